@@ -1,0 +1,58 @@
+#include "Foundation/NSClock.h"
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <mutex>
+
+namespace {
+std::mutex& lock() {
+    static std::mutex m;
+    return m;
+}
+std::shared_ptr<std::function<double()>>& source() {
+    static std::shared_ptr<std::function<double()>> s;
+    return s;
+}
+}  // namespace
+
+double NSClock::now() {
+    std::shared_ptr<std::function<double()>> s;
+    {
+        std::lock_guard g(lock());
+        s = source();
+    }
+    if (s) return (*s)();
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+void NSClock::timeOfDay(long* seconds, long* microseconds) {
+    double t = now();
+    double whole = std::floor(t);
+    long us = static_cast<long>(std::llround((t - whole) * 1e6));
+    long s = static_cast<long>(whole);
+    if (us >= 1000000) {
+        s += 1;
+        us -= 1000000;
+    }
+    if (seconds) *seconds = s;
+    if (microseconds) *microseconds = us;
+}
+
+double NSClock::monotonic() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+void NSClock::setSource(std::function<double()> s) {
+    std::lock_guard g(lock());
+    source() = s ? std::make_shared<std::function<double()>>(std::move(s)) : nullptr;
+}
+
+NSManualClock::NSManualClock(double start) : now_(start) {
+    NSClock::setSource([this] { return now_; });
+}
+
+NSManualClock::~NSManualClock() { NSClock::setSource(nullptr); }

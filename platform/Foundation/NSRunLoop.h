@@ -1,0 +1,56 @@
+#pragma once
+// A run loop per thread: timers, and tasks posted from any thread. Each task
+// and each timer firing runs inside its own autorelease pool, so objects
+// autoreleased by it live until it returns.
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "Foundation/NSObject.h"
+#include "Foundation/Ref.h"
+
+class NSTimer;
+
+class NSRunLoop : public NSObject {
+    NS_CLASS(NSRunLoop, NSObject)
+
+    // The calling thread's loop, made on first use.
+    static NSRunLoop* currentRunLoop();
+    // The main thread's loop.
+    static NSRunLoop* mainRunLoop();
+
+    // Thread-safe: queue a task; the loop wakes to run it.
+    void perform(std::function<void()> task);
+    // Thread-safe: queue a task and block until the loop ran it. On the loop's
+    // own thread it runs at once. An exception in the task is raised again here.
+    void performAndWait(std::function<void()> task);
+
+    // The loop retains a timer until it is invalidated or, for a one-shot, fired.
+    void addTimer(NSTimer* timer);
+    void cancelPerformRequests(NSObject* target, SEL sel);
+
+    // Waits up to `timeout` seconds for a task or a due timer, then runs every
+    // task queued so far and every due timer. Answers whether anything ran.
+    bool runOnce(double timeout);
+    // Runs until `stop` (from any thread) or until the given monotonic date.
+    void run();
+    void runUntil(double monotonicDate);
+    void stop();
+
+    // The number of tasks queued and timers scheduled (valid ones).
+    std::size_t pendingTaskCount() const;
+    std::size_t timerCount() const;
+
+private:
+    friend class NSTimer;
+    void wake();
+    bool runReady();
+
+    mutable std::mutex lock_;
+    std::condition_variable cond_;
+    std::deque<std::function<void()>> tasks_;
+    std::vector<Ref<NSTimer>> timers_;
+    bool stopped_ = false;
+};
