@@ -16,6 +16,9 @@
 #include "Foundation/NSClass.h"
 #include "Foundation/NSSelector.h"
 
+// The platform's "not found" index.
+constexpr unsigned NSNotFound = 0x7FFFFFFF;
+
 class NSObject {
 public:
     NSObject() = default;

@@ -1,0 +1,15 @@
+#pragma once
+// Whole-file reading and atomic writing, shared by every reader and writer of
+// stored files.
+#include <cstddef>
+#include <string>
+
+// Reads the whole file; false when it cannot be opened or read. A file over
+// `maxBytes` is refused rather than read.
+bool NSReadWholeFile(const std::string& path, std::string& out, std::size_t maxBytes = std::size_t(1) << 30);
+
+// Writes through a temporary file in the same folder, flushed and renamed over
+// the target, so a reader sees the old file or the new one, never a part.
+bool NSWriteFileAtomically(const std::string& path, const void* bytes, std::size_t length);
+// Writes in place.
+bool NSWriteFile(const std::string& path, const void* bytes, std::size_t length);
