@@ -142,15 +142,15 @@ void NSRunLoop::run() { runUntil(1e300); }
 void NSRunLoop::runUntil(double monotonicDate) {
     {
         std::lock_guard g(lock_);
-        stopped_ = false;
+        stopRun_ = false;
     }
     for (;;) {
         double left = monotonicDate - NSClock::monotonic();
         if (left <= 0) return;
         runOnce(std::min(left, 1.0));
         std::lock_guard g(lock_);
-        if (stopped_) {
-            stopped_ = false;
+        if (stopRun_) {
+            stopRun_ = false;
             return;
         }
     }
@@ -160,6 +160,7 @@ void NSRunLoop::stop() {
     {
         std::lock_guard g(lock_);
         stopped_ = true;
+        stopRun_ = true;
     }
     wake();
 }

@@ -52,5 +52,6 @@ private:
     std::condition_variable cond_;
     std::deque<std::function<void()>> tasks_;
     std::vector<Ref<NSTimer>> timers_;
-    bool stopped_ = false;
+    bool stopped_ = false;  // interrupts the current wait
+    bool stopRun_ = false;  // ends run()/runUntil()
 };

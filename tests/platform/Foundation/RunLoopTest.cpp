@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "Foundation/NSAutoreleasePool.h"
+#include "Foundation/NSClock.h"
+#include "Foundation/NSLock.h"
+#include "Foundation/NSOperationQueue.h"
+#include "Foundation/NSRunLoop.h"
+#include "Foundation/NSThread.h"
+#include "Foundation/NSTimer.h"
+
+namespace {
+class Counter : public NSObject {
+    NS_CLASS(Counter, NSObject)
+    std::atomic<int> n{0};
+    NSObject* lastArg = nullptr;
+    void bump() { ++n; }
+    void bumpWith(NSObject* o) {
+        ++n;
+        lastArg = o;
+    }
+};
+}  // namespace
+NS_IMPLEMENT_CLASS(Counter, NSObject,
+    cls.method("bump", &Counter::bump);
+    cls.method("bumpWith:", &Counter::bumpWith);
+)
+
+TEST(NSRunLoop, RunOnceTellsWhetherASourceRan) {
+    NSRunLoop* loop = NSRunLoop::currentRunLoop();
+    EXPECT_FALSE(loop->runOnce(0.01));
+    int ran = 0;
+    std::thread([&] { loop->perform([&] { ++ran; }); }).join();
+    EXPECT_TRUE(loop->runOnce(1.0));
+    EXPECT_EQ(ran, 1);
+}
+
+TEST(NSRunLoop, TaskRunsInsideItsOwnPool) {
+    NSRunLoop* loop = NSRunLoop::currentRunLoop();
+    Counter* c = new Counter();
+    loop->perform([c] { NSRetain(c)->autorelease(); });
+    loop->runOnce(0);
+    EXPECT_EQ(c->retainCount(), 1u);  // the task's pool already drained
+    c->release();
+}
+
+TEST(NSRunLoop, TimersFireInOrderRepeatAndStopWhenInvalidated) {
+    NSRunLoop* loop = NSRunLoop::currentRunLoop();
+    std::vector<int> order;
+    NSTimer* later = NSTimer::scheduledTimerWithTimeInterval(0.03, false, [&](NSTimer*) { order.push_back(2); });
+    NSTimer::scheduledTimerWithTimeInterval(0.01, false, [&](NSTimer*) { order.push_back(1); });
+    int repeats = 0;
+    NSTimer* rep = NSTimer::scheduledTimerWithTimeInterval(0.005, true, [&](NSTimer* t) {
+        if (++repeats == 3) t->invalidate();
+    });
+    double until = NSClock::monotonic() + 0.2;
+    while (NSClock::monotonic() < until) loop->runOnce(0.05);
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    EXPECT_EQ(repeats, 3);
+    EXPECT_FALSE(later->isValid());
+    EXPECT_FALSE(rep->isValid());
+    EXPECT_EQ(loop->timerCount(), 0u);
+}
+
+TEST(NSRunLoop, TargetTimerRetainsTargetUntilInvalidated) {
+    Counter* c = new Counter();
+    NSTimer* t = NSTimer::scheduledTimerWithTimeInterval(0.001, c, sel("bumpWith:"), nullptr, true);
+    EXPECT_EQ(c->retainCount(), 2u);
+    while (c->n < 2) NSRunLoop::currentRunLoop()->runOnce(0.05);
+    EXPECT_EQ(c->lastArg, t);  // a one-argument selector receives the timer
+    t->invalidate();
+    EXPECT_EQ(c->retainCount(), 1u);
+    c->release();
+}
+
+TEST(NSRunLoop, PerformAfterDelayAndCancel) {
+    NSRunLoop* loop = NSRunLoop::currentRunLoop();
+    Ref<Counter> c = Ref<Counter>::adopt(new Counter());
+    Ref<Counter> arg = Ref<Counter>::adopt(new Counter());
+    c->performSelectorAfterDelay(sel("bumpWith:"), arg, 0.0);
+    c->performSelectorAfterDelay(sel("bump"), nullptr, 0.0);
+    NSObject::cancelPreviousPerformRequests(c, sel("bump"));
+    loop->runOnce(0.1);
+    loop->runOnce(0.01);
+    EXPECT_EQ(c->n, 1);
+    EXPECT_EQ(c->lastArg, arg.get());
+}
+
+TEST(NSRunLoop, StopEndsRunFromAnotherThread) {
+    NSRunLoop* loop = NSRunLoop::currentRunLoop();
+    std::thread stopper([loop] {
+        NSThread::sleepForTimeInterval(0.05);
+        loop->stop();
+    });
+    double start = NSClock::monotonic();
+    loop->run();
+    stopper.join();
+    EXPECT_LT(NSClock::monotonic() - start, 5.0);
+}
+
+TEST(NSThread, MainThreadAndDetachedThreads) {
+    EXPECT_TRUE(NSThread::isMainThread());
+    EXPECT_EQ(NSThread::currentName(), "main");
+    std::atomic<int> state{0};
+    NSThread::detachNewThread([&] { state = NSThread::isMainThread() ? 1 : 2; }, "worker");
+    while (state == 0) NSThread::sleepForTimeInterval(0.001);
+    EXPECT_EQ(state, 2);
+    Counter* c = new Counter();
+    NSThread::detachNewThreadSelector(sel("bump"), c, nullptr);
+    while (c->n == 0) NSThread::sleepForTimeInterval(0.001);
+    while (c->retainCount() > 1) NSThread::sleepForTimeInterval(0.001);  // the thread lets go
+    c->release();
+}
+
+TEST(NSOperationQueue, RunsEveryOperationWithinTheLimit) {
+    Ref<NSOperationQueue> q = Ref<NSOperationQueue>::adopt(new NSOperationQueue());
+    q->setMaxConcurrentOperationCount(2);
+    std::atomic<int> running{0}, peak{0}, done{0};
+    for (int i = 0; i < 12; ++i)
+        q->addOperationWithBlock([&] {
+            int now = ++running;
+            int p = peak;
+            while (now > p && !peak.compare_exchange_weak(p, now)) {
+            }
+            NSThread::sleepForTimeInterval(0.005);
+            --running;
+            ++done;
+        });
+    q->waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(done, 12);
+    EXPECT_LE(peak, 2);
+    EXPECT_EQ(q->operationCount(), 0u);
+}
+
+TEST(NSOperationQueue, SerialQueueKeepsOrderAndInvocationsRetain) {
+    Ref<NSOperationQueue> q = Ref<NSOperationQueue>::adopt(new NSOperationQueue());
+    q->setMaxConcurrentOperationCount(1);
+    std::vector<int> order;
+    std::mutex m;
+    for (int i = 0; i < 5; ++i)
+        q->addOperationWithBlock([&, i] {
+            std::lock_guard g(m);
+            order.push_back(i);
+        });
+    Counter* c = new Counter();
+    auto* op = NSMakeAutoreleased<NSInvocationOperation>(
+        [&](NSInvocationOperation* o) { return o->initWithTarget(c, sel("bumpWith:"), c); });
+    EXPECT_EQ(c->retainCount(), 3u);
+    q->addOperation(op);
+    q->waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(c->n, 1);
+    EXPECT_EQ(c->retainCount(), 1u);
+    c->release();
+}
+
+TEST(NSLock, SynchronizedIsRecursiveAndExcludesOtherThreads) {
+    Counter obj;
+    int shared = 0;
+    auto work = [&] {
+        for (int i = 0; i < 2000; ++i) {
+            NSSynchronized outer(&obj);
+            NSSynchronized inner(&obj);  // re-entry on the same thread
+            ++shared;
+        }
+    };
+    std::thread a(work), b(work);
+    a.join();
+    b.join();
+    EXPECT_EQ(shared, 4000);
+}
+
+TEST(NSLock, ConditionWaitsAndTimesOut) {
+    Ref<NSCondition> c = Ref<NSCondition>::adopt(new NSCondition());
+    bool ready = false;
+    std::thread t([&] {
+        NSThread::sleepForTimeInterval(0.02);
+        c->lock();
+        ready = true;
+        c->signal();
+        c->unlock();
+    });
+    c->lock();
+    while (!ready) c->wait();
+    EXPECT_FALSE(c->waitFor(0.01));
+    c->unlock();
+    t.join();
+}
