@@ -254,3 +254,16 @@ TEST(NSObject, ClassLockReenteredFromSharedAccessor) {
     NSRelease(shared);
     shared = nullptr;
 }
+
+TEST(NSObjectDeathTest, UncaughtExceptionIsLoggedAndExitsNonZero) {
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            NSException::installUncaughtHandler();
+            // Nothing above the thread's function catches it.
+            std::thread([] { NSAssert(false, "Attempted to allocate a second instance of a singleton."); }).join();
+        },
+        testing::ExitedWithCode(1),
+        "Terminating app due to uncaught exception 'NSInternalInconsistencyException', reason: 'Attempted to "
+        "allocate a second instance of a singleton.'");
+}
