@@ -27,6 +27,10 @@ bool readPair(std::string_view s, std::size_t& i, float& a, float& b) {
            expect(s, i, '}');
 }
 
+bool hasNaN(CGRect r) {
+    return std::isnan(r.origin.x) || std::isnan(r.origin.y) || std::isnan(r.size.width) || std::isnan(r.size.height);
+}
+
 bool atEnd(std::string_view s, std::size_t i) { return skipSpace(s, i) == s.size(); }
 
 std::string number(float v) {
@@ -124,14 +128,14 @@ bool CGRectContainsRect(CGRect outer, CGRect inner) {
 }
 
 CGRect CGRectIntersection(CGRect a, CGRect b) {
-    if (CGRectIsNull(a) || CGRectIsNull(b)) return CGRectNull;
+    // A rectangle with a NaN in it overlaps nothing.
+    if (CGRectIsNull(a) || CGRectIsNull(b) || hasNaN(a) || hasNaN(b)) return CGRectNull;
     a = CGRectStandardize(a);
     b = CGRectStandardize(b);
     const float x1 = std::max(a.origin.x, b.origin.x);
     const float y1 = std::max(a.origin.y, b.origin.y);
     const float x2 = std::min(a.origin.x + a.size.width, b.origin.x + b.size.width);
     const float y2 = std::min(a.origin.y + a.size.height, b.origin.y + b.size.height);
-    // Written so that NaN coordinates also give the null rectangle.
     if (!(x1 < x2) || !(y1 < y2)) return CGRectNull;
     return CGRectMake(x1, y1, x2 - x1, y2 - y1);
 }

@@ -75,7 +75,8 @@ bool CGRectContainsRect(CGRect outer, CGRect inner);
 // The interiors overlap: rectangles that only touch do not intersect, and an
 // empty rectangle intersects nothing.
 bool CGRectIntersectsRect(CGRect a, CGRect b);
-// The overlap (standardized), or CGRectNull when the interiors do not overlap.
+// The overlap (standardized), or CGRectNull when the interiors do not overlap
+// (or a coordinate is NaN).
 CGRect CGRectIntersection(CGRect a, CGRect b);
 // The smallest rectangle holding both; a null rectangle is ignored.
 CGRect CGRectUnion(CGRect a, CGRect b);
