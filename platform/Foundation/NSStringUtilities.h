@@ -21,7 +21,8 @@ namespace NSStr {
 
 // Number of UTF-16 code units (a character outside the BMP counts 2).
 std::size_t length16(std::string_view s);
-// The UTF-16 code unit at `index`; 0 when the index is out of range.
+// The UTF-16 code unit at `index`; 0 when the index is out of range. Each call
+// walks the text from its start: convert once with toUTF16 to visit every unit.
 char16_t characterAt16(std::string_view s, std::size_t index);
 // `length` code units from `from`, both clamped to the text. A range that cuts
 // a surrogate pair keeps the cut half as U+FFFD, so the result is valid UTF-8.
@@ -67,8 +68,8 @@ bool hasSuffix(std::string_view s, std::string_view suffix);
 bool contains(std::string_view s, std::string_view needle);
 // -1, 0 or 1, comparing bytes with ASCII letters folded to lower case.
 int caseInsensitiveCompare(std::string_view a, std::string_view b);
-// Empty pieces are kept ("a,,b" -> "a", "", "b"; "" -> one empty piece). An
-// empty separator answers the whole string as one piece.
+// Empty components are kept ("a,,b" -> "a", "", "b"; "" -> one empty one). An
+// empty separator answers the whole string as the only component.
 std::vector<std::string> componentsSeparatedByString(std::string_view s, std::string_view separator);
 std::string componentsJoinedByString(const std::vector<std::string>& parts, std::string_view separator);
 // Left-to-right, non-overlapping; an empty target changes nothing.

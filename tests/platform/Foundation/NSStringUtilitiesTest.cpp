@@ -241,7 +241,9 @@ TEST(NSStringUTF16, RandomBytesStayConsistent) {
         for (std::size_t i = 0; i <= u.size(); ++i) ASSERT_EQ(characterAt16(s, i), i < u.size() ? u[i] : 0);
         const std::string back = fromUTF16(u);
         ASSERT_TRUE(isValidUTF8(back));
-        if (isValidUTF8(s)) ASSERT_EQ(back, s);
+        if (isValidUTF8(s)) {
+            ASSERT_EQ(back, s);
+        }
         ASSERT_EQ(fromUTF32(decodeUTF8(s)), back);
         const std::size_t from = rng() % (u.size() + 2), len = rng() % (u.size() + 2);
         ASSERT_TRUE(isValidUTF8(substring16(s, from, len)));
@@ -279,12 +281,12 @@ TEST(NSStringSearch, CaseAndSearch) {
     EXPECT_EQ(trimCharacters("abc", ""), "abc");
 }
 
-TEST(NSStringSearch, SplittingKeepsEmptyPieces) {
+TEST(NSStringSearch, SplittingKeepsEmptyComponents) {
     using V = std::vector<std::string>;
     struct Case {
         const char* text;
         const char* separator;
-        V pieces;
+        V parts;
     } cases[] = {
         {"a,,b", ",", {"a", "", "b"}},
         {",a,", ",", {"", "a", ""}},
@@ -294,8 +296,10 @@ TEST(NSStringSearch, SplittingKeepsEmptyPieces) {
         {"abc", "", {"abc"}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(componentsSeparatedByString(c.text, c.separator), c.pieces) << c.text;
-        if (*c.separator) EXPECT_EQ(componentsJoinedByString(c.pieces, c.separator), c.text);
+        EXPECT_EQ(componentsSeparatedByString(c.text, c.separator), c.parts) << c.text;
+        if (*c.separator) {
+            EXPECT_EQ(componentsJoinedByString(c.parts, c.separator), c.text);
+        }
     }
     EXPECT_EQ(componentsJoinedByString({}, ","), "");
 }
@@ -379,8 +383,9 @@ TEST(NSStringPaths, Appending) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(stringByAppendingPathComponent(c.path, c.part), c.component) << c.path << " + " << c.part;
-        if (c.extension)
+        if (c.extension) {
             EXPECT_EQ(stringByAppendingPathExtension(c.path, c.part), c.extension) << c.path << " . " << c.part;
+        }
     }
 }
 
