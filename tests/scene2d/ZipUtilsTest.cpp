@@ -194,7 +194,9 @@ TEST(ccInflateGZipFile, ReadsWholeFilesWithinTheBound) {
         } else {
             ASSERT_NE(out, nullptr);
             Bytes got = take(out, size_t(length));
-            if (c.content) EXPECT_EQ(got, *c.content);
+            if (c.content) {
+                EXPECT_EQ(got, *c.content);
+            }
         }
     }
 
