@@ -15,7 +15,7 @@ namespace {
 
 const char* const kHDSuffix = "-hd";
 
-// Path pieces with the platform's string rules: the extension belongs to the
+// Splitting paths by the platform's string rules: the extension belongs to the
 // last component only, and a leading dot does not start one.
 std::string::size_type lastSlash(const std::string& path) { return path.rfind('/'); }
 
