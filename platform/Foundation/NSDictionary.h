@@ -74,6 +74,8 @@ public:
     bool empty() const { return entries_.empty(); }
     // nullptr when missing.
     NSObject* objectForKey(std::string_view key) const;
+    // The same, under the name key-value coding gives it.
+    NSObject* valueForKey(std::string_view key) const { return objectForKey(key); }
     bool containsKey(std::string_view key) const { return index_.count(key) != 0; }
 
     // Typed reads: nullptr (or "") when the key is missing or holds another class.

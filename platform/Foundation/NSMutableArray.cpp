@@ -1,5 +1,6 @@
 #include "Foundation/NSMutableArray.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "Foundation/NSException.h"

@@ -1,5 +1,7 @@
 #include "Foundation/NSMutableDictionary.h"
 
+#include <algorithm>
+
 #include "Foundation/NSPropertyListSerialization.h"
 
 NS_IMPLEMENT_CLASS(NSMutableDictionary, NSDictionary)

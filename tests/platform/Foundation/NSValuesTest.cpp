@@ -97,7 +97,9 @@ TEST(NSNumber, EqualityIsNumericAndExactWithConsistentHash) {
         EXPECT_EQ(c.a->compare(c.b), c.order);
         EXPECT_EQ(c.b->compare(c.a), static_cast<NSComparisonResult>(-c.order));
         EXPECT_EQ(c.a->isEqual(c.b), c.order == NSOrderedSame);
-        if (c.order == NSOrderedSame) EXPECT_EQ(c.a->hash(), c.b->hash());
+        if (c.order == NSOrderedSame) {
+            EXPECT_EQ(c.a->hash(), c.b->hash());
+        }
     }
 }
 
@@ -137,7 +139,9 @@ TEST(NSData, Base64Table) {
         SCOPED_TRACE(c.text);
         NSData* d = NSData::dataWithBase64EncodedString(c.text);
         ASSERT_EQ(d != nullptr, c.ok);
-        if (d) EXPECT_EQ(d->view(), std::string_view(c.bytes));
+        if (d) {
+            EXPECT_EQ(d->view(), std::string_view(c.bytes));
+        }
     }
     for (std::string s : {"", "M", "Ma", "Man", "Many hands make light work."}) {
         NSData* d = NSData::dataWithBytes(s.data(), s.size());
