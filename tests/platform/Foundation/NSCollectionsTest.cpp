@@ -48,9 +48,32 @@ class Watcher : public NSObject {
     }
 };
 
+// Leaves the array it is told about when it gets the message.
+class Leaver : public NSObject {
+    NS_CLASS(Leaver, NSObject)
+    int calls = 0;
+    void leave(NSObject* from) {
+        ++calls;
+        NSCast<NSMutableArray>(from)->removeObjectIdenticalTo(this);
+    }
+};
+
 }  // namespace
 
 NS_IMPLEMENT_CLASS(Watcher, NSObject)
+NS_IMPLEMENT_CLASS(Leaver, NSObject, cls.method("leave:", &Leaver::leave);)
+
+TEST(NSArray, MakeObjectsPerformSelectorReachesEveryElementEvenWhenTheyLeave) {
+    NSMutableArray* a = NSMutableArray::array();
+    std::vector<Leaver*> leavers;
+    for (int i = 0; i < 4; ++i) {
+        leavers.push_back(NSCreate<Leaver>());
+        a->addObject(leavers.back());
+    }
+    a->makeObjectsPerformSelector(sel("leave:"), a);
+    EXPECT_EQ(a->count(), 0u);
+    for (Leaver* l : leavers) EXPECT_EQ(l->calls, 1);
+}
 
 TEST(NSArray, ElementsAreRetainedPerSlotAndReleasedOnRemoval) {
     auto* o = new NSObject();
