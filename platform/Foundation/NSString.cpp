@@ -1,0 +1,24 @@
+#include "Foundation/NSString.h"
+
+#include <functional>
+
+NS_IMPLEMENT_CLASS(NSString, NSObject)
+
+NSString* NSString::stringWithString(const std::string& text) {
+    return NSMakeAutoreleased<NSString>([&](NSString* s) { return s->initWithString(text); });
+}
+
+bool NSString::initWithString(const std::string& text) {
+    text_ = text;
+    return true;
+}
+
+bool NSString::isEqual(const NSObject* other) const {
+    if (other == this) return true;
+    auto* s = NSCast<NSString>(other);
+    return s && s->text_ == text_;
+}
+
+std::size_t NSString::hash() const { return std::hash<std::string>()(text_); }
+
+NSObject* NSString::copyWithZone(void*) const { return const_cast<NSString*>(this)->retain(); }
