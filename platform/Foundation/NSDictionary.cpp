@@ -1,4 +1,5 @@
 #include "Foundation/NSDictionary.h"
+#include "Foundation/NSValueConversions.h"
 
 #include "Foundation/NSArray.h"
 #include "Foundation/NSData.h"
@@ -183,3 +184,8 @@ NSObject* NSDictionary::copyWithZone(void*) const { return const_cast<NSDictiona
 NSObject* NSDictionary::mutableCopyWithZone(void*) const {
     return NSMake<NSMutableDictionary>([&](NSMutableDictionary* d) { return d->initWithDictionary(this); });
 }
+
+int NSDictionary::intForKey(std::string_view key) const { return NSIntValue(objectForKey(key)); }
+float NSDictionary::floatForKey(std::string_view key) const { return NSFloatValue(objectForKey(key)); }
+double NSDictionary::doubleForKey(std::string_view key) const { return NSDoubleValue(objectForKey(key)); }
+bool NSDictionary::boolForKey(std::string_view key) const { return NSBoolValue(objectForKey(key)); }

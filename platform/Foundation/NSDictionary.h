@@ -86,6 +86,11 @@ public:
     NSArray* arrayForKey(std::string_view key) const;
     NSData* dataForKey(std::string_view key) const;
     NSDate* dateForKey(std::string_view key) const;
+    // A number or a numeric string under the key (0 / false when absent).
+    int intForKey(std::string_view key) const;
+    float floatForKey(std::string_view key) const;
+    double doubleForKey(std::string_view key) const;
+    bool boolForKey(std::string_view key) const;
 
     // In order.
     std::vector<std::string> allKeys() const;

@@ -10,12 +10,7 @@ NSNotification* NSNotification::notificationWithName(const std::string& name, NS
     n->name_ = name;
     n->object_ = object;
     n->userInfo_ = userInfo;
-    if (userInfo) reinterpret_cast<NSObject*>(userInfo)->retain();
     return n;
-}
-
-NSNotification::~NSNotification() {
-    if (userInfo_) reinterpret_cast<NSObject*>(userInfo_)->release();
 }
 
 std::string NSNotification::description() const {

@@ -5,14 +5,13 @@
 #include "Foundation/NSObject.h"
 #include "Foundation/Ref.h"
 
-class NSDictionary;
+#include "Foundation/NSDictionary.h"
 
 class NSNotification : public NSObject {
     NS_CLASS(NSNotification, NSObject)
 
     static NSNotification* notificationWithName(const std::string& name, NSObject* object,
                                                 NSDictionary* userInfo = nullptr);
-    ~NSNotification() override;
 
     const std::string& name() const { return name_; }
     NSObject* object() const { return object_; }
@@ -22,5 +21,5 @@ class NSNotification : public NSObject {
 private:
     std::string name_;
     Ref<NSObject> object_;
-    NSDictionary* userInfo_ = nullptr;  // retained
+    Ref<NSDictionary> userInfo_;
 };

@@ -111,7 +111,14 @@ public:                                                                  \
 template <class T, class Init>
 T* NSMake(Init&& init) {
     T* obj = new T();
-    if (!std::forward<Init>(init)(obj)) {
+    bool ok;
+    try {
+        ok = std::forward<Init>(init)(obj);
+    } catch (...) {
+        obj->release();  // an initialiser that asserts leaks nothing
+        throw;
+    }
+    if (!ok) {
         obj->release();
         return nullptr;
     }

@@ -5,6 +5,8 @@
 
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSException.h"
+#include "Foundation/NSArray.h"
+#include "Foundation/Ref.h"
 #include "Support/CCArray.h"
 
 namespace {
@@ -402,4 +404,20 @@ TEST(ccArrayRecord, BareRecordOperations) {
     // 0 and 3 left the record earlier; the record frees 2, then 1.
     EXPECT_EQ(p.deaths, (std::vector<int>{0, 3, 2, 1}));
     ccArrayFree(nullptr);
+}
+
+TEST(CCArray, PlatformArrayRoundTrip) {
+    NSAutoreleasePool pool;
+    Ref<NSObject> a = Ref<NSObject>::adopt(new NSObject()), b = Ref<NSObject>::adopt(new NSObject());
+    NSArray* platform = NSArray::arrayWithObjects({a, b, a});
+    CCArray* arr = CCArray::arrayWithNSArray(platform);
+    EXPECT_EQ(arr->count(), 3u);
+    EXPECT_EQ(arr->capacity(), 3u);
+    EXPECT_EQ(arr->objectAtIndex(2), a.get());
+    arr->addObjectsFromNSArray(platform);  // 6 into capacity 3: one doubling
+    EXPECT_EQ(arr->capacity(), 6u);
+    NSArray* back = arr->getNSArray();
+    ASSERT_EQ(back->count(), 6u);
+    EXPECT_EQ(back->objectAtIndex(4), b.get());
+    EXPECT_EQ(CCArray::arrayWithNSArray(nullptr)->capacity(), 1u);
 }

@@ -12,6 +12,9 @@
 #include "Foundation/NSNumber.h"
 #include "Foundation/NSSet.h"
 #include "Foundation/NSString.h"
+#include "Foundation/NSData.h"
+#include "Foundation/NSValueConversions.h"
+#include "Foundation/NSAutoreleasePool.h"
 
 namespace {
 
@@ -377,4 +380,23 @@ TEST(NSSet, MembershipByEqualityInInsertionOrder) {
     EXPECT_EQ(NSMutableSet::set()->anyObject(), nullptr);
     EXPECT_THROW(s->addObject(nullptr), NSException);
     EXPECT_TRUE(NSSet::setWithObjects({str("b")})->isSubsetOfSet(s));
+}
+
+TEST(NSValueConversions, NumbersAndNumericStringsReadAlike) {
+    NSAutoreleasePool pool;
+    NSDictionary* d = NSDictionary::dictionaryWithEntries({
+        {"n", NSNumber::numberWithDouble(2.75)},
+        {"s", NSString::stringWithString("  -3.5xyz")},
+        {"yes", NSString::stringWithString("YES")},
+        {"data", NSData::dataWithBytes("1", 1)},
+    });
+    EXPECT_EQ(d->intForKey("n"), 2);
+    EXPECT_EQ(d->floatForKey("n"), 2.75f);
+    EXPECT_EQ(d->intForKey("s"), -3);
+    EXPECT_EQ(d->doubleForKey("s"), -3.5);
+    EXPECT_TRUE(d->boolForKey("yes"));
+    EXPECT_EQ(d->intForKey("data"), 0);  // neither a number nor a string
+    EXPECT_EQ(d->intForKey("missing"), 0);
+    EXPECT_FALSE(d->boolForKey("missing"));
+    EXPECT_EQ(NSStringValue(d->objectForKey("n")), "2.75");
 }

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "Foundation/NSNotificationCenter.h"
+#include "Foundation/NSString.h"
 #include "Foundation/NSThread.h"
 
 namespace {
@@ -76,6 +77,14 @@ TEST(NSNotificationCenter, BlockObserverAndToken) {
         ++calls;
     });
     center.postNotificationName("ping", nullptr);
+    std::string seen;
+    NSObject* infoToken = center.addObserverForName("info", nullptr, [&](NSNotification* n) {
+        seen = n->userInfo() ? n->userInfo()->stringForKey("key") : "none";
+    });
+    center.postNotificationName("info", nullptr,
+                                NSDictionary::dictionaryWithObject(NSString::stringWithString("v"), "key"));
+    EXPECT_EQ(seen, "v");
+    center.removeObserver(infoToken);
     center.removeObserver(token);
     center.postNotificationName("ping", nullptr);
     EXPECT_EQ(calls, 1);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "Foundation/NSMutableArray.h"
 #include "Foundation/NSException.h"
 
 NS_IMPLEMENT_CLASS(CCArray, NSObject)
@@ -14,6 +15,10 @@ CCArray* CCArray::arrayWithCapacity(unsigned capacity) {
 
 CCArray* CCArray::arrayWithArray(const CCArray* other) {
     return NSMakeAutoreleased<CCArray>([&](CCArray* a) { return a->initWithArray(other); });
+}
+
+CCArray* CCArray::arrayWithNSArray(const NSArray* other) {
+    return NSMakeAutoreleased<CCArray>([&](CCArray* a) { return a->initWithNSArray(other); });
 }
 
 CCArray::~CCArray() { ccArrayFree(data); }
@@ -31,6 +36,24 @@ bool CCArray::initWithArray(const CCArray* other) {
     if (!initWithCapacity(other ? other->count() : 0)) return false;
     addObjectsFromArray(other);
     return true;
+}
+
+bool CCArray::initWithNSArray(const NSArray* other) {
+    if (!initWithCapacity(other ? other->count() : 0)) return false;
+    addObjectsFromNSArray(other);
+    return true;
+}
+
+NSArray* CCArray::getNSArray() const {
+    auto* result = NSMutableArray::arrayWithCapacity(data->count);
+    for (NSObject* o : *this) result->addObject(o);
+    return result;
+}
+
+void CCArray::addObjectsFromNSArray(const NSArray* other) {
+    if (!other) return;
+    ccArrayEnsureExtraCapacity(data, other->count());
+    for (NSObject* o : *other) ccArrayAppendObject(data, o);
 }
 
 NSObject* CCArray::copyWithZone(void*) const {

@@ -8,6 +8,8 @@
 #include "Foundation/NSSelector.h"
 #include "ccCArray.h"
 
+class NSArray;
+
 // Fast enumeration state: one batch, the element block itself.
 struct CCArrayEnumerationState {
     unsigned long state = 0;
@@ -22,6 +24,7 @@ class CCArray : public NSObject {
     static CCArray* array();
     static CCArray* arrayWithCapacity(unsigned capacity);
     static CCArray* arrayWithArray(const CCArray* other);
+    static CCArray* arrayWithNSArray(const NSArray* other);
 
     CCArray() = default;
     ~CCArray() override;
@@ -29,6 +32,7 @@ class CCArray : public NSObject {
     bool init() override;                              // capacity 2
     virtual bool initWithCapacity(unsigned capacity);  // 0 gives 1
     virtual bool initWithArray(const CCArray* other);  // capacity = other's count
+    virtual bool initWithNSArray(const NSArray* other);  // capacity = other's count
 
     // A new array of the receiver's class sharing (retaining) the elements.
     NSObject* copyWithZone(void* zone) const override;
@@ -43,6 +47,8 @@ class CCArray : public NSObject {
     NSObject* lastObject() const;
     // nullptr when empty; else the slot at count × random()/2^31, held below count.
     NSObject* randomObject() const;
+    // A new autoreleased platform array of the elements in order.
+    NSArray* getNSArray() const;
 
     // One batch: answers count on the first call, 0 once the state is 1.
     // The buffer is not used; the items pointer is the element block.
@@ -53,6 +59,8 @@ class CCArray : public NSObject {
     // --- adding (retains) ---
     void addObject(NSObject* object);
     void addObjectsFromArray(const CCArray* other);
+    // Grows once for the other's count, then appends in order.
+    void addObjectsFromNSArray(const NSArray* other);
     // Asserts index <= count ("Invalid index. Out of bounds").
     void insertObject(NSObject* object, unsigned index);
 
