@@ -21,6 +21,7 @@
 #include "Foundation/NSDictionary.h"
 #include "Foundation/NSNull.h"
 #include "Foundation/NSNumber.h"
+#include "Foundation/NSStringUtilities.h"
 #include "Foundation/NSPropertyListInternal.h"
 #include "Foundation/NSPropertyListSerialization.h"
 #include "Foundation/NSString.h"
@@ -297,21 +298,7 @@ private:
                 fail("unpaired surrogate in a UTF-16 string");
                 return nullptr;
             }
-            if (c < 0x80) {
-                out += static_cast<char>(c);
-            } else if (c < 0x800) {
-                out += static_cast<char>(0xC0 | (c >> 6));
-                out += static_cast<char>(0x80 | (c & 0x3F));
-            } else if (c < 0x10000) {
-                out += static_cast<char>(0xE0 | (c >> 12));
-                out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-                out += static_cast<char>(0x80 | (c & 0x3F));
-            } else {
-                out += static_cast<char>(0xF0 | (c >> 18));
-                out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-                out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-                out += static_cast<char>(0x80 | (c & 0x3F));
-            }
+            NSStr::appendUTF8(out, static_cast<char32_t>(c));
         }
         return string(std::move(out));
     }
