@@ -147,9 +147,9 @@ TEST_F(SchedulerTest, UpdateUnschedulingDuringTheTick) {
     log.clear();
     scheduler()->scheduleUpdateForTarget(b, 3, false);
     c->onUpdate = [&] {
+        if (c->updateDts.size() > 2) return;  // only in the first of the next two ticks
         scheduler()->unscheduleUpdateForTarget(c);
         scheduler()->scheduleUpdateForTarget(c, -100, false);
-        c->onUpdate = nullptr;
     };
     tick(0.1f);
     tick(0.1f);
@@ -245,7 +245,6 @@ TEST_F(SchedulerTest, TimerRemovalDuringTheTimerRun) {
         CCTimer* self = scheduler()->timerForSelector(sel("tick:"), a);
         scheduler()->unscheduleSelector(sel("tick:"), a);
         EXPECT_EQ(self->selector(), sel("tick:"));
-        a->onTick = nullptr;
     };
     tick(0.1f);
     EXPECT_EQ(log, (std::vector<std::string>{"a.tick", "a.tock", "b.tick"}));
@@ -270,10 +269,7 @@ TEST_F(SchedulerTest, TimerRemovalDuringTheTimerRun) {
 
     // A timer added to the running target during its run is reached in the same tick.
     log.clear();
-    b->onTick = [&] {
-        scheduler()->scheduleSelector(sel("tock:"), b, 0, false);
-        b->onTick = nullptr;
-    };
+    b->onTick = [&] { scheduler()->scheduleSelector(sel("tock:"), b, 0, false); };
     tick(0.1f);
     EXPECT_EQ(log, (std::vector<std::string>{"b.tick", "b.tock"}));
 }

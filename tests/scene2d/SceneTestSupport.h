@@ -10,11 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <string>
 
 #include "CCActionManager.h"
 #include "CCNodeServices.h"
 #include "CCScheduler.h"
+#include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSException.h"
 #include "ccContentScale.h"
 
@@ -30,11 +32,18 @@ std::string assertionReason(F&& f) {
 }
 
 // Each test starts and ends with no shared scheduler or manager, scale 1 and
-// no director hooks.
+// no director hooks. Objects autoreleased during the test are released in
+// TearDown, while the test's own members still exist.
 class SceneTest : public testing::Test {
 protected:
-    void SetUp() override { reset(); }
-    void TearDown() override { reset(); }
+    void SetUp() override {
+        reset();
+        pool_ = std::make_unique<NSAutoreleasePool>();
+    }
+    void TearDown() override {
+        reset();
+        pool_.reset();
+    }
     static void reset() {
         CCActionManager::purgeSharedManager();
         CCScheduler::purgeSharedScheduler();
@@ -43,6 +52,9 @@ protected:
         ccNodeServices() = CCNodeServices{};
     }
     static void tick(float dt) { CCScheduler::sharedScheduler()->tick(dt); }
+
+private:
+    std::unique_ptr<NSAutoreleasePool> pool_;
 };
 
 // A current GL ES 1.1 context on a small pbuffer while it lives. EGL is
