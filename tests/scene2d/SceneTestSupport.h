@@ -49,6 +49,7 @@ protected:
         CCScheduler::purgeSharedScheduler();
         ccContentScaleFactor = 1.0f;
         ccContentScaleFactorPad = 1.0f;
+        ccSetDeviceIsPadQuery(nullptr);
         ccNodeServices() = CCNodeServices{};
     }
     static void tick(float dt) { CCScheduler::sharedScheduler()->tick(dt); }
