@@ -337,6 +337,13 @@ TEST_F(ActionManagerTest, IntervalClock) {
               "IntervalActionInit: Init not supported. Use InitWithDuration");
     EXPECT_EQ(assertionReason([] { CCActionInterval::actionWithDuration(1)->reverse(); }),
               "CCIntervalAction: reverse not implemented.");
+    try {
+        second->setAmplitudeRate(0.5f);
+        ADD_FAILURE() << "only grid actions have an amplitude";
+    } catch (const NSException& e) {
+        EXPECT_EQ(e.name(), "IntervalAction (Amplitude)");
+        EXPECT_EQ(e.reason(), "Abstract class needs implementation");
+    }
 }
 
 TEST_F(ActionManagerTest, RepeatForeverRestartsItsInnerActionFromTimeZero) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,38 @@ TEST_F(SchedulerTest, UpdatesRunByPriorityThenTimers) {
     tick(0.1f);
     EXPECT_EQ(log, (std::vector<std::string>{"n1.update", "n2.update", "z1.update", "z2.update", "p5.update",
                                              "n1.tick"}));
+}
+
+// Many registrations and removals in mixed order: the calls stay a stable
+// sort by priority of the registrations that remain.
+TEST_F(SchedulerTest, UpdateOrderSurvivesManyInsertionsAndRemovals) {
+    std::mt19937 random(7);
+    std::vector<SchedProbe*> targets;
+    std::vector<std::pair<int, int>> live;  // (priority, registration number)
+    int registration = 0;
+    for (int i = 0; i < 300; ++i) {
+        SchedProbe* p = probe(std::to_string(i));
+        targets.push_back(p);
+        const int priority = static_cast<int>(random() % 7) - 3;
+        scheduler()->scheduleUpdateForTarget(p, priority, false);
+        live.emplace_back(priority, registration++);
+        if (random() % 4 == 0) {
+            // Drop a random earlier registration and register it again later.
+            const size_t k = random() % live.size();
+            SchedProbe* gone = targets[live[k].second];
+            scheduler()->unscheduleUpdateForTarget(gone);
+            live.erase(live.begin() + k);
+            const int again = static_cast<int>(random() % 7) - 3;
+            scheduler()->scheduleUpdateForTarget(gone, again, false);
+            targets.push_back(gone);
+            live.emplace_back(again, registration++);
+        }
+    }
+    std::stable_sort(live.begin(), live.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::vector<std::string> expected;
+    for (auto& [priority, number] : live) expected.push_back(targets[number]->name + ".update");
+    tick(0.1f);
+    EXPECT_EQ(log, expected);
 }
 
 TEST_F(SchedulerTest, TimersRunTargetByTargetInFirstTimerOrder) {

@@ -58,3 +58,11 @@ NSObject* CCActionInterval::copyWithZone(void*) const {
     }
     return copy;
 }
+
+void CCActionInterval::setAmplitudeRate(float) {
+    NSException::raise("IntervalAction (Amplitude)", "Abstract class needs implementation");
+}
+
+float CCActionInterval::getAmplitudeRate() {
+    NSException::raise("IntervalAction (Amplitude)", "Abstract class needs implementation");
+}

@@ -30,6 +30,12 @@ class CCActionInterval : public CCFiniteTimeAction {
     // A new instance of the receiver's class with initWithDuration of its duration.
     NSObject* copyWithZone(void* zone) const override;
 
+    // The strength of a grid effect, driven by the amplitude-easing actions.
+    // Only grid actions have one: here both raise "IntervalAction (Amplitude)"
+    // with "Abstract class needs implementation".
+    virtual void setAmplitudeRate(float rate);
+    virtual float getAmplitudeRate();
+
 protected:
     float elapsed_ = 0;
     bool firstTick_ = true;

@@ -183,12 +183,29 @@ void CCScheduler::removeUpdateFromHash(_listEntry* entry) {
     _hashUpdateEntry* element = nullptr;
     HASH_FIND_PTR(hashForUpdates, &entry->target, element);
     if (!element) return;
-    DL_DELETE(*element->list, element->entry);
-    std::free(element->entry);
+    _listEntry* listed = element->entry;
+    if (element->list != &updates0) {
+        // Keep the index of last entries: the predecessor takes over when it
+        // has the same priority (the head's prev is the tail, so not for the head).
+        auto& lastOf = lastOfPriorityFor(element->list);
+        auto it = lastOf.find(listed->priority);
+        if (it != lastOf.end() && it->second == listed) {
+            if (listed != *element->list && listed->prev->priority == listed->priority)
+                it->second = listed->prev;
+            else
+                lastOf.erase(it);
+        }
+    }
+    DL_DELETE(*element->list, listed);
+    std::free(listed);
     HASH_DEL(hashForUpdates, element);
     NSObject* target = element->target;
     std::free(element);
     target->release();
+}
+
+std::map<int, _listEntry*>& CCScheduler::lastOfPriorityFor(_listEntry** list) {
+    return list == &updatesNeg ? lastNeg_ : lastPos_;
 }
 
 // --- update entries ------------------------------------------------------------
@@ -213,20 +230,18 @@ void CCScheduler::priorityIn(_listEntry** list, NSObject* target, int priority, 
         std::free(entry);
         throw;
     }
-    // Before the first entry of a strictly greater priority: equal priorities
-    // keep their registration order.
-    _listEntry* successor = nullptr;
-    for (_listEntry* e = *list; e; e = e->next) {
-        if (e->priority > priority) {
-            successor = e;
-            break;
-        }
-    }
-    if (successor) {
-        DL_PREPEND_ELEM(*list, successor, entry);
+    // Before the first entry of a strictly greater priority, that is after the
+    // last entry of the greatest priority not above it: equal priorities keep
+    // their registration order.
+    auto& lastOf = lastOfPriorityFor(list);
+    auto it = lastOf.upper_bound(priority);
+    if (it == lastOf.begin()) {
+        DL_PREPEND(*list, entry);
     } else {
-        DL_APPEND(*list, entry);
+        --it;
+        DL_APPEND_ELEM(*list, it->second, entry);
     }
+    lastOf[priority] = entry;
     addUpdateHashEntry(list, entry, target);
 }
 

@@ -17,6 +17,8 @@
 // - Per-frame updates call `update(float dt)` of the CCUpdateProtocol
 //   interface (CCNode implements it; subclasses override). A target that does
 //   not implement the interface may instead register an "update:" method.
+#include <map>
+
 #include "Foundation/NSClass.h"
 #include "Foundation/NSObject.h"
 #include "Foundation/NSSelector.h"
@@ -119,6 +121,7 @@ private:
     void removeHashElement(_hashSelectorEntry* element);
     void removeUpdateFromHash(_listEntry* entry);
     void priorityIn(_listEntry** list, NSObject* target, int priority, bool paused);
+    std::map<int, _listEntry*>& lastOfPriorityFor(_listEntry** list);
     void appendIn(_listEntry** list, NSObject* target, bool paused);
     void addUpdateHashEntry(_listEntry** list, _listEntry* entry, NSObject* target);
 
@@ -128,6 +131,10 @@ private:
     _listEntry* updatesPos = nullptr;
     _hashUpdateEntry* hashForUpdates = nullptr;
     _hashSelectorEntry* hashForSelectors = nullptr;
+    // The last entry of each priority in updatesNeg and updatesPos, so that an
+    // insertion needs no walk along the list.
+    std::map<int, _listEntry*> lastNeg_;
+    std::map<int, _listEntry*> lastPos_;
     _hashSelectorEntry* currentTarget = nullptr;
     bool currentTargetSalvaged = false;
     bool updateHashLocked = false;
