@@ -382,7 +382,9 @@ TEST_F(NodeTest, TransformSettersMarkTheCachesDirty) {
         c.change(node);
         EXPECT_EQ(node->allDirty(), c.dirties);
         EXPECT_EQ(node->anyDirty(), c.dirties);
-        if (!c.dirties) EXPECT_EQ(node->anchorPointInPixels(), anchorInPixels);
+        if (!c.dirties) {
+            EXPECT_EQ(node->anchorPointInPixels(), anchorInPixels);
+        }
     }
 }
 

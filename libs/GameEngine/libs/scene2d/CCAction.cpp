@@ -10,6 +10,18 @@
 #include "Foundation/NSStringFormat.h"
 #include "Support/CGPointExtension.h"
 
+namespace {
+
+// A new, uninitialised instance of the receiver's own class (subclasses included).
+template <class T>
+T* allocSameClass(const T* receiver) {
+    auto* copy = dynamic_cast<T*>(receiver->getClass()->alloc());
+    NSAssert(copy != nullptr, "%s cannot be copied", receiver->className());
+    return copy;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // CCAction
 
@@ -24,8 +36,7 @@ bool CCAction::init() {
 }
 
 NSObject* CCAction::copyWithZone(void*) const {
-    auto* copy = dynamic_cast<CCAction*>(getClass()->alloc());
-    NSAssert(copy != nullptr, "%s cannot be copied with init", className());
+    CCAction* copy = allocSameClass(this);
     if (!copy->init()) {
         copy->release();
         return nullptr;
@@ -104,7 +115,7 @@ CCRepeatForever* CCRepeatForever::reverse() {
 NSObject* CCRepeatForever::copyWithZone(void*) const {
     Ref<CCActionInterval> inner;
     if (innerAction_) inner = Ref<CCActionInterval>::adopt(static_cast<CCActionInterval*>(innerAction_->copy()));
-    auto* copy = new CCRepeatForever();
+    CCRepeatForever* copy = allocSameClass(this);
     copy->initWithAction(inner.get());
     return copy;
 }
@@ -154,7 +165,7 @@ CCSpeed* CCSpeed::reverse() {
 NSObject* CCSpeed::copyWithZone(void*) const {
     Ref<CCActionInterval> inner;
     if (innerAction_) inner = Ref<CCActionInterval>::adopt(static_cast<CCActionInterval*>(innerAction_->copy()));
-    auto* copy = new CCSpeed();
+    CCSpeed* copy = allocSameClass(this);
     copy->initWithAction(inner.get(), speed_);
     return copy;
 }
@@ -206,7 +217,7 @@ bool CCFollow::initWithTarget(CCNode* followedNode, CGRect rect) {
 CCNode* CCFollow::followedNode() const { return followedNode_.get(); }
 
 NSObject* CCFollow::copyWithZone(void*) const {
-    auto* copy = new CCFollow();
+    CCFollow* copy = allocSameClass(this);
     copy->init();
     copy->setTag(tag_);
     copy->followedNode_ = followedNode_;
