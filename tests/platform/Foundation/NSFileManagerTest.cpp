@@ -91,7 +91,7 @@ TEST(NSFileManager, FileContentsSizeAndDate) {
     EXPECT_TRUE(ok);
     const double mtime = fm()->modificationDateAtPath(path, &ok);
     EXPECT_TRUE(ok);
-    EXPECT_GE(mtime, before);
+    EXPECT_GE(mtime, before - 1.0);  // file times come from the coarse clock, a tick behind
     EXPECT_LT(mtime, before + 600);
 
     const struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 500000000}};
