@@ -281,3 +281,56 @@ TEST_F(EAGLViewTest, MouseClickReachesTheTouchDelegateInViewPoints) {
     EXPECT_EQ(delegate.calls.size(), 2u);
     window->removeFromSuperview();
 }
+
+// Drawing as the director does for landscape left (translate to the centre,
+// rotate -90 degrees, translate back by the swapped half sizes): what it puts
+// at GL landscape point (x, y) shows at window point (x, 320 - y), upright.
+TEST_F(EAGLViewTest, LandscapeLeftDrawingShowsUprightInTheWindow) {
+    EAGLView* view = makeView(kEAGLColorFormatRGB565);
+    ASSERT_NE(view, nullptr);
+    view->layoutIfNeeded();
+    auto* r = static_cast<ES1Renderer*>(view->renderer());
+    glBindFramebufferOES(GL_FRAMEBUFFER_OES, r->defaultFrameBuffer());
+    glViewport(0, 0, 320, 480);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrthof(0, 320, 0, 480, -1024, 1024);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(160, 240, 0);
+    glRotatef(-90, 0, 0, 1);
+    glTranslatef(-240, -160, 0);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    auto quad = [](float x, float y, float w, float h, float red, float green, float blue) {
+        const GLfloat v[] = {x, y, x + w, y, x, y + h, x + w, y + h};
+        glColor4f(red, green, blue, 1);
+        glVertexPointer(2, GL_FLOAT, 0, v);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    };
+    quad(0, 0, 60, 20, 1, 0, 0);      // GL bottom left, wide
+    quad(440, 280, 40, 40, 1, 1, 0);  // GL top right
+    quad(200, 100, 80, 120, 1, 1, 1); // a tall bar in the middle
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glBindRenderbufferOES(GL_RENDERBUFFER_OES, r->colorRenderBuffer());
+    view->swapBuffers();
+
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    ASSERT_TRUE(GLDisplay::shared().readPresentedFrame(rgba, w, h));
+    ASSERT_EQ(w, 480);
+    ASSERT_EQ(h, 320);
+    const RGBA red{255, 0, 0, 255}, yellow{255, 255, 0, 255}, white{255, 255, 255, 255}, black{0, 0, 0, 255};
+    // GL (x, y) -> window row 319 - y, column x.
+    EXPECT_EQ(pixelAt(rgba, w, 0, 319), red);
+    EXPECT_EQ(pixelAt(rgba, w, 59, 300), red);
+    EXPECT_EQ(pixelAt(rgba, w, 60, 319), black);
+    EXPECT_EQ(pixelAt(rgba, w, 0, 299), black);
+    EXPECT_EQ(pixelAt(rgba, w, 479, 0), yellow);
+    EXPECT_EQ(pixelAt(rgba, w, 440, 39), yellow);
+    EXPECT_EQ(pixelAt(rgba, w, 200, 219), white);
+    EXPECT_EQ(pixelAt(rgba, w, 279, 100), white);
+    EXPECT_EQ(pixelAt(rgba, w, 280, 150), black);
+    if (const char* keep = getenv("BIRD_KEEP_SCREENSHOT")) writeFramebufferPNG(std::string(keep) + ".landscape.png");
+}
