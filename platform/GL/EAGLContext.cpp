@@ -64,6 +64,9 @@ bool EAGLContext::setCurrentContext(EAGLContext* context) {
         if (!context->makeCurrentOnThisThread()) return false;
     } else {
         SDL_GL_MakeCurrent(nullptr, nullptr);
+        // A loader thread that lets go of its context may end next: free what
+        // SDL keeps for it.
+        if (!NSThread::isMainThread()) SDL_TLSCleanup();
     }
     EAGLContext* old = t_current;
     t_current = NSRetain(context);

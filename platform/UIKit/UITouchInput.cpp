@@ -80,8 +80,7 @@ void UITouchInput::touchUp(FingerID finger, CGPoint p, double time) {
     Ref<UITouch> touch = a->touch;
     std::erase_if(active_, [finger](const Active& x) { return x.finger == finger; });
     queue(UITouchPhaseEnded, touch);
-    CGPoint at = touch->windowLocation();
-    if (at.x != p.x || at.y != p.y) touch->moveTo(p);
+    touch->moveTo(p);  // a lift where the finger rested has no movement
     touch->setTimestamp(time);
     touch->setPhase(UITouchPhaseEnded);
     lastTapPoint_ = p;
