@@ -129,6 +129,8 @@ TEST_F(EAGLViewTest, MultisamplingIsOffWithoutTheExtension) {
     view->layoutIfNeeded();
     EXPECT_EQ(r->msaaColorBuffer(), 0u);
     EXPECT_EQ(view->surfaceSize().height, 480);
+    view->setMultiSampling(true);
+    EXPECT_FALSE(view->multiSampling());
     view->swapBuffers();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

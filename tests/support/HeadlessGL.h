@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdint>
+#include <ostream>
+#include <vector>
+
 #include "GL/EAGLContext.h"
 #include "GL/GLDisplay.h"
 #include "QuartzCore/CADisplayLink.h"

@@ -57,7 +57,8 @@ class EAGLView : public UIView {
     void touchesCancelled(UITouchSet* touches, UIEvent* event) override;
 
     bool multiSampling() const { return multiSampling_; }
-    void setMultiSampling(bool on) { multiSampling_ = on; }
+    // Stays off when the renderer could not multisample.
+    void setMultiSampling(bool on) { multiSampling_ = on && renderer_ && renderer_->multiSampling(); }
     EAGLContext* context() const { return context_; }
     EAGLTouchDelegate* touchDelegate() const { return touchDelegate_; }
     void setTouchDelegate(EAGLTouchDelegate* delegate) { touchDelegate_ = delegate; }
