@@ -1,0 +1,86 @@
+#pragma once
+// The view whose layer the engine draws into with OpenGL ES.
+//
+// It owns the renderer (and through it the context), gives the layer its
+// colour format and retained backing, resizes the framebuffers when laid out,
+// presents each finished frame (swapBuffers) and forwards its touches to the
+// touch delegate.
+//
+// A layout tells the director through the layout hooks: the director installs
+// them (reshape its projection for the new size, and draw one frame).
+#include <functional>
+#include <string>
+
+#include "EAGLTouchDelegate.h"
+#include "ES1Renderer.h"
+#include "Foundation/Ref.h"
+#include "GL/EAGLDrawable.h"
+#include "QuartzCore/CAEAGLLayer.h"
+#include "UIKit/UIView.h"
+
+struct EAGLViewLayoutHooks {
+    std::function<void(CGSize size)> reshapeProjection;
+    // Run on the main thread; the layout waits for it.
+    std::function<void()> drawScene;
+};
+
+class EAGLView : public UIView {
+    NS_CLASS(EAGLView, UIView)
+
+    // Defaults: RGB565, no depth buffer, no retained backing, no sharegroup,
+    // no multisampling.
+    static EAGLView* viewWithFrame(CGRect frame);
+    static EAGLView* viewWithFrame(CGRect frame, const std::string& format);
+    static EAGLView* viewWithFrame(CGRect frame, const std::string& format, GLuint depth);
+    static EAGLView* viewWithFrame(CGRect frame, const std::string& format, GLuint depth, bool retained,
+                                   EAGLSharegroup* sharegroup, bool multisampling, unsigned samples);
+
+    bool initWithFrame(CGRect frame) override;
+    bool initWithFrame(CGRect frame, const std::string& format);
+    bool initWithFrame(CGRect frame, const std::string& format, GLuint depth, bool retained,
+                       EAGLSharegroup* sharegroup, bool multisampling, unsigned samples);
+
+    NSClass* layerClass() const override;
+    CAEAGLLayer* eaglLayer() const { return static_cast<CAEAGLLayer*>(layer()); }
+
+    // "EAGLColorFormat565" gives GL_RGB565_OES, anything else GL_RGBA8_OES.
+    GLenum convertPixelFormat(const std::string& pixelFormat) const;
+    CGPoint convertPointFromViewToSurface(CGPoint point) const;
+    CGRect convertRectFromViewToSurface(CGRect rect) const;
+
+    void swapBuffers();
+    void layoutSubviews() override;
+
+    void touchesBegan(UITouchSet* touches, UIEvent* event) override;
+    void touchesMoved(UITouchSet* touches, UIEvent* event) override;
+    void touchesEnded(UITouchSet* touches, UIEvent* event) override;
+    void touchesCancelled(UITouchSet* touches, UIEvent* event) override;
+
+    bool multiSampling() const { return multiSampling_; }
+    // Stays off when the renderer could not multisample.
+    void setMultiSampling(bool on) { multiSampling_ = on && renderer_ && renderer_->multiSampling(); }
+    EAGLContext* context() const { return context_; }
+    EAGLTouchDelegate* touchDelegate() const { return touchDelegate_; }
+    void setTouchDelegate(EAGLTouchDelegate* delegate) { touchDelegate_ = delegate; }
+    GLuint depthFormat() const { return depthFormat_; }
+    const std::string& pixelFormat() const { return pixelformat_; }
+    CGSize surfaceSize() const { return size_; }
+    ESRenderer* renderer() const { return renderer_.get(); }
+    bool discardFramebufferSupported() const { return discardFramebufferSupported_; }
+
+    static void setLayoutHooks(EAGLViewLayoutHooks hooks);
+
+private:
+    bool setupSurfaceWithSharegroup(EAGLSharegroup* sharegroup);
+
+    Ref<ES1Renderer> renderer_;
+    EAGLContext* context_ = nullptr;
+    std::string pixelformat_;
+    GLuint depthFormat_ = 0;
+    bool preserveBackbuffer_ = false;
+    CGSize size_ = CGSizeZero;
+    bool discardFramebufferSupported_ = false;
+    EAGLTouchDelegate* touchDelegate_ = nullptr;
+    unsigned requestedSamples_ = 0;
+    bool multiSampling_ = false;
+};

@@ -1,0 +1,10 @@
+#include "ccPlatformDevice.h"
+
+#include "UIKit/UIDevice.h"
+#include "ccContentScale.h"
+
+namespace {
+bool deviceIsPad() { return UIDevice::currentDevice()->userInterfaceIdiom() == UIUserInterfaceIdiomPad; }
+}  // namespace
+
+void ccInstallPlatformDevice() { ccSetDeviceIsPadQuery(&deviceIsPad); }

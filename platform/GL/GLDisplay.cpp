@@ -1,0 +1,281 @@
+#include "GL/GLDisplay.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "Foundation/NSThread.h"
+
+GLDisplay& GLDisplay::shared() {
+    static GLDisplay* display = new GLDisplay();  // lives as long as the process
+    return *display;
+}
+
+void GLDisplay::configure(const GLDisplayConfig& config) {
+    if (!isOpen()) config_ = config;
+}
+
+bool GLDisplay::fail(const std::string& what) {
+    error_ = what + ": " + SDL_GetError();
+    return false;
+}
+
+bool GLDisplay::isHeadless() const {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) driver = std::getenv("SDL_VIDEODRIVER");
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+namespace {
+int roundUp(float v) { return static_cast<int>(std::lround(std::ceil(v - 1e-4f))); }
+
+int nextPowerOfTwo(int v) {
+    int p = 1;
+    while (p < v) p <<= 1;
+    return p;
+}
+}  // namespace
+
+bool GLDisplay::open() {
+    if (window_) return true;
+    if (!NSThread::isMainThread()) {
+        error_ = "the display opens on the main thread";
+        return false;
+    }
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        // Touches arrive as touches and the mouse as the mouse; neither is
+        // turned into the other.
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("SDL video");
+        ownsVideo_ = true;
+    }
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // The engine draws into framebuffer objects with their own depth buffers;
+    // the window only shows finished frames.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+
+    CGSize land = landscapeSize();
+    float z = config_.zoom;
+    if (z <= 0) {
+        z = config_.scale;
+        if (!isHeadless()) z = std::max(z, std::ceil(960.0f / land.width));
+    }
+    int w = roundUp(land.width * z), h = roundUp(land.height * z);
+    window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!window_) return fail("window");
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+    SDL_Window* prevWindow = SDL_GL_GetCurrentWindow();
+    SDL_GLContext prevContext = SDL_GL_GetCurrentContext();
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+        fail("GL ES 1.1 context");
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        return false;
+    }
+    const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    GLSetExtensionString(ext ? ext : "");
+    if (!GLLoadExtensionEntryPoints()) {
+        error_ = "the driver lacks GL_OES_framebuffer_object";
+        SDL_GL_MakeCurrent(prevWindow, prevContext);
+        SDL_GL_DeleteContext(context_);
+        SDL_DestroyWindow(window_);
+        context_ = nullptr;
+        window_ = nullptr;
+        return false;
+    }
+    SDL_GL_SetSwapInterval(0);  // the display link paces frames, not the swap
+
+    // The presentation context's state is set once: a unit square with one texture.
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_DITHER);
+    glEnable(GL_TEXTURE_2D);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrthof(0, 1, 0, 1, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glGenTextures(1, &frameTexture_);
+    glBindTexture(GL_TEXTURE_2D, frameTexture_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenFramebuffersOES(1, &copyFramebuffer_);
+    glClearColor(0, 0, 0, 1);
+    SDL_GL_MakeCurrent(prevWindow ? prevWindow : window_, prevContext);
+    frames_ = 0;
+    frameWidth_ = frameHeight_ = 0;
+    textureWidth_ = textureHeight_ = 0;
+    return true;
+}
+
+void GLDisplay::close() {
+    if (!window_) return;
+    if (SDL_GL_MakeCurrent(window_, context_) == 0) {
+        glDeleteTextures(1, &frameTexture_);
+        glDeleteFramebuffersOES(1, &copyFramebuffer_);
+    }
+    SDL_GL_MakeCurrent(nullptr, nullptr);
+    SDL_GL_DeleteContext(context_);
+    SDL_DestroyWindow(window_);
+    context_ = nullptr;
+    window_ = nullptr;
+    frameTexture_ = copyFramebuffer_ = 0;
+    GLSetExtensionString("");
+    if (ownsVideo_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        ownsVideo_ = false;
+    }
+}
+
+void GLDisplay::show() {
+    if (window_) SDL_ShowWindow(window_);
+}
+
+uint32_t GLDisplay::windowID() const { return window_ ? SDL_GetWindowID(window_) : 0; }
+
+SDL_GLContext GLDisplay::createContext() {
+    if (!open()) return nullptr;
+    SDL_Window* prevWindow = SDL_GL_GetCurrentWindow();
+    SDL_GLContext prevContext = SDL_GL_GetCurrentContext();
+    if (SDL_GL_MakeCurrent(window_, context_) != 0) {
+        fail("make the display context current");
+        return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+    SDL_GLContext created = SDL_GL_CreateContext(window_);
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+    if (!created) fail("GL ES 1.1 context");
+    SDL_GL_MakeCurrent(prevContext ? (prevWindow ? prevWindow : window_) : nullptr, prevContext);
+    return created;
+}
+
+void GLDisplay::destroyContext(SDL_GLContext context) {
+    if (!context) return;
+    if (SDL_GL_GetCurrentContext() == context) SDL_GL_MakeCurrent(nullptr, nullptr);
+    SDL_GL_DeleteContext(context);
+}
+
+bool GLDisplay::makePresentationCurrent() {
+    callerWindow_ = SDL_GL_GetCurrentWindow();
+    callerContext_ = SDL_GL_GetCurrentContext();
+    return SDL_GL_MakeCurrent(window_, context_) == 0;
+}
+
+void GLDisplay::restoreCaller() {
+    SDL_GL_MakeCurrent(callerContext_ ? (callerWindow_ ? callerWindow_ : window_) : nullptr, callerContext_);
+    callerWindow_ = nullptr;
+    callerContext_ = nullptr;
+}
+
+float GLDisplay::zoom() const {
+    if (!window_) return config_.zoom > 0 ? config_.zoom : config_.scale;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return static_cast<float>(w) / landscapeSize().width;
+}
+
+CGPoint GLDisplay::viewPointForWindowPoint(float wx, float wy) const {
+    float z = zoom();
+    return CGPointMake(config_.portraitWidth - wy / z, wx / z);
+}
+
+CGPoint GLDisplay::windowPointForViewPoint(CGPoint p) const {
+    float z = zoom();
+    return CGPointMake(p.y * z, (config_.portraitWidth - p.x) * z);
+}
+
+void GLDisplay::drawFrame() {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    glBindFramebufferOES(GL_FRAMEBUFFER_OES, 0);
+    glViewport(0, 0, w, h);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (frameWidth_ <= 0 || frameHeight_ <= 0) return;
+    // Whole multiples of the frame stay sharp; other sizes are smoothed.
+    bool exact = (w % frameHeight_ == 0) && (h % frameWidth_ == 0) && (w / frameHeight_ == h / frameWidth_);
+    GLint filter = exact ? GL_NEAREST : GL_LINEAR;
+    glBindTexture(GL_TEXTURE_2D, frameTexture_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    // Window (u, v), origin bottom left, shows the portrait frame's point
+    // (v, 1 - u) in the same unit measure: the portrait top is at the window's
+    // left, its left edge at the window's bottom.
+    GLfloat s = static_cast<GLfloat>(frameWidth_) / textureWidth_;
+    GLfloat t = static_cast<GLfloat>(frameHeight_) / textureHeight_;
+    const GLfloat vertices[] = {0, 0, 1, 0, 0, 1, 1, 1};
+    const GLfloat texCoords[] = {0, t, 0, 0, s, t, s, 0};
+    glVertexPointer(2, GL_FLOAT, 0, vertices);
+    glTexCoordPointer(2, GL_FLOAT, 0, texCoords);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
+bool GLDisplay::present(GLuint colorRenderbuffer, int width, int height) {
+    if (!window_ || !NSThread::isMainThread() || colorRenderbuffer == 0 || width <= 0 || height <= 0) return false;
+    glFlush();
+    if (!makePresentationCurrent()) {
+        restoreCaller();
+        return false;
+    }
+    bool ok = true;
+    glBindFramebufferOES(GL_FRAMEBUFFER_OES, copyFramebuffer_);
+    glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, colorRenderbuffer);
+    if (glCheckFramebufferStatusOES(GL_FRAMEBUFFER_OES) != GL_FRAMEBUFFER_COMPLETE_OES) {
+        ok = false;
+    } else {
+        glBindTexture(GL_TEXTURE_2D, frameTexture_);
+        int tw = nextPowerOfTwo(width), th = nextPowerOfTwo(height);
+        if (tw != textureWidth_ || th != textureHeight_) {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, tw, th, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+            textureWidth_ = tw;
+            textureHeight_ = th;
+        }
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
+        frameWidth_ = width;
+        frameHeight_ = height;
+    }
+    // Let go of the engine's renderbuffer so deleting it frees it.
+    glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, 0);
+    if (ok) {
+        drawFrame();
+        SDL_GL_SwapWindow(window_);
+        ++frames_;
+    }
+    restoreCaller();
+    return ok;
+}
+
+bool GLDisplay::readPresentedFrame(std::vector<uint8_t>& rgba, int& width, int& height) {
+    if (!window_ || frameWidth_ <= 0 || !NSThread::isMainThread()) return false;
+    if (!makePresentationCurrent()) {
+        restoreCaller();
+        return false;
+    }
+    drawFrame();
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    std::vector<uint8_t> raw(static_cast<size_t>(w) * h * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    bool ok = glGetError() == GL_NO_ERROR;
+    restoreCaller();
+    if (!ok) return false;
+    rgba.resize(raw.size());
+    size_t row = static_cast<size_t>(w) * 4;
+    for (int y = 0; y < h; ++y) std::memcpy(&rgba[y * row], &raw[(h - 1 - y) * row], row);
+    width = w;
+    height = h;
+    return true;
+}

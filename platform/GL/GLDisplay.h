@@ -1,0 +1,103 @@
+#pragma once
+// The process's one window and the way finished frames reach it.
+//
+// The engine keeps the phone's geometry: its view is portrait (320 by 480
+// points on a phone) and it draws into a framebuffer object of its own. The
+// window is landscape, as the player holds the device with the home button on
+// the right (landscape left): presenting copies the engine's colour
+// renderbuffer into a texture and draws it turned upright into the window, so
+// a portrait frame of W by H pixels fills a landscape window of H by W points
+// times the window's zoom.
+//
+// Presenting runs in a context of the display's own (sharing objects with
+// every engine context), so the engine's GL state is never touched by it.
+//
+// Window point (wx, wy) (SDL window coordinates, origin top left) maps to the
+// view's portrait point (W - wy / z, wx / z), where W is the portrait width in
+// points and z = window width / landscape width in points.
+//
+// Opening needs SDL video; set SDL_VIDEODRIVER=offscreen to run headless. All
+// calls belong on the main thread unless said otherwise.
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Foundation/CGGeometry.h"
+#include "GL/GLES.h"
+
+struct GLDisplayConfig {
+    // The device's portrait screen in points and its pixels per point.
+    float portraitWidth = 320;
+    float portraitHeight = 480;
+    float scale = 1;
+    // Window pixels per landscape point; 0 picks one: the screen scale when
+    // headless, otherwise at least 960 by 640 window pixels.
+    float zoom = 0;
+    std::string title = "Bird";
+};
+
+class GLDisplay {
+public:
+    static GLDisplay& shared();
+
+    // Takes effect at the next open; ignored while open.
+    void configure(const GLDisplayConfig& config);
+    const GLDisplayConfig& config() const { return config_; }
+
+    // Creates the window (hidden until show) and the presentation context;
+    // idempotent. Answers false (with lastError) when SDL or GL refuses.
+    bool open();
+    bool isOpen() const { return window_ != nullptr; }
+    void close();
+    void show();
+    const std::string& lastError() const { return error_; }
+
+    SDL_Window* window() const { return window_; }
+    uint32_t windowID() const;
+    bool isHeadless() const;
+
+    // A new ES 1.1 context sharing objects with the display's; the calling
+    // thread's current context is left as it was. Opens the display first.
+    SDL_GLContext createContext();
+    void destroyContext(SDL_GLContext context);
+
+    // Copies the colour renderbuffer (of the calling thread's current context,
+    // `width` by `height` pixels, portrait) turned upright into the window and
+    // swaps. The caller's context stays current.
+    bool present(GLuint colorRenderbuffer, int width, int height);
+    // Frames presented since the display opened.
+    uint64_t presentedFrameCount() const { return frames_; }
+
+    // The last presented frame as the window shows it: top row first, RGBA,
+    // window-sized. Draws it again into the window's framebuffer and reads it
+    // back with glReadPixels, so it holds whatever the buffer swap did.
+    bool readPresentedFrame(std::vector<uint8_t>& rgba, int& width, int& height);
+
+    // Geometry. Window sizes are in SDL window coordinates.
+    CGSize landscapeSize() const { return CGSizeMake(config_.portraitHeight, config_.portraitWidth); }
+    float zoom() const;
+    CGPoint viewPointForWindowPoint(float wx, float wy) const;
+    CGPoint windowPointForViewPoint(CGPoint viewPoint) const;
+
+private:
+    GLDisplay() = default;
+    bool makePresentationCurrent();
+    void restoreCaller();
+    void drawFrame();
+    bool fail(const std::string& what);
+
+    GLDisplayConfig config_;
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    GLuint copyFramebuffer_ = 0;
+    GLuint frameTexture_ = 0;
+    int textureWidth_ = 0, textureHeight_ = 0;
+    int frameWidth_ = 0, frameHeight_ = 0;
+    uint64_t frames_ = 0;
+    SDL_Window* callerWindow_ = nullptr;
+    SDL_GLContext callerContext_ = nullptr;
+    bool ownsVideo_ = false;
+    std::string error_;
+};

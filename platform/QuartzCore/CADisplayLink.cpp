@@ -1,0 +1,191 @@
+#include "QuartzCore/CADisplayLink.h"
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+#include "Foundation/NSClock.h"
+#include "Foundation/NSRunLoop.h"
+#include "Foundation/NSTimer.h"
+
+NS_IMPLEMENT_CLASS(CADisplayLink, NSObject,
+    cls.method("invalidate", &CADisplayLink::invalidate);
+    cls.method("setFrameInterval:", &CADisplayLink::setFrameInterval);
+    cls.method("frameInterval", &CADisplayLink::frameInterval);
+    cls.method("timestamp", &CADisplayLink::timestamp);
+    cls.method("duration", &CADisplayLink::duration);
+)
+
+// The refreshes of the display as each run loop sees them.
+struct CADisplayRefresh {
+    struct Source {
+        NSRunLoop* loop = nullptr;
+        Ref<NSTimer> timer;
+        std::vector<Ref<CADisplayLink>> links;
+    };
+
+    std::mutex lock;
+    std::vector<Source> sources;
+    CADisplayLinkMode mode = CADisplayLinkMode::RealTime;
+    bool drivesClock = false;
+    // Fixed-step time: base + steps * period, so steps never drift.
+    double stepBase = 0;
+    double wallBase = 0;
+    unsigned long long steps = 0;
+
+    static CADisplayRefresh& shared() {
+        static CADisplayRefresh* refresh = new CADisplayRefresh();
+        return *refresh;
+    }
+
+    Source* find(NSRunLoop* loop) {
+        for (auto& s : sources)
+            if (s.loop == loop) return &s;
+        return nullptr;
+    }
+
+    // Under the lock.
+    void startTimer(Source& s) {
+        if (mode == CADisplayLinkMode::Manual) return;
+        NSRunLoop* loop = s.loop;
+        double interval = mode == CADisplayLinkMode::RealTime ? CADisplayLink::kRefreshPeriod : 0;
+        s.timer = NSTimer::timerWithTimeInterval(interval, true, [loop](NSTimer*) { shared().run(loop); });
+        loop->addTimer(s.timer);
+    }
+
+    void stopTimer(Source& s) {
+        if (s.timer) s.timer->invalidate();
+        s.timer = nullptr;
+    }
+
+    double nextTime() {
+        std::lock_guard g(lock);
+        if (mode == CADisplayLinkMode::RealTime) return NSClock::monotonic();
+        ++steps;
+        return stepBase + static_cast<double>(steps) * CADisplayLink::kRefreshPeriod;
+    }
+
+    int run(NSRunLoop* loop) {
+        std::vector<Ref<CADisplayLink>> links;
+        {
+            std::lock_guard g(lock);
+            if (Source* s = find(loop)) links = s->links;
+        }
+        double time = nextTime();
+        int fired = 0;
+        for (auto& link : links) link->refresh(time, &fired);
+        return fired;
+    }
+
+    void add(CADisplayLink* link, NSRunLoop* loop) {
+        std::lock_guard g(lock);
+        Source* s = find(loop);
+        if (!s) {
+            sources.push_back(Source{loop, nullptr, {}});
+            s = &sources.back();
+            startTimer(*s);
+        }
+        if (std::find(s->links.begin(), s->links.end(), Ref<CADisplayLink>(link)) == s->links.end())
+            s->links.emplace_back(link);
+    }
+
+    // Answers the references dropped, so they are released outside the lock.
+    std::vector<Ref<CADisplayLink>> remove(CADisplayLink* link, NSRunLoop* loop) {
+        std::vector<Ref<CADisplayLink>> dropped;
+        std::lock_guard g(lock);
+        for (auto it = sources.begin(); it != sources.end();) {
+            if (!loop || it->loop == loop) {
+                for (auto& l : it->links)
+                    if (l.get() == link) dropped.push_back(l);
+                std::erase_if(it->links, [link](const Ref<CADisplayLink>& l) { return l.get() == link; });
+            }
+            if (it->links.empty()) {
+                stopTimer(*it);
+                it = sources.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        return dropped;
+    }
+};
+
+CADisplayLink* CADisplayLink::displayLinkWithTarget(NSObject* target, SEL selector) {
+    auto* link = NSCreate<CADisplayLink>();
+    link->target_ = target;
+    link->selector_ = selector;
+    return link;
+}
+
+void CADisplayLink::addToRunLoop(NSRunLoop* runLoop, const std::string&) {
+    if (!runLoop || !valid_) return;
+    CADisplayRefresh::shared().add(this, runLoop);
+}
+
+void CADisplayLink::removeFromRunLoop(NSRunLoop* runLoop, const std::string&) {
+    if (!runLoop) return;
+    Ref<CADisplayLink> keep(this);
+    CADisplayRefresh::shared().remove(this, runLoop);
+}
+
+void CADisplayLink::invalidate() {
+    if (!valid_) return;
+    Ref<CADisplayLink> keep(this);
+    valid_ = false;
+    CADisplayRefresh::shared().remove(this, nullptr);
+    target_ = nullptr;
+}
+
+void CADisplayLink::setFrameInterval(int interval) {
+    if (interval >= 1) frameInterval_ = interval;
+}
+
+void CADisplayLink::refresh(double time, int* fired) {
+    if (!valid_ || paused_) return;
+    ++refreshes_;
+    if (refreshes_ % static_cast<unsigned>(frameInterval_) != 0) return;
+    timestamp_ = time;
+    Ref<CADisplayLink> keep(this);  // the target may invalidate the link
+    Ref<NSObject> target = target_;
+    if (!target || !selector_) return;
+    ++*fired;
+    if (selector_->argumentCount() == 0) target->performSelector(selector_);
+    else target->performSelector(selector_, NSArg(static_cast<NSObject*>(this)));
+}
+
+void CADisplayLink::setMode(CADisplayLinkMode mode, bool driveClock) {
+    CADisplayRefresh& r = CADisplayRefresh::shared();
+    bool restoreClock = false, installClock = false;
+    // Read before taking the lock: the wall clock may be ours already.
+    double wall = NSClock::now();
+    double mono = NSClock::monotonic();
+    {
+        std::lock_guard g(r.lock);
+        for (auto& s : r.sources) r.stopTimer(s);
+        restoreClock = r.drivesClock;
+        r.mode = mode;
+        r.steps = 0;
+        r.stepBase = mono;
+        r.wallBase = wall;
+        r.drivesClock = driveClock && mode != CADisplayLinkMode::RealTime;
+        installClock = r.drivesClock;
+        for (auto& s : r.sources) r.startTimer(s);
+    }
+    if (installClock) {
+        NSClock::setSource([] {
+            CADisplayRefresh& rr = CADisplayRefresh::shared();
+            std::lock_guard g(rr.lock);
+            return rr.wallBase + static_cast<double>(rr.steps) * kRefreshPeriod;
+        });
+    } else if (restoreClock) {
+        NSClock::setSource({});
+    }
+}
+
+CADisplayLinkMode CADisplayLink::mode() {
+    CADisplayRefresh& r = CADisplayRefresh::shared();
+    std::lock_guard g(r.lock);
+    return r.mode;
+}
+
+int CADisplayLink::tick() { return CADisplayRefresh::shared().run(NSRunLoop::currentRunLoop()); }

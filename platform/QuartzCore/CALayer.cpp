@@ -1,0 +1,3 @@
+#include "QuartzCore/CALayer.h"
+
+NS_IMPLEMENT_CLASS(CALayer, NSObject)

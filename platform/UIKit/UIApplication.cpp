@@ -1,0 +1,287 @@
+#include "UIKit/UIApplication.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "Foundation/NSAutoreleasePool.h"
+#include "Foundation/NSClock.h"
+#include "Foundation/NSLog.h"
+#include "Foundation/NSRunLoop.h"
+#include "GL/GLDisplay.h"
+#include "GL/GLScreenshot.h"
+#include "QuartzCore/CADisplayLink.h"
+#include "UIKit/UIDevice.h"
+#include "UIKit/UIWindow.h"
+
+NS_IMPLEMENT_CLASS(UIApplication, NSObject,
+    cls.method("terminate", &UIApplication::terminate);
+    cls.method("setIdleTimerDisabled:", &UIApplication::setIdleTimerDisabled);
+    cls.method("statusBarOrientation", &UIApplication::statusBarOrientation);
+)
+
+const char* const UIApplicationWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
+const char* const UIApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
+const char* const UIApplicationDidEnterBackgroundNotification = "UIApplicationDidEnterBackgroundNotification";
+const char* const UIApplicationWillEnterForegroundNotification = "UIApplicationWillEnterForegroundNotification";
+const char* const UIApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
+const char* const UIApplicationDidReceiveMemoryWarningNotification =
+    "UIApplicationDidReceiveMemoryWarningNotification";
+
+namespace {
+UIApplication* g_app = nullptr;
+std::function<void(const std::string&)> g_notificationHook;
+
+// Every application notification goes through here. The notification centre
+// posts them to their observers once it is connected here, with the
+// application as the object.
+void postApplicationNotification(UIApplication* application, const char* name) {
+    (void)application;
+    if (g_notificationHook) g_notificationHook(name);
+}
+}  // namespace
+
+bool UIApplicationDelegate::applicationDidFinishLaunchingWithOptions(UIApplication* application, NSObject*) {
+    applicationDidFinishLaunching(application);
+    return true;
+}
+
+// --- options -------------------------------------------------------------------
+
+UIApplicationOptions UIApplicationOptions::parse(int argc, char** argv) {
+    UIApplicationOptions o;
+    auto value = [&](int& i, const char* name) -> const char* {
+        if (i + 1 < argc) return argv[++i];
+        o.error = std::string(name) + " needs a value";
+        return nullptr;
+    };
+    for (int i = 0; i < argc; ++i) {
+        const char* a = argv[i];
+        if (i > 0 && std::strcmp(a, "--device") == 0) {
+            if (const char* v = value(i, a)) o.device = v;
+        } else if (i > 0 && std::strcmp(a, "--headless") == 0) {
+            o.headless = true;
+        } else if (i > 0 && std::strcmp(a, "--fixed-step") == 0) {
+            o.fixedStep = true;
+        } else if (i > 0 && std::strcmp(a, "--frames") == 0) {
+            if (const char* v = value(i, a)) {
+                char* end = nullptr;
+                long n = std::strtol(v, &end, 10);
+                if (end == v || *end || n < 0) o.error = "--frames needs a count";
+                else o.frames = n;
+            }
+        } else if (i > 0 && std::strcmp(a, "--screenshot") == 0) {
+            if (const char* v = value(i, a)) o.screenshot = v;
+        } else if (i > 0 && std::strcmp(a, "--window-scale") == 0) {
+            if (const char* v = value(i, a)) {
+                char* end = nullptr;
+                float z = std::strtof(v, &end);
+                if (end == v || *end || !(z > 0 && z <= 16)) o.error = "--window-scale needs a factor above 0";
+                else o.windowScale = z;
+            }
+        } else {
+            o.remaining.emplace_back(a);
+        }
+    }
+    if (o.error.empty() && !o.screenshot.empty() && o.frames < 0)
+        o.error = "--screenshot needs --frames";
+    return o;
+}
+
+// --- the application --------------------------------------------------------------
+
+UIApplication* UIApplication::sharedApplication() {
+    if (!g_app) g_app = new UIApplication();
+    return g_app;
+}
+
+void UIApplication::setDelegate(UIApplicationDelegate* delegate) {
+    delegate_ = delegate;
+    delegateObject_ = dynamic_cast<NSObject*>(delegate);
+}
+
+UIWindow* UIApplication::keyWindow() const { return UIWindow::keyWindow(); }
+
+void UIApplication::setStatusBarOrientation(int orientation, bool) { statusBarOrientation_ = orientation; }
+
+void UIApplication::setIdleTimerDisabled(bool disabled) {
+    idleTimerDisabled_ = disabled;
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    if (disabled) SDL_DisableScreenSaver();
+    else SDL_EnableScreenSaver();
+}
+
+void UIApplication::setNotificationHook(std::function<void(const std::string&)> hook) {
+    g_notificationHook = std::move(hook);
+}
+
+bool UIApplication::launch() {
+    NSAutoreleasePool pool;
+    Ref<NSObject> keep = delegateObject_;
+    bool ok = delegate_ ? delegate_->applicationDidFinishLaunchingWithOptions(this, nullptr) : true;
+    becomeActive();
+    return ok;
+}
+
+void UIApplication::becomeActive() {
+    if (state_ == UIApplicationStateActive) return;
+    if (state_ == UIApplicationStateBackground) enterForeground();
+    state_ = UIApplicationStateActive;
+    if (delegate_) delegate_->applicationDidBecomeActive(this);
+    postApplicationNotification(this, UIApplicationDidBecomeActiveNotification);
+}
+
+void UIApplication::resignActive() {
+    if (state_ != UIApplicationStateActive) return;
+    touchInput_.cancelAll(NSClock::monotonic());
+    if (delegate_) delegate_->applicationWillResignActive(this);
+    postApplicationNotification(this, UIApplicationWillResignActiveNotification);
+    state_ = UIApplicationStateInactive;
+}
+
+void UIApplication::enterBackground() {
+    resignActive();
+    if (state_ == UIApplicationStateBackground) return;
+    state_ = UIApplicationStateBackground;
+    if (delegate_) delegate_->applicationDidEnterBackground(this);
+    postApplicationNotification(this, UIApplicationDidEnterBackgroundNotification);
+}
+
+void UIApplication::enterForeground() {
+    if (state_ != UIApplicationStateBackground) return;
+    if (delegate_) delegate_->applicationWillEnterForeground(this);
+    postApplicationNotification(this, UIApplicationWillEnterForegroundNotification);
+    state_ = UIApplicationStateInactive;
+}
+
+void UIApplication::receiveMemoryWarning() {
+    if (delegate_) delegate_->applicationDidReceiveMemoryWarning(this);
+    postApplicationNotification(this, UIApplicationDidReceiveMemoryWarningNotification);
+}
+
+void UIApplication::finishTermination() {
+    if (terminated_) return;
+    terminated_ = true;
+    terminating_ = true;
+    NSAutoreleasePool pool;
+    if (delegate_) delegate_->applicationWillTerminate(this);
+    postApplicationNotification(this, UIApplicationWillTerminateNotification);
+}
+
+void UIApplication::handleWindowEvent(int event) {
+    switch (event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST: resignActive(); break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        if (state_ == UIApplicationStateInactive) becomeActive();
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED: enterBackground(); break;
+    case SDL_WINDOWEVENT_RESTORED:
+        if (state_ == UIApplicationStateBackground) becomeActive();
+        break;
+    case SDL_WINDOWEVENT_CLOSE: terminate(); break;
+    default: break;
+    }
+}
+
+bool UIApplication::pumpEvents() {
+    NSAutoreleasePool pool;
+    Ref<UIApplication> keep(this);
+    if (SDL_WasInit(SDL_INIT_EVENTS)) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            if (touchInput_.handleSDLEvent(e)) continue;
+            touchInput_.flush();
+            switch (e.type) {
+            case SDL_QUIT:
+            case SDL_APP_TERMINATING: terminate(); break;
+            case SDL_WINDOWEVENT: handleWindowEvent(e.window.event); break;
+            case SDL_APP_WILLENTERBACKGROUND: resignActive(); break;
+            case SDL_APP_DIDENTERBACKGROUND: enterBackground(); break;
+            case SDL_APP_DIDENTERFOREGROUND: becomeActive(); break;
+            case SDL_APP_LOWMEMORY: receiveMemoryWarning(); break;
+            default: break;
+            }
+        }
+    }
+    touchInput_.flush();
+    return !terminating_;
+}
+
+void UIApplication::layoutPass() {
+    NSAutoreleasePool pool;
+    if (UIWindow* w = UIWindow::keyWindow()) w->layoutIfNeeded();
+}
+
+void UIApplication::runIteration(double maxWait) {
+    pumpEvents();
+    layoutPass();
+    NSRunLoop::mainRunLoop()->runOnce(maxWait);
+    if (options_.frames >= 0 && !terminating_ &&
+        GLDisplay::shared().presentedFrameCount() >= static_cast<uint64_t>(options_.frames)) {
+        if (!options_.screenshot.empty() && !writeFramebufferPNG(options_.screenshot)) {
+            NSLog("UIApplication: could not write the screenshot %s", options_.screenshot);
+            exitStatus_ = 1;
+        }
+        terminate();
+    }
+}
+
+int UIApplication::run() {
+    Ref<UIApplication> keep(this);
+    while (!terminating_) {
+        bool fixed = CADisplayLink::mode() != CADisplayLinkMode::RealTime;
+        runIteration(fixed ? 0 : 1.0 / 240);
+    }
+    finishTermination();
+    return exitStatus_;
+}
+
+int UIApplicationMain(int argc, char** argv, const std::string& principalClassName,
+                      const std::string& delegateClassName) {
+    NSAutoreleasePool pool;
+    UIApplicationOptions options = UIApplicationOptions::parse(argc, argv);
+    if (!options.error.empty()) {
+        NSLog("UIApplicationMain: %s", options.error);
+        return 2;
+    }
+    if (!options.device.empty() && !UIDevice::selectProfile(options.device)) {
+        NSLog("UIApplicationMain: unknown device profile %s", options.device);
+        return 2;
+    }
+    if (options.headless) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (options.windowScale > 0) {
+        GLDisplayConfig c = GLDisplay::shared().config();
+        c.zoom = options.windowScale;
+        GLDisplay::shared().configure(c);
+    }
+    if (options.fixedStep) CADisplayLink::setMode(CADisplayLinkMode::FixedStep, true);
+
+    if (!g_app && !principalClassName.empty()) {
+        NSClass* cls = NSClassFromString(principalClassName);
+        NSObject* made = cls ? cls->alloc() : nullptr;
+        g_app = NSCast<UIApplication>(made);
+        if (!g_app || !g_app->init()) {
+            NSRelease(made);
+            g_app = nullptr;
+            NSLog("UIApplicationMain: no application class %s", principalClassName);
+            return 1;
+        }
+    }
+    UIApplication* app = UIApplication::sharedApplication();
+    app->setOptions(options);
+
+    NSClass* cls = NSClassFromString(delegateClassName);
+    NSObject* made = cls ? cls->alloc() : nullptr;
+    auto* delegate = dynamic_cast<UIApplicationDelegate*>(made);
+    if (!delegate || !made->init()) {
+        NSRelease(made);
+        NSLog("UIApplicationMain: no application delegate class %s", delegateClassName);
+        return 1;
+    }
+    app->setDelegate(delegate);
+    made->release();  // the application holds it
+
+    if (!app->launch()) app->terminate();
+    return app->run();
+}

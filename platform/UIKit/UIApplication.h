@@ -1,0 +1,158 @@
+#pragma once
+// The application object, its delegate and the main loop.
+//
+// UIApplicationMain(argc, argv, principal, delegateClassName) makes the
+// delegate from its class name (registered with NS_IMPLEMENT_CLASS; the class
+// derives from NSObject and UIApplicationDelegate), calls its launch hook,
+// makes the application active and runs the loop until the application
+// terminates. Each turn of the loop pumps SDL events (touches, window focus,
+// minimising, quitting), runs the layout pass of the key window, then runs the
+// main NSRunLoop for its ready tasks and due timers (the display link among
+// them), every step inside an autorelease pool.
+//
+// Command-line options it understands (others are left to the program):
+//   --device NAME       device profile (UIDevice): iphone, iphone-retina, ipad
+//   --headless          no window on screen (SDL's offscreen driver)
+//   --fixed-step        display refreshes as fast as possible, each 1/60 s
+//                       later in timestamps and in NSClock's wall clock
+//   --frames N          terminate after N presented frames
+//   --screenshot PATH   with --frames: write the last frame as a PNG first
+//   --window-scale Z    window pixels per landscape point
+//
+// Lifecycle (window focus and minimising): active -> resign active
+// (focus lost) -> inactive -> become active (focus gained); minimising resigns
+// active and enters the background; restoring enters the foreground and
+// becomes active. Quitting (closing the window, terminate) calls
+// applicationWillTerminate once, at the end of the loop.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Foundation/NSObject.h"
+#include "Foundation/Ref.h"
+#include "UIKit/UITouchInput.h"
+
+class UIApplication;
+class UIWindow;
+
+// The notification names the application posts.
+extern const char* const UIApplicationWillResignActiveNotification;
+extern const char* const UIApplicationDidBecomeActiveNotification;
+extern const char* const UIApplicationDidEnterBackgroundNotification;
+extern const char* const UIApplicationWillEnterForegroundNotification;
+extern const char* const UIApplicationWillTerminateNotification;
+extern const char* const UIApplicationDidReceiveMemoryWarningNotification;
+
+// The application delegate protocol; every hook is optional.
+class UIApplicationDelegate {
+public:
+    virtual ~UIApplicationDelegate() = default;
+    virtual void applicationDidFinishLaunching(UIApplication*) {}
+    // By default calls applicationDidFinishLaunching and answers true.
+    virtual bool applicationDidFinishLaunchingWithOptions(UIApplication* application, NSObject* options);
+    virtual void applicationWillResignActive(UIApplication*) {}
+    virtual void applicationDidBecomeActive(UIApplication*) {}
+    virtual void applicationDidEnterBackground(UIApplication*) {}
+    virtual void applicationWillEnterForeground(UIApplication*) {}
+    virtual void applicationWillTerminate(UIApplication*) {}
+    virtual void applicationDidReceiveMemoryWarning(UIApplication*) {}
+    virtual void applicationSignificantTimeChange(UIApplication*) {}
+};
+
+enum UIApplicationState { UIApplicationStateActive = 0, UIApplicationStateInactive = 1, UIApplicationStateBackground = 2 };
+
+// Interface orientations (the status bar's); note that landscape left and
+// right are the device orientations' right and left.
+enum UIInterfaceOrientation {
+    UIInterfaceOrientationPortrait = 1,
+    UIInterfaceOrientationPortraitUpsideDown = 2,
+    UIInterfaceOrientationLandscapeRight = 3,
+    UIInterfaceOrientationLandscapeLeft = 4,
+};
+
+struct UIApplicationOptions {
+    std::string device;
+    bool headless = false;
+    bool fixedStep = false;
+    long frames = -1;  // -1: no limit
+    std::string screenshot;
+    float windowScale = 0;
+    // What the options did not take, program name first.
+    std::vector<std::string> remaining;
+    std::string error;  // set when an option was malformed
+
+    static UIApplicationOptions parse(int argc, char** argv);
+};
+
+class UIApplication : public NSObject {
+    NS_CLASS(UIApplication, NSObject)
+
+    static UIApplication* sharedApplication();
+
+    // The delegate is retained when it is an object.
+    UIApplicationDelegate* delegate() const { return delegate_; }
+    void setDelegate(UIApplicationDelegate* delegate);
+
+    UIApplicationState applicationState() const { return state_; }
+    UIWindow* keyWindow() const;
+    int statusBarOrientation() const { return statusBarOrientation_; }
+    void setStatusBarOrientation(int orientation, bool animated = false);
+    bool isStatusBarHidden() const { return statusBarHidden_; }
+    void setStatusBarHidden(bool hidden) { statusBarHidden_ = hidden; }
+    bool isIdleTimerDisabled() const { return idleTimerDisabled_; }
+    void setIdleTimerDisabled(bool disabled);
+
+    const UIApplicationOptions& options() const { return options_; }
+    void setOptions(const UIApplicationOptions& options) { options_ = options; }
+    UITouchInput& touchInput() { return touchInput_; }
+
+    // Launch: the delegate's launch hook, then active.
+    bool launch();
+    // One pass over the pending SDL events, then delivery of the touches.
+    // Answers false once the application is terminating.
+    bool pumpEvents();
+    // Lays out the key window's views that asked for it.
+    void layoutPass();
+    // One turn of the loop, waiting at most `maxWait` seconds for the run loop.
+    void runIteration(double maxWait);
+    // Runs turns until terminate; then applicationWillTerminate. Answers the
+    // exit status (non-zero when a requested screenshot failed).
+    int run();
+    // Asks the loop to end after the current turn.
+    void terminate() { terminating_ = true; }
+    bool isTerminating() const { return terminating_; }
+
+    // Lifecycle transitions (SDL window events call them; tests may too).
+    void becomeActive();
+    void resignActive();
+    void enterBackground();
+    void enterForeground();
+    void receiveMemoryWarning();
+    // applicationWillTerminate, once.
+    void finishTermination();
+
+    // Sees every application notification as it is posted (tests).
+    static void setNotificationHook(std::function<void(const std::string&)> hook);
+
+private:
+    void handleWindowEvent(int event);
+
+    Ref<NSObject> delegateObject_;
+    UIApplicationDelegate* delegate_ = nullptr;
+    UIApplicationState state_ = UIApplicationStateInactive;
+    int statusBarOrientation_ = UIInterfaceOrientationPortrait;
+    bool statusBarHidden_ = true;
+    bool idleTimerDisabled_ = false;
+    bool terminating_ = false;
+    bool terminated_ = false;
+    int exitStatus_ = 0;
+    UIApplicationOptions options_;
+    UITouchInput touchInput_;
+};
+
+// Creates the application (of the principal class when named, else
+// UIApplication) and the delegate by class name, launches and runs. Answers
+// the exit status: 0, or non-zero when the options or the delegate class are
+// wrong or a requested screenshot could not be written.
+int UIApplicationMain(int argc, char** argv, const std::string& principalClassName,
+                      const std::string& delegateClassName);

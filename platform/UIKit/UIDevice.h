@@ -1,0 +1,47 @@
+#pragma once
+// The device the program pretends to run on, chosen at start from a profile:
+//   "iphone"         phone idiom, 320 x 480 points at scale 1, model "iPhone"
+//   "iphone-retina"  phone idiom, 320 x 480 points at scale 2, model "iPhone"
+//   "ipad"           pad idiom,   768 x 1024 points at scale 1, model "iPad"
+// All report system version "4.3" and support multitasking. The profile must
+// be chosen before the display opens (before the first GL context).
+#include <string>
+#include <vector>
+
+#include "Foundation/NSObject.h"
+
+enum UIUserInterfaceIdiom { UIUserInterfaceIdiomPhone = 0, UIUserInterfaceIdiomPad = 1 };
+
+struct UIDeviceProfile {
+    std::string name;
+    UIUserInterfaceIdiom idiom = UIUserInterfaceIdiomPhone;
+    float screenWidth = 320;  // portrait points
+    float screenHeight = 480;
+    float scale = 1;
+    std::string systemName = "iPhone OS";
+    std::string systemVersion = "4.3";
+    std::string model = "iPhone";
+    std::string machine = "iPhone2,1";  // the hardware name a sysctl would give
+    bool multitaskingSupported = true;
+};
+
+class UIDevice : public NSObject {
+    NS_CLASS(UIDevice, NSObject)
+
+    static UIDevice* currentDevice();
+
+    // Selects a profile by name; false (and no change) for an unknown name or
+    // once the display is open with another geometry.
+    static bool selectProfile(const std::string& name);
+    static const UIDeviceProfile& profile();
+    static std::vector<std::string> profileNames();
+
+    UIUserInterfaceIdiom userInterfaceIdiom() const { return profile().idiom; }
+    std::string systemName() const { return profile().systemName; }
+    std::string systemVersion() const { return profile().systemVersion; }
+    std::string model() const { return profile().model; }
+    std::string localizedModel() const { return profile().model; }
+    std::string name() const { return profile().model; }
+    bool isMultitaskingSupported() const { return profile().multitaskingSupported; }
+    std::string machine() const { return profile().machine; }
+};

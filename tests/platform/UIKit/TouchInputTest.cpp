@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "HeadlessGL.h"
+#include "UIKit/UIEvent.h"
+#include "UIKit/UIScreen.h"
+#include "UIKit/UITouch.h"
+#include "UIKit/UITouchInput.h"
+#include "UIKit/UITouchSet.h"
+#include "UIKit/UIWindow.h"
+
+namespace {
+// A view that writes down each delivery: phase, then each touch's
+// "location/previous/phase/taps" in its own coordinates.
+class RecordingView : public UIView {
+    NS_CLASS(RecordingView, UIView)
+    std::vector<std::string> log;
+    std::vector<unsigned> eventSizes;
+    void record(const char* phase, UITouchSet* touches, UIEvent* event) {
+        std::string line = phase;
+        for (UITouch* t : *touches) {
+            CGPoint p = t->locationInView(this), q = t->previousLocationInView(this);
+            line += " " + std::to_string(int(p.x)) + "," + std::to_string(int(p.y)) + "/" + std::to_string(int(q.x)) +
+                    "," + std::to_string(int(q.y)) + "/" + std::to_string(t->phase()) + "/" +
+                    std::to_string(t->tapCount());
+        }
+        log.push_back(line);
+        eventSizes.push_back(event->allTouches()->count());
+    }
+    void touchesBegan(UITouchSet* t, UIEvent* e) override { record("began", t, e); }
+    void touchesMoved(UITouchSet* t, UIEvent* e) override { record("moved", t, e); }
+    void touchesEnded(UITouchSet* t, UIEvent* e) override { record("ended", t, e); }
+    void touchesCancelled(UITouchSet* t, UIEvent* e) override { record("cancelled", t, e); }
+};
+NS_IMPLEMENT_CLASS(RecordingView, UIView)
+
+class TouchInputTest : public testing::Test {
+protected:
+    void SetUp() override {
+        window = NSMakeAutoreleased<UIWindow>([](UIWindow* w) { return w->initWithFrame(CGRectMake(0, 0, 320, 480)); });
+        window->makeKeyWindow();
+        left = NSMakeAutoreleased<RecordingView>([](RecordingView* v) { return v->initWithFrame(CGRectMake(0, 0, 160, 480)); });
+        right = NSMakeAutoreleased<RecordingView>(
+            [](RecordingView* v) { return v->initWithFrame(CGRectMake(160, 0, 160, 480)); });
+        left->setMultipleTouchEnabled(true);
+        window->addSubview(left);
+        window->addSubview(right);
+    }
+    void TearDown() override { UIWindow::resignKeyWindow(); }
+    static UITouchInput::FingerID finger(int n) { return {1, n}; }
+
+    UIWindow* window = nullptr;
+    RecordingView* left = nullptr;
+    RecordingView* right = nullptr;
+    UITouchInput input;
+};
+}  // namespace
+
+TEST_F(TouchInputTest, PhasesGoOutInSetsAndMovesCoalesce) {
+    input.touchDown(finger(1), CGPointMake(10, 10), 1.0);
+    input.touchDown(finger(2), CGPointMake(20, 20), 1.0);  // arrives with the first: one set
+    input.flush();
+    input.touchMove(finger(1), CGPointMake(11, 12), 1.1);
+    input.touchMove(finger(1), CGPointMake(15, 18), 1.2);  // same delivery: one move from (10, 10)
+    input.touchMove(finger(1), CGPointMake(15, 18), 1.2);  // no change: nothing
+    input.flush();
+    input.touchUp(finger(2), CGPointMake(20, 20), 1.3);
+    input.flush();
+    input.touchUp(finger(1), CGPointMake(16, 18), 1.4);
+    input.flush();
+    EXPECT_EQ(left->log, (std::vector<std::string>{
+                             "began 10,10/10,10/0/1 20,20/20,20/0/1",
+                             "moved 15,18/10,10/1/1",
+                             "ended 20,20/20,20/3/1",
+                             "ended 16,18/15,18/3/1",
+                         }));
+    // The event holds every touch down; the unchanged one is stationary then.
+    EXPECT_EQ(left->eventSizes, (std::vector<unsigned>{2, 2, 2, 1}));
+    EXPECT_EQ(input.activeTouchCount(), 0u);
+}
+
+TEST_F(TouchInputTest, TouchesStayWithTheirViewInItsCoordinates) {
+    input.touchDown(finger(1), CGPointMake(200, 30), 1.0);
+    input.touchMove(finger(1), CGPointMake(100, 40), 1.1);  // leaves the view: still its touch
+    input.touchUp(finger(1), CGPointMake(100, 40), 1.2);
+    input.flush();
+    EXPECT_EQ(right->log, (std::vector<std::string>{"began 40,30/40,30/0/1", "moved -60,40/40,30/1/1",
+                                                    "ended -60,40/-60,40/3/1"}));
+    EXPECT_TRUE(left->log.empty());
+}
+
+TEST_F(TouchInputTest, SingleTouchViewsGetOnlyTheFirstFinger) {
+    input.touchDown(finger(1), CGPointMake(200, 30), 1.0);
+    input.touchDown(finger(2), CGPointMake(250, 60), 1.0);
+    input.touchMove(finger(2), CGPointMake(251, 61), 1.1);
+    input.touchUp(finger(2), CGPointMake(251, 61), 1.2);
+    input.flush();
+    EXPECT_EQ(right->log, (std::vector<std::string>{"began 40,30/40,30/0/1"}));
+    EXPECT_EQ(input.activeTouchCount(), 1u);
+}
+
+TEST_F(TouchInputTest, TapCountsAndCancelling) {
+    struct Tap {
+        double time;
+        float x;
+        unsigned expected;
+    };
+    const Tap taps[] = {{1.0, 10, 1}, {1.2, 12, 2}, {1.4, 10, 3}, {2.0, 10, 1}, {2.1, 60, 1}};
+    for (const Tap& t : taps) {
+        input.touchDown(finger(1), CGPointMake(t.x, 10), t.time);
+        input.touchUp(finger(1), CGPointMake(t.x, 10), t.time + 0.05);
+        input.flush();
+        ASSERT_FALSE(left->log.empty());
+        EXPECT_EQ(left->log.back().back() - '0', static_cast<int>(t.expected)) << left->log.back();
+    }
+    left->log.clear();
+    input.touchDown(finger(1), CGPointMake(10, 10), 3.0, 2);  // a count the source knows
+    input.touchDown(finger(2), CGPointMake(30, 30), 3.0);
+    input.flush();
+    input.cancelAll(3.5);
+    EXPECT_EQ(left->log, (std::vector<std::string>{"began 10,10/10,10/0/2 30,30/30,30/0/1",
+                                                   "cancelled 10,10/10,10/4/2 30,30/30,30/4/1"}));
+    EXPECT_EQ(input.activeTouchCount(), 0u);
+}
+
+TEST_F(TouchInputTest, NoKeyWindowOrHiddenViewsTakeNoTouches) {
+    right->setHidden(true);
+    input.touchDown(finger(1), CGPointMake(200, 30), 1.0);  // falls through to the window itself
+    input.flush();
+    EXPECT_TRUE(right->log.empty());
+    input.touchUp(finger(1), CGPointMake(200, 30), 1.1);
+    UIWindow::resignKeyWindow();
+    input.touchDown(finger(2), CGPointMake(10, 10), 1.2);
+    input.flush();
+    EXPECT_TRUE(left->log.empty());
+    EXPECT_EQ(input.activeTouchCount(), 0u);
+}
+
+// Two fingers on the touch screen arrive as real touches: SDL's normalised
+// finger positions over the landscape window become portrait view points.
+class SDLTouchTest : public HeadlessGLTest {};
+
+TEST_F(SDLTouchTest, FingersAndMouseMapToPortraitPoints) {
+    UIWindow* window = NSMakeAutoreleased<UIWindow>(
+        [](UIWindow* w) { return w->initWithFrame(UIScreen::mainScreen()->bounds()); });
+    RecordingView* view = NSMakeAutoreleased<RecordingView>(
+        [](RecordingView* v) { return v->initWithFrame(UIScreen::mainScreen()->bounds()); });
+    view->setMultipleTouchEnabled(true);
+    window->addSubview(view);
+    window->makeKeyAndVisible();
+    ASSERT_TRUE(GLDisplay::shared().isOpen()) << GLDisplay::shared().lastError();
+    UITouchInput input;
+
+    SDL_Event e{};
+    e.type = SDL_FINGERDOWN;
+    e.tfinger.touchId = 7;
+    e.tfinger.fingerId = 1;
+    e.tfinger.x = 0.5f;  // window (240, 80) -> view (320 - 80, 240)
+    e.tfinger.y = 0.25f;
+    ASSERT_TRUE(input.handleSDLEvent(e));
+    e.tfinger.fingerId = 2;
+    e.tfinger.x = 0.0f;  // window (0, 320) -> view (0, 0)
+    e.tfinger.y = 1.0f;
+    ASSERT_TRUE(input.handleSDLEvent(e));
+    input.flush();
+    ASSERT_EQ(view->log.size(), 1u);
+    EXPECT_EQ(view->log[0], "began 240,240/240,240/0/1 0,0/0,0/0/1");
+
+    SDL_Event m{};
+    m.type = SDL_MOUSEBUTTONDOWN;
+    m.button.button = SDL_BUTTON_RIGHT;  // only the left button touches
+    ASSERT_TRUE(input.handleSDLEvent(m));
+    m.button.button = SDL_BUTTON_LEFT;
+    m.button.which = SDL_TOUCH_MOUSEID;  // SDL's copy of a finger: already seen
+    ASSERT_TRUE(input.handleSDLEvent(m));
+    input.flush();
+    EXPECT_EQ(view->log.size(), 1u);
+    SDL_Event other{};
+    other.type = SDL_KEYDOWN;
+    EXPECT_FALSE(input.handleSDLEvent(other));
+}
