@@ -8,6 +8,7 @@
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSClock.h"
 #include "Foundation/NSLog.h"
+#include "Foundation/NSNotificationCenter.h"
 #include "Foundation/NSRunLoop.h"
 #include "GL/GLDisplay.h"
 #include "GL/GLScreenshot.h"
@@ -31,14 +32,10 @@ const char* const UIApplicationDidReceiveMemoryWarningNotification =
 
 namespace {
 UIApplication* g_app = nullptr;
-std::function<void(const std::string&)> g_notificationHook;
 
-// Every application notification goes through here. The notification centre
-// posts them to their observers once it is connected here, with the
-// application as the object.
+// Every application notification goes through here, with the application as the object.
 void postApplicationNotification(UIApplication* application, const char* name) {
-    (void)application;
-    if (g_notificationHook) g_notificationHook(name);
+    NSNotificationCenter::defaultCenter()->postNotificationName(name, application);
 }
 }  // namespace
 
@@ -110,10 +107,6 @@ void UIApplication::setIdleTimerDisabled(bool disabled) {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
     if (disabled) SDL_DisableScreenSaver();
     else SDL_EnableScreenSaver();
-}
-
-void UIApplication::setNotificationHook(std::function<void(const std::string&)> hook) {
-    g_notificationHook = std::move(hook);
 }
 
 bool UIApplication::launch() {

@@ -131,8 +131,6 @@ class UIApplication : public NSObject {
     // applicationWillTerminate, once.
     void finishTermination();
 
-    // Sees every application notification as it is posted (tests).
-    static void setNotificationHook(std::function<void(const std::string&)> hook);
 
 private:
     void handleWindowEvent(int event);

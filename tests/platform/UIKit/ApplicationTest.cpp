@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "Foundation/NSNotificationCenter.h"
 #include <png.h>
 
 #include <cstdio>
@@ -71,10 +73,17 @@ NS_IMPLEMENT_CLASS(LifecycleDelegate, NSObject)
 
 class ApplicationTest : public HeadlessGLTest {
 protected:
-    void TearDown() override {
-        UIApplication::setNotificationHook({});
-        HeadlessGLTest::TearDown();
-    }
+    // Collects the application notifications posted while it lives.
+    struct PostedNames {
+        std::vector<std::string> names;
+        NSObject* token;
+        PostedNames() {
+            token = NSNotificationCenter::defaultCenter()->addObserverForName("", nullptr, [this](NSNotification* n) {
+                if (n->name().rfind("UIApplication", 0) == 0) names.push_back(n->name());
+            });
+        }
+        ~PostedNames() { NSNotificationCenter::defaultCenter()->removeObserver(token); }
+    };
 };
 
 bool readPNG(const std::string& path, int& w, int& h, std::vector<uint8_t>& rgba) {
@@ -144,8 +153,8 @@ TEST_F(ApplicationTest, MainLaunchesRunsFramesAndWritesTheScreenshot) {
     std::vector<std::string> args = {"app", "--headless", "--fixed-step", "--frames", "3", "--screenshot", shot, "--home", "x"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
-    std::vector<std::string> posted;
-    UIApplication::setNotificationHook([&](const std::string& n) { posted.push_back(n); });
+    PostedNames postedNames;
+    std::vector<std::string>& posted = postedNames.names;
     g_calls.clear();
 
     int status = UIApplicationMain(static_cast<int>(argv.size()), argv.data(), "", "FrameDelegate");
@@ -196,8 +205,8 @@ TEST_F(ApplicationTest, WindowEventsDriveTheLifecycle) {
     Ref<UIApplication> app = Ref<UIApplication>::adopt(new UIApplication());
     Ref<LifecycleDelegate> delegate = Ref<LifecycleDelegate>::adopt(new LifecycleDelegate());
     app->setDelegate(delegate);
-    std::vector<std::string> posted;
-    UIApplication::setNotificationHook([&](const std::string& n) { posted.push_back(n); });
+    PostedNames postedNames;
+    std::vector<std::string>& posted = postedNames.names;
     ASSERT_TRUE(GLDisplay::shared().open()) << GLDisplay::shared().lastError();
     ASSERT_TRUE(app->launch());
     EXPECT_EQ(app->applicationState(), UIApplicationStateActive);
