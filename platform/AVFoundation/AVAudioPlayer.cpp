@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "AVFoundation/AVAudioSession.h"
 #include "Foundation/NSRunLoop.h"
 
 NS_IMPLEMENT_CLASS(AVAudioPlayer, NSObject)
@@ -120,6 +121,8 @@ bool AVAudioPlayer::initWithContentsOfURL(const std::string& path, std::string* 
     rate_ = format.mSampleRate;
     totalFrames_ = frames;
     liveness_->player = this;
+    // Players hear of interruptions through the process's session.
+    AVAudioSession::sharedInstance();
     std::lock_guard g(registryLock());
     registry().push_back(this);
     return true;

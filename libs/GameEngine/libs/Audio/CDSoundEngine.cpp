@@ -58,6 +58,8 @@ bool CDSoundEngine::init() {
 }
 
 CDSoundEngine::~CDSoundEngine() {
+    // Sources that outlive the engine must not call back into it.
+    for (CDSoundSource* source : _liveSoundSources) source->_engine = nullptr;
     if (!context) return;
     // Work on this engine's own context, whichever is current now (an
     // interruption may have left none).
@@ -432,6 +434,7 @@ CDSoundSource* CDSoundEngine::soundSourceForSound(int soundId, int sourceGroupId
     if (index == static_cast<int>(CDSourceUnavailable)) return nullptr;
     auto* source = new CDSoundSource();
     source->init(_sources[static_cast<size_t>(index)].sourceId, index, this);
+    _liveSoundSources.push_back(source);
     _lockSource(index, true);
     if (!_soundSourceAttachToBuffer(source, soundId)) {
         source->release();  // unlocks the index
@@ -445,7 +448,9 @@ CDSoundSource* CDSoundEngine::soundSourceForSound(int soundId, int sourceGroupId
 }
 
 void CDSoundEngine::_soundSourcePreRelease(CDSoundSource* soundSource) {
-    if (soundSource) _lockSource(soundSource->_sourceIndex, false);
+    if (!soundSource) return;
+    std::erase(_liveSoundSources, soundSource);
+    _lockSource(soundSource->_sourceIndex, false);
 }
 
 bool CDSoundEngine::_soundSourceAttachToBuffer(CDSoundSource* soundSource, int soundId) {

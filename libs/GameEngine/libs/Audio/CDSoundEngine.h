@@ -137,6 +137,8 @@ private:
     std::vector<bufferInfo> _buffers;
     std::vector<sourceInfo> _sources;
     std::vector<sourceGroup> _sourceGroups;
+    // Reserved sources alive now; told when the engine goes first.
+    std::vector<CDSoundSource*> _liveSoundSources;
     ALCcontext* context = nullptr;
     int _sourceGroupTotal = 0;
     float _preMuteGain = 1.0f;

@@ -2,7 +2,9 @@
 // A handle on one pool source that a client reserves for itself (looped or
 // hand-controlled sounds). While it lives its source is locked against the
 // engine's round-robin selection; releasing it unlocks the source. The
-// engine is not retained and must outlive its sources.
+// engine is not retained; a source that outlives it is cut loose and its
+// calls then do nothing (answering false, or 0), so that they never reach a
+// source of another engine that happens to have the same id.
 #include <AL/al.h>
 
 #include "CDAudioInterruptProtocol.h"
@@ -43,11 +45,15 @@ class CDSoundSource : public NSObject, public CDAudioInterruptProtocol {
     // Attaches the sound's buffer through the engine.
     void setSoundId(int soundId);
     int soundId() const { return _soundId; }
+    // The OpenAL source this handle reserves.
+    ALuint sourceId() const { return _sourceId; }
     float durationInSeconds();
     ALenum lastError() const { return lastError_; }
 
 private:
     friend class CDSoundEngine;
+    // False once cut loose from its engine (recorded as an invalid operation).
+    bool attached();
 
     ALenum lastError_ = AL_NO_ERROR;
     ALuint _sourceId = 0;
