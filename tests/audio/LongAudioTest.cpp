@@ -169,8 +169,8 @@ TEST_F(LongAudio, ChannelReloadsTheSameFileByRewinding) {
     channel->load(dir.file("music.wav"));
     EXPECT_EQ(channel->state(), 1);
     EXPECT_EQ(events.changed, 1);
-    AVAudioPlayer* first = channel->audioSourcePlayer();
-    ASSERT_NE(first, nullptr);
+    Ref<AVAudioPlayer> first = channel->audioSourcePlayer();  // kept, so that its address stays its own
+    ASSERT_TRUE(first);
     channel->play();
     NSThread::sleepForTimeInterval(0.2);
     EXPECT_TRUE(channel->isPlaying());
@@ -181,6 +181,7 @@ TEST_F(LongAudio, ChannelReloadsTheSameFileByRewinding) {
     EXPECT_EQ(events.changed, 1);
     channel->load(dir.file("jingle.ogg"));
     EXPECT_NE(channel->audioSourcePlayer(), first);
+    EXPECT_EQ(channel->audioSourcePlayer()->url(), dir.file("jingle.ogg"));
     EXPECT_EQ(events.changed, 2);
     EXPECT_EQ(channel->audioSourceFilePath(), dir.file("jingle.ogg"));
     // The channel hears the end and tells its delegate.
