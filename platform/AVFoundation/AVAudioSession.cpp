@@ -63,7 +63,8 @@ std::string AVAudioSession::category() const {
 
 bool AVAudioSession::setActive(bool active, std::string* error) {
     if (AudioSessionSetActive(active) == noErr) return true;
-    if (error) *error = active ? "The audio session could not be activated." : "The audio session could not be deactivated.";
+    if (error)
+        *error = active ? "The audio session could not be activated." : "The audio session could not be deactivated.";
     return false;
 }
 

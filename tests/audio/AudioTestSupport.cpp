@@ -29,7 +29,7 @@ bool writeTone(const std::string& path, const Tone& tone) {
     std::vector<double> data(frames * static_cast<size_t>(tone.channels));
     for (size_t i = 0; i < frames; ++i) {
         double v = tone.amplitude * std::sin(2.0 * M_PI * tone.frequency * static_cast<double>(i) / tone.rate);
-        for (int c = 0; c < tone.channels; ++c) data[i * static_cast<size_t>(tone.channels) + static_cast<size_t>(c)] = v;
+        for (size_t c = 0; c < static_cast<size_t>(tone.channels); ++c) data[i * static_cast<size_t>(tone.channels) + c] = v;
     }
     const sf_count_t written = sf_writef_double(f, data.data(), static_cast<sf_count_t>(frames));
     sf_close(f);

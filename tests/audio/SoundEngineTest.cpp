@@ -346,7 +346,8 @@ TEST(SoundEngineWithoutDevice, RefusesEveryPlay) {
                 ScratchDir dir;
                 Tone tone;
                 writeTone(dir.file("t.wav"), tone);
-                auto engine = Ref<CDSoundEngine>::adopt(NSMake<CDSoundEngine>([](CDSoundEngine* e) { return e->init(); }));
+                auto engine =
+                    Ref<CDSoundEngine>::adopt(NSMake<CDSoundEngine>([](CDSoundEngine* e) { return e->init(); }));
                 ok = engine && !engine->functioning() && !engine->loadBuffer(0, dir.file("t.wav")) &&
                      engine->playSound(0, 0, 1, 0, 1, false) == CDPlayRefused &&
                      engine->soundSourceForSound(0, 0) == nullptr && engine->sourceTotal() == 0;

@@ -21,7 +21,8 @@ void CDAudioInterruptTargetGroup::addAudioInterruptTarget(NSObject* target) {
 }
 
 void CDAudioInterruptTargetGroup::removeAudioInterruptTarget(NSObject* target) {
-    auto it = std::find_if(children_.begin(), children_.end(), [target](const Ref<NSObject>& c) { return c.get() == target; });
+    auto it = std::find_if(children_.begin(), children_.end(),
+                           [target](const Ref<NSObject>& c) { return c.get() == target; });
     if (it != children_.end()) children_.erase(it);
 }
 

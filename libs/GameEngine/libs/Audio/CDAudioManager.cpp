@@ -101,7 +101,8 @@ bool CDAudioManager::init(CDAudioManagerMode mode) {
     setMode(mode);
     soundEngine_ = Ref<CDSoundEngine>::adopt(NSMake<CDSoundEngine>([](CDSoundEngine* e) { return e->init(); }));
     for (int i = 0; i < 2; ++i) {
-        auto channel = Ref<CDLongAudioSource>::adopt(NSMake<CDLongAudioSource>([](CDLongAudioSource* c) { return c->init(); }));
+        auto channel =
+            Ref<CDLongAudioSource>::adopt(NSMake<CDLongAudioSource>([](CDLongAudioSource* c) { return c->init(); }));
         channel->setBackgroundMusic(i == 0);
         audioSourceChannels.push_back(channel);
     }

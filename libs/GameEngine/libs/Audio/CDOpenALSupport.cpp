@@ -98,8 +98,10 @@ void* CDReadConvertedFileData(const std::string& path, ALsizei* outDataSize, ALe
         client.mBitsPerChannel = 16;
         client.mFramesPerPacket = 1;
         client.mBytesPerFrame = client.mBytesPerPacket = 2 * client.mChannelsPerFrame;
-        client.mFormatFlags = kAudioFormatFlagsNativeEndian | kAudioFormatFlagIsSignedInteger | kAudioFormatFlagIsPacked;
-        usable = ExtAudioFileSetProperty(file, kExtAudioFileProperty_ClientDataFormat, sizeof client, &client) == noErr &&
+        client.mFormatFlags =
+            kAudioFormatFlagsNativeEndian | kAudioFormatFlagIsSignedInteger | kAudioFormatFlagIsPacked;
+        usable = ExtAudioFileSetProperty(file, kExtAudioFileProperty_ClientDataFormat, sizeof client, &client) ==
+                     noErr &&
                  ExtAudioFileGetProperty(file, kExtAudioFileProperty_FileLengthFrames, &framesSize, &frames) == noErr &&
                  frames > 0 && frames <= INT_MAX / static_cast<SInt64>(client.mBytesPerFrame);
     }

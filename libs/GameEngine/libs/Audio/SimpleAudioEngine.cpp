@@ -63,7 +63,9 @@ void SimpleAudioEngine::unloadEffect(const std::string& filePath) {
     NSSend(bufferManager, &CDBufferManager::releaseBufferForFile, filePath);
 }
 
-ALuint SimpleAudioEngine::playEffect(const std::string& filePath) { return playEffect(filePath, 1.0f, 0.0f, 1.0f, false); }
+ALuint SimpleAudioEngine::playEffect(const std::string& filePath) {
+    return playEffect(filePath, 1.0f, 0.0f, 1.0f, false);
+}
 
 ALuint SimpleAudioEngine::playEffect(const std::string& filePath, bool loop) {
     return playEffect(filePath, 1.0f, 0.0f, 1.0f, loop);
