@@ -1,0 +1,13 @@
+#pragma once
+// Fades the gain of a reserved sound source; stopping stops the source.
+#include "CDPropertyModifier.h"
+#include "CDSoundSource.h"
+
+class CDSoundSourceFader : public CDPropertyModifier {
+    NS_CLASS(CDSoundSourceFader, CDPropertyModifier)
+
+    void _setTargetProperty(float value) override;
+    float _getTargetProperty() override;
+    void _stopTarget() override;
+    NSClass* _allowableType() const override { return CDSoundSource::staticClass(); }
+};
