@@ -11,6 +11,9 @@ NS_IMPLEMENT_CLASS(UITouch, NSObject,
     cls.method("view", &UITouch::view);
 )
 
+UITouch::UITouch() = default;
+UITouch::~UITouch() = default;
+
 CGPoint UITouch::locationInView(const UIView* view) const {
     return view ? view->convertPointFromWindow(location_) : location_;
 }

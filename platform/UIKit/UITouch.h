@@ -30,6 +30,9 @@ class UITouch : public NSObject {
     UIView* view() const { return view_; }
     UIWindow* window() const;
 
+    // Out of line: the view is only declared here.
+    UITouch();
+    ~UITouch() override;
     std::string description() const override;
 
     // Set by the touch input (the platform's event source or a script).
