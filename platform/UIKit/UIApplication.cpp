@@ -68,6 +68,8 @@ UIApplicationOptions UIApplicationOptions::parse(int argc, char** argv) {
                 if (end == v || *end || n < 0) o.error = "--frames needs a count";
                 else o.frames = n;
             }
+        } else if (i > 0 && std::strcmp(a, "--touches") == 0) {
+            if (const char* v = value(i, a)) o.touches = v;
         } else if (i > 0 && std::strcmp(a, "--screenshot") == 0) {
             if (const char* v = value(i, a)) o.screenshot = v;
         } else if (i > 0 && std::strcmp(a, "--window-scale") == 0) {
@@ -198,6 +200,9 @@ bool UIApplication::pumpEvents() {
         }
     }
     touchInput_.flush();
+    if (!touchScript_.finished())
+        touchScript_.deliverUpTo(static_cast<long>(GLDisplay::shared().presentedFrameCount()), touchInput_,
+                                 NSClock::monotonic());
     return !terminating_;
 }
 
@@ -263,6 +268,13 @@ int UIApplicationMain(int argc, char** argv, const std::string& principalClassNa
     }
     UIApplication* app = UIApplication::sharedApplication();
     app->setOptions(options);
+    if (!options.touches.empty()) {
+        std::string error;
+        if (!app->touchScript().load(options.touches, &error)) {
+            NSLog("UIApplicationMain: %s", error);
+            return 2;
+        }
+    }
 
     NSClass* cls = NSClassFromString(delegateClassName);
     NSObject* made = cls ? cls->alloc() : nullptr;

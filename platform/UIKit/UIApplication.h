@@ -31,6 +31,7 @@
 #include "Foundation/NSObject.h"
 #include "Foundation/Ref.h"
 #include "UIKit/UITouchInput.h"
+#include "UIKit/UITouchScript.h"
 
 class UIApplication;
 class UIWindow;
@@ -77,6 +78,7 @@ struct UIApplicationOptions {
     long frames = -1;  // -1: no limit
     std::string screenshot;
     float windowScale = 0;
+    std::string touches;  // a touch script (see UITouchScript)
     // What the options did not take, program name first.
     std::vector<std::string> remaining;
     std::string error;  // set when an option was malformed
@@ -105,6 +107,7 @@ class UIApplication : public NSObject {
     const UIApplicationOptions& options() const { return options_; }
     void setOptions(const UIApplicationOptions& options) { options_ = options; }
     UITouchInput& touchInput() { return touchInput_; }
+    UITouchScript& touchScript() { return touchScript_; }
 
     // Launch: the delegate's launch hook, then active.
     bool launch();
@@ -146,6 +149,7 @@ private:
     int exitStatus_ = 0;
     UIApplicationOptions options_;
     UITouchInput touchInput_;
+    UITouchScript touchScript_;
 };
 
 // Creates the application (of the principal class when named, else

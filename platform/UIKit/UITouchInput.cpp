@@ -88,6 +88,16 @@ void UITouchInput::touchUp(FingerID finger, CGPoint p, double time) {
     lastTapCount_ = touch->tapCount();
 }
 
+void UITouchInput::touchCancel(FingerID finger, double time) {
+    Active* a = find(finger);
+    if (!a) return;
+    Ref<UITouch> touch = a->touch;
+    std::erase_if(active_, [finger](const Active& x) { return x.finger == finger; });
+    queue(UITouchPhaseCancelled, touch);
+    touch->setTimestamp(time);
+    touch->setPhase(UITouchPhaseCancelled);
+}
+
 void UITouchInput::cancelAll(double time) {
     if (active_.empty()) return;
     flush();

@@ -32,6 +32,8 @@ public:
     void touchDown(FingerID finger, CGPoint windowPoint, double time, unsigned tapCount = 0);
     void touchMove(FingerID finger, CGPoint windowPoint, double time);
     void touchUp(FingerID finger, CGPoint windowPoint, double time);
+    // Cancels one touch (no tap is counted).
+    void touchCancel(FingerID finger, double time);
     // Cancels every touch that is down (the application resigning active).
     void cancelAll(double time);
     void flush();

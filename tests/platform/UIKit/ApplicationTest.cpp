@@ -189,6 +189,7 @@ TEST_F(ApplicationTest, MainRefusesBadOptionsAndUnknownDelegates) {
         {{"app", "--screenshot", "a.png"}, "LifecycleDelegate", 2},
         {{"app", "--device", "nokia"}, "LifecycleDelegate", 2},
         {{"app", "--window-scale", "0"}, "LifecycleDelegate", 2},
+        {{"app", "--touches", "/no/such/script"}, "LifecycleDelegate", 2},
         {{"app"}, "NoSuchDelegate", 1},
         {{"app"}, "UIScreen", 1},  // a class, but no delegate
     };

@@ -8,6 +8,7 @@
 #include "UIKit/UIScreen.h"
 #include "UIKit/UITouch.h"
 #include "UIKit/UITouchInput.h"
+#include "UIKit/UITouchScript.h"
 #include "UIKit/UITouchSet.h"
 #include "UIKit/UIWindow.h"
 
@@ -180,4 +181,49 @@ TEST_F(SDLTouchTest, FingersAndMouseMapToPortraitPoints) {
     SDL_Event other{};
     other.type = SDL_KEYDOWN;
     EXPECT_FALSE(input.handleSDLEvent(other));
+}
+
+TEST_F(TouchInputTest, ScriptParsesAndRefusesMalformedLines) {
+    UITouchScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse("# a tap and a drag\n0 began 1 20 10\n\n2 m 1 30 10\n2 ended 1 30 10\n", &error));
+    ASSERT_EQ(script.events().size(), 3u);
+    EXPECT_EQ(script.events()[1].frame, 2);
+    EXPECT_EQ(script.events()[1].phase, UITouchScript::Phase::Moved);
+    struct Case {
+        const char* text;
+        const char* error;
+    } bad[] = {
+        {"0 began 1 20", "touch script line 1: expected: frame phase id x y"},
+        {"0 began 1 20 10 7", "touch script line 1: expected: frame phase id x y"},
+        {"0 pressed 1 20 10", "touch script line 1: unknown phase"},
+        {"-1 began 1 20 10", "touch script line 1: bad frame"},
+        {"1.5 began 1 20 10", "touch script line 1: bad frame"},
+        {"0 began x 20 10", "touch script line 1: bad finger id"},
+        {"0 began 1 2O 10", "touch script line 1: bad point"},
+        {"5 began 1 1 1\n4 ended 1 1 1", "touch script line 2: frames must not go back"},
+    };
+    for (const Case& c : bad) {
+        EXPECT_FALSE(script.parse(c.text, &error)) << c.text;
+        EXPECT_EQ(error, c.error);
+        EXPECT_TRUE(script.events().empty());
+    }
+    EXPECT_FALSE(script.load("/no/such/script", &error));
+}
+
+TEST_F(TouchInputTest, ScriptDeliversByFrameInLandscapePoints) {
+    UITouchScript script;
+    // Landscape (x, y up) lands on the portrait window at (y, x).
+    ASSERT_TRUE(script.parse("0 began 1 20 10\n1 moved 1 30 12\n1 moved 2 0 0\n3 cancelled 1 0 0\n4 ended 1 0 0\n",
+                             nullptr));
+    script.deliverUpTo(0, input, 1.0);
+    script.deliverUpTo(0, input, 1.0);  // nothing twice
+    EXPECT_EQ(left->log, (std::vector<std::string>{"began 10,20/10,20/0/1"}));
+    script.deliverUpTo(2, input, 1.1);  // the move of a finger that is not down is dropped
+    EXPECT_EQ(left->log.back(), "moved 12,30/10,20/1/1");
+    script.deliverUpTo(10, input, 1.2);  // cancelled; the later end finds no finger
+    EXPECT_EQ(left->log.back(), "cancelled 12,30/10,20/4/1");
+    EXPECT_EQ(left->log.size(), 3u);
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(input.activeTouchCount(), 0u);
 }
