@@ -108,7 +108,8 @@ public:
             makeCurrent_(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
             if (surface_ != EGL_NO_SURFACE) destroySurface_(display_, surface_);
             if (context_ != EGL_NO_CONTEXT) destroyContext_(display_, context_);
-            terminate_(display_);
+            // The display is not terminated: that unloads the driver, whose
+            // allocations would then be reported as leaks without names.
         }
         // The library stays loaded: drivers do not expect to be unloaded.
     }
