@@ -1,0 +1,119 @@
+#include "CharMap.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace birdtools {
+
+namespace {
+
+void setError(std::string* error, const std::string& text) {
+    if (error) *error = text;
+}
+
+struct Layout {
+    std::vector<Glyph> glyphs;
+    int top = 0, bottom = 0;  // union of the glyphs, pixels above (below, negative) the baseline
+    int widest = 0;
+};
+
+bool renderAll(FontFace& face, const CharMapOptions& options, int size, Layout& layout, std::string* error) {
+    if (!face.setPixelSize(size, error)) return false;
+    layout = Layout{};
+    bool any = false;
+    for (int i = 0; i < options.count; ++i) {
+        Glyph glyph;
+        if (!face.render(options.first + static_cast<uint32_t>(i), options.style, glyph, error)) return false;
+        if (glyph.image.width > 0) {
+            int bottom = glyph.top - glyph.image.height;
+            layout.top = any ? std::max(layout.top, glyph.top) : glyph.top;
+            layout.bottom = any ? std::min(layout.bottom, bottom) : bottom;
+            layout.widest = std::max(layout.widest, glyph.image.width);
+            any = true;
+        }
+        layout.glyphs.push_back(std::move(glyph));
+    }
+    return true;
+}
+
+bool fits(const Layout& layout, int innerWidth, int innerHeight) {
+    return layout.widest <= innerWidth && layout.top - layout.bottom <= innerHeight;
+}
+
+}  // namespace
+
+bool generateCharMap(const CharMapOptions& options, RgbaImage& out, std::string* error, int* usedSize) {
+    if (options.cellWidth <= 0 || options.cellHeight <= 0 || options.count <= 0 || options.columns < 0 ||
+        options.margin < 0) {
+        setError(error, "cell size, count, columns and margin must be positive");
+        return false;
+    }
+    if (options.first + static_cast<uint32_t>(options.count) - 1 > 255) {
+        setError(error, "label atlases index cells by byte: the last character must be at most 255");
+        return false;
+    }
+    int innerWidth = options.cellWidth - 2 * options.margin;
+    int innerHeight = options.cellHeight - 2 * options.margin;
+    if (innerWidth <= 0 || innerHeight <= 0) {
+        setError(error, "the margin leaves no room in the cell");
+        return false;
+    }
+    int columns = options.columns > 0 ? std::min(options.columns, options.count) : options.count;
+    int rows = (options.count + columns - 1) / columns;
+    if (static_cast<long long>(columns) * options.cellWidth > 4096 ||
+        static_cast<long long>(rows) * options.cellHeight > 4096) {
+        setError(error, "the character map would be larger than 4096 pixels");
+        return false;
+    }
+
+    std::unique_ptr<FontFace> face = FontFace::open(options.fontPath, error);
+    if (!face) return false;
+    for (int i = 0; i < options.count; ++i)
+        if (!face->hasCharacter(options.first + static_cast<uint32_t>(i))) {
+            setError(error, "the font has no glyph for code " + std::to_string(options.first + i));
+            return false;
+        }
+
+    Layout layout;
+    int size = options.size;
+    if (size > 0) {
+        if (!renderAll(*face, options, size, layout, error)) return false;
+        if (!fits(layout, innerWidth, innerHeight)) {
+            setError(error, "at " + std::to_string(size) + " pixels the characters do not fit their cells");
+            return false;
+        }
+    } else {
+        // Glyph extents grow with the size (up to a pixel of hinting), so search downwards.
+        for (size = options.cellHeight * 2; size > 0; --size) {
+            if (!renderAll(*face, options, size, layout, error)) return false;
+            if (fits(layout, innerWidth, innerHeight)) break;
+        }
+        if (size == 0) {
+            setError(error, "the characters fit the cells at no size");
+            return false;
+        }
+    }
+
+    Rgb background = options.style.outline > 0 ? options.style.outlineColour : Rgb{255, 255, 255};
+    RgbaImage image(columns * options.cellWidth, rows * options.cellHeight, background, 0);
+    // One baseline for all cells, with the union of the glyphs centred up and down.
+    int baseline = options.margin + (innerHeight - (layout.top - layout.bottom)) / 2 + layout.top;
+    for (int i = 0; i < options.count; ++i) {
+        const Glyph& glyph = layout.glyphs[static_cast<size_t>(i)];
+        if (glyph.image.width == 0) continue;
+        int cellX = (i % columns) * options.cellWidth;
+        int cellY = (i / columns) * options.cellHeight;
+        int x = cellX + (options.cellWidth - glyph.image.width) / 2;
+        int y = cellY + baseline - glyph.top;
+        for (int row = 0; row < glyph.image.height; ++row) {
+            const uint8_t* src = glyph.image.at(0, row);
+            std::copy(src, src + static_cast<ptrdiff_t>(glyph.image.width) * 4, image.at(x, y + row));
+        }
+    }
+    out = std::move(image);
+    if (usedSize) *usedSize = size;
+    return true;
+}
+
+}  // namespace birdtools
