@@ -30,7 +30,11 @@ class BootstrapNode : public CCNode {
     void update(float dt) override { angle_ += dt * 0.5f; }
 
     void draw() override {
-        const CGSize s = CCDirector::sharedDirector()->winSize();
+        // The area the window shows, in node points: on an iPad node points
+        // are doubled into a frame of view points, so it is half the window.
+        CCDirectorIOS* director = CCDirector::sharedDirector();
+        const float k = director->contentScaleFactor() / effectiveContentScaleFactor();
+        const CGSize s = CGSizeMake(director->winSize().width * k, director->winSize().height * k);
         glLineWidth(2.0f * effectiveContentScaleFactor());
 
         glColor4ub(80, 160, 255, 255);

@@ -79,7 +79,12 @@ TEST_F(DirectorGLTest, LandscapeSizesAndConversions) {
     EXPECT_EQ(director->winSizeInPixels(), CGSizeMake(480, 320));
     EXPECT_EQ(director->displaySizeInPixels(), CGSizeMake(320, 480));
     EXPECT_EQ(ccDirectorWinSize(), CGSizeMake(480, 320));
-    EXPECT_EQ(CCScene::node()->contentSize(), CGSizeMake(480, 320));
+    CCScene* scene = CCScene::node();
+    EXPECT_EQ(scene->contentSize(), CGSizeMake(480, 320));
+    EXPECT_EQ(scene->anchorPoint(), CGPointMake(0.5f, 0.5f));
+    EXPECT_EQ(scene->anchorPointInPixels(), CGPointMake(240, 160));
+    EXPECT_FALSE(scene->isRelativeAnchorPoint());
+    EXPECT_EQ(scene->position(), CGPointZero);
 
     struct Case {
         ccOrientation orientation;
@@ -159,6 +164,8 @@ struct ProfileCase {
     int viewportW;  // portrait viewport
     int viewportH;
     CGSize winSize;
+
+    friend void PrintTo(const ProfileCase& c, std::ostream* os) { *os << c.profile; }
 };
 
 class DirectorFrameTest : public DirectorGLTest, public testing::WithParamInterface<ProfileCase> {};
@@ -177,7 +184,9 @@ TEST_P(DirectorFrameTest, PrimitivesLandWhereTheOrientationPutsThem) {
     director->setDeviceOrientation(kCCOrientationLandscapeLeft);
     EXPECT_EQ(director->enableRetinaDisplay(true), c.retina);
     EXPECT_EQ(director->enableRetinaDisplay(false), true);  // scale 1.0 where none was enabled
-    if (c.retina) EXPECT_EQ(director->contentScaleFactor(), 1.0f);
+    if (c.retina) {
+        EXPECT_EQ(director->contentScaleFactor(), 1.0f);
+    }
     EXPECT_EQ(director->enableRetinaDisplay(true), c.retina);
     view->layoutIfNeeded();  // a new scale gives the view a new framebuffer size
     EXPECT_EQ(effectiveContentScaleFactor(), c.s);
@@ -251,6 +260,8 @@ TEST_F(DirectorGLTest, FPSLabelThroughItsFactory) {
 
     director->runWithScene(CCScene::node());
     director->setDisplayFPS(true);
+    DirDrawCounter* notification = NSCreate<DirDrawCounter>();
+    director->setNotificationNode(notification);
     for (int i = 0; i < 3; ++i) {
         clock.advance(0.0625);
         director->drawScene();
@@ -258,6 +269,7 @@ TEST_F(DirectorGLTest, FPSLabelThroughItsFactory) {
     // 0.0625, 0.125 (> 0.1: 2 frames / 0.125 s), 0.0625.
     EXPECT_EQ(label->strings, (std::vector<std::string>{"16.0"}));
     EXPECT_EQ(label->draws, 3);
+    EXPECT_EQ(notification->draws, 3);  // drawn after the scene, every frame
     EXPECT_FLOAT_EQ(director->frameRate(), 16.0f);
     director->setDisplayFPS(false);
     director->drawScene();

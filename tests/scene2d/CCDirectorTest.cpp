@@ -143,6 +143,10 @@ TEST_F(DirectorTest, TransitionsTakeOverTheCallsOfTheirScenes) {
     director->drawScene();
     takeDirEvents();
 
+    EXPECT_EQ(assertionReason([] { CCTransitionScene::transitionWithDuration(1, nullptr); }),
+              "Argument scene must be non-nil");
+    EXPECT_EQ(assertionReason([a] { CCTransitionScene::transitionWithDuration(1, a); }),
+              "Incoming scene must be different from the outgoing scene");
     DirRecordingTransition* t = DirRecordingTransition::transitionTo(b);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->outScene(), a);
