@@ -33,6 +33,9 @@ NS_IMPLEMENT_CLASS(CCDirector, NSObject,
 
 namespace {
 CCDirector* g_sharedDirector = nullptr;
+// The director whose hooks the node tree and the GL view hold (a purged
+// director may outlive its place as the shared one).
+CCDirector* g_hooksOwner = nullptr;
 
 std::function<CCNode*()>& fpsLabelFactory() {
     static std::function<CCNode*()> factory;
@@ -127,8 +130,9 @@ CCDirector::CCDirector() {
 }
 
 CCDirector::~CCDirector() {
-    if (g_sharedDirector == this) {
-        g_sharedDirector = nullptr;
+    if (g_sharedDirector == this) g_sharedDirector = nullptr;
+    if (g_hooksOwner == this) {
+        g_hooksOwner = nullptr;
         ccNodeServices() = CCNodeServices{};
         EAGLView::setLayoutHooks({});
     }
@@ -154,6 +158,7 @@ bool CCDirector::init() {
     services.touchLocation = [](UITouch* touch) { return touch->locationInView(touch->view()); };
     services.restoreProjection = [this] { setProjection(projection_); };
     ccNodeServices() = std::move(services);
+    g_hooksOwner = this;
     EAGLView::setLayoutHooks({[this](CGSize size) { reshapeProjection(size); }, [this] { drawScene(); }});
     return true;
 }
