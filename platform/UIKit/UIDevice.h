@@ -3,8 +3,9 @@
 //   "iphone"         phone idiom, 320 x 480 points at scale 1, model "iPhone"
 //   "iphone-retina"  phone idiom, 320 x 480 points at scale 2, model "iPhone"
 //   "ipad"           pad idiom,   768 x 1024 points at scale 1, model "iPad"
-// All report system version "4.3" and support multitasking. The profile must
-// be chosen before the display opens (before the first GL context).
+// All report system version "4.3", support multitasking and take textures
+// of up to 2048 pixels a side. The profile must be chosen before the display
+// opens (before the first GL context).
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ struct UIDeviceProfile {
     std::string model = "iPhone";
     std::string machine = "iPhone2,1";  // the hardware name a sysctl would give
     bool multitaskingSupported = true;
+    int maxTextureSize = 2048;  // the largest texture side the device's GPU takes
 };
 
 class UIDevice : public NSObject {

@@ -1,5 +1,6 @@
 #include "EAGLView.h"
 
+#include "CCConfiguration.h"
 #include "Foundation/NSRunLoop.h"
 #include "ccPlatformDevice.h"
 
@@ -81,7 +82,7 @@ bool EAGLView::setupSurfaceWithSharegroup(EAGLSharegroup* sharegroup) {
     context_ = renderer_->context();
     context_->renderbufferStorage(GL_RENDERBUFFER_OES, layer);
 
-    discardFramebufferSupported_ = GLHasExtension("GL_EXT_discard_framebuffer");
+    discardFramebufferSupported_ = CCConfiguration::sharedConfiguration()->supportsDiscardFramebuffer();
     return true;
 }
 
