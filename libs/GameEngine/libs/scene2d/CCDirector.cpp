@@ -43,12 +43,6 @@ std::function<CCNode*()>& fpsLabelFactory() {
 }
 }  // namespace
 
-// --- the touch dispatcher's seam ------------------------------------------------------
-
-void ccTouchDispatcherAttachToView(EAGLView*) {}
-void ccTouchDispatcherRemoveAllDelegates() {}
-void ccTouchDispatcherSetDispatchEvents(bool) {}
-
 // --- the shared caches -----------------------------------------------------------------
 
 // The one place where the director purges the shared caches.

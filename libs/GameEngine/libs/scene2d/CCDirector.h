@@ -206,13 +206,6 @@ protected:
     void markLastUpdate();
 };
 
-// The touch dispatcher is not built yet. These three are where the director
-// and the transitions reach it: the dispatcher becomes the view's touch
-// delegate with dispatching on; end() removes all delegates; a transition
-// turns dispatching off and on. They do nothing until the dispatcher exists.
-void ccTouchDispatcherAttachToView(EAGLView* view);
-void ccTouchDispatcherRemoveAllDelegates();
-void ccTouchDispatcherSetDispatchEvents(bool dispatchEvents);
 
 // The iOS director, so that what sharedDirector() answers is usable with this
 // header alone.

@@ -6,6 +6,7 @@
 #include "Foundation/NSException.h"
 #include "Foundation/NSLog.h"
 #include "GL/GLES.h"
+#include "Platforms/CCTouchDispatcher.h"
 #include "Platforms/EAGLView.h"
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIScreen.h"
@@ -191,7 +192,9 @@ void CCDirectorIOS::setOpenGLView(EAGLView* view) {
     winSizeInPixels_ = CGSizeMake(winSizeInPoints_.width * ccContentScaleFactor,
                                   winSizeInPoints_.height * ccContentScaleFactor);
     if (ccContentScaleFactor != 1.0f) updateContentScaleFactor();
-    ccTouchDispatcherAttachToView(view);
+    CCTouchDispatcher* touches = CCTouchDispatcher::sharedDispatcher();
+    view->setTouchDelegate(touches);
+    touches->setDispatchEvents(true);
 }
 
 float CCDirectorIOS::contentScaleFactor() const { return ccContentScaleFactor; }
@@ -223,6 +226,6 @@ bool CCDirectorIOS::enableRetinaDisplay(bool enabled) {
 // --- scene stack ------------------------------------------------------------------------------
 
 void CCDirectorIOS::end() {
-    ccTouchDispatcherRemoveAllDelegates();
+    CCTouchDispatcher::sharedDispatcher()->removeAllDelegates();
     CCDirector::end();
 }

@@ -2,6 +2,7 @@
 
 #include "CCDirector.h"
 #include "Foundation/NSException.h"
+#include "Platforms/CCTouchDispatcher.h"
 
 NS_IMPLEMENT_CLASS(CCTransitionScene, CCScene,
     cls.method("setNewScene:", &CCTransitionScene::setNewScene);
@@ -20,7 +21,7 @@ bool CCTransitionScene::initWithDuration(float duration, CCScene* scene) {
     inScene_ = scene;
     outScene_ = CCDirector::sharedDirector()->runningScene();
     NSAssert(inScene_.get() != outScene_.get(), "Incoming scene must be different from the outgoing scene");
-    ccTouchDispatcherSetDispatchEvents(false);
+    CCTouchDispatcher::sharedDispatcher()->setDispatchEvents(false);
     return true;
 }
 
@@ -65,6 +66,6 @@ void CCTransitionScene::setNewScene(float) {
     // Whether the outgoing scene gets cleanup() when this transition goes.
     sendCleanupToScene_ = director->sendCleanupToScene();
     director->replaceScene(inScene_.get());
-    ccTouchDispatcherSetDispatchEvents(true);
+    CCTouchDispatcher::sharedDispatcher()->setDispatchEvents(true);
     if (outScene_) outScene_->setVisible(true);
 }
