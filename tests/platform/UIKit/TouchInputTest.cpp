@@ -227,3 +227,25 @@ TEST_F(TouchInputTest, ScriptDeliversByFrameInLandscapePoints) {
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(input.activeTouchCount(), 0u);
 }
+
+TEST_F(TouchInputTest, TouchesOutsideTheWindowOrOfUnknownFingersAreDropped) {
+    input.touchMove(finger(9), CGPointMake(10, 10), 1.0);  // never went down
+    input.touchUp(finger(9), CGPointMake(10, 10), 1.0);
+    input.touchCancel(finger(9), 1.0);
+    input.touchDown(finger(1), CGPointMake(-50, 900), 1.0);  // outside every view
+    input.flush();
+    input.touchMove(finger(1), CGPointMake(10, 10), 1.1);
+    input.touchUp(finger(1), CGPointMake(10, 10), 1.2);
+    input.flush();
+    EXPECT_TRUE(left->log.empty());
+    EXPECT_TRUE(right->log.empty());
+    SDL_Event e{};
+    e.type = SDL_FINGERDOWN;  // a finger event with no window open
+    e.tfinger.fingerId = 77;
+    e.tfinger.x = 5.0f;  // far outside the normalised range
+    e.tfinger.y = -3.0f;
+    input.handleSDLEvent(e);
+    input.flush();
+    EXPECT_TRUE(left->log.empty());
+    EXPECT_TRUE(right->log.empty());
+}
