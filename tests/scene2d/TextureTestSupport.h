@@ -3,7 +3,9 @@
 // with the engine's drawing state and a 2D projection of its 64 × 64 pbuffer
 // (one unit per pixel, origin bottom left), a bundle in a scratch folder,
 // images made in memory or written as PNG files, and pixel probes.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 
 #include <cstdint>
 #include <functional>
@@ -53,11 +55,26 @@ inline UIImage* makeImage(int width, int height, const std::vector<uint8_t>& rgb
     return UIImage::imageWithCGImage(image);
 }
 
+// Mesa's software driver keeps state from the first draw until it is
+// unloaded, and the pbuffer context's display termination unloads it, which
+// the leak checker then reports against an unknown module. Keeping the loaded
+// driver resident for the life of the process keeps that state reachable.
+inline void keepGLDriverLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("_dri.so") != std::string::npos) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
 class TextureTest : public SceneTest {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
         ASSERT_TRUE(gl_.ok()) << "no headless GL ES 1.1 context";
+        keepGLDriverLoaded();
         savedBundle_ = NSBundle::mainBundle()->resourcePath();
         NSBundle::setMainBundlePath(bundle_.path());
         resetTextureState();
