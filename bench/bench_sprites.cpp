@@ -106,7 +106,7 @@ struct Mover {
 };
 
 std::vector<Mover> makeMovers(int n) {
-    std::vector<Mover> movers(size_t(n));
+    std::vector<Mover> movers(static_cast<size_t>(n));
     srand(7);
     for (Mover& m : movers) {
         m.x = float(rand() % kWidth);
@@ -156,8 +156,8 @@ void BM_RawQuads(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     Ref<CCTexture2D> texture = Ref<CCTexture2D>::adopt(makeTexture());
     std::vector<Mover> movers = makeMovers(n);
-    std::vector<ccV3F_C4B_T2F_Quad> quads(size_t(n));
-    std::vector<GLushort> indices(size_t(n) * 6);
+    std::vector<ccV3F_C4B_T2F_Quad> quads(static_cast<size_t>(n));
+    std::vector<GLushort> indices(static_cast<size_t>(n) * 6);
     for (int i = 0; i < n; ++i) {
         const float u = 0.5f * float(i % 2), v = 0.5f * float(i / 2 % 2);
         ccV3F_C4B_T2F_Quad& q = quads[size_t(i)];
