@@ -137,13 +137,13 @@ bool CCSprite::initWithCGImage(CGImageRef image) {
 }
 
 bool CCSprite::initWithBatchNode(CCSpriteBatchNode* batchNode, CGRect rect) {
-    if (!initWithTexture(batchNode->texture(), rect)) return false;
+    if (!initWithTexture(NSSend(batchNode, &CCSpriteBatchNode::texture), rect)) return false;
     useBatchNode(batchNode);
     return true;
 }
 
 bool CCSprite::initWithBatchNodeRectInPixels(CCSpriteBatchNode* batchNode, CGRect rectInPixels) {
-    if (!initWithTexture(batchNode->texture())) return false;
+    if (!initWithTexture(NSSend(batchNode, &CCSpriteBatchNode::texture))) return false;
     setTextureRectInPixels(rectInPixels, false, rectInPixels.size);
     useBatchNode(batchNode);
     return true;
