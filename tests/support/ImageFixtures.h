@@ -15,7 +15,7 @@
 
 namespace fixtures {
 
-struct PNGSpec {
+struct PNGLayout {
     int width = 1;
     int height = 1;
     int colorType = PNG_COLOR_TYPE_RGBA;
@@ -34,7 +34,7 @@ inline void appendBytes(png_structp png, png_bytep data, png_size_t length) {
 }
 inline void flushNothing(png_structp) {}
 
-inline std::vector<uint8_t> encodePNG(const PNGSpec& spec) {
+inline std::vector<uint8_t> encodePNG(const PNGLayout& layout) {
     std::vector<uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -43,17 +43,17 @@ inline std::vector<uint8_t> encodePNG(const PNGSpec& spec) {
         return {};
     }
     png_set_write_fn(png, &out, appendBytes, flushNothing);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, layout.width, layout.height, layout.bitDepth, layout.colorType,
+                 layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty()) png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
-    if (!spec.paletteAlpha.empty())
-        png_set_tRNS(png, info, spec.paletteAlpha.data(), static_cast<int>(spec.paletteAlpha.size()), nullptr);
+    if (!layout.palette.empty()) png_set_PLTE(png, info, layout.palette.data(), static_cast<int>(layout.palette.size()));
+    if (!layout.paletteAlpha.empty())
+        png_set_tRNS(png, info, layout.paletteAlpha.data(), static_cast<int>(layout.paletteAlpha.size()), nullptr);
     png_write_info(png, info);
     const size_t rowBytes = png_get_rowbytes(png, info);
-    std::vector<png_bytep> rowPointers(spec.height);
-    for (int y = 0; y < spec.height; ++y)
-        rowPointers[y] = const_cast<png_bytep>(spec.rows.data() + size_t(y) * rowBytes);
+    std::vector<png_bytep> rowPointers(layout.height);
+    for (int y = 0; y < layout.height; ++y)
+        rowPointers[y] = const_cast<png_bytep>(layout.rows.data() + size_t(y) * rowBytes);
     png_write_image(png, rowPointers.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
@@ -62,11 +62,11 @@ inline std::vector<uint8_t> encodePNG(const PNGSpec& spec) {
 
 // An 8-bit RGBA PNG of the given pixels (top row first).
 inline std::vector<uint8_t> encodeRGBAPNG(int width, int height, const std::vector<uint8_t>& rgba) {
-    PNGSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.rows = rgba;
-    return encodePNG(spec);
+    PNGLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.rows = rgba;
+    return encodePNG(layout);
 }
 
 struct JPEGErrorJump {

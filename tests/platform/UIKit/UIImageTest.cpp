@@ -34,15 +34,15 @@ Ref<CGImage> decode(const std::vector<uint8_t>& bytes) {
 TEST(ImageDecoding, PNGKeepsTheFactsATextureChoosesItsFormatBy) {
     struct Case {
         const char* name;
-        fixtures::PNGSpec spec;
+        fixtures::PNGLayout layout;
         CGImageAlphaInfo alphaInfo;
         size_t bitsPerComponent;
         CGColorSpaceModel model;
         std::vector<Pixel> firstRow;
     };
-    using fixtures::PNGSpec;
-    auto spec = [](int w, int h, int type, int depth, std::vector<uint8_t> rows) {
-        PNGSpec s;
+    using fixtures::PNGLayout;
+    auto layout = [](int w, int h, int type, int depth, std::vector<uint8_t> rows) {
+        PNGLayout s;
         s.width = w;
         s.height = h;
         s.colorType = type;
@@ -50,33 +50,33 @@ TEST(ImageDecoding, PNGKeepsTheFactsATextureChoosesItsFormatBy) {
         s.rows = std::move(rows);
         return s;
     };
-    PNGSpec palette = spec(2, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1});
+    PNGLayout palette = layout(2, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1});
     palette.palette = {{10, 20, 30}, {40, 50, 60}};
     palette.paletteAlpha = {0x40};
-    PNGSpec interlaced = spec(3, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    PNGLayout interlaced = layout(3, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6, 7, 8, 9});
     interlaced.interlaced = true;
 
     const Case cases[] = {
-        {"rgba", spec(2, 1, PNG_COLOR_TYPE_RGBA, 8, {255, 0, 0, 128, 0, 255, 0, 255}), kCGImageAlphaLast, 8,
+        {"rgba", layout(2, 1, PNG_COLOR_TYPE_RGBA, 8, {255, 0, 0, 128, 0, 255, 0, 255}), kCGImageAlphaLast, 8,
          kCGColorSpaceModelRGB, {{255, 0, 0, 128}, {0, 255, 0, 255}}},
-        {"rgb", spec(2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6}), kCGImageAlphaNone, 8, kCGColorSpaceModelRGB,
+        {"rgb", layout(2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6}), kCGImageAlphaNone, 8, kCGColorSpaceModelRGB,
          {{1, 2, 3, 255}, {4, 5, 6, 255}}},
-        {"gray 4-bit", spec(2, 1, PNG_COLOR_TYPE_GRAY, 4, {0xF3}), kCGImageAlphaNone, 4,
+        {"gray 4-bit", layout(2, 1, PNG_COLOR_TYPE_GRAY, 4, {0xF3}), kCGImageAlphaNone, 4,
          kCGColorSpaceModelMonochrome, {{255, 255, 255, 255}, {0x33, 0x33, 0x33, 255}}},
-        {"gray+alpha", spec(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {90, 7}), kCGImageAlphaLast, 8,
+        {"gray+alpha", layout(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {90, 7}), kCGImageAlphaLast, 8,
          kCGColorSpaceModelMonochrome, {{90, 90, 90, 7}}},
         {"palette+tRNS", palette, kCGImageAlphaLast, 8, kCGColorSpaceModelRGB, {{10, 20, 30, 0x40}, {40, 50, 60, 255}}},
-        {"16-bit", spec(1, 1, PNG_COLOR_TYPE_RGB, 16, {0x12, 0x34, 0xAB, 0xCD, 0xFF, 0x00}), kCGImageAlphaNone, 16,
+        {"16-bit", layout(1, 1, PNG_COLOR_TYPE_RGB, 16, {0x12, 0x34, 0xAB, 0xCD, 0xFF, 0x00}), kCGImageAlphaNone, 16,
          kCGColorSpaceModelRGB, {{0x12, 0xAB, 0xFF, 255}}},
         {"interlaced", interlaced, kCGImageAlphaNone, 8, kCGColorSpaceModelRGB,
          {{1, 2, 3, 255}, {4, 5, 6, 255}, {7, 8, 9, 255}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Ref<CGImage> image = decode(fixtures::encodePNG(c.spec));
+        Ref<CGImage> image = decode(fixtures::encodePNG(c.layout));
         ASSERT_NE(image, nullptr);
-        EXPECT_EQ(image->width(), static_cast<size_t>(c.spec.width));
-        EXPECT_EQ(image->height(), static_cast<size_t>(c.spec.height));
+        EXPECT_EQ(image->width(), static_cast<size_t>(c.layout.width));
+        EXPECT_EQ(image->height(), static_cast<size_t>(c.layout.height));
         EXPECT_EQ(image->alphaInfo(), c.alphaInfo);
         EXPECT_EQ(image->bitsPerComponent(), c.bitsPerComponent);
         ASSERT_NE(image->colorSpace(), nullptr);
