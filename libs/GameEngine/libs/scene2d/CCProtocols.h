@@ -1,7 +1,8 @@
 #pragma once
-// The interfaces that nodes adopt so that actions and batch nodes can drive
-// them without knowing their class: colour and opacity, blend function,
-// texture, and label text.
+// The small protocols nodes adopt so that actions and other nodes can drive
+// them without knowing their class: colour and opacity (fade and tint
+// actions), blend function, texture, and label text. Each is a mix-in base;
+// find it on a node with dynamic_cast (NSCast).
 #include <string>
 
 #include "ccTypes.h"
@@ -11,12 +12,12 @@ class CCTexture2D;
 class CCRGBAProtocol {
 public:
     virtual ~CCRGBAProtocol() = default;
-    virtual void setColor(ccColor3B color) = 0;
     virtual ccColor3B color() const = 0;
+    virtual void setColor(ccColor3B color) = 0;
     virtual GLubyte opacity() const = 0;
     virtual void setOpacity(GLubyte opacity) = 0;
-    // Optional: whether opacity is multiplied into the colour (premultiplied
-    // alpha). Classes that do not take part answer false and ignore the setter.
+    // Optional: whether the colour is multiplied by the opacity (textures with
+    // premultiplied alpha). Nodes without the notion keep NO.
     virtual void setOpacityModifyRGB(bool) {}
     virtual bool doesOpacityModifyRGB() const { return false; }
 };
@@ -24,8 +25,8 @@ public:
 class CCBlendProtocol {
 public:
     virtual ~CCBlendProtocol() = default;
-    virtual void setBlendFunc(ccBlendFunc blendFunc) = 0;
     virtual ccBlendFunc blendFunc() const = 0;
+    virtual void setBlendFunc(ccBlendFunc blendFunc) = 0;
 };
 
 class CCTextureProtocol : public CCBlendProtocol {
@@ -37,6 +38,6 @@ public:
 class CCLabelProtocol {
 public:
     virtual ~CCLabelProtocol() = default;
-    virtual void setString(const std::string& label) = 0;
     virtual std::string string() const = 0;
+    virtual void setString(const std::string& string) = 0;
 };

@@ -1,0 +1,203 @@
+// One frame of N moving sprites drawn through a sprite batch node, against a
+// raw OpenGL ES baseline that moves the same quads in one prebuilt array and
+// draws them with one call. Both draw into a 480 × 320 pbuffer of a headless
+// GL ES 1.1 context and wait for the frame (glFinish), so the time reported
+// (this thread's CPU time) is what the frame costs the caller.
+//
+//   ./build/rel/bench/bench_sprites --benchmark_min_time=2
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "CCSprite.h"
+#include "CCSpriteBatchNode.h"
+#include "CCTexture2D.h"
+#include "Foundation/NSAutoreleasePool.h"
+#include "Foundation/Ref.h"
+#include "UIKit/UIImage.h"
+#include "ccTypes.h"
+
+namespace {
+
+constexpr int kWidth = 480;
+constexpr int kHeight = 320;
+
+bool makeContext() {
+    static const bool ok = [] {
+        void* lib = dlopen("libEGL.so.1", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) return false;
+        auto getProc = reinterpret_cast<decltype(&eglGetProcAddress)>(dlsym(lib, "eglGetProcAddress"));
+        auto initialize = reinterpret_cast<decltype(&eglInitialize)>(dlsym(lib, "eglInitialize"));
+        auto chooseConfig = reinterpret_cast<decltype(&eglChooseConfig)>(dlsym(lib, "eglChooseConfig"));
+        auto bindAPI = reinterpret_cast<decltype(&eglBindAPI)>(dlsym(lib, "eglBindAPI"));
+        auto createContext = reinterpret_cast<decltype(&eglCreateContext)>(dlsym(lib, "eglCreateContext"));
+        auto createPbuffer = reinterpret_cast<decltype(&eglCreatePbufferSurface)>(dlsym(lib, "eglCreatePbufferSurface"));
+        auto makeCurrent = reinterpret_cast<decltype(&eglMakeCurrent)>(dlsym(lib, "eglMakeCurrent"));
+        if (!getProc || !initialize || !chooseConfig || !bindAPI || !createContext || !createPbuffer || !makeCurrent)
+            return false;
+        auto platformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(getProc("eglGetPlatformDisplayEXT"));
+        if (!platformDisplay) return false;
+        EGLDisplay display = platformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        if (display == EGL_NO_DISPLAY || !initialize(display, nullptr, nullptr)) return false;
+        const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES_BIT,
+                                           EGL_RED_SIZE,     5,                EGL_GREEN_SIZE,      6,
+                                           EGL_BLUE_SIZE,    5,                EGL_NONE};
+        EGLConfig config = nullptr;
+        EGLint count = 0;
+        if (!chooseConfig(display, configAttributes, &config, 1, &count) || count < 1) return false;
+        bindAPI(EGL_OPENGL_ES_API);
+        const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, 1, EGL_NONE};
+        EGLContext context = createContext(display, config, EGL_NO_CONTEXT, contextAttributes);
+        const EGLint surfaceAttributes[] = {EGL_WIDTH, kWidth, EGL_HEIGHT, kHeight, EGL_NONE};
+        EGLSurface surface = createPbuffer(display, config, surfaceAttributes);
+        if (context == EGL_NO_CONTEXT || surface == EGL_NO_SURFACE) return false;
+        return makeCurrent(display, surface, surface, context) == EGL_TRUE;
+    }();
+    return ok;
+}
+
+// The engine's frame state and a 2D projection of the pbuffer.
+void setUp2D() {
+    glViewport(0, 0, kWidth, kHeight);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrthof(0, kWidth, 0, kHeight, -1024, 1024);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glClearColor(0, 0, 0, 1);
+}
+
+// A 32 × 32 texture of four coloured 16 × 16 cells, premultiplied.
+CCTexture2D* makeTexture() {
+    std::vector<uint8_t> rgba(32 * 32 * 4);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            uint8_t* p = &rgba[(y * 32 + x) * 4];
+            p[0] = x < 16 ? 255 : 0;
+            p[1] = y < 16 ? 255 : 0;
+            p[2] = 128;
+            p[3] = 255;
+        }
+    }
+    Ref<CGImage> image =
+        Ref<CGImage>::adopt(CGImageCreateWithRGBA(32, 32, rgba.data(), kCGImageAlphaLast, CGColorSpace::deviceRGB()));
+    return NSMake<CCTexture2D>([&](CCTexture2D* t) { return t->initWithImage(UIImage::imageWithCGImage(image)); });
+}
+
+struct Mover {
+    float x, y, dx, dy;
+    void step() {
+        x += dx;
+        y += dy;
+        if (x < 0 || x > kWidth) dx = -dx;
+        if (y < 0 || y > kHeight) dy = -dy;
+    }
+};
+
+std::vector<Mover> makeMovers(int n) {
+    std::vector<Mover> movers(static_cast<size_t>(n));
+    srand(7);
+    for (Mover& m : movers) {
+        m.x = float(rand() % kWidth);
+        m.y = float(rand() % kHeight);
+        m.dx = float(rand() % 5 - 2) + 0.5f;
+        m.dy = float(rand() % 5 - 2) + 0.5f;
+    }
+    return movers;
+}
+
+void BM_BatchedSprites(benchmark::State& state) {
+    if (!makeContext()) {
+        state.SkipWithError("no headless GL ES 1.1 context");
+        return;
+    }
+    NSAutoreleasePool pool;
+    setUp2D();
+    const int n = static_cast<int>(state.range(0));
+    Ref<CCTexture2D> texture = Ref<CCTexture2D>::adopt(makeTexture());
+    Ref<CCSpriteBatchNode> batch = CCSpriteBatchNode::batchNodeWithTexture(texture, unsigned(n));
+    std::vector<Mover> movers = makeMovers(n);
+    std::vector<CCSprite*> sprites;
+    for (int i = 0; i < n; ++i) {
+        CCSprite* s = CCSprite::spriteWithTexture(texture, CGRectMake(float(16 * (i % 2)), float(16 * (i / 2 % 2)), 16, 16));
+        batch->addChild(s);
+        sprites.push_back(s);
+    }
+    for (auto _ : state) {
+        for (int i = 0; i < n; ++i) {
+            movers[size_t(i)].step();
+            sprites[size_t(i)]->setPosition(CGPointMake(movers[size_t(i)].x, movers[size_t(i)].y));
+        }
+        glClear(GL_COLOR_BUFFER_BIT);
+        batch->visit();
+        glFinish();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_RawQuads(benchmark::State& state) {
+    if (!makeContext()) {
+        state.SkipWithError("no headless GL ES 1.1 context");
+        return;
+    }
+    NSAutoreleasePool pool;
+    setUp2D();
+    const int n = static_cast<int>(state.range(0));
+    Ref<CCTexture2D> texture = Ref<CCTexture2D>::adopt(makeTexture());
+    std::vector<Mover> movers = makeMovers(n);
+    std::vector<ccV3F_C4B_T2F_Quad> quads(static_cast<size_t>(n));
+    std::vector<GLushort> indices(static_cast<size_t>(n) * 6);
+    for (int i = 0; i < n; ++i) {
+        const float u = 0.5f * float(i % 2), v = 0.5f * float(i / 2 % 2);
+        ccV3F_C4B_T2F_Quad& q = quads[size_t(i)];
+        const ccColor4B white{255, 255, 255, 255};
+        q.tl = {{0, 16, 0}, white, {u, v}};
+        q.bl = {{0, 0, 0}, white, {u, v + 0.5f}};
+        q.tr = {{16, 16, 0}, white, {u + 0.5f, v}};
+        q.br = {{16, 0, 0}, white, {u + 0.5f, v + 0.5f}};
+        const GLushort b = GLushort(i * 4);
+        GLushort* idx = &indices[size_t(i) * 6];
+        idx[0] = b, idx[1] = GLushort(b + 1), idx[2] = GLushort(b + 2);
+        idx[3] = GLushort(b + 3), idx[4] = GLushort(b + 2), idx[5] = GLushort(b + 1);
+    }
+    const GLsizei stride = sizeof(ccV3F_C4B_T2F);
+    for (auto _ : state) {
+        for (int i = 0; i < n; ++i) {
+            Mover& m = movers[size_t(i)];
+            m.step();
+            ccV3F_C4B_T2F_Quad& q = quads[size_t(i)];
+            const float x = m.x - 8, y = m.y - 8;
+            q.bl.vertices = {x, y, 0};
+            q.br.vertices = {x + 16, y, 0};
+            q.tl.vertices = {x, y + 16, 0};
+            q.tr.vertices = {x + 16, y + 16, 0};
+        }
+        glClear(GL_COLOR_BUFFER_BIT);
+        glBindTexture(GL_TEXTURE_2D, texture->name());
+        const auto* base = reinterpret_cast<const char*>(quads.data());
+        glVertexPointer(3, GL_FLOAT, stride, base + offsetof(ccV3F_C4B_T2F, vertices));
+        glColorPointer(4, GL_UNSIGNED_BYTE, stride, base + offsetof(ccV3F_C4B_T2F, colors));
+        glTexCoordPointer(2, GL_FLOAT, stride, base + offsetof(ccV3F_C4B_T2F, texCoords));
+        glDrawElements(GL_TRIANGLES, GLsizei(n * 6), GL_UNSIGNED_SHORT, indices.data());
+        glFinish();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+}  // namespace
+
+BENCHMARK(BM_BatchedSprites)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawQuads)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
