@@ -304,8 +304,11 @@ void CCRepeat::startWithTarget(NSObject* target) {
 void CCRepeat::update(float t) {
     CCFiniteTimeAction* inner = innerAction_.get();
     const float x = t * times_;
-    if (x > total_ + 1) {
-        // A run boundary was crossed: finish the run, count it, begin the next.
+    // A run boundary was crossed, or reached exactly before the last run's
+    // end: finish the run, count it, begin the next. (Reaching it exactly and
+    // handing the run 0 would send it back to its start for a frame.)
+    const float boundary = static_cast<float>(total_) + 1;
+    if (x > boundary || (x == boundary && t < 1.0f)) {
         NSSend(inner, &CCAction::update, 1.0f);
         ++total_;
         NSSend(inner, &CCAction::stop);
