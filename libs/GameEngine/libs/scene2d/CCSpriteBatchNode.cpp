@@ -1,0 +1,272 @@
+#include "CCSpriteBatchNode.h"
+
+#include "CCSprite.h"
+#include "CCTextureCache.h"
+#include "Foundation/NSException.h"
+#include "ccMacros.h"
+
+NS_IMPLEMENT_CLASS(CCSpriteBatchNode, CCNode)
+
+namespace {
+
+GLuint nameOf(const CCTexture2D* texture) { return texture ? texture->name() : 0; }
+
+CCArray* newArray(unsigned capacity) {
+    return NSMake<CCArray>([&](CCArray* a) { return a->initWithCapacity(capacity); });
+}
+
+}  // namespace
+
+CCSpriteBatchNode* CCSpriteBatchNode::batchNodeWithTexture(CCTexture2D* texture) {
+    return batchNodeWithTexture(texture, kCCSpriteBatchNodeDefaultCapacity);
+}
+
+CCSpriteBatchNode* CCSpriteBatchNode::batchNodeWithTexture(CCTexture2D* texture, unsigned capacity) {
+    return NSMakeAutoreleased<CCSpriteBatchNode>(
+        [&](CCSpriteBatchNode* b) { return b->initWithTexture(texture, capacity); });
+}
+
+CCSpriteBatchNode* CCSpriteBatchNode::batchNodeWithFile(const std::string& file) {
+    return batchNodeWithFile(file, kCCSpriteBatchNodeDefaultCapacity);
+}
+
+CCSpriteBatchNode* CCSpriteBatchNode::batchNodeWithFile(const std::string& file, unsigned capacity) {
+    return NSMakeAutoreleased<CCSpriteBatchNode>([&](CCSpriteBatchNode* b) { return b->initWithFile(file, capacity); });
+}
+
+CCSpriteBatchNode* CCSpriteBatchNode::spriteSheetWithTexture(CCTexture2D* texture) {
+    return batchNodeWithTexture(texture);
+}
+CCSpriteBatchNode* CCSpriteBatchNode::spriteSheetWithTexture(CCTexture2D* texture, unsigned capacity) {
+    return batchNodeWithTexture(texture, capacity);
+}
+CCSpriteBatchNode* CCSpriteBatchNode::spriteSheetWithFile(const std::string& file) { return batchNodeWithFile(file); }
+CCSpriteBatchNode* CCSpriteBatchNode::spriteSheetWithFile(const std::string& file, unsigned capacity) {
+    return batchNodeWithFile(file, capacity);
+}
+
+bool CCSpriteBatchNode::initWithTexture(CCTexture2D* texture, unsigned capacity) {
+    if (!CCNode::init()) return false;
+    blendFunc_ = ccBlendFunc{CC_BLEND_SRC, CC_BLEND_DST};
+    textureAtlas_ = Ref<CCTextureAtlas>::adopt(
+        NSMake<CCTextureAtlas>([&](CCTextureAtlas* a) { return a->initWithTexture(texture, capacity); }));
+    if (!textureAtlas_) return false;
+    updateBlendFunc();
+    children_ = Ref<CCArray>::adopt(newArray(capacity));
+    descendants_ = Ref<CCArray>::adopt(newArray(capacity));
+    return true;
+}
+
+bool CCSpriteBatchNode::initWithFile(const std::string& file, unsigned capacity) {
+    CCTexture2D* texture = CCTextureCache::sharedTextureCache()->addImage(file);
+    return initWithTexture(texture, capacity);
+}
+
+CCSpriteBatchNode::~CCSpriteBatchNode() {
+    // Sprites that outlive the batch must not keep pointing at its atlas.
+    if (descendants_) {
+        for (NSObject* o : *descendants_) static_cast<CCSprite*>(o)->useSelfRender();
+    }
+}
+
+void CCSpriteBatchNode::setTexture(CCTexture2D* texture) {
+    textureAtlas_->setTexture(texture);
+    updateBlendFunc();
+}
+
+void CCSpriteBatchNode::updateBlendFunc() {
+    CCTexture2D* tex = texture();
+    if (!tex || !tex->hasPremultipliedAlpha()) blendFunc_ = ccBlendFunc{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+}
+
+void CCSpriteBatchNode::initSprite(CCSprite* sprite, CGRect rect) {
+    if (!sprite) return;
+    sprite->initWithTexture(texture(), rect);
+    sprite->useBatchNode(this);
+}
+
+CCSprite* CCSpriteBatchNode::createSpriteWithRect(CGRect rect) {
+    CCSprite* sprite = CCSprite::spriteWithTexture(texture(), rect);
+    if (sprite) sprite->useBatchNode(this);
+    return sprite;
+}
+
+// --- children ------------------------------------------------------------------------
+
+void CCSpriteBatchNode::addChild(CCNode* child, int z, int tag) {
+    NSAssert(child != nullptr, "Argument must be non-nil");
+    auto* sprite = dynamic_cast<CCSprite*>(child);
+    NSAssert(sprite != nullptr, "CCSpriteBatchNode only supports CCSprites as children");
+    NSAssert(nameOf(sprite->texture()) == nameOf(textureAtlas_->texture()),
+             "CCSprite is not using the same texture id");
+    CCNode::addChild(child, z, tag);
+    const unsigned index = atlasIndexForChild(sprite, z);
+    insertChildInAtlas(sprite, index);
+}
+
+void CCSpriteBatchNode::removeChild(CCNode* child, bool cleanup) {
+    if (!child) return;
+    NSAssert(children_ && children_->containsObject(child), "CCSpriteBatchNode doesn't contain the sprite. Can't remove it");
+    // Kept alive while it leaves both the atlas and the children.
+    child->retain();
+    removeSpriteFromAtlas(static_cast<CCSprite*>(child));
+    CCNode::removeChild(child, cleanup);
+    child->release();
+}
+
+void CCSpriteBatchNode::removeChildAtIndex(unsigned index, bool cleanup) {
+    NSAssert(children_ != nullptr, "CCSpriteBatchNode doesn't contain the sprite. Can't remove it");
+    removeChild(static_cast<CCNode*>(children_->objectAtIndex(index)), cleanup);
+}
+
+void CCSpriteBatchNode::removeAllChildrenWithCleanup(bool cleanup) {
+    // Every sprite of the batch, not only the children, stops using the atlas.
+    for (NSObject* o : *descendants_) static_cast<CCSprite*>(o)->useSelfRender();
+    CCNode::removeAllChildrenWithCleanup(cleanup);
+    descendants_->removeAllObjects();
+    textureAtlas_->removeAllQuads();
+}
+
+void CCSpriteBatchNode::reorderChild(CCNode* child, int z) {
+    NSAssert(child != nullptr, "Child must be non-nil");
+    NSAssert(children_ && children_->containsObject(child), "Child doesn't belong to Sprite");
+    if (z == child->zOrder()) return;
+    child->retain();
+    removeChild(child, false);
+    addChild(child, z);
+    child->release();
+}
+
+// --- drawing -----------------------------------------------------------------------------
+
+void CCSpriteBatchNode::visit() {
+    if (!visible_) return;
+    glPushMatrix();
+    const bool gridActive = grid_ && grid_->active();
+    if (gridActive) {
+        grid_->beforeDraw();
+        transformAncestors();
+    }
+    transform();
+    draw();
+    if (gridActive) grid_->afterDraw(this);
+    glPopMatrix();
+}
+
+void CCSpriteBatchNode::draw() {
+    if (textureAtlas_->totalQuads() == 0) return;
+
+    ccArray* arr = descendants_->data;
+    for (unsigned i = 0; i < arr->count; ++i) static_cast<CCSprite*>(arr->elements[i])->updateTransform();
+
+    const bool newBlend = blendFunc_.src != CC_BLEND_SRC || blendFunc_.dst != CC_BLEND_DST;
+    if (newBlend) glBlendFunc(blendFunc_.src, blendFunc_.dst);
+    textureAtlas_->drawQuads();
+    if (newBlend) glBlendFunc(CC_BLEND_SRC, CC_BLEND_DST);
+}
+
+// --- index bookkeeping --------------------------------------------------------------------
+
+void CCSpriteBatchNode::increaseAtlasCapacity() {
+    const unsigned quantity = (textureAtlas_->capacity() + 1) * 4 / 3;
+    const bool resized = textureAtlas_->resizeCapacity(quantity);
+    NSAssert(resized, "XXX: SpriteSheet#increaseAtlasCapacity SHALL handle this assert");
+}
+
+unsigned CCSpriteBatchNode::highestAtlasIndexInChild(CCSprite* sprite) {
+    CCArray* children = sprite->children();
+    if (!children || children->count() == 0) return sprite->atlasIndex();
+    return highestAtlasIndexInChild(static_cast<CCSprite*>(children->lastObject()));
+}
+
+unsigned CCSpriteBatchNode::lowestAtlasIndexInChild(CCSprite* sprite) {
+    CCArray* children = sprite->children();
+    if (!children || children->count() == 0) return sprite->atlasIndex();
+    return lowestAtlasIndexInChild(static_cast<CCSprite*>(children->objectAtIndex(0)));
+}
+
+unsigned CCSpriteBatchNode::rebuildIndexInOrder(CCNode* node, unsigned index) {
+    CCArray* children = node->children();
+    if (children) {
+        for (NSObject* o : *children) {
+            auto* child = static_cast<CCNode*>(o);
+            if (child->zOrder() < 0) index = rebuildIndexInOrder(child, index);
+        }
+    }
+    if (node != this) {
+        static_cast<CCSprite*>(node)->setAtlasIndex(index);
+        ++index;
+    }
+    if (children) {
+        for (NSObject* o : *children) {
+            auto* child = static_cast<CCNode*>(o);
+            if (child->zOrder() >= 0) index = rebuildIndexInOrder(child, index);
+        }
+    }
+    return index;
+}
+
+unsigned CCSpriteBatchNode::atlasIndexForChild(CCSprite* sprite, int z) {
+    CCNode* parent = sprite->parent();
+    CCArray* brothers = parent->children();
+    const unsigned childIndex = brothers->indexOfObject(sprite);
+    CCSprite* previous = childIndex > 0 ? static_cast<CCSprite*>(brothers->objectAtIndex(childIndex - 1)) : nullptr;
+
+    if (parent == this) {
+        if (childIndex == 0) return 0;
+        return highestAtlasIndexInChild(previous) + 1;
+    }
+
+    auto* parentSprite = static_cast<CCSprite*>(parent);
+    if (childIndex == 0) return z < 0 ? parentSprite->atlasIndex() : parentSprite->atlasIndex() + 1;
+    if ((previous->zOrder() < 0 && z < 0) || (previous->zOrder() >= 0 && z >= 0))
+        return highestAtlasIndexInChild(previous) + 1;
+    return parentSprite->atlasIndex() + 1;
+}
+
+void CCSpriteBatchNode::insertChildInAtlas(CCSprite* sprite, unsigned index) {
+    sprite->useBatchNode(this);
+    sprite->setAtlasIndex(index);
+    sprite->setDirty(true);
+
+    if (textureAtlas_->totalQuads() == textureAtlas_->capacity()) increaseAtlasCapacity();
+
+    const ccV3F_C4B_T2F_Quad quad = sprite->quad();
+    textureAtlas_->insertQuad(&quad, index);
+    descendants_->insertObject(sprite, index);
+
+    ccArray* arr = descendants_->data;
+    for (unsigned i = index + 1; i < arr->count; ++i) {
+        auto* later = static_cast<CCSprite*>(arr->elements[i]);
+        later->setAtlasIndex(later->atlasIndex() + 1);
+    }
+
+    if (CCArray* children = sprite->children()) {
+        for (NSObject* o : *children) {
+            auto* child = dynamic_cast<CCSprite*>(o);
+            NSAssert(child != nullptr, "CCSprite only supports CCSprites as children when using CCSpriteBatchNode");
+            insertChildInAtlas(child, atlasIndexForChild(child, child->zOrder()));
+        }
+    }
+}
+
+void CCSpriteBatchNode::removeSpriteFromAtlas(CCSprite* sprite) {
+    textureAtlas_->removeQuadAtIndex(sprite->atlasIndex());
+    sprite->useSelfRender();
+
+    const unsigned index = descendants_->indexOfObject(sprite);
+    if (index != NSNotFound) {
+        descendants_->removeObjectAtIndex(index);
+        ccArray* arr = descendants_->data;
+        for (unsigned i = index; i < arr->count; ++i) {
+            auto* later = static_cast<CCSprite*>(arr->elements[i]);
+            later->setAtlasIndex(later->atlasIndex() - 1);
+        }
+    }
+
+    if (CCArray* children = sprite->children()) {
+        for (NSObject* o : *children) {
+            if (auto* child = dynamic_cast<CCSprite*>(o)) removeSpriteFromAtlas(child);
+        }
+    }
+}

@@ -1,0 +1,137 @@
+#pragma once
+// Image files for tests, written with libpng and libjpeg directly (not with
+// the code under test), and a few ways to damage them.
+#include <csetjmp>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+#include <png.h>
+#include <zlib.h>
+
+namespace fixtures {
+
+struct PNGSpec {
+    int width = 1;
+    int height = 1;
+    int colorType = PNG_COLOR_TYPE_RGBA;
+    int bitDepth = 8;
+    bool interlaced = false;
+    // Rows packed as libpng expects for the colour type and depth.
+    std::vector<uint8_t> rows;
+    // Palette images: RGB entries and optional alpha per entry.
+    std::vector<png_color> palette;
+    std::vector<uint8_t> paletteAlpha;
+};
+
+inline void appendBytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+inline void flushNothing(png_structp) {}
+
+inline std::vector<uint8_t> encodePNG(const PNGSpec& spec) {
+    std::vector<uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(png, &out, appendBytes, flushNothing);
+    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
+                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (!spec.palette.empty()) png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
+    if (!spec.paletteAlpha.empty())
+        png_set_tRNS(png, info, spec.paletteAlpha.data(), static_cast<int>(spec.paletteAlpha.size()), nullptr);
+    png_write_info(png, info);
+    const size_t rowBytes = png_get_rowbytes(png, info);
+    std::vector<png_bytep> rowPointers(spec.height);
+    for (int y = 0; y < spec.height; ++y)
+        rowPointers[y] = const_cast<png_bytep>(spec.rows.data() + size_t(y) * rowBytes);
+    png_write_image(png, rowPointers.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// An 8-bit RGBA PNG of the given pixels (top row first).
+inline std::vector<uint8_t> encodeRGBAPNG(int width, int height, const std::vector<uint8_t>& rgba) {
+    PNGSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.rows = rgba;
+    return encodePNG(spec);
+}
+
+struct JPEGErrorJump {
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+};
+inline void jpegFail(j_common_ptr c) { std::longjmp(reinterpret_cast<JPEGErrorJump*>(c->err)->jump, 1); }
+
+// A baseline JPEG at quality 100 from RGB (3 components) or gray (1) rows.
+inline std::vector<uint8_t> encodeJPEG(int width, int height, int components, const std::vector<uint8_t>& pixels,
+                                       bool progressive = false) {
+    jpeg_compress_struct cinfo;
+    JPEGErrorJump err;
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = jpegFail;
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        std::free(buffer);
+        return {};
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = width;
+    cinfo.image_height = height;
+    cinfo.input_components = components;
+    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 100, TRUE);
+    if (progressive) jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(pixels.data() + size_t(cinfo.next_scanline) * width * components);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    std::vector<uint8_t> out(buffer, buffer + size);
+    jpeg_destroy_compress(&cinfo);
+    std::free(buffer);
+    return out;
+}
+
+// A PNG signature and IHDR chunk (with a correct CRC) claiming this size,
+// followed by nothing else.
+inline std::vector<uint8_t> pngHeaderOnly(uint32_t width, uint32_t height) {
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto be32 = [&](uint32_t v) {
+        for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(v >> s));
+    };
+    be32(13);
+    const size_t chunkStart = out.size();
+    out.insert(out.end(), {'I', 'H', 'D', 'R'});
+    be32(width);
+    be32(height);
+    out.insert(out.end(), {8, 6, 0, 0, 0});
+    be32(static_cast<uint32_t>(crc32(0, out.data() + chunkStart, 17)));
+    return out;
+}
+
+inline bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace fixtures
