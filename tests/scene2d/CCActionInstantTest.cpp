@@ -9,6 +9,7 @@
 #include "CCActionInstant.h"
 #include "CCActionInterval.h"
 #include "CCNode.h"
+#include "CCSprite.h"
 #include "Foundation/NSString.h"
 #include "Foundation/Ref.h"
 #include "SceneTestSupport.h"

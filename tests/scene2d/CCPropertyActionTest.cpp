@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "CCActionInterval.h"
+#include "CCAnimation.h"
 #include "CCNode.h"
+#include "CCSprite.h"
+#include "CCSpriteFrame.h"
 #include "Foundation/NSArray.h"
 #include "Foundation/NSStringFormat.h"
 #include "Foundation/Ref.h"
@@ -293,13 +296,13 @@ protected:
         PropertyActionTest::SetUp();
         NSMutableArray* list = NSMutableArray::array();
         for (int i = 0; i < 4; ++i) {
-            CCSpriteFrame* f = CCSpriteFrame::frameWithRect(CGRectMake(i * 10.0f, 0, 10, 10));
+            CCSpriteFrame* f = CCSpriteFrame::frameWithTexture(nullptr, CGRectMake(i * 10.0f, 0, 10, 10));
             frames.push_back(f);
             list->addObject(f);
         }
         animation = CCAnimation::animationWithFrames(list, 0.25f);
         sprite = CCSprite::node();
-        original = CCSpriteFrame::frameWithRect(CGRectMake(0, 50, 5, 5));
+        original = CCSpriteFrame::frameWithTexture(nullptr, CGRectMake(0, 50, 5, 5));
         sprite->setDisplayFrame(original);
     }
     // Index of the frame the sprite shows, -1 for another one.
@@ -324,13 +327,11 @@ TEST_F(AnimateTest, FramesTakeEqualSharesAndTheOriginalComesBack) {
     animate->stop();
     EXPECT_TRUE(sprite->isFrameDisplayed(original));
 
-    // A frame already shown is not set again.
+    // Without restoring, the last frame stays.
     CCAnimate* again = CCAnimate::actionWithAnimation(animation, false);
     again->startWithTarget(sprite);
-    const int before = sprite->displayFrameCalls();
     again->update(0.1f);
-    again->update(0.2f);
-    EXPECT_EQ(sprite->displayFrameCalls(), before + 1);
+    EXPECT_EQ(shown(), 0);
     again->update(1);
     again->stop();
     EXPECT_EQ(shown(), 3);  // no restore

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "CCNode.h"
+#include "CCSprite.h"
 #include "Foundation/NSClass.h"
 #include "Foundation/NSException.h"
 #include "Foundation/NSStringFormat.h"

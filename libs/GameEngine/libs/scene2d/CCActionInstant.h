@@ -7,7 +7,6 @@
 #include <functional>
 
 #include "CCAction.h"
-#include "CCSpriteStandIns.h"
 #include "Foundation/CGGeometry.h"
 #include "Foundation/NSSelector.h"
 #include "Foundation/Ref.h"

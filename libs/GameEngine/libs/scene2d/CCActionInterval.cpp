@@ -4,7 +4,11 @@
 #include <cfloat>
 #include <cmath>
 
+#include "CCAnimation.h"
 #include "CCNode.h"
+#include "CCProtocols.h"
+#include "CCSprite.h"
+#include "CCSpriteFrame.h"
 #include "Foundation/NSArray.h"
 #include "Foundation/NSException.h"
 #include "Foundation/NSMutableArray.h"

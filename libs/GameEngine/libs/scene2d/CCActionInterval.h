@@ -14,10 +14,11 @@
 #include <type_traits>
 
 #include "CCAction.h"
-#include "CCSpriteStandIns.h"
 #include "Foundation/CGGeometry.h"
 #include "ccTypes.h"
 
+class CCAnimation;
+class CCSpriteFrame;
 class NSArray;
 
 class CCActionInterval : public CCFiniteTimeAction {
