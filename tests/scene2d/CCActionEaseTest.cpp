@@ -252,18 +252,24 @@ TEST_F(EaseTest, ReversePairs) {
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(back->className(), c.reverseClass);
         EXPECT_TRUE(NSCast<TimeTap>(back->innerAction())->reversed);
-        if (auto* rate = NSCast<CCEaseRateAction>(back)) EXPECT_EQ(rate->rate(), c.parameter);
-        if (auto* elastic = NSCast<CCEaseElastic>(back)) EXPECT_EQ(elastic->period(), c.parameter);
+        if (auto* rate = NSCast<CCEaseRateAction>(back)) {
+            EXPECT_EQ(rate->rate(), c.parameter);
+        }
+        if (auto* elastic = NSCast<CCEaseElastic>(back)) {
+            EXPECT_EQ(elastic->period(), c.parameter);
+        }
 
         // Copies keep the class, the parameter and get a copy of the inner action.
         Ref<CCActionEase> copy = Ref<CCActionEase>::adopt(static_cast<CCActionEase*>(ease->copy()));
         EXPECT_EQ(copy->className(), ease->className());
         EXPECT_NE(copy->innerAction(), ease->innerAction());
         EXPECT_EQ(copy->duration(), 2.0f);
-        if (auto* rate = NSCast<CCEaseRateAction>(copy.get()))
+        if (auto* rate = NSCast<CCEaseRateAction>(copy.get())) {
             EXPECT_EQ(rate->rate(), static_cast<CCEaseRateAction*>(ease)->rate());
-        if (auto* elastic = NSCast<CCEaseElastic>(copy.get()))
+        }
+        if (auto* elastic = NSCast<CCEaseElastic>(copy.get())) {
             EXPECT_EQ(elastic->period(), static_cast<CCEaseElastic*>(ease)->period());
+        }
     }
     EXPECT_EQ(assertionReason([] { CCEaseElastic::actionWithAction(TimeTap::make())->reverse(); }), "Override me");
 }

@@ -1,6 +1,8 @@
 #include "CCActionInstant.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "CCNode.h"
 #include "CCSprite.h"
@@ -245,9 +247,11 @@ void CCCallFuncND::execute() {
         targetCallback_->performSelector(selector_, node, data);
         return;
     }
-    // The method implementation reads up to three arguments.
-    const NSArg args[3] = {node, data, NSArg{}};
-    callbackMethod_->imp(targetCallback_.get(), args);
+    // One slot per parameter the method reads; those beyond the two given are nil.
+    std::vector<NSArg> args(std::max(2u, callbackMethod_->argumentCount));
+    args[0] = node;
+    args[1] = data;
+    callbackMethod_->imp(targetCallback_.get(), args.data());
 }
 
 NSObject* CCCallFuncND::copyWithZone(void*) const {
