@@ -1,0 +1,330 @@
+#include "CCActionInstant.h"
+
+#include <utility>
+
+#include "CCNode.h"
+#include "Foundation/NSClass.h"
+#include "Foundation/NSException.h"
+#include "Foundation/NSStringFormat.h"
+
+namespace {
+
+// A new, uninitialised instance of the receiver's own class, so that copies
+// and reverses of a subclass are of that subclass.
+template <class T>
+T* allocSameClass(const T* receiver) {
+    auto* obj = dynamic_cast<T*>(receiver->getClass()->alloc());
+    NSAssert(obj != nullptr, "%s cannot be built from its class", receiver->className());
+    return obj;
+}
+
+// alloc of the receiver's class + the given initialiser; owned (+1).
+template <class T, class Init>
+T* makeSameClass(const T* receiver, Init&& init) {
+    T* obj = allocSameClass(receiver);
+    bool ok;
+    try {
+        ok = init(obj);
+    } catch (...) {
+        obj->release();
+        throw;
+    }
+    if (!ok) {
+        obj->release();
+        return nullptr;
+    }
+    return obj;
+}
+
+inline CCNode* asNode(NSObject* target) { return dynamic_cast<CCNode*>(target); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// CCActionInstant
+
+NS_IMPLEMENT_CLASS(CCActionInstant, CCFiniteTimeAction)
+
+CCActionInstant* CCActionInstant::action() { return NSCreate<CCActionInstant>(); }
+
+bool CCActionInstant::init() {
+    if (!CCFiniteTimeAction::init()) return false;
+    duration_ = 0;
+    return true;
+}
+
+bool CCActionInstant::isDone() const { return true; }
+
+void CCActionInstant::step(float) { update(1); }
+
+void CCActionInstant::update(float) {}
+
+CCActionInstant* CCActionInstant::reverse() { return NSAutorelease(static_cast<CCActionInstant*>(copy())); }
+
+NSObject* CCActionInstant::copyWithZone(void*) const {
+    return makeSameClass(this, [](CCActionInstant* a) { return a->init(); });
+}
+
+// ---------------------------------------------------------------------------
+// Visibility
+
+NS_IMPLEMENT_CLASS(CCShow, CCActionInstant)
+
+CCShow* CCShow::action() { return NSCreate<CCShow>(); }
+
+void CCShow::startWithTarget(NSObject* target) {
+    CCActionInstant::startWithTarget(target);
+    NSSend(asNode(target_), &CCNode::setVisible, true);
+}
+
+CCActionInstant* CCShow::reverse() { return CCHide::action(); }
+
+NS_IMPLEMENT_CLASS(CCHide, CCActionInstant)
+
+CCHide* CCHide::action() { return NSCreate<CCHide>(); }
+
+void CCHide::startWithTarget(NSObject* target) {
+    CCActionInstant::startWithTarget(target);
+    NSSend(asNode(target_), &CCNode::setVisible, false);
+}
+
+CCActionInstant* CCHide::reverse() { return CCShow::action(); }
+
+NS_IMPLEMENT_CLASS(CCToggleVisibility, CCActionInstant)
+
+CCToggleVisibility* CCToggleVisibility::action() { return NSCreate<CCToggleVisibility>(); }
+
+void CCToggleVisibility::startWithTarget(NSObject* target) {
+    CCActionInstant::startWithTarget(target);
+    if (CCNode* node = asNode(target_)) node->setVisible(!node->visible());
+}
+
+// ---------------------------------------------------------------------------
+// Flips
+
+NS_IMPLEMENT_CLASS(CCFlipX, CCActionInstant)
+
+CCFlipX* CCFlipX::actionWithFlipX(bool flip) {
+    return NSMakeAutoreleased<CCFlipX>([&](CCFlipX* a) { return a->initWithFlipX(flip); });
+}
+
+bool CCFlipX::initWithFlipX(bool flip) {
+    if (!CCActionInstant::init()) return false;
+    flipX_ = flip;
+    return true;
+}
+
+void CCFlipX::startWithTarget(NSObject* target) {
+    CCActionInstant::startWithTarget(target);
+    NSSend(dynamic_cast<CCSprite*>(target_), &CCSprite::setFlipX, flipX_);
+}
+
+CCFlipX* CCFlipX::reverse() { return actionWithFlipX(!flipX_); }
+
+NSObject* CCFlipX::copyWithZone(void*) const {
+    return makeSameClass(this, [&](CCFlipX* a) { return a->initWithFlipX(flipX_); });
+}
+
+NS_IMPLEMENT_CLASS(CCFlipY, CCActionInstant)
+
+CCFlipY* CCFlipY::actionWithFlipY(bool flip) {
+    return NSMakeAutoreleased<CCFlipY>([&](CCFlipY* a) { return a->initWithFlipY(flip); });
+}
+
+bool CCFlipY::initWithFlipY(bool flip) {
+    if (!CCActionInstant::init()) return false;
+    flipY_ = flip;
+    return true;
+}
+
+void CCFlipY::startWithTarget(NSObject* target) {
+    CCActionInstant::startWithTarget(target);
+    NSSend(dynamic_cast<CCSprite*>(target_), &CCSprite::setFlipY, flipY_);
+}
+
+CCFlipY* CCFlipY::reverse() { return actionWithFlipY(!flipY_); }
+
+NSObject* CCFlipY::copyWithZone(void*) const {
+    return makeSameClass(this, [&](CCFlipY* a) { return a->initWithFlipY(flipY_); });
+}
+
+// ---------------------------------------------------------------------------
+// CCPlace
+
+NS_IMPLEMENT_CLASS(CCPlace, CCActionInstant)
+
+CCPlace* CCPlace::actionWithPosition(CGPoint position) {
+    return NSMakeAutoreleased<CCPlace>([&](CCPlace* a) { return a->initWithPosition(position); });
+}
+
+bool CCPlace::initWithPosition(CGPoint position) {
+    if (!CCActionInstant::init()) return false;
+    position_ = position;
+    return true;
+}
+
+void CCPlace::startWithTarget(NSObject* target) {
+    CCActionInstant::startWithTarget(target);
+    NSSend(asNode(target_), &CCNode::setPosition, position_);
+}
+
+NSObject* CCPlace::copyWithZone(void*) const {
+    return makeSameClass(this, [&](CCPlace* a) { return a->initWithPosition(position_); });
+}
+
+// ---------------------------------------------------------------------------
+// CCCallFunc and its kin
+
+NS_IMPLEMENT_CLASS(CCCallFunc, CCActionInstant)
+
+CCCallFunc::CCCallFunc() = default;
+CCCallFunc::~CCCallFunc() = default;
+
+CCCallFunc* CCCallFunc::actionWithTarget(NSObject* target, SEL selector) {
+    return NSMakeAutoreleased<CCCallFunc>([&](CCCallFunc* a) { return a->initWithTarget(target, selector); });
+}
+
+bool CCCallFunc::initWithTarget(NSObject* target, SEL selector) {
+    if (!CCActionInstant::init()) return false;
+    targetCallback_ = target;
+    selector_ = selector;
+    return true;
+}
+
+std::string CCCallFunc::description() const {
+    return NSFormat("<%s = %08X | Tag = %i | target = %s | selector = %s>", className(),
+                    reinterpret_cast<uintptr_t>(this), tag_,
+                    targetCallback_ ? targetCallback_->className() : std::string("(null)"),
+                    NSStringFromSelector(selector_));
+}
+
+void CCCallFunc::startWithTarget(NSObject* target) {
+    CCActionInstant::startWithTarget(target);
+    execute();
+}
+
+void CCCallFunc::execute() {
+    if (targetCallback_) targetCallback_->performSelector(selector_);
+}
+
+NSObject* CCCallFunc::copyWithZone(void*) const {
+    return makeSameClass(this, [&](CCCallFunc* a) { return a->initWithTarget(targetCallback_, selector_); });
+}
+
+NS_IMPLEMENT_CLASS(CCCallFuncN, CCCallFunc)
+
+CCCallFuncN* CCCallFuncN::actionWithTarget(NSObject* target, SEL selector) {
+    return NSMakeAutoreleased<CCCallFuncN>([&](CCCallFuncN* a) { return a->initWithTarget(target, selector); });
+}
+
+void CCCallFuncN::execute() {
+    if (targetCallback_) targetCallback_->performSelector(selector_, NSArg(target_));
+}
+
+NS_IMPLEMENT_CLASS(CCCallFuncND, CCCallFuncN)
+
+CCCallFuncND* CCCallFuncND::actionWithTarget(NSObject* target, SEL selector, void* data) {
+    return NSMakeAutoreleased<CCCallFuncND>(
+        [&](CCCallFuncND* a) { return a->initWithTarget(target, selector, data); });
+}
+
+bool CCCallFuncND::initWithTarget(NSObject* target, SEL selector, void* data) {
+    if (!CCCallFuncN::initWithTarget(target, selector)) return false;
+    data_ = data;
+    callbackMethod_ = targetCallback_ ? targetCallback_->getClass()->lookup(selector_) : nullptr;
+    return true;
+}
+
+void CCCallFuncND::execute() {
+    if (!targetCallback_) return;
+    const NSArg node(target_);
+    const NSArg data(static_cast<int64_t>(reinterpret_cast<std::intptr_t>(data_)));
+    if (!callbackMethod_) {
+        // Raises as for any selector the class does not have.
+        targetCallback_->performSelector(selector_, node, data);
+        return;
+    }
+    // The method implementation reads up to three arguments.
+    const NSArg args[3] = {node, data, NSArg{}};
+    callbackMethod_->imp(targetCallback_.get(), args);
+}
+
+NSObject* CCCallFuncND::copyWithZone(void*) const {
+    return makeSameClass(this,
+                         [&](CCCallFuncND* a) { return a->initWithTarget(targetCallback_, selector_, data_); });
+}
+
+NS_IMPLEMENT_CLASS(CCCallFuncO, CCCallFunc)
+
+CCCallFuncO* CCCallFuncO::actionWithTarget(NSObject* target, SEL selector, NSObject* object) {
+    return NSMakeAutoreleased<CCCallFuncO>(
+        [&](CCCallFuncO* a) { return a->initWithTarget(target, selector, object); });
+}
+
+bool CCCallFuncO::initWithTarget(NSObject* target, SEL selector, NSObject* object) {
+    if (!CCCallFunc::initWithTarget(target, selector)) return false;
+    object_ = object;
+    return true;
+}
+
+void CCCallFuncO::execute() {
+    if (targetCallback_) targetCallback_->performSelector(selector_, NSArg(object_.get()));
+}
+
+NSObject* CCCallFuncO::copyWithZone(void*) const {
+    return makeSameClass(this,
+                         [&](CCCallFuncO* a) { return a->initWithTarget(targetCallback_, selector_, object_); });
+}
+
+// ---------------------------------------------------------------------------
+// Blocks
+
+NS_IMPLEMENT_CLASS(CCCallBlock, CCActionInstant)
+
+CCCallBlock* CCCallBlock::actionWithBlock(std::function<void()> block) {
+    return NSMakeAutoreleased<CCCallBlock>([&](CCCallBlock* a) { return a->initWithBlock(std::move(block)); });
+}
+
+bool CCCallBlock::initWithBlock(std::function<void()> block) {
+    if (!CCActionInstant::init()) return false;
+    block_ = std::move(block);
+    return true;
+}
+
+void CCCallBlock::startWithTarget(NSObject* target) {
+    CCActionInstant::startWithTarget(target);
+    execute();
+}
+
+void CCCallBlock::execute() {
+    if (block_) block_();
+}
+
+NSObject* CCCallBlock::copyWithZone(void*) const {
+    return makeSameClass(this, [&](CCCallBlock* a) { return a->initWithBlock(block_); });
+}
+
+NS_IMPLEMENT_CLASS(CCCallBlockN, CCActionInstant)
+
+CCCallBlockN* CCCallBlockN::actionWithBlock(std::function<void(CCNode*)> block) {
+    return NSMakeAutoreleased<CCCallBlockN>([&](CCCallBlockN* a) { return a->initWithBlock(std::move(block)); });
+}
+
+bool CCCallBlockN::initWithBlock(std::function<void(CCNode*)> block) {
+    if (!CCActionInstant::init()) return false;
+    block_ = std::move(block);
+    return true;
+}
+
+void CCCallBlockN::startWithTarget(NSObject* target) {
+    CCActionInstant::startWithTarget(target);
+    execute();
+}
+
+void CCCallBlockN::execute() {
+    if (block_) block_(asNode(target_));
+}
+
+NSObject* CCCallBlockN::copyWithZone(void*) const {
+    return makeSameClass(this, [&](CCCallBlockN* a) { return a->initWithBlock(block_); });
+}
