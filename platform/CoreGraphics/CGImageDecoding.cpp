@@ -227,10 +227,11 @@ bool CGImageWritePNGData(CGImageRef image, std::vector<uint8_t>& out) {
     if (!image) return false;
     const size_t width = image->width(), height = image->height();
     const bool mask = image->colorSpace() == nullptr;
-    const bool gray = mask || image->colorSpace()->model() == kCGColorSpaceModelMonochrome;
-    const bool alpha = mask || CGImageAlphaInfoHasAlpha(image->alphaInfo());
-    const bool premultiplied = image->alphaInfo() == kCGImageAlphaPremultipliedLast ||
-                               image->alphaInfo() == kCGImageAlphaPremultipliedFirst;
+    // volatile: they live across the setjmp below.
+    const volatile bool gray = mask || image->colorSpace()->model() == kCGColorSpaceModelMonochrome;
+    const volatile bool alpha = mask || CGImageAlphaInfoHasAlpha(image->alphaInfo());
+    const volatile bool premultiplied = image->alphaInfo() == kCGImageAlphaPremultipliedLast ||
+                                        image->alphaInfo() == kCGImageAlphaPremultipliedFirst;
     const size_t channels = (gray ? 1 : 3) + (alpha ? 1 : 0);
     std::vector<uint8_t> row(width * channels);
 

@@ -66,11 +66,23 @@ CGRect CGRectFromString(std::string_view s) {
     return r;
 }
 
-std::string NSStringFromCGPoint(CGPoint p) { return "{" + number(p.x) + ", " + number(p.y) + "}"; }
-std::string NSStringFromCGSize(CGSize s) { return "{" + number(s.width) + ", " + number(s.height) + "}"; }
-std::string NSStringFromCGRect(CGRect r) {
-    return "{" + NSStringFromCGPoint(r.origin) + ", " + NSStringFromCGSize(r.size) + "}";
+namespace {
+// "{a, b}"; built by appending (g++ 12 misreports `"{" + string&&` as overlapping).
+std::string braced(const std::string& a, const std::string& b) {
+    std::string out;
+    out.reserve(a.size() + b.size() + 4);
+    out += '{';
+    out += a;
+    out += ", ";
+    out += b;
+    out += '}';
+    return out;
 }
+}  // namespace
+
+std::string NSStringFromCGPoint(CGPoint p) { return braced(number(p.x), number(p.y)); }
+std::string NSStringFromCGSize(CGSize s) { return braced(number(s.width), number(s.height)); }
+std::string NSStringFromCGRect(CGRect r) { return braced(NSStringFromCGPoint(r.origin), NSStringFromCGSize(r.size)); }
 
 // --- rectangles --------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "CCActionManager.h"
+#include "CCAnimationCache.h"
 #include "CCDirectorDisplayLink.h"
 #include "CCDirectorFast.h"
 #include "CCDirectorFastThreaded.h"
@@ -11,6 +12,8 @@
 #include "CCNodeServices.h"
 #include "CCScene.h"
 #include "CCScheduler.h"
+#include "CCSpriteFrameCache.h"
+#include "CCTextureCache.h"
 #include "CCTransitionScene.h"
 #include "Foundation/NSClock.h"
 #include "Foundation/NSException.h"
@@ -51,18 +54,17 @@ std::function<CCNode*()>& fpsLabelFactory() {
 //   directorEnds true (end): the bitmap-font configurations, the animation
 //     cache, the sprite-frame cache, the scheduler, the action manager and the
 //     texture cache, in this order.
-// The caches' own calls go where the comments stand.
 void CCDirector::purgeSharedCaches(bool directorEnds) {
     // CCLabelBMFont::purgeCachedData();
     if (!directorEnds) {
-        // CCTextureCache::sharedTextureCache()->removeUnusedTextures();
+        CCTextureCache::sharedTextureCache()->removeUnusedTextures();
         return;
     }
-    // CCAnimationCache::purgeSharedAnimationCache();
-    // CCSpriteFrameCache::purgeSharedSpriteFrameCache();
+    CCAnimationCache::purgeSharedAnimationCache();
+    CCSpriteFrameCache::purgeSharedSpriteFrameCache();
     CCScheduler::purgeSharedScheduler();
     CCActionManager::purgeSharedManager();
-    // CCTextureCache::purgeSharedTextureCache();
+    CCTextureCache::purgeSharedTextureCache();
 }
 
 // --- the singleton ----------------------------------------------------------------------
