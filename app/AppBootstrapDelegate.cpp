@@ -6,6 +6,7 @@
 #include "CCDirector.h"
 #include "CCDrawingPrimitives.h"
 #include "CCScene.h"
+#include "CCTexture2D.h"
 #include "Foundation/NSLog.h"
 #include "GL/GLES.h"
 #include "Platforms/EAGLView.h"
@@ -110,6 +111,7 @@ void AppBootstrapDelegate::applicationDidFinishLaunching(UIApplication* applicat
     director->setDisplayFPS(false);
     director->enableRetinaDisplay(true);
     view->setMultipleTouchEnabled(true);
+    CCTexture2D::setDefaultAlphaPixelFormat(kCCTexturePixelFormat_RGBA8888);
     application->setIdleTimerDisabled(true);
 
     CCScene* scene = CCScene::node();

@@ -221,6 +221,14 @@ TEST_F(CameraProgressTweenTest, TweenSetsANamedFloatProperty) {
         EXPECT_NE(e.reason().find("not key value coding-compliant for the key depth."), std::string::npos)
             << e.reason();
     }
+
+    // Every node's float setters are reachable by key.
+    Ref<CCNode> node = Ref<CCNode>::adopt(new CCNode());
+    node->init();
+    CCActionTween* turn = CCActionTween::actionWithDuration(1, "rotation", 0, 90);
+    turn->startWithTarget(node);
+    turn->update(0.5f);
+    EXPECT_EQ(node->rotation(), 45.0f);
 }
 
 }  // namespace

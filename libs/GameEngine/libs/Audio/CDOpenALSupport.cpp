@@ -6,6 +6,7 @@
 #include <cctype>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 
 #include "AudioToolbox/AudioFile.h"
@@ -104,6 +105,15 @@ void* CDReadConvertedFileData(const std::string& path, ALsizei* outDataSize, ALe
                      noErr &&
                  ExtAudioFileGetProperty(file, kExtAudioFileProperty_FileLengthFrames, &framesSize, &frames) == noErr &&
                  frames > 0 && frames <= INT_MAX / static_cast<SInt64>(client.mBytesPerFrame);
+    }
+    if (usable) {
+        // A decoder's length comes from the file's own header. No codec here
+        // expands data more than about 20 times, so a claim far beyond that is
+        // refused rather than allocated.
+        std::error_code ec;
+        const auto fileBytes = std::filesystem::file_size(path, ec);
+        const SInt64 limit = ec ? 0 : static_cast<SInt64>(fileBytes) * 64 + (1 << 20);
+        usable = frames * static_cast<SInt64>(client.mBytesPerFrame) <= limit;
     }
     if (usable) data = std::malloc(static_cast<size_t>(frames * client.mBytesPerFrame));
     if (data) {

@@ -13,7 +13,14 @@
 #include "ccContentScale.h"
 #include "ccMacros.h"
 
-NS_IMPLEMENT_CLASS(CCNode, NSObject)
+// The float setters are reachable by name, for the tween action ("set%@:").
+NS_IMPLEMENT_CLASS(CCNode, NSObject,
+    cls.method("setRotation:", &CCNode::setRotation);
+    cls.method("setScale:", &CCNode::setScale);
+    cls.method("setScaleX:", &CCNode::setScaleX);
+    cls.method("setScaleY:", &CCNode::setScaleY);
+    cls.method("setVertexZ:", &CCNode::setVertexZ);
+)
 
 namespace {
 
