@@ -1,6 +1,8 @@
 // Test programs run on the main thread with an autorelease pool around each test.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "Foundation/NSAutoreleasePool.h"
 
 namespace {
@@ -15,6 +17,10 @@ class PoolPerTest : public testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Mesa's software rasterizer draws on the calling thread: no driver
+    // threads alive at exit for the leak checker to trip over, and no
+    // oversubscription when tests run side by side.
+    setenv("LP_NUM_THREADS", "0", 0);
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new PoolPerTest);
     return RUN_ALL_TESTS();
