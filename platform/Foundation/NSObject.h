@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "Foundation/NSClass.h"
+#include "Foundation/NSException.h"
 #include "Foundation/NSSelector.h"
 
 // The platform's "not found" index.
@@ -109,8 +110,17 @@ public:                                                                  \
 // alloc + init…: answers an owned object, or nullptr (after releasing it) when
 // the initialiser fails.
 template <class T, class Init>
+T* NSInitOwned(T* obj, Init&& init);
+
+template <class T, class Init>
 T* NSMake(Init&& init) {
-    T* obj = new T();
+    return NSInitOwned(new T(), std::forward<Init>(init));
+}
+
+// Runs an initialiser on a freshly allocated object: answers it, or nullptr
+// after releasing it when the initialiser fails or throws.
+template <class T, class Init>
+T* NSInitOwned(T* obj, Init&& init) {
     bool ok;
     try {
         ok = std::forward<Init>(init)(obj);
@@ -122,6 +132,25 @@ T* NSMake(Init&& init) {
         obj->release();
         return nullptr;
     }
+    return obj;
+}
+
+// A new instance of the receiver's own class (copies and reverses of a
+// subclass are of that subclass), not yet initialised; asserts when the class
+// cannot be built without arguments.
+template <class T>
+T* NSAllocSameClass(const T* receiver);
+
+// alloc of the receiver's class + the initialiser: owned (+1) or nullptr.
+template <class T, class Init>
+T* NSMakeSameClass(const T* receiver, Init&& init) {
+    return NSInitOwned(NSAllocSameClass(receiver), std::forward<Init>(init));
+}
+
+template <class T, class Init>
+T* NSMakeSameClassAutoreleased(const T* receiver, Init&& init) {
+    T* obj = NSMakeSameClass(receiver, std::forward<Init>(init));
+    if (obj) obj->autorelease();
     return obj;
 }
 
@@ -187,4 +216,11 @@ auto NSSend(T* receiver, M method, A&&... args) {
     } else {
         return (receiver->*method)(std::forward<A>(args)...);
     }
+}
+
+template <class T>
+T* NSAllocSameClass(const T* receiver) {
+    auto* obj = dynamic_cast<T*>(receiver->getClass()->alloc());
+    NSAssert(obj != nullptr, "%s cannot be built from its class", receiver->className());
+    return obj;
 }

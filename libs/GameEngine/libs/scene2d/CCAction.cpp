@@ -10,18 +10,6 @@
 #include "Foundation/NSStringFormat.h"
 #include "Support/CGPointExtension.h"
 
-namespace {
-
-// A new, uninitialised instance of the receiver's own class (subclasses included).
-template <class T>
-T* allocSameClass(const T* receiver) {
-    auto* copy = dynamic_cast<T*>(receiver->getClass()->alloc());
-    NSAssert(copy != nullptr, "%s cannot be copied", receiver->className());
-    return copy;
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------------------
 // CCAction
 
@@ -36,7 +24,7 @@ bool CCAction::init() {
 }
 
 NSObject* CCAction::copyWithZone(void*) const {
-    CCAction* copy = allocSameClass(this);
+    CCAction* copy = NSAllocSameClass(this);
     if (!copy->init()) {
         copy->release();
         return nullptr;
@@ -115,7 +103,7 @@ CCRepeatForever* CCRepeatForever::reverse() {
 NSObject* CCRepeatForever::copyWithZone(void*) const {
     Ref<CCActionInterval> inner;
     if (innerAction_) inner = Ref<CCActionInterval>::adopt(static_cast<CCActionInterval*>(innerAction_->copy()));
-    CCRepeatForever* copy = allocSameClass(this);
+    CCRepeatForever* copy = NSAllocSameClass(this);
     copy->initWithAction(inner.get());
     return copy;
 }
@@ -165,7 +153,7 @@ CCSpeed* CCSpeed::reverse() {
 NSObject* CCSpeed::copyWithZone(void*) const {
     Ref<CCActionInterval> inner;
     if (innerAction_) inner = Ref<CCActionInterval>::adopt(static_cast<CCActionInterval*>(innerAction_->copy()));
-    CCSpeed* copy = allocSameClass(this);
+    CCSpeed* copy = NSAllocSameClass(this);
     copy->initWithAction(inner.get(), speed_);
     return copy;
 }
@@ -217,7 +205,7 @@ bool CCFollow::initWithTarget(CCNode* followedNode, CGRect rect) {
 CCNode* CCFollow::followedNode() const { return followedNode_.get(); }
 
 NSObject* CCFollow::copyWithZone(void*) const {
-    CCFollow* copy = allocSameClass(this);
+    CCFollow* copy = NSAllocSameClass(this);
     copy->init();
     copy->setTag(tag_);
     copy->followedNode_ = followedNode_;

@@ -17,36 +17,6 @@ constexpr float kInOutFallbackPeriod = 0.3f * 1.5f;  // 0.45000002
 constexpr float kBackOvershoot = 1.70158f;         // 0x3FD9CD60
 constexpr float kBackInOutOvershoot = 1.70158f * 1.525f;  // 0x402612FF
 
-// A new, uninitialised instance of the receiver's own class.
-template <class T>
-T* allocSameClass(const T* receiver) {
-    auto* obj = dynamic_cast<T*>(receiver->getClass()->alloc());
-    NSAssert(obj != nullptr, "%s cannot be built from its class", receiver->className());
-    return obj;
-}
-
-template <class T, class Init>
-T* makeSameClass(const T* receiver, Init&& init) {
-    T* obj = allocSameClass(receiver);
-    bool ok;
-    try {
-        ok = init(obj);
-    } catch (...) {
-        obj->release();
-        throw;
-    }
-    if (!ok) {
-        obj->release();
-        return nullptr;
-    }
-    return obj;
-}
-
-template <class T, class Init>
-T* makeSameClassAutoreleased(const T* receiver, Init&& init) {
-    return NSAutorelease(makeSameClass(receiver, std::forward<Init>(init)));
-}
-
 // The inner action's reverse (asserts when it has none).
 inline CCActionInterval* innerReverse(CCActionInterval* inner) { return NSSend(inner, &CCActionInterval::reverse); }
 
@@ -85,12 +55,12 @@ void CCActionEase::update(float t) { other_->update(t); }
 
 CCActionEase* CCActionEase::reverse() {
     CCActionInterval* reversed = innerReverse(other_);
-    return makeSameClassAutoreleased(this, [&](CCActionEase* a) { return a->initWithAction(reversed); });
+    return NSMakeSameClassAutoreleased(this, [&](CCActionEase* a) { return a->initWithAction(reversed); });
 }
 
 NSObject* CCActionEase::copyWithZone(void*) const {
     Ref<CCActionInterval> inner = Ref<CCActionInterval>::adopt(static_cast<CCActionInterval*>(other_->copy()));
-    return makeSameClass(this, [&](CCActionEase* a) { return a->initWithAction(inner); });
+    return NSMakeSameClass(this, [&](CCActionEase* a) { return a->initWithAction(inner); });
 }
 
 // ---------------------------------------------------------------------------
@@ -110,13 +80,13 @@ bool CCEaseRateAction::initWithAction(CCActionInterval* action, float rate) {
 
 CCEaseRateAction* CCEaseRateAction::reverse() {
     CCActionInterval* reversed = innerReverse(other_);
-    return makeSameClassAutoreleased(this,
+    return NSMakeSameClassAutoreleased(this,
                                      [&](CCEaseRateAction* a) { return a->initWithAction(reversed, 1 / rate_); });
 }
 
 NSObject* CCEaseRateAction::copyWithZone(void*) const {
     Ref<CCActionInterval> inner = Ref<CCActionInterval>::adopt(static_cast<CCActionInterval*>(other_->copy()));
-    return makeSameClass(this, [&](CCEaseRateAction* a) { return a->initWithAction(inner, rate_); });
+    return NSMakeSameClass(this, [&](CCEaseRateAction* a) { return a->initWithAction(inner, rate_); });
 }
 
 NS_IMPLEMENT_CLASS(CCEaseIn, CCEaseRateAction)
@@ -158,7 +128,7 @@ void CCEaseInOut::update(float t) {
 
 CCEaseInOut* CCEaseInOut::reverse() {
     CCActionInterval* reversed = innerReverse(other_);
-    return makeSameClassAutoreleased(this, [&](CCEaseInOut* a) { return a->initWithAction(reversed, rate_); });
+    return NSMakeSameClassAutoreleased(this, [&](CCEaseInOut* a) { return a->initWithAction(reversed, rate_); });
 }
 
 // ---------------------------------------------------------------------------
@@ -261,7 +231,7 @@ CCActionEase* CCEaseElastic::reverse() {
 
 NSObject* CCEaseElastic::copyWithZone(void*) const {
     Ref<CCActionInterval> inner = Ref<CCActionInterval>::adopt(static_cast<CCActionInterval*>(other_->copy()));
-    return makeSameClass(this, [&](CCEaseElastic* a) { return a->initWithAction(inner, period_); });
+    return NSMakeSameClass(this, [&](CCEaseElastic* a) { return a->initWithAction(inner, period_); });
 }
 
 NS_IMPLEMENT_CLASS(CCEaseElasticIn, CCEaseElastic)
@@ -341,7 +311,7 @@ void CCEaseElasticInOut::update(float t) {
 
 CCActionEase* CCEaseElasticInOut::reverse() {
     CCActionInterval* reversed = innerReverse(other_);
-    return makeSameClassAutoreleased(this,
+    return NSMakeSameClassAutoreleased(this,
                                      [&](CCEaseElasticInOut* a) { return a->initWithAction(reversed, period_); });
 }
 

@@ -12,33 +12,6 @@
 
 namespace {
 
-// A new, uninitialised instance of the receiver's own class, so that copies
-// and reverses of a subclass are of that subclass.
-template <class T>
-T* allocSameClass(const T* receiver) {
-    auto* obj = dynamic_cast<T*>(receiver->getClass()->alloc());
-    NSAssert(obj != nullptr, "%s cannot be built from its class", receiver->className());
-    return obj;
-}
-
-// alloc of the receiver's class + the given initialiser; owned (+1).
-template <class T, class Init>
-T* makeSameClass(const T* receiver, Init&& init) {
-    T* obj = allocSameClass(receiver);
-    bool ok;
-    try {
-        ok = init(obj);
-    } catch (...) {
-        obj->release();
-        throw;
-    }
-    if (!ok) {
-        obj->release();
-        return nullptr;
-    }
-    return obj;
-}
-
 inline CCNode* asNode(NSObject* target) { return dynamic_cast<CCNode*>(target); }
 
 }  // namespace
@@ -65,7 +38,7 @@ void CCActionInstant::update(float) {}
 CCActionInstant* CCActionInstant::reverse() { return NSAutorelease(static_cast<CCActionInstant*>(copy())); }
 
 NSObject* CCActionInstant::copyWithZone(void*) const {
-    return makeSameClass(this, [](CCActionInstant* a) { return a->init(); });
+    return NSMakeSameClass(this, [](CCActionInstant* a) { return a->init(); });
 }
 
 // ---------------------------------------------------------------------------
@@ -125,7 +98,7 @@ void CCFlipX::startWithTarget(NSObject* target) {
 CCFlipX* CCFlipX::reverse() { return actionWithFlipX(!flipX_); }
 
 NSObject* CCFlipX::copyWithZone(void*) const {
-    return makeSameClass(this, [&](CCFlipX* a) { return a->initWithFlipX(flipX_); });
+    return NSMakeSameClass(this, [&](CCFlipX* a) { return a->initWithFlipX(flipX_); });
 }
 
 NS_IMPLEMENT_CLASS(CCFlipY, CCActionInstant)
@@ -148,7 +121,7 @@ void CCFlipY::startWithTarget(NSObject* target) {
 CCFlipY* CCFlipY::reverse() { return actionWithFlipY(!flipY_); }
 
 NSObject* CCFlipY::copyWithZone(void*) const {
-    return makeSameClass(this, [&](CCFlipY* a) { return a->initWithFlipY(flipY_); });
+    return NSMakeSameClass(this, [&](CCFlipY* a) { return a->initWithFlipY(flipY_); });
 }
 
 // ---------------------------------------------------------------------------
@@ -172,7 +145,7 @@ void CCPlace::startWithTarget(NSObject* target) {
 }
 
 NSObject* CCPlace::copyWithZone(void*) const {
-    return makeSameClass(this, [&](CCPlace* a) { return a->initWithPosition(position_); });
+    return NSMakeSameClass(this, [&](CCPlace* a) { return a->initWithPosition(position_); });
 }
 
 // ---------------------------------------------------------------------------
@@ -211,7 +184,7 @@ void CCCallFunc::execute() {
 }
 
 NSObject* CCCallFunc::copyWithZone(void*) const {
-    return makeSameClass(this, [&](CCCallFunc* a) { return a->initWithTarget(targetCallback_, selector_); });
+    return NSMakeSameClass(this, [&](CCCallFunc* a) { return a->initWithTarget(targetCallback_, selector_); });
 }
 
 NS_IMPLEMENT_CLASS(CCCallFuncN, CCCallFunc)
@@ -255,7 +228,7 @@ void CCCallFuncND::execute() {
 }
 
 NSObject* CCCallFuncND::copyWithZone(void*) const {
-    return makeSameClass(this,
+    return NSMakeSameClass(this,
                          [&](CCCallFuncND* a) { return a->initWithTarget(targetCallback_, selector_, data_); });
 }
 
@@ -277,7 +250,7 @@ void CCCallFuncO::execute() {
 }
 
 NSObject* CCCallFuncO::copyWithZone(void*) const {
-    return makeSameClass(this,
+    return NSMakeSameClass(this,
                          [&](CCCallFuncO* a) { return a->initWithTarget(targetCallback_, selector_, object_); });
 }
 
@@ -306,7 +279,7 @@ void CCCallBlock::execute() {
 }
 
 NSObject* CCCallBlock::copyWithZone(void*) const {
-    return makeSameClass(this, [&](CCCallBlock* a) { return a->initWithBlock(block_); });
+    return NSMakeSameClass(this, [&](CCCallBlock* a) { return a->initWithBlock(block_); });
 }
 
 NS_IMPLEMENT_CLASS(CCCallBlockN, CCActionInstant)
@@ -331,5 +304,5 @@ void CCCallBlockN::execute() {
 }
 
 NSObject* CCCallBlockN::copyWithZone(void*) const {
-    return makeSameClass(this, [&](CCCallBlockN* a) { return a->initWithBlock(block_); });
+    return NSMakeSameClass(this, [&](CCCallBlockN* a) { return a->initWithBlock(block_); });
 }

@@ -16,38 +16,6 @@
 
 namespace {
 
-// A new, uninitialised instance of the receiver's own class, so that copies
-// and reverses of a subclass are of that subclass.
-template <class T>
-T* allocSameClass(const T* receiver) {
-    auto* obj = dynamic_cast<T*>(receiver->getClass()->alloc());
-    NSAssert(obj != nullptr, "%s cannot be built from its class", receiver->className());
-    return obj;
-}
-
-// alloc of the receiver's class + the given initialiser; owned (+1).
-template <class T, class Init>
-T* makeSameClass(const T* receiver, Init&& init) {
-    T* obj = allocSameClass(receiver);
-    bool ok;
-    try {
-        ok = init(obj);
-    } catch (...) {
-        obj->release();
-        throw;
-    }
-    if (!ok) {
-        obj->release();
-        return nullptr;
-    }
-    return obj;
-}
-
-template <class T, class Init>
-T* makeSameClassAutoreleased(const T* receiver, Init&& init) {
-    return NSAutorelease(makeSameClass(receiver, std::forward<Init>(init)));
-}
-
 // An owned copy of an action (nil stays nil).
 template <class T>
 Ref<T> copyOf(const Ref<T>& action) {
@@ -129,7 +97,7 @@ CCActionInterval* CCActionInterval::reverse() {
 }
 
 NSObject* CCActionInterval::copyWithZone(void*) const {
-    return makeSameClass(this, [&](CCActionInterval* c) { return c->initWithDuration(duration_); });
+    return NSMakeSameClass(this, [&](CCActionInterval* c) { return c->initWithDuration(duration_); });
 }
 
 void CCActionInterval::setAmplitudeRate(float) {
@@ -208,13 +176,13 @@ void CCSequence::stop() {
 CCSequence* CCSequence::reverse() {
     CCFiniteTimeAction* second = actions_[1]->reverse();
     CCFiniteTimeAction* first = actions_[0]->reverse();
-    return makeSameClassAutoreleased(this, [&](CCSequence* s) { return s->initOne(second, first); });
+    return NSMakeSameClassAutoreleased(this, [&](CCSequence* s) { return s->initOne(second, first); });
 }
 
 NSObject* CCSequence::copyWithZone(void*) const {
     Ref<CCFiniteTimeAction> one = copyOf(actions_[0]);
     Ref<CCFiniteTimeAction> two = copyOf(actions_[1]);
-    return makeSameClass(this, [&](CCSequence* s) { return s->initOne(one, two); });
+    return NSMakeSameClass(this, [&](CCSequence* s) { return s->initOne(one, two); });
 }
 
 // ---------------------------------------------------------------------------
@@ -272,13 +240,13 @@ void CCSpawn::stop() {
 CCSpawn* CCSpawn::reverse() {
     CCFiniteTimeAction* first = one_->reverse();
     CCFiniteTimeAction* second = two_->reverse();
-    return makeSameClassAutoreleased(this, [&](CCSpawn* s) { return s->initOne(first, second); });
+    return NSMakeSameClassAutoreleased(this, [&](CCSpawn* s) { return s->initOne(first, second); });
 }
 
 NSObject* CCSpawn::copyWithZone(void*) const {
     Ref<CCFiniteTimeAction> one = copyOf(one_);
     Ref<CCFiniteTimeAction> two = copyOf(two_);
-    return makeSameClass(this, [&](CCSpawn* s) { return s->initOne(one, two); });
+    return NSMakeSameClass(this, [&](CCSpawn* s) { return s->initOne(one, two); });
 }
 
 // ---------------------------------------------------------------------------
@@ -337,12 +305,12 @@ void CCRepeat::stop() {
 
 CCRepeat* CCRepeat::reverse() {
     CCFiniteTimeAction* reversed = NSSend(innerAction_.get(), &CCFiniteTimeAction::reverse);
-    return makeSameClassAutoreleased(this, [&](CCRepeat* r) { return r->initWithAction(reversed, times_); });
+    return NSMakeSameClassAutoreleased(this, [&](CCRepeat* r) { return r->initWithAction(reversed, times_); });
 }
 
 NSObject* CCRepeat::copyWithZone(void*) const {
     Ref<CCFiniteTimeAction> inner = copyOf(innerAction_);
-    return makeSameClass(this, [&](CCRepeat* r) { return r->initWithAction(inner, times_); });
+    return NSMakeSameClass(this, [&](CCRepeat* r) { return r->initWithAction(inner, times_); });
 }
 
 // ---------------------------------------------------------------------------
@@ -357,7 +325,7 @@ CCDelayTime* CCDelayTime::actionWithDuration(float duration) {
 void CCDelayTime::update(float) {}
 
 CCDelayTime* CCDelayTime::reverse() {
-    return makeSameClassAutoreleased(this, [&](CCDelayTime* d) { return d->initWithDuration(duration_); });
+    return NSMakeSameClassAutoreleased(this, [&](CCDelayTime* d) { return d->initWithDuration(duration_); });
 }
 
 // ---------------------------------------------------------------------------
@@ -397,7 +365,7 @@ CCActionInterval* CCReverseTime::reverse() {
 
 NSObject* CCReverseTime::copyWithZone(void*) const {
     Ref<CCFiniteTimeAction> inner = copyOf(other_);
-    return makeSameClass(this, [&](CCReverseTime* r) { return r->initWithAction(inner); });
+    return NSMakeSameClass(this, [&](CCReverseTime* r) { return r->initWithAction(inner); });
 }
 
 // ---------------------------------------------------------------------------
@@ -428,7 +396,7 @@ void CCRotateTo::startWithTarget(NSObject* target) {
 void CCRotateTo::update(float t) { NSSend(asNode(target_), &CCNode::setRotation, startAngle_ + diffAngle_ * t); }
 
 NSObject* CCRotateTo::copyWithZone(void*) const {
-    return makeSameClass(this, [&](CCRotateTo* a) { return a->initWithDuration(duration_, dstAngle_); });
+    return NSMakeSameClass(this, [&](CCRotateTo* a) { return a->initWithDuration(duration_, dstAngle_); });
 }
 
 // ---------------------------------------------------------------------------
@@ -454,11 +422,11 @@ void CCRotateBy::startWithTarget(NSObject* target) {
 void CCRotateBy::update(float t) { NSSend(asNode(target_), &CCNode::setRotation, startAngle_ + angle_ * t); }
 
 CCRotateBy* CCRotateBy::reverse() {
-    return makeSameClassAutoreleased(this, [&](CCRotateBy* a) { return a->initWithDuration(duration_, -angle_); });
+    return NSMakeSameClassAutoreleased(this, [&](CCRotateBy* a) { return a->initWithDuration(duration_, -angle_); });
 }
 
 NSObject* CCRotateBy::copyWithZone(void*) const {
-    return makeSameClass(this, [&](CCRotateBy* a) { return a->initWithDuration(duration_, angle_); });
+    return NSMakeSameClass(this, [&](CCRotateBy* a) { return a->initWithDuration(duration_, angle_); });
 }
 
 // ---------------------------------------------------------------------------
@@ -488,7 +456,7 @@ void CCMoveTo::update(float t) {
 }
 
 NSObject* CCMoveTo::copyWithZone(void*) const {
-    return makeSameClass(this, [&](CCMoveTo* a) { return a->initWithDuration(duration_, endPosition_); });
+    return NSMakeSameClass(this, [&](CCMoveTo* a) { return a->initWithDuration(duration_, endPosition_); });
 }
 
 NS_IMPLEMENT_CLASS(CCMoveBy, CCMoveTo)
@@ -510,11 +478,11 @@ void CCMoveBy::startWithTarget(NSObject* target) {
 }
 
 CCMoveBy* CCMoveBy::reverse() {
-    return makeSameClassAutoreleased(this, [&](CCMoveBy* a) { return a->initWithDuration(duration_, ccpNeg(delta_)); });
+    return NSMakeSameClassAutoreleased(this, [&](CCMoveBy* a) { return a->initWithDuration(duration_, ccpNeg(delta_)); });
 }
 
 NSObject* CCMoveBy::copyWithZone(void*) const {
-    return makeSameClass(this, [&](CCMoveBy* a) { return a->initWithDuration(duration_, delta_); });
+    return NSMakeSameClass(this, [&](CCMoveBy* a) { return a->initWithDuration(duration_, delta_); });
 }
 
 // ---------------------------------------------------------------------------
@@ -551,12 +519,12 @@ void CCJumpBy::update(float t) {
 }
 
 CCJumpBy* CCJumpBy::reverse() {
-    return makeSameClassAutoreleased(
+    return NSMakeSameClassAutoreleased(
         this, [&](CCJumpBy* a) { return a->initWithDuration(duration_, ccpNeg(delta_), height_, jumps_); });
 }
 
 NSObject* CCJumpBy::copyWithZone(void*) const {
-    return makeSameClass(this, [&](CCJumpBy* a) { return a->initWithDuration(duration_, delta_, height_, jumps_); });
+    return NSMakeSameClass(this, [&](CCJumpBy* a) { return a->initWithDuration(duration_, delta_, height_, jumps_); });
 }
 
 NS_IMPLEMENT_CLASS(CCJumpTo, CCJumpBy)
@@ -613,11 +581,11 @@ CCBezierBy* CCBezierBy::reverse() {
     r.endPosition = ccpNeg(config_.endPosition);
     r.controlPoint_1 = ccpAdd(config_.controlPoint_2, ccpNeg(config_.endPosition));
     r.controlPoint_2 = ccpAdd(config_.controlPoint_1, ccpNeg(config_.endPosition));
-    return makeSameClassAutoreleased(this, [&](CCBezierBy* a) { return a->initWithDuration(duration_, r); });
+    return NSMakeSameClassAutoreleased(this, [&](CCBezierBy* a) { return a->initWithDuration(duration_, r); });
 }
 
 NSObject* CCBezierBy::copyWithZone(void*) const {
-    return makeSameClass(this, [&](CCBezierBy* a) { return a->initWithDuration(duration_, config_); });
+    return NSMakeSameClass(this, [&](CCBezierBy* a) { return a->initWithDuration(duration_, config_); });
 }
 
 NS_IMPLEMENT_CLASS(CCBezierTo, CCBezierBy)
@@ -671,7 +639,7 @@ void CCScaleTo::update(float t) {
 }
 
 NSObject* CCScaleTo::copyWithZone(void*) const {
-    return makeSameClass(this, [&](CCScaleTo* a) { return a->initWithDuration(duration_, endScaleX_, endScaleY_); });
+    return NSMakeSameClass(this, [&](CCScaleTo* a) { return a->initWithDuration(duration_, endScaleX_, endScaleY_); });
 }
 
 NS_IMPLEMENT_CLASS(CCScaleBy, CCScaleTo)
@@ -691,7 +659,7 @@ void CCScaleBy::startWithTarget(NSObject* target) {
 }
 
 CCScaleBy* CCScaleBy::reverse() {
-    return makeSameClassAutoreleased(
+    return NSMakeSameClassAutoreleased(
         this, [&](CCScaleBy* a) { return a->initWithDuration(duration_, 1 / endScaleX_, 1 / endScaleY_); });
 }
 
@@ -719,11 +687,11 @@ void CCBlink::update(float t) {
 }
 
 CCBlink* CCBlink::reverse() {
-    return makeSameClassAutoreleased(this, [&](CCBlink* a) { return a->initWithDuration(duration_, times_); });
+    return NSMakeSameClassAutoreleased(this, [&](CCBlink* a) { return a->initWithDuration(duration_, times_); });
 }
 
 NSObject* CCBlink::copyWithZone(void*) const {
-    return makeSameClass(this, [&](CCBlink* a) { return a->initWithDuration(duration_, times_); });
+    return NSMakeSameClass(this, [&](CCBlink* a) { return a->initWithDuration(duration_, times_); });
 }
 
 // ---------------------------------------------------------------------------
@@ -771,7 +739,7 @@ void CCFadeTo::update(float t) {
 }
 
 NSObject* CCFadeTo::copyWithZone(void*) const {
-    return makeSameClass(this, [&](CCFadeTo* a) { return a->initWithDuration(duration_, toOpacity_); });
+    return NSMakeSameClass(this, [&](CCFadeTo* a) { return a->initWithDuration(duration_, toOpacity_); });
 }
 
 // ---------------------------------------------------------------------------
@@ -801,7 +769,7 @@ void CCTintTo::update(float t) {
 }
 
 NSObject* CCTintTo::copyWithZone(void*) const {
-    return makeSameClass(this, [&](CCTintTo* a) { return a->initWithDuration(duration_, to_.r, to_.g, to_.b); });
+    return NSMakeSameClass(this, [&](CCTintTo* a) { return a->initWithDuration(duration_, to_.r, to_.g, to_.b); });
 }
 
 NS_IMPLEMENT_CLASS(CCTintBy, CCActionInterval)
@@ -834,14 +802,14 @@ void CCTintBy::update(float t) {
 }
 
 CCTintBy* CCTintBy::reverse() {
-    return makeSameClassAutoreleased(this, [&](CCTintBy* a) {
+    return NSMakeSameClassAutoreleased(this, [&](CCTintBy* a) {
         return a->initWithDuration(duration_, static_cast<GLshort>(-deltaR_), static_cast<GLshort>(-deltaG_),
                                    static_cast<GLshort>(-deltaB_));
     });
 }
 
 NSObject* CCTintBy::copyWithZone(void*) const {
-    return makeSameClass(this,
+    return NSMakeSameClass(this,
                          [&](CCTintBy* a) { return a->initWithDuration(duration_, deltaR_, deltaG_, deltaB_); });
 }
 
@@ -929,11 +897,11 @@ CCAnimate* CCAnimate::reverse() {
         }
     }
     CCAnimation* animation = CCAnimation::animationWithFrames(reversed, animation_->delay());
-    return makeSameClassAutoreleased(
+    return NSMakeSameClassAutoreleased(
         this, [&](CCAnimate* a) { return a->initWithDuration(duration_, animation, restoreOriginalFrame_); });
 }
 
 NSObject* CCAnimate::copyWithZone(void*) const {
-    return makeSameClass(
+    return NSMakeSameClass(
         this, [&](CCAnimate* a) { return a->initWithDuration(duration_, animation_, restoreOriginalFrame_); });
 }

@@ -5,24 +5,6 @@
 
 namespace {
 
-template <class T, class Init>
-T* makeSameClass(const T* receiver, Init&& init) {
-    auto* obj = dynamic_cast<T*>(receiver->getClass()->alloc());
-    NSAssert(obj != nullptr, "%s cannot be built from its class", receiver->className());
-    bool ok;
-    try {
-        ok = init(obj);
-    } catch (...) {
-        obj->release();
-        throw;
-    }
-    if (!ok) {
-        obj->release();
-        return nullptr;
-    }
-    return obj;
-}
-
 inline CCProgressTimer* asTimer(NSObject* target) { return dynamic_cast<CCProgressTimer*>(target); }
 
 }  // namespace
@@ -51,7 +33,7 @@ void CCProgressTo::update(float t) {
 }
 
 NSObject* CCProgressTo::copyWithZone(void*) const {
-    return makeSameClass(this, [&](CCProgressTo* a) { return a->initWithDuration(duration_, to_); });
+    return NSMakeSameClass(this, [&](CCProgressTo* a) { return a->initWithDuration(duration_, to_); });
 }
 
 NS_IMPLEMENT_CLASS(CCProgressFromTo, CCActionInterval)
@@ -73,9 +55,9 @@ void CCProgressFromTo::update(float t) {
 }
 
 CCProgressFromTo* CCProgressFromTo::reverse() {
-    return NSAutorelease(makeSameClass(this, [&](CCProgressFromTo* a) { return a->initWithDuration(duration_, to_, from_); }));
+    return NSAutorelease(NSMakeSameClass(this, [&](CCProgressFromTo* a) { return a->initWithDuration(duration_, to_, from_); }));
 }
 
 NSObject* CCProgressFromTo::copyWithZone(void*) const {
-    return makeSameClass(this, [&](CCProgressFromTo* a) { return a->initWithDuration(duration_, from_, to_); });
+    return NSMakeSameClass(this, [&](CCProgressFromTo* a) { return a->initWithDuration(duration_, from_, to_); });
 }

@@ -5,28 +5,6 @@
 #include "Foundation/NSException.h"
 #include "Foundation/NSStringFormat.h"
 
-namespace {
-
-template <class T, class Init>
-T* makeSameClass(const T* receiver, Init&& init) {
-    auto* obj = dynamic_cast<T*>(receiver->getClass()->alloc());
-    NSAssert(obj != nullptr, "%s cannot be built from its class", receiver->className());
-    bool ok;
-    try {
-        ok = init(obj);
-    } catch (...) {
-        obj->release();
-        throw;
-    }
-    if (!ok) {
-        obj->release();
-        return nullptr;
-    }
-    return obj;
-}
-
-}  // namespace
-
 NS_IMPLEMENT_CLASS(CCActionTween, CCActionInterval)
 
 CCActionTween* CCActionTween::actionWithDuration(float duration, const std::string& key, float from, float to) {
@@ -68,9 +46,9 @@ void CCActionTween::update(float t) {
 
 CCActionTween* CCActionTween::reverse() {
     return NSAutorelease(
-        makeSameClass(this, [&](CCActionTween* a) { return a->initWithDuration(duration_, key_, to_, from_); }));
+        NSMakeSameClass(this, [&](CCActionTween* a) { return a->initWithDuration(duration_, key_, to_, from_); }));
 }
 
 NSObject* CCActionTween::copyWithZone(void*) const {
-    return makeSameClass(this, [&](CCActionTween* a) { return a->initWithDuration(duration_, key_, from_, to_); });
+    return NSMakeSameClass(this, [&](CCActionTween* a) { return a->initWithDuration(duration_, key_, from_, to_); });
 }
