@@ -110,7 +110,9 @@ TEST_F(PresetTest, EachPresetHasItsValues) {
         EXPECT_EQ(s->endColorVar(), c.endColorVar);
         EXPECT_EQ(s->blendAdditive(), c.additive);
         EXPECT_EQ(s->texture(), fire);
-        if (!c.additive) EXPECT_EQ(s->blendFunc(), (ccBlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA}));
+        if (!c.additive) {
+            EXPECT_EQ(s->blendFunc(), (ccBlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA}));
+        }
     }
 
     // Another count keeps the look at another density.
