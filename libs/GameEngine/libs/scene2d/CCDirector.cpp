@@ -8,6 +8,8 @@
 #include "CCDirectorFast.h"
 #include "CCDirectorFastThreaded.h"
 #include "CCDirectorTimer.h"
+#include "CCLabelAtlas.h"
+#include "CCLabelBMFont.h"
 #include "CCNode.h"
 #include "CCNodeServices.h"
 #include "CCScene.h"
@@ -41,7 +43,7 @@ CCDirector* g_sharedDirector = nullptr;
 CCDirector* g_hooksOwner = nullptr;
 
 std::function<CCNode*()>& fpsLabelFactory() {
-    static std::function<CCNode*()> factory;
+    static std::function<CCNode*()> factory = []() -> CCNode* { return CCLabelAtlas::labelForFPS(); };
     return factory;
 }
 }  // namespace
@@ -55,7 +57,7 @@ std::function<CCNode*()>& fpsLabelFactory() {
 //     cache, the sprite-frame cache, the scheduler, the action manager and the
 //     texture cache, in this order.
 void CCDirector::purgeSharedCaches(bool directorEnds) {
-    // CCLabelBMFont::purgeCachedData();
+    CCLabelBMFont::purgeCachedData();
     if (!directorEnds) {
         CCTextureCache::sharedTextureCache()->removeUnusedTextures();
         return;
@@ -287,8 +289,8 @@ void CCDirector::setGLDefaultValues() {
     setDepthTest(true);
     setProjection(projection_);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    // The label makes its texture in RGBA4444 itself; without a label class
-    // there is no counter to draw.
+    // The label makes its texture in RGBA4444 itself; without a factory there
+    // is no counter to draw.
     if (!FPSLabel_ && fpsLabelFactory()) FPSLabel_ = fpsLabelFactory()();
 }
 

@@ -167,7 +167,8 @@ class CCDirector : public NSObject {
     // answers a new autoreleased label (string "00.0", character map
     // "fps_images.png", cells 16 x 24, first character '.'), or nullptr when it
     // cannot. The label's text is set through its "setString:" selector.
-    // Without a factory no label is made and the counter is not drawn.
+    // The factory at start is CCLabelAtlas::labelForFPS. Without a factory
+    // (an empty one set) no label is made and the counter is not drawn.
     static void setFPSLabelFactory(std::function<CCNode*()> factory);
 
 protected:

@@ -1,0 +1,42 @@
+#pragma once
+// A particle renderer drawing one point sprite per particle (GL point sprites
+// with a per-point size array). Cheaper than quads, but particles are at most
+// 64 pixels and do not spin.
+#include <string>
+
+#include "CCParticleSystem.h"
+#include "ccTypes.h"
+
+class CCParticleSystemPoint : public CCParticleSystem {
+    NS_CLASS(CCParticleSystemPoint, CCParticleSystem)
+
+    // A point system read from a particle property list; autoreleased, or nullptr.
+    static CCParticleSystemPoint* particleWithFile(const std::string& plistFile);
+
+    // The pool, the point array and its vertex buffer. False, after logging
+    // "scene2d: Particle system: not enough memory", when they cannot be had.
+    bool initWithTotalParticles(unsigned numberOfParticles) override;
+    ~CCParticleSystemPoint() override;
+
+    // Sizes from 0 to 64 (and -1 for the end size), otherwise the assertion
+    // "PointParticleSystem only supports 0 <= size <= 64".
+    void setStartSize(float size) override;
+    void setEndSize(float size) override;
+    // Only 0, otherwise "PointParticleSystem doesn't support spinning".
+    void setStartSpin(float spin) override;
+    void setStartSpinVar(float spin) override;
+    void setEndSpin(float spin) override;
+    void setEndSpinVar(float spin) override;
+
+    void updateQuadWithParticle(sCCParticle* particle, CGPoint newPosition) override;
+    void postStep() override;
+    // Nothing at all (no GL call) without live particles.
+    void draw() override;
+
+    // The point array (allocatedParticles() entries); live ones first.
+    const ccPointSprite* vertices() const { return vertices_; }
+
+private:
+    ccPointSprite* vertices_ = nullptr;
+    GLuint verticesID_ = 0;
+};
