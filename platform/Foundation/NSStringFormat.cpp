@@ -155,7 +155,10 @@ std::string NSFormatArgs(std::string_view fmt, std::span<const NSFormatArg> args
         char conv = fmt[i];
         std::string spec = "%" + flags;
         if (width >= 0) spec += std::to_string(width);
-        if (precision >= 0) spec += "." + std::to_string(precision);
+        if (precision >= 0) {
+            spec += '.';
+            spec += std::to_string(precision);
+        }
         bool left = flags.find('-') != std::string::npos;
 
         switch (conv) {

@@ -43,7 +43,7 @@ Bytes tga(const Header& h, const Bytes& afterHeader) {
                uint8_t(h.height >> 8),
                h.depth,
                h.descriptor};
-    b.insert(b.end(), afterHeader.begin(), afterHeader.end());
+    for (uint8_t byte : afterHeader) b.push_back(byte);  // (insert trips a g++ bounds false positive)
     return b;
 }
 

@@ -96,23 +96,34 @@ public:
     static std::string integer(int64_t v, unsigned bytes) {
         unsigned nibble = bytes == 1 ? 0 : bytes == 2 ? 1 : bytes == 4 ? 2 : bytes == 8 ? 3 : 4;
         std::string out(1, static_cast<char>(0x10 | nibble));
-        if (bytes == 16) return out + be(v < 0 ? ~0ull : 0, 8) + be(static_cast<uint64_t>(v), 8);
-        return out + be(static_cast<uint64_t>(v), bytes);
+        if (bytes == 16) {
+            out += be(v < 0 ? ~0ull : 0, 8);
+            out += be(static_cast<uint64_t>(v), 8);
+            return out;
+        }
+        out += be(static_cast<uint64_t>(v), bytes);
+        return out;
     }
     static std::string real(double d) {
         uint64_t bits;
         std::memcpy(&bits, &d, 8);
-        return "\x23" + be(bits, 8);
+        std::string out(1, '\x23');
+        out += be(bits, 8);
+        return out;
     }
     static std::string real32(float f) {
         uint32_t bits;
         std::memcpy(&bits, &f, 4);
-        return "\x22" + be(bits, 4);
+        std::string out(1, '\x22');
+        out += be(bits, 4);
+        return out;
     }
     static std::string date(double d) {
         uint64_t bits;
         std::memcpy(&bits, &d, 8);
-        return "\x33" + be(bits, 8);
+        std::string out(1, '\x33');
+        out += be(bits, 8);
+        return out;
     }
     static std::string data(const std::string& bytes) { return marker(0x4, bytes.size()) + bytes; }
     std::string refs(uint8_t kind, const std::vector<unsigned>& items) const {

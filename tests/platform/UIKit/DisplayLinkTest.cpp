@@ -41,8 +41,8 @@ TEST_F(DisplayLinkTest, FrameIntervalAndFixedStepTimestamps) {
     EXPECT_EQ(fired, (std::vector<int>{0, 1, 0, 1, 0, 1}));
     ASSERT_EQ(counter->stamps.size(), 3u);
     // Every second refresh, each refresh exactly 1/60 s after the last.
-    EXPECT_NEAR(counter->stamps[1] - counter->stamps[0], 2.0 / 60.0, 1e-12);
-    EXPECT_NEAR(counter->stamps[2] - counter->stamps[1], 2.0 / 60.0, 1e-12);
+    EXPECT_NEAR(counter->stamps[1] - counter->stamps[0], 2.0 / 60.0, 1e-9);  // the clock's magnitude costs bits
+    EXPECT_NEAR(counter->stamps[2] - counter->stamps[1], 2.0 / 60.0, 1e-9);
     EXPECT_EQ(link->timestamp(), counter->stamps.back());
 
     link->setPaused(true);

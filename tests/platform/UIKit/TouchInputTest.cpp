@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Foundation/NSStringFormat.h"
 #include "HeadlessGL.h"
 #include "UIKit/UIEvent.h"
 #include "UIKit/UIScreen.h"
@@ -23,9 +24,8 @@ class RecordingView : public UIView {
         std::string line = phase;
         for (UITouch* t : *touches) {
             CGPoint p = t->locationInView(this), q = t->previousLocationInView(this);
-            line += " " + std::to_string(int(p.x)) + "," + std::to_string(int(p.y)) + "/" + std::to_string(int(q.x)) +
-                    "," + std::to_string(int(q.y)) + "/" + std::to_string(t->phase()) + "/" +
-                    std::to_string(t->tapCount());
+            line += NSFormat(" %d,%d/%d,%d/%d/%u", int(p.x), int(p.y), int(q.x), int(q.y), int(t->phase()),
+                             t->tapCount());
         }
         log.push_back(line);
         eventSizes.push_back(event->allTouches()->count());
