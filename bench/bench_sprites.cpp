@@ -30,22 +30,7 @@ bool makeContext() {
     return context->ok();
 }
 
-// The engine's frame state and a 2D projection of the pbuffer.
-void setUp2D() {
-    glViewport(0, 0, kWidth, kHeight);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrthof(0, kWidth, 0, kHeight, -1024, 1024);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glClearColor(0, 0, 0, 1);
-}
+void setUp2D() { glSetUpFrame2D(kWidth, kHeight); }
 
 // A 32 × 32 texture of four coloured 16 × 16 cells, premultiplied.
 CCTexture2D* makeTexture() {

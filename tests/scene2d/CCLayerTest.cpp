@@ -95,18 +95,7 @@ TEST_F(LayerTest, ColorLayerVerticesFollowTheSizeInPixels) {
 TEST_F(LayerTest, ColorLayerBlendsAndRestoresTheFrameState) {
     GLTestContext gl;
     ASSERT_TRUE(gl.ok());
-    glViewport(0, 0, 64, 64);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrthof(0, 64, 0, 64, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glSetUpFrame2D(64, 64);
 
     struct Case {
         ccColor4B color;

@@ -5,7 +5,6 @@
 // images made in memory or written as PNG files, and pixel probes.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <link.h>
 
 #include <cstdint>
 #include <functional>
@@ -55,26 +54,11 @@ inline UIImage* makeImage(int width, int height, const std::vector<uint8_t>& rgb
     return UIImage::imageWithCGImage(image);
 }
 
-// Mesa's software driver keeps state from the first draw until it is
-// unloaded, and the pbuffer context's display termination unloads it, which
-// the leak checker then reports against an unknown module. Keeping the loaded
-// driver resident for the life of the process keeps that state reachable.
-inline void keepGLDriverLoaded() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            const std::string name = info->dlpi_name ? info->dlpi_name : "";
-            if (name.find("_dri.so") != std::string::npos) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
-
 class TextureTest : public SceneTest {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
         ASSERT_TRUE(gl_.ok()) << "no headless GL ES 1.1 context";
-        keepGLDriverLoaded();
         savedBundle_ = NSBundle::mainBundle()->resourcePath();
         NSBundle::setMainBundlePath(bundle_.path());
         resetTextureState();
@@ -97,18 +81,7 @@ protected:
     // The engine's frame state: client arrays, texturing, premultiplied
     // blending; a projection of one unit per pixel; cleared to black.
     static void setUp2D() {
-        glViewport(0, 0, 64, 64);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrthof(0, 64, 0, 64, -1024, 1024);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_COLOR_ARRAY);
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glEnable(GL_TEXTURE_2D);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glSetUpFrame2D(64, 64);
         clear();
     }
     static void clear() {
