@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 
 #include "Foundation/NSClock.h"
 #include "Foundation/NSRunLoop.h"
@@ -86,5 +87,12 @@ void runMainLoopFor(double seconds) {
 }
 
 void useOpenALDriver(const std::string& driver) { setenv("ALSOFT_DRIVERS", driver.c_str(), 1); }
+
+void recordOpenALOutputTo(const std::string& dir) {
+    useOpenALDriver("wave");
+    const std::string conf = dir + "/alsoft.conf";
+    std::ofstream(conf) << "[general]\nfrequency=44100\nchannels=stereo\n[wave]\nfile=" << dir << "/out.wav\n";
+    setenv("ALSOFT_CONF", conf.c_str(), 1);
+}
 
 }  // namespace audiotest

@@ -43,5 +43,8 @@ void runMainLoopFor(double seconds);
 
 // Sets OpenAL Soft's output driver before the first device is opened.
 void useOpenALDriver(const std::string& driver);
+// Sends everything OpenAL Soft plays (44.1 kHz stereo) to dir/out.wav; must
+// run before the process opens its first device.
+void recordOpenALOutputTo(const std::string& dir);
 
 }  // namespace audiotest

@@ -27,10 +27,7 @@ struct Times {
 // Runs in a fresh process: OpenAL Soft takes its driver and configuration
 // once per process.
 bool recordSession(const std::string& dir) {
-    useOpenALDriver("wave");
-    const std::string conf = dir + "/alsoft.conf";
-    std::ofstream(conf) << "[general]\nfrequency=44100\nchannels=stereo\n[wave]\nfile=" << dir << "/out.wav\n";
-    setenv("ALSOFT_CONF", conf.c_str(), 1);
+    recordOpenALOutputTo(dir);
 
     Tone effect;
     effect.frequency = kEffectHz;
