@@ -8,6 +8,7 @@
 #include "CCScene.h"
 #include "CCTexture2D.h"
 #include "Foundation/NSLog.h"
+#include "GL/GLDisplay.h"
 #include "GL/GLES.h"
 #include "Platforms/EAGLView.h"
 #include "UIKit/UIDevice.h"
@@ -95,8 +96,11 @@ void AppBootstrapDelegate::applicationDidFinishLaunching(UIApplication* applicat
 
     EAGLView* view = EAGLView::viewWithFrame(window_->bounds(), kEAGLColorFormatRGB565, 0, false, nullptr, false, 0);
     if (!view) {
-        NSLog("birdgame: no OpenGL ES view");
-        application->terminate();
+        NSLog("birdgame: cannot make the OpenGL ES view: %s\n"
+              "It needs OpenGL ES 1.1 through EGL (Mesa; scripts/install-deps installs it) and, without --headless, "
+              "a display.",
+              GLDisplay::shared().lastError());
+        application->terminateWithStatus(1);
         return;
     }
     director->setOpenGLView(view);
