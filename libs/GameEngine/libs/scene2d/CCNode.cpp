@@ -283,9 +283,8 @@ void CCNode::onEnter() {
         const ccArray* arr = children_->data;
         for (unsigned i = 0; i < arr->count; ++i) {
             CCNode* c = childAt(arr, i);
-            if (c->isRunning_) continue;
-            if (std::find_if(seen.begin(), seen.end(), [c](const Ref<CCNode>& n) { return n.get() == c; }) == seen.end())
-                seen.emplace_back(c);
+            auto isC = [c](const Ref<CCNode>& n) { return n.get() == c; };
+            if (!c->isRunning_ && std::none_of(seen.begin(), seen.end(), isC)) seen.emplace_back(c);
         }
     }
     resumeSchedulerAndActions();
@@ -490,10 +489,9 @@ void CCNode::visit() {
 
     if (children_) {
         // The count is read again at each step; children with negative z draw
-        // behind the node, the others in front.
-        // Each child is held while it draws: one that removes itself from
-        // here must not be freed under its own visit.
-        ccArray* arr = children_->data;
+        // behind the node, the others in front. Each child is held while it
+        // draws: one that removes itself must not be freed under its own visit.
+        const ccArray* arr = children_->data;
         unsigned i = 0;
         while (i < arr->count) {
             Ref<CCNode> child = childAt(arr, i);
@@ -502,8 +500,8 @@ void CCNode::visit() {
             i = indexAfter(children_, i, child, this);
         }
         draw();
-        while (children_ && i < children_->data->count) {
-            Ref<CCNode> child = childAt(children_->data, i);
+        while (i < arr->count) {
+            Ref<CCNode> child = childAt(arr, i);
             child->visit();
             i = indexAfter(children_, i, child, this);
         }
