@@ -17,13 +17,15 @@
 
 extern char** environ;
 
+struct ChildOptions {
+    std::string cwd = {};                 // empty: ours
+    std::vector<std::string> unset = {};  // variables taken out of our environment
+    std::vector<std::string> set = {};    // NAME=VALUE added
+};
+
 class ChildProcess {
 public:
-    struct Options {
-        std::string cwd;                  // empty: ours
-        std::vector<std::string> unset;   // variables taken out of our environment
-        std::vector<std::string> set;     // NAME=VALUE added
-    };
+    using Options = ChildOptions;
 
     ChildProcess(const std::vector<std::string>& args, const Options& options = {}) {
         std::vector<std::string> env;
