@@ -253,6 +253,11 @@ int UIApplicationMain(int argc, char** argv, const std::string& principalClassNa
         c.zoom = options.windowScale;
         GLDisplay::shared().configure(c);
     }
+    if (!options.screenshot.empty()) {
+        GLDisplayConfig c = GLDisplay::shared().config();
+        c.keepLastFrame = true;
+        GLDisplay::shared().configure(c);
+    }
     if (options.fixedStep) CADisplayLink::setMode(CADisplayLinkMode::FixedStep, true);
 
     if (!g_app && !principalClassName.empty()) {
