@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "GL/GLDisplay.h"
 #include "Platforms/ccPlatformDevice.h"
 #include "UIKit/UIDevice.h"
 #include "ccContentScale.h"
@@ -21,6 +22,7 @@ TEST(ContentScale, EffectiveScaleFollowsIdiom) {
 // The idiom is learned when the device layer is installed and again at each
 // change of device profile, not asked at every conversion.
 TEST(ContentScale, IdiomFollowsTheDeviceProfile) {
+    if (GLDisplay::shared().isOpen()) GTEST_SKIP() << "profiles change only while the display is closed";
     ASSERT_TRUE(UIDevice::selectProfile("iphone"));
     ccInstallPlatformDevice();
     ccContentScaleFactorPad = 2.0f;
