@@ -317,8 +317,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred) cpu[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        // With repetitions, the median stands for the run.
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+            cpu[run.run_name.str()] = run.GetAdjustedCPUTime();
+        }
     }
     std::map<std::string, double> cpu;
 };
