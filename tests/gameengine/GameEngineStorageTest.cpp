@@ -19,7 +19,11 @@ namespace {
 // Each test has a home of its own.
 class StorageTest : public testing::Test {
 protected:
-    void SetUp() override { NSSetHomeDirectory(home.path()); }
+    void SetUp() override {
+        previousHome = NSHomeDirectory();
+        NSSetHomeDirectory(home.path());
+    }
+    void TearDown() override { NSSetHomeDirectory(previousHome); }
 
     GameEngineStorage* open() const {
         return NSMakeAutoreleased<GameEngineStorage>([](GameEngineStorage* s) { return s->initWithFile("gamedata.plist"); });
@@ -35,6 +39,7 @@ protected:
     }
 
     ScratchDir home;
+    std::string previousHome;
 };
 
 }  // namespace

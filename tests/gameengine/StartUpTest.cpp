@@ -21,7 +21,11 @@ namespace {
 
 class StartUpTest : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(enginefixtures::writeDefaultSheet(bundle.path())); }
+    void SetUp() override {
+        previousHome = NSHomeDirectory();
+        ASSERT_TRUE(enginefixtures::writeDefaultSheet(bundle.path()));
+    }
+    void TearDown() override { NSSetHomeDirectory(previousHome); }
 
     std::vector<std::string> args(std::vector<std::string> more) const {
         std::vector<std::string> all = {"--home", home.path(), "--resources", bundle.path(), "--headless"};
@@ -37,6 +41,7 @@ protected:
     }
 
     ScratchDir home, bundle, logs;
+    std::string previousHome;
 };
 
 std::vector<std::string> linesStartingWith(const std::vector<std::string>& lines, const std::string& prefix) {
