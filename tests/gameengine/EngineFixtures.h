@@ -10,6 +10,7 @@
 // The four-pixel animation frames lie in the first row of cells.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,9 @@
 namespace enginefixtures {
 
 inline NSDictionary* frame(int x, int y, int w, int h) {
-    const std::string rect = "{{" + std::to_string(x) + "," + std::to_string(y) + "},{" + std::to_string(w) + "," +
-                             std::to_string(h) + "}}";
-    const std::string size = "{" + std::to_string(w) + "," + std::to_string(h) + "}";
+    char rect[64], size[32];
+    std::snprintf(rect, sizeof rect, "{{%d,%d},{%d,%d}}", x, y, w, h);
+    std::snprintf(size, sizeof size, "{%d,%d}", w, h);
     return NSDictionary::dictionaryWithEntries({
         {"frame", NSString::stringWithString(rect)},
         {"offset", NSString::stringWithString("{0,0}")},
