@@ -103,10 +103,13 @@ void GameEngineAppDelegate::applicationWillEnterForeground(UIApplication*) {
     CCDirector::sharedDirector()->startAnimation();
 }
 
-void GameEngineAppDelegate::applicationWillTerminate(UIApplication*) {
+void GameEngineAppDelegate::applicationWillTerminate(UIApplication* application) {
     if (!launched_) return;
     GameEngineStorage::Instance()->save();
-    GameEngineCrashHandler::Instance()->markAsCleanShutdown();
+    // Entering the background removed the mark already: removing it again
+    // would log a failure at every ordinary quit.
+    if (!application || application->applicationState() != UIApplicationStateBackground)
+        GameEngineCrashHandler::Instance()->markAsCleanShutdown();
     CCDirector::sharedDirector()->end();
 }
 

@@ -31,7 +31,7 @@ class GameEngineAppDelegate : public NSObject, public UIApplicationDelegate {
     // A clean shutdown as far as the crash mark goes; the frame clock stops.
     void applicationDidEnterBackground(UIApplication* application) override;
     void applicationWillEnterForeground(UIApplication* application) override;
-    // Save, remove the crash mark, end the director.
+    // Save, remove the crash mark (unless the background removed it), end the director.
     void applicationWillTerminate(UIApplication* application) override;
     void applicationSignificantTimeChange(UIApplication* application) override;
 
