@@ -160,6 +160,11 @@ void UIApplication::finishTermination() {
     terminated_ = true;
     terminating_ = true;
     NSAutoreleasePool pool;
+    // Whatever ends the run (the window closed, a signal, terminate) passes
+    // through the states a quitting application passes through: the delegate
+    // pauses and saves on resigning, marks a clean end on entering the
+    // background, then terminates.
+    enterBackground();
     if (delegate_) delegate_->applicationWillTerminate(this);
     postApplicationNotification(this, UIApplicationWillTerminateNotification);
 }
