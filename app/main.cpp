@@ -1,10 +1,8 @@
 // The application: brings the platform up and runs the main loop with the
-// engine layer's application delegate, or with our start-up delegate until
-// that exists.
+// engine layer's application delegate.
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -15,6 +13,7 @@
 #include "Foundation/NSException.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/NSPathUtilities.h"
+#include "GameEngineAppDelegate.h"
 #include "UIKit/UIApplication.h"
 
 namespace {
@@ -96,9 +95,8 @@ int main(int argc, char** argv) {
         if (int early = takeProgramOptions(UIApplicationOptions::parse(argc, argv)); early >= 0) return early;
         NSLog("birdgame: home %s, resources %s", NSHomeDirectory(), NSBundle::mainBundle()->resourcePath());
         checkFolders();
-        const std::string delegate =
-            NSClassFromString("GameEngineAppDelegate") ? "GameEngineAppDelegate" : "AppBootstrapDelegate";
-        status = UIApplicationMain(argc, argv, "", delegate);
+        // Named here so that the linker keeps the class the loop makes by name.
+        status = UIApplicationMain(argc, argv, "", GameEngineAppDelegate::staticClass()->name());
         CCDirector::purgeSharedDirector();
     }
     return status;

@@ -23,14 +23,16 @@
 //
 // Without --headless a window needs a display: when SDL finds none (or only
 // its offscreen driver, unasked), the application says so and exits 1.
-// SIGINT and SIGTERM end the loop after the current turn (exit status 128 +
-// the signal); a second one ends the program at once.
+// SIGINT and SIGTERM end the loop after the current turn, as closing the
+// window does; a second one ends the program at once (exit status 128 + the
+// signal).
 //
 // Lifecycle (window focus and minimising): active -> resign active
 // (focus lost) -> inactive -> become active (focus gained); minimising resigns
 // active and enters the background; restoring enters the foreground and
-// becomes active. Quitting (closing the window, terminate) calls
-// applicationWillTerminate once, at the end of the loop.
+// becomes active. Quitting (closing the window, SIGINT or SIGTERM, terminate)
+// resigns active and enters the background when not already there, then
+// calls applicationWillTerminate once, at the end of the loop.
 #include <functional>
 #include <string>
 #include <vector>
@@ -145,7 +147,8 @@ class UIApplication : public NSObject {
     void enterBackground();
     void enterForeground();
     void receiveMemoryWarning();
-    // applicationWillTerminate, once.
+    // Resign active and enter the background where not yet done, then
+    // applicationWillTerminate; once.
     void finishTermination();
 
 
