@@ -121,10 +121,10 @@ TEST_F(GameRun, OneSignalQuitsBetweenFramesASecondAtOnce) {
     std::vector<std::string> args = {BIRDGAME_PATH, "--headless", "--home", scratch.file("home")};
     struct Case {
         std::vector<int> signals;  // sent back to back, before the loop can turn
-        int status;                // 128 + the signal that ended it (either, for two)
+        int status;                // after two, 128 + the signal that ended it at once (either)
         const char* message;
-    } cases[] = {{{SIGTERM}, 128 + SIGTERM, "quitting"},
-                 {{SIGINT}, 128 + SIGINT, "quitting"},
+    } cases[] = {{{SIGTERM}, 0, "quitting"},
+                 {{SIGINT}, 0, "quitting"},
                  {{SIGINT, SIGTERM}, -1, "ending at once"}};
     for (const Case& c : cases) {
         ChildProcess game(args);
@@ -133,7 +133,7 @@ TEST_F(GameRun, OneSignalQuitsBetweenFramesASecondAtOnce) {
         for (int s : c.signals) game.signal(s);
         ASSERT_TRUE(game.wait(60));
         EXPECT_FALSE(game.killedBySignal());
-        if (c.status > 0) {
+        if (c.status >= 0) {
             EXPECT_EQ(game.status(), c.status) << game.err();
         } else {
             EXPECT_TRUE(game.status() == 128 + SIGINT || game.status() == 128 + SIGTERM) << game.status();
