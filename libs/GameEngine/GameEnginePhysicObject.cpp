@@ -14,9 +14,12 @@
 #include "CCSprite.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/NSStringFormat.h"
+#include "GameEngineBase.h"
+#include "GameEngineMath.h"
 #include "GameEnginePhysic.h"
 #include "GameEnginePhysicObjectDelegate.h"
 #include "GameEnginePhysicWorld.h"
+#include "GameEngineSpriteSheet.h"
 #include "Support/CCArray.h"
 
 NS_IMPLEMENT_CLASS(GameEnginePhysicObject, NSObject)
@@ -32,18 +35,11 @@ GameEnginePhysicObject::DebrisFrameSource& debrisFrameSource() {
 
 CCSprite* frameSprite(const std::string& name, CGPoint position) {
     if (const auto& source = debrisFrameSource()) return source(name, position);
-    CCSprite* sprite = CCSprite::spriteWithSpriteFrameName(name);
-    if (sprite) sprite->setPosition(position);
-    return sprite;
+    GameEngineSpriteSheet* sheet = GameEngineBase::spriteSheet();
+    return sheet ? sheet->spriteWithFrame(name, position) : nullptr;
 }
 
 b2Vec2 toMeters(CGPoint p) { return b2Vec2(p.x * kGameEngineMetersPerPoint, p.y * kGameEngineMetersPerPoint); }
-
-// a when b < a, else a number from a to b (both included).
-int randomFromTo(int a, int b) {
-    if (b < a) return a;
-    return a + static_cast<int>(random() % (b - a + 1));
-}
 
 // Box2D aborts on a polygon whose area it cannot weigh.
 bool boxIsWeighable(float hx, float hy) {
@@ -317,7 +313,8 @@ void GameEnginePhysicObject::applyForce(CGPoint force) {
 void GameEnginePhysicObject::applyForceX(float x, float y) { applyForce(CGPointMake(x, y)); }
 
 void GameEnginePhysicObject::applyVariableForce(CGPoint force, float minFactor, float maxFactor) {
-    const float k = static_cast<float>(randomFromTo(static_cast<int>(minFactor * 100), static_cast<int>(maxFactor * 100))) *
+    const float k = static_cast<float>(GameEngineMath::Instance()->getRandomFrom(static_cast<int>(minFactor * 100),
+                                                                                    static_cast<int>(maxFactor * 100))) *
                     0.01f;
     applyForce(CGPointMake(force.x * k, force.y * k));
 }

@@ -149,8 +149,9 @@ class GameEnginePhysicObject : public NSObject {
                                float density, float friction, float restitution, bool isSensor,
                                const std::string& prefix);
 
-    // Where named debris frames come from: by default the shared sprite-frame
-    // cache; nullptr for a missing frame. An empty source restores the default.
+    // Where named debris frames come from: by default the engine's default
+    // sprite sheet; nullptr for a missing frame. An empty source restores the
+    // default.
     using DebrisFrameSource = std::function<CCSprite*(const std::string& frameName, CGPoint position)>;
     static void setDebrisFrameSource(DebrisFrameSource source);
 

@@ -9,6 +9,7 @@
 
 #include "CCSprite.h"
 #include "Foundation/Ref.h"
+#include "GameEngineDevice.h"
 #include "GameEnginePhysic.h"
 #include "GameEnginePhysicContactListener.h"
 #include "GameEnginePhysicObject.h"
@@ -29,7 +30,7 @@ void GameEnginePhysicWorld::setSlowDeviceQuery(SlowDeviceQuery query) { slowDevi
 
 bool GameEnginePhysicWorld::isSlowDevice() {
     const SlowDeviceQuery& query = slowDeviceQuery();
-    return query ? query() : false;
+    return query ? query() : GameEngineDevice::Instance()->isDeviceWithBadPerformance();
 }
 
 GameEnginePhysicWorld* GameEnginePhysicWorld::worldWithGravity(CGPoint gravity) {
