@@ -262,7 +262,7 @@ void CCParticleSystem::initParticle(sCCParticle* p) {
     }
 }
 
-void CCParticleSystem::update(float dt) {
+float CCParticleSystem::beginStep(float dt, CGPoint* trackingPosition) {
     if (active_ && emissionRate_ != 0) {
         dt = kFixedStep;
         const float rate = 1.0f / emissionRate_;
@@ -276,61 +276,30 @@ void CCParticleSystem::update(float dt) {
     }
 
     particleIdx_ = 0;
-    CGPoint currentPosition = CGPointZero;
+    *trackingPosition = CGPointZero;
     if (positionType_ == CCParticlePositionWorld)
-        currentPosition = ccpMult(convertToWorldSpace(CGPointZero), CC_CONTENT_SCALE_FACTOR());
+        *trackingPosition = ccpMult(convertToWorldSpace(CGPointZero), CC_CONTENT_SCALE_FACTOR());
     else if (positionType_ == CCParticlePositionParent)
-        currentPosition = ccpMult(position_, CC_CONTENT_SCALE_FACTOR());
+        *trackingPosition = ccpMult(position_, CC_CONTENT_SCALE_FACTOR());
+    return dt;
+}
 
-    while (particleIdx_ < particleCount_) {
-        sCCParticle* p = &particles_[particleIdx_];
-        p->timeToLive -= dt;
+bool CCParticleSystem::removeDeadParticle() {
+    // The last live record fills the hole and is processed next.
+    if (particleIdx_ != particleCount_ - 1) particles_[particleIdx_] = particles_[particleCount_ - 1];
+    particleCount_--;
 
-        if (p->timeToLive > 0) {
-            if (emitterMode_ == CCParticleEmitterModeGravity) {
-                CGPoint radial = CGPointZero;
-                // A particle at the origin has no direction to accelerate in.
-                if (p->position.x != 0 || p->position.y != 0) radial = pointNormalize(p->position);
-                CGPoint tangential = ccp(-radial.y, radial.x);
-                radial = ccpMult(radial, p->mode.A.radialAccel);
-                tangential = ccpMult(tangential, p->mode.A.tangentialAccel);
-                const CGPoint acceleration = ccpAdd(ccpAdd(radial, tangential), mode_.A.gravity);
-                p->mode.A.dir = ccpAdd(p->mode.A.dir, ccpMult(acceleration, dt));
-                p->position = ccpAdd(p->position, ccpMult(p->mode.A.dir, dt));
-            } else {
-                p->mode.B.angle += p->mode.B.degreesPerSecond * dt;
-                p->mode.B.radius += p->mode.B.deltaRadius * dt;
-                p->position.x = -std::cos(p->mode.B.angle) * p->mode.B.radius;
-                p->position.y = -std::sin(p->mode.B.angle) * p->mode.B.radius;
-            }
-
-            p->color.r += p->deltaColor.r * dt;
-            p->color.g += p->deltaColor.g * dt;
-            p->color.b += p->deltaColor.b * dt;
-            p->color.a += p->deltaColor.a * dt;
-            p->size = std::max(0.0f, p->size + p->deltaSize * dt);
-            p->rotation += p->deltaRotation * dt;
-
-            CGPoint newPosition = p->position;
-            if (positionType_ == CCParticlePositionWorld || positionType_ == CCParticlePositionParent)
-                newPosition = ccpSub(p->position, ccpSub(currentPosition, p->startPosition));
-
-            updateQuadWithParticle(p, newPosition);
-            particleIdx_++;
-        } else {
-            // The last live record fills the hole and is processed next.
-            if (particleIdx_ != particleCount_ - 1) particles_[particleIdx_] = particles_[particleCount_ - 1];
-            particleCount_--;
-
-            if (particleCount_ == 0 && autoRemoveOnFinish_) {
-                Ref<CCParticleSystem> keep(this);
-                unscheduleUpdate();
-                if (parent_) parent_->removeChild(this, true);
-                return;
-            }
-        }
+    if (particleCount_ == 0 && autoRemoveOnFinish_) {
+        Ref<CCParticleSystem> keep(this);
+        unscheduleUpdate();
+        if (parent_) parent_->removeChild(this, true);
+        return true;
     }
-    postStep();
+    return false;
+}
+
+void CCParticleSystem::update(float dt) {
+    step(dt, [this](sCCParticle* p, CGPoint newPosition) { updateQuadWithParticle(p, newPosition); });
 }
 
 void CCParticleSystem::updateQuadWithParticle(sCCParticle* particle, CGPoint newPosition) {
