@@ -9,9 +9,12 @@
 // measured only at the small sizes.
 //
 //   ./build/rel/bench/bench_batchnode
+//   BENCH_FRESH_PAGES=1 ./build/rel/bench/bench_batchnode   (freed memory goes back to the system)
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "CCSprite.h"
@@ -23,6 +26,16 @@
 #include "UIKit/UIImage.h"
 
 namespace {
+
+// Freed blocks stay with the allocator between runs, so that every size
+// measures the adding and not the kernel handing out fresh pages (which the
+// small sizes would be spared by reuse).
+[[maybe_unused]] const bool kKeepFreedMemory = [] {
+    if (getenv("BENCH_FRESH_PAGES")) return false;
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    return true;
+}();
 
 bool makeContext() {
     static GLTestContext* context = new GLTestContext(64, 64);

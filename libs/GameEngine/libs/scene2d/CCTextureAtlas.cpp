@@ -71,15 +71,20 @@ void CCTextureAtlas::initIndices() {
         idx[4] = static_cast<GLushort>(base + 2);
         idx[5] = static_cast<GLushort>(base + 1);
     }
-    // The whole block goes up here, so nothing is left to upload.
+    // Both buffers are made anew at the next draw: an atlas that grows many
+    // times while it is filled pays for one upload, not one per growth.
+    buffersStale_ = true;
+}
+
+void CCTextureAtlas::uploadBuffers() {
     glBindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(ccV3F_C4B_T2F_Quad) * capacity_), quads_,
                  GL_DYNAMIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffersVBO_[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(GLushort) * 6 * indexed), indices_,
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(GLushort) * 6 * indexedQuads()), indices_,
                  GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    buffersStale_ = false;
     clearDirty();
 }
 
@@ -124,6 +129,7 @@ void CCTextureAtlas::removeQuadAtIndex(unsigned index) {
 bool CCTextureAtlas::resizeCapacity(unsigned newCapacity) {
     if (newCapacity == capacity_) return true;
 
+    const unsigned oldIndexed = indexedQuads();
     totalQuads_ = totalQuads_ < newCapacity ? totalQuads_ : newCapacity;
     capacity_ = newCapacity;
 
@@ -152,7 +158,9 @@ bool CCTextureAtlas::resizeCapacity(unsigned newCapacity) {
         return false;
     }
 
-    initIndices();
+    // Past the limit the index block stays as it is.
+    if (indexedQuads() != oldIndexed) initIndices();
+    buffersStale_ = true;
     return true;
 }
 
@@ -168,6 +176,7 @@ void CCTextureAtlas::drawNumberOfQuads(unsigned n, unsigned start) {
     else if (n > capacity_ - start) n = capacity_ - start;
 
     glBindTexture(GL_TEXTURE_2D, texture_ ? texture_->name() : 0);
+    if (buffersStale_) uploadBuffers();
     glBindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
     if (dirty()) {
         // Everything that changed, drawn now or not, so that a later draw of

@@ -12,7 +12,8 @@
 //
 // What changed since the last upload is kept as one range of slots; a draw
 // uploads all of it (also the part outside the drawn run) and only then
-// forgets it.
+// forgets it. After a change of capacity the next draw makes both buffers
+// anew instead.
 //
 // A capacity of 0 is valid (an empty label's atlas): it holds and draws
 // nothing until resized.
@@ -91,6 +92,8 @@ class CCTextureAtlas : public NSObject {
 
 private:
     void initIndices();
+    // Both GPU buffers made from the blocks, at their current size.
+    void uploadBuffers();
     void markDirty(unsigned begin, unsigned end) {
         if (begin < dirtyBegin_) dirtyBegin_ = begin;
         if (end > dirtyEnd_) dirtyEnd_ = end;
@@ -108,6 +111,8 @@ private:
     GLushort* indices_ = nullptr;
     Ref<CCTexture2D> texture_;
     GLuint buffersVBO_[2] = {0, 0};
+    // The buffers must be made anew (created, or the capacity changed).
+    bool buffersStale_ = true;
     // Slots [dirtyBegin_, dirtyEnd_) changed since the last upload.
     unsigned dirtyBegin_ = ~0u;
     unsigned dirtyEnd_ = 0;
