@@ -120,7 +120,10 @@ CCParticleSystemQuad* makeGravitySystem(unsigned n, CCTexture2D* texture) {
     return system;
 }
 
-void BM_QuadParticleUpdate(benchmark::State& state) {
+// Runs `body(system, n)` on a full, stopped gravity-mode system of
+// state.range(0) particles (stopped: each step is the dt given, nothing is emitted).
+template <class Body>
+void onGravitySystem(benchmark::State& state, Body body) {
     if (!makeContext()) {
         state.SkipWithError("no headless GL ES 1.1 context");
         return;
@@ -130,69 +133,65 @@ void BM_QuadParticleUpdate(benchmark::State& state) {
     const auto n = static_cast<unsigned>(state.range(0));
     Ref<CCTexture2D> texture = Ref<CCTexture2D>::adopt(makeTexture());
     Ref<CCParticleSystemQuad> system = Ref<CCParticleSystemQuad>::adopt(makeGravitySystem(n, texture.get()));
-    // Stopped, so that the step is the dt given and nothing is emitted.
     system->stopSystem();
-    for (auto _ : state) system->update(1.0f / 60);
-    if (system->particleCount() != n) state.SkipWithError("particles were lost");
+    body(system.get(), n);
     state.SetItemsProcessed(state.iterations() * n);
     system->cleanup();
 }
 
+void BM_QuadParticleUpdate(benchmark::State& state) {
+    onGravitySystem(state, [&](CCParticleSystemQuad* system, unsigned n) {
+        for (auto _ : state) system->update(1.0f / 60);
+        if (system->particleCount() != n) state.SkipWithError("particles were lost");
+    });
+}
+
 void BM_PlainParticleLoop(benchmark::State& state) {
-    if (!makeContext()) {
-        state.SkipWithError("no headless GL ES 1.1 context");
-        return;
-    }
-    NSAutoreleasePool pool;
-    srandom(7);
-    const auto n = static_cast<unsigned>(state.range(0));
-    Ref<CCTexture2D> texture = Ref<CCTexture2D>::adopt(makeTexture());
-    Ref<CCParticleSystemQuad> system = Ref<CCParticleSystemQuad>::adopt(makeGravitySystem(n, texture.get()));
-    std::vector<sCCParticle> particles(system->particles(), system->particles() + n);
-    std::vector<ccV2F_C4B_T2F_Quad> quads(system->quads(), system->quads() + n);
-    const CGPoint gravity = system->gravity();
-    GLuint buffer = 0;
-    glGenBuffers(1, &buffer);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(quads[0]) * n), quads.data(), GL_DYNAMIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    const float dt = 1.0f / 60;
-    for (auto _ : state) {
-        for (unsigned i = 0; i < n; ++i) {
-            sCCParticle& p = particles[i];
-            p.timeToLive -= dt;
-            CGPoint radial = CGPointZero;
-            if (p.position.x != 0 || p.position.y != 0) {
-                const float inv = 1.0f / std::sqrt(p.position.x * p.position.x + p.position.y * p.position.y);
-                radial = ccp(p.position.x * inv, p.position.y * inv);
-            }
-            const CGPoint tangential = ccp(-radial.y * p.mode.A.tangentialAccel, radial.x * p.mode.A.tangentialAccel);
-            const CGPoint acc = ccp(radial.x * p.mode.A.radialAccel + tangential.x + gravity.x,
-                                    radial.y * p.mode.A.radialAccel + tangential.y + gravity.y);
-            p.mode.A.dir = ccp(p.mode.A.dir.x + acc.x * dt, p.mode.A.dir.y + acc.y * dt);
-            p.position = ccp(p.position.x + p.mode.A.dir.x * dt, p.position.y + p.mode.A.dir.y * dt);
-            p.color.r += p.deltaColor.r * dt;
-            p.color.g += p.deltaColor.g * dt;
-            p.color.b += p.deltaColor.b * dt;
-            p.color.a += p.deltaColor.a * dt;
-            p.size = std::max(0.0f, p.size + p.deltaSize * dt);
-            p.rotation += p.deltaRotation * dt;
-            ccV2F_C4B_T2F_Quad& q = quads[i];
-            q.bl.colors = q.br.colors = q.tl.colors = q.tr.colors = ccParticleColorBytes(p.color);
-            const float h = p.size / 2, x = p.position.x, y = p.position.y;
-            q.bl.vertices = {x - h, y - h};
-            q.br.vertices = {x + h, y - h};
-            q.tl.vertices = {x - h, y + h};
-            q.tr.vertices = {x + h, y + h};
-        }
+    onGravitySystem(state, [&](CCParticleSystemQuad* system, unsigned n) {
+        std::vector<sCCParticle> particles(system->particles(), system->particles() + n);
+        std::vector<ccV2F_C4B_T2F_Quad> quads(system->quads(), system->quads() + n);
+        const CGPoint gravity = system->gravity();
+        GLuint buffer = 0;
+        glGenBuffers(1, &buffer);
         glBindBuffer(GL_ARRAY_BUFFER, buffer);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(sizeof(quads[0]) * n), quads.data());
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(quads[0]) * n), quads.data(), GL_DYNAMIC_DRAW);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
-        benchmark::DoNotOptimize(quads.data());
-    }
-    glDeleteBuffers(1, &buffer);
-    state.SetItemsProcessed(state.iterations() * n);
-    system->cleanup();
+        const float dt = 1.0f / 60;
+        for (auto _ : state) {
+            for (unsigned i = 0; i < n; ++i) {
+                sCCParticle& p = particles[i];
+                p.timeToLive -= dt;
+                CGPoint radial = CGPointZero;
+                if (p.position.x != 0 || p.position.y != 0) {
+                    const float inv = 1.0f / std::sqrt(p.position.x * p.position.x + p.position.y * p.position.y);
+                    radial = ccp(p.position.x * inv, p.position.y * inv);
+                }
+                const CGPoint tangential = ccp(-radial.y * p.mode.A.tangentialAccel, radial.x * p.mode.A.tangentialAccel);
+                const CGPoint acc = ccp(radial.x * p.mode.A.radialAccel + tangential.x + gravity.x,
+                                        radial.y * p.mode.A.radialAccel + tangential.y + gravity.y);
+                p.mode.A.dir = ccp(p.mode.A.dir.x + acc.x * dt, p.mode.A.dir.y + acc.y * dt);
+                p.position = ccp(p.position.x + p.mode.A.dir.x * dt, p.position.y + p.mode.A.dir.y * dt);
+                p.color.r += p.deltaColor.r * dt;
+                p.color.g += p.deltaColor.g * dt;
+                p.color.b += p.deltaColor.b * dt;
+                p.color.a += p.deltaColor.a * dt;
+                p.size = std::max(0.0f, p.size + p.deltaSize * dt);
+                p.rotation += p.deltaRotation * dt;
+                ccV2F_C4B_T2F_Quad& q = quads[i];
+                q.bl.colors = q.br.colors = q.tl.colors = q.tr.colors = ccParticleColorBytes(p.color);
+                const float h = p.size / 2, x = p.position.x, y = p.position.y;
+                q.bl.vertices = {x - h, y - h};
+                q.br.vertices = {x + h, y - h};
+                q.tl.vertices = {x - h, y + h};
+                q.tr.vertices = {x + h, y + h};
+            }
+            glBindBuffer(GL_ARRAY_BUFFER, buffer);
+            glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(sizeof(quads[0]) * n), quads.data());
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+            benchmark::DoNotOptimize(quads.data());
+        }
+        glDeleteBuffers(1, &buffer);
+    });
 }
 
 }  // namespace
