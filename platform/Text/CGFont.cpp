@@ -138,11 +138,15 @@ bool CGFont::glyphAdvances(const CGGlyph* glyphs, size_t count, int* advances) c
 
 NSData* CGFont::copyTable(uint32_t tag) const {
     if (!face_ || !face_->face) return nullptr;
+    std::lock_guard<std::mutex> guard(tablesLock_);
+    if (auto it = tables_.find(tag); it != tables_.end()) return NSRetain(it->second.get());
     FT_ULong length = 0;
     if (FT_Load_Sfnt_Table(face_->face, tag, 0, nullptr, &length) != 0) return nullptr;
     std::vector<uint8_t> bytes(length);
     if (length && FT_Load_Sfnt_Table(face_->face, tag, 0, bytes.data(), &length) != 0) return nullptr;
-    return NSMake<NSData>([&](NSData* d) { return d->initWithBytes(bytes.data(), bytes.size()); });
+    NSData* table = NSMake<NSData>([&](NSData* d) { return d->initWithBytes(bytes.data(), bytes.size()); });
+    if (table) tables_.emplace(tag, table);
+    return table;
 }
 
 const CGGlyphBitmap* CGFont::glyphBitmap(CGGlyph glyph, float pixelSize, float widthScale, int subpixel) {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -70,6 +71,7 @@ class CGFont : public NSObject {
     // Advances in design units; false (and zeros) when a glyph is out of range.
     bool glyphAdvances(const CGGlyph* glyphs, size_t count, int* advances) const;
     // The raw table with this tag (+1), or nullptr when the font has none.
+    // Tables do not change: each is read once and shared.
     NSData* copyTable(uint32_t tag) const;
 
     // The glyph rendered `pixelSize` pixels per em high and `widthScale` times
@@ -92,6 +94,8 @@ private:
     std::string postScriptName_;
     std::string familyName_;
     std::unordered_map<uint64_t, std::unique_ptr<CGGlyphBitmap>> bitmaps_;
+    mutable std::mutex tablesLock_;
+    mutable std::unordered_map<uint32_t, Ref<NSData>> tables_;
 };
 using CGFontRef = CGFont*;
 

@@ -193,7 +193,10 @@ std::string ZAttributedString::description() const {
     std::vector<std::string> parts;
     for (size_t i = 0; i < runs_.size(); ++i) {
         const size_t start = std::min(runs_[i]->index(), buffer_.size());
-        parts.push_back("\"" + NSStr::fromUTF16(buffer_.substr(start, runEnd(i) - start)) + "\"");
+        std::string quoted(1, '"');
+        quoted += NSStr::fromUTF16(buffer_.substr(start, runEnd(i) - start));
+        quoted += '"';
+        parts.push_back(std::move(quoted));
         std::vector<std::string> pairs;
         for (auto [key, value] : *runs_[i]->attributes()) pairs.push_back(NSFormat("%@: %@", key, value));
         parts.push_back(NSFormat("{%@}", NSStr::componentsJoinedByString(pairs, ", ")));
