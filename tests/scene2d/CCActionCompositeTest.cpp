@@ -220,13 +220,88 @@ TEST_F(CompositeTest, RepeatCountsItsRunsAndEndsEachOnItsTarget) {
     EXPECT_EQ(node->numberOfRunningActions(), 0u);
 
     // An instant inner action acts once per start: at the start and at each
-    // counted boundary, one per step.
+    // counted boundary.
     int calls = 0;
     run(CCRepeat::actionWithAction(CCCallBlock::actionWithBlock([&] { ++calls; }), 3));
     EXPECT_EQ(calls, 1);
     for (int i = 0; i < 5; ++i) tick(0.1f);
     EXPECT_EQ(calls, 3);
     EXPECT_EQ(node->numberOfRunningActions(), 0u);
+}
+
+TEST_F(CompositeTest, EveryRunOfANestedRepeatCountsWhateverTheFrameTime) {
+    // Four runs of a move and a count, nested in several ways, under one long
+    // frame, a few coarse ones and many fine ones.
+    int runs = 0;
+    auto four = [&] {
+        return CCRepeat::actionWithAction(
+            CCSequence::actionOne(CCMoveBy::actionWithDuration(0.25f, ccp(10, 0)),
+                                  CCCallBlock::actionWithBlock([&] { ++runs; })),
+            4);
+    };
+    auto delay = [](float d) { return CCDelayTime::actionWithDuration(d); };
+    struct Case {
+        const char* name;
+        std::function<CCFiniteTimeAction*()> make;
+        int runs;
+    } cases[] = {
+        {"alone", [&] { return four(); }, 4},
+        {"first in a sequence", [&] { return CCSequence::actionOne(four(), delay(1)); }, 4},
+        {"second in a sequence", [&] { return CCSequence::actionOne(delay(1), four()); }, 4},
+        {"in a longer spawn", [&] { return CCSpawn::actionOne(four(), delay(2)); }, 4},
+        {"in a spawn of equal length", [&] { return CCSpawn::actionOne(delay(1), four()); }, 4},
+        {"in a repeat in a sequence",
+         [&] { return CCSequence::actionOne(CCRepeat::actionWithAction(CCSequence::actionOne(four(), delay(0.5f)), 3),
+                                            delay(1)); },
+         12},
+    };
+    for (const Case& c : cases) {
+        for (float frame : {100.0f, 0.3f, 1.0f / 60}) {
+            SCOPED_TRACE(std::string(c.name) + NSFormat(", frames of %g s", frame));
+            runs = 0;
+            node->setPosition(ccp(0, 0));
+            run(c.make());
+            for (int i = 0; i < 1000 && node->numberOfRunningActions() > 0; ++i) tick(frame);
+            EXPECT_EQ(runs, c.runs);
+            EXPECT_FLOAT_EQ(node->position().x, 10.0f * c.runs);
+        }
+    }
+
+    // An instant action repeated inside a sequence acts once per run.
+    for (unsigned times : {2u, 3u, 5u}) {
+        SCOPED_TRACE(times);
+        int calls = 0;
+        run(CCSequence::actionOne(CCRepeat::actionWithAction(CCCallBlock::actionWithBlock([&] { ++calls; }), times),
+                                  delay(0.1f)));
+        for (int i = 0; i < 20; ++i) tick(1.0f / 60);
+        EXPECT_EQ(calls, static_cast<int>(times));
+    }
+}
+
+TEST_F(CompositeTest, ABlinkEndsAsItWouldAlone) {
+    // Two blinks over 1 s at 60 frames a second: alone, its last frame before
+    // the end shows the node and the final update keeps it so.
+    auto blink = [] { return CCBlink::actionWithDuration(1, 2); };
+    auto delay = [](float d) { return CCDelayTime::actionWithDuration(d); };
+    struct Case {
+        const char* name;
+        std::function<CCAction*()> make;
+    } cases[] = {
+        {"alone", [&] { return blink(); }},
+        {"first in a sequence", [&] { return CCSequence::actionOne(blink(), delay(0.5f)); }},
+        {"last in a sequence", [&] { return CCSequence::actionOne(delay(0.5f), blink()); }},
+        {"in a longer spawn", [&] { return CCSpawn::actionOne(blink(), delay(2)); }},
+        {"in a spawn of equal length", [&] { return CCSpawn::actionOne(blink(), delay(1)); }},
+        {"in a repeat", [&] { return CCRepeat::actionWithAction(blink(), 2); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        node->setVisible(false);
+        run(c.make());
+        for (int i = 0; i < 400 && node->numberOfRunningActions() > 0; ++i) tick(1.0f / 60);
+        EXPECT_EQ(node->numberOfRunningActions(), 0u);
+        EXPECT_TRUE(node->visible());
+    }
 }
 
 TEST_F(CompositeTest, ReversesRunBackwards) {

@@ -21,11 +21,15 @@ class ProbeAction : public CCAction {
 
     std::string name;
     std::vector<std::string>* log = nullptr;
-    std::function<void()> onStep, onStop;
+    std::function<void()> onStart, onStep, onStop;
     bool done = false;
     int steps = 0;
 
     ~ProbeAction() override { record(".dealloc"); }
+    void startWithTarget(NSObject* target) override {
+        CCAction::startWithTarget(target);
+        if (onStart) onStart();
+    }
     void step(float) override {
         ++steps;
         record(".step");
@@ -286,6 +290,24 @@ TEST_F(ActionManagerTest, TagsAndMisuse) {
 
     manager()->removeAllActions();
     EXPECT_EQ(manager()->numberOfRunningActionsInTarget(node), 0u);
+}
+
+TEST_F(ActionManagerTest, AnActionWhoseStartRaisesIsNeitherKeptNorStepped) {
+    Ref<CCNode> node = CCNode::node();
+    const unsigned base = node->retainCount();
+    ProbeAction* bad = NSCreate<ProbeAction>();
+    bad->onStart = [] { NSException::raise("NSInternalInconsistencyException", "cannot start"); };
+    EXPECT_EQ(assertionReason([&] { manager()->addAction(bad, node, false); }), "cannot start");
+    EXPECT_EQ(manager()->numberOfRunningActionsInTarget(node), 0u);
+    EXPECT_EQ(node->retainCount(), base);  // no record left holding the node
+
+    // Nor beside actions the node already has.
+    ProbeAction* good = add("good", node);
+    EXPECT_EQ(assertionReason([&] { manager()->addAction(bad, node, false); }), "cannot start");
+    EXPECT_EQ(manager()->numberOfRunningActionsInTarget(node), 1u);
+    tick(0.1f);
+    EXPECT_EQ(good->steps, 1);
+    EXPECT_EQ(bad->steps, 0);
 }
 
 TEST_F(ActionManagerTest, PurgingTheManagerUnschedulesIt) {

@@ -20,7 +20,8 @@ protected:
         savedBundle_ = NSBundle::mainBundle()->resourcePath();
         savedScale_ = ccContentScaleFactor;
         for (const char* name : {"b.png", "b-hd.png", "c.png", "sheet.pvr.gz", "sheet-hd.pvr.gz", "a.pvr.ccz",
-                                 "a-hd.pvr.ccz", "sub/d.png", "sub/d-hd.png", "plain", "plain-hd"}) {
+                                 "a-hd.pvr.ccz", "font.gz", "font-hd.gz", "map.ccz", "map-hd.ccz", "sub/d.png",
+                                 "sub/d-hd.png", "plain", "plain-hd"}) {
             std::filesystem::create_directories(std::filesystem::path(dir_.file(name)).parent_path());
             ASSERT_TRUE(NSWriteFile(dir_.file(name), name, std::char_traits<char>::length(name)));
         }
@@ -52,6 +53,8 @@ TEST_F(FileUtilsTest, FullPathPicksTheHDVariantOnlyAtScale2WhenItExists) {
         {2.0f, "sheet.pvr.gz", d + "sheet-hd.pvr.gz"},
         {2.0f, "a.pvr.ccz", d + "a-hd.pvr.ccz"},
         {1.0f, "a.pvr.ccz", d + "a.pvr.ccz"},
+        {2.0f, "font.gz", d + "font-hd.gz"},          // compressed, no inner extension
+        {2.0f, "map.ccz", d + "map-hd.ccz"},
         {2.0f, "sub/d.png", d + "sub/d-hd.png"},
         {2.0f, "plain", d + "plain-hd"},              // no extension
         {2.0f, d + "b.png", d + "b-hd.png"},           // absolute: no bundle lookup

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <string>
@@ -62,9 +63,13 @@ class NodeProbe : public CCNode {
     bool allDirty() const { return isTransformDirty_ && isInverseDirty_ && isTransformGLDirty_; }
     bool anyDirty() const { return isTransformDirty_ || isInverseDirty_ || isTransformGLDirty_; }
 
+    // Runs after each logged event, with its name (".exit" ...).
+    std::function<void(const std::string&)> react;
+
 private:
     void record(const char* what) {
         if (log) log->push_back(name + what);
+        if (react) react(what);
     }
 };
 
@@ -263,6 +268,62 @@ TEST_F(NodeTest, EnterAndExitReachChildrenOfARunningParent) {
     EXPECT_EQ(log, (std::vector<std::string>{"grandchild.enter", "child.enter", "grandchild.didFinish",
                                              "child.didFinish", "grandchild.exit", "child.exit"}));
     EXPECT_EQ(child->parent(), nullptr);
+}
+
+TEST_F(NodeTest, ACallbackThatRemovesAnEarlierSiblingSkipsNoChild) {
+    // b's callback removes a, which the walk has passed: c must still be reached.
+    struct Case {
+        const char* walk;
+        std::function<void(NodeProbe*)> before, run;
+        std::vector<std::string> cGets;
+        bool cRunsAfter, cKeepsItsAction, cKeepsItsParent;
+    } cases[] = {
+        {".enter", [](NodeProbe*) {}, [](NodeProbe* p) { p->onEnter(); }, {"c.enter"}, true, true, true},
+        {".exit", [](NodeProbe* p) { p->onEnter(); }, [](NodeProbe* p) { p->onExit(); }, {"c.exit"}, false, true,
+         true},
+        {".cleanup", [](NodeProbe* p) { p->onEnter(); }, [](NodeProbe* p) { p->cleanup(); }, {"c.cleanup"}, true,
+         false, true},
+        {".exit", [](NodeProbe* p) { p->onEnter(); }, [](NodeProbe* p) { p->removeAllChildrenWithCleanup(true); },
+         {"c.exit", "c.cleanup"}, false, false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.walk);
+        log.clear();
+        NodeProbe* parent = probe("parent");
+        NodeProbe* a = probe("a");
+        NodeProbe* b = probe("b");
+        NodeProbe* c = probe("c");
+        for (NodeProbe* n : {a, b, c}) parent->addChild(n);
+        k.before(parent);
+        c->runAction(NSCreate<CountingAction>());
+        log.clear();
+        b->react = [&](const std::string& what) {
+            if (what == k.walk) parent->removeChild(a, false);
+        };
+        k.run(parent);
+        std::vector<std::string> cGot;
+        for (const std::string& e : log)
+            if (e.rfind("c.", 0) == 0) cGot.push_back(e);
+        EXPECT_EQ(cGot, k.cGets);
+        EXPECT_EQ(c->isRunning(), k.cRunsAfter);
+        EXPECT_EQ(c->numberOfRunningActions(), k.cKeepsItsAction ? 1u : 0u);
+        EXPECT_EQ(c->parent() == parent, k.cKeepsItsParent);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "a.exit"), k.walk == std::string(".enter") ? 0 : 1);
+        c->stopAllActions();
+    }
+
+    // A child added by a callback during the enter walk enters too.
+    log.clear();
+    NodeProbe* parent = probe("parent");
+    NodeProbe* a = probe("a");
+    NodeProbe* late = probe("late");
+    parent->addChild(a);
+    a->react = [&](const std::string& what) {
+        if (what == ".enter") parent->addChild(late, -1);
+    };
+    parent->onEnter();
+    EXPECT_TRUE(late->isRunning());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "late.enter"), 1);
 }
 
 TEST_F(NodeTest, RemovalWithoutCleanupPausesAndReaddingResumes) {
@@ -569,6 +630,31 @@ TEST_F(NodeGLTest, VisitMultipliesEachNodesTransformIntoTheModelview) {
     child->setPosition(CGPointMake(-7, 9));
     root->visit();
     expectMatrix(leaf->drawMatrix, glFormOf(leaf->nodeToWorldTransform(), 3));
+}
+
+TEST_F(NodeGLTest, ANodeThatRemovesItselfWhileDrawnIsNotUsedOnceFreed) {
+    NodeProbe* root = probe("root");
+    // Owned by its parent alone, so its removal frees it.
+    auto* quitter = NSMake<NodeProbe>([](NodeProbe* n) { return n->init(); });
+    quitter->name = "quitter";
+    quitter->log = &log;
+    quitter->addChild(probe("kid"));
+    quitter->react = [quitter](const std::string& what) {
+        if (what == ".draw") quitter->removeFromParentAndCleanup(true);
+    };
+    root->addChild(probe("before"), -1);
+    root->addChild(quitter);
+    quitter->release();
+    root->addChild(probe("after"));
+
+    root->visit();
+    EXPECT_EQ(root->children()->count(), 2u);
+    // Its walk ends, and the sibling that slid into its place is drawn too.
+    EXPECT_EQ(log, (std::vector<std::string>{"before.draw", "root.draw", "quitter.draw", "kid.cleanup",
+                                             "quitter.cleanup", "kid.draw", "after.draw"}));
+    log.clear();
+    root->visit();
+    EXPECT_EQ(log, (std::vector<std::string>{"before.draw", "root.draw", "after.draw"}));
 }
 
 TEST_F(NodeGLTest, ActiveGridWrapsTheDrawingAndReappliesTheAncestors) {

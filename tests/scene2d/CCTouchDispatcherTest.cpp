@@ -174,19 +174,40 @@ TEST_F(TouchDispatcherTest, ChangesDuringAnEventTakeEffectAfterIt) {
     Recorder* self = Recorder::named("self", false);
     Recorder* late = Recorder::named("late", false);
     Recorder* flip = Recorder::named("flip", false);
+    Recorder* back = Recorder::named("back", false);
+    const unsigned flipRefs = flip->retainCount();
     self->onBegan = [&] {
         d->removeDelegate(self);                      // removed after the event
         d->addTargetedDelegate(late, 5, false);       // sees nothing of this event
-        d->addTargetedDelegate(flip, 6, false);       // added and removed in one event:
-        d->removeDelegate(flip);                      // removals run first, so it stays
+        d->addTargetedDelegate(flip, 6, false);       // added, then removed: the last request wins
+        d->removeDelegate(flip);
+        d->removeDelegate(back);                      // removed, then added again: stays
+        d->addTargetedDelegate(back, 7, false);
     };
     d->addTargetedDelegate(self, 0, false);
     d->addTargetedDelegate(Recorder::named("other", false), 1, false);
-    d->touchesBegan(set({0}), event);
-    EXPECT_EQ(take(), (std::vector<std::string>{"self:began", "other:began"}));
+    d->addTargetedDelegate(back, 2, false);
+    {
+        NSAutoreleasePool eventPool;  // drains the handlers made during the event
+        d->touchesBegan(set({0}), event);
+    }
+    EXPECT_EQ(take(), (std::vector<std::string>{"self:began", "other:began", "back:began"}));
+    EXPECT_EQ(flip->retainCount(), flipRefs);  // not held by the dispatcher
     self->onBegan = nullptr;
     d->touchesBegan(set({1}), event);
-    EXPECT_EQ(take(), (std::vector<std::string>{"other:began", "late:began", "flip:began"}));
+    EXPECT_EQ(take(), (std::vector<std::string>{"other:began", "late:began", "back:began"}));
+
+    // Everything removed, then one added: only that one is left.
+    Recorder* after = Recorder::named("after", false);
+    late->onBegan = [&] {
+        d->removeAllDelegates();
+        d->addStandardDelegate(after, 0);
+    };
+    d->touchesBegan(set({0}), event);
+    take();
+    EXPECT_TRUE(d->targetedHandlers().empty());
+    ASSERT_EQ(d->standardHandlers().size(), 1u);
+    EXPECT_EQ(d->standardHandlers()[0]->delegate(), after);
 }
 
 TEST_F(TouchDispatcherTest, UnimplementedPhasesAreNotSent) {

@@ -112,18 +112,14 @@ CCEaseInOut* CCEaseInOut::actionWithAction(CCActionInterval* action, float rate)
 }
 
 void CCEaseInOut::update(float t) {
-    // The second half mirrors the first: for an even rate (u - 2)^rate is
-    // positive and needs the minus sign, for an odd one it is negative.
-    // A rate beyond int's range counts as even.
-    int sign = 1;
-    const bool fitsInt = std::fabs(rate_) < 2147483648.0f;
-    const int r = fitsInt ? static_cast<int>(rate_) : 0;
-    if (r % 2 == 0) sign = -1;
+    // The second half is the first mirrored through (0.5, 0.5): 1 - 0.5 (2 - u)^rate.
+    // Its base is never negative, so a fractional rate stays on its curve
+    // rather than turning into NaN; for whole rates it is the same curve.
     const float u = t * 2;
     if (u < 1)
         other_->update(0.5f * std::pow(u, rate_));
     else
-        other_->update(sign * 0.5f * (std::pow(u - 2, rate_) + sign * 2));
+        other_->update(1 - 0.5f * std::pow(2 - u, rate_));
 }
 
 CCEaseInOut* CCEaseInOut::reverse() {

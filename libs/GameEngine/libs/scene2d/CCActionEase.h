@@ -63,8 +63,8 @@ class CCEaseOut : public CCEaseRateAction {
     void update(float t) override;
 };
 
-// Both halves; the sign of the second half follows the parity of the
-// truncated rate.
+// Both halves; the second is the first mirrored through (0.5, 0.5), so that
+// any positive rate, whole or not, stays on its curve.
 class CCEaseInOut : public CCEaseRateAction {
     NS_CLASS(CCEaseInOut, CCEaseRateAction)
     static CCEaseInOut* actionWithAction(CCActionInterval* action, float rate);

@@ -276,24 +276,32 @@ void CCRepeat::startWithTarget(NSObject* target) {
 void CCRepeat::update(float t) {
     CCFiniteTimeAction* inner = innerAction_.get();
     const float x = t * times_;
-    // A run boundary was crossed, or reached exactly before the last run's
-    // end: finish the run, count it, begin the next. (Reaching it exactly and
-    // handing the run 0 would send it back to its start for a frame.)
-    const float boundary = static_cast<float>(total_) + 1;
-    if (x > boundary || (x == boundary && t < 1.0f)) {
+    // Every run boundary crossed since the last update, however many: one long
+    // frame, or a sequence handing over t = 1 at once, must count them all, as
+    // no later update may come. Finish the run, count it, begin the next.
+    // Reaching a boundary exactly before the last run's end counts too (handing
+    // the run 0 would send it back to its start for a frame).
+    bool crossed = false;
+    while (total_ < times_) {
+        const float boundary = static_cast<float>(total_) + 1;
+        if (!(x > boundary || (x == boundary && t < 1.0f))) break;
         NSSend(inner, &CCAction::update, 1.0f);
         ++total_;
         NSSend(inner, &CCAction::stop);
         NSSend(inner, &CCAction::startWithTarget, target_);
-        NSSend(inner, &CCAction::update, total_ == times_ ? 0.0f : x - total_);
-    } else {
-        float r = std::fmod(x, 1.0f);
-        if (t == 1.0f) {
-            r = 1.0f;
-            ++total_;
-        }
-        NSSend(inner, &CCAction::update, std::min(r, 1.0f));
+        crossed = true;
     }
+    if (crossed && total_ == times_) {
+        // Only a time beyond 1 (an overshooting ease) gets past the last run.
+        NSSend(inner, &CCAction::update, 0.0f);
+        return;
+    }
+    float r = std::fmod(x, 1.0f);
+    if (t == 1.0f && total_ < times_) {
+        r = 1.0f;
+        ++total_;
+    }
+    NSSend(inner, &CCAction::update, std::min(r, 1.0f));
 }
 
 bool CCRepeat::isDone() const { return total_ == times_; }
@@ -679,8 +687,10 @@ bool CCBlink::initWithDuration(float duration, unsigned blinks) {
 }
 
 void CCBlink::update(float t) {
-    // The update at the end leaves the visibility of the previous frame.
-    if (isDone()) return;
+    // The update at the end leaves the visibility of the previous frame. Told
+    // by t, not by the own clock: a composite drives this action through
+    // update alone and never advances that clock.
+    if (t >= 1) return;
     const float slice = 1.0f / times_;
     const float m = std::fmod(t, slice);
     NSSend(asNode(target_), &CCNode::setVisible, m > slice / 2);

@@ -139,7 +139,7 @@ private:
 };
 
 // An action a number of times. Done when the count is reached, not when the
-// time is up; one run boundary is counted per update.
+// time is up; an update counts every run boundary it crosses.
 class CCRepeat : public CCActionInterval {
     NS_CLASS(CCRepeat, CCActionInterval)
 
@@ -397,7 +397,7 @@ class CCScaleBy : public CCScaleTo {
 // Visibility, opacity, colour
 
 // Visible in the second half of each of `blinks` equal slices; the final
-// update leaves the visibility as it was.
+// update (t = 1) leaves the visibility as it was, alone or in a composite.
 class CCBlink : public CCActionInterval {
     NS_CLASS(CCBlink, CCActionInterval)
 

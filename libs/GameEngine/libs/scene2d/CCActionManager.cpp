@@ -112,6 +112,15 @@ void CCActionManager::addAction(CCAction* action, NSObject* target, bool paused)
 
     _hashElement* element = nullptr;
     HASH_FIND_PTR(targets, &target, element);
+    NSAssert(!element || !element->actions || !ccArrayContainsObject(element->actions, action),
+             "runAction: Action already running");
+
+    // Started before it is filed: a start that raises leaves nothing half
+    // started in the list to be stepped.
+    action->startWithTarget(target);
+
+    // Looked up again: the start may have run or removed actions of the target.
+    HASH_FIND_PTR(targets, &target, element);
     if (!element) {
         element = static_cast<_hashElement*>(std::calloc(1, sizeof(_hashElement)));
         if (!element) std::abort();
@@ -121,11 +130,7 @@ void CCActionManager::addAction(CCAction* action, NSObject* target, bool paused)
     }
 
     actionAllocWithHashElement(element);
-
-    NSAssert(!ccArrayContainsObject(element->actions, action), "runAction: Action already running");
     ccArrayAppendObject(element->actions, action);
-
-    action->startWithTarget(target);
 }
 
 // --- removing ------------------------------------------------------------------------------

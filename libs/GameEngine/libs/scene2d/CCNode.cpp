@@ -2,7 +2,9 @@
 
 #include <GLES/gl.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "CCActionManager.h"
 #include "CCNodeServices.h"
@@ -25,6 +27,29 @@ NS_IMPLEMENT_CLASS(CCNode, NSObject,
 namespace {
 
 inline CCNode* childAt(const ccArray* arr, unsigned i) { return static_cast<CCNode*>(arr->elements[i]); }
+
+// The children as they stand, each held: a callback made during a walk may
+// remove or add siblings, which must neither make the walk skip the next
+// child nor free one under it.
+std::vector<Ref<CCNode>> snapshotOf(const CCArray* children) {
+    std::vector<Ref<CCNode>> nodes;
+    if (!children) return nodes;
+    const ccArray* arr = children->data;
+    nodes.reserve(arr->count);
+    for (unsigned i = 0; i < arr->count; ++i) nodes.emplace_back(childAt(arr, i));
+    return nodes;
+}
+
+// Where a walk over the live array goes on after visiting the child that was
+// at index i: the visit may have removed it, or moved it by adding or removing
+// siblings before it.
+unsigned indexAfter(const CCArray* children, unsigned i, const CCNode* child, const CCNode* parent) {
+    const ccArray* arr = children->data;
+    if (i < arr->count && childAt(arr, i) == child) return i + 1;
+    if (child->parent() != parent) return i;  // gone: its successor slid into i
+    const unsigned at = children->indexOfObject(child);
+    return at == NSNotFound ? i : at + 1;
+}
 
 }  // namespace
 
@@ -168,7 +193,9 @@ void CCNode::removeFromParentAndCleanup(bool cleanup) { NSSend(parent_, &CCNode:
 
 void CCNode::removeChild(CCNode* child, bool cleanup) {
     if (!child) return;
-    if (children_ && children_->containsObject(child)) detachChild(child, cleanup);
+    // One whose parent is already cleared is being removed by
+    // removeAllChildrenWithCleanup: it is not detached a second time.
+    if (children_ && child->parent_ == this && children_->containsObject(child)) detachChild(child, cleanup);
 }
 
 void CCNode::removeChildByTag(int tag, bool cleanup) {
@@ -177,15 +204,25 @@ void CCNode::removeChildByTag(int tag, bool cleanup) {
 }
 
 void CCNode::removeAllChildrenWithCleanup(bool cleanup) {
-    if (!children_) return;
-    ccArray* arr = children_->data;
-    for (unsigned i = 0; i < arr->count; ++i) {
-        CCNode* child = childAt(arr, i);
-        if (isRunning_) child->onExit();
-        if (cleanup) child->cleanup();
-        child->setParent(nullptr);
+    // Until none is left: the callbacks may remove siblings or add children.
+    while (children_ && children_->count() > 0) {
+        const std::vector<Ref<CCNode>> batch = snapshotOf(children_);
+        for (const Ref<CCNode>& child : batch) {
+            if (child->parent_ != this) continue;  // removed meanwhile, exited by that removal
+            if (isRunning_) child->onExit();
+            if (cleanup) child->cleanup();
+            child->setParent(nullptr);
+        }
+        const ccArray* arr = children_->data;
+        bool unchanged = arr->count == batch.size();
+        for (unsigned i = 0; unchanged && i < arr->count; ++i) unchanged = childAt(arr, i) == batch[i].get();
+        if (unchanged) {
+            children_->removeAllObjects();
+        } else {
+            for (const Ref<CCNode>& child : batch)
+                if (child->parent_ != this) children_->removeObject(child);
+        }
     }
-    children_->removeAllObjects();
 }
 
 void CCNode::detachChild(CCNode* child, bool doCleanup) {
@@ -235,34 +272,44 @@ CCNode* CCNode::getChildByTag(int tag) const {
 // --- life cycle ------------------------------------------------------------------------
 
 void CCNode::onEnter() {
-    if (children_) {
-        ccArray* arr = children_->data;
-        for (unsigned i = 0; i < arr->count; ++i) childAt(arr, i)->onEnter();
+    // On a snapshot: a child removed meanwhile is skipped, one added by a
+    // callback (addChild did not enter it, this node does not run yet) is
+    // appended and enters too.
+    std::vector<Ref<CCNode>> seen = snapshotOf(children_);
+    for (size_t k = 0; k < seen.size(); ++k) {
+        CCNode* child = seen[k].get();
+        if (child->parent_ == this) child->onEnter();
+        if (k + 1 < seen.size()) continue;
+        const ccArray* arr = children_->data;
+        for (unsigned i = 0; i < arr->count; ++i) {
+            CCNode* c = childAt(arr, i);
+            auto isC = [c](const Ref<CCNode>& n) { return n.get() == c; };
+            if (!c->isRunning_ && std::none_of(seen.begin(), seen.end(), isC)) seen.emplace_back(c);
+        }
     }
     resumeSchedulerAndActions();
     isRunning_ = true;
 }
 
 void CCNode::onEnterTransitionDidFinish() {
-    if (!children_) return;
-    ccArray* arr = children_->data;
-    for (unsigned i = 0; i < arr->count; ++i) childAt(arr, i)->onEnterTransitionDidFinish();
+    for (const Ref<CCNode>& child : snapshotOf(children_))
+        if (child->parent_ == this) child->onEnterTransitionDidFinish();
 }
 
 void CCNode::onExit() {
     pauseSchedulerAndActions();
     isRunning_ = false;
-    if (!children_) return;
-    ccArray* arr = children_->data;
-    for (unsigned i = 0; i < arr->count; ++i) childAt(arr, i)->onExit();
+    // A sibling removed by a callback meanwhile was detached without its exit
+    // (this node no longer runs): it still gets it here.
+    for (const Ref<CCNode>& child : snapshotOf(children_))
+        if (child->parent_ == this || (child->parent_ == nullptr && child->isRunning_)) child->onExit();
 }
 
 void CCNode::cleanup() {
     stopAllActions();
     unscheduleAllSelectors();
-    if (!children_) return;
-    ccArray* arr = children_->data;
-    for (unsigned i = 0; i < arr->count; ++i) childAt(arr, i)->cleanup();
+    for (const Ref<CCNode>& child : snapshotOf(children_))
+        if (child->parent_ == this) child->cleanup();
 }
 
 // --- actions ----------------------------------------------------------------------------
@@ -442,16 +489,22 @@ void CCNode::visit() {
 
     if (children_) {
         // The count is read again at each step; children with negative z draw
-        // behind the node, the others in front.
-        ccArray* arr = children_->data;
+        // behind the node, the others in front. Each child is held while it
+        // draws: one that removes itself must not be freed under its own visit.
+        const ccArray* arr = children_->data;
         unsigned i = 0;
-        for (; i < arr->count; ++i) {
-            CCNode* child = childAt(arr, i);
+        while (i < arr->count) {
+            Ref<CCNode> child = childAt(arr, i);
             if (child->zOrder_ >= 0) break;
             child->visit();
+            i = indexAfter(children_, i, child, this);
         }
         draw();
-        for (; i < arr->count; ++i) childAt(arr, i)->visit();
+        while (i < arr->count) {
+            Ref<CCNode> child = childAt(arr, i);
+            child->visit();
+            i = indexAfter(children_, i, child, this);
+        }
     } else {
         draw();
     }

@@ -30,8 +30,7 @@ CCTouchDispatcher::CCTouchDispatcher() {
 bool CCTouchDispatcher::init() {
     targetedHandlers_.reserve(8);
     standardHandlers_.reserve(4);
-    handlersToAdd_.reserve(8);
-    handlersToRemove_.reserve(8);
+    pending_.reserve(8);
     dispatchEvents_ = true;
     handlerHelperData_[kCCTouchBegan] = {sel("ccTouchesBegan:withEvent:"), sel("ccTouchBegan:withEvent:"),
                                          kCCTouchSelectorBeganBit};
@@ -58,24 +57,20 @@ void CCTouchDispatcher::addTargetedDelegate(NSObject* delegate, int priority, bo
     NSAssert(dynamic_cast<CCTargetedTouchDelegate*>(delegate) != nullptr || delegate == nullptr,
              "A targeted touch delegate must implement ccTouchBegan:withEvent:");
     CCTargetedTouchHandler* handler = CCTargetedTouchHandler::handlerWithDelegate(delegate, priority, swallowsTouches);
-    if (locked_) {
-        handlersToAdd_.emplace_back(handler);
-        toAdd_ = true;
-    } else {
+    if (locked_)
+        pending_.push_back({handler, nullptr});
+    else
         forceAddHandler(handler, targetedHandlers_);
-    }
 }
 
 void CCTouchDispatcher::addStandardDelegate(NSObject* delegate, int priority) {
     NSAssert(dynamic_cast<CCStandardTouchDelegate*>(delegate) != nullptr || delegate == nullptr,
              "A standard touch delegate must implement the standard touch protocol");
     CCStandardTouchHandler* handler = CCStandardTouchHandler::handlerWithDelegate(delegate, priority);
-    if (locked_) {
-        handlersToAdd_.emplace_back(handler);
-        toAdd_ = true;
-    } else {
+    if (locked_)
+        pending_.push_back({handler, nullptr});
+    else
         forceAddHandler(handler, standardHandlers_);
-    }
 }
 
 void CCTouchDispatcher::forceRemoveDelegate(NSObject* delegate) {
@@ -94,12 +89,10 @@ void CCTouchDispatcher::forceRemoveDelegate(NSObject* delegate) {
 
 void CCTouchDispatcher::removeDelegate(NSObject* delegate) {
     if (!delegate) return;
-    if (locked_) {
-        handlersToRemove_.emplace_back(delegate);
-        toRemove_ = true;
-    } else {
+    if (locked_)
+        pending_.push_back({nullptr, delegate});
+    else
         forceRemoveDelegate(delegate);
-    }
 }
 
 void CCTouchDispatcher::forceRemoveAllDelegates() {
@@ -109,7 +102,7 @@ void CCTouchDispatcher::forceRemoveAllDelegates() {
 
 void CCTouchDispatcher::removeAllDelegates() {
     if (locked_)
-        toQuit_ = true;
+        pending_.push_back({nullptr, nullptr, true});
     else
         forceRemoveAllDelegates();
 }
@@ -175,26 +168,23 @@ void CCTouchDispatcher::touches(UITouchSet* touches, UIEvent* event, unsigned id
     }
     locked_ = false;
 
-    if (toRemove_) {
-        toRemove_ = false;
-        auto queued = std::move(handlersToRemove_);
-        handlersToRemove_.clear();
-        for (auto& d : queued) forceRemoveDelegate(d);
-    }
-    if (toAdd_) {
-        toAdd_ = false;
-        auto queued = std::move(handlersToAdd_);
-        handlersToAdd_.clear();
-        for (auto& h : queued) {
-            if (auto* t = NSCast<CCTargetedTouchHandler>(h.get()))
-                forceAddHandler(t, targetedHandlers_);
-            else
-                forceAddHandler(static_cast<CCStandardTouchHandler*>(h.get()), standardHandlers_);
-        }
-    }
-    if (toQuit_) {
-        toQuit_ = false;
-        forceRemoveAllDelegates();
+    applyPendingChanges();
+}
+
+void CCTouchDispatcher::applyPendingChanges() {
+    // In the order asked: a delegate added and then removed during one event
+    // ends removed, one removed and then added again ends registered.
+    std::vector<PendingChange> queued = std::move(pending_);
+    pending_.clear();
+    for (PendingChange& change : queued) {
+        if (change.removeAll)
+            forceRemoveAllDelegates();
+        else if (change.delegate)
+            forceRemoveDelegate(change.delegate);
+        else if (auto* t = NSCast<CCTargetedTouchHandler>(change.handler.get()))
+            forceAddHandler(t, targetedHandlers_);
+        else
+            forceAddHandler(static_cast<CCStandardTouchHandler*>(change.handler.get()), standardHandlers_);
     }
 }
 

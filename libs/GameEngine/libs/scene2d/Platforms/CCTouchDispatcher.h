@@ -3,7 +3,7 @@
 // first, touch by touch, in priority order (lower first; among equals the
 // latest registration first), then standard ones with the set of touches no
 // targeted delegate swallowed. Changes made while an event is dispatched take
-// effect after it.
+// effect after it, in the order they were made.
 #include <vector>
 
 #include "Foundation/NSObject.h"
@@ -60,11 +60,15 @@ private:
     std::vector<Ref<CCTargetedTouchHandler>> targetedHandlers_;
     std::vector<Ref<CCStandardTouchHandler>> standardHandlers_;
     bool locked_ = false;
-    bool toAdd_ = false;
-    bool toRemove_ = false;
-    std::vector<Ref<CCTouchHandler>> handlersToAdd_;
-    std::vector<Ref<NSObject>> handlersToRemove_;
-    bool toQuit_ = false;
+    // Changes asked for during an event, applied after it in the order asked,
+    // so that the last request about a delegate wins.
+    struct PendingChange {
+        Ref<CCTouchHandler> handler;  // set: add this handler
+        Ref<NSObject> delegate;       // set: remove this delegate
+        bool removeAll = false;
+    };
+    std::vector<PendingChange> pending_;
+    void applyPendingChanges();
     bool dispatchEvents_ = false;
     ccTouchHandlerHelperData handlerHelperData_[kCCTouchMax];
 };

@@ -74,8 +74,9 @@ std::string CCFileUtils::getDoubleResolutionImage(const std::string& path) {
     std::string extension = pathExtension(path);
     if (lastPathComponent(base).find(kHDSuffix) != std::string::npos) return path;
 
-    // Compressed files keep their inner extension after the suffix.
-    if (extension == "ccz" || extension == "gz") {
+    // Compressed files keep their inner extension, when they have one, after
+    // the suffix ("a.pvr.ccz" gives "a-hd.pvr.ccz", "font.gz" gives "font-hd.gz").
+    if ((extension == "ccz" || extension == "gz") && !pathExtension(base).empty()) {
         extension = pathExtension(base) + "." + extension;
         base = deletingPathExtension(base);
     }
