@@ -15,7 +15,8 @@ FontManager* FontManager::sharedManager() {
 
 bool FontManager::loadFont(const std::string& name) {
     NSBundle* bundle = NSBundle::mainBundle();
-    if (!bundle || name.empty()) return false;
+    // Names stay inside the bundle.
+    if (!bundle || name.empty() || name.find('/') != std::string::npos) return false;
     std::string path = bundle->pathForResource(name, "ttf");
     if (path.empty()) path = bundle->pathForResource(name, "");
     if (path.empty() || !loadFontURL(path)) return false;

@@ -19,7 +19,7 @@ class FontManager : public NSObject {
     static FontManager* sharedManager();
 
     // The bundle's resource NAME.ttf, else the file named exactly NAME;
-    // false when neither exists or the file is not a font.
+    // false when neither exists, the name holds a '/', or the file is not a font.
     bool loadFont(const std::string& name);
     // The font file at the path (a file URL's path); false when it is not a font.
     bool loadFontURL(const std::string& path);
