@@ -166,7 +166,9 @@ TEST(ZLabelTest, FontSizeAdjustmentShrinksToFitButNotBelowTheMinimum) {
         // 'H' is as tall as the cap height of the size drawn.
         EXPECT_NEAR(ink[3] - ink[1], sans(c.expected)->capHeight(), 1.5) << c.minimum;
         EXPECT_LE(ink[2], 121) << c.minimum;
-        if (c.minimum == 8) EXPECT_GE(ink[2], 110);  // fits with little to spare
+        if (c.minimum == 8) {
+            EXPECT_GE(ink[2], 110);  // fits with little to spare
+        }
     }
     // Setting the same point size keeps the font object.
     ZLabel* label = NSMakeAutoreleased<ZLabel>([&](ZLabel* l) { return l->initWithFrame(CGRectMake(0, 0, 10, 10), font); });
