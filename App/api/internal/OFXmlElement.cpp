@@ -5,6 +5,8 @@
 #include "OFXmlElementParser.h"
 #include "XMLParser.h"
 
+#include <vector>
+
 NS_IMPLEMENT_CLASS(OFXmlElement, NSObject)
 
 OFXmlElement* OFXmlElement::elementWithName(const std::string& name) {
@@ -59,4 +61,21 @@ std::string OFXmlElement::description() const {
     if (attributes_) out += NSFormat("params:\n%@\n", attributes_.get());
     for (NSObject* o : *children_) out += NSFormat("{\n%@\n}", o);
     return out;
+}
+
+OFXmlElement::~OFXmlElement() {
+    // Children go level by level from here, so a deep tree is not freed by one
+    // nested release per level.
+    std::vector<Ref<NSObject>> pending;
+    auto takeChildren = [&pending](OFXmlElement* e) {
+        if (!e->children_ || e->children_->retainCount() != 1) return;
+        for (NSObject* child : *e->children_) pending.emplace_back(child);
+        e->children_->removeAllObjects();
+    };
+    takeChildren(this);
+    while (!pending.empty()) {
+        Ref<NSObject> next = std::move(pending.back());
+        pending.pop_back();
+        if (next->retainCount() == 1) takeChildren(static_cast<OFXmlElement*>(next.get()));
+    }
 }

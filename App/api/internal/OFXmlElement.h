@@ -40,6 +40,7 @@ class OFXmlElement : public NSObject {
     OFXmlElement* getChildWithName(const std::string& name) const;
 
     std::string description() const override;
+    ~OFXmlElement() override;
 
 private:
     std::string name_;
