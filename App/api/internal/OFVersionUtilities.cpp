@@ -15,8 +15,10 @@ struct Version {
     std::string first;
 };
 
+std::string gVersionOverride;
+
 Version currentVersion() {
-    std::string v = UIDevice::currentDevice()->systemVersion();
+    std::string v = gVersionOverride.empty() ? UIDevice::currentDevice()->systemVersion() : gVersionOverride;
     Version out;
     std::size_t dot = v.find('.');
     out.first = v.substr(0, dot);
@@ -70,9 +72,16 @@ bool OFIsSystemVersion3OrLater() {
 bool OFIsSystemVersion2() {
     return g2.get([](const Version& v) { return v.first == "2"; });
 }
-void OFResetSystemVersionTests() { g4_1 = g4 = g3_2 = g3 = g2 = Remembered(); }
+void OFResetSystemVersionTests(const std::string& versionOverride) {
+    gVersionOverride = versionOverride;
+    g4_1 = g4 = g3_2 = g3 = g2 = Remembered();
+}
 
 std::string OFHardwareModelString() {
+    // The device profile carries the phone's hardware name; the kernel's
+    // machine name stands in when a profile has none.
+    std::string machine = UIDevice::profile().machine;
+    if (!machine.empty()) return machine;
     utsname u{};
     if (uname(&u) != 0) return "";
     return u.machine;

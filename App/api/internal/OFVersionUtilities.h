@@ -10,8 +10,9 @@ bool OFIsSystemVersion4OrLater();
 bool OFIsSystemVersion3_2OrLater();
 bool OFIsSystemVersion3OrLater();
 bool OFIsSystemVersion2();
-// Forgets the remembered answers (the device profile changed).
-void OFResetSystemVersionTests();
+// Forgets the remembered answers; with a version, the tests read it instead
+// of the device's (an empty text returns to the device's).
+void OFResetSystemVersionTests(const std::string& versionOverride = "");
 
 // The machine's hardware identifier, as the kernel names it.
 std::string OFHardwareModelString();
