@@ -1,0 +1,3 @@
+#include "UIKit/UILabel.h"
+
+NS_IMPLEMENT_CLASS(UILabel, UIView)
