@@ -42,9 +42,12 @@ std::vector<Token> tokenize(const std::string& f) {
 }
 
 std::string pad(long v, int width) {
-    std::string s = std::to_string(v < 0 ? -v : v);
-    while (int(s.size()) < width) s.insert(0, "0");
-    return v < 0 ? "-" + s : s;
+    std::string digits = std::to_string(v < 0 ? -v : v);
+    std::string out;
+    if (v < 0) out.push_back('-');
+    if (int(digits.size()) < width) out.append(std::size_t(width) - digits.size(), '0');
+    out += digits;
+    return out;
 }
 
 }  // namespace
