@@ -103,7 +103,9 @@ std::string OFDateFormatter::stringFromDate(const NSDate* date) const {
         else if (k == "LLL" || k == "MMM") out += kMonths[f.month - 1];
         else if (k == "ZZ" || k == "Z") {
             int o = offset < 0 ? -offset : offset;
-            out += (offset < 0 ? "-" : "+") + pad(o / 3600, 2) + pad((o / 60) % 60, 2);
+            out.push_back(offset < 0 ? '-' : '+');
+            out += pad(o / 3600, 2);
+            out += pad((o / 60) % 60, 2);
         } else out += k;
     }
     return out;
