@@ -11,6 +11,8 @@
 #include "UIKit/UISwitch.h"
 #include "UIKit/UITextField.h"
 #include "UIKit/UIView.h"
+#include "UIApplication+VuzoVedev.h"
+#include "UIKit/UIScreen.h"
 #include "UIView+VuzoVedev.h"
 #include "VuzoVedev.h"
 
@@ -117,4 +119,17 @@ TEST(UIViewVuzoVedev, NotificationPlacement) {
     VuzoVedev::setDashboardOrientation(1);
     if (app) app->setStatusBarHidden(hidden);
     UIDevice::selectProfile(previous);
+}
+
+TEST(UIApplicationVuzoVedev, StatusBarAndScale) {
+    UIApplication* app = UIApplication::sharedApplication();
+    if (app) {
+        bool was = app->isStatusBarHidden();
+        OFHideStatusBar(app, !was, true);
+        EXPECT_EQ(app->isStatusBarHidden(), !was);
+        OFHideStatusBar(app, was, false);
+    }
+    OFHideStatusBar(nullptr, true, false);  // nothing to hide: no crash
+    EXPECT_EQ(OFSafeScale(nullptr), 1.0f);
+    EXPECT_EQ(OFSafeScale(UIScreen::mainScreen()), UIScreen::mainScreen()->scale());
 }

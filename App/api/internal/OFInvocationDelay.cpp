@@ -2,6 +2,7 @@
 
 #include "Foundation/NSTimer.h"
 #include "Foundation/Ref.h"
+#include "OFRunLoopThread.h"
 
 NS_IMPLEMENT_CLASS(OFInvocationDelay, NSObject)
 
@@ -13,7 +14,7 @@ OFInvocationDelay* OFInvocationDelay::invocationDelayWithInvocation(Call invocat
 bool OFInvocationDelay::initWithInvocation(Call invocation, NSRunLoop* thread, double delay) {
     invocation_ = std::move(invocation);
     delay_ = delay;
-    if (!thread || thread == NSRunLoop::currentRunLoop()) {
+    if (!thread || OFRunLoopThread::isCurrentThread(thread)) {
         invokeWithDelay();
     } else {
         Ref<OFInvocationDelay> keep(this);

@@ -1,6 +1,8 @@
 #include "OFRunLoopThread.h"
 
 #include <chrono>
+#include <thread>
+#include <vector>
 
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSThread.h"
@@ -11,10 +13,28 @@ NS_IMPLEMENT_CLASS(OFRunLoopStarter, NSObject,
 )
 NS_IMPLEMENT_CLASS(OFRunLoopThread, NSObject)
 
+namespace {
+// Run loops live as long as the process (others may still post to them);
+// these keep the loops of ended threads reachable.
+std::mutex gLoopsLock;
+struct ThreadLoop {
+    Ref<NSRunLoop> loop;
+    std::thread::id thread;
+};
+std::vector<ThreadLoop>& threadLoops() {
+    static auto* loops = new std::vector<ThreadLoop>();
+    return *loops;
+}
+}  // namespace
+
 void OFRunLoopStarter::beginLoop() {
     {
         std::lock_guard<std::mutex> g(lock_);
         runLoop_ = NSRunLoop::currentRunLoop();
+    }
+    {
+        std::lock_guard<std::mutex> g(gLoopsLock);
+        threadLoops().push_back({runLoop_, std::this_thread::get_id()});
     }
     cond_.notify_all();
     while (!terminate_.load()) {
@@ -59,4 +79,15 @@ void OFRunLoopThread::terminateRunLoop() {
     if (!holder_) return;
     holder_->setTerminate();
     thread_->perform([] {});  // wake the loop so that it sees the flag now
+}
+
+bool OFRunLoopThread::isCurrentThread(NSRunLoop* loop) {
+    if (loop == NSRunLoop::mainRunLoop()) return NSThread::isMainThread();
+    {
+        std::lock_guard<std::mutex> g(gLoopsLock);
+        for (const ThreadLoop& t : threadLoops())
+            if (t.loop.get() == loop) return t.thread == std::this_thread::get_id();
+    }
+    // A loop of some other thread kind: the calling thread's own loop tells.
+    return loop == NSRunLoop::currentRunLoop();
 }

@@ -41,6 +41,10 @@ class OFRunLoopThread : public NSObject {
     // The loop ends after its current pass; the thread is woken for it.
     void terminateRunLoop();
 
+    // Whether the calling thread is the one that runs the loop, answered
+    // without making a loop for a thread that has none.
+    static bool isCurrentThread(NSRunLoop* loop);
+
     // The thread's run loop, to name it as an invocation's thread.
     NSRunLoop* thread() const { return thread_; }
     OFRunLoopStarter* runLoopHolder() const { return holder_; }
