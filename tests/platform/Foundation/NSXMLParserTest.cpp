@@ -91,7 +91,7 @@ TEST(NSXMLParser, BadAndHostileDocumentsFailWithTheirLine) {
         {"<r>\n<a></b></r>", NSXMLParserTagNameMismatchError, 2},
         {"", NSXMLParserEmptyDocumentError, 1},
         {"<!DOCTYPE r [<!ENTITY a \"aaaa\"><!ENTITY b \"&a;&a;&a;\">]><r>&b;</r>", NSXMLParserEntitiesNotAllowedError, 1},
-        {"<!DOCTYPE r SYSTEM \"file:///etc/passwd\"><r>&ext;</r>", NSXMLParserUndeclaredEntityError, 1},
+        {"<r>&ext;</r>", NSXMLParserUndeclaredEntityError, 1},
         {deep(1000), NSXMLParserNestingTooDeepError, 1},
     };
     for (auto& c : cases) {
@@ -104,4 +104,12 @@ TEST(NSXMLParser, BadAndHostileDocumentsFailWithTheirLine) {
         EXPECT_EQ(p->lineNumber(), c.line) << c.xml.substr(0, 60);
         EXPECT_EQ(r.events.back(), "error " + std::to_string(c.code));
     }
+}
+
+TEST(NSXMLParser, ExternalDocumentTypesAreNeverRead) {
+    Recorder r;
+    auto p = parserFor("<!DOCTYPE r SYSTEM \"file:///etc/passwd\"><r>&ext;</r>");
+    p->setDelegate(&r);
+    EXPECT_TRUE(p->parse());
+    EXPECT_EQ(r.events, (std::vector<std::string>{"start-doc", "<r||r@1", "</r", "end-doc"}));
 }
