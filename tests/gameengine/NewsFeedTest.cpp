@@ -1,0 +1,207 @@
+// The engine's news feed against a feed served on loopback: retries without
+// network, the manifest, the pop-up's timing, its two areas and its store.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "CCLayer.h"
+#include "CCTextureCache.h"
+#include "CoreGraphics/CGImage.h"
+#include "Foundation/NSClock.h"
+#include "Foundation/NSDate.h"
+#include "Foundation/NSDictionary.h"
+#include "Foundation/NSLog.h"
+#include "Foundation/NSPathUtilities.h"
+#include "Foundation/NSRunLoop.h"
+#include "Foundation/NSUserDefaults.h"
+#include "GLTestContext.h"
+#include "GameEngineNewsFeed.h"
+#include "GameEngineNewsFeedLayer.h"
+#include "LoopbackHTTPServer.h"
+#include "TestPaths.h"
+#include "UIKit/UIURLOpener.h"
+
+namespace {
+std::string png(size_t w, size_t h) {
+    std::vector<uint8_t> rgba(w * h * 4, 200);
+    CGImageRef image = CGImageCreateWithRGBA(w, h, rgba.data(), kCGImageAlphaNone, CGColorSpace::deviceRGB());
+    std::vector<uint8_t> out;
+    CGImageWritePNGData(image, out);
+    CGImageRelease(image);
+    return std::string(out.begin(), out.end());
+}
+
+// A feed of one entry whose text is the manifest, escaped as RSS carries it.
+std::string feedWith(int version, int showDelay, const std::string& pictureURL) {
+    std::string manifest = "&lt;key&gt;Version&lt;/key&gt;&lt;integer&gt;" + std::to_string(version) +
+                           "&lt;/integer&gt;&lt;key&gt;ShowDelay&lt;/key&gt;&lt;integer&gt;" + std::to_string(showDelay) +
+                           "&lt;/integer&gt;&lt;key&gt;TouchAreaBuy&lt;/key&gt;&lt;string&gt;{{0, 0}, {600, 640}}&lt;/string&gt;"
+                           "&lt;key&gt;TouchAreaBack&lt;/key&gt;&lt;string&gt;{{400, 0}, {560, 640}}&lt;/string&gt;";
+    return "<rss version=\"2.0\"><channel><title>n</title><item><title>sale</title>"
+           "<link>http://store.example/sale</link><description>" + manifest + "</description>"
+           "<enclosure url=\"" + pictureURL + "\" length=\"1\" type=\"image/png\"/></item></channel></rss>";
+}
+
+class NewsFeedTest : public testing::Test {
+protected:
+    ScratchDir home;
+    std::string previousHome = NSHomeDirectory();
+    LoopbackHTTPServer server;
+    GLTestContext gl{64, 64};
+    NSManualClock clock{1.7e9};
+    NSLogCapture log;
+    bool reachable = true;
+    std::vector<std::string> opened;
+    Ref<GameEngineNewsFeed> feed;
+
+    void SetUp() override {
+        ASSERT_TRUE(gl.ok());
+        NSUserDefaults::resetStandardUserDefaults();
+        NSSetHomeDirectory(home.path());
+        server.route("/pic.png", 200, "image/png", png(480, 320));
+        serve(1, 0);
+        GameEngineNewsFeed::setFeedURL(server.url("/feed"));
+        GameEngineNewsFeed::setInternetReachableProbe([this] { return reachable; });
+        UIURLOpener::setHandler([this](const std::string& url) {
+            opened.push_back(url);
+            return true;
+        });
+    }
+    void TearDown() override {
+        if (feed) feed->stopTimer();
+        feed = nullptr;
+        UIURLOpener::setHandler(nullptr);
+        GameEngineNewsFeed::setInternetReachableProbe(nullptr);
+        CCTextureCache::purgeSharedTextureCache();
+        NSUserDefaults::resetStandardUserDefaults();
+        NSSetHomeDirectory(previousHome);
+    }
+    void serve(int version, int delay) {
+        server.route("/feed", 200, "application/rss+xml", feedWith(version, delay, server.url("/pic.png")));
+    }
+    void start() {
+        feed = Ref<GameEngineNewsFeed>::adopt(NSMake<GameEngineNewsFeed>([](GameEngineNewsFeed* f) { return f->init(); }));
+        waitForDownload();
+    }
+    void waitForDownload() {
+        double until = NSClock::monotonic() + 20;
+        while (feed->downloadInProgress() && NSClock::monotonic() < until) NSRunLoop::currentRunLoop()->runOnce(0.05);
+        ASSERT_FALSE(feed->downloadInProgress());
+    }
+    // Polls like a screen does, one step of dt seconds, until shown or `steps` ran out.
+    int framesUntilShown(CCNode* layer, float dt, int steps) {
+        for (int i = 1; i <= steps; ++i)
+            if (feed->showNewsIfAvailable(dt, layer, 100)) return i;
+        return -1;
+    }
+    int count(const std::string& text) {
+        int n = 0;
+        for (auto& l : log.lines()) n += l.find(text) != std::string::npos;
+        return n;
+    }
+};
+}  // namespace
+
+TEST_F(NewsFeedTest, WithoutNetworkItRetriesEveryTickAndDownloadsOnceBack) {
+    reachable = false;
+    start();
+    EXPECT_EQ(count("GameEngineNewsFeed: No internet connection, trying again in 5 seconds"), 1);
+    feed->downloadTimer();
+    feed->downloadTimer();
+    EXPECT_EQ(count("GameEngineNewsFeed: No internet connection, trying again in 5 seconds"), 3);
+    EXPECT_EQ(server.hits("/feed"), 0);
+    reachable = true;
+    feed->downloadTimer();
+    EXPECT_TRUE(feed->downloadInProgress());
+    waitForDownload();
+    EXPECT_EQ(server.hits("/feed"), 1);
+    EXPECT_EQ(count("GameEngineNewsFeed: got new feed"), 1);
+    // The next tick waits for the 7200 s.
+    feed->downloadTimer();
+    EXPECT_FALSE(feed->downloadInProgress());
+    clock.advance(7201);
+    feed->downloadTimer();
+    EXPECT_TRUE(feed->downloadInProgress());
+    waitForDownload();
+    EXPECT_EQ(server.hits("/feed"), 2);
+}
+
+TEST_F(NewsFeedTest, ThePopUpShowsAfterThreePolledSecondsAndItsAreasAct) {
+    start();
+    ASSERT_NE(feed->manifest(), nullptr);
+    CCLayer* screen = CCLayer::node();
+    EXPECT_EQ(framesUntilShown(screen, 0.5f, 10), 6);
+    GameEngineNewsFeedLayer* popup = feed->newsFeedLayer();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->parent(), screen);
+    EXPECT_EQ(popup->zOrder(), 100);
+    EXPECT_TRUE(feed->isNewsShowing());
+    // Areas in half points, halved: buy 0..300, back 200..480.
+    EXPECT_EQ(popup->touchAreaBuy().size.width, 300);
+    EXPECT_EQ(popup->touchAreaBack().origin.x, 200);
+
+    popup->touchAtLogicalPoint(CGPointMake(100, 100));  // too early: inert
+    EXPECT_TRUE(opened.empty());
+    feed->showNewsIfAvailable(0.5f, screen, 100);
+    popup->touchAtLogicalPoint(CGPointMake(100, 100));
+    EXPECT_TRUE(opened.empty());
+    feed->showNewsIfAvailable(0.5f, screen, 100);  // 0.8 s have passed
+    popup->touchAtLogicalPoint(CGPointMake(100, 100));
+    EXPECT_EQ(opened, std::vector<std::string>{"http://store.example/sale"});
+    EXPECT_EQ(popup->clickedBuyCount(), 1);
+    EXPECT_TRUE(feed->isNewsShowing());
+
+    // A point in both areas closes.
+    popup->touchAtLogicalPoint(CGPointMake(250, 100));
+    EXPECT_FALSE(feed->isNewsShowing());
+    EXPECT_EQ(screen->children() ? screen->children()->count() : 0u, 0u);
+    EXPECT_EQ(opened.size(), 1u);
+
+    NSDictionary* stored = NSDictionary::dictionaryWithContentsOfFile(home.path() + "/Documents/newsfeed.plist");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_NE(stored->dateForKey("GameEngineNewsFeedDateLastShown"), nullptr);
+    EXPECT_NE(stored->dateForKey("GameEngineNewsFeedDateLastDownload"), nullptr);
+
+    // With delay 0 it comes back 3 polled seconds after closing.
+    clock.advance(1);
+    EXPECT_EQ(framesUntilShown(screen, 1.0f, 10), 3);
+}
+
+TEST_F(NewsFeedTest, AfterABuyTheNextShowingWaitsTwiceTheDelay) {
+    serve(1, 100);
+    start();
+    CCLayer* screen = CCLayer::node();
+    ASSERT_EQ(framesUntilShown(screen, 1.0f, 5), 3);
+    feed->showNewsIfAvailable(1.0f, screen, 100);
+    feed->newsFeedLayer()->touchAtLogicalPoint(CGPointMake(10, 10));
+    feed->newsFeedLayer()->touchAtLogicalPoint(CGPointMake(470, 10));
+    ASSERT_FALSE(feed->isNewsShowing());
+    clock.advance(150);  // past one delay, not two
+    EXPECT_EQ(framesUntilShown(screen, 1.0f, 5), -1);
+    clock.advance(60);
+    EXPECT_EQ(framesUntilShown(screen, 1.0f, 5), 3);
+}
+
+TEST_F(NewsFeedTest, AnUnknownManifestVersionIsRefused) {
+    serve(2, 0);
+    start();
+    EXPECT_EQ(feed->manifest(), nullptr);
+    EXPECT_EQ(count("GameEngineNewsFeed: don't recognize version 2"), 1);
+    CCLayer* screen = CCLayer::node();
+    EXPECT_EQ(framesUntilShown(screen, 1.0f, 10), -1);
+    // A picture that is missing leaves nothing to show either.
+    server.route("/pic.png", 404, "text/html", "gone");
+    serve(1, 0);
+    clock.advance(7201);
+    feed->downloadTimer();
+    waitForDownload();
+    EXPECT_EQ(count("GameEngineNewsFeed: failed to get data or feed not active"), 1);
+    EXPECT_EQ(feed->manifest(), nullptr);
+}
+
+TEST_F(NewsFeedTest, ManifestTextsThatAreNotDictionaryBodies) {
+    EXPECT_EQ(GameEngineNewsFeed::manifestFromText("<key>Version</key><integer>1</integer>")->intForKey("Version"), 1);
+    EXPECT_EQ(GameEngineNewsFeed::manifestFromText("</dict><array>"), nullptr);
+    EXPECT_EQ(GameEngineNewsFeed::manifestFromText("<key>a</key>"), nullptr);
+    EXPECT_NE(GameEngineNewsFeed::manifestFromText(""), nullptr);
+}
