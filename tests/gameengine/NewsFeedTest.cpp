@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "CCLayer.h"
+#include "CCLayerColor.h"
+#include "GL/GLScreenshot.h"
+#include "GL/GLES.h"
 #include "CCTextureCache.h"
 #include "CoreGraphics/CGImage.h"
 #include "Foundation/NSClock.h"
@@ -204,4 +207,82 @@ TEST_F(NewsFeedTest, ManifestTextsThatAreNotDictionaryBodies) {
     EXPECT_EQ(GameEngineNewsFeed::manifestFromText("</dict><array>"), nullptr);
     EXPECT_EQ(GameEngineNewsFeed::manifestFromText("<key>a</key>"), nullptr);
     EXPECT_NE(GameEngineNewsFeed::manifestFromText(""), nullptr);
+}
+
+namespace {
+// The fixture poster: transparent margin, a sky panel, a green buy button
+// bottom left, a red close box top right.
+std::string posterPNG() {
+    const size_t w = 480, h = 320;
+    std::vector<uint8_t> rgba(w * h * 4, 0);
+    for (size_t y = 0; y < h; ++y)
+        for (size_t x = 0; x < w; ++x) {
+            uint8_t* p = &rgba[(y * w + x) * 4];
+            bool panel = x >= 40 && x < 440 && y >= 30 && y < 290;
+            if (!panel) continue;
+            bool buy = x >= 70 && x < 230 && y >= 210 && y < 265;    // rows from the top
+            bool close = x >= 385 && x < 425 && y >= 45 && y < 85;
+            uint8_t r = 70, g = static_cast<uint8_t>(120 + y / 4), b = 220;
+            if (buy) r = 40, g = 190, b = 70;
+            if (close) r = 210, g = 40, b = 40;
+            p[0] = r, p[1] = g, p[2] = b, p[3] = 255;
+        }
+    CGImageRef image = CGImageCreateWithRGBA(w, h, rgba.data(), kCGImageAlphaLast, CGColorSpace::deviceRGB());
+    std::vector<uint8_t> out;
+    CGImageWritePNGData(image, out);
+    CGImageRelease(image);
+    return std::string(out.begin(), out.end());
+}
+}  // namespace
+
+// A menu-like screen under the pop-up, drawn headless; the frame is the
+// committed review picture tests/gameengine/news-popup-review.png (rewritten
+// with BIRD_WRITE_REVIEW=1).
+TEST_F(NewsFeedTest, ThePopUpDrawsThePictureOverTheScreen) {
+    GLTestContext frame{480, 320};
+    ASSERT_TRUE(frame.ok());
+    server.route("/pic.png", 200, "image/png", posterPNG());
+    start();
+    CCLayer* screen = CCLayer::node();
+    screen->addChild(CCLayerColor::layerWithColor(ccc4(30, 30, 45, 255), 480, 320));
+    for (int i = 0; i < 3; ++i) {
+        CCLayerColor* button = CCLayerColor::layerWithColor(ccc4(230, 180, 60, 255), 160, 36);
+        button->setPosition(CGPointMake(160, static_cast<float>(200 - 60 * i)));
+        screen->addChild(button);
+    }
+    ASSERT_EQ(framesUntilShown(screen, 1.0f, 5), 3);
+
+    glViewport(0, 0, 480, 320);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrthof(0, 480, 0, 320, -1024, 1024);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_TEXTURE_2D);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    screen->visit();
+    std::vector<uint8_t> pixels(480 * 320 * 4);
+    glReadPixels(0, 0, 480, 320, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    std::vector<uint8_t> upright(pixels.size());
+    for (int y = 0; y < 320; ++y)
+        std::copy_n(&pixels[size_t(319 - y) * 480 * 4], 480 * 4, &upright[size_t(y) * 480 * 4]);
+    auto at = [&](int x, int yFromTop) { return upright.data() + (size_t(yFromTop) * 480 + x) * 4; };
+    EXPECT_EQ(at(150, 240)[1], 190);  // the buy button
+    EXPECT_EQ(at(405, 65)[0], 210);   // the close box
+    EXPECT_EQ(at(10, 10)[0], 30);     // the screen in the margin
+    EXPECT_EQ(at(10, 10)[2], 45);
+    if (getenv("BIRD_WRITE_REVIEW"))
+        writeRGBAPNG(std::string(BIRD_SOURCE_DIR) + "/tests/gameengine/news-popup-review.png", upright.data(), 480, 320);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisable(GL_TEXTURE_2D);
+    feed->hideNews();
+    CCTextureCache::purgeSharedTextureCache();
 }
