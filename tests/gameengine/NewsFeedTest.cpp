@@ -20,6 +20,9 @@
 #include "GLTestContext.h"
 #include "GameEngineNewsFeed.h"
 #include "GameEngineNewsFeedLayer.h"
+#include "Platforms/CCTouchDispatcher.h"
+#include "UIKit/UITouch.h"
+#include "UIKit/UITouchSet.h"
 #include "LoopbackHTTPServer.h"
 #include "TestPaths.h"
 #include "UIKit/UIURLOpener.h"
@@ -285,4 +288,38 @@ TEST_F(NewsFeedTest, ThePopUpDrawsThePictureOverTheScreen) {
     glDisable(GL_TEXTURE_2D);
     feed->hideNews();
     CCTextureCache::purgeSharedTextureCache();
+}
+
+namespace {
+// A menu-like layer that claims touches at the menus' priority.
+class MenuRecorder : public CCLayer {
+    NS_CLASS(MenuRecorder, CCLayer)
+public:
+    int touches = 0;
+    bool ccTouchBegan(UITouch*, UIEvent*) override {
+        ++touches;
+        return true;
+    }
+};
+NS_IMPLEMENT_CLASS(MenuRecorder, CCLayer)
+}  // namespace
+
+TEST_F(NewsFeedTest, MenusUnderThePopUpGetNoTouches) {
+    start();
+    CCLayer* screen = CCLayer::node();
+    ASSERT_EQ(framesUntilShown(screen, 1.0f, 5), 3);
+    auto menu = Ref<MenuRecorder>::adopt(NSMake<MenuRecorder>([](MenuRecorder* m) { return m->init(); }));
+    CCTouchDispatcher* dispatcher = CCTouchDispatcher::sharedDispatcher();
+    dispatcher->addTargetedDelegate(menu, 0, true);
+    Ref<GameEngineNewsFeedLayer> popup(feed->newsFeedLayer());
+    popup->registerWithTouchDispatcher();
+
+    auto touch = Ref<UITouch>::adopt(new UITouch());
+    touch->placeAt(CGPointMake(5, 5));
+    dispatcher->touchesBegan(UITouchSet::setWithObject(touch), nullptr);
+    EXPECT_EQ(menu->touches, 0);
+    dispatcher->removeDelegate(popup);
+    dispatcher->touchesBegan(UITouchSet::setWithObject(touch), nullptr);
+    EXPECT_EQ(menu->touches, 1);
+    dispatcher->removeDelegate(menu);
 }
