@@ -13,6 +13,8 @@
 #include "GameEngineGL.h"
 #include "GameEngineMath.h"
 #include "GameEngineMisc.h"
+#include "GameEngineNewsFeed.h"
+#include "GameEngineNewsService.h"
 #include "GameEngineParticleManager.h"
 #include "GameEnginePhysic.h"
 #include "GameEnginePhysicWorld.h"
@@ -80,7 +82,8 @@ GameEngineBase* GameEngineBase::Instance() {
     create("GameEngineAnimationProvider", &GameEngineAnimationProvider::Instance);
     create("GameEngineParticleManager", &GameEngineParticleManager::Instance);
     create("GameEngineAds", &GameEngineAds::Instance);
-    // The news feed and the news service join here, last.
+    create("GameEngineNewsFeed", &GameEngineNewsFeed::Instance);
+    create("GameEngineNewsService", &GameEngineNewsService::Instance);
     return g_engine;
 }
 

@@ -62,7 +62,8 @@ TEST_F(StartUpTest, LaunchCreatesTheSingletonsInOrderOnceAndQuitsCleanly) {
                                         "GameEngineStorage", "GameEngineDevice", "GameEngineMath", "GameEngineMisc",
                                         "GameEngineGL", "GameEnginePhysic", "GameEngineAudio", "GameEngineAnalytics",
                                         "GameEngineController", "GameEngineSpriteSheet gameEngineSpriteSheetDefault", "GameEnginePhysicWorld",
-                                        "GameEngineAnimationProvider", "GameEngineParticleManager", "GameEngineAds"}))
+                                        "GameEngineAnimationProvider", "GameEngineParticleManager", "GameEngineAds",
+                                        "GameEngineNewsFeed", "GameEngineNewsService"}))
         << probe.log();
     // The second call made nothing.
     auto second = std::find(lines.begin(), lines.end(), "probe: second Instance is the same object: yes");
