@@ -12,6 +12,8 @@
 #include "CCTexture2D.h"
 #include "CCTiledGrid3D.h"
 #include "EffectsTestSupport.h"
+#include "Foundation/NSLog.h"
+#include "GL/GLES.h"
 
 namespace {
 
@@ -369,4 +371,27 @@ TEST_F(EffectsGLTest, GridDrawsTheNodeAndItsEffects) {
     CCStopGrid::action()->startWithTarget(sprite);
     frame(1.0 / 60);
     EXPECT_TRUE(frame_ == plain) << "a stopped grid still changes the picture";
+}
+
+TEST_F(EffectsGLTest, GridWithoutAFramebufferLogsAndDrawsItsNodePlainly) {
+    director_->setProjection(kCCProjection2D);
+    CCScene* scene = CCScene::node();
+    CCSprite* sprite = CCSprite::spriteWithTexture(checkerTexture());
+    sprite->setPosition(CGPointMake(100, 160));
+    scene->addChild(sprite);
+    director_->runWithScene(scene);
+    frame(1.0 / 60);
+    const std::vector<uint8_t> plain = frame_;
+
+    // A driver without framebuffer objects.
+    const auto saved = birdGlGenFramebuffersOES;
+    birdGlGenFramebuffersOES = nullptr;
+    NSLogCapture log;
+    showAt(CCWaves3D::actionWithWaves(2, 30, ccg(8, 8), 1), sprite, 0.3f);
+    birdGlGenFramebuffersOES = saved;
+    ASSERT_NE(sprite->grid(), nullptr);
+    EXPECT_FALSE(sprite->grid()->active());
+    EXPECT_FALSE(log.lines().empty());
+    frame(1.0 / 60);
+    EXPECT_TRUE(frame_ == plain);
 }
