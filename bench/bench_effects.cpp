@@ -2,7 +2,8 @@
 // director, against the same frame drawn through a 24 × 16 grid effect (the
 // scene captured into a window-sized texture and drawn as a waving mesh), and
 // against a render-texture pass (the scene drawn into a 480 × 320 render
-// texture, which the frame then shows). Headless landscape iPhone window
+// texture, which the frame then shows), and against an empty frame (the
+// clear and the present every frame pays). Headless landscape iPhone window
 // (480 × 320); every frame waits for the GL (glFinish).
 //
 //   SDL_VIDEODRIVER=offscreen ./build/rel/bench/bench_effects
@@ -36,6 +37,9 @@ CCDirectorIOS* director() {
         view->layoutIfNeeded();
         dir->setOpenGLView(view);
         dir->setDeviceOrientation(kCCOrientationLandscapeLeft);
+        // The driver compiles its drawing paths on first use: not part of any run.
+        dir->runWithScene(CCScene::node());
+        for (int i = 0; i < 10; ++i) dir->drawScene();
         return dir;
     }();
     return d;
@@ -88,6 +92,13 @@ void runFrames(benchmark::State& state, CCScene* scene, const std::function<void
     }
 }
 
+// The frame's fixed cost (clear, present) with nothing to draw.
+void BM_EmptyFrame(benchmark::State& state) {
+    NSAutoreleasePool pool;
+    runFrames(state, CCScene::node());
+}
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
+
 void BM_PlainFrame(benchmark::State& state) {
     NSAutoreleasePool pool;
     runFrames(state, contentScene());
@@ -106,6 +117,10 @@ BENCHMARK(BM_GridEffectFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_RenderTextureFrame(benchmark::State& state) {
     NSAutoreleasePool pool;
+    if (!director()) {
+        state.SkipWithError("no headless display");
+        return;
+    }
     Ref<CCScene> content = contentScene();
     CCScene* shown = CCScene::node();
     CCRenderTexture* rt = CCRenderTexture::renderTextureWithWidth(480, 320);

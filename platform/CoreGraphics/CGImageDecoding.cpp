@@ -294,16 +294,19 @@ bool CGImageWriteJPEGData(CGImageRef image, float quality, std::vector<uint8_t>&
     errors.pub.error_exit = jpegErrorExit;
     errors.pub.output_message = jpegQuiet;
     errors.pub.emit_message = jpegQuietLevel;
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
+    // In memory, not registers: it is read after a longjmp.
+    struct {
+        unsigned char* buffer = nullptr;
+        unsigned long size = 0;
+    } dest;
     if (setjmp(errors.jump)) {
         jpeg_destroy_compress(&cinfo);
-        std::free(buffer);
+        std::free(dest.buffer);
         out.clear();
         return false;
     }
     jpeg_create_compress(&cinfo);
-    jpeg_mem_dest(&cinfo, &buffer, &size);
+    jpeg_mem_dest(&cinfo, &dest.buffer, &dest.size);
     cinfo.image_width = static_cast<JDIMENSION>(width);
     cinfo.image_height = static_cast<JDIMENSION>(height);
     cinfo.input_components = 3;
@@ -324,7 +327,7 @@ bool CGImageWriteJPEGData(CGImageRef image, float quality, std::vector<uint8_t>&
     }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
-    out.assign(buffer, buffer + size);
-    std::free(buffer);
+    out.assign(dest.buffer, dest.buffer + dest.size);
+    std::free(dest.buffer);
     return true;
 }

@@ -81,9 +81,10 @@ std::vector<TransitionCase> allTransitions() {
         {"FadeBL", plain<CCTransitionFadeBL>(), {{5, 5, kRed}, {475, 315, kBlue}}},
         {"FadeUp", plain<CCTransitionFadeUp>(), {{240, 5, kBlue}, {240, 315, kRed}}},
         {"FadeDown", plain<CCTransitionFadeDown>(), {{240, 5, kRed}, {240, 315, kBlue}}},
+        // The page lifts from its bottom-right corner.
         {"PageTurn",
          [](CCScene* s) -> CCTransitionScene* { return CCTransitionPageTurn::transitionWithDuration(1.0f, s, false); },
-         {}},
+         {{475, 5, kBlue}, {5, 310, kRed}}},
         // The snapshot's sector shrinks towards twelve o'clock from the other
         // side: counter-clockwise uncovers right of twelve first.
         {"RadialCCW", plain<CCTransitionRadialCCW>(), {{240 + 20, 300, kBlue}, {240 - 20, 300, kRed}}},
