@@ -1,6 +1,5 @@
 // The application: brings the platform up and runs the main loop with the
-// engine layer's application delegate, or with our start-up delegate until
-// that exists.
+// engine layer's application delegate.
 #include <cstring>
 #include <string>
 
@@ -11,6 +10,7 @@
 #include "Foundation/NSException.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/NSPathUtilities.h"
+#include "GameEngineAppDelegate.h"
 #include "UIKit/UIApplication.h"
 
 int main(int argc, char** argv) {
@@ -26,9 +26,8 @@ int main(int argc, char** argv) {
             }
         }
         NSLog("birdgame: home %s, resources %s", NSHomeDirectory(), NSBundle::mainBundle()->resourcePath());
-        const std::string delegate =
-            NSClassFromString("GameEngineAppDelegate") ? "GameEngineAppDelegate" : "AppBootstrapDelegate";
-        status = UIApplicationMain(argc, argv, "", delegate);
+        // Named here so that the linker keeps the class the loop makes by name.
+        status = UIApplicationMain(argc, argv, "", GameEngineAppDelegate::staticClass()->name());
         CCDirector::purgeSharedDirector();
     }
     return status;

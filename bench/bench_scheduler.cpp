@@ -74,6 +74,6 @@ void BM_ScheduleAndUnschedule(benchmark::State& state) {
 
 BENCHMARK(BM_TickUpdates)->RangeMultiplier(10)->Range(10, 10000);
 BENCHMARK(BM_TickIntervalTimers)->RangeMultiplier(10)->Range(10, 10000);
-BENCHMARK(BM_ScheduleAndUnschedule)->RangeMultiplier(10)->Range(10, 10000);
+BENCHMARK(BM_ScheduleAndUnschedule)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

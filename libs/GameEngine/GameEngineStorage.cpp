@@ -1,14 +1,52 @@
 #include "GameEngineStorage.h"
 
+#include <cstdio>
+
+#include "Foundation/NSDate.h"
+#include "Foundation/NSFileManager.h"
+#include "Foundation/NSLog.h"
 #include "Foundation/NSNumber.h"
+#include "Foundation/NSPathUtilities.h"
+#include "Foundation/NSPropertyListSerialization.h"
+#include "Foundation/NSString.h"
 #include "Foundation/NSValueConversions.h"
 
 NS_IMPLEMENT_CLASS(GameEngineStorage, NSObject)
 
+namespace {
+const char* const kGameDataFile = "gamedata.plist";
+const char* const kOnlineServiceKey = "OnlineService";
+
+GameEngineStorage* g_shared = nullptr;
+
+GameEngineStorage* makeShared() {
+    return NSMake<GameEngineStorage>([](GameEngineStorage* s) { return s->initWithFile(kGameDataFile); });
+}
+
+// The kinds a store holds; anything else in a file means it is not ours.
+bool isStoreValue(const NSObject* value) {
+    return NSCast<NSNumber>(value) || NSCast<NSString>(value) || NSCast<NSDate>(value);
+}
+
+// Numbers and numeric strings read as numbers; anything else as nothing.
+const NSObject* numeric(const NSObject* value) {
+    return NSCast<NSNumber>(value) || NSCast<NSString>(value) ? value : nullptr;
+}
+}  // namespace
+
 GameEngineStorage* GameEngineStorage::Instance() {
-    static GameEngineStorage* storage = nullptr;
-    if (!storage) storage = NSMake<GameEngineStorage>([](GameEngineStorage* s) { return s->init(); });
-    return storage;
+    if (!g_shared) g_shared = makeShared();
+    return g_shared;
+}
+
+void GameEngineStorage::reset() {
+    NSLog("***** Remove settings...\n");
+    NSFileManager::defaultManager()->removeItemAtPath(NSDocumentsDirectory() + "/" + kGameDataFile);
+    if (g_shared) {
+        GameEngineStorage* old = g_shared;
+        g_shared = makeShared();
+        old->release();
+    }
 }
 
 bool GameEngineStorage::init() {
@@ -16,17 +54,175 @@ bool GameEngineStorage::init() {
     return true;
 }
 
-void GameEngineStorage::initValueForKey(const std::string& key, int value) {
-    if (preferences_->objectForKey(key)) return;
-    preferences_->setObject(NSNumber::numberWithInt(value), key);
+bool GameEngineStorage::initWithFile(const std::string& file) {
+    serializable_ = true;
+    storageFile_ = file;
+    load();
+    return true;
 }
 
-bool GameEngineStorage::getBoolValueForKey(const std::string& key) const {
-    NSObject* value = preferences_->objectForKey(key);
-    return value ? NSBoolValue(value) : false;
+bool GameEngineStorage::initWithDictionary(NSMutableDictionary* dict) {
+    serializable_ = false;
+    storageFile_.clear();
+    preferences_ = dict;
+    return true;
 }
 
-void GameEngineStorage::setValueForKey(const std::string& key, bool value) {
+std::string GameEngineStorage::dataFilePath() const { return NSDocumentsDirectory() + "/" + storageFile_; }
+
+void GameEngineStorage::load() {
+    existed_ = false;
+    preferences_ = NSMutableDictionary::dictionary();
+    const std::string path = dataFilePath();
+    if (!NSFileManager::defaultManager()->fileExistsAtPath(path)) return;
+
+    std::string error;
+    NSObject* root =
+        NSPropertyListSerialization::propertyListWithContentsOfFile(path, &error, NSPropertyListMutableContainers);
+    auto* dict = NSCast<NSMutableDictionary>(root);
+    if (dict) {
+        for (auto [key, value] : *dict) {
+            if (!isStoreValue(value)) {
+                error = "the value of \"" + key + "\" is not a number, string or date";
+                dict = nullptr;
+                break;
+            }
+        }
+    } else if (root) {
+        error = "its root is not a dictionary";
+    }
+    if (dict) {
+        preferences_ = dict;
+        existed_ = true;
+        return;
+    }
+    // Kept for the player (or a developer) to recover; the next save writes a new file.
+    const std::string aside = path + ".corrupt";
+    if (std::rename(path.c_str(), aside.c_str()) == 0)
+        NSLog("GameEngineStorage: %s is damaged (%s); moved to %s, starting empty", path, error, aside);
+    else
+        NSLog("GameEngineStorage: %s is damaged (%s) and cannot be moved aside; starting empty, saving disabled", path,
+              error);
+    // A damaged file that cannot be moved is never overwritten.
+    if (NSFileManager::defaultManager()->fileExistsAtPath(path)) serializable_ = false;
+}
+
+bool GameEngineStorage::save() {
+    if (!serializable_ || !preferences_) return false;
+    std::string error;
+    const std::string path = dataFilePath();
+    if (NSPropertyListSerialization::writePropertyListToFile(preferences_.get(), path, true, &error)) {
+        saveFailureLogged_ = false;
+        return true;
+    }
+    // Once per run of failures: a read-only home would otherwise log at every pause.
+    if (!saveFailureLogged_) {
+        NSLog("GameEngineStorage: cannot write %s (%s); the game goes on without saving",
+              path, error.empty() ? "the folder is not writable" : error);
+        saveFailureLogged_ = true;
+    }
+    return false;
+}
+
+NSObject* GameEngineStorage::valueForKey(const std::string& key) const {
+    return preferences_ ? preferences_->objectForKey(key) : nullptr;
+}
+
+void GameEngineStorage::put(const std::string& key, NSObject* value) {
+    if (!preferences_) return;
     preferences_->removeObjectForKey(key);
-    preferences_->setObject(NSNumber::numberWithBool(value), key);
+    if (value) preferences_->setObject(value, key);
+}
+
+// --- reads ---------------------------------------------------------------------------
+
+bool GameEngineStorage::getBoolValueForKey(const std::string& key) const { return NSBoolValue(numeric(valueForKey(key))); }
+
+int GameEngineStorage::getIntValueForKey(const std::string& key) const { return NSIntValue(numeric(valueForKey(key))); }
+
+int GameEngineStorage::getIntValueForKey(const std::string& key, int defaultVal) const {
+    return hasKey(key) ? getIntValueForKey(key) : defaultVal;
+}
+
+float GameEngineStorage::getFloatValueForKey(const std::string& key) const {
+    return NSFloatValue(numeric(valueForKey(key)));
+}
+
+double GameEngineStorage::getDoubleValueForKey(const std::string& key) const {
+    return NSDoubleValue(numeric(valueForKey(key)));
+}
+
+NSString* GameEngineStorage::getStringValueForKey(const std::string& key) const {
+    auto* s = NSCast<NSString>(valueForKey(key));
+    return s ? NSString::stringWithString(s->string()) : nullptr;
+}
+
+NSDate* GameEngineStorage::getDateValueForKey(const std::string& key) const { return NSCast<NSDate>(valueForKey(key)); }
+
+bool GameEngineStorage::hasKey(const std::string& key) const { return valueForKey(key) != nullptr; }
+
+int GameEngineStorage::getPreferredOnlineService() const { return getIntValueForKey(kOnlineServiceKey); }
+
+// --- writes --------------------------------------------------------------------------
+
+void GameEngineStorage::setValueForKey(const std::string& key, bool value) { put(key, NSNumber::numberWithBool(value)); }
+void GameEngineStorage::setValueForKey(const std::string& key, int value) { put(key, NSNumber::numberWithInt(value)); }
+void GameEngineStorage::setValueForKey(const std::string& key, float value) {
+    put(key, NSNumber::numberWithFloat(value));
+}
+void GameEngineStorage::setValueForKey(const std::string& key, double value) {
+    put(key, NSNumber::numberWithDouble(value));
+}
+void GameEngineStorage::setValueForKey(const std::string& key, NSString* value) { put(key, value); }
+void GameEngineStorage::setValueForKey(const std::string& key, const std::string& value) {
+    put(key, NSString::stringWithString(value));
+}
+void GameEngineStorage::setValueForKey(const std::string& key, const char* value) {
+    put(key, value ? NSString::stringWithString(value) : nullptr);
+}
+void GameEngineStorage::setValueForKey(const std::string& key, NSDate* value) { put(key, value); }
+
+void GameEngineStorage::setPreferredOnlineService(int service) { setValueForKey(kOnlineServiceKey, service); }
+
+int GameEngineStorage::addToValueForKey(const std::string& key, int addend) {
+    const int value = getIntValueForKey(key) + addend;
+    setValueForKey(key, value);
+    return value;
+}
+
+float GameEngineStorage::addToValueForKey(const std::string& key, float addend) {
+    const float value = getFloatValueForKey(key) + addend;
+    setValueForKey(key, value);
+    return value;
+}
+
+bool GameEngineStorage::updateValueIfGreaterForKey(const std::string& key, int value) {
+    if (getIntValueForKey(key) >= value) return false;
+    setValueForKey(key, value);
+    return true;
+}
+
+bool GameEngineStorage::updateValueIfGreaterForKey(const std::string& key, float value) {
+    if (!(getFloatValueForKey(key) < value)) return false;
+    setValueForKey(key, value);
+    return true;
+}
+
+void GameEngineStorage::initValueForKey(const std::string& key, bool value) {
+    if (!hasKey(key)) setValueForKey(key, value);
+}
+void GameEngineStorage::initValueForKey(const std::string& key, int value) {
+    if (!hasKey(key)) setValueForKey(key, value);
+}
+void GameEngineStorage::initValueForKey(const std::string& key, float value) {
+    if (!hasKey(key)) setValueForKey(key, value);
+}
+void GameEngineStorage::initValueForKey(const std::string& key, const std::string& value) {
+    if (!hasKey(key)) setValueForKey(key, value);
+}
+void GameEngineStorage::initValueForKey(const std::string& key, const char* value) {
+    if (value && !hasKey(key)) setValueForKey(key, value);
+}
+void GameEngineStorage::initValueForKey(const std::string& key, NSString* value) {
+    if (value && !hasKey(key)) setValueForKey(key, value);
 }

@@ -93,3 +93,18 @@ bool EAGLContext::presentRenderbuffer(GLenum target) {
     glGetRenderbufferParameterivOES(target, GL_RENDERBUFFER_HEIGHT_OES, &h);
     return GLDisplay::shared().present(static_cast<GLuint>(rb), w, h);
 }
+
+bool EAGLContext::canDrawIntoWindow(const EAGLDrawable* drawable) const {
+    if (!drawable || !context_ || surface_ || !NSThread::isMainThread()) return false;
+    const EAGLDrawableProperties properties = drawable->drawableProperties();
+    // A retained backing keeps its pixels across presents; the window's swap does not.
+    if (properties.retainedBacking) return false;
+    const bool rgb565 = properties.colorFormat == kEAGLColorFormatRGB565;
+    return GLDisplay::shared().showsFrameDirectly(drawable->drawablePixelWidth(), drawable->drawablePixelHeight(),
+                                                  rgb565 ? 5 : 8, rgb565 ? 6 : 8, rgb565 ? 5 : 8, rgb565 ? 0 : 8);
+}
+
+bool EAGLContext::presentWindow() {
+    if (t_current != this) return false;
+    return GLDisplay::shared().presentWindow();
+}

@@ -50,6 +50,14 @@ class EAGLContext : public NSObject {
     // the display's window.
     bool presentRenderbuffer(GLenum target);
 
+    // Whether this context can draw the drawable's frames straight into the
+    // window's own framebuffer (0) instead of a renderbuffer: on the main
+    // thread, where the window is its surface, for a drawable without
+    // retained backing whose pixels the window has (GLDisplay::showsFrameDirectly).
+    bool canDrawIntoWindow(const EAGLDrawable* drawable) const;
+    // Shows the frame this (current) context drew into the window's own framebuffer.
+    bool presentWindow();
+
     SDL_GLContext sdlContext() const { return context_; }
 
 private:

@@ -114,6 +114,11 @@ bool GLDisplay::open() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glGenFramebuffersOES(1, &copyFramebuffer_);
     glClearColor(0, 0, 0, 1);
+    const GLenum bitNames[] = {GL_RED_BITS, GL_GREEN_BITS, GL_BLUE_BITS, GL_ALPHA_BITS};
+    for (int i = 0; i < 4; ++i) glGetIntegerv(bitNames[i], &windowBits_[i]);
+    headless_ = isHeadless();
+    lastDrawnDirectly_ = false;
+    keptFrame_.clear();
     SDL_GL_MakeCurrent(prevWindow ? prevWindow : window_, prevContext);
     frames_ = 0;
     frameWidth_ = frameHeight_ = 0;
@@ -251,27 +256,73 @@ bool GLDisplay::present(GLuint colorRenderbuffer, int width, int height) {
     if (ok) {
         drawFrame();
         SDL_GL_SwapWindow(window_);
+        lastDrawnDirectly_ = false;
         ++frames_;
     }
     restoreCaller();
     return ok;
 }
 
-bool GLDisplay::readPresentedFrame(std::vector<uint8_t>& rgba, int& width, int& height) {
-    if (!window_ || frameWidth_ <= 0 || !NSThread::isMainThread()) return false;
-    if (!makePresentationCurrent()) {
-        restoreCaller();
-        return false;
-    }
-    drawFrame();
+bool GLDisplay::showsFrameDirectly(int width, int height, int redBits, int greenBits, int blueBits,
+                                   int alphaBits) const {
+    if (!window_ || width <= 0 || height <= 0) return false;
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
-    std::vector<uint8_t> raw(static_cast<size_t>(w) * h * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
-    bool ok = glGetError() == GL_NO_ERROR;
-    restoreCaller();
-    if (!ok) return false;
+    // The window has no alpha channel: destination alpha reads as one there,
+    // which no blend function of the engine's depends on.
+    (void)alphaBits;
+    return w == height && h == width && redBits == windowBits_[0] && greenBits == windowBits_[1] &&
+           blueBits == windowBits_[2];
+}
+
+bool GLDisplay::readWindow(std::vector<uint8_t>& raw, int& width, int& height) {
+    SDL_GL_GetDrawableSize(window_, &width, &height);
+    raw.resize(static_cast<size_t>(width) * height * 4);
+    // RGBA rows are whole words: the default pack alignment holds them as they are.
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    return glGetError() == GL_NO_ERROR;
+}
+
+bool GLDisplay::presentWindow() {
+    if (!window_ || !NSThread::isMainThread() || SDL_GL_GetCurrentWindow() != window_ ||
+        !SDL_GL_GetCurrentContext())
+        return false;
+    if (config_.keepLastFrame && !headless_ && !readWindow(keptFrame_, keptWidth_, keptHeight_)) keptFrame_.clear();
+    SDL_GL_SwapWindow(window_);
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    frameWidth_ = h;
+    frameHeight_ = w;
+    lastDrawnDirectly_ = true;
+    ++frames_;
+    return true;
+}
+
+bool GLDisplay::readPresentedFrame(std::vector<uint8_t>& rgba, int& width, int& height) {
+    if (!window_ || frameWidth_ <= 0 || !NSThread::isMainThread()) return false;
+    std::vector<uint8_t> raw;
+    int w = 0, h = 0;
+    if (lastDrawnDirectly_ && !headless_) {
+        // A visible window's swap lost the frame; only a kept copy has it.
+        if (keptFrame_.empty()) return false;
+        raw = keptFrame_;
+        w = keptWidth_;
+        h = keptHeight_;
+    } else {
+        if (!makePresentationCurrent()) {
+            restoreCaller();
+            return false;
+        }
+        if (lastDrawnDirectly_) {
+            // A headless window keeps what was drawn into it across the swap.
+            glBindFramebufferOES(GL_FRAMEBUFFER_OES, 0);
+        } else {
+            drawFrame();
+        }
+        bool ok = readWindow(raw, w, h);
+        restoreCaller();
+        if (!ok) return false;
+    }
     rgba.resize(raw.size());
     size_t row = static_cast<size_t>(w) * 4;
     for (int y = 0; y < h; ++y) std::memcpy(&rgba[y * row], &raw[(h - 1 - y) * row], row);

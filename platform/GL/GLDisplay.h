@@ -2,15 +2,19 @@
 // The process's one window and the way finished frames reach it.
 //
 // The engine keeps the phone's geometry: its view is portrait (320 by 480
-// points on a phone) and it draws into a framebuffer object of its own. The
-// window is landscape, as the player holds the device with the home button on
-// the right (landscape left): presenting copies the engine's colour
-// renderbuffer into a texture and draws it turned upright into the window, so
-// a portrait frame of W by H pixels fills a landscape window of H by W points
-// times the window's zoom.
-//
-// Presenting runs in a context of the display's own (sharing objects with
-// every engine context), so the engine's GL state is never touched by it.
+// points on a phone). The window is landscape, as the player holds the device
+// with the home button on the right (landscape left), so a portrait frame of W
+// by H pixels fills a landscape window of H by W points times the window's
+// zoom. A frame reaches the window in one of two ways:
+// - When the window has exactly the frame's pixels (H by W, same colour
+//   bits), the engine draws straight into the window's own framebuffer with a
+//   quarter turn in its projection, and presenting is only the buffer swap
+//   (presentWindow).
+// - Otherwise the engine draws into a framebuffer object of its own, and
+//   presenting copies the colour renderbuffer into a texture and draws it
+//   turned upright into the window (present). This runs in a context of the
+//   display's own (sharing objects with every engine context), so the
+//   engine's GL state is never touched by it.
 //
 // Window point (wx, wy) (SDL window coordinates, origin top left) maps to the
 // view's portrait point (W - wy / z, wx / z), where W is the portrait width in
@@ -36,6 +40,10 @@ struct GLDisplayConfig {
     // headless, otherwise at least 960 by 640 window pixels.
     float zoom = 0;
     std::string title = "Bird";
+    // Keep a copy of every frame drawn straight into a visible window, whose
+    // buffer swap loses it, so that readPresentedFrame can answer (a
+    // screenshot was asked for). A headless window keeps its frame anyway.
+    bool keepLastFrame = false;
 };
 
 class GLDisplay {
@@ -67,12 +75,21 @@ public:
     // `width` by `height` pixels, portrait) turned upright into the window and
     // swaps. The caller's context stays current.
     bool present(GLuint colorRenderbuffer, int width, int height);
+    // Whether a portrait frame of `width` by `height` pixels whose colour
+    // buffer has these bits can be drawn straight into the window: the window
+    // is `height` by `width` pixels with the same colour bits.
+    bool showsFrameDirectly(int width, int height, int redBits, int greenBits, int blueBits, int alphaBits) const;
+    // Shows what the calling thread's current context (whose surface is the
+    // window) drew into the window's own framebuffer: swaps (main thread).
+    bool presentWindow();
     // Frames presented since the display opened.
     uint64_t presentedFrameCount() const { return frames_; }
 
     // The last presented frame as the window shows it: top row first, RGBA,
-    // window-sized. Draws it again into the window's framebuffer and reads it
-    // back with glReadPixels, so it holds whatever the buffer swap did.
+    // window-sized. A copied frame is drawn again into the window's
+    // framebuffer and read back with glReadPixels, so it holds whatever the
+    // buffer swap did; a frame drawn straight into the window is read from it
+    // (headless) or from the copy kept for keepLastFrame.
     bool readPresentedFrame(std::vector<uint8_t>& rgba, int& width, int& height);
 
     // Geometry. Window sizes are in SDL window coordinates.
@@ -86,6 +103,7 @@ private:
     bool makePresentationCurrent();
     void restoreCaller();
     void drawFrame();
+    bool readWindow(std::vector<uint8_t>& raw, int& width, int& height);
     bool fail(const std::string& what);
 
     GLDisplayConfig config_;
@@ -96,6 +114,11 @@ private:
     int textureWidth_ = 0, textureHeight_ = 0;
     int frameWidth_ = 0, frameHeight_ = 0;
     uint64_t frames_ = 0;
+    int windowBits_[4] = {};  // red, green, blue, alpha of the window's colour buffer
+    bool lastDrawnDirectly_ = false;
+    bool headless_ = false;
+    std::vector<uint8_t> keptFrame_;  // bottom row first, for keepLastFrame
+    int keptWidth_ = 0, keptHeight_ = 0;
     SDL_Window* callerWindow_ = nullptr;
     SDL_GLContext callerContext_ = nullptr;
     bool ownsVideo_ = false;

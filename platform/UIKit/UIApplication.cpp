@@ -160,6 +160,11 @@ void UIApplication::finishTermination() {
     terminated_ = true;
     terminating_ = true;
     NSAutoreleasePool pool;
+    // Whatever ends the run (the window closed, a signal, terminate) passes
+    // through the states a quitting application passes through: the delegate
+    // pauses and saves on resigning, marks a clean end on entering the
+    // background, then terminates.
+    enterBackground();
     if (delegate_) delegate_->applicationWillTerminate(this);
     postApplicationNotification(this, UIApplicationWillTerminateNotification);
 }
@@ -251,6 +256,11 @@ int UIApplicationMain(int argc, char** argv, const std::string& principalClassNa
     if (options.windowScale > 0) {
         GLDisplayConfig c = GLDisplay::shared().config();
         c.zoom = options.windowScale;
+        GLDisplay::shared().configure(c);
+    }
+    if (!options.screenshot.empty()) {
+        GLDisplayConfig c = GLDisplay::shared().config();
+        c.keepLastFrame = true;
         GLDisplay::shared().configure(c);
     }
     if (options.fixedStep) CADisplayLink::setMode(CADisplayLinkMode::FixedStep, true);

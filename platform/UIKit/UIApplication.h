@@ -22,8 +22,9 @@
 // Lifecycle (window focus and minimising): active -> resign active
 // (focus lost) -> inactive -> become active (focus gained); minimising resigns
 // active and enters the background; restoring enters the foreground and
-// becomes active. Quitting (closing the window, terminate) calls
-// applicationWillTerminate once, at the end of the loop.
+// becomes active. Quitting (closing the window, SIGINT or SIGTERM, terminate)
+// resigns active and enters the background when not already there, then
+// calls applicationWillTerminate once, at the end of the loop.
 #include <functional>
 #include <string>
 #include <vector>
@@ -131,7 +132,8 @@ class UIApplication : public NSObject {
     void enterBackground();
     void enterForeground();
     void receiveMemoryWarning();
-    // applicationWillTerminate, once.
+    // Resign active and enter the background where not yet done, then
+    // applicationWillTerminate; once.
     void finishTermination();
 
 

@@ -1,5 +1,6 @@
 #include "UIKit/UIDevice.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "GL/GLDisplay.h"
@@ -39,6 +40,11 @@ const std::vector<UIDeviceProfile>& profiles() {
 
 const UIDeviceProfile* g_profile = nullptr;
 
+std::vector<void (*)()>& profileObservers() {
+    static std::vector<void (*)()> observers;
+    return observers;
+}
+
 GLDisplayConfig displayConfigFor(const UIDeviceProfile& p) {
     GLDisplayConfig c = GLDisplay::shared().config();
     c.portraitWidth = p.screenWidth;
@@ -69,10 +75,18 @@ bool UIDevice::selectProfile(const std::string& name) {
         } else {
             display.configure(displayConfigFor(p));
         }
+        const bool changed = &p != &profile();
         g_profile = &p;
+        if (changed)
+            for (auto observer : profileObservers()) observer();
         return true;
     }
     return false;
+}
+
+void UIDevice::addProfileObserver(void (*observer)()) {
+    auto& observers = profileObservers();
+    if (std::find(observers.begin(), observers.end(), observer) == observers.end()) observers.push_back(observer);
 }
 
 std::vector<std::string> UIDevice::profileNames() {

@@ -37,6 +37,9 @@ class UIDevice : public NSObject {
     static bool selectProfile(const std::string& name);
     static const UIDeviceProfile& profile();
     static std::vector<std::string> profileNames();
+    // Called after every change of profile (idempotent per observer), so
+    // that what depends on the device need not ask it at every use.
+    static void addProfileObserver(void (*observer)());
 
     UIUserInterfaceIdiom userInterfaceIdiom() const { return profile().idiom; }
     std::string systemName() const { return profile().systemName; }

@@ -4,14 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 
 #include "CCDrawingPrimitives.h"
+#include "CCLayerColor.h"
+#include "CCSprite.h"
+#include "CCTexture2D.h"
 #include "DirectorTestSupport.h"
 #include "Foundation/NSLog.h"
 #include "GL/GLES.h"
 #include "GL/GLScreenshot.h"
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIDevice.h"
+#include "UIKit/UIImage.h"
 #include "UIKit/UIScreen.h"
 #include "ccContentScale.h"
 
@@ -296,3 +301,94 @@ TEST_F(DirectorGLTest, NoLabelWithoutAFactory) {
     }
     EXPECT_FLOAT_EQ(director->frameRate(), 16.0f);
 }
+
+// A scene of a translucent layer, outlines, a point and a turned, scaled,
+// smoothly sampled sprite, drawn through the director in landscape left.
+CCScene* windowProbeScene() {
+    std::vector<uint8_t> rgba(32 * 32 * 4);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            uint8_t* p = &rgba[(y * 32 + x) * 4];
+            p[0] = static_cast<uint8_t>(x * 8);
+            p[1] = static_cast<uint8_t>(y * 8);
+            p[2] = static_cast<uint8_t>((x + y) * 4);
+            p[3] = 255;
+        }
+    Ref<CGImage> image =
+        Ref<CGImage>::adopt(CGImageCreateWithRGBA(32, 32, rgba.data(), kCGImageAlphaLast, CGColorSpace::deviceRGB()));
+    Ref<CCTexture2D> texture = Ref<CCTexture2D>::adopt(
+        NSMake<CCTexture2D>([&](CCTexture2D* t) { return t->initWithImage(UIImage::imageWithCGImage(image)); }));
+    CCScene* scene = CCScene::node();
+    CCLayerColor* layer = CCLayerColor::layerWithColor(ccc4(0, 0, 160, 128), 200, 120);
+    layer->setPosition(CGPointMake(250, 30));
+    scene->addChild(layer);
+    scene->addChild(NSCreate<DirProbeDrawNode>());
+    CCSprite* sprite = CCSprite::spriteWithTexture(texture);
+    sprite->setPosition(CGPointMake(360, 200));
+    sprite->setRotation(30);
+    sprite->setScale(2.5f);
+    scene->addChild(sprite);
+    return scene;
+}
+
+class DirectorWindowTest : public DirectorGLTest, public testing::WithParamInterface<const char*> {};
+
+// Where the window has the frame's pixels, an RGBA8 view without depth buffer
+// draws straight into it; the same view with a depth buffer draws into the
+// renderer's framebuffer, which presenting copies. Both show one picture.
+TEST_P(DirectorWindowTest, DrawingStraightIntoTheWindowShowsTheCopiedPicture) {
+    if (!useProfile(GetParam())) GTEST_SKIP() << "the display is open with another device profile";
+    NSManualClock clock;
+    std::vector<uint8_t> pictures[2];
+    for (int k = 0; k < 2; ++k) {
+        const bool direct = k == 0;
+        SCOPED_TRACE(direct ? "straight into the window" : "copied from the renderbuffer");
+        CCDirectorIOS* director = CCDirector::sharedDirector();
+        director->setDeviceOrientation(kCCOrientationPortrait);
+        EAGLView* view = EAGLView::viewWithFrame(UIScreen::mainScreen()->bounds(), kEAGLColorFormatRGBA8,
+                                                 direct ? 0 : GL_DEPTH_COMPONENT16_OES, false, nullptr, false, 0);
+        ASSERT_NE(view, nullptr) << GLDisplay::shared().lastError();
+        view->layoutIfNeeded();
+        director->setOpenGLView(view);
+        director->setProjection(kCCProjection2D);
+        director->setDeviceOrientation(kCCOrientationLandscapeLeft);
+        director->enableRetinaDisplay(true);
+        view->layoutIfNeeded();
+        EXPECT_EQ(view->drawsIntoWindow(), direct);
+        GLint bound = -1;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &bound);
+        EXPECT_EQ(bound == 0, direct);
+
+        director->runWithScene(windowProbeScene());
+        clock.advance(1.0 / 60);
+        director->drawScene();
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        int w = 0, h = 0;
+        pictures[k] = presentedFrame(w, h);
+        EXPECT_EQ(w, static_cast<int>(480 * effectiveContentScaleFactor()));
+        EXPECT_EQ(h, static_cast<int>(320 * effectiveContentScaleFactor()));
+        if (const char* keep = getenv("BIRD_KEEP_SCREENSHOT"))
+            writeFramebufferPNG(std::string(keep) + "." + GetParam() + (direct ? ".direct.png" : ".copied.png"));
+        director->end();
+        CCDirector::purgeSharedDirector();
+    }
+    // The same pixels: outlines, point and layer exactly, the smoothly
+    // sampled turned sprite within one step of rounding.
+    ASSERT_EQ(pictures[0].size(), pictures[1].size());
+    size_t differing = 0, farOff = 0;
+    for (size_t i = 0; i < pictures[0].size(); ++i) {
+        const int d = std::abs(int(pictures[0][i]) - int(pictures[1][i]));
+        differing += d != 0;
+        farOff += d > 1;
+    }
+    EXPECT_EQ(farOff, 0u);
+    EXPECT_LT(differing, 200u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, DirectorWindowTest, testing::Values("iphone", "iphone-retina"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             std::string n = info.param;
+                             for (char& ch : n)
+                                 if (ch == '-') ch = '_';
+                             return n;
+                         });

@@ -160,7 +160,10 @@ TEST_F(ApplicationTest, MainLaunchesRunsFramesAndWritesTheScreenshot) {
     int status = UIApplicationMain(static_cast<int>(argv.size()), argv.data(), "", "FrameDelegate");
     EXPECT_EQ(status, 0);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"launch", "active", "terminate"}));
+    // Quitting passes through resigning and the background before terminating.
     EXPECT_EQ(posted, (std::vector<std::string>{"UIApplicationDidBecomeActiveNotification",
+                                                "UIApplicationWillResignActiveNotification",
+                                                "UIApplicationDidEnterBackgroundNotification",
                                                 "UIApplicationWillTerminateNotification"}));
     EXPECT_GE(GLDisplay::shared().presentedFrameCount(), 3u);
     const UIApplicationOptions& o = UIApplication::sharedApplication()->options();
@@ -239,10 +242,10 @@ TEST_F(ApplicationTest, WindowEventsDriveTheLifecycle) {
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
     EXPECT_FALSE(app->pumpEvents());
+    delegate->calls.clear();
     EXPECT_EQ(app->run(), 0);  // ends at once, telling the delegate once
     app->finishTermination();
-    EXPECT_EQ(delegate->calls.back(), "terminate");
-    EXPECT_EQ(std::count(delegate->calls.begin(), delegate->calls.end(), "terminate"), 1);
+    EXPECT_EQ(delegate->calls, (std::vector<std::string>{"resign", "background", "terminate"}));
 }
 
 // A background loader's context shares the engine's objects.

@@ -71,6 +71,7 @@ void CCDirectorIOS::drawScene() {
 
 void CCDirectorIOS::setProjection(ccProjectionMode projection) {
     const CGSize size = winSizeInPixels_;
+    bool set = true;
     switch (projection) {
     case kCCProjection2D: {
         const float s = effectiveContentScaleFactor();
@@ -92,10 +93,14 @@ void CCDirectorIOS::setProjection(ccProjectionMode projection) {
         setLookAt(size.width / 2, size.height / 2, getZEye(), size.width / 2, size.height / 2, 0, 0.0f, 1.0f, 0.0f);
         break;
     case kCCProjectionCustom:
-        if (projectionDelegate_) projectionDelegate_->updateProjection();
+        set = projectionDelegate_ != nullptr;
+        if (set) projectionDelegate_->updateProjection();
         break;
-    default: break;
+    default: set = false; break;
     }
+    // A view drawing straight into the landscape window turns what was set
+    // (a custom projection is the delegate's, set afresh by it each time).
+    if (set && openGLView_) openGLView_->turnProjectionIntoWindow();
     projection_ = projection;
 }
 

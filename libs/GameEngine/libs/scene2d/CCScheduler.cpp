@@ -1,10 +1,12 @@
 #include "CCScheduler.h"
 
-#include <uthash.h>
 #include <utlist.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "Foundation/NSException.h"
 #include "Foundation/Ref.h"
@@ -33,7 +35,6 @@ struct _hashUpdateEntry {
     _listEntry** list;  // which list holds the entry
     _listEntry* entry;
     NSObject* target;  // retained
-    UT_hash_handle hh;
 };
 
 struct _hashSelectorEntry {
@@ -43,19 +44,54 @@ struct _hashSelectorEntry {
     CCTimer* currentTimer;
     bool currentTimerSalvaged;
     bool paused;
-    UT_hash_handle hh;
+    _hashSelectorEntry* prev;  // insertion order
+    _hashSelectorEntry* next;
+};
+
+// Zero-filled records taken from slabs and given back to a free list.
+template <class T>
+class ccRecordPool {
+public:
+    ccRecordPool() = default;
+    ccRecordPool(const ccRecordPool&) = delete;
+    ccRecordPool& operator=(const ccRecordPool&) = delete;
+    ~ccRecordPool() {
+        for (T* slab : slabs_) std::free(slab);
+    }
+
+    T* take() {
+        if (free_.empty()) {
+            constexpr size_t kSlab = 256;
+            auto* slab = static_cast<T*>(std::calloc(kSlab, sizeof(T)));
+            if (!slab) std::abort();  // as a hash table that cannot grow does
+            slabs_.push_back(slab);
+            for (size_t i = kSlab; i-- > 0;) free_.push_back(slab + i);
+        }
+        T* record = free_.back();
+        free_.pop_back();
+        std::memset(static_cast<void*>(record), 0, sizeof(T));
+        return record;
+    }
+    void give(T* record) { free_.push_back(record); }
+
+private:
+    std::vector<T*> slabs_;
+    std::vector<T*> free_;
+};
+
+struct ccSchedulerRecords {
+    ccRecordPool<_listEntry> entries;
+    ccRecordPool<_hashUpdateEntry> updates;
+    ccRecordPool<_hashSelectorEntry> selectors;
+    std::vector<ccArray*> spareTimerArrays;  // empty
+    ~ccSchedulerRecords() {
+        for (ccArray* timers : spareTimerArrays) ccArrayFree(timers);
+    }
 };
 
 namespace {
 
 CCScheduler* g_sharedScheduler = nullptr;
-
-template <class T>
-T* allocRecord() {
-    auto* record = static_cast<T*>(std::calloc(1, sizeof(T)));
-    if (!record) std::abort();  // as uthash does when a table cannot grow
-    return record;
-}
 
 ccUpdateCall lookupUpdate(NSObject* target) {
     ccUpdateCall call;
@@ -128,6 +164,46 @@ void CCTimer::update(float dt) {
     }
 }
 
+namespace {
+// Freed timers' storage, reused first; handed out from slabs of 256.
+struct TimerStore {
+    std::mutex lock;
+    std::vector<void*> free;
+    std::vector<void*> slabs;  // kept for the life of the process
+};
+TimerStore& timerStore() {
+    static TimerStore* store = new TimerStore();
+    return *store;
+}
+}  // namespace
+
+void* CCTimer::operator new(size_t size) {
+    // A subclass of another size takes the general allocator.
+    if (size != sizeof(CCTimer)) return ::operator new(size);
+    TimerStore& store = timerStore();
+    std::lock_guard<std::mutex> hold(store.lock);
+    if (store.free.empty()) {
+        constexpr size_t kSlab = 256;
+        char* slab = static_cast<char*>(::operator new(kSlab * sizeof(CCTimer)));
+        store.slabs.push_back(slab);
+        for (size_t i = kSlab; i-- > 0;) store.free.push_back(slab + i * sizeof(CCTimer));
+    }
+    void* p = store.free.back();
+    store.free.pop_back();
+    return p;
+}
+
+void CCTimer::operator delete(void* p, size_t size) {
+    if (!p) return;
+    if (size != sizeof(CCTimer)) {
+        ::operator delete(p);
+        return;
+    }
+    TimerStore& store = timerStore();
+    std::lock_guard<std::mutex> hold(store.lock);
+    store.free.push_back(p);
+}
+
 std::string CCTimer::description() const {
     return NSFormat("<%s = %08X | target:%s selector:(%s)>", className(), reinterpret_cast<uintptr_t>(this),
                     target_ ? target_->className() : std::string("(null)"), NSStringFromSelector(selector_));
@@ -153,7 +229,7 @@ void CCScheduler::purgeSharedScheduler() {
     g_sharedScheduler = nullptr;
 }
 
-CCScheduler::CCScheduler() {
+CCScheduler::CCScheduler() : records_(std::make_unique<ccSchedulerRecords>()) {
     NSAssert(g_sharedScheduler == nullptr, "Attempted to allocate a second instance of a singleton.");
 }
 
@@ -170,18 +246,22 @@ CCScheduler::~CCScheduler() {
 // --- removal helpers ---------------------------------------------------------
 
 void CCScheduler::removeHashElement(_hashSelectorEntry* element) {
-    ccArrayFree(element->timers);  // releases the timers, last first
-    element->timers = nullptr;
-    HASH_DEL(hashForSelectors, element);
+    if (ccArray* timers = element->timers) {
+        element->timers = nullptr;
+        ccArrayRemoveAllObjects(timers);  // releases the timers, last first
+        records_->spareTimerArrays.push_back(timers);
+    }
+    hashForSelectors.erase(element->target);
+    (element->prev ? element->prev->next : selectorsHead_) = element->next;
+    (element->next ? element->next->prev : selectorsTail_) = element->prev;
     NSObject* target = element->target;
-    std::free(element);
+    records_->selectors.give(element);
     // Released last: the target's dealloc may come back to the scheduler.
     target->release();
 }
 
 void CCScheduler::removeUpdateFromHash(_listEntry* entry) {
-    _hashUpdateEntry* element = nullptr;
-    HASH_FIND_PTR(hashForUpdates, &entry->target, element);
+    _hashUpdateEntry* element = hashForUpdates.find(entry->target);
     if (!element) return;
     _listEntry* listed = element->entry;
     if (element->list != &updates0) {
@@ -197,10 +277,10 @@ void CCScheduler::removeUpdateFromHash(_listEntry* entry) {
         }
     }
     DL_DELETE(*element->list, listed);
-    std::free(listed);
-    HASH_DEL(hashForUpdates, element);
+    records_->entries.give(listed);
+    hashForUpdates.erase(element->target);
     NSObject* target = element->target;
-    std::free(element);
+    records_->updates.give(element);
     target->release();
 }
 
@@ -211,15 +291,15 @@ std::map<int, _listEntry*>& CCScheduler::lastOfPriorityFor(_listEntry** list) {
 // --- update entries ------------------------------------------------------------
 
 void CCScheduler::addUpdateHashEntry(_listEntry** list, _listEntry* entry, NSObject* target) {
-    auto* element = allocRecord<_hashUpdateEntry>();
+    auto* element = records_->updates.take();
     element->target = NSRetain(target);
     element->list = list;
     element->entry = entry;
-    HASH_ADD_PTR(hashForUpdates, target, element);
+    hashForUpdates.insert(target, element);
 }
 
 void CCScheduler::priorityIn(_listEntry** list, NSObject* target, int priority, bool paused) {
-    auto* entry = allocRecord<_listEntry>();
+    auto* entry = records_->entries.take();
     entry->target = target;
     entry->priority = priority;
     entry->paused = paused;
@@ -227,7 +307,7 @@ void CCScheduler::priorityIn(_listEntry** list, NSObject* target, int priority, 
     try {
         entry->impMethod = lookupUpdate(target);
     } catch (...) {
-        std::free(entry);
+        records_->entries.give(entry);
         throw;
     }
     // Before the first entry of a strictly greater priority, that is after the
@@ -246,7 +326,7 @@ void CCScheduler::priorityIn(_listEntry** list, NSObject* target, int priority, 
 }
 
 void CCScheduler::appendIn(_listEntry** list, NSObject* target, bool paused) {
-    auto* entry = allocRecord<_listEntry>();
+    auto* entry = records_->entries.take();
     entry->target = target;
     entry->priority = 0;
     entry->paused = paused;
@@ -254,7 +334,7 @@ void CCScheduler::appendIn(_listEntry** list, NSObject* target, bool paused) {
     try {
         entry->impMethod = lookupUpdate(target);
     } catch (...) {
-        std::free(entry);
+        records_->entries.give(entry);
         throw;
     }
     DL_APPEND(*list, entry);
@@ -263,8 +343,7 @@ void CCScheduler::appendIn(_listEntry** list, NSObject* target, bool paused) {
 
 void CCScheduler::scheduleUpdateForTarget(NSObject* target, int priority, bool paused) {
     NSAssert(target, "Argument target must be non-nil");
-    _hashUpdateEntry* element = nullptr;
-    HASH_FIND_PTR(hashForUpdates, &target, element);
+    _hashUpdateEntry* element = hashForUpdates.find(target);
     if (element) {
         element->entry->markedForDeletion = false;
         return;
@@ -280,8 +359,7 @@ void CCScheduler::scheduleUpdateForTarget(NSObject* target, int priority, bool p
 
 void CCScheduler::unscheduleUpdateForTarget(NSObject* target) {
     if (!target) return;
-    _hashUpdateEntry* element = nullptr;
-    HASH_FIND_PTR(hashForUpdates, &target, element);
+    _hashUpdateEntry* element = hashForUpdates.find(target);
     if (!element) return;
     if (updateHashLocked) {
         element->entry->markedForDeletion = true;
@@ -296,8 +374,7 @@ void CCScheduler::scheduleSelector(SEL selector, NSObject* target, float interva
     NSAssert(selector, "Argument selector must be non-nil");
     NSAssert(target, "Argument target must be non-nil");
 
-    _hashSelectorEntry* element = nullptr;
-    HASH_FIND_PTR(hashForSelectors, &target, element);
+    _hashSelectorEntry* element = hashForSelectors.find(target);
     if (element) {
         NSAssert(element->paused == paused,
                  "CCScheduler. Trying to schedule a selector with a pause value different than the target");
@@ -316,12 +393,23 @@ void CCScheduler::scheduleSelector(SEL selector, NSObject* target, float interva
     timer->initWithTarget(target, selector, interval);
 
     if (!element) {
-        element = allocRecord<_hashSelectorEntry>();
+        element = records_->selectors.take();
         element->target = NSRetain(target);
         element->paused = paused;
-        HASH_ADD_PTR(hashForSelectors, target, element);
+        hashForSelectors.insert(target, element);
+        element->prev = selectorsTail_;
+        (selectorsTail_ ? selectorsTail_->next : selectorsHead_) = element;
+        selectorsTail_ = element;
     }
-    if (!element->timers) element->timers = ccArrayNew(10);
+    if (!element->timers) {
+        auto& spare = records_->spareTimerArrays;
+        if (spare.empty()) {
+            element->timers = ccArrayNew(10);
+        } else {
+            element->timers = spare.back();
+            spare.pop_back();
+        }
+    }
     ccArrayAppendObjectWithResize(element->timers, timer.get());
 }
 
@@ -330,8 +418,7 @@ void CCScheduler::unscheduleSelector(SEL selector, NSObject* target) {
     NSAssert(target, "Target MUST not be nil");
     NSAssert(selector, "Selector MUST not be NULL");
 
-    _hashSelectorEntry* element = nullptr;
-    HASH_FIND_PTR(hashForSelectors, &target, element);
+    _hashSelectorEntry* element = hashForSelectors.find(target);
     if (!element || !element->timers) return;
 
     for (unsigned i = 0; i < element->timers->count; ++i) {
@@ -360,8 +447,7 @@ void CCScheduler::unscheduleSelector(SEL selector, NSObject* target) {
 void CCScheduler::unscheduleAllSelectorsForTarget(NSObject* target) {
     if (!target) return;
 
-    _hashSelectorEntry* element = nullptr;
-    HASH_FIND_PTR(hashForSelectors, &target, element);
+    _hashSelectorEntry* element = hashForSelectors.find(target);
     if (element) {
         if (element->timers) {
             if (element->currentTimer && ccArrayContainsObject(element->timers, element->currentTimer) &&
@@ -382,8 +468,8 @@ void CCScheduler::unscheduleAllSelectorsForTarget(NSObject* target) {
 }
 
 void CCScheduler::unscheduleAllSelectors() {
-    for (_hashSelectorEntry *element = hashForSelectors, *next = nullptr; element; element = next) {
-        next = static_cast<_hashSelectorEntry*>(element->hh.next);
+    for (_hashSelectorEntry *element = selectorsHead_, *next = nullptr; element; element = next) {
+        next = element->next;
         unscheduleAllSelectorsForTarget(element->target);
     }
     _listEntry *entry = nullptr, *tmp = nullptr;
@@ -397,12 +483,10 @@ void CCScheduler::unscheduleAllSelectors() {
 void CCScheduler::pauseTarget(NSObject* target) {
     NSAssert(target != nullptr, "target must be non nil");
 
-    _hashSelectorEntry* element = nullptr;
-    HASH_FIND_PTR(hashForSelectors, &target, element);
+    _hashSelectorEntry* element = hashForSelectors.find(target);
     if (element) element->paused = true;
 
-    _hashUpdateEntry* update = nullptr;
-    HASH_FIND_PTR(hashForUpdates, &target, update);
+    _hashUpdateEntry* update = hashForUpdates.find(target);
     if (update) {
         NSAssert(update->entry != nullptr, "pauseTarget: unknown error");
         update->entry->paused = true;
@@ -412,12 +496,10 @@ void CCScheduler::pauseTarget(NSObject* target) {
 void CCScheduler::resumeTarget(NSObject* target) {
     NSAssert(target != nullptr, "target must be non nil");
 
-    _hashSelectorEntry* element = nullptr;
-    HASH_FIND_PTR(hashForSelectors, &target, element);
+    _hashSelectorEntry* element = hashForSelectors.find(target);
     if (element) element->paused = false;
 
-    _hashUpdateEntry* update = nullptr;
-    HASH_FIND_PTR(hashForUpdates, &target, update);
+    _hashUpdateEntry* update = hashForUpdates.find(target);
     if (update) {
         NSAssert(update->entry != nullptr, "resumeTarget: unknown error");
         update->entry->paused = false;
@@ -427,14 +509,12 @@ void CCScheduler::resumeTarget(NSObject* target) {
 // --- queries --------------------------------------------------------------------
 
 bool CCScheduler::isUpdateScheduled(NSObject* target) const {
-    _hashUpdateEntry* element = nullptr;
-    HASH_FIND_PTR(hashForUpdates, &target, element);
+    _hashUpdateEntry* element = hashForUpdates.find(target);
     return element && !element->entry->markedForDeletion;
 }
 
 CCTimer* CCScheduler::timerForSelector(SEL selector, NSObject* target) const {
-    _hashSelectorEntry* element = nullptr;
-    HASH_FIND_PTR(hashForSelectors, &target, element);
+    _hashSelectorEntry* element = hashForSelectors.find(target);
     if (!element || !element->timers) return nullptr;
     for (unsigned i = 0; i < element->timers->count; ++i) {
         auto* timer = static_cast<CCTimer*>(element->timers->elements[i]);
@@ -446,11 +526,9 @@ CCTimer* CCScheduler::timerForSelector(SEL selector, NSObject* target) const {
 bool CCScheduler::isScheduled(SEL selector, NSObject* target) const { return timerForSelector(selector, target); }
 
 bool CCScheduler::isTargetPaused(NSObject* target) const {
-    _hashSelectorEntry* element = nullptr;
-    HASH_FIND_PTR(hashForSelectors, &target, element);
+    _hashSelectorEntry* element = hashForSelectors.find(target);
     if (element) return element->paused;
-    _hashUpdateEntry* update = nullptr;
-    HASH_FIND_PTR(hashForUpdates, &target, update);
+    _hashUpdateEntry* update = hashForUpdates.find(target);
     return update && update->entry->paused;
 }
 
@@ -482,7 +560,7 @@ void CCScheduler::tick(float dt) {
 
     // Timers, target by target in table order. The successor is read after the
     // target's timers ran, so that targets added meanwhile are reached too.
-    for (_hashSelectorEntry* element = hashForSelectors; element;) {
+    for (_hashSelectorEntry* element = selectorsHead_; element;) {
         currentTarget = element;
         currentTargetSalvaged = false;
 
@@ -503,7 +581,7 @@ void CCScheduler::tick(float dt) {
             }
         }
 
-        auto* next = static_cast<_hashSelectorEntry*>(element->hh.next);
+        _hashSelectorEntry* next = element->next;
         if (currentTargetSalvaged && element->timers->count == 0) removeHashElement(element);
         element = next;
     }

@@ -18,10 +18,12 @@
 //   interface (CCNode implements it; subclasses override). A target that does
 //   not implement the interface may instead register an "update:" method.
 #include <map>
+#include <memory>
 
 #include "Foundation/NSClass.h"
 #include "Foundation/NSObject.h"
 #include "Foundation/NSSelector.h"
+#include "Support/ccTargetTable.h"
 
 // What a per-frame update target implements.
 class CCUpdateProtocol {
@@ -56,6 +58,11 @@ class CCTimer : public NSObject {
 
     std::string description() const override;
 
+    // Timers come from a free list of their own: games make and drop them by
+    // the thousand, and the general allocator's cost grows with their number.
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size);
+
 private:
     NSObject* target_ = nullptr;
     const NSMethod* impMethod_ = nullptr;
@@ -67,6 +74,7 @@ private:
 struct _listEntry;
 struct _hashUpdateEntry;
 struct _hashSelectorEntry;
+struct ccSchedulerRecords;
 
 class CCScheduler : public NSObject {
     NS_CLASS(CCScheduler, NSObject)
@@ -129,8 +137,16 @@ private:
     _listEntry* updatesNeg = nullptr;
     _listEntry* updates0 = nullptr;
     _listEntry* updatesPos = nullptr;
-    _hashUpdateEntry* hashForUpdates = nullptr;
-    _hashSelectorEntry* hashForSelectors = nullptr;
+    // The targets' records: found through the tables, and the selector
+    // elements also linked in the order in which each target got its first
+    // timer (the order the tick runs them in).
+    ccTargetTable<_hashUpdateEntry> hashForUpdates;
+    ccTargetTable<_hashSelectorEntry> hashForSelectors;
+    _hashSelectorEntry* selectorsHead_ = nullptr;
+    _hashSelectorEntry* selectorsTail_ = nullptr;
+    // Records and timer arrays given back for reuse, so that scheduling and
+    // unscheduling many targets costs the same per target at any number.
+    std::unique_ptr<ccSchedulerRecords> records_;
     // The last entry of each priority in updatesNeg and updatesPos, so that an
     // insertion needs no walk along the list.
     std::map<int, _listEntry*> lastNeg_;

@@ -3,10 +3,15 @@
 float ccContentScaleFactor = 1.0f;
 float ccContentScaleFactorPad = 1.0f;
 
+bool ccContentScaleDeviceIsPad = false;
+
 namespace {
 ccDeviceIsPadQuery g_isPad = nullptr;
 }
 
-float effectiveContentScaleFactor() { return (g_isPad && g_isPad()) ? ccContentScaleFactorPad : ccContentScaleFactor; }
+void ccRefreshDeviceIdiom() { ccContentScaleDeviceIsPad = g_isPad && g_isPad(); }
 
-void ccSetDeviceIsPadQuery(ccDeviceIsPadQuery query) { g_isPad = query; }
+void ccSetDeviceIsPadQuery(ccDeviceIsPadQuery query) {
+    g_isPad = query;
+    ccRefreshDeviceIdiom();
+}

@@ -89,12 +89,52 @@ bool EAGLView::setupSurfaceWithSharegroup(EAGLSharegroup* sharegroup) {
 void EAGLView::layoutSubviews() {
     renderer_->resizeFromLayer(eaglLayer());
     size_ = renderer_->backingSize();
+    // The renderer's framebuffers stay as they are (code may still bind them);
+    // frames go to the window's own when it has their pixels.
+    drawsIntoWindow_ = !multiSampling_ && depthFormat_ == 0 && !preserveBackbuffer_ &&
+                       EAGLContext::currentContext() == context_ && context_->canDrawIntoWindow(eaglLayer());
+    if (drawsIntoWindow_) glBindFramebufferOES(GL_FRAMEBUFFER_OES, 0);
     EAGLViewLayoutHooks hooks = layoutHooks();
     if (hooks.reshapeProjection) hooks.reshapeProjection(size_);
     if (hooks.drawScene) NSRunLoop::mainRunLoop()->performAndWait(hooks.drawScene);
 }
 
+void EAGLView::turnProjectionIntoWindow() const {
+    if (!drawsIntoWindow_) return;
+    // Portrait pixel (x, y) of a frame H pixels high shows at landscape window
+    // pixel (H - y, x): the viewport moves so, and the projection's clip
+    // coordinates (X, Y) become (-Y, X).
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const GLint frameHeight = static_cast<GLint>(size_.height);
+    glViewport(frameHeight - viewport[1] - viewport[3], viewport[0], viewport[3], viewport[2]);
+    GLint mode = GL_MODELVIEW;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    glMatrixMode(GL_PROJECTION);
+    GLfloat projection[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    // The rasteriser's rule for an edge through a pixel centre is not the
+    // same a quarter turn round: a shift along the window's x by about one
+    // of its sub-pixel steps (1/256 pixel) makes those pixels fall as they
+    // did in the portrait frame. Three quarters of a step rounds to one step
+    // whatever the float error.
+    const GLfloat tieShift = (3.0f / 1024) * 2.0f / static_cast<GLfloat>(viewport[3]);
+    const GLfloat quarterTurn[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, tieShift, 0, 0, 1};
+    glLoadMatrixf(quarterTurn);
+    glMultMatrixf(projection);
+    glMatrixMode(static_cast<GLenum>(mode));
+}
+
 void EAGLView::swapBuffers() {
+    if (drawsIntoWindow_) {
+        // Code that drew into the renderer's framebuffer instead is shown the usual way.
+        GLint bound = -1;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &bound);
+        if (bound == 0) {
+            context_->presentWindow();
+            return;
+        }
+    }
     if (multiSampling_) {
         glBindFramebufferOES(GL_READ_FRAMEBUFFER_APPLE, renderer_->msaaFrameBuffer());
         glBindFramebufferOES(GL_DRAW_FRAMEBUFFER_APPLE, renderer_->defaultFrameBuffer());

@@ -8,6 +8,14 @@
 //
 // A layout tells the director through the layout hooks: the director installs
 // them (reshape its projection for the new size, and draw one frame).
+//
+// When the window has exactly the frame's pixels (see GLDisplay), a layout
+// binds the window's own framebuffer instead of the renderer's, and the
+// director's projection gets a quarter turn (turnProjectionIntoWindow), so
+// that the frame is drawn upright straight into the landscape window and
+// presenting is the buffer swap alone. A view with a depth buffer,
+// multisampling or retained backing keeps drawing into the renderer's
+// framebuffer, whose colour renderbuffer presenting copies into the window.
 #include <functional>
 #include <string>
 
@@ -51,6 +59,13 @@ class EAGLView : public UIView {
     void swapBuffers();
     void layoutSubviews() override;
 
+    // Whether the last layout chose to draw straight into the window.
+    bool drawsIntoWindow() const { return drawsIntoWindow_; }
+    // After a viewport and projection for the portrait frame were set: turns
+    // both a quarter turn into the landscape window when the view draws into
+    // it; does nothing otherwise.
+    void turnProjectionIntoWindow() const;
+
     void touchesBegan(UITouchSet* touches, UIEvent* event) override;
     void touchesMoved(UITouchSet* touches, UIEvent* event) override;
     void touchesEnded(UITouchSet* touches, UIEvent* event) override;
@@ -83,4 +98,5 @@ private:
     EAGLTouchDelegate* touchDelegate_ = nullptr;
     unsigned requestedSamples_ = 0;
     bool multiSampling_ = false;
+    bool drawsIntoWindow_ = false;
 };

@@ -7,4 +7,7 @@ namespace {
 bool deviceIsPad() { return UIDevice::currentDevice()->userInterfaceIdiom() == UIUserInterfaceIdiomPad; }
 }  // namespace
 
-void ccInstallPlatformDevice() { ccSetDeviceIsPadQuery(&deviceIsPad); }
+void ccInstallPlatformDevice() {
+    ccSetDeviceIsPadQuery(&deviceIsPad);
+    UIDevice::addProfileObserver(&ccRefreshDeviceIdiom);
+}

@@ -1,4 +1,4 @@
-#include "AppBootstrapDelegate.h"
+#include "GameEngine.h"
 
 #include <cmath>
 #include <vector>
@@ -6,15 +6,10 @@
 #include "CCDirector.h"
 #include "CCDrawingPrimitives.h"
 #include "CCScene.h"
-#include "CCTexture2D.h"
-#include "Foundation/NSLog.h"
 #include "GL/GLES.h"
-#include "Platforms/EAGLView.h"
-#include "UIKit/UIDevice.h"
-#include "UIKit/UIScreen.h"
 #include "ccContentScale.h"
 
-NS_IMPLEMENT_CLASS(AppBootstrapDelegate, NSObject)
+NS_IMPLEMENT_CLASS(GameEngine, GameEngineBase)
 
 namespace {
 
@@ -76,63 +71,10 @@ private:
 
 NS_IMPLEMENT_CLASS(BootstrapNode, CCNode)
 
-bool deviceIsPad() {
-    UIDevice* device = UIDevice::currentDevice();
-    return device->respondsToSelector(sel("userInterfaceIdiom")) &&
-           device->userInterfaceIdiom() == UIUserInterfaceIdiomPad;
-}
-
 }  // namespace
 
-void AppBootstrapDelegate::applicationDidFinishLaunching(UIApplication* application) {
-    window_ = Ref<UIWindow>::adopt(
-        NSMake<UIWindow>([](UIWindow* w) { return w->initWithFrame(UIScreen::mainScreen()->bounds()); }));
-
-    if (!CCDirector::setDirectorType(kCCDirectorKindDisplayLink)) CCDirector::setDirectorType(kCCDirectorKindTimer);
-    CCDirectorIOS* director = CCDirector::sharedDirector();
-    director->setDeviceOrientation(kCCOrientationPortrait);
-    director->setAnimationInterval(1.0 / 60);
-
-    EAGLView* view = EAGLView::viewWithFrame(window_->bounds(), kEAGLColorFormatRGB565, 0, false, nullptr, false, 0);
-    if (!view) {
-        NSLog("birdgame: no OpenGL ES view");
-        application->terminate();
-        return;
-    }
-    director->setOpenGLView(view);
-    if (deviceIsPad()) ccContentScaleFactorPad = 2.0f;
-
-    window_->addSubview(view);
-    window_->makeKeyAndVisible();
-    glGetError();
-
-    director->setProjection(kCCProjection2D);
-    director->setDeviceOrientation(kCCOrientationLandscapeLeft);
-    director->setDisplayFPS(false);
-    director->enableRetinaDisplay(true);
-    view->setMultipleTouchEnabled(true);
-    CCTexture2D::setDefaultAlphaPixelFormat(kCCTexturePixelFormat_RGBA8888);
-    application->setIdleTimerDisabled(true);
-
+void GameEngine::runGame() {
     CCScene* scene = CCScene::node();
     scene->addChild(NSCreate<BootstrapNode>());
-    director->runWithScene(scene);
+    CCDirector::sharedDirector()->runWithScene(scene);
 }
-
-void AppBootstrapDelegate::applicationWillResignActive(UIApplication*) { CCDirector::sharedDirector()->pause(); }
-
-void AppBootstrapDelegate::applicationDidBecomeActive(UIApplication*) { CCDirector::sharedDirector()->resume(); }
-
-void AppBootstrapDelegate::applicationDidEnterBackground(UIApplication*) {
-    CCDirector::sharedDirector()->stopAnimation();
-}
-
-void AppBootstrapDelegate::applicationWillEnterForeground(UIApplication*) {
-    CCDirector::sharedDirector()->startAnimation();
-}
-
-void AppBootstrapDelegate::applicationDidReceiveMemoryWarning(UIApplication*) {
-    CCDirector::sharedDirector()->purgeCachedData();
-}
-
-void AppBootstrapDelegate::applicationWillTerminate(UIApplication*) { CCDirector::sharedDirector()->end(); }

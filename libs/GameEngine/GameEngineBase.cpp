@@ -1,0 +1,88 @@
+#include "GameEngineBase.h"
+
+#include "Foundation/NSException.h"
+#include "Foundation/NSLog.h"
+#include "GameEngineAds.h"
+#include "GameEngineAnalytics.h"
+#include "GameEngineAnimationProvider.h"
+#include "GameEngineAudio.h"
+#include "GameEngineCamera.h"
+#include "GameEngineController.h"
+#include "GameEngineCrashHandler.h"
+#include "GameEngineDevice.h"
+#include "GameEngineGL.h"
+#include "GameEngineMath.h"
+#include "GameEngineMisc.h"
+#include "GameEngineParticleManager.h"
+#include "GameEngineRandom.h"
+#include "GameEngineSpriteSheet.h"
+#include "GameEngineStorage.h"
+
+NS_IMPLEMENT_CLASS(GameEngineBase, NSObject)
+
+namespace {
+GameEngineBase* g_engine = nullptr;
+GameEngineSpriteSheet* g_spriteSheet = nullptr;
+
+// The game's subclass when one is linked in, else the base.
+NSClass* engineClass() {
+    NSClass* game = NSClassFromString("GameEngine");
+    if (game && game->isSubclassOf(GameEngineBase::staticClass())) return game;
+    return GameEngineBase::staticClass();
+}
+
+template <class T>
+void create(const char* name, T* (*instance)()) {
+    instance();
+    NSLog("GameEngineBase: created %s", name);
+}
+}  // namespace
+
+GameEngineBase* GameEngineBase::Instance() {
+    if (g_engine) return g_engine;
+
+    create("GameEngineCrashHandler", &GameEngineCrashHandler::Instance);
+
+    NSClass* cls = engineClass();
+    auto* engine = dynamic_cast<GameEngineBase*>(cls->alloc());
+    NSAssert(engine != nullptr, "%s cannot be built", cls->name());
+    if (!engine->init()) {
+        engine->release();
+        NSAssert(false, "%s refused to initialise", cls->name());
+    }
+    // Stored first: the singletons made below may reach the engine object.
+    g_engine = engine;
+    NSLog("GameEngineBase: created %s", cls->name());
+
+    create("GameEngineCamera", &GameEngineCamera::Instance);
+    create("GameEngineRandom", &GameEngineRandom::Instance);
+    create("GameEngineStorage", &GameEngineStorage::Instance);
+    // The statistics singleton joins here.
+    create("GameEngineDevice", &GameEngineDevice::Instance);
+    create("GameEngineMath", &GameEngineMath::Instance);
+    create("GameEngineMisc", &GameEngineMisc::Instance);
+    create("GameEngineGL", &GameEngineGL::Instance);
+    // PHYSICS: GameEnginePhysic::Instance joins here, between GL and audio.
+    create("GameEngineAudio", &GameEngineAudio::Instance);
+    // The social-client wrapper, then the purchase service, join here.
+    create("GameEngineAnalytics", &GameEngineAnalytics::Instance);
+    // The menu layer's description cache joins here.
+    create("GameEngineController", &GameEngineController::Instance);
+
+    setSpriteSheet(GameEngineSpriteSheet::spriteSheetWithFile("gameEngineSpriteSheetDefault"));
+    NSLog("GameEngineBase: created %s", "GameEngineSpriteSheet gameEngineSpriteSheetDefault");
+    // PHYSICS: the physics world (gravity (0, 0), retained) is made here,
+    // after the default sheet and before the animation provider.
+
+    create("GameEngineAnimationProvider", &GameEngineAnimationProvider::Instance);
+    create("GameEngineParticleManager", &GameEngineParticleManager::Instance);
+    create("GameEngineAds", &GameEngineAds::Instance);
+    // The news feed and the news service join here, last.
+    return g_engine;
+}
+
+GameEngineSpriteSheet* GameEngineBase::spriteSheet() { return g_spriteSheet; }
+
+void GameEngineBase::setSpriteSheet(GameEngineSpriteSheet* sheet) { NSAssignRetained(g_spriteSheet, sheet); }
+
+void GameEngineBase::runGame() { NSAssert(false, "You must override runGame in the game specific GameEngine file"); }

@@ -1,0 +1,28 @@
+#pragma once
+// The engine object and the spine of the program: Instance() creates every
+// engine singleton once, in a fixed order, and keeps the one engine object,
+// an instance of the game's subclass registered under the class name
+// "GameEngine" (the base itself when no game is linked in). The game's
+// subclass overrides runGame (build and start the first scene) and
+// registerInAppPurchaseProducts.
+#include "Foundation/NSObject.h"
+
+class GameEngineSpriteSheet;
+
+class GameEngineBase : public NSObject {
+    NS_CLASS(GameEngineBase, NSObject)
+
+    // The engine object; the first call creates the singletons (logging each
+    // as it is made), later calls create nothing. Main thread only.
+    static GameEngineBase* Instance();
+
+    // The default sprite sheet "gameEngineSpriteSheetDefault"; nullptr before Instance.
+    static GameEngineSpriteSheet* spriteSheet();
+    // Replaces the default sheet (retained).
+    static void setSpriteSheet(GameEngineSpriteSheet* sheet);
+
+    // Nothing in the base; the game registers its store products.
+    virtual void registerInAppPurchaseProducts() {}
+    // Asserts in the base: a game must override it.
+    virtual void runGame();
+};

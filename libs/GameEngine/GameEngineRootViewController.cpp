@@ -1,0 +1,3 @@
+#include "GameEngineRootViewController.h"
+
+NS_IMPLEMENT_CLASS(GameEngineRootViewController, UIViewController)

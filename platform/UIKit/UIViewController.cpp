@@ -1,0 +1,3 @@
+#include "UIKit/UIViewController.h"
+
+NS_IMPLEMENT_CLASS(UIViewController, NSObject)
