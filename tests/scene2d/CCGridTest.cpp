@@ -7,6 +7,7 @@
 #include "CCActionGrid3D.h"
 #include "CCActionTiledGrid.h"
 #include "CCGrabber.h"
+#include "CCRenderTexture.h"
 #include "CCGrid3D.h"
 #include "CCSprite.h"
 #include "CCTexture2D.h"
@@ -394,4 +395,39 @@ TEST_F(EffectsGLTest, GridWithoutAFramebufferLogsAndDrawsItsNodePlainly) {
     EXPECT_FALSE(log.lines().empty());
     frame(1.0 / 60);
     EXPECT_TRUE(frame_ == plain);
+}
+
+// Drawing straight into the landscape window: the grid's mesh, a render
+// texture and a transition's snapshot come out the same way up.
+TEST_F(EffectsDirectGLTest, GridRenderTextureAndSnapshotInTheWindow) {
+    director_->setProjection(kCCProjection2D);
+    CCScene* scene = CCScene::node();
+    CCSprite* sprite = CCSprite::spriteWithTexture(checkerTexture());
+    sprite->setPosition(CGPointMake(100, 160));
+    scene->addChild(sprite);
+    director_->runWithScene(scene);
+    frame(1.0 / 60);
+    const std::vector<uint8_t> plain = frame_;
+    EXPECT_EQ(at(100 - 28, 160 + 28), (RGBA{0, 0, 255, 255}));
+
+    showAt(CCWaves3D::actionWithWaves(1, 0, ccg(8, 8), 1), sprite, 0.5f);
+    frame(1.0 / 60);
+    // The window's turn rounds edges its own way: compared at the cells' middles.
+    for (int x = 100 - 28; x < 132; x += 8)
+        for (int y = 160 - 28; y < 192; y += 8) EXPECT_EQ(at(x, y), pixelAt(plain, w_, x, h_ - 1 - y)) << x << "," << y;
+    showAt(CCFlipX3D::actionWithDuration(1), sprite, 1);
+    frame(1.0 / 60);
+    EXPECT_EQ(at(480 - 1 - (100 - 28), 160 + 28), (RGBA{0, 0, 255, 255}));
+    CCStopGrid::action()->startWithTarget(sprite);
+
+    // A snapshot of the scene in a render texture, shown beside it.
+    CCRenderTexture* rt = CCRenderTexture::renderTextureWithWidth(480, 320);
+    rt->begin();
+    scene->visit();
+    rt->end();
+    rt->setPosition(CGPointMake(240 + 200, 160));
+    scene->addChild(rt);
+    frame(1.0 / 60);
+    EXPECT_EQ(at(100 - 28, 160 + 28), (RGBA{0, 0, 255, 255}));
+    EXPECT_EQ(at(300 - 28, 160 + 28), (RGBA{0, 0, 255, 255}));  // the snapshot, upright
 }

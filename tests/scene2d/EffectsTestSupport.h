@@ -12,6 +12,7 @@
 #include "Foundation/NSClock.h"
 #include "GL/GLScreenshot.h"
 #include "Platforms/CCTouchDispatcher.h"
+#include "UIKit/UIScreen.h"
 
 class EffectsGLTest : public DirectorGLTest {
 protected:
@@ -20,7 +21,7 @@ protected:
         if (!useProfile("iphone")) GTEST_SKIP() << "the display is open with another device profile";
         clock_ = std::make_unique<NSManualClock>();
         director_ = CCDirector::sharedDirector();
-        ASSERT_NE(makeView(), nullptr);
+        ASSERT_NE(makeEffectsView(), nullptr);
         director_->setDeviceOrientation(kCCOrientationLandscapeLeft);
         ASSERT_EQ(director_->winSize(), CGSizeMake(480, 320));
     }
@@ -28,6 +29,10 @@ protected:
         clock_.reset();
         DirectorGLTest::TearDown();
     }
+
+    // The view the director draws into: here the renderer's framebuffer,
+    // copied into the window at present.
+    virtual EAGLView* makeEffectsView() { return makeView(); }
 
     // A scene filled with one opaque colour.
     static CCScene* colorScene(ccColor3B c) {
@@ -52,6 +57,20 @@ protected:
     CCDirectorIOS* director_ = nullptr;
     std::vector<uint8_t> frame_;
     int w_ = 0, h_ = 0;
+};
+
+// An RGBA8 view without depth buffer: the director draws straight into the
+// landscape window, with a quarter turn in its projection.
+class EffectsDirectGLTest : public EffectsGLTest {
+protected:
+    EAGLView* makeEffectsView() override {
+        EAGLView* view = EAGLView::viewWithFrame(UIScreen::mainScreen()->bounds(), kEAGLColorFormatRGBA8);
+        if (!view) return nullptr;
+        view->layoutIfNeeded();
+        CCDirector::sharedDirector()->setOpenGLView(view);
+        EXPECT_TRUE(view->drawsIntoWindow());
+        return view;
+    }
 };
 
 inline const RGBA kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255}, kWhite{255, 255, 255, 255};

@@ -108,6 +108,9 @@ void CCGridBase::set3DProjection() {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     setPerspective(60, s.width / s.height, 0.5f, 1500.0f);
+    // A view drawing straight into the landscape window turns it as the
+    // director's own projections.
+    if (EAGLView* view = director->openGLView()) view->turnProjectionIntoWindow();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     setLookAt(s.width / 2, s.height / 2, director->getZEye(), s.width / 2, s.height / 2, 0, 0, 1, 0);

@@ -12,6 +12,7 @@
 #include "Foundation/NSData.h"
 #include "Foundation/NSException.h"
 #include "GL/GLES.h"
+#include "Platforms/EAGLView.h"
 #include "Support/CCFileUtils.h"
 #include "Support/CGPointExtension.h"
 #include "UIKit/UIImage.h"
@@ -73,7 +74,29 @@ CCRenderTexture::~CCRenderTexture() {
     if (fbo_ && glDeleteFramebuffersOES) glDeleteFramebuffersOES(1, &fbo_);
 }
 
+namespace {
+// Whether the director's projection carries the quarter turn of a view that
+// draws straight into the landscape window.
+bool projectionTurned() {
+    EAGLView* view = CCDirector::sharedDirector()->openGLView();
+    return view && view->drawsIntoWindow();
+}
+}  // namespace
+
 void CCRenderTexture::begin() {
+    // The texture is filled upright: the window's quarter turn is taken out
+    // of the projection until end().
+    turnedBack_ = projectionTurned();
+    if (turnedBack_) {
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        GLfloat projection[16];
+        glGetFloatv(GL_PROJECTION_MATRIX, projection);
+        const GLfloat unturn[16] = {0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        glLoadMatrixf(unturn);
+        glMultMatrixf(projection);
+        glMatrixMode(GL_MODELVIEW);
+    }
     glPushMatrix();
     const CGSize texSize = texture_->contentSizeInPixels();
     const CGSize size = CCDirector::sharedDirector()->displaySizeInPixels();
@@ -103,7 +126,16 @@ void CCRenderTexture::end() {
     glBindFramebufferOES(GL_FRAMEBUFFER_OES, static_cast<GLuint>(oldFBO_));
     glPopMatrix();
     const CGSize size = CCDirector::sharedDirector()->displaySizeInPixels();
-    glViewport(0, 0, static_cast<GLsizei>(size.width), static_cast<GLsizei>(size.height));
+    if (turnedBack_) {
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        // The landscape window's viewport.
+        glViewport(0, 0, static_cast<GLsizei>(size.height), static_cast<GLsizei>(size.width));
+        turnedBack_ = false;
+    } else {
+        glViewport(0, 0, static_cast<GLsizei>(size.width), static_cast<GLsizei>(size.height));
+    }
 }
 
 void CCRenderTexture::clear(float r, float g, float b, float a) {

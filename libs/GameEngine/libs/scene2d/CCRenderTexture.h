@@ -66,4 +66,5 @@ private:
     CCTexture2D* texture_ = nullptr;  // owned by the sprite
     CCSprite* sprite_ = nullptr;      // a child
     CCTexturePixelFormat pixelFormat_ = kCCTexturePixelFormat_RGBA8888;
+    bool turnedBack_ = false;  // begin() took the window's quarter turn out
 };
