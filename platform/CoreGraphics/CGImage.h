@@ -149,3 +149,6 @@ CGImageRef CGImageCreateWithJPEGData(const uint8_t* data, size_t length);
 // the image has alpha (straight alpha, as PNG stores it). A mask is written as
 // gray + alpha. False (and `out` empty) when encoding fails.
 bool CGImageWritePNGData(CGImageRef image, std::vector<uint8_t>& out);
+// The image as baseline JPEG file bytes (RGB; alpha is dropped), quality 0
+// to 1. False (and `out` empty) for a mask or when encoding fails.
+bool CGImageWriteJPEGData(CGImageRef image, float quality, std::vector<uint8_t>& out);

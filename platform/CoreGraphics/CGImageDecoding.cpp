@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 // jpeglib.h needs size_t and FILE declared before it.
@@ -316,5 +317,56 @@ bool CGImageWritePNGData(CGImageRef image, std::vector<uint8_t>& out) {
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+bool CGImageWriteJPEGData(CGImageRef image, float quality, std::vector<uint8_t>& out) {
+    out.clear();
+    if (!image || !image->colorSpace()) return false;
+    const size_t width = image->width(), height = image->height();
+    // JPEG has no alpha: premultiplied pixels are written as they are, which
+    // is what they look like over black.
+    std::vector<uint8_t> row(width * 3);
+    jpeg_compress_struct cinfo;
+    JPEGErrors errors;
+    cinfo.err = jpeg_std_error(&errors.pub);
+    errors.pub.error_exit = jpegErrorExit;
+    errors.pub.output_message = jpegQuiet;
+    errors.pub.emit_message = jpegQuietLevel;
+    // In memory, not registers: it is read after a longjmp.
+    struct {
+        unsigned char* buffer = nullptr;
+        unsigned long size = 0;
+    } dest;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        std::free(dest.buffer);
+        out.clear();
+        return false;
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, &dest.buffer, &dest.size);
+    cinfo.image_width = static_cast<JDIMENSION>(width);
+    cinfo.image_height = static_cast<JDIMENSION>(height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    const float q = quality < 0 ? 0 : (quality > 1 ? 1 : quality);
+    jpeg_set_quality(&cinfo, static_cast<int>(q * 100 + 0.5f), TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    for (size_t y = 0; y < height; ++y) {
+        const uint8_t* src = image->pixels() + y * width * 4;
+        for (size_t x = 0; x < width; ++x) {
+            row[x * 3 + 0] = src[x * 4 + 0];
+            row[x * 3 + 1] = src[x * 4 + 1];
+            row[x * 3 + 2] = src[x * 4 + 2];
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    out.assign(dest.buffer, dest.buffer + dest.size);
+    std::free(dest.buffer);
     return true;
 }
