@@ -12,6 +12,7 @@
 #include "GameEngineDevice.h"
 #include "GameEngineGL.h"
 #include "GameEngineMath.h"
+#include "GameEngineMenuLayer.h"
 #include "GameEngineMisc.h"
 #include "GameEngineParticleManager.h"
 #include "GameEngineRandom.h"
@@ -66,7 +67,7 @@ GameEngineBase* GameEngineBase::Instance() {
     create("GameEngineAudio", &GameEngineAudio::Instance);
     // The social-client wrapper, then the purchase service, join here.
     create("GameEngineAnalytics", &GameEngineAnalytics::Instance);
-    // The menu layer's description cache joins here.
+    create("GameEngineMenuLayer", &GameEngineMenuLayer::Instance);
     create("GameEngineController", &GameEngineController::Instance);
 
     setSpriteSheet(GameEngineSpriteSheet::spriteSheetWithFile("gameEngineSpriteSheetDefault"));
