@@ -1,8 +1,8 @@
 #pragma once
 // The menu tests' bundle: the fixture menu file (tests/fixtures/menus) as
 // "menu.menudata" and "fixture.menudata", solid 60 x 30 button pictures
-// "red.png" and "blue.png", a background "bg.png" (green) with a "bg.pvr"
-// (magenta, 32 x 32) beside it, the bundle's "menuFont" and click sound, an
+// "red.png" and "blue.png", a background "bg.png" (green, 16 x 16) with a
+// "bg.pvr" (slate blue, 512 x 512) beside it, the bundle's "menuFont" and click sound, an
 // unreadable "garbage.fnt", and the more-games pictures and list.
 #include <filesystem>
 #include <string>
@@ -33,7 +33,7 @@ inline bool copyResource(const std::string& name, const std::string& dir) {
 }
 
 inline bool writeBundle(const std::string& dir) {
-    birdtools::RgbaImage pvr(32, 32, {255, 0, 255}, 255);
+    birdtools::RgbaImage pvr(512, 512, {40, 60, 90}, 255);
     std::vector<uint8_t> pvrBytes;
     std::string error;
     std::error_code ec;
@@ -45,7 +45,7 @@ inline bool writeBundle(const std::string& dir) {
     bool ok = fixtures::writeFile(dir + "/red.png", fixtures::encodeRGBAPNG(60, 30, solid(60, 30, 255, 0, 0))) &&
               fixtures::writeFile(dir + "/blue.png", fixtures::encodeRGBAPNG(60, 30, solid(60, 30, 0, 0, 255))) &&
               fixtures::writeFile(dir + "/bg.png", fixtures::encodeRGBAPNG(16, 16, solid(16, 16, 0, 255, 0))) &&
-              birdtools::encodePvr(pvr, birdtools::PvrFormat::Rgba8888, pvrBytes, &error) &&
+              birdtools::encodePvr(pvr, birdtools::PvrFormat::Rgb565, pvrBytes, &error) &&
               fixtures::writeFile(dir + "/bg.pvr", pvrBytes) &&
               fixtures::writeFile(dir + "/garbage.fnt", {'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'n', 't'});
     for (const char* name : {"menuFont.fnt", "menuFont.png", "click.wav", "americanPurposeBig.fnt",
@@ -57,6 +57,19 @@ inline bool writeBundle(const std::string& dir) {
         std::snprintf(name, sizeof name, "moreGames%02d.png", k);
         ok = ok && copyResource(name, dir);
     }
+    return ok;
+}
+
+// The "-hd" pictures and fonts for scale 2.
+inline bool writeHDBundle(const std::string& dir) {
+    birdtools::RgbaImage pvr(1024, 1024, {40, 60, 90}, 255);
+    std::vector<uint8_t> pvrBytes;
+    std::string error;
+    bool ok = fixtures::writeFile(dir + "/red-hd.png", fixtures::encodeRGBAPNG(120, 60, solid(120, 60, 255, 0, 0))) &&
+              fixtures::writeFile(dir + "/blue-hd.png", fixtures::encodeRGBAPNG(120, 60, solid(120, 60, 0, 0, 255))) &&
+              birdtools::encodePvr(pvr, birdtools::PvrFormat::Rgb565, pvrBytes, &error) &&
+              fixtures::writeFile(dir + "/bg-hd.pvr", pvrBytes);
+    for (const char* name : {"menuFont-hd.fnt", "menuFont-hd.png"}) ok = ok && copyResource(name, dir);
     return ok;
 }
 

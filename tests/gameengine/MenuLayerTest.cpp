@@ -158,9 +158,9 @@ TEST_F(MenuTest, LayerBuildsBackgroundElementsInFileOrderAndZ) {
     LrMain* layer = build<LrMain>("LrMain");
     EXPECT_FALSE(layer->visible());
     EXPECT_EQ(layer->initialZOrder(), 5);
-    // "bg-hd.png" loads as "bg.pvr" (magenta, 32 x 32), not the 16 x 16 png.
+    // "bg-hd.png" loads as "bg.pvr" (512 x 512), not the 16 x 16 png.
     ASSERT_NE(layer->backgroundImage(), nullptr);
-    EXPECT_EQ(layer->backgroundImage()->contentSize().width, 32);
+    EXPECT_EQ(layer->backgroundImage()->contentSize().width, 512);
     EXPECT_EQ(layer->backgroundImage()->position().x, 240);
     EXPECT_EQ(layer->backgroundImage()->position().y, 160);
     EXPECT_EQ(layer->children()->objectAtIndex(0), layer->backgroundImage());
@@ -239,9 +239,9 @@ TEST_F(MenuTest, FaultyFilesAndElementsAreLoggedAndLeftOut) {
 TEST_F(MenuTest, TouchesGoToTheFirstButtonInFileOrderAndOnlyOpaqueOnesReact) {
     LrMain* layer = build<LrMain>("LrMain");
     layer->show();
-    // btnFirst (70..130) and btnSecond (90..150) overlap at x 110.
-    EXPECT_TRUE(layer->ccTouchBegan(touchAt(CGPointMake(110, 100)), nullptr));
-    EXPECT_TRUE(layer->ccTouchBegan(touchAt(CGPointMake(140, 100)), nullptr));
+    // btnFirst (70..130) and btnSecond (120..180, drawn above it) overlap at x 125.
+    EXPECT_TRUE(layer->ccTouchBegan(touchAt(CGPointMake(125, 100)), nullptr));
+    EXPECT_TRUE(layer->ccTouchBegan(touchAt(CGPointMake(170, 100)), nullptr));
     EXPECT_EQ(clicks(), (std::vector<std::string>{"btnFirst", "btnSecond"}));
     // Opacity 254 and a missing opacity never react.
     EXPECT_FALSE(layer->ccTouchBegan(touchAt(CGPointMake(300, 250)), nullptr));
@@ -391,7 +391,7 @@ TEST_F(MenuTest, SceneAddsALayerOnceAndHideCreatesWithoutAdding) {
     GameEngineScene* scene = GameEngineScene::sceneFromFile("fixture", "ScTest");
     ASSERT_NE(scene->backgroundImage(), nullptr);
     EXPECT_EQ(scene->backgroundImage()->position().x, GameEngineDevice::Instance()->logicalScreenCenter().x);
-    EXPECT_EQ(scene->backgroundImage()->contentSize().width, 32);  // the .pvr
+    EXPECT_EQ(scene->backgroundImage()->contentSize().width, 512);  // the .pvr
 
     scene->hideLayerWithName("LrOther");
     auto* other = dynamic_cast<LrOther*>(scene->layerNamed("LrOther"));
