@@ -1,6 +1,9 @@
 // The application: brings the platform up and runs the main loop with the
 // engine layer's application delegate.
-#include <cstring>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "CCDirector.h"
@@ -13,19 +16,85 @@
 #include "GameEngineAppDelegate.h"
 #include "UIKit/UIApplication.h"
 
+namespace {
+
+namespace fs = std::filesystem;
+
+void printUsage(std::FILE* to) {
+    std::fprintf(to,
+                 "usage: birdgame [options]\n"
+                 "  --home DIR          the folder for saved data (Documents/ and Library/)\n"
+                 "  --resources DIR     the application bundle\n"
+                 "%s"
+                 "  --help              this text\n",
+                 UIApplicationOptions::usage());
+}
+
+// The program's own options, after the application took its own. Answers
+// the exit status when the program must end here, -1 to go on.
+int takeProgramOptions(const UIApplicationOptions& options) {
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "birdgame: %s\n", options.error.c_str());
+        printUsage(stderr);
+        return 2;
+    }
+    const std::vector<std::string>& args = options.remaining;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            printUsage(stdout);
+            return 0;
+        }
+        std::string error;
+        if (a == "--home" || a == "--resources") {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+            } else if (a == "--home") {
+                NSSetHomeDirectory(args[++i]);
+            } else {
+                NSBundle::setMainBundlePath(args[++i]);
+            }
+        } else if (a.rfind("-", 0) == 0) {
+            error = "unknown option " + a;
+        } else {
+            error = "unexpected argument " + a;
+        }
+        if (!error.empty()) {
+            std::fprintf(stderr, "birdgame: %s\n", error.c_str());
+            printUsage(stderr);
+            return 2;
+        }
+    }
+    return -1;
+}
+
+// Says what is missing in the bundle or the home; the game still starts.
+void checkFolders() {
+    const std::string resources = NSBundle::mainBundle()->resourcePath();
+    std::error_code ec;
+    if (!fs::is_directory(resources, ec))
+        NSLog("birdgame: the resources folder %s does not exist; give the bundle with --resources DIR", resources);
+    else if (fs::is_empty(resources, ec))
+        NSLog("birdgame: the resources folder %s is empty; give the bundle with --resources DIR", resources);
+
+    const std::string home = NSHomeDirectory();
+    const std::string documents = NSDocumentsDirectory(), library = NSLibraryDirectory();
+    if (!fs::is_directory(documents, ec) || !fs::is_directory(library, ec) || access(documents.c_str(), W_OK) != 0 ||
+        access(library.c_str(), W_OK) != 0)
+        NSLog("birdgame: the home folder %s cannot be written: nothing will be saved; choose another with --home DIR",
+              home);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     NSException::installUncaughtHandler();
     int status = 0;
     {
         NSAutoreleasePool pool;
-        for (int i = 1; i < argc; ++i) {
-            if (std::strcmp(argv[i], "--home") == 0 && i + 1 < argc) {
-                NSSetHomeDirectory(argv[++i]);
-            } else if (std::strcmp(argv[i], "--resources") == 0 && i + 1 < argc) {
-                NSBundle::setMainBundlePath(argv[++i]);
-            }
-        }
+        if (int early = takeProgramOptions(UIApplicationOptions::parse(argc, argv)); early >= 0) return early;
         NSLog("birdgame: home %s, resources %s", NSHomeDirectory(), NSBundle::mainBundle()->resourcePath());
+        checkFolders();
         // Named here so that the linker keeps the class the loop makes by name.
         status = UIApplicationMain(argc, argv, "", GameEngineAppDelegate::staticClass()->name());
         CCDirector::purgeSharedDirector();

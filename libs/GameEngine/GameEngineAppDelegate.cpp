@@ -4,6 +4,7 @@
 #include "CCTexture2D.h"
 #include "Foundation/NSException.h"
 #include "Foundation/NSLog.h"
+#include "GL/GLDisplay.h"
 #include "GL/GLES.h"
 #include "GameEngineAudio.h"
 #include "GameEngineBase.h"
@@ -44,8 +45,11 @@ void GameEngineAppDelegate::applicationDidFinishLaunching(UIApplication* applica
 
     EAGLView* view = initializeOpenGL();
     if (!view) {
-        NSLog("GameEngineAppDelegate: no OpenGL ES view; nothing can be drawn");
-        application->terminate();
+        NSLog("GameEngineAppDelegate: cannot make the OpenGL ES view: %s\n"
+              "It needs OpenGL ES 1.1 through EGL (Mesa; scripts/install-deps installs it) and, without --headless, "
+              "a display.",
+              GLDisplay::shared().lastError());
+        application->terminateWithStatus(1);
         return;
     }
     director->setOpenGLView(view);

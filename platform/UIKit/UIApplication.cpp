@@ -1,7 +1,12 @@
 #include "UIKit/UIApplication.h"
 
 #include <SDL2/SDL.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,6 +15,8 @@
 #include "Foundation/NSLog.h"
 #include "Foundation/NSNotificationCenter.h"
 #include "Foundation/NSRunLoop.h"
+#include "Foundation/NSStringFormat.h"
+#include "Foundation/NSStringUtilities.h"
 #include "GL/GLDisplay.h"
 #include "GL/GLScreenshot.h"
 #include "QuartzCore/CADisplayLink.h"
@@ -36,6 +43,57 @@ UIApplication* g_app = nullptr;
 // Every application notification goes through here, with the application as the object.
 void postApplicationNotification(UIApplication* application, const char* name) {
     NSNotificationCenter::defaultCenter()->postNotificationName(name, application);
+}
+
+// The quit signal received, 0 before one. The first ends the loop between
+// turns; a second ends the program at once, for a turn that never ends.
+// Handlers may run on any thread, two at a time: the count is one atomic.
+volatile std::sig_atomic_t g_quitSignal = 0;
+std::atomic<int> g_quitSignals{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+extern "C" void onQuitSignal(int signal) {
+    if (g_quitSignals.fetch_add(1) > 0) {
+        static const char message[] = "UIApplication: second quit signal, ending at once\n";
+        ssize_t ignored = write(STDERR_FILENO, message, sizeof message - 1);
+        (void)ignored;
+        _exit(128 + signal);
+    }
+    g_quitSignal = signal;
+    static const char message[] = "UIApplication: quitting (signal again to end at once)\n";
+    ssize_t ignored = write(STDERR_FILENO, message, sizeof message - 1);
+    (void)ignored;
+}
+
+// Our handlers while the application runs, installed before SDL starts (it
+// keeps handlers it finds) and the previous ones put back afterwards.
+class QuitSignals {
+public:
+    QuitSignals() {
+        g_quitSignal = 0;
+        g_quitSignals = 0;
+        struct sigaction action {};
+        action.sa_handler = onQuitSignal;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &previousInt_);
+        sigaction(SIGTERM, &action, &previousTerm_);
+    }
+    ~QuitSignals() {
+        sigaction(SIGINT, &previousInt_, nullptr);
+        sigaction(SIGTERM, &previousTerm_, nullptr);
+        g_quitSignal = 0;
+        g_quitSignals = 0;
+    }
+    QuitSignals(const QuitSignals&) = delete;
+    QuitSignals& operator=(const QuitSignals&) = delete;
+
+private:
+    struct sigaction previousInt_ {};
+    struct sigaction previousTerm_ {};
+};
+
+bool headlessDriver(const char* driver) {
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 }  // namespace
 
@@ -64,19 +122,25 @@ UIApplicationOptions UIApplicationOptions::parse(int argc, char** argv) {
         } else if (i > 0 && std::strcmp(a, "--frames") == 0) {
             if (const char* v = value(i, a)) {
                 char* end = nullptr;
+                errno = 0;
                 long n = std::strtol(v, &end, 10);
-                if (end == v || *end || n < 0) o.error = "--frames needs a count";
+                if (end == v || *end || n < 0 || errno == ERANGE)
+                    o.error = NSFormat("--frames needs a count from 0 to %ld", LONG_MAX);
                 else o.frames = n;
             }
         } else if (i > 0 && std::strcmp(a, "--touches") == 0) {
             if (const char* v = value(i, a)) o.touches = v;
         } else if (i > 0 && std::strcmp(a, "--screenshot") == 0) {
-            if (const char* v = value(i, a)) o.screenshot = v;
+            if (const char* v = value(i, a)) {
+                // The picture is written as PNG; any other name would lie about it.
+                if (NSStr::hasSuffix(NSStr::lowercase(v), ".png")) o.screenshot = v;
+                else o.error = "--screenshot writes a PNG picture: give a file name ending in .png";
+            }
         } else if (i > 0 && std::strcmp(a, "--window-scale") == 0) {
             if (const char* v = value(i, a)) {
                 char* end = nullptr;
                 float z = std::strtof(v, &end);
-                if (end == v || *end || !(z > 0 && z <= 16)) o.error = "--window-scale needs a factor above 0";
+                if (end == v || *end || !(z > 0 && z <= 16)) o.error = "--window-scale needs a factor above 0 and at most 16";
                 else o.windowScale = z;
             }
         } else {
@@ -86,6 +150,16 @@ UIApplicationOptions UIApplicationOptions::parse(int argc, char** argv) {
     if (o.error.empty() && !o.screenshot.empty() && o.frames < 0)
         o.error = "--screenshot needs --frames";
     return o;
+}
+
+const char* UIApplicationOptions::usage() {
+    return "  --device NAME       the device to be: iphone, iphone-retina or ipad (default iphone)\n"
+           "  --headless          no window: draw off screen (no display needed)\n"
+           "  --fixed-step        every frame advances exactly 1/60 s, as fast as it can\n"
+           "  --frames N          quit after N frames\n"
+           "  --screenshot FILE   with --frames: write the last frame to FILE, a .png\n"
+           "  --window-scale Z    window pixels per landscape point, above 0 and at most 16\n"
+           "  --touches FILE      play a touch script: lines \"frame phase id x y\"\n";
 }
 
 // --- the application --------------------------------------------------------------
@@ -187,6 +261,7 @@ void UIApplication::handleWindowEvent(int event) {
 bool UIApplication::pumpEvents() {
     NSAutoreleasePool pool;
     Ref<UIApplication> keep(this);
+    if (g_quitSignal) terminate();
     if (SDL_WasInit(SDL_INIT_EVENTS)) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
@@ -252,6 +327,8 @@ int UIApplicationMain(int argc, char** argv, const std::string& principalClassNa
         NSLog("UIApplicationMain: unknown device profile %s", options.device);
         return 2;
     }
+    // Asked for by the option or by SDL's own variable.
+    const bool headless = options.headless || headlessDriver(std::getenv("SDL_VIDEODRIVER"));
     if (options.headless) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (options.windowScale > 0) {
         GLDisplayConfig c = GLDisplay::shared().config();
@@ -264,6 +341,25 @@ int UIApplicationMain(int argc, char** argv, const std::string& principalClassNa
         GLDisplay::shared().configure(c);
     }
     if (options.fixedStep) CADisplayLink::setMode(CADisplayLinkMode::FixedStep, true);
+    QuitSignals quitSignals;
+
+    // A window needs a display; without one SDL would fall back to drawing
+    // off screen, and the game would run where nobody sees it.
+    if (!headless) {
+        GLDisplay& display = GLDisplay::shared();
+        if (!display.open()) {
+            NSLog("UIApplicationMain: cannot open a window: %s\n"
+                  "Is there a display (DISPLAY or WAYLAND_DISPLAY)? Without one, run with --headless.",
+                  display.lastError());
+            return 1;
+        }
+        if (display.isHeadless()) {
+            display.close();
+            NSLog("UIApplicationMain: found no display to open a window on.\n"
+                  "Run with --headless to play without a window.");
+            return 1;
+        }
+    }
 
     if (!g_app && !principalClassName.empty()) {
         NSClass* cls = NSClassFromString(principalClassName);

@@ -10,7 +10,8 @@
 // main NSRunLoop for its ready tasks and due timers (the display link among
 // them), every step inside an autorelease pool.
 //
-// Command-line options it understands (others are left to the program):
+// Command-line options it understands (others are left to the program; see
+// UIApplicationOptions::usage):
 //   --device NAME       device profile (UIDevice): iphone, iphone-retina, ipad
 //   --headless          no window on screen (SDL's offscreen driver)
 //   --fixed-step        display refreshes as fast as possible, each 1/60 s
@@ -18,6 +19,13 @@
 //   --frames N          terminate after N presented frames
 //   --screenshot PATH   with --frames: write the last frame as a PNG first
 //   --window-scale Z    window pixels per landscape point
+//   --touches FILE      a touch script (UITouchScript)
+//
+// Without --headless a window needs a display: when SDL finds none (or only
+// its offscreen driver, unasked), the application says so and exits 1.
+// SIGINT and SIGTERM end the loop after the current turn, as closing the
+// window does; a second one ends the program at once (exit status 128 + the
+// signal).
 //
 // Lifecycle (window focus and minimising): active -> resign active
 // (focus lost) -> inactive -> become active (focus gained); minimising resigns
@@ -85,6 +93,8 @@ struct UIApplicationOptions {
     std::string error;  // set when an option was malformed
 
     static UIApplicationOptions parse(int argc, char** argv);
+    // One line per option above, for a program's usage text.
+    static const char* usage();
 };
 
 class UIApplication : public NSObject {
@@ -134,6 +144,11 @@ class UIApplication : public NSObject {
     int run();
     // Asks the loop to end after the current turn.
     void terminate() { terminating_ = true; }
+    // The same, with the status run() answers (a launch that failed).
+    void terminateWithStatus(int status) {
+        exitStatus_ = status;
+        terminating_ = true;
+    }
     bool isTerminating() const { return terminating_; }
 
     // Lifecycle transitions (SDL window events call them; tests may too).

@@ -5,6 +5,7 @@
 
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSClock.h"
+#include "Foundation/NSLog.h"
 #include "GL/GLDisplay.h"
 #include "UIKit/UIEvent.h"
 #include "UIKit/UITouchSet.h"
@@ -31,6 +32,12 @@ void UITouchInput::queue(UITouchPhase phase, UITouch* touch) {
 
 void UITouchInput::touchDown(FingerID finger, CGPoint p, double time, unsigned tapCount) {
     if (find(finger)) touchUp(finger, p, time);  // a lost lift: end the old touch first
+    if (active_.size() >= kMaxFingers) {
+        if (!droppedFingers_)
+            NSLog("UITouchInput: more than %d fingers down at once; the others are ignored", int(kMaxFingers));
+        droppedFingers_ = true;
+        return;
+    }
     UIWindow* window = UIWindow::keyWindow();
     if (!window) return;
     UIView* view = window->hitTest(window->convertPointFromWindow(p), nullptr);
@@ -79,6 +86,7 @@ void UITouchInput::touchUp(FingerID finger, CGPoint p, double time) {
     if (!a) return;
     Ref<UITouch> touch = a->touch;
     std::erase_if(active_, [finger](const Active& x) { return x.finger == finger; });
+    if (active_.empty()) droppedFingers_ = false;
     queue(UITouchPhaseEnded, touch);
     touch->moveTo(p);  // a lift where the finger rested has no movement
     touch->setTimestamp(time);
@@ -93,6 +101,7 @@ void UITouchInput::touchCancel(FingerID finger, double time) {
     if (!a) return;
     Ref<UITouch> touch = a->touch;
     std::erase_if(active_, [finger](const Active& x) { return x.finger == finger; });
+    if (active_.empty()) droppedFingers_ = false;
     queue(UITouchPhaseCancelled, touch);
     touch->setTimestamp(time);
     touch->setPhase(UITouchPhaseCancelled);
@@ -103,6 +112,7 @@ void UITouchInput::cancelAll(double time) {
     flush();
     std::vector<Active> all;
     all.swap(active_);
+    droppedFingers_ = false;
     for (auto& a : all) {
         a.touch->setTimestamp(time);
         a.touch->setPhase(UITouchPhaseCancelled);

@@ -9,7 +9,9 @@
 // themselves) or from a script calling touchDown / touchMove / touchUp with
 // window (screen portrait) points. A touch goes to the view of the key window
 // under its starting point; a view that does not take multiple touches gets
-// only the first while it is down. Call flush to deliver what is pending; the
+// only the first while it is down. At most kMaxFingers touches are down at
+// once, as on a real screen; further fingers are ignored until some lift,
+// with one log line for each burst. Call flush to deliver what is pending; the
 // application loop does after each batch of events.
 #include <SDL2/SDL.h>
 
@@ -26,6 +28,8 @@ public:
     using FingerID = std::pair<int64_t, int64_t>;
     // The mouse's finger.
     static constexpr FingerID kMouseFinger{INT64_MIN, 0};
+    // The most fingers a tablet's screen tracks at once.
+    static constexpr size_t kMaxFingers = 11;
 
     // tapCount 0 counts taps here: a touch that begins within 0.35 s and 20
     // points of where the last one ended adds one to its count.
@@ -58,4 +62,5 @@ private:
     CGPoint lastTapPoint_ = CGPointZero;
     double lastTapTime_ = -1e9;
     unsigned lastTapCount_ = 0;
+    bool droppedFingers_ = false;  // logged for this burst of fingers
 };

@@ -1,6 +1,5 @@
 #include "UIKit/UITouchScript.h"
 
-#include <algorithm>
 #include <sstream>
 
 #include "Foundation/NSFileIO.h"
@@ -83,11 +82,11 @@ void UITouchScript::deliverUpTo(long frame, UITouchInput& input, double time) {
         const Event& e = events_[next_++];
         UITouchInput::FingerID id{1, e.finger};
         CGPoint p = windowPointForLandscape(e.point);
-        bool isDown = std::find(down_.begin(), down_.end(), e.finger) != down_.end();
+        bool isDown = down_.count(e.finger) != 0;
         switch (e.phase) {
             case Phase::Began:
                 if (isDown) break;
-                down_.push_back(e.finger);
+                down_.insert(e.finger);
                 input.touchDown(id, p, time);
                 break;
             case Phase::Moved:
@@ -96,7 +95,7 @@ void UITouchScript::deliverUpTo(long frame, UITouchInput& input, double time) {
             case Phase::Ended:
             case Phase::Cancelled:
                 if (!isDown) break;
-                std::erase(down_, e.finger);
+                down_.erase(e.finger);
                 if (e.phase == Phase::Ended)
                     input.touchUp(id, p, time);
                 else

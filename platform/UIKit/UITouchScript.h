@@ -7,6 +7,7 @@
 // with '#' are skipped. The events of frame N are delivered before frame N is
 // drawn; with the fixed-step clock the same script gives the same run.
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "Foundation/CGGeometry.h"
@@ -43,5 +44,5 @@ public:
 private:
     std::vector<Event> events_;
     std::size_t next_ = 0;
-    std::vector<long> down_;
+    std::unordered_set<long> down_;
 };

@@ -20,9 +20,7 @@ UITouchSet* UITouchSet::setWithObject(UITouch* touch) {
 
 UITouch* UITouchSet::anyObject() const { return touches_.empty() ? nullptr : touches_.front().get(); }
 
-bool UITouchSet::containsObject(const UITouch* touch) const {
-    return std::any_of(touches_.begin(), touches_.end(), [touch](const Ref<UITouch>& t) { return t.get() == touch; });
-}
+bool UITouchSet::containsObject(const UITouch* touch) const { return index_.count(touch) != 0; }
 
 std::vector<UITouch*> UITouchSet::allObjects() const {
     std::vector<UITouch*> all;
@@ -32,16 +30,18 @@ std::vector<UITouch*> UITouchSet::allObjects() const {
 }
 
 void UITouchSet::addObject(UITouch* touch) {
-    if (touch && !containsObject(touch)) touches_.emplace_back(touch);
+    if (touch && index_.insert(touch).second) touches_.emplace_back(touch);
 }
 
 void UITouchSet::removeObject(const UITouch* touch) {
+    if (!index_.erase(touch)) return;
     std::erase_if(touches_, [touch](const Ref<UITouch>& t) { return t.get() == touch; });
 }
 
 NSObject* UITouchSet::copyWithZone(void*) const {
     auto* copy = new UITouchSet();
     copy->touches_ = touches_;
+    copy->index_ = index_;
     return copy;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // An unordered set of touches, each retained while in the set; the form in
 // which touches reach views and their delegates. Iteration follows insertion.
+#include <unordered_set>
 #include <vector>
 
 #include "Foundation/NSObject.h"
@@ -22,7 +23,10 @@ class UITouchSet : public NSObject {
     // Adding a touch already present or nullptr does nothing.
     void addObject(UITouch* touch);
     void removeObject(const UITouch* touch);
-    void removeAllObjects() { touches_.clear(); }
+    void removeAllObjects() {
+        touches_.clear();
+        index_.clear();
+    }
 
     NSObject* copyWithZone(void* zone) const override;
     NSObject* mutableCopyWithZone(void* zone) const override;
@@ -47,4 +51,7 @@ class UITouchSet : public NSObject {
 
 private:
     std::vector<Ref<UITouch>> touches_;
+    // Membership in constant time: a set of every finger on the screen is
+    // built for each delivery.
+    std::unordered_set<const UITouch*> index_;
 };

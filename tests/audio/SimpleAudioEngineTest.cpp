@@ -167,3 +167,25 @@ TEST_F(SimpleAudio, PathsResolveInTheBundle) {
     };
     for (const Case& c : cases) EXPECT_EQ(CDUtilities::fullPathFromRelativePath(c.given), c.resolved) << c.given;
 }
+
+// A facade still held after end() is inert: it neither reaches the freed
+// effects engine nor clears the references of the facade made after it.
+TEST_F(SimpleAudio, AFacadeHeldPastEndTouchesNothingFreed) {
+    audio->preloadEffect("a.wav");
+    Ref<SimpleAudioEngine> held(audio);
+    SimpleAudioEngine::end();
+    held->stopEffect(1);
+    held->setEffectsVolume(0.5f);
+    EXPECT_EQ(held->effectsVolume(), 0.0f);
+    EXPECT_EQ(held->playEffect("a.wav"), CDPlayRefused);
+    EXPECT_EQ(held->soundSourceForFile("a.wav"), nullptr);
+    EXPECT_EQ(held->backgroundMusicVolume(), 0.0f);
+
+    audio = SimpleAudioEngine::sharedEngine();
+    engine = CDAudioManager::sharedManager()->soundEngine();
+    ASSERT_NE(audio, held.get());
+    held = nullptr;  // the old facade goes while the new one lives
+    audio->setEffectsVolume(0.25f);
+    EXPECT_FLOAT_EQ(audio->effectsVolume(), 0.25f);
+    EXPECT_NE(audio->playEffect("b.wav"), CDPlayRefused);
+}

@@ -9,24 +9,11 @@
 #include <string>
 
 #include "CDOpenALSupport.h"
+#include "FuzzScratch.h"
 
 namespace {
 // Read by nobody; keeps the sample walk from being optimised away.
 volatile unsigned g_sampleSum;
-
-// One scratch folder per process, removed at exit (the name is kept in a
-// plain array, which outlives the exit handlers).
-char g_scratch[] = "/tmp/fuzz_audio_file_XXXXXX";
-
-const char* scratch() {
-    static const bool made = [] {
-        if (!mkdtemp(g_scratch)) std::abort();
-        std::atexit([] { std::filesystem::remove_all(g_scratch); });
-        return true;
-    }();
-    (void)made;
-    return g_scratch;
-}
 
 bool writeFile(const std::string& path, const uint8_t* data, size_t size) {
     FILE* f = std::fopen(path.c_str(), "wb");
@@ -62,7 +49,7 @@ void readAndCheck(const std::string& path) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The reader is chosen by extension; the decoder also guesses by it.
     for (const char* name : {"/sound.wav", "/sound.mp3"}) {
-        const std::string path = std::string(scratch()) + name;
+        const std::string path = std::string(fuzzScratchDir("fuzz_audio_file")) + name;
         if (!writeFile(path, data, size)) std::abort();
         readAndCheck(path);
     }

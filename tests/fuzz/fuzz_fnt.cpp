@@ -21,6 +21,7 @@
 #include "CCTextureCache.h"
 #include "CoreGraphics/CGImage.h"
 #include "FuzzGL.h"
+#include "FuzzScratch.h"
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSException.h"
@@ -34,8 +35,7 @@ namespace {
 // input is written there as "font.fnt".
 const std::string& bundle() {
     static const std::string dir = [] {
-        std::string templ = (std::filesystem::temp_directory_path() / "fuzz_fnt-XXXXXX").string();
-        if (!mkdtemp(templ.data())) std::abort();
+        const std::string templ = fuzzScratchDir("fuzz_fnt");
         // Glyph rectangles outside the page only sample its clamped edges.
         const std::vector<uint8_t> white(64 * 64 * 4, 255);
         Ref<CGImage> image = Ref<CGImage>::adopt(

@@ -15,6 +15,7 @@
 #include "CCTextureCache.h"
 #include "CoreGraphics/CGImage.h"
 #include "FuzzGL.h"
+#include "FuzzScratch.h"
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSDictionary.h"
@@ -28,8 +29,7 @@ namespace {
 // A scratch bundle holding "blob.png" (8 × 8, white), for textures by name.
 void prepareBundle() {
     static const bool done = [] {
-        std::string templ = (std::filesystem::temp_directory_path() / "fuzz_particle-XXXXXX").string();
-        if (!mkdtemp(templ.data())) std::abort();
+        const std::string templ = fuzzScratchDir("fuzz_particle");
         const std::vector<uint8_t> white(8 * 8 * 4, 255);
         Ref<CGImage> image = Ref<CGImage>::adopt(
             CGImageCreateWithRGBA(8, 8, white.data(), kCGImageAlphaLast, CGColorSpace::deviceRGB(), 8));

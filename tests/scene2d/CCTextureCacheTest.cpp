@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CCSprite.h"
@@ -225,4 +226,34 @@ TEST_F(AsyncTextureLoadTest, NewKeysLoadOnAWorkerAndAnswerOnTheMainThread) {
     // The textures go while the view's context is current.
     CCTextureCache::purgeSharedTextureCache();
     recorder->texture = nullptr;
+}
+
+// A purge while a load is under way: the cache still goes on this thread, so
+// its textures are deleted in the view's context, not on the loader.
+TEST_F(AsyncTextureLoadTest, PurgeDuringALoadDeletesTexturesInTheViewsContext) {
+    auto* view = NSMakeAutoreleased<EAGLContext>([](EAGLContext* c) { return c->initWithAPI(kEAGLRenderingAPIOpenGLES1); });
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(EAGLContext::setCurrentContext(view));
+    ASSERT_TRUE(fixtures::writeFile(bundle_.file("held.png"),
+                                    fixtures::encodeRGBAPNG(4, 4, solid(4, 4, {255, 0, 0, 255}))));
+    // Large enough that the load is still running when the purge comes.
+    ASSERT_TRUE(fixtures::writeFile(bundle_.file("slow.png"),
+                                    fixtures::encodeRGBAPNG(1024, 1024, solid(1024, 1024, {0, 0, 255, 255}))));
+
+    CCTextureCache* cache = CCTextureCache::sharedTextureCache();
+    CCTexture2D* held = cache->addImage("held.png");
+    ASSERT_NE(held, nullptr);
+    const GLuint name = held->name();
+    Ref<LoadRecorder> recorder = Ref<LoadRecorder>::adopt(new LoadRecorder());
+    cache->addImageAsync("slow.png", recorder, sel("textureLoaded:"));
+    CCTextureCache::purgeSharedTextureCache();
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (recorder->calls == 0 && std::chrono::steady_clock::now() < deadline)
+        NSRunLoop::mainRunLoop()->runOnce(0.05);
+    ASSERT_EQ(recorder->calls, 1);
+    recorder->texture = nullptr;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // time for a loader's last release
+    EXPECT_EQ(EAGLContext::currentContext(), view);
+    EXPECT_FALSE(glIsTexture(name));
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Foundation/NSLog.h"
 #include "Foundation/NSStringFormat.h"
 #include "HeadlessGL.h"
 #include "UIKit/UIEvent.h"
@@ -247,5 +248,28 @@ TEST_F(TouchInputTest, TouchesOutsideTheWindowOrOfUnknownFingersAreDropped) {
     input.handleSDLEvent(e);
     input.flush();
     EXPECT_TRUE(left->log.empty());
+    EXPECT_TRUE(right->log.empty());
+}
+
+// Thousands of fingers at once (a script can ask for them) cost time in
+// proportion to their number; as many stay down as a real screen tracks.
+TEST_F(TouchInputTest, FingersBeyondWhatAScreenTracksAreDroppedWithOneLine) {
+    const int fingers = 32000;
+    std::string text;
+    for (int i = 0; i < fingers; ++i) text += NSFormat("0 began %d 20 10\n", i);
+    for (int i = 0; i < fingers; ++i) text += NSFormat("1 ended %d 20 10\n", i);
+    UITouchScript script;
+    ASSERT_TRUE(script.parse(text, nullptr));
+    NSLogCapture log;
+    script.deliverUpTo(0, input, 1.0);
+    EXPECT_EQ(input.activeTouchCount(), UITouchInput::kMaxFingers);
+    ASSERT_EQ(left->log.size(), UITouchInput::kMaxFingers);
+    EXPECT_EQ(left->eventSizes.back(), UITouchInput::kMaxFingers);
+    script.deliverUpTo(1, input, 1.1);
+    EXPECT_EQ(input.activeTouchCount(), 0u);
+    EXPECT_EQ(left->log.size(), 2 * UITouchInput::kMaxFingers);
+    EXPECT_EQ(left->log.back().rfind("ended ", 0), 0u);
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{
+                               "UITouchInput: more than 11 fingers down at once; the others are ignored"}));
     EXPECT_TRUE(right->log.empty());
 }

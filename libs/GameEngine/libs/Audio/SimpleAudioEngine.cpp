@@ -25,7 +25,10 @@ SimpleAudioEngine* SimpleAudioEngine::sharedEngine() {
 
 void SimpleAudioEngine::end() {
     std::lock_guard g(staticClass()->lock());
+    // The manager takes its effects engine with it: no reference to either
+    // may outlive this, or a facade still held elsewhere reaches freed memory.
     am = nullptr;
+    soundEngine = nullptr;
     CDAudioManager::end();
     NSRelease(bufferManager);
     bufferManager = nullptr;
@@ -40,6 +43,8 @@ SimpleAudioEngine::SimpleAudioEngine() {
 }
 
 SimpleAudioEngine::~SimpleAudioEngine() {
+    // A facade outliving end() must not clear the references of its successor.
+    if (sharedEngine_ && sharedEngine_ != this) return;
     am = nullptr;
     soundEngine = nullptr;
     bufferManager = nullptr;

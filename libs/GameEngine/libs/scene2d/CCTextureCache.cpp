@@ -1,6 +1,7 @@
 #include "CCTextureCache.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -26,6 +27,25 @@ namespace {
 CCTextureCache* g_sharedTextureCache = nullptr;
 // The background loaders' context, shared with the view's; made on first use.
 EAGLContext* g_auxGLcontext = nullptr;
+std::mutex g_auxGLcontextLock;  // guards the pointer only, never held while waiting
+
+// Background loads under way. A loader holds the cache while it works, so a
+// purge waits for them: the cache's last release, and with it the deletion of
+// its textures and of the loaders' context, must happen on the main thread
+// with the view's context current, never on a loader that has no context left.
+std::mutex g_loadersLock;
+std::condition_variable g_loadersIdle;
+unsigned g_loaders = 0;
+
+void waitForLoaders() {
+    std::unique_lock lock(g_loadersLock);
+    g_loadersIdle.wait(lock, [] { return g_loaders == 0; });
+}
+
+EAGLContext* auxGLcontext() {
+    std::lock_guard guard(g_auxGLcontextLock);
+    return g_auxGLcontext;
+}
 
 constexpr unsigned kOS4 = 0x04000000;
 
@@ -48,6 +68,7 @@ CCTextureCache* CCTextureCache::sharedTextureCache() {
 void CCTextureCache::purgeSharedTextureCache() {
     CCTextureCache* cache = g_sharedTextureCache;
     g_sharedTextureCache = nullptr;
+    if (cache) waitForLoaders();
     NSRelease(cache);
 }
 
@@ -65,9 +86,15 @@ bool CCTextureCache::init() {
 
 CCTextureCache::~CCTextureCache() {
     textures_ = nullptr;
-    EAGLContext* context = g_auxGLcontext;
-    g_auxGLcontext = nullptr;
-    NSRelease(context);
+    // A cache outliving its purge leaves the context to its successor.
+    if (g_sharedTextureCache == nullptr || g_sharedTextureCache == this) {
+        EAGLContext* context = nullptr;
+        {
+            std::lock_guard guard(g_auxGLcontextLock);
+            std::swap(context, g_auxGLcontext);
+        }
+        NSRelease(context);
+    }
     if (g_sharedTextureCache == this) g_sharedTextureCache = nullptr;
 }
 
@@ -112,16 +139,34 @@ void CCTextureCache::addImageAsync(const std::string& path, NSObject* target, SE
         return;
     }
 
+    // The loaders' context is made here, on the calling (main) thread: made
+    // by a loader it would need the main thread, which a purge may be holding
+    // while it waits for that loader.
+    {
+        std::lock_guard guard(g_auxGLcontextLock);
+        if (!g_auxGLcontext) {
+            g_auxGLcontext = NSMake<EAGLContext>([](EAGLContext* c) {
+                return c->initWithAPI(kEAGLRenderingAPIOpenGLES1, EAGLSharegroup::sharedGroup());
+            });
+        }
+    }
+
     auto* async = new CCAsyncObject();
     async->setSelector(selector);
     async->setTarget(target);
     async->setData(key);
     retain();
+    {
+        std::lock_guard lock(g_loadersLock);
+        ++g_loaders;
+    }
     NSThread::detachNewThread(
         [this, async] {
             addImageWithAsyncObject(async);
             async->release();
-            release();
+            release();  // never the last: a purge waits for this loader
+            std::lock_guard lock(g_loadersLock);
+            if (--g_loaders == 0) g_loadersIdle.notify_all();
         },
         "CCTextureCache");
 }
@@ -130,12 +175,8 @@ void CCTextureCache::addImageWithAsyncObject(CCAsyncObject* async) {
     NSAutoreleasePool pool;
     std::lock_guard guard(*contextLock_);
 
-    if (!g_auxGLcontext) {
-        g_auxGLcontext = NSMake<EAGLContext>([](EAGLContext* c) {
-            return c->initWithAPI(kEAGLRenderingAPIOpenGLES1, EAGLSharegroup::sharedGroup());
-        });
-    }
-    if (!g_auxGLcontext || !EAGLContext::setCurrentContext(g_auxGLcontext)) return;
+    EAGLContext* context = auxGLcontext();
+    if (!context || !EAGLContext::setCurrentContext(context)) return;
 
     CCTexture2D* texture = addImage(async->data());
     // The view's context may draw with the texture as soon as it hears of it.

@@ -45,7 +45,9 @@ class CCTextureCache : public NSObject {
 
     // Created on first use.
     static CCTextureCache* sharedTextureCache();
-    // Releases the shared cache (its textures live on where retained elsewhere).
+    // Releases the shared cache (its textures live on where retained elsewhere)
+    // once the background loads under way have finished, so that it goes on
+    // the calling (main) thread.
     static void purgeSharedTextureCache();
 
     // A second instance while the shared one exists asserts
@@ -62,7 +64,7 @@ class CCTextureCache : public NSObject {
     CCTexture2D* addImage(const std::string& path);
     // A cached key sends `selector` to `target` at once with the texture.
     // Otherwise a detached thread loads the file in a GL context shared with
-    // the view's, then sends the selector to the target on the main thread
+    // the view's (made here on first use, so call this on the main thread), then sends the selector to the target on the main thread
     // (the main run loop must run) with the texture, or nil when the file could
     // not be loaded. Background loads run one at a time. The target must
     // register the selector (one object argument).

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <iterator>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
+
+#include "Foundation/NSLog.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ int base64DecodeInto(const unsigned char* in, unsigned inLength, unsigned char* 
     if (padded) {
         switch (inGroup) {
             case 1:
-                std::fprintf(stderr, "base64Decode: encoding incomplete: at least 2 bits missing\n");
+                NSLog("base64Decode: encoding incomplete: at least 2 bits missing");
                 errors++;
                 break;
             case 2:  // 12 bits: one byte and 4 padding bits
@@ -66,7 +67,7 @@ int base64DecodeInto(const unsigned char* in, unsigned inLength, unsigned char* 
     } else if (inGroup != 0) {
         // Text cut off inside a group: its bytes are not written, and the loss
         // is not passed off as success.
-        std::fprintf(stderr, "base64 encoding incomplete: at least %d bits truncated\n", (4 - inGroup) * 6);
+        NSLog("base64 encoding incomplete: at least %d bits truncated", (4 - inGroup) * 6);
         errors++;
     }
 
@@ -91,7 +92,7 @@ int base64Decode(const unsigned char* in, unsigned inLength, unsigned char** out
 
     unsigned length = 0;
     if (base64DecodeInto(in, inLength, buffer, &length) != 0) {
-        std::fprintf(stderr, "Base64Utils: error decoding\n");
+        NSLog("Base64Utils: error decoding");
         std::free(buffer);
         return 0;
     }

@@ -1,0 +1,164 @@
+// The game program as a user starts it: options, usage, exit statuses,
+// messages on start, signals, and the ./run script.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "TestPaths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+void writeFile(const std::string& path, const std::string& text, bool executable = false) {
+    std::ofstream(path) << text;
+    if (executable) chmod(path.c_str(), 0755);
+}
+
+// A short headless run of the game with a home in scratch space.
+class GameRun : public testing::Test {
+protected:
+    std::vector<std::string> headless(std::vector<std::string> more) {
+        std::vector<std::string> args = {BIRDGAME_PATH, "--headless", "--fixed-step", "--frames", "2", "--home",
+                                         scratch.file("home")};
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    }
+    ScratchDir scratch;
+};
+}  // namespace
+
+TEST(CommandLine, BadOptionsGetTheUsageAndStatusTwo) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* message;  // on standard error
+    };
+    const Case cases[] = {
+        {{"--frame", "3"}, 2, "unknown option --frame"},
+        {{"--frames"}, 2, "--frames needs a value"},
+        {{"--home"}, 2, "--home needs a value"},
+        {{"--resources"}, 2, "--resources needs a value"},
+        {{"--frames", "99999999999999999999"}, 2, "--frames needs a count from 0 to"},
+        {{"--frames", "-1"}, 2, "--frames needs a count from 0 to"},
+        {{"--window-scale", "17"}, 2, "--window-scale needs a factor above 0 and at most 16"},
+        {{"--frames", "1", "--screenshot", "shot.jpg"}, 2, "give a file name ending in .png"},
+        {{"--device", "nokia"}, 2, "unknown device profile nokia"},
+        {{"play"}, 2, "unexpected argument play"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {BIRDGAME_PATH};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ChildProcess game(args);
+        ASSERT_TRUE(game.wait()) << c.args[0] << " still runs";
+        EXPECT_EQ(game.status(), c.status) << c.args[0];
+        EXPECT_TRUE(contains(game.err(), c.message)) << game.err();
+        if (c.args[0] != "--device") {
+            EXPECT_TRUE(contains(game.err(), "usage: birdgame")) << game.err();
+        }
+    }
+
+    ChildProcess help({BIRDGAME_PATH, "--help"});
+    ASSERT_TRUE(help.wait());
+    EXPECT_EQ(help.status(), 0);
+    for (const char* option : {"--home", "--resources", "--headless", "--frames", "--screenshot", "--touches",
+                               "--window-scale Z    window pixels per landscape point, above 0 and at most 16"})
+        EXPECT_TRUE(contains(help.out(), option)) << option;
+    EXPECT_FALSE(contains(help.err(), "home"));  // the game did not start
+}
+
+TEST(CommandLine, NoDisplayOrNoOpenGLSaysWhatToDoAndFails) {
+    ChildProcess noDisplay({BIRDGAME_PATH, "--frames", "2"},
+                           {.unset = {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}});
+    ASSERT_TRUE(noDisplay.wait());
+    EXPECT_EQ(noDisplay.status(), 1);
+    EXPECT_TRUE(contains(noDisplay.err(), "display")) << noDisplay.err();
+    EXPECT_TRUE(contains(noDisplay.err(), "--headless")) << noDisplay.err();
+
+    ScratchDir home;
+    ChildProcess noGL({BIRDGAME_PATH, "--headless", "--frames", "2", "--home", home.path()},
+                      {.set = {"SDL_VIDEO_EGL_DRIVER=/no/such/libEGL.so"}});
+    ASSERT_TRUE(noGL.wait());
+    EXPECT_EQ(noGL.status(), 1);
+    EXPECT_TRUE(contains(noGL.err(), "cannot make the OpenGL ES view")) << noGL.err();
+}
+
+TEST_F(GameRun, MissingFoldersAreReportedAndTheHomeIsMade) {
+    ChildProcess fine(headless({}));
+    ASSERT_TRUE(fine.wait());
+    EXPECT_EQ(fine.status(), 0) << fine.err();
+    EXPECT_TRUE(fs::is_directory(scratch.file("home/Documents")));
+    EXPECT_TRUE(fs::is_directory(scratch.file("home/Library")));
+    EXPECT_FALSE(contains(fine.err(), "resources folder")) << fine.err();
+    EXPECT_FALSE(contains(fine.err(), "cannot be written")) << fine.err();
+
+    fs::create_directories(scratch.file("empty"));
+    writeFile(scratch.file("file"), "not a folder");
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"--resources", scratch.file("none")}, "does not exist; give the bundle with --resources DIR"},
+        {{"--resources", scratch.file("empty")}, "is empty; give the bundle with --resources DIR"},
+        {{"--home", scratch.file("file/home")}, "cannot be written"},
+    };
+    for (const Case& c : cases) {
+        ChildProcess game(headless(c.args));
+        ASSERT_TRUE(game.wait());
+        EXPECT_EQ(game.status(), 0) << game.err();  // the game still starts
+        EXPECT_TRUE(contains(game.err(), c.message)) << game.err();
+    }
+}
+
+TEST_F(GameRun, OneSignalQuitsBetweenFramesASecondAtOnce) {
+    // Real-time frames, no end: only a signal ends it.
+    std::vector<std::string> args = {BIRDGAME_PATH, "--headless", "--home", scratch.file("home")};
+    struct Case {
+        std::vector<int> signals;  // sent back to back, before the loop can turn
+        int status;                // after two, 128 + the signal that ended it at once (either)
+        const char* message;
+    } cases[] = {{{SIGTERM}, 0, "quitting"},
+                 {{SIGINT}, 0, "quitting"},
+                 {{SIGINT, SIGTERM}, -1, "ending at once"}};
+    for (const Case& c : cases) {
+        ChildProcess game(args);
+        ASSERT_TRUE(game.waitForError("birdgame: home")) << game.err();
+        std::this_thread::sleep_for(std::chrono::seconds(2));  // into the frame loop
+        for (int s : c.signals) game.signal(s);
+        ASSERT_TRUE(game.wait(60));
+        EXPECT_FALSE(game.killedBySignal());
+        if (c.status >= 0) {
+            EXPECT_EQ(game.status(), c.status) << game.err();
+        } else {
+            EXPECT_TRUE(game.status() == 128 + SIGINT || game.status() == 128 + SIGTERM) << game.status();
+        }
+        EXPECT_TRUE(contains(game.err(), c.message)) << game.err();
+        EXPECT_EQ(contains(game.err(), "ending at once"), c.signals.size() > 1) << game.err();
+    }
+}
+
+// ./run starts the game where the caller stands, so relative paths given to
+// the game mean what the caller sees. The install and build steps are
+// stood in for; the script itself is the real one.
+TEST(RunScript, TheGameStartsInTheCallersFolder) {
+    ScratchDir scratch;
+    const std::string root = scratch.file("project"), here = scratch.file("here"), bin = scratch.file("bin");
+    for (const std::string& dir : {root + "/scripts", root + "/build/release", here, bin}) fs::create_directories(dir);
+    fs::copy_file(std::string(BIRD_SOURCE_DIR) + "/run", root + "/run");
+    writeFile(root + "/scripts/install-deps", "#!/bin/sh\nexit 0\n", true);
+    writeFile(bin + "/cmake", "#!/bin/sh\nexit 0\n", true);
+    writeFile(root + "/build/release/birdgame", "#!/bin/sh\npwd\necho \"$@\"\n", true);
+
+    ChildProcess run({"/bin/sh", "-c", "../project/run --frames 1 --screenshot shot.png"},
+                     {.cwd = here, .set = {"PATH=" + bin + ":/usr/bin:/bin"}});
+    ASSERT_TRUE(run.wait());
+    EXPECT_EQ(run.status(), 0) << run.err();
+    EXPECT_EQ(run.out(), fs::canonical(here).string() + "\n--resources " + fs::canonical(root).string() +
+                             "/resources --frames 1 --screenshot shot.png\n");
+}
