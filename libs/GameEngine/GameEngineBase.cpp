@@ -12,6 +12,7 @@
 #include "GameEngineDevice.h"
 #include "GameEngineGL.h"
 #include "GameEngineMath.h"
+#include "GameEngineMenuLayer.h"
 #include "GameEngineMisc.h"
 #include "GameEngineNewsFeed.h"
 #include "GameEngineNewsService.h"
@@ -71,7 +72,7 @@ GameEngineBase* GameEngineBase::Instance() {
     create("GameEngineAudio", &GameEngineAudio::Instance);
     // The social-client wrapper, then the purchase service, join here.
     create("GameEngineAnalytics", &GameEngineAnalytics::Instance);
-    // The menu layer's description cache joins here.
+    create("GameEngineMenuLayer", &GameEngineMenuLayer::Instance);
     create("GameEngineController", &GameEngineController::Instance);
 
     setSpriteSheet(GameEngineSpriteSheet::spriteSheetWithFile("gameEngineSpriteSheetDefault"));

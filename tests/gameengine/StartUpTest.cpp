@@ -60,7 +60,7 @@ TEST_F(StartUpTest, LaunchCreatesTheSingletonsInOrderOnceAndQuitsCleanly) {
     EXPECT_EQ(linesStartingWith(lines, "GameEngineBase: created "),
               (std::vector<std::string>{"GameEngineCrashHandler", "GameEngine", "GameEngineCamera", "GameEngineRandom",
                                         "GameEngineStorage", "GameEngineDevice", "GameEngineMath", "GameEngineMisc",
-                                        "GameEngineGL", "GameEnginePhysic", "GameEngineAudio", "GameEngineAnalytics",
+                                        "GameEngineGL", "GameEnginePhysic", "GameEngineAudio", "GameEngineAnalytics", "GameEngineMenuLayer",
                                         "GameEngineController", "GameEngineSpriteSheet gameEngineSpriteSheetDefault", "GameEnginePhysicWorld",
                                         "GameEngineAnimationProvider", "GameEngineParticleManager", "GameEngineAds",
                                         "GameEngineNewsFeed", "GameEngineNewsService"}))
