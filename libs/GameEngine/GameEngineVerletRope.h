@@ -25,6 +25,7 @@ class GameEngineVerletRope : public NSObject {
     static GameEngineVerletRope* ropeWithPoints(CGPoint a, CGPoint b, const std::string& frame = "");
     static GameEngineVerletRope* ropeWithBody(b2Body* body1, b2Body* body2, const std::string& frame = "");
     bool initWithPoints(CGPoint a, CGPoint b, const std::string& frame);
+    using NSObject::init;
     // Both bodies are required; they are not owned and must outlive the rope.
     bool init(b2Body* body1, b2Body* body2, const std::string& frame);
 
