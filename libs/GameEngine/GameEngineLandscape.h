@@ -10,9 +10,9 @@
 #include "Foundation/NSObject.h"
 #include "Foundation/Ref.h"
 
-class NSDictionary;
+#include "Foundation/NSDictionary.h"
 class GameEngineLandscapeDelegate;
-class GameEngineLandscapeNode;
+#include "GameEngineLandscapeNode.h"
 
 class GameEngineLandscape : public NSObject {
     NS_CLASS(GameEngineLandscape, NSObject)

@@ -6,7 +6,7 @@
 #include "Foundation/Ref.h"
 #include "GameEngineLandscapeShape.h"
 
-class GameEngineLandscapeShapeBezierPoint;
+#include "GameEngineLandscapeShapeBezierPoint.h"
 
 class GameEngineLandscapeShapeBezier : public GameEngineLandscapeShape {
     NS_CLASS(GameEngineLandscapeShapeBezier, GameEngineLandscapeShape)

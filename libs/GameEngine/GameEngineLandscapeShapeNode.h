@@ -9,8 +9,8 @@
 #include "Foundation/Ref.h"
 #include "ccTypes.h"
 
-class CCTexture2D;
-class GameEngineLandscapePhysicNode;
+#include "CCTexture2D.h"
+#include "GameEngineLandscapePhysicNode.h"
 
 class GameEngineLandscapeShapeNode : public CCNode, public CCTextureProtocol {
     NS_CLASS(GameEngineLandscapeShapeNode, CCNode)

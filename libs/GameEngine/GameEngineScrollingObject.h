@@ -9,7 +9,7 @@
 #include "Foundation/NSObject.h"
 #include "Foundation/Ref.h"
 
-class CCSprite;
+#include "CCSprite.h"
 
 class GameEngineScrollingObject : public NSObject {
     NS_CLASS(GameEngineScrollingObject, NSObject)

@@ -10,7 +10,7 @@
 #include "Foundation/NSObject.h"
 #include "Foundation/Ref.h"
 
-class GameEngineScrollingObject;
+#include "GameEngineScrollingObject.h"
 
 class GameEngineScrollingObjectManager : public NSObject {
     NS_CLASS(GameEngineScrollingObjectManager, NSObject)
