@@ -5,7 +5,9 @@
 #include <box2d/b2_body.h>
 #include <box2d/b2_fixture.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,9 @@
 #include "GameEngineLandscapeSprite.h"
 #include "GameEnginePhysicObject.h"
 #include "GameEnginePhysicWorld.h"
+#include "GameEngineVerletPoint.h"
+#include "GameEngineVerletRope.h"
+#include "GL/GLES.h"
 #include "LandscapeFixtures.h"
 
 namespace {
@@ -254,4 +259,62 @@ TEST_F(LandscapeTest, EdgeChainsCarryTheTagAndABallComesToRestOnThem) {
     EXPECT_GT(ball->getPosY(), 3);
     EXPECT_LT(ball->getPosY(), 12);
     EXPECT_LT(ball->getSpeed(), 0.05f);
+}
+
+// The review picture: with BIRD_REVIEW_DIR set, the frame is also written there
+// as "extras-rope-over-ground.png".
+TEST_F(LandscapeTest, ARopeHangsOverAPatternFilledGround) {
+    glViewport(0, 0, 64, 64);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrthof(0, 64, 0, 64, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClearColor(0.5f, 0.7f, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_TEXTURE_2D);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+
+    Ref<GameEngineLandscapeShapeBezier> ground = Ref<GameEngineLandscapeShapeBezier>::adopt(
+        NSMake<GameEngineLandscapeShapeBezier>([](GameEngineLandscapeShapeBezier* s) { return s->initWithDict(nullptr); }));
+    ground->setVertices({{0, 0}, {64, 0}, {64, 14}, {44, 24}, {30, 12}, {14, 26}, {0, 18}});
+    ground->computeBoundingBox();
+    GameEngineLandscapeShapeNode* node = ground->createShapeNodeWithTexture(sheet->spriteBatchNode()->texture(), true);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->areaTrianglePointCount(), 15);
+    node->visit();
+
+    GameEngineVerletRope* rope = GameEngineVerletRope::ropeWithPoints(CGPointMake(12, 56), CGPointMake(52, 56));
+    ASSERT_NE(rope, nullptr);
+    rope->setPointB(CGPointMake(40, 56));
+    for (int i = 0; i < 300; ++i) rope->tick(1.0f / 60);
+    sheet->spriteBatchNode()->visit();
+
+    std::vector<uint8_t> rgba(64 * 64 * 4);
+    glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    auto at = [&](int x, int y) { return &rgba[(static_cast<size_t>(y) * 64 + x) * 4]; };
+    // Ground: the sheet's colours (little blue), inside the outline only.
+    for (CGPoint p : {CGPointMake(5, 5), CGPointMake(44, 20), CGPointMake(14, 22), CGPointMake(60, 2)})
+        EXPECT_LE(at(int(p.x), int(p.y))[2], 50) << p.x << "," << p.y;
+    EXPECT_EQ(at(30, 20)[2], 255);  // the dip between the hills is sky
+    // The rope sags below its ends, drawn in its own colour.
+    const GameEngineVerletPoint* mid = rope->points()[1].get();
+    EXPECT_LT(mid->y(), 52);
+    const uint8_t* r = at(int(std::lround(mid->x())), int(std::lround(mid->y())));
+    EXPECT_GT(r[0], 150);
+    EXPECT_LT(r[1], 80);
+    EXPECT_EQ(at(26, 62)[2], 255);
+
+    if (const char* dir = std::getenv("BIRD_REVIEW_DIR")) {
+        // Rows bottom-up from GL, top-down in the picture.
+        std::vector<uint8_t> flipped(rgba.size());
+        for (int y = 0; y < 64; ++y)
+            std::copy_n(&rgba[static_cast<size_t>(63 - y) * 256], 256, &flipped[static_cast<size_t>(y) * 256]);
+        EXPECT_TRUE(fixtures::writeFile(std::string(dir) + "/extras-rope-over-ground.png",
+                                        fixtures::encodeRGBAPNG(64, 64, flipped)));
+    }
 }
