@@ -16,6 +16,7 @@
 #include "CCTexture2D.h"
 #include "ExtrasFixtures.h"
 #include "Foundation/NSArray.h"
+#include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSNumber.h"
 #include "Foundation/NSString.h"
 #include "GameEngineCamera.h"
@@ -235,9 +236,12 @@ TEST_F(LandscapeTest, EdgeChainsCarryTheTagAndABallComesToRestOnThem) {
     ASSERT_NE(land, nullptr);
     auto* hill = static_cast<GameEngineLandscapeShapeBezier*>(land->nodes()[0].get());
     Ref<GameEnginePhysicWorld> world = GameEnginePhysicWorld::worldWithGravity(CGPointMake(0, -10));
+    // Everything made below is gone before the world.
+    NSAutoreleasePool outer;
     Ref<GameEnginePhysicObject> ground = makeObject();
     ASSERT_TRUE(ground->createRawBodyInWorld(world, CGPointZero));
     {
+        NSAutoreleasePool inner;
         Ref<GameEngineLandscapePhysicNode> edges = hill->createPhysicNodeWithBody(ground);
         ASSERT_NE(edges, nullptr);
         EXPECT_EQ(edges->fixtureCount(), hill->vertexCount() - 1);
