@@ -48,9 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (static_cast<int>(land->nodes().size()) > land->count()) std::abort();
     for (int i = -1; i <= land->count(); ++i) land->createNodeWithIndex(i);
     for (const auto& node : land->nodes()) {
-        const CGRect box = node->boundingBox();
-        if (box.size.width < 0 && node->type() == GameEngineLandscapeNode::kShapeBezier) std::abort();
         auto* shape = dynamic_cast<GameEngineLandscapeShapeBezier*>(node.get());
+        // An outline with vertices has a box of its own; one without keeps
+        // the inverted start box and so is never in view.
+        if (shape && shape->vertexCount() > 0 && shape->boundingBox().size.width < 0) std::abort();
         // Ear clipping is cubic at worst: long outlines only cost time.
         if (!shape || shape->vertexCount() > 300) continue;
         GameEngineLandscapeShapeNode* filled = GameEngineLandscapeShapeNode::shapeNodeWithPoints(
