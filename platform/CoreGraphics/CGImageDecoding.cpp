@@ -222,6 +222,45 @@ CGImageRef CGImageCreateWithImageData(const uint8_t* data, size_t length) {
     return nullptr;
 }
 
+bool CGImageSizeFromData(const uint8_t* data, size_t length, size_t* width, size_t* height) {
+    if (!data) return false;
+    auto big16 = [data](size_t at) { return size_t(data[at]) << 8 | data[at + 1]; };
+    auto big32 = [data, big16](size_t at) { return size_t(data[at]) << 24 | size_t(data[at + 1]) << 16 | big16(at + 2); };
+    if (isPNG(data, length)) {
+        // Signature, then the header chunk: length, "IHDR", width, height.
+        if (length < 24 || std::memcmp(data + 12, "IHDR", 4) != 0) return false;
+        *width = big32(16);
+        *height = big32(20);
+        return true;
+    }
+    if (!isJPEG(data, length)) return false;
+    size_t at = 2;
+    while (at + 4 <= length) {
+        if (data[at] != 0xFF) return false;
+        const uint8_t marker = data[at + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length
+            at += 2;
+            continue;
+        }
+        if (marker == 0xD9 || marker == 0xDA) return false;  // the end, or scan data before any frame
+        const size_t segment = big16(at + 2);
+        if (segment < 2) return false;
+        // Frame headers: SOF0 to SOF15 but for DHT (C4), JPG (C8) and DAC (CC).
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            if (at + 9 > length) return false;
+            *height = big16(at + 5);
+            *width = big16(at + 7);
+            return true;
+        }
+        at += 2 + segment;
+    }
+    return false;
+}
+
 bool CGImageWritePNGData(CGImageRef image, std::vector<uint8_t>& out) {
     out.clear();
     if (!image) return false;
