@@ -23,7 +23,7 @@ class TextNode : public CCNode, public CCLabelProtocol, public CCRGBAProtocol {
     static TextNode* sized(float w, float h) {
         TextNode* t = NSCreate<TextNode>();
         t->setContentSize(CGSizeMake(w, h));
-        return NSAutorelease(t);
+        return t;
     }
     std::string string() const override { return text; }
     void setString(const std::string& s) override {
@@ -303,21 +303,28 @@ TEST_F(MenuTest, DisabledLabelIgnoresPressesAndShowsTheDisabledColour) {
 TEST_F(MenuTest, PressedLabelZoomsFromItsRestingScale) {
     CCMenuItemLabel* item = named("z");
     item->onEnter();
+    // An action's first step starts its clock; the second moves it.
+    auto run = [](float dt) {
+        tick(0.001f);
+        tick(dt);
+    };
     item->setScale(0.5f);
     item->selected();
-    tick(0.2f);
+    run(0.2f);
     EXPECT_FLOAT_EQ(item->scale(), 0.6f);
     item->unselected();
-    tick(0.05f);
-    // Pressed again half-way back: still zooms towards 0.6, then rests at 0.5.
+    run(0.05f);
+    EXPECT_GT(item->scale(), 0.5f);
+    EXPECT_LT(item->scale(), 0.6f);
+    // Pressed again half-way back: zooms to 0.6 again, then rests at 0.5.
     item->selected();
-    tick(0.2f);
+    run(0.2f);
     EXPECT_FLOAT_EQ(item->scale(), 0.6f);
     item->unselected();
-    tick(0.2f);
+    run(0.2f);
     EXPECT_FLOAT_EQ(item->scale(), 0.5f);
     item->selected();
-    tick(0.05f);
+    run(0.05f);
     item->activate();  // at once back to rest
     EXPECT_FLOAT_EQ(item->scale(), 0.5f);
     EXPECT_EQ(item->numberOfRunningActions(), 0u);
