@@ -16,6 +16,7 @@
 #include "Foundation/NSDictionary.h"
 #include "Foundation/NSLog.h"
 #include "FuzzGL.h"
+#include "FuzzScratch.h"
 #include "GameEngineImageButton.h"
 #include "GameEngineMenuLayer.h"
 #include "GameEngineScene.h"
@@ -25,8 +26,7 @@ namespace {
 // A bundle with one picture and one font, made once.
 std::string bundle() {
     static std::string dir = [] {
-        std::string templ = (std::filesystem::temp_directory_path() / "fuzzmenu-XXXXXX").string();
-        if (!mkdtemp(templ.data())) std::abort();
+        const std::string templ = fuzzScratchDir("fuzzmenu");
         std::vector<uint8_t> rgba(8 * 8 * 4, 255);
         fixtures::writeFile(templ + "/red.png", fixtures::encodeRGBAPNG(8, 8, rgba));
         for (const char* name : {"menuFont.fnt", "menuFont.png"}) {
