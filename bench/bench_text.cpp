@@ -8,7 +8,7 @@
 
 #include "CCLabelTTF.h"
 #include "CoreGraphics/CGBitmapContext.h"
-#include "FontLabelStringDrawing.h"
+#include "CustomFontStringDrawing.h"
 #include "Foundation/NSAutoreleasePool.h"
 #include "GLTestContext.h"
 #include "UIKit/UIGraphics.h"

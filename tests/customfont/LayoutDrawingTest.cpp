@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "CoreGraphics/CGBitmapContext.h"
-#include "FontLabelStringDrawing.h"
+#include "CustomFontStringDrawing.h"
 #include "Foundation/NSNumber.h"
 #include "UIKit/UIColor.h"
 #include "UIKit/UIGraphics.h"
@@ -58,7 +58,7 @@ ZFont* sans(float size) {
 
 }  // namespace
 
-TEST(FontLabelDrawing, MeasuredSizesMatchTheInk) {
+TEST(CustomFontDrawing, MeasuredSizesMatchTheInk) {
     ZFont* font = sans(20);
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(sizeWithZFont("", font), CGSizeMake(0, 0));
@@ -93,7 +93,7 @@ TEST(FontLabelDrawing, MeasuredSizesMatchTheInk) {
     }
 }
 
-TEST(FontLabelDrawing, AttributedRunsDrawTheirColoursBackgroundsAndUnderline) {
+TEST(CustomFontDrawing, AttributedRunsDrawTheirColoursBackgroundsAndUnderline) {
     ZMutableAttributedString* s = NSMakeAutoreleased<ZMutableAttributedString>(
         [](ZMutableAttributedString* a) { return a->initWithString("ab"); });
     s->addAttribute(ZFontAttributeName, sans(20), NSMakeRange(0, 2));
@@ -120,7 +120,7 @@ TEST(FontLabelDrawing, AttributedRunsDrawTheirColoursBackgroundsAndUnderline) {
     EXPECT_EQ(size.height, sans(20)->leading());
 }
 
-TEST(FontLabelDrawing, BadTextLaysOutAndDraws) {
+TEST(CustomFontDrawing, BadTextLaysOutAndDraws) {
     ZFont* font = sans(12);
     const std::string texts[] = {
         std::string("\xED\xA0\x80 lone surrogate", 17),  // UTF-8 of an unpaired surrogate

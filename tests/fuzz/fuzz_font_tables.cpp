@@ -9,7 +9,7 @@
 
 #include "CoreGraphics/CGBitmapContext.h"
 #include "FLFontTables.h"
-#include "FontLabelStringDrawing.h"
+#include "CustomFontStringDrawing.h"
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSData.h"
 #include "UIKit/UIGraphics.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "CoreGraphics/CGBitmapContext.h"
-#include "FontLabelStringDrawing.h"
+#include "CustomFontStringDrawing.h"
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSStringUtilities.h"
 #include "Text/TextLayout.h"

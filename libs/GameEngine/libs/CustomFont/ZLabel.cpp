@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "FontLabelStringDrawing.h"
+#include "CustomFontStringDrawing.h"
 #include "FontManager.h"
 #include "ZMutableAttributedString.h"
 

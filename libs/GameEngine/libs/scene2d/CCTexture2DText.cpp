@@ -6,7 +6,7 @@
 
 #include "CCTexture2D.h"
 #include "CoreGraphics/CGBitmapContext.h"
-#include "FontLabelStringDrawing.h"
+#include "CustomFontStringDrawing.h"
 #include "FontManager.h"
 #include "Foundation/NSException.h"
 #include "Support/CGPointExtension.h"

@@ -1,4 +1,4 @@
-#include "FontLabelStringDrawing.h"
+#include "CustomFontStringDrawing.h"
 
 #include <cmath>
 
