@@ -14,6 +14,8 @@
 #include "GameEngineMath.h"
 #include "GameEngineMisc.h"
 #include "GameEngineParticleManager.h"
+#include "GameEnginePhysic.h"
+#include "GameEnginePhysicWorld.h"
 #include "GameEngineRandom.h"
 #include "GameEngineSpriteSheet.h"
 #include "GameEngineStorage.h"
@@ -23,6 +25,7 @@ NS_IMPLEMENT_CLASS(GameEngineBase, NSObject)
 namespace {
 GameEngineBase* g_engine = nullptr;
 GameEngineSpriteSheet* g_spriteSheet = nullptr;
+GameEnginePhysicWorld* g_physicWorld = nullptr;
 
 // The game's subclass when one is linked in, else the base.
 NSClass* engineClass() {
@@ -62,7 +65,7 @@ GameEngineBase* GameEngineBase::Instance() {
     create("GameEngineMath", &GameEngineMath::Instance);
     create("GameEngineMisc", &GameEngineMisc::Instance);
     create("GameEngineGL", &GameEngineGL::Instance);
-    // PHYSICS: GameEnginePhysic::Instance joins here, between GL and audio.
+    create("GameEnginePhysic", &GameEnginePhysic::Instance);
     create("GameEngineAudio", &GameEngineAudio::Instance);
     // The social-client wrapper, then the purchase service, join here.
     create("GameEngineAnalytics", &GameEngineAnalytics::Instance);
@@ -71,8 +74,8 @@ GameEngineBase* GameEngineBase::Instance() {
 
     setSpriteSheet(GameEngineSpriteSheet::spriteSheetWithFile("gameEngineSpriteSheetDefault"));
     NSLog("GameEngineBase: created %s", "GameEngineSpriteSheet gameEngineSpriteSheetDefault");
-    // PHYSICS: the physics world (gravity (0, 0), retained) is made here,
-    // after the default sheet and before the animation provider.
+    setPhysicWorld(GameEnginePhysicWorld::worldWithGravity(CGPointZero));
+    NSLog("GameEngineBase: created %s", "GameEnginePhysicWorld");
 
     create("GameEngineAnimationProvider", &GameEngineAnimationProvider::Instance);
     create("GameEngineParticleManager", &GameEngineParticleManager::Instance);
@@ -84,5 +87,9 @@ GameEngineBase* GameEngineBase::Instance() {
 GameEngineSpriteSheet* GameEngineBase::spriteSheet() { return g_spriteSheet; }
 
 void GameEngineBase::setSpriteSheet(GameEngineSpriteSheet* sheet) { NSAssignRetained(g_spriteSheet, sheet); }
+
+GameEnginePhysicWorld* GameEngineBase::physicWorld() { return g_physicWorld; }
+
+void GameEngineBase::setPhysicWorld(GameEnginePhysicWorld* world) { NSAssignRetained(g_physicWorld, world); }
 
 void GameEngineBase::runGame() { NSAssert(false, "You must override runGame in the game specific GameEngine file"); }

@@ -7,6 +7,7 @@
 // registerInAppPurchaseProducts.
 #include "Foundation/NSObject.h"
 
+class GameEnginePhysicWorld;
 class GameEngineSpriteSheet;
 
 class GameEngineBase : public NSObject {
@@ -20,6 +21,10 @@ class GameEngineBase : public NSObject {
     static GameEngineSpriteSheet* spriteSheet();
     // Replaces the default sheet (retained).
     static void setSpriteSheet(GameEngineSpriteSheet* sheet);
+    // The one physics world, without gravity; nullptr before Instance.
+    static GameEnginePhysicWorld* physicWorld();
+    // Replaces the physics world (retained).
+    static void setPhysicWorld(GameEnginePhysicWorld* world);
 
     // Nothing in the base; the game registers its store products.
     virtual void registerInAppPurchaseProducts() {}

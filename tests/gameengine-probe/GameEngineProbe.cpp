@@ -10,6 +10,8 @@
 //       Stores values of every kind, saves, prints "saved", then saves
 //       again and again until killed.
 // The log goes to standard error.
+#include <box2d/b2_world.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +28,7 @@
 #include "Foundation/NSPathUtilities.h"
 #include "GameEngineAppDelegate.h"
 #include "GameEngineBase.h"
+#include "GameEnginePhysicWorld.h"
 #include "GameEngineStorage.h"
 #include "Platforms/EAGLView.h"
 #include "UIKit/UIApplication.h"
@@ -85,6 +88,10 @@ class GameEngine : public GameEngineBase {
 
     void runGame() override {
         NSLog("probe: second Instance is the same object: %s", GameEngineBase::Instance() == this ? "yes" : "no");
+        if (GameEnginePhysicWorld* physics = GameEngineBase::physicWorld()) {
+            const b2Vec2 g = physics->world()->GetGravity();
+            NSLog("probe: physics world with gravity (%g, %g), %d steps per tick", g.x, g.y, physics->stepsPerTick());
+        }
         for (const auto& [key, value] : g_values) GameEngineStorage::Instance()->setValueForKey(key, value);
         CCScene* scene = CCScene::node();
         scene->addChild(NSCreate<ProbeNode>());

@@ -60,8 +60,8 @@ TEST_F(StartUpTest, LaunchCreatesTheSingletonsInOrderOnceAndQuitsCleanly) {
     EXPECT_EQ(linesStartingWith(lines, "GameEngineBase: created "),
               (std::vector<std::string>{"GameEngineCrashHandler", "GameEngine", "GameEngineCamera", "GameEngineRandom",
                                         "GameEngineStorage", "GameEngineDevice", "GameEngineMath", "GameEngineMisc",
-                                        "GameEngineGL", "GameEngineAudio", "GameEngineAnalytics",
-                                        "GameEngineController", "GameEngineSpriteSheet gameEngineSpriteSheetDefault",
+                                        "GameEngineGL", "GameEnginePhysic", "GameEngineAudio", "GameEngineAnalytics",
+                                        "GameEngineController", "GameEngineSpriteSheet gameEngineSpriteSheetDefault", "GameEnginePhysicWorld",
                                         "GameEngineAnimationProvider", "GameEngineParticleManager", "GameEngineAds"}))
         << probe.log();
     // The second call made nothing.
@@ -69,6 +69,8 @@ TEST_F(StartUpTest, LaunchCreatesTheSingletonsInOrderOnceAndQuitsCleanly) {
     ASSERT_NE(second, lines.end()) << probe.log();
     EXPECT_TRUE(linesStartingWith(std::vector<std::string>(second, lines.end()), "GameEngineBase: created ").empty());
     EXPECT_TRUE(linesStartingWith(lines, "GameEngineSpriteSheet:").empty()) << "the default sheet loads";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "probe: physics world with gravity (0, 0), 2 steps per tick"),
+              lines.end());
 
     // First start, then a clean quit: the mark was made and is gone, the storage saved.
     EXPECT_NE(std::find(lines.begin(), lines.end(), "GameEngineCrashHandler: Clean start"), lines.end());
