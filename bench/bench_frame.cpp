@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchMovingSprites.h"
 #include "CCDirector.h"
 #include "CCScene.h"
 #include "CCSprite.h"
@@ -52,45 +53,6 @@ namespace {
 constexpr int kSprites = 1000;
 constexpr float kSide = 16;  // sprite side in points
 
-// A 32 × 32 texture of four coloured 16 × 16 cells, premultiplied.
-CCTexture2D* makeTexture() {
-    std::vector<uint8_t> rgba(32 * 32 * 4);
-    for (int y = 0; y < 32; ++y) {
-        for (int x = 0; x < 32; ++x) {
-            uint8_t* p = &rgba[(y * 32 + x) * 4];
-            p[0] = x < 16 ? 255 : 0;
-            p[1] = y < 16 ? 255 : 0;
-            p[2] = 128;
-            p[3] = 255;
-        }
-    }
-    Ref<CGImage> image =
-        Ref<CGImage>::adopt(CGImageCreateWithRGBA(32, 32, rgba.data(), kCGImageAlphaLast, CGColorSpace::deviceRGB()));
-    return NSMake<CCTexture2D>([&](CCTexture2D* t) { return t->initWithImage(UIImage::imageWithCGImage(image)); });
-}
-
-// Bounces inside the landscape screen of 480 × 320 points.
-struct Mover {
-    float x, y, dx, dy;
-    void step() {
-        x += dx;
-        y += dy;
-        if (x < 0 || x > 480) dx = -dx;
-        if (y < 0 || y > 320) dy = -dy;
-    }
-};
-
-std::vector<Mover> makeMovers(int n) {
-    std::vector<Mover> movers(static_cast<size_t>(n));
-    srand(7);
-    for (Mover& m : movers) {
-        m.x = float(rand() % 480);
-        m.y = float(rand() % 320);
-        m.dx = float(rand() % 5 - 2) + 0.5f;
-        m.dy = float(rand() % 5 - 2) + 0.5f;
-    }
-    return movers;
-}
 
 // Moves its batch node's sprites every tick, as game code does.
 class MovingSprites : public CCNode {
@@ -99,7 +61,7 @@ class MovingSprites : public CCNode {
     void setUp(CCTexture2D* texture, int n) {
         batch_ = CCSpriteBatchNode::batchNodeWithTexture(texture, unsigned(n));
         addChild(batch_);
-        movers_ = makeMovers(n);
+        movers_ = bench::makeMovers(n);
         for (int i = 0; i < n; ++i) {
             CCSprite* s = CCSprite::spriteWithTexture(
                 texture, CGRectMake(float(16 * (i % 2)), float(16 * (i / 2 % 2)), kSide, kSide));
@@ -121,7 +83,7 @@ class MovingSprites : public CCNode {
 private:
     CCSpriteBatchNode* batch_ = nullptr;
     std::vector<CCSprite*> sprites_;
-    std::vector<Mover> movers_;
+    std::vector<bench::Mover> movers_;
 };
 
 }  // namespace
@@ -179,7 +141,7 @@ struct World {
             std::fprintf(stderr, "note: the %s %s view does not draw into the window%s\n", format.c_str(), name.c_str(),
                          view->drawsIntoTexture() ? " but into a texture" : "");
 
-        texture = Ref<CCTexture2D>::adopt(makeTexture());
+        texture = Ref<CCTexture2D>::adopt(bench::makeCellTexture());
         empty = CCScene::node();
         oneSprite = CCScene::node();
         CCSprite* sprite = CCSprite::spriteWithTexture(texture, CGRectMake(0, 0, kSide, kSide));
@@ -286,7 +248,7 @@ void baselineSprites(benchmark::State& state, const std::string& profile) {
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glClearColor(0, 0, 0, 1);
 
-    std::vector<Mover> movers = makeMovers(kSprites);
+    std::vector<bench::Mover> movers = bench::makeMovers(kSprites);
     std::vector<ccV3F_C4B_T2F_Quad> quads(kSprites);
     std::vector<GLushort> indices(size_t(kSprites) * 6);
     for (int i = 0; i < kSprites; ++i) {
@@ -307,7 +269,7 @@ void baselineSprites(benchmark::State& state, const std::string& profile) {
     SDL_Window* window = GLDisplay::shared().window();
     for (auto _ : state) {
         for (int i = 0; i < kSprites; ++i) {
-            Mover& m = movers[size_t(i)];
+            bench::Mover& m = movers[size_t(i)];
             m.step();
             ccV3F_C4B_T2F_Quad& q = quads[size_t(i)];
             const float x = (m.x - kSide / 2) * s, y = (m.y - kSide / 2) * s;

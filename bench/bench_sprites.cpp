@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "BenchMovingSprites.h"
 #include "CCSprite.h"
 #include "CCSpriteBatchNode.h"
 #include "CCTexture2D.h"
@@ -32,44 +33,6 @@ bool makeContext() {
 
 void setUp2D() { glSetUpFrame2D(kWidth, kHeight); }
 
-// A 32 × 32 texture of four coloured 16 × 16 cells, premultiplied.
-CCTexture2D* makeTexture() {
-    std::vector<uint8_t> rgba(32 * 32 * 4);
-    for (int y = 0; y < 32; ++y) {
-        for (int x = 0; x < 32; ++x) {
-            uint8_t* p = &rgba[(y * 32 + x) * 4];
-            p[0] = x < 16 ? 255 : 0;
-            p[1] = y < 16 ? 255 : 0;
-            p[2] = 128;
-            p[3] = 255;
-        }
-    }
-    Ref<CGImage> image =
-        Ref<CGImage>::adopt(CGImageCreateWithRGBA(32, 32, rgba.data(), kCGImageAlphaLast, CGColorSpace::deviceRGB()));
-    return NSMake<CCTexture2D>([&](CCTexture2D* t) { return t->initWithImage(UIImage::imageWithCGImage(image)); });
-}
-
-struct Mover {
-    float x, y, dx, dy;
-    void step() {
-        x += dx;
-        y += dy;
-        if (x < 0 || x > kWidth) dx = -dx;
-        if (y < 0 || y > kHeight) dy = -dy;
-    }
-};
-
-std::vector<Mover> makeMovers(int n) {
-    std::vector<Mover> movers(static_cast<size_t>(n));
-    srand(7);
-    for (Mover& m : movers) {
-        m.x = float(rand() % kWidth);
-        m.y = float(rand() % kHeight);
-        m.dx = float(rand() % 5 - 2) + 0.5f;
-        m.dy = float(rand() % 5 - 2) + 0.5f;
-    }
-    return movers;
-}
 
 void BM_BatchedSprites(benchmark::State& state) {
     if (!makeContext()) {
@@ -79,9 +42,9 @@ void BM_BatchedSprites(benchmark::State& state) {
     NSAutoreleasePool pool;
     setUp2D();
     const int n = static_cast<int>(state.range(0));
-    Ref<CCTexture2D> texture = Ref<CCTexture2D>::adopt(makeTexture());
+    Ref<CCTexture2D> texture = Ref<CCTexture2D>::adopt(bench::makeCellTexture());
     Ref<CCSpriteBatchNode> batch = CCSpriteBatchNode::batchNodeWithTexture(texture, unsigned(n));
-    std::vector<Mover> movers = makeMovers(n);
+    std::vector<bench::Mover> movers = bench::makeMovers(n);
     std::vector<CCSprite*> sprites;
     for (int i = 0; i < n; ++i) {
         CCSprite* s = CCSprite::spriteWithTexture(texture, CGRectMake(float(16 * (i % 2)), float(16 * (i / 2 % 2)), 16, 16));
@@ -108,8 +71,8 @@ void BM_RawQuads(benchmark::State& state) {
     NSAutoreleasePool pool;
     setUp2D();
     const int n = static_cast<int>(state.range(0));
-    Ref<CCTexture2D> texture = Ref<CCTexture2D>::adopt(makeTexture());
-    std::vector<Mover> movers = makeMovers(n);
+    Ref<CCTexture2D> texture = Ref<CCTexture2D>::adopt(bench::makeCellTexture());
+    std::vector<bench::Mover> movers = bench::makeMovers(n);
     std::vector<ccV3F_C4B_T2F_Quad> quads(static_cast<size_t>(n));
     std::vector<GLushort> indices(static_cast<size_t>(n) * 6);
     for (int i = 0; i < n; ++i) {
@@ -128,7 +91,7 @@ void BM_RawQuads(benchmark::State& state) {
     const GLsizei stride = sizeof(ccV3F_C4B_T2F);
     for (auto _ : state) {
         for (int i = 0; i < n; ++i) {
-            Mover& m = movers[size_t(i)];
+            bench::Mover& m = movers[size_t(i)];
             m.step();
             ccV3F_C4B_T2F_Quad& q = quads[size_t(i)];
             const float x = m.x - 8, y = m.y - 8;

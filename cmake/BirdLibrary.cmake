@@ -7,11 +7,25 @@ function(bird_library name dir)
 endfunction()
 
 # One GoogleTest program per library, registered with CTest.
-function(bird_test name dir)
+macro(bird_test_program name dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock bird_test_main)
+endmacro()
+
+function(bird_test name dir)
+  bird_test_program(${name} ${dir} ${ARGN})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
+
+# Tests that measure against the wall clock (real-time audio recordings) run
+# alone, so that the rest of the suite's load cannot stretch their timing.
+# FILTER is a GoogleTest filter naming them; the program's other tests stay
+# parallel.
+function(bird_test_with_serial name dir filter)
+  bird_test_program(${name} ${dir} ${ARGN})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${filter}" PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${filter}" PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
 endfunction()
 
 # A libFuzzer target; `./test` replays its corpus, scripts/fuzz runs it for longer.

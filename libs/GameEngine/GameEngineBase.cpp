@@ -12,7 +12,10 @@
 #include "GameEngineDevice.h"
 #include "GameEngineGL.h"
 #include "GameEngineMath.h"
+#include "GameEngineMenuLayer.h"
 #include "GameEngineMisc.h"
+#include "GameEngineNewsFeed.h"
+#include "GameEngineNewsService.h"
 #include "GameEngineParticleManager.h"
 #include "GameEnginePhysic.h"
 #include "GameEnginePhysicWorld.h"
@@ -69,7 +72,7 @@ GameEngineBase* GameEngineBase::Instance() {
     create("GameEngineAudio", &GameEngineAudio::Instance);
     // The social-client wrapper, then the purchase service, join here.
     create("GameEngineAnalytics", &GameEngineAnalytics::Instance);
-    // The menu layer's description cache joins here.
+    create("GameEngineMenuLayer", &GameEngineMenuLayer::Instance);
     create("GameEngineController", &GameEngineController::Instance);
 
     setSpriteSheet(GameEngineSpriteSheet::spriteSheetWithFile("gameEngineSpriteSheetDefault"));
@@ -80,7 +83,8 @@ GameEngineBase* GameEngineBase::Instance() {
     create("GameEngineAnimationProvider", &GameEngineAnimationProvider::Instance);
     create("GameEngineParticleManager", &GameEngineParticleManager::Instance);
     create("GameEngineAds", &GameEngineAds::Instance);
-    // The news feed and the news service join here, last.
+    create("GameEngineNewsFeed", &GameEngineNewsFeed::Instance);
+    create("GameEngineNewsService", &GameEngineNewsService::Instance);
     return g_engine;
 }
 

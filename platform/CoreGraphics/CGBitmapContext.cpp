@@ -33,20 +33,20 @@ bool CGContext::initWithBuffer(uint8_t* data, size_t width, size_t height, size_
     bytesPerRow_ = bytesPerRow;
     layout_ = layout;
     alphaInfo_ = alphaInfo;
-    ctm_ = CGAffineTransformIdentity;
+    state_.ctm = CGAffineTransformIdentity;
     return true;
 }
 
-void CGContext::concatCTM(CGAffineTransform t) { ctm_ = CGAffineTransformConcat(t, ctm_); }
+void CGContext::concatCTM(CGAffineTransform t) { state_.ctm = CGAffineTransformConcat(t, state_.ctm); }
 
 template <class F>
 void CGContext::forEachPixelIn(CGRect rect, F&& f) {
     rect = CGRectStandardize(rect);
-    const CGRect device = CGRectApplyAffineTransform(rect, ctm_);
+    const CGRect device = CGRectApplyAffineTransform(rect, state_.ctm);
     const double minX = CGRectGetMinX(device), maxX = CGRectGetMaxX(device);
     const double minY = CGRectGetMinY(device), maxY = CGRectGetMaxY(device);
     if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) || !std::isfinite(maxY)) return;
-    const CGAffineTransform inverse = CGAffineTransformInvert(ctm_);
+    const CGAffineTransform inverse = CGAffineTransformInvert(state_.ctm);
     const double w = static_cast<double>(width_), h = static_cast<double>(height_);
     const size_t x0 = static_cast<size_t>(std::clamp(std::floor(minX), 0.0, w));
     const size_t x1 = static_cast<size_t>(std::clamp(std::ceil(maxX), 0.0, w));
@@ -93,14 +93,30 @@ void CGContext::clearRect(CGRect rect) {
 
 void CGContext::setFillColor(float r, float g, float b, float a) {
     const uint8_t alpha = unitToByte(a);
-    fill_[0] = premultiply(unitToByte(r), alpha);
-    fill_[1] = premultiply(unitToByte(g), alpha);
-    fill_[2] = premultiply(unitToByte(b), alpha);
-    fill_[3] = alpha;
+    state_.fill[0] = premultiply(unitToByte(r), alpha);
+    state_.fill[1] = premultiply(unitToByte(g), alpha);
+    state_.fill[2] = premultiply(unitToByte(b), alpha);
+    state_.fill[3] = alpha;
+}
+
+void CGContext::saveGState() { saved_.push_back(state_); }
+
+void CGContext::restoreGState() {
+    if (saved_.empty()) return;
+    state_ = std::move(saved_.back());
+    saved_.pop_back();
+}
+
+void CGContext::fillCoverage(long x, long y, uint8_t coverage) {
+    if (x < 0 || y < 0 || static_cast<size_t>(x) >= width_ || static_cast<size_t>(y) >= height_ || coverage == 0)
+        return;
+    uint8_t s[4];
+    for (int c = 0; c < 4; ++c) s[c] = premultiply(state_.fill[c], coverage);
+    blend(static_cast<size_t>(x), height_ - 1 - static_cast<size_t>(y), s);
 }
 
 void CGContext::fillRect(CGRect rect) {
-    forEachPixelIn(rect, [&](size_t x, size_t y, float, float) { blend(x, y, fill_); });
+    forEachPixelIn(rect, [&](size_t x, size_t y, float, float) { blend(x, y, state_.fill); });
 }
 
 void CGContext::drawImage(CGRect rect, const CGImage* image) {
@@ -121,7 +137,7 @@ void CGContext::drawImage(CGRect rect, const CGImage* image) {
         uint8_t s[4];
         if (mask) {
             // A mask paints the fill colour where it covers.
-            for (int c = 0; c < 4; ++c) s[c] = premultiply(fill_[c], p[3]);
+            for (int c = 0; c < 4; ++c) s[c] = premultiply(state_.fill[c], p[3]);
         } else if (straight) {
             s[0] = premultiply(p[0], p[3]);
             s[1] = premultiply(p[1], p[3]);
@@ -191,4 +207,12 @@ void CGContextFillRect(CGContextRef context, CGRect rect) {
 
 void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image) {
     if (context) context->drawImage(rect, image);
+}
+
+void CGContextSaveGState(CGContextRef context) {
+    if (context) context->saveGState();
+}
+
+void CGContextRestoreGState(CGContextRef context) {
+    if (context) context->restoreGState();
 }

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <vector>
+
 #include "CoreGraphics/CGImage.h"
 #include "Foundation/CGGeometry.h"
 
@@ -26,7 +28,7 @@ class CGContext : public NSObject {
     size_t height() const { return height_; }
     Layout layout() const { return layout_; }
     CGImageAlphaInfo alphaInfo() const { return alphaInfo_; }
-    CGAffineTransform ctm() const { return ctm_; }
+    CGAffineTransform ctm() const { return state_.ctm; }
     void concatCTM(CGAffineTransform t);
 
     void clearRect(CGRect rect);
@@ -34,6 +36,25 @@ class CGContext : public NSObject {
     void drawImage(CGRect rect, const CGImage* image);
     // Fill colour for fillRect, straight (not premultiplied), 0..1.
     void setFillColor(float r, float g, float b, float a);
+
+    // Text state, kept here so that it saves and restores with the rest; the
+    // font is whatever the text drawing code sets (a CGFont).
+    NSObject* font() const { return state_.font.get(); }
+    void setFont(NSObject* font) { state_.font = font; }
+    float fontSize() const { return state_.fontSize; }
+    void setFontSize(float size) { state_.fontSize = size; }
+    CGAffineTransform textMatrix() const { return state_.textMatrix; }
+    void setTextMatrix(CGAffineTransform t) { state_.textMatrix = t; }
+    int textDrawingMode() const { return state_.textDrawingMode; }
+    void setTextDrawingMode(int mode) { state_.textDrawingMode = mode; }
+
+    // Pushes and pops the transformation, fill colour and text state.
+    void saveGState();
+    void restoreGState();
+
+    // Composites the fill colour scaled by `coverage` (0..255) onto device
+    // pixel (x, y), counted from the bottom-left; nothing outside the buffer.
+    void fillCoverage(long x, long y, uint8_t coverage);
 
 private:
     // Calls f(x, y, ux, uy) for every buffer pixel whose centre lies in the
@@ -49,8 +70,16 @@ private:
     size_t bytesPerRow_ = 0;
     Layout layout_ = Layout::RGBA;
     CGImageAlphaInfo alphaInfo_ = kCGImageAlphaPremultipliedLast;
-    CGAffineTransform ctm_;
-    uint8_t fill_[4] = {0, 0, 0, 255};  // premultiplied
+    struct GState {
+        CGAffineTransform ctm;
+        uint8_t fill[4] = {0, 0, 0, 255};  // premultiplied
+        Ref<NSObject> font;
+        float fontSize = 12;
+        CGAffineTransform textMatrix;
+        int textDrawingMode = 0;
+    };
+    GState state_;
+    std::vector<GState> saved_;
 };
 using CGContextRef = CGContext*;
 
@@ -82,3 +111,6 @@ void CGContextFillRect(CGContextRef context, CGRect rect);
 // (0.299 R + 0.587 G + 0.114 B) of the colour over black; alpha buffers take
 // the coverage only.
 void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image);
+void CGContextSaveGState(CGContextRef context);
+// Nothing when no state was saved.
+void CGContextRestoreGState(CGContextRef context);

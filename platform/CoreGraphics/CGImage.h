@@ -137,6 +137,11 @@ inline CGColorSpaceRef CGImageGetColorSpace(CGImageRef image) { return image ? i
 // "last" when the file has alpha, else "none".
 // JPEG: 8 bits, gray or RGB space, alpha "none skip last".
 CGImageRef CGImageCreateWithImageData(const uint8_t* data, size_t length);
+// The width and height a PNG or JPEG file declares, read from its first
+// bytes without decoding: the PNG header chunk, or the JPEG frame header
+// after whatever segments come before it. False for other data, or when the
+// bytes given end before the size.
+bool CGImageSizeFromData(const uint8_t* data, size_t length, size_t* width, size_t* height);
 CGImageRef CGImageCreateWithPNGData(const uint8_t* data, size_t length);
 CGImageRef CGImageCreateWithJPEGData(const uint8_t* data, size_t length);
 
@@ -144,3 +149,6 @@ CGImageRef CGImageCreateWithJPEGData(const uint8_t* data, size_t length);
 // the image has alpha (straight alpha, as PNG stores it). A mask is written as
 // gray + alpha. False (and `out` empty) when encoding fails.
 bool CGImageWritePNGData(CGImageRef image, std::vector<uint8_t>& out);
+// The image as baseline JPEG file bytes (RGB; alpha is dropped), quality 0
+// to 1. False (and `out` empty) for a mask or when encoding fails.
+bool CGImageWriteJPEGData(CGImageRef image, float quality, std::vector<uint8_t>& out);

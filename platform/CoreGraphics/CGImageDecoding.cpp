@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 // jpeglib.h needs size_t and FILE declared before it.
@@ -222,6 +223,45 @@ CGImageRef CGImageCreateWithImageData(const uint8_t* data, size_t length) {
     return nullptr;
 }
 
+bool CGImageSizeFromData(const uint8_t* data, size_t length, size_t* width, size_t* height) {
+    if (!data) return false;
+    auto big16 = [data](size_t at) { return size_t(data[at]) << 8 | data[at + 1]; };
+    auto big32 = [data, big16](size_t at) { return size_t(data[at]) << 24 | size_t(data[at + 1]) << 16 | big16(at + 2); };
+    if (isPNG(data, length)) {
+        // Signature, then the header chunk: length, "IHDR", width, height.
+        if (length < 24 || std::memcmp(data + 12, "IHDR", 4) != 0) return false;
+        *width = big32(16);
+        *height = big32(20);
+        return true;
+    }
+    if (!isJPEG(data, length)) return false;
+    size_t at = 2;
+    while (at + 4 <= length) {
+        if (data[at] != 0xFF) return false;
+        const uint8_t marker = data[at + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length
+            at += 2;
+            continue;
+        }
+        if (marker == 0xD9 || marker == 0xDA) return false;  // the end, or scan data before any frame
+        const size_t segment = big16(at + 2);
+        if (segment < 2) return false;
+        // Frame headers: SOF0 to SOF15 but for DHT (C4), JPG (C8) and DAC (CC).
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            if (at + 9 > length) return false;
+            *height = big16(at + 5);
+            *width = big16(at + 7);
+            return true;
+        }
+        at += 2 + segment;
+    }
+    return false;
+}
+
 bool CGImageWritePNGData(CGImageRef image, std::vector<uint8_t>& out) {
     out.clear();
     if (!image) return false;
@@ -277,5 +317,56 @@ bool CGImageWritePNGData(CGImageRef image, std::vector<uint8_t>& out) {
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+bool CGImageWriteJPEGData(CGImageRef image, float quality, std::vector<uint8_t>& out) {
+    out.clear();
+    if (!image || !image->colorSpace()) return false;
+    const size_t width = image->width(), height = image->height();
+    // JPEG has no alpha: premultiplied pixels are written as they are, which
+    // is what they look like over black.
+    std::vector<uint8_t> row(width * 3);
+    jpeg_compress_struct cinfo;
+    JPEGErrors errors;
+    cinfo.err = jpeg_std_error(&errors.pub);
+    errors.pub.error_exit = jpegErrorExit;
+    errors.pub.output_message = jpegQuiet;
+    errors.pub.emit_message = jpegQuietLevel;
+    // In memory, not registers: it is read after a longjmp.
+    struct {
+        unsigned char* buffer = nullptr;
+        unsigned long size = 0;
+    } dest;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        std::free(dest.buffer);
+        out.clear();
+        return false;
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, &dest.buffer, &dest.size);
+    cinfo.image_width = static_cast<JDIMENSION>(width);
+    cinfo.image_height = static_cast<JDIMENSION>(height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    const float q = quality < 0 ? 0 : (quality > 1 ? 1 : quality);
+    jpeg_set_quality(&cinfo, static_cast<int>(q * 100 + 0.5f), TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    for (size_t y = 0; y < height; ++y) {
+        const uint8_t* src = image->pixels() + y * width * 4;
+        for (size_t x = 0; x < width; ++x) {
+            row[x * 3 + 0] = src[x * 4 + 0];
+            row[x * 3 + 1] = src[x * 4 + 1];
+            row[x * 3 + 2] = src[x * 4 + 2];
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    out.assign(dest.buffer, dest.buffer + dest.size);
+    std::free(dest.buffer);
     return true;
 }

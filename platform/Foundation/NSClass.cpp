@@ -43,6 +43,14 @@ const NSMethod* NSClass::lookup(SEL sel) const {
     return nullptr;
 }
 
+const NSClass::FieldSetter* NSClass::fieldSetter(const std::string& key) const {
+    for (const NSClass* c = this; c; c = c->superclass_) {
+        auto it = c->fields_.find(key);
+        if (it != c->fields_.end()) return &it->second;
+    }
+    return nullptr;
+}
+
 namespace {
 struct ClassTable {
     std::mutex lock;

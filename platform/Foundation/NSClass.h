@@ -74,6 +74,15 @@ public:
         addMethod(selName, sizeof...(P), makeImp<const C, R, P...>(fn));
     }
 
+    // Registers an object field that key-value setting may assign by name:
+    // a plain pointer (not retained) or a Ref (retained) to an NSObject class.
+    template <class C, class T>
+    void field(const char* key, T C::*member);
+    // The setter of a named field, looked up through the superclass chain;
+    // nullptr when the class has no such key.
+    using FieldSetter = std::function<void(NSObject* self, NSObject* value)>;
+    const FieldSetter* fieldSetter(const std::string& key) const;
+
     const NSMethod* lookup(SEL sel) const;
     bool instancesRespondToSelector(SEL sel) const { return lookup(sel) != nullptr; }
 
@@ -95,6 +104,7 @@ private:
     NSClass* superclass_;
     Factory factory_;
     std::unordered_map<SEL, NSMethod> methods_;
+    std::unordered_map<std::string, FieldSetter> fields_;
     std::recursive_mutex lock_;
 };
 
@@ -166,6 +176,37 @@ NSArg resultOf(R&& r) {
 }
 
 }  // namespace ns_detail
+
+namespace ns_detail {
+template <class T>
+struct FieldTraits;
+template <class U>
+struct FieldTraits<U*> {
+    using Object = U;
+    static void assign(U*& slot, U* value) { slot = value; }
+};
+template <template <class> class R, class U>
+struct FieldTraits<R<U>> {
+    using Object = U;
+    static void assign(R<U>& slot, U* value) { slot = value; }
+};
+}  // namespace ns_detail
+
+template <class C, class T>
+void NSClass::field(const char* key, T C::*member) {
+    using Traits = ns_detail::FieldTraits<T>;
+    using U = typename Traits::Object;
+    fields_[key] = [member](NSObject* self, NSObject* value) {
+        auto* target = dynamic_cast<C*>(self);
+        if (!target) ns_detail::badArgument("a receiver of the field's class");
+        U* typed = nullptr;
+        if (value) {
+            typed = dynamic_cast<U*>(value);
+            if (!typed) ns_detail::badArgument("an object of the field's class");
+        }
+        Traits::assign(target->*member, typed);
+    };
+}
 
 template <class C, class R, class... P, class Fn>
 std::function<NSArg(NSObject*, const NSArg*)> NSClass::makeImp(Fn fn) {

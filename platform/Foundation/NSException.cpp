@@ -7,6 +7,7 @@
 
 const char* const NSInternalInconsistencyException = "NSInternalInconsistencyException";
 const char* const NSInvalidArgumentException = "NSInvalidArgumentException";
+const char* const NSUnknownKeyException = "NSUnknownKeyException";
 const char* const NSRangeException = "NSRangeException";
 const char* const NSGenericException = "NSGenericException";
 

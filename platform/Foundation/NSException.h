@@ -12,6 +12,7 @@ extern const char* const NSInternalInconsistencyException;
 extern const char* const NSInvalidArgumentException;
 extern const char* const NSRangeException;
 extern const char* const NSGenericException;
+extern const char* const NSUnknownKeyException;
 
 class NSException : public std::exception {
 public:

@@ -72,6 +72,14 @@ NSArg NSObject::performSelector(SEL s, NSArg a, NSArg b) {
     return invoke(this, s, args, 2);
 }
 
+void NSObject::setValueForKey(NSObject* value, const std::string& key) {
+    const NSClass::FieldSetter* setter = getClass()->fieldSetter(key);
+    if (!setter)
+        NSException::raise(NSUnknownKeyException,
+                           "[<" + className() + "> setValue:forKey:]: this class is not key value coding-compliant for the key " + key + ".");
+    (*setter)(this, value);
+}
+
 void NSObject::performSelectorOnMainThread(SEL s, NSObject* arg, bool wait) {
     if (wait && NSThread::isMainThread()) {
         performSelector(s, NSArg(arg));

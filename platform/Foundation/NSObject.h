@@ -65,6 +65,10 @@ public:
     NSArg performSelector(SEL sel);
     NSArg performSelector(SEL sel, NSArg a);
     NSArg performSelector(SEL sel, NSArg a, NSArg b);
+    // Key-value setting of a field the class registered (NSClass::field).
+    // Raises "NSUnknownKeyException" for a key the class lacks and
+    // "NSInvalidArgumentException" for a value of another class.
+    void setValueForKey(NSObject* value, const std::string& key);
     // Posts the message to the main run loop. The receiver and an object
     // argument are retained until it has run. With `wait` from the main thread
     // it runs at once; from another thread the caller blocks until it ran.

@@ -115,6 +115,16 @@ class UIApplication : public NSObject {
     bool isIdleTimerDisabled() const { return idleTimerDisabled_; }
     void setIdleTimerDisabled(bool disabled);
 
+    // Hands an address to the desktop: runs `xdg-open` with it when one is on
+    // the PATH, else logs it. With an opener set (tests), the opener gets it
+    // instead. Answers whether the address was handed on; an empty address,
+    // or one that would read as an option, is refused.
+    bool openURL(const std::string& url);
+    using URLOpener = std::function<bool(const std::string& url)>;
+    // Replaces the opener; answers the previous one. An empty one restores
+    // the desktop's.
+    static URLOpener setURLOpener(URLOpener opener);
+
     const UIApplicationOptions& options() const { return options_; }
     void setOptions(const UIApplicationOptions& options) { options_ = options; }
     UITouchInput& touchInput() { return touchInput_; }

@@ -55,3 +55,10 @@ NSData* UIImagePNGRepresentation(const UIImage* image) {
     if (!CGImageWritePNGData(image->CGImage(), bytes)) return nullptr;
     return NSData::dataWithBytes(bytes.data(), bytes.size());
 }
+
+NSData* UIImageJPEGRepresentation(const UIImage* image, float quality) {
+    if (!image) return nullptr;
+    std::vector<uint8_t> bytes;
+    if (!CGImageWriteJPEGData(image->CGImage(), quality, bytes)) return nullptr;
+    return NSData::dataWithBytes(bytes.data(), bytes.size());
+}

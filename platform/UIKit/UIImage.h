@@ -33,3 +33,5 @@ private:
 
 // The image as PNG data (autoreleased), or nullptr when it cannot be encoded.
 NSData* UIImagePNGRepresentation(const UIImage* image);
+// The image as JPEG data at a quality from 0 to 1 (autoreleased), or nullptr.
+NSData* UIImageJPEGRepresentation(const UIImage* image, float quality);

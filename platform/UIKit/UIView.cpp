@@ -1,5 +1,7 @@
 #include "UIKit/UIView.h"
 
+#include "UIKit/UIGraphics.h"
+
 #include <algorithm>
 
 #include "UIKit/UIEvent.h"
@@ -160,3 +162,16 @@ void UIView::touchesBegan(UITouchSet*, UIEvent*) {}
 void UIView::touchesMoved(UITouchSet*, UIEvent*) {}
 void UIView::touchesEnded(UITouchSet*, UIEvent*) {}
 void UIView::touchesCancelled(UITouchSet*, UIEvent*) {}
+
+void UIView::displayIfNeeded(CGContext* context) {
+    if (!needsDisplay_ || !context) return;
+    UIGraphicsPushContext(context);
+    try {
+        drawRect(bounds_);
+    } catch (...) {
+        UIGraphicsPopContext();
+        throw;
+    }
+    UIGraphicsPopContext();
+    needsDisplay_ = false;
+}

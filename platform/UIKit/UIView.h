@@ -16,6 +16,8 @@
 #include "Foundation/Ref.h"
 #include "QuartzCore/CALayer.h"
 
+class CGContext;
+
 class UIWindow;
 class UIEvent;
 class UITouchSet;
@@ -58,6 +60,16 @@ class UIView : public NSObject {
     int tag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
 
+    // Marks the view's content for redrawing (drawRect) before it is next
+    // shown; the flag stays until the view is drawn (displayIfNeeded).
+    void setNeedsDisplay() { needsDisplay_ = true; }
+    bool needsDisplay() const { return needsDisplay_; }
+    // Draws the content into the current context (UIGraphicsGetCurrentContext),
+    // in the view's own coordinates with y down. Nothing by default.
+    virtual void drawRect(CGRect rect) { (void)rect; }
+    // drawRect of the bounds into the context when marked, then clears the mark.
+    void displayIfNeeded(CGContext* context);
+
     void setNeedsLayout() { needsLayout_ = true; }
     bool needsLayout() const { return needsLayout_; }
     // Lays out this view if marked, then its subviews.
@@ -93,5 +105,6 @@ private:
     bool userInteraction_ = true;
     bool multipleTouch_ = false;
     bool needsLayout_ = true;
+    bool needsDisplay_ = true;
     int tag_ = 0;
 };

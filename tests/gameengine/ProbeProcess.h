@@ -15,8 +15,10 @@
 
 class ProbeProcess {
 public:
-    // Starts the probe with the arguments; the log goes to `logPath`.
-    ProbeProcess(const std::vector<std::string>& args, const std::string& logPath) : logPath_(logPath) {
+    // Starts the probe (or another program) with the arguments; the log goes to `logPath`.
+    ProbeProcess(const std::vector<std::string>& args, const std::string& logPath,
+                 const std::string& program = GAMEENGINE_PROBE)
+        : logPath_(logPath) {
         int out[2];
         if (pipe(out) != 0) return;
         pid_ = fork();
@@ -25,7 +27,7 @@ public:
             int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (log >= 0) dup2(log, 2);
             close(out[0]);
-            std::vector<std::string> all = {GAMEENGINE_PROBE};
+            std::vector<std::string> all = {program};
             all.insert(all.end(), args.begin(), args.end());
             std::vector<char*> argv;
             for (std::string& a : all) argv.push_back(a.data());

@@ -60,9 +60,10 @@ TEST_F(StartUpTest, LaunchCreatesTheSingletonsInOrderOnceAndQuitsCleanly) {
     EXPECT_EQ(linesStartingWith(lines, "GameEngineBase: created "),
               (std::vector<std::string>{"GameEngineCrashHandler", "GameEngine", "GameEngineCamera", "GameEngineRandom",
                                         "GameEngineStorage", "GameEngineDevice", "GameEngineMath", "GameEngineMisc",
-                                        "GameEngineGL", "GameEnginePhysic", "GameEngineAudio", "GameEngineAnalytics",
+                                        "GameEngineGL", "GameEnginePhysic", "GameEngineAudio", "GameEngineAnalytics", "GameEngineMenuLayer",
                                         "GameEngineController", "GameEngineSpriteSheet gameEngineSpriteSheetDefault", "GameEnginePhysicWorld",
-                                        "GameEngineAnimationProvider", "GameEngineParticleManager", "GameEngineAds"}))
+                                        "GameEngineAnimationProvider", "GameEngineParticleManager", "GameEngineAds",
+                                        "GameEngineNewsFeed", "GameEngineNewsService"}))
         << probe.log();
     // The second call made nothing.
     auto second = std::find(lines.begin(), lines.end(), "probe: second Instance is the same object: yes");

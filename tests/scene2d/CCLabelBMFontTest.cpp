@@ -269,7 +269,7 @@ TEST_F(BMFontTest, DrawnGlyphsShowTheirPageRectangles) {
 
 // The bundle's font through the director: a frame with the label, probed
 // against the page image; the director's purges reach the configurations.
-TEST_F(DirectorGLTest, BundleFontLabelDrawsItsGlyphs) {
+TEST_F(DirectorGLTest, BundleBitmapFontDrawsItsGlyphs) {
     if (!useProfile("iphone")) GTEST_SKIP() << "the display is open with another device profile";
     NSManualClock clock;
     CCDirectorIOS* director = CCDirector::sharedDirector();

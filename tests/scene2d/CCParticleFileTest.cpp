@@ -231,6 +231,54 @@ TEST_F(ParticleFileTest, EmbeddedImageDataGzipOrZlib) {
     EXPECT_EQ(s->texture(), CCTextureCache::sharedTextureCache()->textureForKey("blob.png"));
 }
 
+TEST_F(ParticleFileTest, EmbeddedImagesAreBoundedByWhatATextureCanBe) {
+    // 4 × 4 pixels followed by a private chunk of 32 MB of zeros: a few
+    // kilobytes packed, far more than such an image's file can be.
+    std::vector<uint8_t> padded = fixtures::encodeRGBAPNG(4, 4, pixels_);
+    {
+        const uint32_t length = 32u << 20;
+        std::vector<uint8_t> chunk = {uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8),
+                                      uint8_t(length), 'p', 'a', 'd', 'z'};
+        chunk.resize(8 + length, 0);
+        const uLong crc = crc32(0, chunk.data() + 4, 4 + length);
+        for (int shift : {24, 16, 8, 0}) chunk.push_back(uint8_t(crc >> shift));
+        padded.insert(padded.begin() + 33, chunk.begin(), chunk.end());  // after the header chunk
+    }
+    // Its header says more than the largest texture (64 here) holds.
+    ccSetTextureDeviceFactsQuery([] {
+        CCTextureDeviceFacts facts;
+        facts.maxTextureSize = 64;
+        return facts;
+    });
+    const std::vector<uint8_t> wide = fixtures::encodeRGBAPNG(65, 1, std::vector<uint8_t>(65 * 4, 255));
+
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> png;
+        const char* line;  // nullptr: it loads
+    };
+    const Case cases[] = {
+        {"padded", padded, "scene2d: CCParticleSystem: error ungzipping textureImageData"},
+        {"too wide", wide, "scene2d: CCParticleSystem: error loading the texture"},
+        {"plain", fixtures::encodeRGBAPNG(4, 4, pixels_), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> packed = compress(c.png, 31);
+        Entries file = with(gravityFile(), "textureFileName", str(std::string(c.name) + ".png"));
+        file.emplace_back("textureImageData", str(NSBase64Encode(packed.data(), packed.size())));
+        NSLogCapture log;
+        CCParticleSystemQuad* s = CCParticleSystemQuad::particleWithFile(writeFile("x.plist", file));
+        if (c.line) {
+            EXPECT_EQ(s, nullptr);
+            EXPECT_TRUE(log.contains(c.line)) << packed.size();
+        } else {
+            ASSERT_NE(s, nullptr);
+            EXPECT_EQ(s->texture()->pixelsWide(), 4u);
+        }
+    }
+}
+
 TEST_F(ParticleFileTest, FilesThatCannotMakeASystemGiveNil) {
     const std::string notImage = NSBase64Encode(compress({1, 2, 3, 4, 5}, 31).data(), compress({1, 2, 3, 4, 5}, 31).size());
     const std::string plainPNG = [&] {

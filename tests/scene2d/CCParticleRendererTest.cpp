@@ -169,9 +169,19 @@ TEST_F(ParticleRendererTest, QuadSystemDrawsItsParticles) {
     glGetIntegerv(GL_BLEND_SRC, &src);
     EXPECT_EQ(src, GL_ONE);
 
-    // A particle added after the update: the next draw refuses.
+    // A burst between the update and the draw: the draw shows what the
+    // update wrote, and the new particle appears after the next update.
+    s->setSourcePosition(ccp(52, 10));
     s->addParticle();
-    EXPECT_EQ(assertionReason([&] { s->draw(); }), "Abnormal error in particle quad");
+    clear();
+    s->draw();
+    EXPECT_EQ(probe(20, 20), (Color4{255, 0, 255, 255}));
+    EXPECT_EQ(probe(52, 10), kBlack);
+    s->update(0);
+    clear();
+    s->draw();
+    EXPECT_EQ(probe(52, 10), (Color4{0, 0, 255, 255}));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(ParticleRendererTest, PointSystemDrawsSizedPoints) {

@@ -40,6 +40,27 @@ protected:
         return tags;
     }
 
+    // The tags in a depth-first walk by z order below `node`: children with
+    // negative z, the node, then the others, each child's subtree whole.
+    static void walk(CCNode* node, bool self, std::vector<int>& tags) {
+        CCArray* children = node->children();
+        const unsigned n = children ? children->count() : 0;
+        for (unsigned i = 0; i < n; ++i) {
+            auto* child = static_cast<CCNode*>(children->objectAtIndex(i));
+            if (child->zOrder() < 0) walk(child, true, tags);
+        }
+        if (self) tags.push_back(node->tag());
+        for (unsigned i = 0; i < n; ++i) {
+            auto* child = static_cast<CCNode*>(children->objectAtIndex(i));
+            if (child->zOrder() >= 0) walk(child, true, tags);
+        }
+    }
+    static std::vector<int> drawingOrder(CCSpriteBatchNode* batch) {
+        std::vector<int> tags;
+        walk(batch, false, tags);
+        return tags;
+    }
+
     CCTexture2D* texture_ = nullptr;
 };
 
@@ -98,6 +119,65 @@ TEST_F(BatchTest, AtlasOrderIsTheDepthFirstWalkByZ) {
     EXPECT_FALSE(grandchild->usesBatchNode());
     nested->visit();
     EXPECT_EQ(probe(4, 4), kBlack);
+}
+
+TEST_F(BatchTest, AtlasOrderFollowsTheWalkWhereverAChildIsAdded) {
+    // A child below a sprite's existing negative-z children goes before them.
+    CCSpriteBatchNode* batch = CCSpriteBatchNode::batchNodeWithTexture(texture_);
+    CCSprite* parent = sprite(1);
+    batch->addChild(parent);
+    parent->addChild(sprite(2), -1);
+    parent->addChild(sprite(3), -2);
+    EXPECT_EQ(order(batch), (Tags{3, 2, 1}));
+    // A sibling after a sprite whose children are all behind it comes after the sprite.
+    batch->addChild(sprite(4), 0);
+    EXPECT_EQ(order(batch), (Tags{3, 2, 1, 4}));
+    // Below a negative child that has children of its own.
+    static_cast<CCSprite*>(parent->getChildByTag(3))->addChild(sprite(5), -1);
+    static_cast<CCSprite*>(parent->getChildByTag(3))->addChild(sprite(6), 1);
+    parent->addChild(sprite(7), -3);
+    EXPECT_EQ(order(batch), (Tags{7, 5, 3, 6, 2, 1, 4}));
+    EXPECT_EQ(order(batch), drawingOrder(batch));
+
+    // Many trees grown in a mixed order, checked after every addition.
+    CCSpriteBatchNode* grown = CCSpriteBatchNode::batchNodeWithTexture(texture_);
+    std::vector<CCSprite*> placed;
+    unsigned seed = 12345;
+    auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int tag = 100; tag < 220; ++tag) {
+        CCSprite* s = sprite(tag);
+        const int z = int(next(5)) - 2;
+        if (placed.empty() || next(4) == 0) grown->addChild(s, z);
+        else placed[next(unsigned(placed.size()))]->addChild(s, z);
+        placed.push_back(s);
+        ASSERT_EQ(order(grown), drawingOrder(grown)) << "after tag " << tag;
+    }
+    // And after removals and reorders.
+    for (int k = 0; k < 20; ++k) {
+        CCSprite* s = placed[next(unsigned(placed.size()))];
+        if (!s->parent()) continue;
+        if (k % 2) s->parent()->reorderChild(s, int(next(5)) - 2);
+        else s->parent()->removeChild(s, true);
+        ASSERT_EQ(order(grown), drawingOrder(grown)) << "step " << k;
+    }
+}
+
+TEST_F(BatchTest, ABatchBeyondWhatSixteenBitIndicesAddressDrawsEverySprite) {
+    const unsigned n = kCCTextureAtlasQuadsPerDraw + 8;
+    CCSpriteBatchNode* batch = CCSpriteBatchNode::batchNodeWithTexture(texture_, n);
+    for (unsigned i = 0; i < n; ++i) {
+        CCSprite* s = sprite(int(i));
+        // Off screen, but for the last one.
+        s->setPosition(i + 1 == n ? CGPointMake(32, 32) : CGPointMake(-50, -50));
+        batch->addChild(s);
+    }
+    EXPECT_EQ(batch->textureAtlas()->capacity(), n);
+    batch->visit();
+    EXPECT_EQ(probe(30, 32), kRed);
+    EXPECT_EQ(probe(34, 32), kGreen);
 }
 
 TEST_F(BatchTest, TheAtlasGrowsByAThird) {
@@ -197,6 +277,9 @@ TEST_F(BatchTest, ABatchDrawsWhatItsSpritesWouldDrawThemselves) {
         (*list)[3]->setOpacity(100);
         (*list)[4]->setColor(ccc3(255, 0, 0));
         (*list)[5]->setVisible(false);
+        // New texture coordinates for sprites already in the atlas.
+        (*list)[9]->setFlipY(true);
+        (*list)[10]->setDisplayFrame(CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("rot.png"));
     }
     compare();
 }

@@ -144,6 +144,71 @@ TEST_F(TextureTest, AtlasDrawsRunsOfQuadsFromItsBuffers) {
     EXPECT_EQ(probe(28, 8), (Color4{0, 0, 0, 255}));
 }
 
+TEST_F(TextureTest, AtlasDrawOfPartOrNothingStillUploadsEveryChange) {
+    writePNG("white.png", 2, 2, makePixels(2, 2, [](int, int) { return Color4{255, 255, 255, 255}; }));
+    struct Case {
+        const char* name;
+        unsigned n, start;
+    };
+    for (const Case& c : {Case{"nothing", 0, 0}, Case{"the middle quad", 1, 1}, Case{"the first quad", 1, 0}}) {
+        SCOPED_TRACE(c.name);
+        CCTextureAtlas* atlas = CCTextureAtlas::textureAtlasWithFile("white.png", 3);
+        ASSERT_NE(atlas, nullptr);
+        for (int i = 0; i < 3; ++i) {
+            const ccV3F_C4B_T2F_Quad q = square(float(4 + 20 * i), 4, 8);
+            atlas->updateQuad(&q, unsigned(i));
+        }
+        atlas->drawQuads();
+        // The outer two move up; a draw that leaves them out comes first.
+        for (int i : {0, 2}) {
+            const ccV3F_C4B_T2F_Quad q = square(float(4 + 20 * i), 40, 8);
+            atlas->updateQuad(&q, unsigned(i));
+        }
+        atlas->drawNumberOfQuads(c.n, c.start);
+        clear();
+        atlas->drawQuads();
+        EXPECT_EQ(probe(8, 44), (Color4{255, 255, 255, 255}));
+        EXPECT_EQ(probe(48, 44), (Color4{255, 255, 255, 255}));
+        EXPECT_EQ(probe(8, 8), (Color4{0, 0, 0, 255}));
+        EXPECT_EQ(probe(48, 8), (Color4{0, 0, 0, 255}));
+        EXPECT_EQ(probe(28, 8), (Color4{255, 255, 255, 255}));
+    }
+}
+
+TEST_F(TextureTest, AtlasBeyondWhatSixteenBitIndicesAddressDrawsEveryQuad) {
+    writePNG("white.png", 2, 2, makePixels(2, 2, [](int, int) { return Color4{255, 255, 255, 255}; }));
+    const unsigned capacity = 2 * kCCTextureAtlasQuadsPerDraw + 10;
+    CCTextureAtlas* atlas = CCTextureAtlas::textureAtlasWithFile("white.png", capacity);
+    ASSERT_NE(atlas, nullptr);
+    // All but three quads are empty (zero area); the three lie past 16,384
+    // and 32,768 quads, where 16-bit indices would wrap to the first ones.
+    const unsigned far[] = {kCCTextureAtlasQuadsPerDraw, kCCTextureAtlasQuadsPerDraw + 3, capacity - 1};
+    for (int i = 0; i < 3; ++i) {
+        const ccV3F_C4B_T2F_Quad q = square(float(4 + 20 * i), 20, 8);
+        atlas->updateQuad(&q, far[i]);
+    }
+    EXPECT_EQ(atlas->totalQuads(), capacity);
+    atlas->drawQuads();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(probe(8 + 20 * i, 24), (Color4{255, 255, 255, 255})) << i;
+
+    clear();
+    atlas->drawNumberOfQuads(1, kCCTextureAtlasQuadsPerDraw + 3);
+    EXPECT_EQ(probe(8, 24), (Color4{0, 0, 0, 255}));
+    EXPECT_EQ(probe(28, 24), (Color4{255, 255, 255, 255}));
+
+    // Growing across the limit keeps them.
+    EXPECT_TRUE(atlas->resizeCapacity(kCCTextureAtlasQuadsPerDraw - 1));
+    EXPECT_TRUE(atlas->resizeCapacity(capacity));
+    for (int i = 0; i < 3; ++i) {
+        const ccV3F_C4B_T2F_Quad q = square(float(4 + 20 * i), 40, 8);
+        atlas->updateQuad(&q, far[i]);
+    }
+    clear();
+    atlas->drawQuads();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(probe(8 + 20 * i, 44), (Color4{255, 255, 255, 255})) << i;
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(TextureTest, AnimationsCopyTheirFramesAndTheCacheKeepsTheLatestByName) {
     CCAnimation* empty = CCAnimation::animationWithFrames(nullptr, 0.5f);
     ASSERT_NE(empty->frames(), nullptr);

@@ -133,6 +133,41 @@ TEST(ImageDecoding, BadOrAbsurdDataGivesNil) {
     EXPECT_EQ(UIImage::imageWithContentsOfFile(fixturePath("textures/no-such-image.png")), nullptr);
 }
 
+TEST(ImageDecoding, SizeIsReadFromTheFirstBytesAlone) {
+    const std::vector<uint8_t> png = fixtures::encodeRGBAPNG(300, 7, std::vector<uint8_t>(300 * 7 * 4, 9));
+    std::vector<uint8_t> jpeg = fixtures::encodeJPEG(33, 260, 3, std::vector<uint8_t>(33 * 260 * 3, 200));
+    // Metadata before the frame header: an application segment of 1000 bytes.
+    std::vector<uint8_t> segment = {0xFF, 0xE5, 0x03, 0xE8};
+    segment.resize(1002, 0x41);
+    jpeg.insert(jpeg.begin() + 2, segment.begin(), segment.end());
+    ASSERT_NE(Ref<CGImage>::adopt(CGImageCreateWithImageData(jpeg.data(), jpeg.size())), nullptr);
+
+    struct Case {
+        const char* name;
+        const std::vector<uint8_t>& data;
+        size_t head;  // bytes given
+        bool found;
+        size_t width, height;
+    };
+    const Case cases[] = {
+        {"png", png, 24, true, 300, 7},
+        {"png cut short", png, 23, false, 0, 0},
+        {"jpeg", jpeg, jpeg.size(), true, 33, 260},
+        {"jpeg cut before its frame", jpeg, 1000, false, 0, 0},
+        {"neither", png, 0, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        size_t width = 0, height = 0;
+        EXPECT_EQ(CGImageSizeFromData(c.data.data(), c.head, &width, &height), c.found);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+    }
+    const uint8_t text[] = "GIF89a, not an image we read";
+    size_t width = 0, height = 0;
+    EXPECT_FALSE(CGImageSizeFromData(text, sizeof text, &width, &height));
+}
+
 TEST(BitmapContext, DrawsImagesPremultipliedIntoTheTopRowsOfTheBuffer) {
     // A 3 × 2 straight-alpha image: top row (1, 2, 254, 128) three times, bottom row opaque grey.
     std::vector<uint8_t> rgba;

@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "CCTextureCache.h"
-#include "Foundation/NSData.h"
+#include "CoreGraphics/CGImage.h"
 #include "Foundation/NSDictionary.h"
 #include "Foundation/NSException.h"
 #include "Foundation/NSLog.h"
@@ -15,7 +16,7 @@
 #include "Support/CGPointExtension.h"
 #include "Support/ZipUtils.h"
 #include "Support/base64.h"
-#include "UIKit/UIImage.h"
+#include "ccTextureConfiguration.h"
 #include "ccMacros.h"
 
 NS_IMPLEMENT_CLASS(CCParticleSystem, CCNode)
@@ -27,6 +28,40 @@ inline float randomMinusOneToOne() { return static_cast<float>(random()) * (1.0f
 
 // The fixed step of an emitting system.
 constexpr float kFixedStep = 1.0f / 60;
+
+// An embedded image is checked against what a texture can be before it is
+// inflated whole: the size its header declares must fit the largest texture,
+// and the file may be no longer than such an image's file can be.
+struct EmbeddedImageCheck {
+    enum Verdict { BadStream, NotATexture, Inflate } verdict = NotATexture;
+    size_t maxLength = 0;  // for Inflate
+};
+
+// The header lies within the first bytes (a JPEG's frame header may follow
+// some metadata segments).
+constexpr unsigned kEmbeddedHeadBytes = 64 * 1024;
+
+EmbeddedImageCheck checkEmbeddedImage(const unsigned char* compressed, unsigned length) {
+    EmbeddedImageCheck check;
+    std::vector<unsigned char> head(kEmbeddedHeadBytes);
+    const unsigned headLength = inflatePrefix(compressed, length, head.data(), kEmbeddedHeadBytes);
+    if (headLength == 0) {
+        check.verdict = EmbeddedImageCheck::BadStream;
+        return check;
+    }
+    size_t width = 0, height = 0;
+    if (!CGImageSizeFromData(head.data(), headLength, &width, &height)) return check;
+    const auto maxSide = static_cast<size_t>(std::max(0, ccTextureDeviceFacts().maxTextureSize));
+    if (!CGImageSizeIsAcceptable(width, height) || nextPowerOfTwo(unsigned(width)) > maxSide ||
+        nextPowerOfTwo(unsigned(height)) > maxSide)
+        return check;
+    // The largest plain encoding: 16-bit RGBA rows with their filter byte,
+    // stored without compression, plus a little for framing and metadata.
+    const size_t raw = height * (1 + width * 8);
+    check.verdict = EmbeddedImageCheck::Inflate;
+    check.maxLength = raw + raw / 32 + (size_t(1) << 20);
+    return check;
+}
 
 }  // namespace
 
@@ -153,15 +188,20 @@ bool CCParticleSystem::initWithDictionary(NSDictionary* dictionary) {
                                                static_cast<unsigned>(textureData.size()), &decoded);
         if (!decoded) return refuse("CCParticleSystem: error decoding textureImageData");
 
+        const EmbeddedImageCheck check = checkEmbeddedImage(decoded, static_cast<unsigned>(decodedLength));
         unsigned char* inflated = nullptr;
-        const unsigned inflatedLength = inflateToMemory(decoded, static_cast<unsigned>(decodedLength), &inflated);
+        unsigned inflatedLength = 0;
+        if (check.verdict == EmbeddedImageCheck::Inflate)
+            inflatedLength = inflateToMemory(decoded, static_cast<unsigned>(decodedLength), &inflated, check.maxLength);
         std::free(decoded);
-        if (!inflated) return refuse("CCParticleSystem: error ungzipping textureImageData");
-
-        NSData* data = NSData::dataWithBytes(inflated, inflatedLength);
-        std::free(inflated);
-        UIImage* image = UIImage::imageWithData(data);
-        if (image) setTexture(CCTextureCache::sharedTextureCache()->addCGImage(image->CGImage(), textureName));
+        if (check.verdict == EmbeddedImageCheck::BadStream || (check.verdict == EmbeddedImageCheck::Inflate && !inflated))
+            return refuse("CCParticleSystem: error ungzipping textureImageData");
+        if (inflated) {
+            // Decoded straight from the inflated bytes: no copy of them.
+            Ref<CGImage> image = Ref<CGImage>::adopt(CGImageCreateWithImageData(inflated, inflatedLength));
+            std::free(inflated);
+            if (image) setTexture(CCTextureCache::sharedTextureCache()->addCGImage(image.get(), textureName));
+        }
     }
     if (!texture_) return refuse("CCParticleSystem: error loading the texture");
     return true;
@@ -262,7 +302,7 @@ void CCParticleSystem::initParticle(sCCParticle* p) {
     }
 }
 
-void CCParticleSystem::update(float dt) {
+float CCParticleSystem::beginStep(float dt, CGPoint* trackingPosition) {
     if (active_ && emissionRate_ != 0) {
         dt = kFixedStep;
         const float rate = 1.0f / emissionRate_;
@@ -276,61 +316,30 @@ void CCParticleSystem::update(float dt) {
     }
 
     particleIdx_ = 0;
-    CGPoint currentPosition = CGPointZero;
+    *trackingPosition = CGPointZero;
     if (positionType_ == CCParticlePositionWorld)
-        currentPosition = ccpMult(convertToWorldSpace(CGPointZero), CC_CONTENT_SCALE_FACTOR());
+        *trackingPosition = ccpMult(convertToWorldSpace(CGPointZero), CC_CONTENT_SCALE_FACTOR());
     else if (positionType_ == CCParticlePositionParent)
-        currentPosition = ccpMult(position_, CC_CONTENT_SCALE_FACTOR());
+        *trackingPosition = ccpMult(position_, CC_CONTENT_SCALE_FACTOR());
+    return dt;
+}
 
-    while (particleIdx_ < particleCount_) {
-        sCCParticle* p = &particles_[particleIdx_];
-        p->timeToLive -= dt;
+bool CCParticleSystem::removeDeadParticle() {
+    // The last live record fills the hole and is processed next.
+    if (particleIdx_ != particleCount_ - 1) particles_[particleIdx_] = particles_[particleCount_ - 1];
+    particleCount_--;
 
-        if (p->timeToLive > 0) {
-            if (emitterMode_ == CCParticleEmitterModeGravity) {
-                CGPoint radial = CGPointZero;
-                // A particle at the origin has no direction to accelerate in.
-                if (p->position.x != 0 || p->position.y != 0) radial = pointNormalize(p->position);
-                CGPoint tangential = ccp(-radial.y, radial.x);
-                radial = ccpMult(radial, p->mode.A.radialAccel);
-                tangential = ccpMult(tangential, p->mode.A.tangentialAccel);
-                const CGPoint acceleration = ccpAdd(ccpAdd(radial, tangential), mode_.A.gravity);
-                p->mode.A.dir = ccpAdd(p->mode.A.dir, ccpMult(acceleration, dt));
-                p->position = ccpAdd(p->position, ccpMult(p->mode.A.dir, dt));
-            } else {
-                p->mode.B.angle += p->mode.B.degreesPerSecond * dt;
-                p->mode.B.radius += p->mode.B.deltaRadius * dt;
-                p->position.x = -std::cos(p->mode.B.angle) * p->mode.B.radius;
-                p->position.y = -std::sin(p->mode.B.angle) * p->mode.B.radius;
-            }
-
-            p->color.r += p->deltaColor.r * dt;
-            p->color.g += p->deltaColor.g * dt;
-            p->color.b += p->deltaColor.b * dt;
-            p->color.a += p->deltaColor.a * dt;
-            p->size = std::max(0.0f, p->size + p->deltaSize * dt);
-            p->rotation += p->deltaRotation * dt;
-
-            CGPoint newPosition = p->position;
-            if (positionType_ == CCParticlePositionWorld || positionType_ == CCParticlePositionParent)
-                newPosition = ccpSub(p->position, ccpSub(currentPosition, p->startPosition));
-
-            updateQuadWithParticle(p, newPosition);
-            particleIdx_++;
-        } else {
-            // The last live record fills the hole and is processed next.
-            if (particleIdx_ != particleCount_ - 1) particles_[particleIdx_] = particles_[particleCount_ - 1];
-            particleCount_--;
-
-            if (particleCount_ == 0 && autoRemoveOnFinish_) {
-                Ref<CCParticleSystem> keep(this);
-                unscheduleUpdate();
-                if (parent_) parent_->removeChild(this, true);
-                return;
-            }
-        }
+    if (particleCount_ == 0 && autoRemoveOnFinish_) {
+        Ref<CCParticleSystem> keep(this);
+        unscheduleUpdate();
+        if (parent_) parent_->removeChild(this, true);
+        return true;
     }
-    postStep();
+    return false;
+}
+
+void CCParticleSystem::update(float dt) {
+    step(dt, [this](sCCParticle* p, CGPoint newPosition) { updateQuadWithParticle(p, newPosition); });
 }
 
 void CCParticleSystem::updateQuadWithParticle(sCCParticle* particle, CGPoint newPosition) {

@@ -12,12 +12,15 @@
 // Configuration values (positions, sizes, speeds, radii) are in points; the
 // particle records are in pixels (multiplied by the effective content scale
 // at birth). Angles in the configuration are degrees.
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "CCNode.h"
 #include "CCProtocols.h"
 #include "CCTexture2D.h"
 #include "Foundation/Ref.h"
+#include "Support/CGPointExtension.h"
 #include "ccTypes.h"
 
 class NSDictionary;
@@ -224,6 +227,19 @@ protected:
         return NSMakeAutoreleased<T>([&](T* p) { return p->initWithFile(plistFile); });
     }
 
+    // One update with `write(particle, drawingPosition)` called for each live
+    // particle. update() passes the virtual hook; a renderer passes its own
+    // write so that the per-particle work is inlined.
+    template <class Write>
+    void step(float dt, Write&& write);
+    // Emission and the tracking position; answers the step to move by.
+    float beginStep(float dt, CGPoint* trackingPosition);
+    // Moves the particle at particleIdx by the step (it is alive).
+    void moveParticle(sCCParticle* p, float dt) const;
+    // The particle at particleIdx died: the last live record takes its place.
+    // True when the system then removed itself and the update must end.
+    bool removeDeadParticle();
+
     bool active_ = false;
     float duration_ = 0;
     float elapsed_ = 0;
@@ -291,6 +307,53 @@ inline GLubyte ccParticleColorByte(float channel) {
 }
 inline ccColor4B ccParticleColorBytes(const ccColor4F& c) {
     return {ccParticleColorByte(c.r), ccParticleColorByte(c.g), ccParticleColorByte(c.b), ccParticleColorByte(c.a)};
+}
+
+inline void CCParticleSystem::moveParticle(sCCParticle* p, float dt) const {
+    if (emitterMode_ == CCParticleEmitterModeGravity) {
+        CGPoint radial = CGPointZero;
+        // A particle at the origin has no direction to accelerate in.
+        if (p->position.x != 0 || p->position.y != 0) radial = pointNormalize(p->position);
+        CGPoint tangential = ccp(-radial.y, radial.x);
+        radial = ccpMult(radial, p->mode.A.radialAccel);
+        tangential = ccpMult(tangential, p->mode.A.tangentialAccel);
+        const CGPoint acceleration = ccpAdd(ccpAdd(radial, tangential), mode_.A.gravity);
+        p->mode.A.dir = ccpAdd(p->mode.A.dir, ccpMult(acceleration, dt));
+        p->position = ccpAdd(p->position, ccpMult(p->mode.A.dir, dt));
+    } else {
+        p->mode.B.angle += p->mode.B.degreesPerSecond * dt;
+        p->mode.B.radius += p->mode.B.deltaRadius * dt;
+        p->position.x = -std::cos(p->mode.B.angle) * p->mode.B.radius;
+        p->position.y = -std::sin(p->mode.B.angle) * p->mode.B.radius;
+    }
+
+    p->color.r += p->deltaColor.r * dt;
+    p->color.g += p->deltaColor.g * dt;
+    p->color.b += p->deltaColor.b * dt;
+    p->color.a += p->deltaColor.a * dt;
+    p->size = std::max(0.0f, p->size + p->deltaSize * dt);
+    p->rotation += p->deltaRotation * dt;
+}
+
+template <class Write>
+void CCParticleSystem::step(float dt, Write&& write) {
+    CGPoint currentPosition;
+    dt = beginStep(dt, &currentPosition);
+    const bool tracked = positionType_ == CCParticlePositionWorld || positionType_ == CCParticlePositionParent;
+    while (particleIdx_ < particleCount_) {
+        sCCParticle* p = &particles_[particleIdx_];
+        p->timeToLive -= dt;
+        if (p->timeToLive > 0) {
+            moveParticle(p, dt);
+            CGPoint newPosition = p->position;
+            if (tracked) newPosition = ccpSub(p->position, ccpSub(currentPosition, p->startPosition));
+            write(p, newPosition);
+            particleIdx_++;
+        } else if (removeDeadParticle()) {
+            return;
+        }
+    }
+    postStep();
 }
 
 // The largest pool a system allocates: a bigger request (a bad particle file)

@@ -66,12 +66,11 @@ void CCParticleSystemPoint::setStartSpin(float spin) {
     CCParticleSystem::setStartSpin(spin);
 }
 
-void CCParticleSystemPoint::updateQuadWithParticle(sCCParticle* p, CGPoint newPosition) {
-    ccPointSprite& vertex = vertices_[particleIdx_];
-    vertex.pos = {newPosition.x, newPosition.y};
-    vertex.size = p->size;
-    vertex.color = ccParticleColorBytes(p->color);
+void CCParticleSystemPoint::update(float dt) {
+    step(dt, [this](const sCCParticle* p, CGPoint newPosition) { writePoint(p, newPosition); });
 }
+
+void CCParticleSystemPoint::updateQuadWithParticle(sCCParticle* p, CGPoint newPosition) { writePoint(p, newPosition); }
 
 void CCParticleSystemPoint::postStep() {
     glBindBuffer(GL_ARRAY_BUFFER, verticesID_);

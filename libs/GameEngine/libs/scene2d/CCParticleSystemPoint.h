@@ -28,7 +28,10 @@ class CCParticleSystemPoint : public CCParticleSystem {
     void setEndSpin(float spin) override;
     void setEndSpinVar(float spin) override;
 
-    void updateQuadWithParticle(sCCParticle* particle, CGPoint newPosition) override;
+    // The step with this renderer's write inlined.
+    void update(float dt) override;
+    // Final: update() does not go through it.
+    void updateQuadWithParticle(sCCParticle* particle, CGPoint newPosition) final;
     void postStep() override;
     // Nothing at all (no GL call) without live particles.
     void draw() override;
@@ -37,6 +40,13 @@ class CCParticleSystemPoint : public CCParticleSystem {
     const ccPointSprite* vertices() const { return vertices_; }
 
 private:
+    void writePoint(const sCCParticle* p, CGPoint newPosition) {
+        ccPointSprite& vertex = vertices_[particleIdx_];
+        vertex.pos = {newPosition.x, newPosition.y};
+        vertex.size = p->size;
+        vertex.color = ccParticleColorBytes(p->color);
+    }
+
     ccPointSprite* vertices_ = nullptr;
     GLuint verticesID_ = 0;
 };

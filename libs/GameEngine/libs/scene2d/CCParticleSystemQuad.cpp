@@ -104,7 +104,7 @@ void CCParticleSystemQuad::setDisplayFrame(CCSpriteFrame* spriteFrame) {
     if (!texture_ || !frameTexture || frameTexture->name() != texture_->name()) setTexture(frameTexture);
 }
 
-void CCParticleSystemQuad::updateQuadWithParticle(sCCParticle* p, CGPoint newPosition) {
+inline void CCParticleSystemQuad::writeQuad(const sCCParticle* p, CGPoint newPosition) {
     ccV2F_C4B_T2F_Quad& quad = quads_[particleIdx_];
     const ccColor4B color = ccParticleColorBytes(p->color);
     quad.bl.colors = quad.br.colors = quad.tl.colors = quad.tr.colors = color;
@@ -130,6 +130,12 @@ void CCParticleSystemQuad::updateQuadWithParticle(sCCParticle* p, CGPoint newPos
     }
 }
 
+void CCParticleSystemQuad::updateQuadWithParticle(sCCParticle* p, CGPoint newPosition) { writeQuad(p, newPosition); }
+
+void CCParticleSystemQuad::update(float dt) {
+    step(dt, [this](const sCCParticle* p, CGPoint newPosition) { writeQuad(p, newPosition); });
+}
+
 void CCParticleSystemQuad::postStep() {
     glBindBuffer(GL_ARRAY_BUFFER, quadsID_);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(quads_[0]) * particleCount_), quads_);
@@ -148,15 +154,12 @@ void CCParticleSystemQuad::draw() {
     const bool newBlend = blendFunc_.src != CC_BLEND_SRC || blendFunc_.dst != CC_BLEND_DST;
     if (newBlend) glBlendFunc(blendFunc_.src, blendFunc_.dst);
 
-    // Unbinds the buffer before raising, so a caught assertion leaves GL as found.
-    if (particleIdx_ != particleCount_) {
-        if (newBlend) glBlendFunc(CC_BLEND_SRC, CC_BLEND_DST);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        NSAssert(particleIdx_ == particleCount_, "Abnormal error in particle quad");
-    }
+    // What the last update wrote and uploaded: a burst since then has no
+    // quads yet, and particles that died since were not yet replaced.
+    const unsigned drawn = particleIdx_ < particleCount_ ? particleIdx_ : particleCount_;
     // The indices come from client memory.
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(particleIdx_ * 6), GL_UNSIGNED_SHORT, indices_);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(drawn * 6), GL_UNSIGNED_SHORT, indices_);
 
     if (newBlend) glBlendFunc(CC_BLEND_SRC, CC_BLEND_DST);
     glBindBuffer(GL_ARRAY_BUFFER, 0);

@@ -37,10 +37,13 @@ class CCParticleSystemQuad : public CCParticleSystem {
     // SpriteFrames with no offsets".
     void setDisplayFrame(CCSpriteFrame* spriteFrame);
 
-    void updateQuadWithParticle(sCCParticle* particle, CGPoint newPosition) override;
+    // The step with this renderer's write inlined.
+    void update(float dt) override;
+    // Final: update() does not go through it.
+    void updateQuadWithParticle(sCCParticle* particle, CGPoint newPosition) final;
     void postStep() override;
-    // Asserts "Abnormal error in particle quad" when the particles changed
-    // since the last update.
+    // The quads written by the last update. Particles added since (a burst
+    // between the update and the draw) show from the next update on.
     void draw() override;
 
     // The quad array (allocatedParticles() slots); live ones first.
@@ -48,6 +51,8 @@ class CCParticleSystemQuad : public CCParticleSystem {
     const GLushort* indices() const { return indices_; }
 
 private:
+    inline void writeQuad(const sCCParticle* p, CGPoint newPosition);
+
     ccV2F_C4B_T2F_Quad* quads_ = nullptr;
     GLushort* indices_ = nullptr;
     GLuint quadsID_ = 0;

@@ -240,6 +240,13 @@ void CCSprite::updateTextureCoords(CGRect rect) {
         quad_.tl.texCoords = ccTex2F{left, top};
         quad_.tr.texCoords = ccTex2F{right, top};
     }
+    if (placedInAtlas()) {
+        ccV3F_C4B_T2F_Quad& slot = textureAtlas_->quadForUpdate(atlasIndex_);
+        slot.bl.texCoords = quad_.bl.texCoords;
+        slot.br.texCoords = quad_.br.texCoords;
+        slot.tl.texCoords = quad_.tl.texCoords;
+        slot.tr.texCoords = quad_.tr.texCoords;
+    }
 }
 
 // --- batch mode ------------------------------------------------------------------------
@@ -252,18 +259,50 @@ void CCSprite::getTransformValues(ccTransformValues* tv) const {
     tv->visible = visible_;
 }
 
+bool CCSprite::placedInAtlas() const { return usesBatchNode_ && textureAtlas_ && atlasIndex_ != CCSpriteIndexNotInitialized; }
+
+ccV3F_C4B_T2F_Quad CCSprite::quad() const {
+    // In a batch the corner positions live only in the atlas.
+    return placedInAtlas() ? textureAtlas_->quads()[atlasIndex_] : quad_;
+}
+
 void CCSprite::updateTransform() {
     NSAssert(usesBatchNode_, "updateTransform is only valid when CCSprite is being renderd using an CCSpriteBatchNode");
     if (!dirty_) return;
 
-    auto collapse = [this] {
-        quad_.br.vertices = quad_.tl.vertices = quad_.tr.vertices = quad_.bl.vertices = ccVertex3F{0, 0, 0};
-        textureAtlas_->updateQuad(&quad_, atlasIndex_);
+    // Written in place: colours and texture coordinates are kept current in
+    // the slot by updateColor and updateTextureCoords; only the corners change here.
+    ccV3F_C4B_T2F_Quad& slot = textureAtlas_->quadForUpdate(atlasIndex_);
+    auto collapse = [this, &slot] {
+        slot.br.vertices = slot.tl.vertices = slot.tr.vertices = slot.bl.vertices = ccVertex3F{0, 0, 0};
         dirty_ = recursiveDirty_ = false;
     };
     if (!visible_) {
         collapse();
         return;
+    }
+
+    const float x1 = offsetPositionInPixels_.x;
+    const float y1 = offsetPositionInPixels_.y;
+    const float x2 = x1 + rectInPixels_.size.width;
+    const float y2 = y1 + rectInPixels_.size.height;
+
+    if (!parent_ || parent_ == static_cast<CCNode*>(batchNode_)) {
+        if (rotation_ == 0) {
+            // No rotation: a scale and a translation, no sines, the same
+            // arithmetic the full matrix does with its zero terms left out.
+            const float sx = scaleX_, sy = scaleY_;
+            const float tx = positionInPixels_.x - anchorPointInPixels_.x * sx;
+            const float ty = positionInPixels_.y - anchorPointInPixels_.y * sy;
+            const float left = sx * x1 + tx, right = sx * x2 + tx;
+            const float bottom = sy * y1 + ty, top = sy * y2 + ty;
+            slot.bl.vertices = ccVertex3F{left, bottom, vertexZ_};
+            slot.br.vertices = ccVertex3F{right, bottom, vertexZ_};
+            slot.tr.vertices = ccVertex3F{right, top, vertexZ_};
+            slot.tl.vertices = ccVertex3F{left, top, vertexZ_};
+            dirty_ = recursiveDirty_ = false;
+            return;
+        }
     }
 
     CGAffineTransform matrix;
@@ -300,19 +339,13 @@ void CCSprite::updateTransform() {
         }
     }
 
-    const float x1 = offsetPositionInPixels_.x;
-    const float y1 = offsetPositionInPixels_.y;
-    const float x2 = x1 + rectInPixels_.size.width;
-    const float y2 = y1 + rectInPixels_.size.height;
     auto apply = [&](float x, float y) {
         return ccVertex3F{matrix.a * x + matrix.c * y + matrix.tx, matrix.b * x + matrix.d * y + matrix.ty, vertexZ_};
     };
-    quad_.bl.vertices = apply(x1, y1);
-    quad_.br.vertices = apply(x2, y1);
-    quad_.tr.vertices = apply(x2, y2);
-    quad_.tl.vertices = apply(x1, y2);
-
-    textureAtlas_->updateQuad(&quad_, atlasIndex_);
+    slot.bl.vertices = apply(x1, y1);
+    slot.br.vertices = apply(x2, y1);
+    slot.tr.vertices = apply(x2, y2);
+    slot.tl.vertices = apply(x1, y2);
     dirty_ = recursiveDirty_ = false;
 }
 
@@ -376,9 +409,11 @@ void CCSprite::setOpacityModifyRGB(bool modify) {
 void CCSprite::updateColor() {
     const ccColor4B color4{color_.r, color_.g, color_.b, opacity_};
     quad_.bl.colors = quad_.br.colors = quad_.tl.colors = quad_.tr.colors = color4;
-    if (usesBatchNode_) {
-        if (atlasIndex_ != CCSpriteIndexNotInitialized) textureAtlas_->updateQuad(&quad_, atlasIndex_);
-        else dirty_ = true;
+    if (placedInAtlas()) {
+        ccV3F_C4B_T2F_Quad& slot = textureAtlas_->quadForUpdate(atlasIndex_);
+        slot.bl.colors = slot.br.colors = slot.tl.colors = slot.tr.colors = color4;
+    } else if (usesBatchNode_) {
+        dirty_ = true;
     }
 }
 

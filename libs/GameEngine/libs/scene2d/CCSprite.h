@@ -100,7 +100,8 @@ class CCSprite : public CCNode, public CCRGBAProtocol, public CCTextureProtocol 
     CGRect textureRect() const { return rect_; }
     bool textureRectRotated() const { return rectRotated_; }
     CGPoint offsetPositionInPixels() const { return offsetPositionInPixels_; }
-    ccV3F_C4B_T2F_Quad quad() const { return quad_; }
+    // In batch mode, once placed, the quad as it stands in the atlas.
+    ccV3F_C4B_T2F_Quad quad() const;
 
     // --- batch bookkeeping ---
     unsigned atlasIndex() const { return atlasIndex_; }
@@ -186,6 +187,8 @@ protected:
     void updateSelfRenderPositions();
     // What every transform setter does after the node's own setter.
     void markDirtyForTransform();
+    // In batch mode with a slot of the atlas.
+    bool placedInAtlas() const;
 
     CCTextureAtlas* textureAtlas_ = nullptr;  // not retained
     unsigned atlasIndex_ = 0;

@@ -156,8 +156,12 @@ void CCSpriteBatchNode::visit() {
 void CCSpriteBatchNode::draw() {
     if (textureAtlas_->totalQuads() == 0) return;
 
+    // Only sprites that changed are worth a call.
     ccArray* arr = descendants_->data;
-    for (unsigned i = 0; i < arr->count; ++i) static_cast<CCSprite*>(arr->elements[i])->updateTransform();
+    for (unsigned i = 0; i < arr->count; ++i) {
+        auto* sprite = static_cast<CCSprite*>(arr->elements[i]);
+        if (sprite->dirty()) sprite->updateTransform();
+    }
 
     const bool newBlend = blendFunc_.src != CC_BLEND_SRC || blendFunc_.dst != CC_BLEND_DST;
     if (newBlend) glBlendFunc(blendFunc_.src, blendFunc_.dst);
@@ -173,16 +177,24 @@ void CCSpriteBatchNode::increaseAtlasCapacity() {
     NSAssert(resized, "XXX: SpriteSheet#increaseAtlasCapacity SHALL handle this assert");
 }
 
+// The last of the sprite's subtree in drawing order: its last child's subtree
+// when that child has z 0 or more, else the sprite itself.
 unsigned CCSpriteBatchNode::highestAtlasIndexInChild(CCSprite* sprite) {
     CCArray* children = sprite->children();
     if (!children || children->count() == 0) return sprite->atlasIndex();
-    return highestAtlasIndexInChild(static_cast<CCSprite*>(children->lastObject()));
+    auto* last = static_cast<CCSprite*>(children->lastObject());
+    if (last->zOrder() < 0) return sprite->atlasIndex();
+    return highestAtlasIndexInChild(last);
 }
 
+// The first of the sprite's subtree in drawing order: its first child's
+// subtree when that child has a negative z, else the sprite itself.
 unsigned CCSpriteBatchNode::lowestAtlasIndexInChild(CCSprite* sprite) {
     CCArray* children = sprite->children();
     if (!children || children->count() == 0) return sprite->atlasIndex();
-    return lowestAtlasIndexInChild(static_cast<CCSprite*>(children->objectAtIndex(0)));
+    auto* first = static_cast<CCSprite*>(children->objectAtIndex(0));
+    if (first->zOrder() >= 0) return sprite->atlasIndex();
+    return lowestAtlasIndexInChild(first);
 }
 
 unsigned CCSpriteBatchNode::rebuildIndexInOrder(CCNode* node, unsigned index) {
@@ -206,11 +218,18 @@ unsigned CCSpriteBatchNode::rebuildIndexInOrder(CCNode* node, unsigned index) {
     return index;
 }
 
+bool CCSpriteBatchNode::isInAtlas(const CCSprite* sprite) const {
+    return sprite->batchNode() == this && sprite->atlasIndex() != CCSpriteIndexNotInitialized;
+}
+
 unsigned CCSpriteBatchNode::atlasIndexForChild(CCSprite* sprite, int z) {
     CCNode* parent = sprite->parent();
     CCArray* brothers = parent->children();
-    const unsigned childIndex = brothers->indexOfObject(sprite);
-    CCSprite* previous = childIndex > 0 ? static_cast<CCSprite*>(brothers->objectAtIndex(childIndex - 1)) : nullptr;
+    ccArray* arr = brothers->data;
+    // A new child with the highest z is the last one: no search.
+    const unsigned childIndex =
+        arr->count > 0 && arr->elements[arr->count - 1] == sprite ? arr->count - 1 : brothers->indexOfObject(sprite);
+    CCSprite* previous = childIndex > 0 ? static_cast<CCSprite*>(arr->elements[childIndex - 1]) : nullptr;
 
     if (parent == this) {
         if (childIndex == 0) return 0;
@@ -218,20 +237,31 @@ unsigned CCSpriteBatchNode::atlasIndexForChild(CCSprite* sprite, int z) {
     }
 
     auto* parentSprite = static_cast<CCSprite*>(parent);
-    if (childIndex == 0) return z < 0 ? parentSprite->atlasIndex() : parentSprite->atlasIndex() + 1;
+    if (childIndex == 0) {
+        if (z >= 0) return parentSprite->atlasIndex() + 1;
+        // First of the children below the parent: before the next such
+        // sibling's subtree when that one is already placed, else right
+        // before the parent.
+        if (childIndex + 1 < arr->count) {
+            auto* next = static_cast<CCSprite*>(arr->elements[childIndex + 1]);
+            if (next->zOrder() < 0 && isInAtlas(next)) return lowestAtlasIndexInChild(next);
+        }
+        return parentSprite->atlasIndex();
+    }
     if ((previous->zOrder() < 0 && z < 0) || (previous->zOrder() >= 0 && z >= 0))
         return highestAtlasIndexInChild(previous) + 1;
     return parentSprite->atlasIndex() + 1;
 }
 
 void CCSpriteBatchNode::insertChildInAtlas(CCSprite* sprite, unsigned index) {
+    // The sprite's own quad, taken before it points at a slot of the atlas.
     sprite->useBatchNode(this);
+    const ccV3F_C4B_T2F_Quad quad = sprite->quad();
     sprite->setAtlasIndex(index);
     sprite->setDirty(true);
 
     if (textureAtlas_->totalQuads() == textureAtlas_->capacity()) increaseAtlasCapacity();
 
-    const ccV3F_C4B_T2F_Quad quad = sprite->quad();
     textureAtlas_->insertQuad(&quad, index);
     descendants_->insertObject(sprite, index);
 
@@ -251,13 +281,17 @@ void CCSpriteBatchNode::insertChildInAtlas(CCSprite* sprite, unsigned index) {
 }
 
 void CCSpriteBatchNode::removeSpriteFromAtlas(CCSprite* sprite) {
-    textureAtlas_->removeQuadAtIndex(sprite->atlasIndex());
+    const unsigned atlasIndex = sprite->atlasIndex();
+    textureAtlas_->removeQuadAtIndex(atlasIndex);
     sprite->useSelfRender();
 
-    const unsigned index = descendants_->indexOfObject(sprite);
+    // Descendant i has atlas index i, so the sprite is found without a search.
+    ccArray* arr = descendants_->data;
+    const unsigned index = atlasIndex < arr->count && arr->elements[atlasIndex] == sprite
+                               ? atlasIndex
+                               : descendants_->indexOfObject(sprite);
     if (index != NSNotFound) {
         descendants_->removeObjectAtIndex(index);
-        ccArray* arr = descendants_->data;
         for (unsigned i = index; i < arr->count; ++i) {
             auto* later = static_cast<CCSprite*>(arr->elements[i]);
             later->setAtlasIndex(later->atlasIndex() - 1);

@@ -79,7 +79,9 @@ class CCSpriteBatchNode : public CCNode, public CCTextureProtocol {
     void draw() override;
 
     // --- index bookkeeping (also used by sprites inside the batch) ---
-    // Where the quad of `sprite` (already among its parent's children) belongs.
+    // Where the quad of `sprite` (already among its parent's children) belongs:
+    // its place in a depth-first walk by z order. Constant time for a child
+    // added last among its siblings.
     unsigned atlasIndexForChild(CCSprite* sprite, int z);
     // Puts the sprite (and, recursively, its children) into the atlas at
     // `index`, moving the later ones up.
@@ -95,6 +97,9 @@ class CCSpriteBatchNode : public CCNode, public CCTextureProtocol {
     unsigned rebuildIndexInOrder(CCNode* node, unsigned index);
 
 private:
+    // Whether the sprite's quad is already in this batch's atlas.
+    bool isInAtlas(const CCSprite* sprite) const;
+
     Ref<CCTextureAtlas> textureAtlas_;
     ccBlendFunc blendFunc_;
     Ref<CCArray> descendants_;

@@ -75,6 +75,20 @@ class CCTexture2D : public NSObject {
     // must hold max(32, length × length × bpp / 8) bytes.
     bool initWithPVRTCData(const void* data, int level, int bpp, bool hasAlpha, int length);
 
+    // --- text (an A8 texture whose coverage is the glyphs'; colour comes
+    // from the node drawing it) ---
+    // The system font of that name (UIFont), else the custom font the font
+    // manager loads under it; false when neither exists. Dimensions in
+    // pixels; alignment 0 left, 1 centre, 2 right; words wrap.
+    bool initWithString(const std::string& text, CGSize dimensions, int alignment, const std::string& fontName,
+                        float fontSize);
+    // Sized to the text measured in that font, centred.
+    bool initWithString(const std::string& text, const std::string& fontName, float fontSize);
+    // `font` is a UIFont or a ZFont; anything else asserts "Invalid font".
+    // False when the power-of-two size exceeds the maximum texture size. An
+    // empty box still gives a (blank) texture.
+    bool initWithString(const std::string& text, CGSize dimensions, int alignment, NSObject* font);
+
     // "<CCTexture2D = ADDRESS | Name = n | Dimensions = WxH | Coordinates = (maxS, maxT)>".
     std::string description() const override;
 

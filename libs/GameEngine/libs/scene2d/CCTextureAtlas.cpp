@@ -34,7 +34,7 @@ bool CCTextureAtlas::initWithTexture(CCTexture2D* texture, unsigned capacity) {
     // A capacity of 0 allocates nothing and is not a failure.
     if (capacity > 0) {
         quads_ = static_cast<ccV3F_C4B_T2F_Quad*>(std::calloc(capacity, sizeof(ccV3F_C4B_T2F_Quad)));
-        indices_ = static_cast<GLushort*>(std::calloc(size_t(capacity) * 6, sizeof(GLushort)));
+        indices_ = static_cast<GLushort*>(std::calloc(size_t(indexedQuads()) * 6, sizeof(GLushort)));
         if (!quads_ || !indices_) {
             std::free(quads_);
             std::free(indices_);
@@ -45,7 +45,6 @@ bool CCTextureAtlas::initWithTexture(CCTexture2D* texture, unsigned capacity) {
     }
 
     glGenBuffers(2, buffersVBO_);
-    dirty_ = true;
     initIndices();
     return true;
 }
@@ -61,7 +60,8 @@ std::string CCTextureAtlas::description() const {
 }
 
 void CCTextureAtlas::initIndices() {
-    for (unsigned i = 0; i < capacity_; ++i) {
+    const unsigned indexed = indexedQuads();
+    for (unsigned i = 0; i < indexed; ++i) {
         const GLushort base = static_cast<GLushort>(i * 4);
         GLushort* idx = indices_ + size_t(i) * 6;
         idx[0] = base;
@@ -71,22 +71,24 @@ void CCTextureAtlas::initIndices() {
         idx[4] = static_cast<GLushort>(base + 2);
         idx[5] = static_cast<GLushort>(base + 1);
     }
+    // Both buffers are made anew at the next draw: an atlas that grows many
+    // times while it is filled pays for one upload, not one per growth.
+    buffersStale_ = true;
+}
+
+void CCTextureAtlas::uploadBuffers() {
     glBindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(ccV3F_C4B_T2F_Quad) * capacity_), quads_,
                  GL_DYNAMIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffersVBO_[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(GLushort) * 6 * capacity_), indices_,
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(GLushort) * 6 * indexedQuads()), indices_,
                  GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    buffersStale_ = false;
+    clearDirty();
 }
 
-void CCTextureAtlas::updateQuad(const ccV3F_C4B_T2F_Quad* quad, unsigned index) {
-    NSAssert(index < capacity_, "updateQuadWithTexture: Invalid index");
-    if (index + 1 > totalQuads_) totalQuads_ = index + 1;
-    quads_[index] = *quad;
-    dirty_ = true;
-}
+void CCTextureAtlas::updateQuad(const ccV3F_C4B_T2F_Quad* quad, unsigned index) { quadForUpdate(index) = *quad; }
 
 void CCTextureAtlas::insertQuad(const ccV3F_C4B_T2F_Quad* quad, unsigned index) {
     NSAssert(index < capacity_, "insertQuadWithTexture: Invalid index");
@@ -97,7 +99,7 @@ void CCTextureAtlas::insertQuad(const ccV3F_C4B_T2F_Quad* quad, unsigned index) 
     const unsigned remaining = totalQuads_ - 1 - index;
     if (remaining > 0) std::memmove(&quads_[index + 1], &quads_[index], sizeof(quads_[0]) * remaining);
     quads_[index] = *quad;
-    dirty_ = true;
+    markDirty(index, totalQuads_);
 }
 
 void CCTextureAtlas::insertQuadFromIndex(unsigned oldIndex, unsigned newIndex) {
@@ -106,12 +108,14 @@ void CCTextureAtlas::insertQuadFromIndex(unsigned oldIndex, unsigned newIndex) {
     if (oldIndex == newIndex) return;
 
     const ccV3F_C4B_T2F_Quad taken = quads_[oldIndex];
-    if (oldIndex > newIndex)
+    if (oldIndex > newIndex) {
         std::memmove(&quads_[newIndex + 1], &quads_[newIndex], sizeof(quads_[0]) * (oldIndex - newIndex));
-    else
+        markDirty(newIndex, oldIndex + 1);
+    } else {
         std::memmove(&quads_[oldIndex], &quads_[oldIndex + 1], sizeof(quads_[0]) * (newIndex - oldIndex));
+        markDirty(oldIndex, newIndex + 1);
+    }
     quads_[newIndex] = taken;
-    dirty_ = true;
 }
 
 void CCTextureAtlas::removeQuadAtIndex(unsigned index) {
@@ -119,26 +123,27 @@ void CCTextureAtlas::removeQuadAtIndex(unsigned index) {
     const unsigned remaining = totalQuads_ - 1 - index;
     if (remaining > 0) std::memmove(&quads_[index], &quads_[index + 1], sizeof(quads_[0]) * remaining);
     --totalQuads_;
-    dirty_ = true;
+    if (remaining > 0) markDirty(index, totalQuads_);
 }
 
 bool CCTextureAtlas::resizeCapacity(unsigned newCapacity) {
     if (newCapacity == capacity_) return true;
 
+    const unsigned oldIndexed = indexedQuads();
     totalQuads_ = totalQuads_ < newCapacity ? totalQuads_ : newCapacity;
     capacity_ = newCapacity;
 
-    ccV3F_C4B_T2F_Quad* quads = nullptr;
-    GLushort* indices = nullptr;
     bool ok = true;
     if (newCapacity == 0) {
         // realloc with size 0 may free and answer null, or not; say it plainly.
         std::free(quads_);
         std::free(indices_);
+        quads_ = nullptr;
+        indices_ = nullptr;
     } else {
-        quads = static_cast<ccV3F_C4B_T2F_Quad*>(std::realloc(quads_, sizeof(quads_[0]) * newCapacity));
+        auto* quads = static_cast<ccV3F_C4B_T2F_Quad*>(std::realloc(quads_, sizeof(quads_[0]) * newCapacity));
         if (quads) quads_ = quads;
-        indices = static_cast<GLushort*>(std::realloc(indices_, sizeof(GLushort) * 6 * newCapacity));
+        auto* indices = static_cast<GLushort*>(std::realloc(indices_, sizeof(GLushort) * 6 * indexedQuads()));
         if (indices) indices_ = indices;
         ok = quads && indices;
     }
@@ -153,42 +158,51 @@ bool CCTextureAtlas::resizeCapacity(unsigned newCapacity) {
         return false;
     }
 
-    quads_ = quads;
-    indices_ = indices;
-    initIndices();
-    dirty_ = true;
+    // Past the limit the index block stays as it is.
+    if (indexedQuads() != oldIndexed) initIndices();
+    buffersStale_ = true;
     return true;
 }
 
 void CCTextureAtlas::setQuads(ccV3F_C4B_T2F_Quad* quads) {
     if (quads != quads_) std::free(quads_);
     quads_ = quads;
-    dirty_ = true;
+    markDirty(0, capacity_);
 }
 
 void CCTextureAtlas::drawNumberOfQuads(unsigned n, unsigned start) {
-    // Never past the block (or the buffers made for it).
+    // Never past the block (or the buffer made for it).
     if (start >= capacity_) n = 0;
     else if (n > capacity_ - start) n = capacity_ - start;
 
     glBindTexture(GL_TEXTURE_2D, texture_ ? texture_->name() : 0);
+    if (buffersStale_) uploadBuffers();
     glBindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
-    if (dirty_) {
-        if (n > 0)
-            glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(sizeof(quads_[0]) * start),
-                            static_cast<GLsizeiptr>(sizeof(quads_[0]) * n), &quads_[start]);
-        dirty_ = false;
+    if (dirty()) {
+        // Everything that changed, drawn now or not, so that a later draw of
+        // other quads finds them current.
+        const unsigned end = dirtyEnd_ < capacity_ ? dirtyEnd_ : capacity_;
+        if (dirtyBegin_ < end)
+            glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(sizeof(quads_[0]) * dirtyBegin_),
+                            static_cast<GLsizeiptr>(sizeof(quads_[0]) * (end - dirtyBegin_)), &quads_[dirtyBegin_]);
+        clearDirty();
     }
 
-    const GLsizei stride = sizeof(ccV3F_C4B_T2F);
-    glVertexPointer(3, GL_FLOAT, stride, reinterpret_cast<const GLvoid*>(offsetof(ccV3F_C4B_T2F, vertices)));
-    glColorPointer(4, GL_UNSIGNED_BYTE, stride, reinterpret_cast<const GLvoid*>(offsetof(ccV3F_C4B_T2F, colors)));
-    glTexCoordPointer(2, GL_FLOAT, stride, reinterpret_cast<const GLvoid*>(offsetof(ccV3F_C4B_T2F, texCoords)));
-
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffersVBO_[1]);
-    if (n > 0)
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_SHORT,
-                       reinterpret_cast<const GLvoid*>(sizeof(GLushort) * 6 * start));
+    const GLsizei stride = sizeof(ccV3F_C4B_T2F);
+    // Each run's vertices start at its first quad, so the same indices serve every run.
+    while (n > 0) {
+        const unsigned run = n < kCCTextureAtlasQuadsPerDraw ? n : kCCTextureAtlasQuadsPerDraw;
+        const size_t base = sizeof(quads_[0]) * start;
+        glVertexPointer(3, GL_FLOAT, stride, reinterpret_cast<const GLvoid*>(base + offsetof(ccV3F_C4B_T2F, vertices)));
+        glColorPointer(4, GL_UNSIGNED_BYTE, stride,
+                       reinterpret_cast<const GLvoid*>(base + offsetof(ccV3F_C4B_T2F, colors)));
+        glTexCoordPointer(2, GL_FLOAT, stride,
+                          reinterpret_cast<const GLvoid*>(base + offsetof(ccV3F_C4B_T2F, texCoords)));
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(run * 6), GL_UNSIGNED_SHORT, nullptr);
+        start += run;
+        n -= run;
+    }
 
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);

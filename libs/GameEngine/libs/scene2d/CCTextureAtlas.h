@@ -6,16 +6,27 @@
 //
 // Quads are ccV3F_C4B_T2F_Quad (corners top-left, bottom-left, top-right,
 // bottom-right); quad i is drawn as the triangles 4i, 4i+1, 4i+2 and 4i+3,
-// 4i+2, 4i+1 with 16-bit indices, so capacities stay below 16,384.
+// 4i+2, 4i+1. The indices are 16-bit, so they address 16,384 quads: a larger
+// atlas draws in runs of at most that many, each from its own vertex offset,
+// and the index buffer holds only one run's worth.
+//
+// What changed since the last upload is kept as one range of slots; a draw
+// uploads all of it (also the part outside the drawn run) and only then
+// forgets it. After a change of capacity the next draw makes both buffers
+// anew instead.
 //
 // A capacity of 0 is valid (an empty label's atlas): it holds and draws
 // nothing until resized.
 #include <string>
 
 #include "CCTexture2D.h"
+#include "Foundation/NSException.h"
 #include "Foundation/NSObject.h"
 #include "Foundation/Ref.h"
 #include "ccTypes.h"
+
+// The quads one draw call (and the index buffer) can address.
+constexpr unsigned kCCTextureAtlasQuadsPerDraw = 16384;
 
 class CCTextureAtlas : public NSObject {
     NS_CLASS(CCTextureAtlas, NSObject)
@@ -37,6 +48,14 @@ class CCTextureAtlas : public NSObject {
     // Invalid index" unless index < capacity); totalQuads grows to index + 1
     // when it was smaller.
     void updateQuad(const ccV3F_C4B_T2F_Quad* quad, unsigned index);
+    // The slot `index` for the caller to write in place, marked changed; the
+    // same checks and count rule as updateQuad.
+    ccV3F_C4B_T2F_Quad& quadForUpdate(unsigned index) {
+        NSAssert(index < capacity_, "updateQuadWithTexture: Invalid index");
+        if (index + 1 > totalQuads_) totalQuads_ = index + 1;
+        markDirty(index, index + 1);
+        return quads_[index];
+    }
     // Moves slots index.. up one and puts the quad at index. Asserts
     // "insertQuadWithTexture: Invalid index" unless index < capacity and
     // index <= totalQuads, and "invalid totalQuads" when the atlas is full.
@@ -66,11 +85,25 @@ class CCTextureAtlas : public NSObject {
     // Takes over a malloc'd block of `capacity` quads (the old one is freed)
     // and marks the quads changed.
     void setQuads(ccV3F_C4B_T2F_Quad* quads);
+    // Whether some quads changed since they were last uploaded.
+    bool dirty() const { return dirtyBegin_ < dirtyEnd_; }
     CCTexture2D* texture() const { return texture_.get(); }
     void setTexture(CCTexture2D* texture) { texture_ = texture; }
 
 private:
     void initIndices();
+    // Both GPU buffers made from the blocks, at their current size.
+    void uploadBuffers();
+    void markDirty(unsigned begin, unsigned end) {
+        if (begin < dirtyBegin_) dirtyBegin_ = begin;
+        if (end > dirtyEnd_) dirtyEnd_ = end;
+    }
+    void clearDirty() {
+        dirtyBegin_ = ~0u;
+        dirtyEnd_ = 0;
+    }
+    // Slots covered by the index block and buffer.
+    unsigned indexedQuads() const { return capacity_ < kCCTextureAtlasQuadsPerDraw ? capacity_ : kCCTextureAtlasQuadsPerDraw; }
 
     unsigned totalQuads_ = 0;
     unsigned capacity_ = 0;
@@ -78,5 +111,9 @@ private:
     GLushort* indices_ = nullptr;
     Ref<CCTexture2D> texture_;
     GLuint buffersVBO_[2] = {0, 0};
-    bool dirty_ = false;
+    // The buffers must be made anew (created, or the capacity changed).
+    bool buffersStale_ = true;
+    // Slots [dirtyBegin_, dirtyEnd_) changed since the last upload.
+    unsigned dirtyBegin_ = ~0u;
+    unsigned dirtyEnd_ = 0;
 };

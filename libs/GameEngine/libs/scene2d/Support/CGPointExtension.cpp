@@ -12,11 +12,7 @@ unsigned nextPowerOfTwo(unsigned x) {
     return x + 1;
 }
 
-float pointLength(CGPoint v) { return std::sqrt(ccpLengthSQ(v)); }
-
 float pointDistance(CGPoint a, CGPoint b) { return pointLength(ccpSub(a, b)); }
-
-CGPoint pointNormalize(CGPoint v) { return ccpMult(v, 1.0f / pointLength(v)); }
 
 CGPoint pointLerp(CGPoint a, CGPoint b, float t) { return ccpAdd(ccpMult(a, 1.0f - t), ccpMult(b, t)); }
 

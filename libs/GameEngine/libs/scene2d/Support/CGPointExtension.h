@@ -28,10 +28,10 @@ inline CGPoint ccpFromSize(CGSize s) { return ccp(s.width, s.height); }
 // Smallest power of two not below x (1 -> 1, 5 -> 8, 64 -> 64); 0 gives 0.
 unsigned nextPowerOfTwo(unsigned x);
 
-float pointLength(CGPoint v);
+inline float pointLength(CGPoint v) { return std::sqrt(ccpLengthSQ(v)); }
 float pointDistance(CGPoint a, CGPoint b);
-// v / |v|; a zero vector gives non-numbers.
-CGPoint pointNormalize(CGPoint v);
+// v / |v|; a zero vector gives non-numbers. Inline: particles call it per step.
+inline CGPoint pointNormalize(CGPoint v) { return ccpMult(v, 1.0f / pointLength(v)); }
 // a × (1 − t) + b × t.
 CGPoint pointLerp(CGPoint a, CGPoint b, float t);
 CGPoint pointComponentMultiply(CGPoint a, CGPoint b);

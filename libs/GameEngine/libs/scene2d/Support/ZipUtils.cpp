@@ -88,6 +88,21 @@ unsigned inflateToMemory(const unsigned char* in, unsigned inLength, unsigned ch
     return static_cast<unsigned>(length);
 }
 
+unsigned inflatePrefix(const unsigned char* in, unsigned inLength, unsigned char* out, unsigned outLength) {
+    if (!in || !out || outLength == 0) return 0;
+    z_stream d{};
+    d.next_in = const_cast<Bytef*>(in);
+    d.avail_in = inLength;
+    d.next_out = out;
+    d.avail_out = outLength;
+    if (inflateInit2(&d, 15 + 32) != Z_OK) return 0;
+    const int err = inflate(&d, Z_SYNC_FLUSH);
+    const unsigned produced = outLength - d.avail_out;
+    inflateEnd(&d);
+    if (err != Z_OK && err != Z_STREAM_END && err != Z_BUF_ERROR) return 0;
+    return produced;
+}
+
 int ccInflateCCZData(const unsigned char* data, size_t length, unsigned char** out, size_t maxLength) {
     if (!out) return -1;
     *out = nullptr;

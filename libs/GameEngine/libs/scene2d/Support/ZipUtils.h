@@ -8,6 +8,11 @@
 
 constexpr size_t kCCInflateMaxLength = size_t(256) << 20;
 
+// Inflates the start of a zlib or gzip stream into `out`, at most `outLength`
+// bytes, without reading further than it needs. Answers the bytes made (fewer
+// when the stream is shorter); 0 on a bad stream or no output.
+unsigned inflatePrefix(const unsigned char* in, unsigned inLength, unsigned char* out, unsigned outLength);
+
 // CCZ file: "CCZ!", compression type (2 bytes, 0 = zlib), version (2 bytes,
 // 0 to 2), 4 reserved bytes, uncompressed length (4 bytes), all big-endian;
 // then one zlib stream.

@@ -1,0 +1,280 @@
+#include "OFJsonCoder.h"
+
+#include <yajl/yajl_gen.h>
+
+#include <cmath>
+#include <map>
+#include <mutex>
+
+#include "Foundation/NSArray.h"
+#include "Foundation/NSData.h"
+#include "Foundation/NSDate.h"
+#include "Foundation/NSNull.h"
+#include "Foundation/NSNumber.h"
+#include "Foundation/NSString.h"
+#include "Foundation/NSURL.h"
+#include "OFDateFormatter.h"
+#include "OFJsonCoding.h"
+#include "OFJsonObjectContext.h"
+#include "OFJsonObjectValue.h"
+#include "OFJsonParser.h"
+#include "OFJsonValueType.h"
+#include "OFLogging.h"
+
+NS_IMPLEMENT_CLASS(OFJsonCoder, NSObject)
+
+namespace {
+// Filled while the program starts, read afterwards.
+std::map<std::string, OFJsonClassRecord>& registry() {
+    static std::map<std::string, OFJsonClassRecord> r;
+    return r;
+}
+yajl_gen gen(void* g) { return static_cast<yajl_gen>(g); }
+}  // namespace
+
+void OFJsonCoder::registerClass(NSClass* klass, const std::string& jsonClassName, NSMutableDictionary* valueMap) {
+    auto& r = registry();
+    if (r.count(jsonClassName)) return;
+    r[jsonClassName] = OFJsonClassRecord{klass, valueMap};
+}
+
+const OFJsonClassRecord* OFJsonCoder::registeredClass(const std::string& jsonClassName) {
+    auto& r = registry();
+    auto it = r.find(jsonClassName);
+    return it == r.end() ? nullptr : &it->second;
+}
+
+bool OFJsonCoder::init() {
+    parser_ = Ref<OFJsonParser>::adopt(NSMake<OFJsonParser>([](OFJsonParser* p) { return p->init(); }));
+    if (!parser_) return false;
+    parser_->setDelegate(this);
+    objectContextStack_.reserve(8);
+    return true;
+}
+
+OFJsonCoder::~OFJsonCoder() {
+    if (generator_) yajl_gen_free(gen(generator_));
+    if (parser_) parser_->setDelegate(nullptr);
+}
+
+// --- encoding ------------------------------------------------------------------
+
+std::string OFJsonCoder::encodeObject(NSObject* object) {
+    OFJsonCoder* coder = NSCreate<OFJsonCoder>();
+    coder->beginEncode();
+    coder->internalEncodeObject(object);
+    coder->finishEncode();
+    return coder->encodedJson_;
+}
+
+NSData* OFJsonCoder::encodeObjectToData(NSObject* object) {
+    OFJsonCoder* coder = NSCreate<OFJsonCoder>();
+    coder->beginEncode();
+    coder->internalEncodeObject(object);
+    coder->finishEncodeData();
+    return coder->encodedJsonData_;
+}
+
+void OFJsonCoder::beginEncode() {
+    encodedJson_.clear();
+    if (generator_) yajl_gen_free(gen(generator_));
+    generator_ = yajl_gen_alloc(nullptr);
+    yajl_gen_config(gen(generator_), yajl_gen_beautify, 0);
+}
+
+void OFJsonCoder::writeString(const std::string& s) {
+    yajl_gen_string(gen(generator_), reinterpret_cast<const unsigned char*>(s.data()), s.size());
+}
+
+void OFJsonCoder::internalEncodeObject(NSObject* object) {
+    if (!generator_) return;
+    yajl_gen g = gen(generator_);
+    if (auto* array = NSCast<NSArray>(object)) {
+        yajl_gen_array_open(g);
+        for (NSObject* element : *array) internalEncodeObject(element);
+        yajl_gen_array_close(g);
+    } else if (auto* dict = NSCast<NSDictionary>(object)) {
+        yajl_gen_map_open(g);
+        for (auto [key, value] : *dict) encodeObject(value, key);
+        yajl_gen_map_close(g);
+    } else if (auto* coding = dynamic_cast<const OFJsonCoding*>(object)) {
+        yajl_gen_map_open(g);
+        writeString(coding->jsonClassName());
+        yajl_gen_map_open(g);
+        coding->encodeWithJsonCoder(this);
+        yajl_gen_map_close(g);
+        yajl_gen_map_close(g);
+    } else if (auto* number = NSCast<NSNumber>(object)) {
+        if (number->isBoolean()) {
+            yajl_gen_bool(g, number->boolValue());
+        } else if (number->isReal() && !std::isfinite(number->doubleValue())) {
+            yajl_gen_null(g);  // JSON has no text for infinities and NaN
+        } else {
+            std::string digits = number->stringValue();
+            yajl_gen_number(g, digits.data(), digits.size());
+        }
+    } else if (auto* string = NSCast<NSString>(object)) {
+        writeString(string->string());
+    } else if (!object || NSCast<NSNull>(object)) {
+        yajl_gen_null(g);
+    }
+}
+
+void OFJsonCoder::encodeObject(NSObject* value, const std::string& key) {
+    writeString(key);
+    internalEncodeObject(value);
+}
+
+void OFJsonCoder::encodeInteger(int value, const std::string& key) { encodeObject(NSNumber::numberWithInt(value), key); }
+
+void OFJsonCoder::encodeInt64(int64_t value, const std::string& key) {
+    encodeObject(NSNumber::numberWithLongLong(value), key);
+}
+
+void OFJsonCoder::encodeBool(bool value, const std::string& key) {
+    writeString(key);
+    if (generator_) yajl_gen_bool(gen(generator_), value);
+}
+
+void OFJsonCoder::encodeDate(const NSDate* value, const std::string& key) {
+    encodeObject(NSString::stringWithString(OFDateFormatter::railsFormatter()->stringFromDate(value)), key);
+}
+
+void OFJsonCoder::encodeUrl(const NSURL* value, const std::string& key) {
+    encodeObject(value ? NSString::stringWithString(value->absoluteString()) : nullptr, key);
+}
+
+void OFJsonCoder::finishEncode() {
+    if (!generator_) return;
+    const unsigned char* buf = nullptr;
+    size_t len = 0;
+    yajl_gen_status s = yajl_gen_get_buf(gen(generator_), &buf, &len);
+    if (s == yajl_gen_status_ok || s == yajl_gen_generation_complete)
+        encodedJson_.assign(reinterpret_cast<const char*>(buf), len);
+    yajl_gen_free(gen(generator_));
+    generator_ = nullptr;
+}
+
+void OFJsonCoder::finishEncodeData() {
+    finishEncode();
+    encodedJsonData_ = NSData::dataWithBytes(encodedJson_.data(), encodedJson_.size());
+}
+
+// --- decoding --------------------------------------------------------------------
+
+NSObject* OFJsonCoder::decodeJson(const std::string& text) {
+    OFJsonCoder* coder = NSCreate<OFJsonCoder>();
+    if (!coder) return nullptr;
+    coder->parser_->parse(text);
+    return NSAutorelease(NSRetain(coder->rootObject_.get()));
+}
+
+NSObject* OFJsonCoder::decodeJsonFromData(const NSData* data) {
+    OFJsonCoder* coder = NSCreate<OFJsonCoder>();
+    if (!coder) return nullptr;
+    coder->parser_->parseData(data);
+    return NSAutorelease(NSRetain(coder->rootObject_.get()));
+}
+
+OFJsonObjectContext* OFJsonCoder::top() const {
+    return objectContextStack_.empty() ? nullptr : objectContextStack_.back().get();
+}
+
+OFJsonObjectContext* OFJsonCoder::push() {
+    objectContextStack_.emplace_back(OFJsonObjectContext::context());
+    return objectContextStack_.back();
+}
+
+Ref<OFJsonObjectContext> OFJsonCoder::pop() {
+    if (objectContextStack_.empty()) return nullptr;
+    Ref<OFJsonObjectContext> c = std::move(objectContextStack_.back());
+    objectContextStack_.pop_back();
+    return c;
+}
+
+void OFJsonCoder::jsonParserDidStartObject(OFJsonParser*) {
+    OFJsonObjectContext* t = top();
+    if (t && t->shouldIgnoreNextMapStart) {
+        t->shouldIgnoreNextMapStart = false;
+        return;
+    }
+    push();
+}
+
+void OFJsonCoder::handleKey(OFJsonObjectContext* context, const std::string& key) {
+    context->unresolvedKey = key;
+    context->hasUnresolvedKey = true;
+    if (!context->object) {
+        context->klassInfo = registeredClass(key);
+        if (context->klassInfo) {
+            context->object = context->klassInfo->klass->createInstance();
+            context->shouldIgnoreNextMapStart = context->shouldIgnoreNextMapEnd = true;
+            context->unresolvedKey.clear();
+            context->hasUnresolvedKey = false;
+        } else {
+            context->object = NSMutableDictionary::dictionaryWithCapacity(8);
+        }
+    }
+    if (!context->klassInfo) return;
+    auto* known = NSCast<OFJsonObjectValue>(context->klassInfo->valueMap->objectForKey(key));
+    if (known && !known->objectKlass().empty() && registeredClass(known->objectKlass())) {
+        OFJsonObjectContext* nested = push();
+        handleKey(nested, known->objectKlass());
+        nested->shouldIgnoreNextMapEnd = false;
+    }
+}
+
+void OFJsonCoder::jsonParserDidEncounterKey(OFJsonParser*, const std::string& key) {
+    if (OFJsonObjectContext* t = top()) handleKey(t, key);
+}
+
+void OFJsonCoder::jsonParserDidEncounterValue(OFJsonParser* parser, NSObject* value) {
+    OFJsonObjectContext* t = top();
+    if (NSCast<NSNull>(value)) {
+        if (t && t->shouldIgnoreNextMapStart) {
+            jsonParserDidStartObject(parser);
+            jsonParserDidEndObject(parser);
+        }
+        return;
+    }
+    if (!value) return;  // an empty object delivers nothing
+    if (!t) {
+        rootObject_ = value;
+        return;
+    }
+    if (t->klassInfo) {
+        if (!t->hasUnresolvedKey || !t->object) return;
+        auto* type = NSCast<OFJsonValueType>(t->klassInfo->valueMap->objectForKey(t->unresolvedKey));
+        if (!type) return;
+        try {
+            type->setValue(value, t->object);
+        } catch (const NSException& e) {
+            // A server value of the wrong kind for the field: skipped.
+            if (e.name() != NSInvalidArgumentException) throw;
+            OFLog(kOFLogRankDiagnostic, "JSON value for '%s' does not fit its field: %s", t->unresolvedKey, e.reason());
+        }
+    } else if (auto* dict = NSCast<NSMutableDictionary>(t->object.get())) {
+        if (t->hasUnresolvedKey) dict->setObject(value, t->unresolvedKey);
+    } else if (auto* array = NSCast<NSMutableArray>(t->object.get())) {
+        array->addObject(value);
+    }
+}
+
+void OFJsonCoder::jsonParserDidStartArray(OFJsonParser*) {
+    push()->object = NSMutableArray::arrayWithCapacity(8);
+}
+
+void OFJsonCoder::jsonParserDidEndObject(OFJsonParser* parser) {
+    OFJsonObjectContext* t = top();
+    if (t && t->shouldIgnoreNextMapEnd) {
+        t->shouldIgnoreNextMapEnd = false;
+        return;
+    }
+    Ref<OFJsonObjectContext> done = pop();
+    if (done) jsonParserDidEncounterValue(parser, done->object);
+}
+
+void OFJsonCoder::jsonParserDidEndArray(OFJsonParser* parser) {
+    Ref<OFJsonObjectContext> done = pop();
+    if (done) jsonParserDidEncounterValue(parser, done->object);
+}

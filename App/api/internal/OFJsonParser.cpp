@@ -1,0 +1,108 @@
+#include "OFJsonParser.h"
+
+#include <yajl/yajl_parse.h>
+
+#include "Foundation/NSData.h"
+#include "Foundation/NSNull.h"
+#include "Foundation/NSNumber.h"
+#include "Foundation/NSString.h"
+#include "OFJsonParserDelegate.h"
+#include "OFLogging.h"
+
+NS_IMPLEMENT_CLASS(OFJsonParser, NSObject)
+
+namespace {
+
+OFJsonParser* parserOf(void* ctx) { return static_cast<OFJsonParser*>(ctx); }
+
+void value(void* ctx, NSObject* v) {
+    if (auto* d = parserOf(ctx)->delegate()) d->jsonParserDidEncounterValue(parserOf(ctx), v);
+}
+
+int onNull(void* ctx) {
+    value(ctx, NSNull::null());
+    return 1;
+}
+int onBoolean(void* ctx, int b) {
+    value(ctx, NSNumber::numberWithBool(b != 0));
+    return 1;
+}
+int onNumber(void* ctx, const char* s, size_t n) {
+    value(ctx, NSString::stringWithString(std::string(s, n)));
+    return 1;
+}
+int onString(void* ctx, const unsigned char* s, size_t n) {
+    value(ctx, NSString::stringWithString(std::string(reinterpret_cast<const char*>(s), n)));
+    return 1;
+}
+int onMapKey(void* ctx, const unsigned char* s, size_t n) {
+    if (auto* d = parserOf(ctx)->delegate())
+        d->jsonParserDidEncounterKey(parserOf(ctx), std::string(reinterpret_cast<const char*>(s), n));
+    return 1;
+}
+int onStartMap(void* ctx) {
+    if (++parserOf(ctx)->depth > kOFJsonMaxDepth) return 0;
+    if (auto* d = parserOf(ctx)->delegate()) d->jsonParserDidStartObject(parserOf(ctx));
+    return 1;
+}
+int onEndMap(void* ctx) {
+    --parserOf(ctx)->depth;
+    if (auto* d = parserOf(ctx)->delegate()) d->jsonParserDidEndObject(parserOf(ctx));
+    return 1;
+}
+int onStartArray(void* ctx) {
+    if (++parserOf(ctx)->depth > kOFJsonMaxDepth) return 0;
+    if (auto* d = parserOf(ctx)->delegate()) d->jsonParserDidStartArray(parserOf(ctx));
+    return 1;
+}
+int onEndArray(void* ctx) {
+    --parserOf(ctx)->depth;
+    if (auto* d = parserOf(ctx)->delegate()) d->jsonParserDidEndArray(parserOf(ctx));
+    return 1;
+}
+
+}  // namespace
+
+bool OFJsonParser::init() {
+    auto* cb = new yajl_callbacks{onNull, onBoolean, nullptr, nullptr, onNumber, onString,
+                                  onStartMap, onMapKey, onEndMap, onStartArray, onEndArray};
+    callbacks_ = cb;
+    yajl_handle h = yajl_alloc(cb, nullptr, this);
+    if (!h) return false;
+    yajl_config(h, yajl_allow_comments, 1);
+    handle_ = h;
+    return true;
+}
+
+OFJsonParser::~OFJsonParser() {
+    if (handle_) yajl_free(static_cast<yajl_handle>(handle_));
+    delete static_cast<yajl_callbacks*>(callbacks_);
+}
+
+bool OFJsonParser::report(int status, const unsigned char* bytes, std::size_t length) {
+    if (status == yajl_status_ok) return true;
+    auto h = static_cast<yajl_handle>(handle_);
+    if (OFLogging::shouldLog(kOFLogRankDiagnostic)) {
+        unsigned char* text = yajl_get_error(h, bytes ? 1 : 0, bytes, length);
+        NSLog("Could not parse JSON data: %s", reinterpret_cast<const char*>(text));
+        yajl_free_error(h, text);
+    }
+    return false;
+}
+
+bool OFJsonParser::parseBytes(const void* bytes, std::size_t length) {
+    if (!handle_) return false;
+    auto* b = static_cast<const unsigned char*>(bytes);
+    return report(yajl_parse(static_cast<yajl_handle>(handle_), b, length), b, length);
+}
+
+bool OFJsonParser::parse(const std::string& text) { return parseBytes(text.data(), text.size()); }
+
+bool OFJsonParser::parseData(const NSData* data) {
+    return data ? parseBytes(data->bytes(), data->length()) : parseBytes("", 0);
+}
+
+bool OFJsonParser::finishParsing() {
+    if (!handle_) return false;
+    return report(yajl_complete_parse(static_cast<yajl_handle>(handle_)), nullptr, 0);
+}

@@ -1,0 +1,40 @@
+#pragma once
+// yajl's events as delegate calls: nulls as NSNull, booleans as boolean
+// NSNumbers, numbers as the NSString of their characters, strings and keys as
+// NSStrings. Comments are allowed and strings must be UTF-8. Nesting deeper
+// than kOFJsonMaxDepth stops the parse as an error.
+#include <string>
+
+#include "Foundation/NSObject.h"
+
+class NSData;
+class OFJsonParserDelegate;
+
+constexpr int kOFJsonMaxDepth = 128;
+
+class OFJsonParser : public NSObject {
+    NS_CLASS(OFJsonParser, NSObject)
+
+    bool init() override;
+    ~OFJsonParser() override;
+
+    // Each answers false after logging (level 100) when the text is not JSON.
+    bool parse(const std::string& text);
+    bool parseData(const NSData* data);
+    bool parseBytes(const void* bytes, std::size_t length);
+    // Tells yajl the text has ended.
+    bool finishParsing();
+
+    OFJsonParserDelegate* delegate() const { return delegate_; }
+    void setDelegate(OFJsonParserDelegate* delegate) { delegate_ = delegate; }
+
+    // Used by the callbacks.
+    int depth = 0;
+
+private:
+    bool report(int status, const unsigned char* bytes, std::size_t length);
+
+    void* handle_ = nullptr;
+    void* callbacks_ = nullptr;
+    OFJsonParserDelegate* delegate_ = nullptr;
+};

@@ -1,0 +1,88 @@
+#include "OFReachability.h"
+
+#include <algorithm>
+
+#include "Foundation/NSRunLoop.h"
+#include "Foundation/NSURL.h"
+#include "OFSettings.h"
+
+NS_IMPLEMENT_CLASS(OFReachability, NSObject)
+
+namespace {
+OFReachability* gInstance = nullptr;
+}
+
+void OFReachability::initializeReachability() {
+    NSRelease(gInstance);
+    gInstance = NSMake<OFReachability>([](OFReachability* r) { return r->init(); });
+}
+
+void OFReachability::shutdownReachability() {
+    NSRelease(gInstance);
+    gInstance = nullptr;
+}
+
+OFReachability* OFReachability::instance() { return gInstance; }
+
+int OFReachability::reachability() { return gInstance ? gInstance->status_ : OFReachabilityNotReachable; }
+
+bool OFReachability::isConnectedToInternet() {
+    int s = reachability();
+    return s == OFReachabilityReachable || s == OFReachabilityReachableViaCellular;
+}
+
+void OFReachability::addObserver(OFReachabilityObserver* observer) {
+    if (gInstance && observer) gInstance->observers_.push_back(observer);
+}
+
+void OFReachability::removeObserver(OFReachabilityObserver* observer) {
+    if (!gInstance) return;
+    auto& o = gInstance->observers_;
+    auto it = std::find(o.begin(), o.end(), observer);
+    if (it != o.end()) o.erase(it);
+}
+
+bool OFReachability::init() {
+    observers_.reserve(1);
+    NSURL* url = NSURL::URLWithString(OFSettings::instance()->getSetting("server-url"));
+    std::string host = url ? url->host() : "";
+    reachability_ = Ref<SCNetworkReachability>::adopt(SCNetworkReachability::createWithName(host));
+    if (reachability_) {
+        reachability_->setCallback(&OFReachability::callback, nullptr);
+        reachability_->scheduleWithRunLoop(NSRunLoop::mainRunLoop());
+    }
+    status_ = OFReachabilityUnknown;
+    return true;
+}
+
+OFReachability::~OFReachability() {
+    observers_.clear();
+    if (reachability_) {
+        reachability_->setCallback(nullptr, nullptr);
+        reachability_->unscheduleFromRunLoop(NSRunLoop::mainRunLoop());
+    }
+}
+
+void OFReachability::callback(SCNetworkReachability*, SCNetworkReachabilityFlags flags, void*) {
+    if (gInstance) gInstance->_setReachabilityFromFlags(flags);
+}
+
+void OFReachability::_setReachabilityFromFlags(SCNetworkReachabilityFlags flags) {
+    int old = status_;
+    int now = OFReachabilityReachable;
+    bool cellular = (flags & kSCNetworkReachabilityFlagsIsWWAN) != 0;
+    if (cellular) now = OFReachabilityReachableViaCellular;
+    if (!(flags & kSCNetworkReachabilityFlagsReachable) ||
+        ((flags & kSCNetworkReachabilityFlagsConnectionRequired) && !cellular))
+        now = OFReachabilityNotReachable;
+    status_ = now;
+    // Told in the order added, every time; an observer removed by an earlier
+    // one in the same round is skipped rather than called after it left.
+    iteratingObservers_ = true;
+    std::vector<OFReachabilityObserver*> round = observers_;
+    for (std::size_t i = 0; i < round.size(); ++i) {
+        if (std::find(observers_.begin(), observers_.end(), round[i]) == observers_.end()) continue;
+        round[i]->reachabilityChangedFrom(old, now);
+    }
+    iteratingObservers_ = false;
+}

@@ -1,0 +1,3 @@
+#include "OFRequestHandlesForModule.h"
+
+void OFRequestHandlesForModule::completeRequest(NSObject*) {}

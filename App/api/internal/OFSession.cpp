@@ -1,0 +1,3 @@
+#include "OFSession.h"
+
+NS_IMPLEMENT_CLASS(OFSession, NSObject)

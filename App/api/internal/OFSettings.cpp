@@ -1,0 +1,100 @@
+#include "OFSettings.h"
+
+#include <cstdlib>
+#include <mutex>
+
+#include "Foundation/NSBundle.h"
+#include "Foundation/NSPathUtilities.h"
+#include "Foundation/NSString.h"
+#include "OFSettingsParser.h"
+#include "UIKit/UIDevice.h"
+#include "VuzoVedev.h"
+
+NS_IMPLEMENT_CLASS(OFSettings, NSObject)
+
+namespace {
+OFSettings* gInstance = nullptr;
+
+// Deployment values of this build.
+const char kServerUrl[] = "https://api.vuzovedev.com/";
+const char kAdServerUrl[] = "http://ads.vuzovedev.com/";
+const char kPresenceHost[] = "presence.vuzovedev.com";
+const char kFacebookApplicationKey[] = "5d2c8e41a7f09b36c4e1d8a27b5f3c90";
+}  // namespace
+
+OFSettings* OFSettings::instance() {
+    if (!gInstance) gInstance = NSMake<OFSettings>([](OFSettings* s) { return s->init(); });
+    return gInstance;
+}
+
+void OFSettings::deleteInstance() {
+    NSRelease(gInstance);
+    gInstance = nullptr;
+}
+
+bool OFSettings::init() {
+    settingsDict_ = NSMutableDictionary::dictionaryWithCapacity(20);
+    setDefaultTag("server-url", kServerUrl);
+    setDefaultTag("ad-server-url", kAdServerUrl);
+    setDefaultTag("presence-host", kPresenceHost);
+    setDefaultTag("facebook-application-key", kFacebookApplicationKey);
+    setDefaultTag("facebook-callback-url", kServerUrl);
+    VuzoVedev::setDefaultAddOnSettings(this);
+    loadSettingsFile();
+    return true;
+}
+
+std::string OFSettings::getSetting(const std::string& key) const { return settingsDict_->stringForKey(key); }
+
+void OFSettings::setDefaultTag(const std::string& key, const std::string& value) {
+    settingsDict_->setObject(NSString::stringWithString(value), key);
+}
+
+void OFSettings::loadSetting(OFSettingsParser* parser, const std::string& key) {
+    if (!parser) return;
+    if (NSObject* value = parser->keys()->objectForKey(key)) settingsDict_->setObject(value, key);
+}
+
+void OFSettings::loadSettingsFile() {
+    OFSettingsParser* parser = OFSettingsParser::parserWithFilename("vuzovedev_internal_settings");
+    static const char* const keys[] = {"server-url",
+                                       "ad-server-url",
+                                       "presence-host",
+                                       "facebook-callback-url",
+                                       "facebook-application-key",
+                                       "debug-override-key",
+                                       "debug-override-secret",
+                                       "use_local_game_feed_config",
+                                       "use_local_game_feed_items",
+                                       "force_game_feed_server_error",
+                                       "force_ad_server_error"};
+    for (const char* key : keys) loadSetting(parser, key);
+    VuzoVedev::loadAddOnSettings(this, parser);
+}
+
+std::string OFSettings::savePathForFile(const std::string& fileName) const {
+    return NSDocumentsDirectory() + "/" + fileName;
+}
+
+std::string OFSettings::clientDeviceSystemVersion() const { return UIDevice::currentDevice()->systemVersion(); }
+std::string OFSettings::clientDeviceSystemName() const { return UIDevice::currentDevice()->systemName(); }
+std::string OFSettings::clientDeviceType() const { return UIDevice::currentDevice()->model(); }
+
+std::string OFSettings::clientLocale() const {
+    // The process's locale as language_REGION, like "en_US".
+    const char* env = std::getenv("LC_ALL");
+    if (!env || !*env) env = std::getenv("LANG");
+    std::string locale = env && *env ? env : "en_US";
+    locale = locale.substr(0, locale.find_first_of(".@"));
+    return locale == "C" || locale == "POSIX" ? "en_US" : locale;
+}
+
+std::string OFSettings::clientBundleVersion() const {
+    NSDictionary* info = NSDictionary::dictionaryWithContentsOfFile(NSBundle::mainBundle()->resourcePath() + "/Info.plist");
+    return info ? info->stringForKey("CFBundleVersion") : "";
+}
+
+std::string OFSettings::clientBundleIdentifier() const {
+    NSDictionary* info = NSDictionary::dictionaryWithContentsOfFile(NSBundle::mainBundle()->resourcePath() + "/Info.plist");
+    return info ? info->stringForKey("CFBundleIdentifier") : "";
+}

@@ -1,0 +1,28 @@
+#pragma once
+// One request parameter: a name with a text value, or a name with a blob and
+// its data type.
+#include <string>
+
+#include "Foundation/NSData.h"
+#include "Foundation/NSObject.h"
+#include "Foundation/Ref.h"
+
+class OFURLRequestParameter : public NSObject {
+    NS_CLASS(OFURLRequestParameter, NSObject)
+
+    bool initWithName(const std::string& name, const std::string& value);
+    bool initWithName(const std::string& name, NSData* blob, const std::string& dataType);
+    static OFURLRequestParameter* parameterWithName(const std::string& name, const std::string& value);
+
+    const std::string& name() const { return name_; }
+    const std::string& value() const { return value_; }
+    NSData* blob() const { return blob_; }
+    const std::string& dataType() const { return dataType_; }
+    bool isBlob() const { return blob_.get() != nullptr; }
+
+    std::string description() const override;
+
+private:
+    std::string name_, value_, dataType_;
+    Ref<NSData> blob_;
+};

@@ -1,0 +1,50 @@
+#pragma once
+// One element of a parsed XML reply: qualified name, own text, attributes and
+// child elements.
+#include <optional>
+#include <string>
+
+#include "Foundation/NSDictionary.h"
+#include "Foundation/NSMutableArray.h"
+#include "Foundation/NSObject.h"
+#include "Foundation/Ref.h"
+
+class NSData;
+
+class OFXmlElement : public NSObject {
+    NS_CLASS(OFXmlElement, NSObject)
+
+    static OFXmlElement* elementWithName(const std::string& name);
+    bool initWithName(const std::string& name);
+    // The root of a UTF-8 document (autoreleased): what was built before an
+    // error stays; nullptr when the document had no element.
+    static OFXmlElement* elementWithData(const NSData* data);
+    static OFXmlElement* elementWithString(const std::string& text);
+    static OFXmlElement* parseElementsFromData(const void* bytes, std::size_t length);
+
+    const std::string& name() const { return name_; }
+    void setName(const std::string& name) { name_ = name; }
+    // The element's own text; nullopt while none came, "" once closed without text.
+    const std::optional<std::string>& value() const { return value_; }
+    void setValue(std::optional<std::string> value) { value_ = std::move(value); }
+    void appendValue(const char* bytes, std::size_t length);
+    // Qualified name to value; nullptr when the element has no attributes.
+    NSDictionary* attributes() const { return attributes_; }
+    void setAttributes(NSDictionary* attributes) { attributes_ = attributes; }
+    NSMutableArray* children() const { return children_; }
+
+    bool hasChildren() const { return children_->count() > 0; }
+    OFXmlElement* getChildAt(unsigned index) const;
+    void addChild(OFXmlElement* child) { children_->addObject(child); }
+    // The first child of that name, nullptr when none.
+    OFXmlElement* getChildWithName(const std::string& name) const;
+
+    std::string description() const override;
+    ~OFXmlElement() override;
+
+private:
+    std::string name_;
+    std::optional<std::string> value_;
+    Ref<NSDictionary> attributes_;
+    Ref<NSMutableArray> children_;
+};

@@ -1,0 +1,49 @@
+#include "OFXmlElementParser.h"
+
+#include "Foundation/NSMutableDictionary.h"
+#include "Foundation/NSString.h"
+#include "OFLogging.h"
+#include "OFXmlElement.h"
+
+NS_IMPLEMENT_CLASS(OFXmlElementParser, NSObject)
+
+void OFXmlElementParser::attachTo(XMLParser* parser) {
+    parser->userData = this;
+    parser->startElementHandler = &OFXmlElementParser::startElement;
+    parser->endElementHandler = &OFXmlElementParser::endElement;
+    parser->charactersHandler = &OFXmlElementParser::characters;
+    parser->errorHandler = &OFXmlElementParser::error;
+}
+
+int OFXmlElementParser::startElement(void* user, const char*, const char*, const char* qName,
+                                     const XMLAttributeVector* attributes) {
+    auto* self = static_cast<OFXmlElementParser*>(user);
+    OFXmlElement* element = OFXmlElement::elementWithName(qName);
+    if (attributes && attributes->length > 0) {
+        auto* dict = NSMutableDictionary::dictionaryWithCapacity(unsigned(attributes->length));
+        for (std::size_t i = 0; i < attributes->length; ++i)
+            dict->setObject(NSString::stringWithString(attributes->items[i].value), attributes->items[i].qName);
+        element->setAttributes(dict);
+    }
+    if (!self->loadingElements_.empty()) self->loadingElements_.back()->addChild(element);
+    else self->rootObject_ = element;
+    self->loadingElements_.emplace_back(element);
+    return 0;
+}
+
+int OFXmlElementParser::characters(void* user, const char* bytes, int length) {
+    auto* self = static_cast<OFXmlElementParser*>(user);
+    if (!self->loadingElements_.empty()) self->loadingElements_.back()->appendValue(bytes, std::size_t(length));
+    return 0;
+}
+
+int OFXmlElementParser::endElement(void* user, const char*, const char*, const char*) {
+    auto* self = static_cast<OFXmlElementParser*>(user);
+    if (self->loadingElements_.empty()) return 0;
+    OFXmlElement* e = self->loadingElements_.back();
+    if (!e->value()) e->setValue(std::string());
+    self->loadingElements_.pop_back();
+    return 0;
+}
+
+void OFXmlElementParser::error(XMLParser* parser) { OFLog(kOFLogRankDiagnostic, "Error parsing XML: %s", parser->errorString); }

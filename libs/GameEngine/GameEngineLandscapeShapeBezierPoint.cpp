@@ -1,0 +1,3 @@
+#include "GameEngineLandscapeShapeBezierPoint.h"
+
+NS_IMPLEMENT_CLASS(GameEngineLandscapeShapeBezierPoint, NSObject)

@@ -1,0 +1,183 @@
+#include "GameEngineMenuMoreGamesLayer.h"
+
+#include <cmath>
+
+#include "Foundation/NSArray.h"
+#include "Foundation/NSBundle.h"
+#include "Foundation/NSLog.h"
+#include "GameEngineAudio.h"
+#include "GameEngineDevice.h"
+#include "GameEngineScene.h"
+#include "Platforms/CCTouchDispatcher.h"
+#include "UIKit/UIEvent.h"
+#include "UIKit/UITouch.h"
+
+NS_IMPLEMENT_CLASS(GameEngineMenuMoreGamesLayer, GameEngineMenuLayer,
+    cls.method("ccTouchMoved:withEvent:", &GameEngineMenuMoreGamesLayer::ccTouchMoved);
+    cls.method("ccTouchEnded:withEvent:", &GameEngineMenuMoreGamesLayer::ccTouchEnded);
+)
+
+namespace {
+// The previous frame's vertical touch position, shared by every screen.
+float g_previousY = 0;
+constexpr int kRowHeight = 140;
+}  // namespace
+
+bool GameEngineMenuMoreGamesLayer::initFromDict(const std::string& fileName, const std::string& layerName) {
+    if (!GameEngineMenuLayer::initFromDict(fileName, layerName)) return false;
+    GameEngineDevice* device = GameEngineDevice::Instance();
+    spriteBack_ = CCSprite::spriteWithFile("buttonBack.png");
+    if (spriteBack_) {
+        addChild(spriteBack_, 1);
+        spriteBack_->setPosition(device->fixAspectRatioPositionForPointX(CGPointMake(450, 7)));
+    } else {
+        NSLog("GameEngineMenuMoreGamesLayer: no \"buttonBack.png\"");
+    }
+    spriteHeader_ = CCSprite::spriteWithFile("buttonQuillforge.png");
+    if (spriteHeader_) addChild(spriteHeader_, 1);
+    else NSLog("GameEngineMenuMoreGamesLayer: no \"buttonQuillforge.png\"");
+    return true;
+}
+
+std::vector<GameEngineMenuMoreGamesLayer::Game> GameEngineMenuMoreGamesLayer::gamesFromBundle() {
+    std::vector<Game> games;
+    const std::string path = NSBundle::mainBundle()->pathForResource("Deployment", "plist");
+    NSDictionary* deployment = path.empty() ? nullptr : NSDictionary::dictionaryWithContentsOfFile(path);
+    auto* rows = deployment ? NSCast<NSArray>(deployment->objectForKey("MoreGames")) : nullptr;
+    if (!rows) {
+        NSLog("GameEngineMenuMoreGamesLayer: no \"MoreGames\" list in Deployment.plist");
+        return games;
+    }
+    unsigned index = 0;
+    for (NSObject* value : *rows) {
+        auto* row = NSCast<NSDictionary>(value);
+        Game g;
+        if (row) g = {row->stringForKey("image"), row->stringForKey("url"), row->stringForKey("title"),
+                      row->stringForKey("description")};
+        if (g.image.empty() || g.url.empty())
+            NSLog("GameEngineMenuMoreGamesLayer: Deployment.plist MoreGames row %u has no image or url, left out", index);
+        else
+            games.push_back(std::move(g));
+        ++index;
+    }
+    return games;
+}
+
+void GameEngineMenuMoreGamesLayer::show() {
+    if (!visible()) {
+        scheduleUpdate();
+        scrollOffset_ = 0;
+        touchDown_ = 0;
+        for (const Game& g : gamesFromBundle())
+            addNode(GameEngineMoreGamesNode::nodeWithImage(g.image, g.url, g.title, g.description, this));
+        relayout();
+    }
+    GameEngineMenuLayer::show();
+}
+
+void GameEngineMenuMoreGamesLayer::hide() {
+    for (const auto& row : nodeMoreGames_) row->removeFromLayer();
+    nodeMoreGames_.clear();
+    unscheduleUpdate();
+    GameEngineMenuLayer::hide();
+}
+
+void GameEngineMenuMoreGamesLayer::addNode(GameEngineMoreGamesNode* node) {
+    if (node) nodeMoreGames_.emplace_back(node);
+}
+
+void GameEngineMenuMoreGamesLayer::relayout() {
+    GameEngineDevice* device = GameEngineDevice::Instance();
+    const float h = device->logicalScreenSize().height;
+    NSSend(spriteHeader_, &CCNode::setPosition,
+           device->fixAspectRatioPositionForPointX(CGPointMake(240, h - 8 + static_cast<float>(scrollOffset_))));
+    int y = static_cast<int>(h - 20 - 70) + scrollOffset_;
+    for (const auto& row : nodeMoreGames_) {
+        row->setYPosition(y);
+        y -= kRowHeight;
+    }
+}
+
+void GameEngineMenuMoreGamesLayer::back() { backToMenu(); }
+
+void GameEngineMenuMoreGamesLayer::backToMenu() {
+    if (GameEngineScene* scene = sceneDelegate()) scene->showLayerWithName("LrMenu", {layerName()});
+}
+
+void GameEngineMenuMoreGamesLayer::registerWithTouchDispatcher() {
+    CCTouchDispatcher::sharedDispatcher()->addTargetedDelegate(this, 0, true);
+}
+
+namespace {
+CGPoint logicalPoint(UITouch* touch) {
+    return GameEngineDevice::Instance()->convertTouchToLogical(touch->locationInView(touch->view()));
+}
+}  // namespace
+
+bool GameEngineMenuMoreGamesLayer::ccTouchBegan(UITouch* touch, UIEvent*) {
+    if (!visible()) return false;
+    return touchBeganAt(logicalPoint(touch));
+}
+
+void GameEngineMenuMoreGamesLayer::ccTouchMoved(UITouch* touch, UIEvent*) {
+    if (visible()) touchMovedTo(logicalPoint(touch));
+}
+
+void GameEngineMenuMoreGamesLayer::ccTouchEnded(UITouch* touch, UIEvent*) {
+    if (visible()) touchEndedAt(logicalPoint(touch));
+}
+
+bool GameEngineMenuMoreGamesLayer::touchBeganAt(CGPoint point) {
+    if (!visible()) return false;
+    const float w = GameEngineDevice::Instance()->logicalScreenSize().width;
+    if (point.x > w - 70 && point.y < 40) {
+        GameEngineAudio::Instance()->playEffect("click.wav");
+        back();
+        return true;
+    }
+    // The handler may hide the screen, which empties the list: walk a copy.
+    const std::vector<Ref<GameEngineMoreGamesNode>> rows = nodeMoreGames_;
+    for (const auto& row : rows)
+        if (row->handleTouch(point)) return true;
+    touchDown_ = 1;
+    touchMovePos_ = touchDownPos_ = point;
+    g_previousY = point.y;
+    touchAdvance_ = 0;
+    return true;
+}
+
+void GameEngineMenuMoreGamesLayer::touchMovedTo(CGPoint point) { touchMovePos_ = point; }
+
+void GameEngineMenuMoreGamesLayer::touchEndedAt(CGPoint point) {
+    touchMovePos_ = point;
+    touchDown_ = 0;
+    touchEnded_ = true;
+}
+
+void GameEngineMenuMoreGamesLayer::update(float) {
+    if (touchDown_) {
+        scrollOffset_ += static_cast<int>(touchMovePos_.y - touchDownPos_.y);
+        touchDownPos_ = touchMovePos_;
+        touchDiff_ = touchDownPos_.y - g_previousY;
+        g_previousY = touchDownPos_.y;
+    } else if (touchEnded_) {
+        touchDownPos_ = touchMovePos_;
+        const float d = touchDownPos_.y - g_previousY;
+        if (touchDiff_ <= 0 && d < touchDiff_) touchDiff_ = d;
+        if (touchDiff_ >= 0 && d > touchDiff_) touchDiff_ = d;
+        touchAdvance_ = touchDiff_;
+        touchEnded_ = false;
+    }
+    if (touchAdvance_ != 0) {
+        touchAdvance_ /= 1.2f;
+        if (touchAdvance_ > -0.1f && touchAdvance_ < 0.1f) touchAdvance_ = 0;
+        scrollOffset_ = static_cast<int>(static_cast<float>(scrollOffset_) + touchAdvance_);
+    }
+    // The upper bound first: a list shorter than the screen stays at the top
+    // instead of being pushed below it.
+    const float h = GameEngineDevice::Instance()->logicalScreenSize().height;
+    const int most = static_cast<int>(static_cast<float>(nodeMoreGames_.size() * kRowHeight) - h + 40);
+    if (scrollOffset_ > most) scrollOffset_ = most;
+    if (scrollOffset_ < 0) scrollOffset_ = 0;
+    relayout();
+}

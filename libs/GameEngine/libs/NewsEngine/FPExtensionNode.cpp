@@ -1,0 +1,3 @@
+#include "FPExtensionNode.h"
+
+NS_IMPLEMENT_CLASS(FPExtensionNode, NSObject)

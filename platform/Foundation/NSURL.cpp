@@ -1,0 +1,200 @@
+#include "Foundation/NSURL.h"
+
+#include <functional>
+
+NS_IMPLEMENT_CLASS(NSURL, NSObject)
+
+namespace {
+
+struct Parts {
+    std::string scheme, authority, path, query, fragment;
+    bool hasScheme = false, hasAuthority = false, hasQuery = false, hasFragment = false;
+};
+
+bool isSchemeChar(char c, bool first) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
+    return !first && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.');
+}
+
+bool acceptable(const std::string& s) {
+    if (s.empty()) return false;
+    for (unsigned char c : s)
+        if (c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '\\' || c == '^' || c == '`' ||
+            c == '{' || c == '|' || c == '}')
+            return false;
+    return true;
+}
+
+Parts split(const std::string& s) {
+    Parts p;
+    std::size_t i = 0;
+    std::size_t colon = s.find(':');
+    if (colon != std::string::npos && colon > 0) {
+        bool ok = true;
+        for (std::size_t k = 0; k < colon && ok; ++k) ok = isSchemeChar(s[k], k == 0);
+        std::size_t firstDelimiter = s.find_first_of("/?#");
+        if (ok && (firstDelimiter == std::string::npos || colon < firstDelimiter)) {
+            p.scheme = s.substr(0, colon);
+            p.hasScheme = true;
+            i = colon + 1;
+        }
+    }
+    if (s.compare(i, 2, "//") == 0) {
+        std::size_t end = s.find_first_of("/?#", i + 2);
+        if (end == std::string::npos) end = s.size();
+        p.authority = s.substr(i + 2, end - i - 2);
+        p.hasAuthority = true;
+        i = end;
+    }
+    std::size_t end = s.find_first_of("?#", i);
+    if (end == std::string::npos) end = s.size();
+    p.path = s.substr(i, end - i);
+    i = end;
+    if (i < s.size() && s[i] == '?') {
+        end = s.find('#', i);
+        if (end == std::string::npos) end = s.size();
+        p.query = s.substr(i + 1, end - i - 1);
+        p.hasQuery = true;
+        i = end;
+    }
+    if (i < s.size() && s[i] == '#') {
+        p.fragment = s.substr(i + 1);
+        p.hasFragment = true;
+    }
+    return p;
+}
+
+std::string removeDotSegments(std::string in) {
+    std::string out;
+    while (!in.empty()) {
+        if (in.compare(0, 3, "../") == 0) in.erase(0, 3);
+        else if (in.compare(0, 2, "./") == 0) in.erase(0, 2);
+        else if (in.compare(0, 3, "/./") == 0) in.erase(0, 2);
+        else if (in == "/.") in = "/";
+        else if (in.compare(0, 4, "/../") == 0 || in == "/..") {
+            in = in.size() == 3 ? "/" : in.substr(3);
+            std::size_t slash = out.rfind('/');
+            out.erase(slash == std::string::npos ? 0 : slash);
+        } else if (in == "." || in == "..") in.clear();
+        else {
+            std::size_t next = in.find('/', 1);
+            if (next == std::string::npos) next = in.size();
+            out += in.substr(0, next);
+            in.erase(0, next);
+        }
+    }
+    return out;
+}
+
+std::string join(const Parts& p) {
+    std::string s;
+    if (p.hasScheme) s += p.scheme + ":";
+    if (p.hasAuthority) s += "//" + p.authority;
+    s += p.path;
+    if (p.hasQuery) s += "?" + p.query;
+    if (p.hasFragment) s += "#" + p.fragment;
+    return s;
+}
+
+}  // namespace
+
+NSURL* NSURL::URLWithString(const std::string& text) { return URLWithString(text, nullptr); }
+
+NSURL* NSURL::URLWithString(const std::string& text, const NSURL* base) {
+    return NSMakeAutoreleased<NSURL>([&](NSURL* u) { return u->initWithString(text, base); });
+}
+
+NSURL* NSURL::fileURLWithPath(const std::string& path) { return URLWithString("file://" + path); }
+
+bool NSURL::initWithString(const std::string& text, const NSURL* base) {
+    if (!acceptable(text) && !(base && text.empty())) return false;
+    relative_ = text;
+    base_ = const_cast<NSURL*>(base);
+    Parts r = split(text), t;
+    if (r.hasScheme || !base) {
+        t = r;
+        t.path = r.hasScheme && (r.hasAuthority || r.path.rfind('/', 0) == 0) ? removeDotSegments(r.path) : r.path;
+    } else {
+        Parts b = split(base->absolute_);
+        t.scheme = b.scheme;
+        t.hasScheme = b.hasScheme;
+        if (r.hasAuthority) {
+            t.authority = r.authority;
+            t.hasAuthority = true;
+            t.path = removeDotSegments(r.path);
+            t.query = r.query;
+            t.hasQuery = r.hasQuery;
+        } else {
+            t.authority = b.authority;
+            t.hasAuthority = b.hasAuthority;
+            if (r.path.empty()) {
+                t.path = b.path;
+                t.query = r.hasQuery ? r.query : b.query;
+                t.hasQuery = r.hasQuery || b.hasQuery;
+            } else {
+                if (r.path[0] == '/') {
+                    t.path = removeDotSegments(r.path);
+                } else {
+                    std::string merged;
+                    if (b.hasAuthority && b.path.empty()) merged = "/" + r.path;
+                    else {
+                        std::size_t slash = b.path.rfind('/');
+                        merged = (slash == std::string::npos ? "" : b.path.substr(0, slash + 1)) + r.path;
+                    }
+                    t.path = removeDotSegments(merged);
+                }
+                t.query = r.query;
+                t.hasQuery = r.hasQuery;
+            }
+        }
+        t.fragment = r.fragment;
+        t.hasFragment = r.hasFragment;
+    }
+    scheme_ = t.scheme;
+    authority_ = t.authority;
+    hasAuthority_ = t.hasAuthority;
+    path_ = t.path;
+    query_ = t.query;
+    hasQuery_ = t.hasQuery;
+    fragment_ = t.fragment;
+    hasFragment_ = t.hasFragment;
+    absolute_ = join(t);
+    return true;
+}
+
+std::string NSURL::host() const {
+    std::string a = authority_;
+    std::size_t at = a.rfind('@');
+    if (at != std::string::npos) a = a.substr(at + 1);
+    if (!a.empty() && a[0] == '[') {
+        std::size_t close = a.find(']');
+        return close == std::string::npos ? a : a.substr(1, close - 1);
+    }
+    std::size_t colon = a.rfind(':');
+    return colon == std::string::npos ? a : a.substr(0, colon);
+}
+
+int NSURL::port() const {
+    std::string a = authority_;
+    std::size_t at = a.rfind('@');
+    if (at != std::string::npos) a = a.substr(at + 1);
+    std::size_t close = a.rfind(']');
+    std::size_t colon = a.rfind(':');
+    if (colon == std::string::npos || (close != std::string::npos && colon < close) || colon + 1 == a.size())
+        return -1;
+    int port = 0;
+    for (std::size_t i = colon + 1; i < a.size(); ++i) {
+        if (a[i] < '0' || a[i] > '9' || port > 65535) return -1;
+        port = port * 10 + (a[i] - '0');
+    }
+    return port;
+}
+
+bool NSURL::isEqual(const NSObject* other) const {
+    auto* u = NSCast<NSURL>(other);
+    return u && u->absolute_ == absolute_;
+}
+
+std::size_t NSURL::hash() const { return std::hash<std::string>()(absolute_); }
+
+NSObject* NSURL::copyWithZone(void*) const { return const_cast<NSURL*>(this)->retain(); }

@@ -1,0 +1,141 @@
+#include "Foundation/NSUserDefaults.h"
+
+#include <cstdlib>
+
+#include "Foundation/NSArray.h"
+#include "Foundation/NSFileManager.h"
+#include "Foundation/NSLog.h"
+#include "Foundation/NSMutableDictionary.h"
+#include "Foundation/NSNumber.h"
+#include "Foundation/NSPathUtilities.h"
+#include "Foundation/NSPropertyListSerialization.h"
+#include "Foundation/NSString.h"
+
+NS_IMPLEMENT_CLASS(NSUserDefaults, NSObject)
+
+namespace {
+std::mutex gSharedLock;
+NSUserDefaults* gShared = nullptr;
+std::string gDomain = "BirdGame";
+bool gAtExitInstalled = false;
+
+void syncAtExit() {
+    std::lock_guard<std::mutex> guard(gSharedLock);
+    if (gShared) gShared->synchronize();
+}
+}  // namespace
+
+NSUserDefaults* NSUserDefaults::standardUserDefaults() {
+    std::lock_guard<std::mutex> guard(gSharedLock);
+    if (!gShared) {
+        std::string folder = NSLibraryDirectory() + "/Preferences";
+        NSFileManager::defaultManager()->createDirectoryAtPath(folder, true);
+        gShared = NSMake<NSUserDefaults>(
+            [&](NSUserDefaults* d) { return d->initWithFile(folder + "/" + gDomain + ".plist"); });
+        if (!gAtExitInstalled) {
+            gAtExitInstalled = true;
+            std::atexit(&syncAtExit);
+        }
+    }
+    return gShared;
+}
+
+void NSUserDefaults::resetStandardUserDefaults() {
+    std::lock_guard<std::mutex> guard(gSharedLock);
+    if (!gShared) return;
+    gShared->synchronize();
+    gShared->release();
+    gShared = nullptr;
+}
+
+void NSUserDefaults::setDomainName(const std::string& name) {
+    std::lock_guard<std::mutex> guard(gSharedLock);
+    gDomain = name;
+}
+
+bool NSUserDefaults::initWithFile(const std::string& path) {
+    path_ = path;
+    std::string error;
+    auto* read = NSCast<NSMutableDictionary>(
+        NSPropertyListSerialization::propertyListWithContentsOfFile(path, &error, NSPropertyListMutableContainers));
+    values_ = read ? read : NSMutableDictionary::dictionary();
+    if (!read && NSFileManager::defaultManager()->fileExistsAtPath(path))
+        NSLog("NSUserDefaults: ignoring unreadable %s: %s", path, error);
+    return true;
+}
+
+NSObject* NSUserDefaults::objectForKey(const std::string& key) const {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    return values_->objectForKey(key);
+}
+
+void NSUserDefaults::setObject(NSObject* value, const std::string& key) {
+    if (!value) {
+        removeObjectForKey(key);
+        return;
+    }
+    std::string error;
+    if (!NSPropertyListSerialization::propertyListIsValid(value, &error))
+        NSException::raiseFormat(NSInvalidArgumentException, "NSUserDefaults: value for \"%s\" is not a property list: %s",
+                                 key, error);
+    // A copy through the property-list form, so later changes to the
+    // caller's containers do not reach the defaults.
+    NSObject* copy = NSPropertyListSerialization::propertyListWithData(
+        NSPropertyListSerialization::dataWithPropertyList(value, &error), &error);
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    values_->setObject(copy, key);
+    dirty_ = true;
+}
+
+void NSUserDefaults::removeObjectForKey(const std::string& key) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (!values_->containsKey(key)) return;
+    values_->removeObjectForKey(key);
+    dirty_ = true;
+}
+
+std::string NSUserDefaults::stringForKey(const std::string& key) const {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    return values_->stringForKey(key);
+}
+NSDictionary* NSUserDefaults::dictionaryForKey(const std::string& key) const {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    return values_->dictionaryForKey(key);
+}
+NSArray* NSUserDefaults::arrayForKey(const std::string& key) const {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    return values_->arrayForKey(key);
+}
+bool NSUserDefaults::boolForKey(const std::string& key) const {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    return values_->boolForKey(key);
+}
+long NSUserDefaults::integerForKey(const std::string& key) const {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    auto* n = values_->numberForKey(key);
+    return n ? static_cast<long>(n->longLongValue()) : values_->intForKey(key);
+}
+float NSUserDefaults::floatForKey(const std::string& key) const {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    return values_->floatForKey(key);
+}
+double NSUserDefaults::doubleForKey(const std::string& key) const {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    return values_->doubleForKey(key);
+}
+void NSUserDefaults::setBool(bool v, const std::string& key) { setObject(NSNumber::numberWithBool(v), key); }
+void NSUserDefaults::setInteger(long v, const std::string& key) { setObject(NSNumber::numberWithLongLong(v), key); }
+void NSUserDefaults::setFloat(float v, const std::string& key) { setObject(NSNumber::numberWithFloat(v), key); }
+void NSUserDefaults::setDouble(double v, const std::string& key) { setObject(NSNumber::numberWithDouble(v), key); }
+
+bool NSUserDefaults::synchronize() {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (!dirty_) return true;
+    std::string error;
+    if (!NSPropertyListSerialization::writePropertyListToFile(values_, path_, true, &error)) {
+        NSLog("NSUserDefaults: cannot write %s: %s", path_, error);
+        return false;
+    }
+    dirty_ = false;
+    return true;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The user's defaults: property-list values by key, kept in memory and
+// persisted to "Library/Preferences/<domain>.plist" under the home folder on
+// synchronize and when the process exits. Safe to use from any thread.
+#include <mutex>
+#include <string>
+
+#include "Foundation/NSObject.h"
+#include "Foundation/Ref.h"
+
+class NSArray;
+class NSDictionary;
+class NSMutableDictionary;
+
+class NSUserDefaults : public NSObject {
+    NS_CLASS(NSUserDefaults, NSObject)
+
+    // The shared defaults, read from the file on first use.
+    static NSUserDefaults* standardUserDefaults();
+    // Writes the shared defaults and forgets them, so that the next use reads
+    // the file again (under the home folder current at that time).
+    static void resetStandardUserDefaults();
+    // The domain's file name without extension ("BirdGame" unless set before first use).
+    static void setDomainName(const std::string& name);
+
+    bool initWithFile(const std::string& path);
+
+    // nullptr when missing. The objects are copies held by the defaults.
+    NSObject* objectForKey(const std::string& key) const;
+    // A value that is not a property-list object raises "NSInvalidArgumentException";
+    // nullptr removes the key.
+    void setObject(NSObject* value, const std::string& key);
+    void removeObjectForKey(const std::string& key);
+
+    std::string stringForKey(const std::string& key) const;
+    NSDictionary* dictionaryForKey(const std::string& key) const;
+    NSArray* arrayForKey(const std::string& key) const;
+    bool boolForKey(const std::string& key) const;
+    long integerForKey(const std::string& key) const;
+    float floatForKey(const std::string& key) const;
+    double doubleForKey(const std::string& key) const;
+    void setBool(bool v, const std::string& key);
+    void setInteger(long v, const std::string& key);
+    void setFloat(float v, const std::string& key);
+    void setDouble(double v, const std::string& key);
+
+    // Writes the file when something changed; false when it cannot be written.
+    bool synchronize();
+    const std::string& path() const { return path_; }
+
+private:
+    mutable std::recursive_mutex lock_;
+    std::string path_;
+    Ref<NSMutableDictionary> values_;
+    bool dirty_ = false;
+};

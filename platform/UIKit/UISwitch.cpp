@@ -1,0 +1,3 @@
+#include "UIKit/UISwitch.h"
+
+NS_IMPLEMENT_CLASS(UISwitch, UIView)

@@ -1,0 +1,3 @@
+#include "UIKit/UITextField.h"
+
+NS_IMPLEMENT_CLASS(UITextField, UIView)

@@ -1,0 +1,3 @@
+#include "UIKit/UITextView.h"
+
+NS_IMPLEMENT_CLASS(UITextView, UIView)

@@ -1,0 +1,24 @@
+// The JSON decoder on untrusted bytes. What it decodes encodes to JSON that
+// decodes again; without empty objects (which decode to nothing) the text is
+// then stable.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "Foundation/NSAutoreleasePool.h"
+#include "Foundation/NSData.h"
+#include "OFJsonCoder.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    NSAutoreleasePool pool;
+    NSObject* decoded = OFJsonCoder::decodeJsonFromData(NSData::dataWithBytes(data, size));
+    if (!decoded) return 0;
+    std::string once = OFJsonCoder::encodeObject(decoded);
+    NSObject* again = OFJsonCoder::decodeJson(once);
+    if (!again) {
+        if (once != "{}") __builtin_trap();
+        return 0;
+    }
+    if (once.find("{}") == std::string::npos && OFJsonCoder::encodeObject(again) != once) __builtin_trap();
+    return 0;
+}

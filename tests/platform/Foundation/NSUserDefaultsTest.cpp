@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include "Foundation/NSDictionary.h"
+#include "Foundation/NSMutableDictionary.h"
+#include "Foundation/NSNumber.h"
+#include "Foundation/NSPathUtilities.h"
+#include "Foundation/NSString.h"
+#include "Foundation/NSUserDefaults.h"
+#include "TestPaths.h"
+
+namespace {
+struct HomeFolder {
+    ScratchDir dir;
+    std::string previous = NSHomeDirectory();
+    HomeFolder() {
+        NSUserDefaults::resetStandardUserDefaults();
+        NSSetHomeDirectory(dir.path());
+    }
+    ~HomeFolder() {
+        NSUserDefaults::resetStandardUserDefaults();
+        NSSetHomeDirectory(previous);
+    }
+};
+}  // namespace
+
+TEST(NSUserDefaults, TypedValuesSurviveSynchronizeAndReload) {
+    HomeFolder home;
+    NSUserDefaults* d = NSUserDefaults::standardUserDefaults();
+    d->setBool(true, "b");
+    d->setInteger(42, "i");
+    d->setDouble(2.5, "d");
+    NSMutableDictionary* marks = NSMutableDictionary::dictionaryWithObject(NSNumber::numberWithBool(true), "guid-1");
+    d->setObject(marks, "marks");
+    marks->setObject(NSNumber::numberWithBool(true), "guid-2");  // the defaults kept their own copy
+    EXPECT_TRUE(d->synchronize());
+    EXPECT_EQ(d->path(), home.dir.path() + "/Library/Preferences/BirdGame.plist");
+
+    NSUserDefaults::resetStandardUserDefaults();
+    NSUserDefaults* again = NSUserDefaults::standardUserDefaults();
+    EXPECT_NE(again, d);
+    EXPECT_TRUE(again->boolForKey("b"));
+    EXPECT_EQ(again->integerForKey("i"), 42);
+    EXPECT_EQ(again->doubleForKey("d"), 2.5);
+    ASSERT_NE(again->dictionaryForKey("marks"), nullptr);
+    EXPECT_EQ(again->dictionaryForKey("marks")->count(), 1u);
+    again->removeObjectForKey("b");
+    EXPECT_FALSE(again->boolForKey("b"));
+    EXPECT_EQ(again->objectForKey("missing"), nullptr);
+}
+
+TEST(NSUserDefaults, RefusesValuesThatAreNotPropertyLists) {
+    HomeFolder home;
+    auto plain = Ref<NSObject>::adopt(new NSObject());
+    EXPECT_THROW(NSUserDefaults::standardUserDefaults()->setObject(plain, "x"), NSException);
+}

@@ -1,0 +1,76 @@
+// Addresses handed to the desktop: through xdg-open found on the PATH, logged
+// when there is none, refused when empty or shaped like an option.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "Foundation/NSLog.h"
+#include "TestPaths.h"
+#include "UIKit/UIApplication.h"
+
+namespace {
+
+class PathSwap {
+public:
+    explicit PathSwap(const std::string& path) : old_(getenv("PATH") ? getenv("PATH") : "") {
+        setenv("PATH", path.c_str(), 1);
+    }
+    ~PathSwap() { setenv("PATH", old_.c_str(), 1); }
+
+private:
+    std::string old_;
+};
+
+std::string readWhenThere(const std::string& path) {
+    for (int i = 0; i < 500; ++i) {
+        std::ifstream in(path);
+        std::stringstream s;
+        s << in.rdbuf();
+        if (!s.str().empty() && s.str().back() == '\n') return s.str();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return {};
+}
+
+TEST(UIApplicationOpenURL, RunsXdgOpenWithTheAddressUninterpreted) {
+    ScratchDir bin;
+    const std::string out = bin.file("opened.txt");
+    {
+        std::ofstream script(bin.file("xdg-open"));
+        script << "#!/bin/sh\nprintf '%s\\n' \"$1\" > '" << out << "'\n";
+    }
+    chmod(bin.file("xdg-open").c_str(), 0755);
+    PathSwap path(bin.path() + ":/usr/bin:/bin");
+    const std::string url = "https://apps.example/app/1?a=1&b=$(touch x)";
+    EXPECT_TRUE(UIApplication::sharedApplication()->openURL(url));
+    EXPECT_EQ(readWhenThere(out), url + "\n");
+}
+
+TEST(UIApplicationOpenURL, WithoutAnOpenerTheAddressIsLogged) {
+    ScratchDir empty;
+    PathSwap path(empty.path());
+    NSLogCapture log;
+    EXPECT_FALSE(UIApplication::sharedApplication()->openURL("https://apps.example/app/2"));
+    EXPECT_TRUE(log.contains("no xdg-open to open https://apps.example/app/2"));
+    EXPECT_FALSE(UIApplication::sharedApplication()->openURL(""));
+    EXPECT_FALSE(UIApplication::sharedApplication()->openURL("--help"));
+}
+
+TEST(UIApplicationOpenURL, ASetOpenerReceivesTheAddresses) {
+    std::vector<std::string> got;
+    auto previous = UIApplication::setURLOpener([&](const std::string& u) {
+        got.push_back(u);
+        return true;
+    });
+    EXPECT_TRUE(UIApplication::sharedApplication()->openURL("https://a.example/"));
+    UIApplication::setURLOpener(previous);
+    EXPECT_EQ(got, std::vector<std::string>{"https://a.example/"});
+}
+
+}  // namespace

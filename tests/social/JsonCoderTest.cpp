@@ -1,0 +1,206 @@
+// The JSON coder: plain values, registered classes, known-class fields, encoding.
+#include <gtest/gtest.h>
+
+#include "Foundation/NSArray.h"
+#include "Foundation/NSData.h"
+#include "Foundation/NSDate.h"
+#include "Foundation/NSMutableArray.h"
+#include "Foundation/NSMutableDictionary.h"
+#include "Foundation/NSNull.h"
+#include "Foundation/NSNumber.h"
+#include "Foundation/NSString.h"
+#include "Foundation/NSURL.h"
+#include "OFDateFormatter.h"
+#include "OFJsonBoolValue.h"
+#include "OFJsonCoder.h"
+#include "OFJsonCoding.h"
+#include "OFJsonDateValue.h"
+#include "OFJsonDoubleValue.h"
+#include "OFJsonInt64Value.h"
+#include "OFJsonIntegerValue.h"
+#include "OFJsonObjectValue.h"
+#include "OFJsonUrlValue.h"
+
+namespace {
+
+class TestControls : public NSObject, public OFJsonCoding {
+    NS_CLASS(TestControls, NSObject)
+    static std::string classNameForJsonCoding() { return "parental_control"; }
+    static void registerJsonValueTypesForDecoding(NSMutableDictionary* map) {
+        map->setObject(OFJsonBoolValue::valueWithSelector(sel("setEnabled:")), "enabled");
+    }
+    std::string jsonClassName() const override { return classNameForJsonCoding(); }
+    void encodeWithJsonCoder(OFJsonCoder* coder) const override { coder->encodeBool(enabled, "enabled"); }
+    void setEnabled(bool v) { enabled = v; }
+    bool enabled = false;
+};
+NS_IMPLEMENT_CLASS(TestControls, NSObject, cls.method("setEnabled:", &TestControls::setEnabled);)
+
+class TestException : public NSObject, public OFJsonCoding {
+    NS_CLASS(TestException, NSObject)
+    static std::string classNameForJsonCoding() { return "exception"; }
+    static void registerJsonValueTypesForDecoding(NSMutableDictionary* map) {
+        map->setObject(OFJsonObjectValue::valueWithSelector(sel("setKlass:")), "class");
+        map->setObject(OFJsonObjectValue::valueWithSelector(sel("setMessage:")), "message");
+        map->setObject(OFJsonIntegerValue::valueWithSelector(sel("setCode:")), "code");
+        map->setObject(OFJsonInt64Value::valueWithSelector(sel("setBig:")), "big");
+        map->setObject(OFJsonDoubleValue::valueWithSelector(sel("setRatio:")), "ratio");
+        map->setObject(OFJsonDateValue::valueWithSelector(sel("setWhen:")), "when");
+        map->setObject(OFJsonUrlValue::valueWithSelector(sel("setLink:")), "link");
+        map->setObject(OFJsonObjectValue::valueWithKnownClass("parental_control", sel("setControls:")), "controls");
+    }
+    std::string jsonClassName() const override { return classNameForJsonCoding(); }
+    void encodeWithJsonCoder(OFJsonCoder* coder) const override {
+        coder->encodeObject(klass, "class");
+        coder->encodeInteger(code, "code");
+        coder->encodeInt64(big, "big");
+    }
+    void setKlass(NSString* v) { klass = v; }
+    void setMessage(NSString* v) { message = v; }
+    void setCode(int v) { code = v; }
+    void setBig(long long v) { big = v; }
+    void setRatio(double v) { ratio = v; }
+    void setWhen(NSDate* v) { when = v; }
+    void setLink(NSURL* v) { link = v; }
+    void setControls(TestControls* v) { controls = v; }
+    Ref<NSString> klass, message;
+    int code = -1;
+    long long big = 0;
+    double ratio = 0;
+    Ref<NSDate> when;
+    Ref<NSURL> link;
+    Ref<TestControls> controls;
+};
+NS_IMPLEMENT_CLASS(TestException, NSObject,
+    cls.method("setKlass:", &TestException::setKlass);
+    cls.method("setMessage:", &TestException::setMessage);
+    cls.method("setCode:", &TestException::setCode);
+    cls.method("setBig:", &TestException::setBig);
+    cls.method("setRatio:", &TestException::setRatio);
+    cls.method("setWhen:", &TestException::setWhen);
+    cls.method("setLink:", &TestException::setLink);
+    cls.method("setControls:", &TestException::setControls);
+)
+
+class OtherException : public NSObject {
+    NS_CLASS(OtherException, NSObject)
+};
+NS_IMPLEMENT_CLASS(OtherException, NSObject)
+
+const bool registered = [] {
+    OFJsonCoder::registerCodingClass<TestControls>();
+    OFJsonCoder::registerCodingClass<TestException>();
+    // A second class under a taken name changes nothing.
+    OFJsonCoder::registerClass(OtherException::staticClass(), "exception", NSMutableDictionary::dictionary());
+    return true;
+}();
+
+}  // namespace
+
+TEST(OFJsonCoder, PlainValues) {
+    auto* d = NSCast<NSMutableDictionary>(OFJsonCoder::decodeJson("{\"a\": 1, \"b\": \"x\", \"c\": true, \"n\": null}"));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->stringForKey("a"), "1");  // numbers stay strings
+    EXPECT_EQ(d->stringForKey("b"), "x");
+    ASSERT_NE(d->numberForKey("c"), nullptr);
+    EXPECT_TRUE(d->numberForKey("c")->isBoolean());
+    EXPECT_FALSE(d->containsKey("n"));
+    auto* a = NSCast<NSMutableArray>(OFJsonCoder::decodeJson("[1, null, \"x\", {}, [], 1e400, -0.5]"));
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->count(), 5u);  // the null and the empty object give nothing
+    EXPECT_EQ(static_cast<NSString*>(a->objectAtIndex(3))->string(), "1e400");
+    EXPECT_EQ(OFJsonCoder::decodeJson("{/* comment */ \"k\": [true]}") != nullptr, true);
+}
+
+TEST(OFJsonCoder, BadInputGivesNilOrWhatWasComplete) {
+    EXPECT_EQ(OFJsonCoder::decodeJson("{\"a\": "), nullptr);
+    EXPECT_EQ(OFJsonCoder::decodeJson("{\"a\": \"\xC3\x28\"}"), nullptr);  // invalid UTF-8
+    EXPECT_EQ(OFJsonCoder::decodeJson("nope"), nullptr);
+    EXPECT_EQ(OFJsonCoder::decodeJson(""), nullptr);
+    EXPECT_NE(OFJsonCoder::decodeJson("[1] [2"), nullptr);  // the first value was complete
+    std::string deep(100000, '[');
+    EXPECT_EQ(OFJsonCoder::decodeJson(deep), nullptr);
+    std::string nested = std::string(100, '[') + std::string(100, ']');
+    EXPECT_NE(OFJsonCoder::decodeJson(nested), nullptr);
+    std::string huge = "[" + std::string(5000, '9') + "]";
+    auto* a = NSCast<NSArray>(OFJsonCoder::decodeJson(huge));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(static_cast<NSString*>(a->objectAtIndex(0))->string().size(), 5000u);
+}
+
+TEST(OFJsonCoder, RegisteredClassesAndKnownClassFields) {
+    auto* e = NSCast<TestException>(OFJsonCoder::decodeJson(
+        "{\"exception\": {\"class\": \"C\", \"message\": \"M\", \"code\": \"42\", \"big\": 9000000000,"
+        " \"ratio\": \"2.5\", \"when\": \"2011-03-04T05:06:07Z\", \"link\": \"http://x.test/a\","
+        " \"extra\": {\"deep\": [1, {\"x\": 2}]}, \"controls\": {\"enabled\": true}}}"));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->klass->string(), "C");
+    EXPECT_EQ(e->message->string(), "M");
+    EXPECT_EQ(e->code, 42);
+    EXPECT_EQ(e->big, 9000000000LL);
+    EXPECT_EQ(e->ratio, 2.5);
+    ASSERT_NE(e->when, nullptr);
+    EXPECT_EQ(OFDateFormatter::railsFormatter()->stringFromDate(e->when), "2011-03-04T05:06:07Z");
+    EXPECT_EQ(e->link->absoluteString(), "http://x.test/a");
+    ASSERT_NE(e->controls, nullptr);
+    EXPECT_TRUE(e->controls->enabled);
+
+    // A null known-class field gives a fresh instance with nothing set.
+    e = NSCast<TestException>(OFJsonCoder::decodeJson("{\"exception\": {\"controls\": null, \"code\": 3}}"));
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(e->controls, nullptr);
+    EXPECT_FALSE(e->controls->enabled);
+    EXPECT_EQ(e->code, 3);
+
+    // Wrong kinds of values: converted as the platform does, or skipped; never a crash.
+    e = NSCast<TestException>(OFJsonCoder::decodeJson(
+        "{\"exception\": {\"code\": [1], \"class\": {\"a\": \"b\"}, \"when\": \"yesterday\", \"link\": 5,"
+        " \"controls\": [1, 2]}}"));
+    if (e) {
+        EXPECT_EQ(e->code, 0);
+        EXPECT_EQ(e->klass, nullptr);
+        EXPECT_EQ(e->when, nullptr);
+        EXPECT_EQ(e->link, nullptr);
+    }
+    // A registered object inside plain JSON.
+    auto* list = NSCast<NSArray>(OFJsonCoder::decodeJson("[{\"parental_control\": {\"enabled\": \"yes\"}}]"));
+    ASSERT_NE(list, nullptr);
+    auto* c = NSCast<TestControls>(list->objectAtIndex(0));
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->enabled);
+}
+
+TEST(OFJsonCoder, EncodingIsCompactAndStable) {
+    auto* d = NSMutableDictionary::dictionary();
+    d->setObject(NSNumber::numberWithBool(true), "t");
+    d->setObject(NSNumber::numberWithInt(12), "i");
+    d->setObject(NSString::stringWithString("q\"\n\xC3\xA9"), "s");
+    d->setObject(NSMutableArray::arrayWithObjects({NSNumber::numberWithDouble(0.5), NSNull::null()}), "a");
+    auto* e = NSCreate<TestException>();
+    e->klass = NSString::stringWithString("K");
+    e->code = 7;
+    e->big = -5;
+    d->setObject(e, "e");
+    std::string json = OFJsonCoder::encodeObject(d);
+    EXPECT_EQ(json,
+              "{\"t\":true,\"i\":12,\"s\":\"q\\\"\\n\xC3\xA9\",\"a\":[0.5,null],"
+              "\"e\":{\"exception\":{\"class\":\"K\",\"code\":7,\"big\":-5}}}");
+    EXPECT_EQ(OFJsonCoder::encodeObjectToData(d)->view(), json);
+    // Decode then encode gives the same text (numbers come back as strings, so
+    // compare on text that has none).
+    std::string text = "{\"a\":[\"x\",{\"b\":true}],\"c\":\"d\"}";
+    EXPECT_EQ(OFJsonCoder::encodeObject(OFJsonCoder::decodeJson(text)), text);
+    std::string wrapped = "{\"exception\":{\"class\":\"K\",\"code\":7,\"big\":-5}}";
+    EXPECT_EQ(OFJsonCoder::encodeObject(OFJsonCoder::decodeJson(wrapped)), wrapped);
+}
+
+TEST(OFJsonCoder, BaseValueTypeMustBeOverridden) {
+    OFJsonValueType* base = OFJsonValueType::valueWithSelector(sel("setCode:"));
+    try {
+        base->setValue(NSString::stringWithString("1"), NSCreate<TestException>());
+        FAIL();
+    } catch (const NSException& ex) {
+        EXPECT_EQ(ex.name(), NSGenericException);
+        EXPECT_EQ(ex.reason(), "Must override setValue:onObject: for derived OFJsonValueType objects");
+    }
+}
