@@ -59,8 +59,9 @@ TEST_F(StartUpTest, LaunchCreatesTheSingletonsInOrderOnceAndQuitsCleanly) {
     const std::vector<std::string> lines = probe.logLines();
     EXPECT_EQ(linesStartingWith(lines, "GameEngineBase: created "),
               (std::vector<std::string>{"GameEngineCrashHandler", "GameEngine", "GameEngineCamera", "GameEngineRandom",
-                                        "GameEngineStorage", "GameEngineDevice", "GameEngineMath", "GameEngineMisc",
-                                        "GameEngineGL", "GameEnginePhysic", "GameEngineAudio", "GameEngineAnalytics", "GameEngineMenuLayer",
+                                        "GameEngineStorage", "GameEngineStatistics", "GameEngineDevice", "GameEngineMath",
+                                        "GameEngineMisc", "GameEngineGL", "GameEnginePhysic", "GameEngineAudio",
+                                        "GameEngineVuzovedev", "GameEngineInAppPurchase", "GameEngineAnalytics", "GameEngineMenuLayer",
                                         "GameEngineController", "GameEngineSpriteSheet gameEngineSpriteSheetDefault", "GameEnginePhysicWorld",
                                         "GameEngineAnimationProvider", "GameEngineParticleManager", "GameEngineAds",
                                         "GameEngineNewsFeed", "GameEngineNewsService"}))
