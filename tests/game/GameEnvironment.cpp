@@ -25,6 +25,7 @@
 #include "ImageFixtures.h"
 #include "Plane.h"
 #include "SpikeManager.h"
+#include "Stats.h"
 
 namespace {
 
@@ -86,6 +87,13 @@ Pixel pixelAt(const std::vector<uint8_t>& frame, float x, float y) {
     const int px = static_cast<int>(x), py = kHeight - 1 - static_cast<int>(y);
     const uint8_t* p = &frame[(static_cast<size_t>(py) * kWidth + px) * 4];
     return {p[0], p[1], p[2], p[3]};
+}
+
+void removeDisplay(Stats* stats) {
+    for (CCNode* n : std::initializer_list<CCNode*>{stats->lbScore(), stats->lbSeeds(), stats->lbStart(),
+                                                      stats->spPause(), stats->spX()})
+        if (n) n->removeFromParentAndCleanup(true);
+    for (NSObject* o : *stats->stars()) static_cast<CCNode*>(o)->removeFromParentAndCleanup(true);
 }
 
 bool writePNG(const std::string& path, const std::vector<uint8_t>& frame) {

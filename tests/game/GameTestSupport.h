@@ -11,6 +11,7 @@
 #include "Foundation/CGGeometry.h"
 
 class CCLayer;
+class Stats;
 
 namespace gametest {
 
@@ -23,6 +24,8 @@ struct Pixel {
     int r, g, b, a;
 };
 Pixel pixelAt(const std::vector<uint8_t>& frame, float x, float y);
+// Takes a display's labels and sprites off the shared play layer and sheet.
+void removeDisplay(Stats* stats);
 // Writes a frame as PNG; false when it cannot.
 bool writePNG(const std::string& path, const std::vector<uint8_t>& frame);
 
