@@ -21,6 +21,7 @@
 #include "GameEngineStorage.h"
 #include "GameHelper.h"
 #include "GameTestSupport.h"
+#include "ImageFixtures.h"
 #include "LrGame.h"
 #include "Plane.h"
 #include "Spike.h"
@@ -332,7 +333,7 @@ private:
 
 // A run steered by the pilot, drawn at fixed frames over the cave background:
 // in the tree, between spikes, the plane, the fall. The frames land in the
-// build folder as run-*.png.
+// build folder as run-tree.png, run-flight.png, run-plane.png, run-fall.png.
 TEST_F(PlayLayer, ReviewFramesOfASteeredRun) {
     GameHelper::setFixedSeed(14);
     game_->reset(true);
@@ -345,9 +346,20 @@ TEST_F(PlayLayer, ReviewFramesOfASteeredRun) {
     // Running, so that actions and particles move; the loop below ticks the game itself.
     stage->onEnter();
     game_->unschedule(sel("tick:"));
+    // Half size (each pixel the mean of four), small enough to keep for review.
     const auto shoot = [&](const std::string& name) {
-        EXPECT_TRUE(gametest::writePNG(std::string(BIRD_BINARY_DIR) + "/run-" + name + ".png",
-                                       gametest::renderFrame(stage)));
+        const std::vector<uint8_t> full = gametest::renderFrame(stage);
+        std::vector<uint8_t> half(240 * 160 * 4);
+        for (int y = 0; y < 160; ++y)
+            for (int x = 0; x < 240; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    int sum = 0;
+                    for (int k = 0; k < 4; ++k)
+                        sum += full[((static_cast<size_t>(2 * y + k / 2)) * 480 + 2 * x + k % 2) * 4 + c];
+                    half[(static_cast<size_t>(y) * 240 + x) * 4 + c] = static_cast<uint8_t>(sum / 4);
+                }
+        EXPECT_TRUE(fixtures::writeFile(std::string(BIRD_BINARY_DIR) + "/run-" + name + ".png",
+                                        fixtures::encodeRGBAPNG(240, 160, half)));
     };
     shoot("tree");
     Pilot pilot(game_);
