@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "BirdType.h"
 #include "BirdTypeManager.h"
 #include "GameEngineStorage.h"
+#include "OFClientCallRecord.h"
 
 namespace {
 
@@ -102,11 +104,18 @@ TEST_F(BirdKinds, UnlockChecksStoreTheFlags) {
     Ref<BirdTypeManager> fresh = Ref<BirdTypeManager>::adopt(NSMake<BirdTypeManager>([](BirdTypeManager* m) { return m->init(); }));
     EXPECT_EQ(fresh->count(), 7);
     EXPECT_TRUE(store()->getBoolValueForKey("unlocked_kirby"));
-    // 350 m in cave type 2 passes Pablo's 300 m, not Houdini's 3500 m.
+    // 350 m in cave type 2 passes Pablo's 300 m, not Houdini's 3500 m; only
+    // Pablo's achievement is granted.
+    OFClientCallRecord::clear();
     store()->setValueForKey("caveType", 2);
     for (int i = 0; i < 7; ++i) kind(i)->checkUnlockWithTotal(0, 0, 350);
     EXPECT_TRUE(store()->getBoolValueForKey("unlocked_pablo"));
     EXPECT_FALSE(store()->hasKey("unlocked_houdini"));
+    std::vector<std::string> granted;
+    for (const auto& call : OFClientCallRecord::calls())
+        if (call.selector == "updateAchievement:andPercentComplete:andShowNotification:")
+            granted.push_back(call.arguments.at(0));
+    EXPECT_EQ(granted, std::vector<std::string>{"974222"});
     // Exactly the length counts; one meter less does not.
     store()->setValueForKey("caveType", 3);
     kind(3)->checkUnlockWithTotal(0, 0, 1499);
