@@ -5,14 +5,10 @@
 #include <cstdio>
 
 #include "GameEngineStorage.h"
+#include "GameHelper.h"
 #include "GameEngineVuzovedev.h"
 
 NS_IMPLEMENT_CLASS(BirdType, NSObject)
-
-namespace {
-// The cave type the player flies: the stored choice, 1 when none was made.
-int currentCaveType() { return GameEngineStorage::Instance()->getIntValueForKey("caveType", 1); }
-}  // namespace
 
 bool BirdType::initWithName(const std::string& name) {
     if (!NSObject::init()) return false;
@@ -29,7 +25,7 @@ bool BirdType::hasUnlockScoreForFlight() const {
 }
 
 int BirdType::unlockScoreForCurrentCaveType() const {
-    switch (currentCaveType()) {
+    switch (GameHelper::Instance()->caveType()) {
         case 0: return unlockScoreForFlightVeryEasy_;
         case 1: return unlockScoreForFlightEasy_;
         case 2: return unlockScoreForFlightMedium_;
