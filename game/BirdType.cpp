@@ -4,17 +4,11 @@
 #include <cctype>
 #include <cstdio>
 
-#include "Foundation/NSLog.h"
 #include "GameEngineStorage.h"
+#include "GameHelper.h"
+#include "GameEngineVuzovedev.h"
 
 NS_IMPLEMENT_CLASS(BirdType, NSObject)
-
-namespace {
-// The cave type the player flies: the stored choice, 1 when none was made.
-int currentCaveType() { return GameEngineStorage::Instance()->getIntValueForKey("caveType", 1); }
-
-void grantAchievement(const std::string& achievementId) { NSLog("BirdType: achievement %s", achievementId); }
-}  // namespace
 
 bool BirdType::initWithName(const std::string& name) {
     if (!NSObject::init()) return false;
@@ -31,7 +25,7 @@ bool BirdType::hasUnlockScoreForFlight() const {
 }
 
 int BirdType::unlockScoreForCurrentCaveType() const {
-    switch (currentCaveType()) {
+    switch (GameHelper::Instance()->caveType()) {
         case 0: return unlockScoreForFlightVeryEasy_;
         case 1: return unlockScoreForFlightEasy_;
         case 2: return unlockScoreForFlightMedium_;
@@ -49,7 +43,7 @@ int BirdType::storedTotalOverCaveTypes() {
 }
 
 void BirdType::unlock() {
-    if (!achId_.empty() && achId_ != "0") grantAchievement(achId_);
+    if (!achId_.empty() && achId_ != "0") GameEngineVuzovedev::Instance()->unlockAchievement(achId_);
     GameEngineStorage::Instance()->setValueForKey("unlocked_" + internalName_, true);
 }
 

@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "BirdType.h"
 #include "BirdTypeManager.h"
 #include "GameEngineStorage.h"
+#include "GameHelper.h"
+#include "OFClientCallRecord.h"
 
 namespace {
 
@@ -78,12 +81,12 @@ TEST_F(BirdKinds, UnlockTextsAndThresholdsFollowTheCaveType) {
     // Pablo's one flight per cave type, Houdini's too; totals for Pebbles and Smoky.
     const int pablo[] = {1000, 500, 300, 200}, houdini[] = {10000, 7000, 3500, 1500};
     for (int cave = 0; cave < 4; ++cave) {
-        store()->setValueForKey("caveType", cave);
+        GameHelper::Instance()->setCaveType(cave);
         EXPECT_EQ(kind(1)->getUnlockDescription(),
                   "Fly " + std::to_string(pablo[cave]) + " meters with any bird without dying to get this one");
         EXPECT_EQ(kind(3)->unlockScoreForCurrentCaveType(), houdini[cave]);
     }
-    store()->setValueForKey("caveType", 7);
+    GameHelper::Instance()->setCaveType(7);
     EXPECT_EQ(kind(1)->getUnlockDescription(), "Fly 0 meters with any bird without dying to get this one");
 
     store()->setValueForKey("totalScore0", 1000);
@@ -102,13 +105,20 @@ TEST_F(BirdKinds, UnlockChecksStoreTheFlags) {
     Ref<BirdTypeManager> fresh = Ref<BirdTypeManager>::adopt(NSMake<BirdTypeManager>([](BirdTypeManager* m) { return m->init(); }));
     EXPECT_EQ(fresh->count(), 7);
     EXPECT_TRUE(store()->getBoolValueForKey("unlocked_kirby"));
-    // 350 m in cave type 2 passes Pablo's 300 m, not Houdini's 3500 m.
-    store()->setValueForKey("caveType", 2);
+    // 350 m in cave type 2 passes Pablo's 300 m, not Houdini's 3500 m; only
+    // Pablo's achievement is granted.
+    OFClientCallRecord::clear();
+    GameHelper::Instance()->setCaveType(2);
     for (int i = 0; i < 7; ++i) kind(i)->checkUnlockWithTotal(0, 0, 350);
     EXPECT_TRUE(store()->getBoolValueForKey("unlocked_pablo"));
     EXPECT_FALSE(store()->hasKey("unlocked_houdini"));
+    std::vector<std::string> granted;
+    for (const auto& call : OFClientCallRecord::calls())
+        if (call.selector == "updateAchievement:andPercentComplete:andShowNotification:")
+            granted.push_back(call.arguments.at(0));
+    EXPECT_EQ(granted, std::vector<std::string>{"974222"});
     // Exactly the length counts; one meter less does not.
-    store()->setValueForKey("caveType", 3);
+    GameHelper::Instance()->setCaveType(3);
     kind(3)->checkUnlockWithTotal(0, 0, 1499);
     EXPECT_FALSE(store()->hasKey("unlocked_houdini"));
     kind(3)->checkUnlockWithTotal(0, 0, 1500);
