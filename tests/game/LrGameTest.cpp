@@ -24,6 +24,7 @@
 #include "ImageFixtures.h"
 #include "LrGame.h"
 #include "Plane.h"
+#include "ScGame.h"
 #include "Spike.h"
 #include "SpikeManager.h"
 #include "Stats.h"
@@ -383,6 +384,47 @@ TEST_F(PlayLayer, ReviewFramesOfASteeredRun) {
     GameHelper::setFixedSeed(std::nullopt);
     EXPECT_GT(deathFrame < 0 ? frame : deathFrame, 600) << "the pilot flies at least ten seconds";
     std::printf("steered run: plane at frame %d, death at frame %d, %d m\n", planeFrame, deathFrame, gh->finalScore());
+}
+
+TEST_F(PlayLayer, TheSceneHoldsItsLayersInDrawingOrder) {
+    ScGame* scene = NSCreate<ScGame>();
+    ASSERT_NE(scene, nullptr);
+    CCArray* children = scene->children();
+    ASSERT_GE(children->count(), 2u);
+    EXPECT_NE(dynamic_cast<CCSprite*>(children->objectAtIndex(0)), nullptr);  // the background
+    EXPECT_EQ(children->objectAtIndex(1), scene->lrGame());
+    EXPECT_EQ(scene->lrGame()->delegate(), scene);
+    // The screens the game has, in their order; the summary and pause off the tree.
+    unsigned next = 2;
+    for (GameEngineMenuLayer* screen :
+         {scene->lrMenu(), scene->lrGameMode(), scene->lrMoreGames(), scene->lrShop(), scene->lrOptions()})
+        if (screen) {
+            ASSERT_LT(next, children->count());
+            EXPECT_EQ(children->objectAtIndex(next++), screen);
+        }
+    EXPECT_EQ(children->count(), next);
+    EXPECT_FALSE(scene->summaryVisible());
+    EXPECT_FALSE(scene->pauseVisible());
+
+    scene->showSummary(true);
+    scene->showSummary(true);
+    EXPECT_TRUE(scene->summaryVisible());
+    if (GameEngineMenuLayer* summary = scene->lrSummary()) {
+        EXPECT_EQ(children->count(), next + 1);
+        EXPECT_EQ(children->lastObject(), summary);
+    }
+    scene->showSummary(false);
+    scene->showSummary(false);
+    EXPECT_FALSE(scene->summaryVisible());
+    EXPECT_EQ(children->count(), next);
+
+    // The menu covers the run; the game screen starts a run in the tree.
+    scene->showGame();
+    EXPECT_FALSE(scene->lrGame()->menuActive());
+    EXPECT_EQ(scene->lrGame()->gameState(), kLrGameStateWaiting);
+    scene->showMenu();
+    EXPECT_TRUE(scene->lrGame()->menuActive());
+    EXPECT_TRUE(scene->lrGame()->nest()->isShowing());
 }
 
 TEST(GameProducts, IdentifiersFollowTheDevice) {
