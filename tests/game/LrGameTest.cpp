@@ -20,6 +20,7 @@
 #include "GameEngineSpriteSheet.h"
 #include "GameEngineStorage.h"
 #include "GameHelper.h"
+#include "GamePilot.h"
 #include "GameTestSupport.h"
 #include "ImageFixtures.h"
 #include "LrGame.h"
@@ -301,37 +302,6 @@ TEST_F(PlayLayer, ResetReturnsEveryObjectToItsStart) {
     EXPECT_LT(SpikeManager::Instance()->getLastSpike()->worldX(), 330 + 118);
 }
 
-// Steers like a player: holds the right half while the bird is below the
-// middle of the opening at the next spike.
-class Pilot {
-public:
-    explicit Pilot(LrGame* game) : game_(game) {}
-    void step() {
-        Bird* bird = Bird::Instance();
-        float target = 160;
-        CCArray* spikes = SpikeManager::Instance()->spikes();
-        for (unsigned i = 0; i < spikes->count(); ++i) {
-            auto* spike = static_cast<Spike*>(spikes->objectAtIndex(i));
-            if (spike->getScreenX() < 40 || spike->exploded()) continue;
-            target = spike->spikeType() == 0 ? (320 - spike->length()) / 2 : (spike->length() + 320) / 2;
-            break;
-        }
-        const bool hold = bird->getScreenPosition().y + bird->speedY() * 4 < target;
-        if (hold && !touch_) {
-            touch_ = NSCreate<UITouch>();
-            touch_->placeAt(CCDirector::sharedDirector()->convertToUI(CGPointMake(400, 160)));
-            game_->ccTouchesBegan(UITouchSet::setWithObject(touch_.get()), nullptr);
-        } else if (!hold && touch_) {
-            game_->ccTouchesEnded(UITouchSet::setWithObject(touch_.get()), nullptr);
-            touch_ = nullptr;
-        }
-    }
-
-private:
-    LrGame* game_;
-    Ref<UITouch> touch_;
-};
-
 // A run steered by the pilot, drawn at fixed frames over the cave background:
 // in the tree, between spikes, the plane, the fall. The frames land in the
 // build folder as run-tree.png, run-flight.png, run-plane.png, run-fall.png.
@@ -363,7 +333,7 @@ TEST_F(PlayLayer, ReviewFramesOfASteeredRun) {
                                         fixtures::encodeRGBAPNG(240, 160, half)));
     };
     shoot("tree");
-    Pilot pilot(game_);
+    gametest::Pilot pilot(game_);
     int frame = 0, planeFrame = -1, deathFrame = -1;
     while (frame < 60 * 120 && (deathFrame < 0 || frame < deathFrame + 20)) {
         NSAutoreleasePool pool;
