@@ -104,7 +104,8 @@ bool Bird::initWithBirdType(BirdType* type) {
     }
     explosionEffect_ = false;
     explosionRings_ = nullptr;
-    particleBurp_ = nullptr;
+    // setBirdType has added the burp cloud of a burping kind already; a
+    // second one would be left in the play layer for good.
     if (birdType_ && birdType_->ability() == 5) addParticleBurp();
     reset();
     return true;

@@ -6,6 +6,8 @@
 #include "BirdType.h"
 #include "BirdTypeManager.h"
 #include "CCAnimation.h"
+#include "CCLayer.h"
+#include "CCParticleSystemQuad.h"
 #include "CCSprite.h"
 #include "Foundation/NSArray.h"
 #include "GameHelper.h"
@@ -192,6 +194,49 @@ TEST_F(BirdTest, DeathFallSpinsDownToTheFallFloor) {
     EXPECT_FLOAT_EQ(bird->speedY(), -14.5f);
     EXPECT_LT(bird->sprite()->position().y, y0 - 300) << "falls through the ground";
     EXPECT_EQ(gh->deathReason(), 0) << "a falling bird does not die again";
+}
+
+TEST_F(BirdTest, BeakOpensAtRandomExceptForTheBurpingKind) {
+    auto opensIn = [&](int kind, int steps) {
+        bird->setBirdType(BirdTypeManager::Instance()->birdTypeForType(kind));
+        bird->reset();
+        bird->setSitsInTree(false);
+        int opened = 0;
+        for (int i = 0; i < steps; ++i) {
+            placeAt(150, 0);
+            const bool closed = bird->timeBeforeCloseBeak() == -1;
+            bird->tick(kStep);
+            if (closed && bird->timeBeforeCloseBeak() != -1) {
+                ++opened;
+                EXPECT_GT(bird->timeBeforeCloseBeak(), 0.49f);
+                EXPECT_LT(bird->timeBeforeCloseBeak(), 1.2f);
+                EXPECT_FLOAT_EQ(bird->timeSinceLastBeakOpen(), 0);
+            }
+        }
+        return opened;
+    };
+    EXPECT_EQ(opensIn(0, 420), 0) << "not within 7 s of the last opening";
+    EXPECT_GT(opensIn(0, 6000), 3);
+    EXPECT_EQ(opensIn(5, 6000), 0);
+}
+
+TEST_F(BirdTest, BurpingKindHasOneBurpCloud) {
+    CCLayer* layer = gametest::playLayer();
+    auto clouds = [&] {
+        int n = 0;
+        for (NSObject* o : *layer->children()) n += dynamic_cast<CCParticleSystemQuad*>(o) != nullptr;
+        return n;
+    };
+    const int before = clouds();
+    {
+        BirdType* burpy = BirdTypeManager::Instance()->birdTypeForType(5);
+        Ref<Bird> b = Ref<Bird>::adopt(NSMake<Bird>([&](Bird* x) { return x->initWithBirdType(burpy); }));
+        ASSERT_NE(b->particleBurp(), nullptr);
+        EXPECT_EQ(clouds(), before + 1);
+        b->reset();
+        EXPECT_EQ(clouds(), before + 1);
+    }
+    EXPECT_EQ(clouds(), before) << "leaves with its bird";
 }
 
 TEST_F(BirdTest, NestBirdsRiseFromBelowTheScreenInBursts) {

@@ -1,4 +1,5 @@
-// The game tests' program-wide world (see GameTestSupport.h).
+// The game tests' program-wide world (see GameTestSupport.h); the scratch
+// home comes from TestHome.cpp.
 #include <GLES/gl.h>
 #include <stdlib.h>
 
@@ -11,7 +12,6 @@
 #include "CoinManager.h"
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSBundle.h"
-#include "Foundation/NSPathUtilities.h"
 #include "GLTestContext.h"
 #include "GameEngineAudio.h"
 #include "GameEngineBase.h"
@@ -25,7 +25,7 @@
 #include "ImageFixtures.h"
 #include "Plane.h"
 #include "SpikeManager.h"
-#include "TestPaths.h"
+#include "Stats.h"
 
 namespace {
 
@@ -36,7 +36,6 @@ public:
     void SetUp() override {
         NSAutoreleasePool pool;
         setenv("ALSOFT_DRIVERS", "null", 0);
-        NSSetHomeDirectory(home_.path());
         NSBundle::setMainBundlePath(std::string(BIRD_SOURCE_DIR) + "/resources");
         gl_ = std::make_unique<GLTestContext>(kWidth, kHeight);
         ASSERT_TRUE(gl_->ok());
@@ -48,7 +47,6 @@ public:
         layer_->retain();
         layer_->onEnter();  // running, so that actions on its sprites advance
         sheet->addToLayer(layer_, 1);
-        GameHelper::Instance()->setGameLayer(layer_);
     }
     void TearDown() override {
         // The singletons keep their sprites; the layer goes with the program.
@@ -57,7 +55,6 @@ public:
     static CCLayer* layer_;
 
 private:
-    ScratchDir home_;
     std::unique_ptr<GLTestContext> gl_;
 };
 
@@ -92,6 +89,13 @@ Pixel pixelAt(const std::vector<uint8_t>& frame, float x, float y) {
     return {p[0], p[1], p[2], p[3]};
 }
 
+void removeDisplay(Stats* stats) {
+    for (CCNode* n : std::initializer_list<CCNode*>{stats->lbScore(), stats->lbSeeds(), stats->lbStart(),
+                                                      stats->spPause(), stats->spX()})
+        if (n) n->removeFromParentAndCleanup(true);
+    for (NSObject* o : *stats->stars()) static_cast<CCNode*>(o)->removeFromParentAndCleanup(true);
+}
+
 bool writePNG(const std::string& path, const std::vector<uint8_t>& frame) {
     return fixtures::writeFile(path, fixtures::encodeRGBAPNG(kWidth, kHeight, frame));
 }
@@ -101,6 +105,8 @@ bool writePNG(const std::string& path, const std::vector<uint8_t>& frame) {
 void GameTest::SetUp() { resetWorld(); }
 
 void GameTest::resetWorld(int caveType, unsigned seed) {
+    // The home is the program's scratch one (TestHome.cpp) by now.
+    GameHelper::Instance()->setGameLayer(GameEnvironment::layer_);
     GameEngineCamera::Instance()->reset();
     GameHelper* gh = GameHelper::Instance();
     gh->setCaveType(caveType);

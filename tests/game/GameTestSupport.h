@@ -1,7 +1,7 @@
 #pragma once
 // The game tests' world: one program-wide headless GL context, the real
 // bundle, the default sprite sheet on a play layer, one physics world without
-// gravity and a scratch home (GameEnvironment.cpp). GameTest puts the run's
+// gravity and the scratch home of TestHome.cpp. GameTest puts the run's
 // singletons back to their start state before each test.
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "Foundation/CGGeometry.h"
 
 class CCLayer;
+class Stats;
 
 namespace gametest {
 
@@ -23,6 +24,8 @@ struct Pixel {
     int r, g, b, a;
 };
 Pixel pixelAt(const std::vector<uint8_t>& frame, float x, float y);
+// Takes a display's labels and sprites off the shared play layer and sheet.
+void removeDisplay(Stats* stats);
 // Writes a frame as PNG; false when it cannot.
 bool writePNG(const std::string& path, const std::vector<uint8_t>& frame);
 

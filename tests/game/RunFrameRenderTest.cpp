@@ -105,10 +105,7 @@ TEST_F(RunFrameRender, BirdSpikesSeedsTreePlaneAndDisplay) {
 
     plane->deactivate();
     background->removeFromParentAndCleanup(true);
-    for (CCNode* n : std::initializer_list<CCNode*>{stats->lbScore(), stats->lbSeeds(), stats->lbStart(),
-                                                      stats->spPause(), stats->spX()})
-        if (n) n->removeFromParentAndCleanup(true);
-    for (NSObject* o : *stats->stars()) static_cast<CCNode*>(o)->removeFromParentAndCleanup(true);
+    gametest::removeDisplay(stats.get());
 }
 
 }  // namespace

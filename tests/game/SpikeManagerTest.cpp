@@ -4,6 +4,7 @@
 // and a golden list of the first fifty spikes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -254,7 +255,9 @@ TEST_F(SpikeManagerTest, PlanesKeepTheirDistanceAndNeedALongSpike) {
         run(1, seed, 700);
         for (size_t i = 0; i < planes.size(); ++i) {
             EXPECT_FALSE(planes[i].wasActiveBefore) << "never while another is out";
-            if (i > 0) EXPECT_GT(planes[i].tick - planes[i - 1].tick, 360) << "never within 6 s";
+            if (i > 0) {
+                EXPECT_GT(planes[i].tick - planes[i - 1].tick, 360) << "never within 6 s";
+            }
         }
         // Each plane's spike: far enough ahead, longer than 60 before it was shortened.
         size_t withPlane = 0;
@@ -283,7 +286,9 @@ TEST_F(SpikeManagerTest, SeedsStayClearOfLongSpikes) {
         EXPECT_GE(c.p.y, 0);
         EXPECT_LE(c.p.y, 320);
         for (const Record& s : spikes)
-            if (std::fabs(c.p.x - s.x) < 30) EXPECT_LE(s.len, 250) << "coin at " << c.p.x;
+            if (std::fabs(c.p.x - s.x) < 30) {
+                EXPECT_LE(s.len, 250) << "coin at " << c.p.x;
+            }
     }
 }
 

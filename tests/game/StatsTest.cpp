@@ -29,10 +29,7 @@ protected:
     }
     void TearDown() override {
         // The display's nodes leave the shared play layer with it.
-        for (CCNode* n : std::initializer_list<CCNode*>{stats->lbScore(), stats->lbSeeds(), stats->lbStart(),
-                                                          stats->spPause(), stats->spX()})
-            if (n) n->removeFromParentAndCleanup(true);
-        for (NSObject* o : *stats->stars()) static_cast<CCNode*>(o)->removeFromParentAndCleanup(true);
+        gametest::removeDisplay(stats.get());
     }
     // Columns of the distance's cells (x 400 to 470, y 297 to 315) holding ink.
     static int inkColumns(const std::vector<uint8_t>& frame) {
