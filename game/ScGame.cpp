@@ -8,8 +8,26 @@
 #include "GameEngineDevice.h"
 #include "GameEngineMenuLayer.h"
 #include "LrGame.h"
+#include "LrGameMode.h"
+#include "LrMenu.h"
+#include "LrMoreGames.h"
+#include "LrPause.h"
+#include "LrShop.h"
+#include "LrSummary.h"
 
 NS_IMPLEMENT_CLASS(ScGame, CCScene)
+
+namespace {
+// The screens talk back to the scene; the pause screen to the play layer.
+void wireScreens(ScGame* scene) {
+    if (auto* menu = dynamic_cast<LrMenu*>(scene->lrMenu())) menu->setSceneDel(scene);
+    if (auto* gameMode = dynamic_cast<LrGameMode*>(scene->lrGameMode())) gameMode->setSceneDel(scene);
+    if (auto* moreGames = dynamic_cast<LrMoreGames*>(scene->lrMoreGames())) moreGames->setDelegate(scene);
+    if (auto* shop = dynamic_cast<LrShop*>(scene->lrShop())) shop->setDelegate(scene);
+    if (auto* summary = dynamic_cast<LrSummary*>(scene->lrSummary())) summary->setDelegate(scene);
+    if (auto* pause = dynamic_cast<LrPause*>(scene->lrPause())) pause->setDelegate(scene->lrGame());
+}
+}  // namespace
 
 GameEngineMenuLayer* ScGame::makeScreen(const std::string& className) {
     NSClass* cls = NSClassFromString(className);
@@ -52,6 +70,7 @@ bool ScGame::init() {
     lrPause_ = makeScreen("LrPause");
     summaryVisible_ = false;
     pauseVisible_ = false;
+    wireScreens(this);
     return true;
 }
 

@@ -15,7 +15,10 @@ namespace {
 class BirdKinds : public testing::Test {
 protected:
     void SetUp() override { GameEngineStorage::reset(); }
-    void TearDown() override { GameEngineStorage::reset(); }
+    void TearDown() override {
+        GameHelper::Instance()->setCaveType(1);
+        GameEngineStorage::reset();
+    }
     GameEngineStorage* store() { return GameEngineStorage::Instance(); }
     BirdType* kind(int i) { return BirdTypeManager::Instance()->getBirdTypeAt(i); }
 };
