@@ -364,25 +364,26 @@ TEST_F(PlayLayer, TheSceneHoldsItsLayersInDrawingOrder) {
     EXPECT_NE(dynamic_cast<CCSprite*>(children->objectAtIndex(0)), nullptr);  // the background
     EXPECT_EQ(children->objectAtIndex(1), scene->lrGame());
     EXPECT_EQ(scene->lrGame()->delegate(), scene);
-    // The screens the game has, in their order; the summary and pause off the tree.
+    // The screens in their order; the summary and pause off the tree.
     unsigned next = 2;
-    for (GameEngineMenuLayer* screen :
-         {scene->lrMenu(), scene->lrGameMode(), scene->lrMoreGames(), scene->lrShop(), scene->lrOptions()})
-        if (screen) {
-            ASSERT_LT(next, children->count());
-            EXPECT_EQ(children->objectAtIndex(next++), screen);
-        }
+    const std::vector<CCNode*> screens = {scene->lrMenu(), scene->lrGameMode(), scene->lrMoreGames(),
+                                          scene->lrShop(), scene->lrOptions()};
+    for (CCNode* screen : screens) {
+        ASSERT_NE(screen, nullptr);
+        ASSERT_LT(next, children->count());
+        EXPECT_EQ(children->objectAtIndex(next++), screen);
+    }
     EXPECT_EQ(children->count(), next);
+    EXPECT_EQ(scene->lrMenu()->sceneDel(), scene);
+    EXPECT_EQ(scene->lrPause()->delegate(), scene->lrGame());
     EXPECT_FALSE(scene->summaryVisible());
     EXPECT_FALSE(scene->pauseVisible());
 
     scene->showSummary(true);
     scene->showSummary(true);
     EXPECT_TRUE(scene->summaryVisible());
-    if (GameEngineMenuLayer* summary = scene->lrSummary()) {
-        EXPECT_EQ(children->count(), next + 1);
-        EXPECT_EQ(children->lastObject(), summary);
-    }
+    EXPECT_EQ(children->count(), next + 1);
+    EXPECT_EQ(children->lastObject(), scene->lrSummary());
     scene->showSummary(false);
     scene->showSummary(false);
     EXPECT_FALSE(scene->summaryVisible());
