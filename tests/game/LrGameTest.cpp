@@ -356,6 +356,32 @@ TEST_F(PlayLayer, ReviewFramesOfASteeredRun) {
     std::printf("steered run: plane at frame %d, death at frame %d, %d m\n", planeFrame, deathFrame, gh->finalScore());
 }
 
+TEST_F(PlayLayer, HoldingHeightCostsThreeSeedsOncePerTouch) {
+    ASSERT_EQ(bird->birdType()->ability(), 0);  // the first kind holds its height
+    gh->setCollectedStars(4);
+    tap(400, 160);
+    game_->tick(1.0f / 60);
+    UITouch* left = finger(100, 160);
+    begin(left);
+    for (int i = 0; i < 30; ++i) game_->tick(1.0f / 60);  // 0.5 s of a 2 s window
+    EXPECT_TRUE(bird->doingAbility());
+    EXPECT_EQ(bird->speedY(), 0);
+    EXPECT_EQ(gh->collectedStars(), 1);
+    EXPECT_EQ(GameEngineStorage::Instance()->getIntValueForKey("abilitiesActivated"), 1);
+    end(left);
+    game_->tick(1.0f / 60);
+    game_->tick(1.0f / 60);
+    EXPECT_FALSE(bird->doingAbility());
+    begin(left);  // one seed: not armed
+    EXPECT_FALSE(bird->abilityTouched());
+
+    // Seeds never go below nothing.
+    gh->setCollectedStars(4);
+    game_->executeAbility();
+    game_->executeAbility();
+    EXPECT_EQ(gh->collectedStars(), 0);
+}
+
 TEST_F(PlayLayer, TheSceneHoldsItsLayersInDrawingOrder) {
     ScGame* scene = NSCreate<ScGame>();
     ASSERT_NE(scene, nullptr);
