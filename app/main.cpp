@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <filesystem>
 #include <string>
 
@@ -14,6 +16,7 @@
 #include "Foundation/NSLog.h"
 #include "Foundation/NSPathUtilities.h"
 #include "GameEngineAppDelegate.h"
+#include "GameHelper.h"
 #include "UIKit/UIApplication.h"
 
 namespace {
@@ -25,9 +28,27 @@ void printUsage(std::FILE* to) {
                  "usage: birdgame [options]\n"
                  "  --home DIR          the folder for saved data (Documents/ and Library/)\n"
                  "  --resources DIR     the application bundle\n"
+                 "  --seed N            lay the same caves every run (N from 0 to 4294967295);\n"
+                 "                      without it they follow the clock\n"
                  "%s"
                  "  --help              this text\n",
                  UIApplicationOptions::usage());
+}
+
+std::optional<unsigned> parseSeed(const std::string& text) {
+    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const unsigned long long value = std::stoull(text);
+    if (value > 4294967295ULL) return std::nullopt;
+    return static_cast<unsigned>(value);
+}
+
+// Every run lays the caves of this seed, and the effects' own draws repeat
+// too, so that a run with --fixed-step and --touches plays the same frames.
+void useSeed(unsigned seed) {
+    GameHelper::setFixedSeed(seed);
+    srandom(seed);
+    std::srand(seed);
 }
 
 // The program's own options, after the application took its own. Answers
@@ -46,9 +67,15 @@ int takeProgramOptions(const UIApplicationOptions& options) {
             return 0;
         }
         std::string error;
-        if (a == "--home" || a == "--resources") {
+        if (a == "--home" || a == "--resources" || a == "--seed") {
             if (i + 1 >= args.size()) {
                 error = a + " needs a value";
+            } else if (a == "--seed") {
+                const std::optional<unsigned> seed = parseSeed(args[++i]);
+                if (seed)
+                    useSeed(*seed);
+                else
+                    error = "--seed needs a whole number from 0 to 4294967295";
             } else if (a == "--home") {
                 NSSetHomeDirectory(args[++i]);
             } else {

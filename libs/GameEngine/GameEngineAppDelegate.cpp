@@ -10,6 +10,7 @@
 #include "GameEngineBase.h"
 #include "GameEngineCrashHandler.h"
 #include "GameEngineDevice.h"
+#include "GameEngineStatistics.h"
 #include "GameEngineStorage.h"
 #include "Platforms/EAGLView.h"
 #include "UIKit/UIDevice.h"
@@ -85,7 +86,7 @@ void GameEngineAppDelegate::applicationWillResignActive(UIApplication*) {
 
 void GameEngineAppDelegate::applicationDidBecomeActive(UIApplication*) {
     if (!launched_) return;
-    // The statistics' update joins here, before the audio.
+    GameEngineStatistics::Instance()->updateStatistics();
     GameEngineAudio::Instance()->applicationDidBecomeActive();
     CCDirector::sharedDirector()->resume();
 }

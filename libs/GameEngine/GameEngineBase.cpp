@@ -11,6 +11,7 @@
 #include "GameEngineCrashHandler.h"
 #include "GameEngineDevice.h"
 #include "GameEngineGL.h"
+#include "GameEngineInAppPurchase.h"
 #include "GameEngineMath.h"
 #include "GameEngineMenuLayer.h"
 #include "GameEngineMisc.h"
@@ -20,8 +21,11 @@
 #include "GameEnginePhysic.h"
 #include "GameEnginePhysicWorld.h"
 #include "GameEngineRandom.h"
+#include "GameEngineReachabilityManager.h"
 #include "GameEngineSpriteSheet.h"
+#include "GameEngineStatistics.h"
 #include "GameEngineStorage.h"
+#include "GameEngineVuzovedev.h"
 
 NS_IMPLEMENT_CLASS(GameEngineBase, NSObject)
 
@@ -63,14 +67,15 @@ GameEngineBase* GameEngineBase::Instance() {
     create("GameEngineCamera", &GameEngineCamera::Instance);
     create("GameEngineRandom", &GameEngineRandom::Instance);
     create("GameEngineStorage", &GameEngineStorage::Instance);
-    // The statistics singleton joins here.
+    create("GameEngineStatistics", &GameEngineStatistics::Instance);
     create("GameEngineDevice", &GameEngineDevice::Instance);
     create("GameEngineMath", &GameEngineMath::Instance);
     create("GameEngineMisc", &GameEngineMisc::Instance);
     create("GameEngineGL", &GameEngineGL::Instance);
     create("GameEnginePhysic", &GameEnginePhysic::Instance);
     create("GameEngineAudio", &GameEngineAudio::Instance);
-    // The social-client wrapper, then the purchase service, join here.
+    create("GameEngineVuzovedev", &GameEngineVuzovedev::Instance);
+    create("GameEngineInAppPurchase", &GameEngineInAppPurchase::Instance);
     create("GameEngineAnalytics", &GameEngineAnalytics::Instance);
     create("GameEngineMenuLayer", &GameEngineMenuLayer::Instance);
     create("GameEngineController", &GameEngineController::Instance);
@@ -83,10 +88,16 @@ GameEngineBase* GameEngineBase::Instance() {
     create("GameEngineAnimationProvider", &GameEngineAnimationProvider::Instance);
     create("GameEngineParticleManager", &GameEngineParticleManager::Instance);
     create("GameEngineAds", &GameEngineAds::Instance);
+    // The news feed asks the reachability manager (made on first use) before
+    // each download, the first one already while it is made.
+    GameEngineNewsFeed::setInternetReachableProbe(
+        [] { return GameEngineReachabilityManager::Instance()->isInternetReachable(); });
     create("GameEngineNewsFeed", &GameEngineNewsFeed::Instance);
     create("GameEngineNewsService", &GameEngineNewsService::Instance);
     return g_engine;
 }
+
+GameEngineBase* GameEngineBase::existingInstance() { return g_engine; }
 
 GameEngineSpriteSheet* GameEngineBase::spriteSheet() { return g_spriteSheet; }
 

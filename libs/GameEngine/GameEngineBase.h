@@ -16,6 +16,8 @@ class GameEngineBase : public NSObject {
     // The engine object; the first call creates the singletons (logging each
     // as it is made), later calls create nothing. Main thread only.
     static GameEngineBase* Instance();
+    // The engine object when Instance has made it, else nullptr; makes nothing.
+    static GameEngineBase* existingInstance();
 
     // The default sprite sheet "gameEngineSpriteSheetDefault"; nullptr before Instance.
     static GameEngineSpriteSheet* spriteSheet();

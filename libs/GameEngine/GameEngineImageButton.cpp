@@ -6,6 +6,7 @@
 #include "Foundation/NSLog.h"
 #include "Foundation/NSStringUtilities.h"
 #include "GameEngineAudio.h"
+#include "GameEngineVuzovedev.h"
 
 NS_IMPLEMENT_CLASS(GameEngineImageButton, CCSprite)
 
@@ -158,7 +159,7 @@ bool GameEngineImageButton::isPressed(CGPoint point) {
             if (socialOpener())
                 socialOpener()(message);
             else
-                NSLog("GameEngineImageButton %s: no social client for %s", name_, message);
+                GameEngineVuzovedev::Instance()->openByName(message);
             return true;
         }
         case ListSwitch: {

@@ -62,10 +62,10 @@ class GameEngineImageButton : public CCSprite, public GameEngineNodeProtocol {
     // The source of the last click sound played (0 before any).
     ALuint lastClickSource() const { return lastClickSource_; }
 
-    // Where types 2 to 5 go: the social client's wrapper receives the name of
-    // the screen to open ("openLeaderboard", "openAchievements",
-    // "openCommunity", "openGameCenterLeaderboard"). Until one is set the
-    // request is logged. Answers the previous one.
+    // Where types 2 to 5 go: the name of the screen to open
+    // ("openLeaderboard", "openAchievements", "openCommunity",
+    // "openGameCenterLeaderboard"). Without an opener of its own (tests set
+    // one) the social client's wrapper opens it. Answers the previous one.
     using SocialOpener = std::function<void(const std::string& message)>;
     static SocialOpener setSocialOpener(SocialOpener opener);
 

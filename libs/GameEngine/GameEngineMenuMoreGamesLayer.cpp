@@ -18,8 +18,6 @@ NS_IMPLEMENT_CLASS(GameEngineMenuMoreGamesLayer, GameEngineMenuLayer,
 )
 
 namespace {
-// The previous frame's vertical touch position, shared by every screen.
-float g_previousY = 0;
 constexpr int kRowHeight = 140;
 }  // namespace
 
@@ -67,7 +65,7 @@ void GameEngineMenuMoreGamesLayer::show() {
     if (!visible()) {
         scheduleUpdate();
         scrollOffset_ = 0;
-        touchDown_ = 0;
+        scroller_.reset();
         for (const Game& g : gamesFromBundle())
             addNode(GameEngineMoreGamesNode::nodeWithImage(g.image, g.url, g.title, g.description, this));
         relayout();
@@ -139,45 +137,17 @@ bool GameEngineMenuMoreGamesLayer::touchBeganAt(CGPoint point) {
     const std::vector<Ref<GameEngineMoreGamesNode>> rows = nodeMoreGames_;
     for (const auto& row : rows)
         if (row->handleTouch(point)) return true;
-    touchDown_ = 1;
-    touchMovePos_ = touchDownPos_ = point;
-    g_previousY = point.y;
-    touchAdvance_ = 0;
+    scroller_.touchBegan(point);
     return true;
 }
 
-void GameEngineMenuMoreGamesLayer::touchMovedTo(CGPoint point) { touchMovePos_ = point; }
+void GameEngineMenuMoreGamesLayer::touchMovedTo(CGPoint point) { scroller_.touchMoved(point); }
 
-void GameEngineMenuMoreGamesLayer::touchEndedAt(CGPoint point) {
-    touchMovePos_ = point;
-    touchDown_ = 0;
-    touchEnded_ = true;
-}
+void GameEngineMenuMoreGamesLayer::touchEndedAt(CGPoint point) { scroller_.touchEnded(point); }
 
 void GameEngineMenuMoreGamesLayer::update(float) {
-    if (touchDown_) {
-        scrollOffset_ += static_cast<int>(touchMovePos_.y - touchDownPos_.y);
-        touchDownPos_ = touchMovePos_;
-        touchDiff_ = touchDownPos_.y - g_previousY;
-        g_previousY = touchDownPos_.y;
-    } else if (touchEnded_) {
-        touchDownPos_ = touchMovePos_;
-        const float d = touchDownPos_.y - g_previousY;
-        if (touchDiff_ <= 0 && d < touchDiff_) touchDiff_ = d;
-        if (touchDiff_ >= 0 && d > touchDiff_) touchDiff_ = d;
-        touchAdvance_ = touchDiff_;
-        touchEnded_ = false;
-    }
-    if (touchAdvance_ != 0) {
-        touchAdvance_ /= 1.2f;
-        if (touchAdvance_ > -0.1f && touchAdvance_ < 0.1f) touchAdvance_ = 0;
-        scrollOffset_ = static_cast<int>(static_cast<float>(scrollOffset_) + touchAdvance_);
-    }
-    // The upper bound first: a list shorter than the screen stays at the top
-    // instead of being pushed below it.
-    const float h = GameEngineDevice::Instance()->logicalScreenSize().height;
-    const int most = static_cast<int>(static_cast<float>(nodeMoreGames_.size() * kRowHeight) - h + 40);
-    if (scrollOffset_ > most) scrollOffset_ = most;
-    if (scrollOffset_ < 0) scrollOffset_ = 0;
+    // A list shorter than the screen stays at the top.
+    scrollOffset_ = GameEngineListScroller::clamp(scroller_.step(scrollOffset_), static_cast<int>(nodeMoreGames_.size()),
+                                                  kRowHeight, GameEngineDevice::Instance()->logicalScreenSize().height, 40);
     relayout();
 }

@@ -9,6 +9,7 @@
 
 #include "CCSprite.h"
 #include "Foundation/Ref.h"
+#include "GameEngineListScroller.h"
 #include "GameEngineMenuLayer.h"
 #include "GameEngineMoreGamesNode.h"
 
@@ -45,8 +46,8 @@ class GameEngineMenuMoreGamesLayer : public GameEngineMenuLayer {
     const std::vector<Ref<GameEngineMoreGamesNode>>& nodeMoreGames() const { return nodeMoreGames_; }
     int scrollOffset() const { return scrollOffset_; }
     void setScrollOffset(int offset) { scrollOffset_ = offset; }
-    float touchAdvance() const { return touchAdvance_; }
-    bool touchDown() const { return touchDown_ != 0; }
+    float touchAdvance() const { return scroller_.touchAdvance(); }
+    bool touchDown() const { return scroller_.touchDown(); }
     CCSprite* spriteBack() const { return spriteBack_; }
     CCSprite* spriteHeader() const { return spriteHeader_; }
 
@@ -55,10 +56,5 @@ private:
     int scrollOffset_ = 0;
     CCSprite* spriteBack_ = nullptr;    // children of the layer
     CCSprite* spriteHeader_ = nullptr;
-    int touchDown_ = 0;
-    CGPoint touchDownPos_ = CGPointZero;
-    CGPoint touchMovePos_ = CGPointZero;
-    float touchAdvance_ = 0;
-    float touchDiff_ = 0;
-    bool touchEnded_ = false;
+    GameEngineListScroller scroller_;
 };

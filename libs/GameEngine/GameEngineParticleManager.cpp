@@ -25,7 +25,9 @@ void GameEngineParticleManager::tick(float) {
         CCParticleSystem* finished = nullptr;
         for (NSObject* o : *particleEffects_) {
             auto* system = static_cast<CCParticleSystem*>(o);
-            if (!system->active()) {
+            // Finished: no longer emitting and its last particles gone, so a
+            // short burst is not cut off while its particles still fly.
+            if (!system->active() && system->particleCount() == 0) {
                 finished = system;
                 break;
             }

@@ -16,7 +16,8 @@ class GameEngineParticleManager : public NSObject {
     bool init() override;
 
     void addParticleEffect(CCParticleSystem* system);
-    // Removes every system that is no longer active from the list and from its parent.
+    // Removes every system that stopped emitting and has no particle left
+    // from the list and from its parent.
     void tick(float dt);
     // Removes every system from its parent and the list.
     void removeAll();

@@ -73,6 +73,28 @@ SCNetworkReachabilityFlags SCNetworkReachability::systemFlagsForHost(const std::
     return hasDefaultRoute(up) ? kSCNetworkReachabilityFlagsReachable : 0;
 }
 
+SCNetworkReachabilityFlags SCNetworkReachability::systemFlagsForLinkLocal() {
+    bool up = false;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return 0;
+    for (ifaddrs* i = list; i; i = i->ifa_next)
+        if (i->ifa_addr && i->ifa_addr->sa_family == AF_INET && (i->ifa_flags & IFF_UP) &&
+            (i->ifa_flags & IFF_RUNNING) && !(i->ifa_flags & IFF_LOOPBACK))
+            up = true;
+    freeifaddrs(list);
+    return up ? kSCNetworkReachabilityFlagsReachable | kSCNetworkReachabilityFlagsIsDirect : 0;
+}
+
+SCNetworkReachability* SCNetworkReachability::createWithAddress(const sockaddr_in* address) {
+    if (!address || address->sin_family != AF_INET) return nullptr;
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &address->sin_addr, text, sizeof text);
+    auto* target = new SCNetworkReachability();
+    target->host_ = text;
+    target->linkLocal_ = (ntohl(address->sin_addr.s_addr) >> 16) == 0xA9FE;
+    return target;
+}
+
 SCNetworkReachability* SCNetworkReachability::createWithName(const std::string& hostName) {
     if (hostName.empty()) return nullptr;
     auto* target = new SCNetworkReachability();
@@ -94,7 +116,7 @@ bool SCNetworkReachability::getFlags(SCNetworkReachabilityFlags* flags) const {
             return true;
         }
     }
-    *flags = systemFlagsForHost(host_);
+    *flags = linkLocal_ ? systemFlagsForLinkLocal() : systemFlagsForHost(host_);
     return true;
 }
 

@@ -8,6 +8,8 @@
 // change (the state is looked at every `pollInterval` seconds). Tests replace
 // the system's answer with flags of their own (setSimulatedFlags), which every
 // scheduled target is told about at once.
+#include <netinet/in.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,6 +40,11 @@ class SCNetworkReachability : public NSObject {
 
     // Owned (+1); nullptr for an empty host name.
     static SCNetworkReachability* createWithName(const std::string& hostName);
+    // Owned (+1); nullptr for a null address or one not of family AF_INET.
+    // The zero address stands for the internet at large (a default route);
+    // a link-local one (169.254/16) for the local network, reachable and
+    // direct while a network interface with an IPv4 address is up.
+    static SCNetworkReachability* createWithAddress(const sockaddr_in* address);
     ~SCNetworkReachability() override;
 
     const std::string& hostName() const { return host_; }
@@ -59,12 +66,15 @@ class SCNetworkReachability : public NSObject {
 
     // The system's answer for a host, without simulation.
     static SCNetworkReachabilityFlags systemFlagsForHost(const std::string& hostName);
+    // The system's answer for the local network, without simulation.
+    static SCNetworkReachabilityFlags systemFlagsForLinkLocal();
 
 private:
     void check();
     void deliver(SCNetworkReachabilityFlags flags);
 
     std::string host_;
+    bool linkLocal_ = false;
     SCNetworkReachabilityCallBack callback_ = nullptr;
     void* info_ = nullptr;
     NSRunLoop* runLoop_ = nullptr;

@@ -164,6 +164,16 @@ TEST_F(SheetsTest, FinishedParticleSystemsLeaveInOneTick) {
     EXPECT_EQ(systems[1]->parent(), layer);
     EXPECT_EQ(manager->particleEffects()->objectAtIndex(0), systems[1]);
 
+    // A burst that stopped emitting stays until its last particle is gone.
+    systems[1]->resetSystem();
+    systems[1]->setEmissionRate(1000);
+    systems[1]->setLife(5);
+    systems[1]->update(1.0f / 60);
+    ASSERT_GT(systems[1]->particleCount(), 0u);
+    systems[1]->stopSystem();
+    manager->tick(1.0f / 60);
+    EXPECT_EQ(systems[1]->parent(), layer);
+
     manager->removeAll();
     EXPECT_EQ(manager->particleEffects()->count(), 0u);
     EXPECT_EQ(layer->children()->count(), 0u);

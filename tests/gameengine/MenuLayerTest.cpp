@@ -25,6 +25,7 @@
 #include "GameEngineScene.h"
 #include "GameEngineSprite.h"
 #include "MenuFixtures.h"
+#include "OFClientCallRecord.h"
 #include "Platforms/CCTouchDispatcher.h"
 #include "SimpleAudioEngine.h"
 #include "UIKit/UIApplication.h"
@@ -320,7 +321,7 @@ TEST_F(MenuTest, ListSwitchStepsRightAndWrapsLeft) {
     EXPECT_EQ(list->selectedEntry(), 0);
 }
 
-TEST_F(MenuTest, SocialButtonsGoToTheSocialOpener) {
+TEST_F(MenuTest, SocialButtonsOpenTheWrappersScreens) {
     NSMutableDictionary* d = NSMutableDictionary::dictionary();
     d->setObject(NSString::stringWithString("red.png"), "image");
     d->setObject(NSNumber::numberWithInt(255), "opacity");
@@ -334,6 +335,14 @@ TEST_F(MenuTest, SocialButtonsGoToTheSocialOpener) {
     EXPECT_TRUE(button->isPressed(CGPointZero));
     GameEngineImageButton::setSocialOpener(previous);
     EXPECT_EQ(opened, std::vector<std::string>{"openAchievements"});
+
+    // Without an opener of its own the button reaches the social wrapper,
+    // which opens the client's dashboard (Game Center is absent).
+    OFClientCallRecord::clear();
+    EXPECT_TRUE(button->isPressed(CGPointZero));
+    ASSERT_FALSE(OFClientCallRecord::calls().empty());
+    EXPECT_EQ(OFClientCallRecord::calls().back().selector, "launchDashboardWithAchievementsPage");
+    OFClientCallRecord::clear();
 }
 
 TEST_F(MenuTest, LabelAlignmentAndShowRestoresPositions) {

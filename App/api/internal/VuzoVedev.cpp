@@ -4,6 +4,15 @@
 #include <mutex>
 
 #include "Foundation/NSBundle.h"
+#include "Foundation/NSDictionary.h"
+#include "Foundation/NSNumber.h"
+#include "OFClientCallRecord.h"
+#include "OFDelegatesContainer.h"
+#include "OFImageCache.h"
+#include "OFInvocation.h"
+#include "OFLogging.h"
+#include "OFReachability.h"
+#include "OFSettings.h"
 #include "UIKit/UIScreen.h"
 
 NS_IMPLEMENT_CLASS(VuzoVedev, NSObject)
@@ -14,6 +23,9 @@ std::vector<OFAddOn*>& addOns() {
     return list;
 }
 int gDashboardOrientation = 1;
+bool gInitialized = false;
+bool gApproved = false;
+Ref<OFDelegatesContainer> gDelegates;
 }  // namespace
 
 OFSession* VuzoVedev::session() { return nullptr; }
@@ -51,4 +63,59 @@ void VuzoVedev::setDefaultAddOnSettings(OFSettings* settings) {
 void VuzoVedev::loadAddOnSettings(OFSettings* settings, OFSettingsParser* parser) {
     for (OFAddOn* a : addOns())
         if (a->respondsToLoadSettings()) a->loadSettings(settings, parser);
+}
+
+void VuzoVedev::initializeWithProductKey(const std::string& productKey, const std::string& secret,
+                                         const std::string& displayName, NSDictionary* settings,
+                                         OFDelegatesContainer* delegates) {
+    OFClientCallRecord::record("initializeWithProductKey:andSecret:andDisplayName:andSettings:andDelegates:",
+                               {productKey, secret.empty() ? "" : "(secret)", displayName,
+                                settings ? settings->description() : "nil", delegates ? "delegates" : "nil"});
+    NSNumber* mode = settings ? settings->numberForKey("VuzoVedevSettingDevelopmentMode") : nullptr;
+    if (!mode) {
+        OFLogging::setShowDeveloperWarnings(true);
+        OFLogging::developerWarningWithMessage(
+            "You must specify a value for \"VuzoVedevSettingDevelopmentMode\" in your settings passed to "
+            "[VuzoVedev initializeWithProductKey].");
+        OFLogging::setShowDeveloperWarnings(false);
+        OFLogging::setLoggingLevel(0);
+    } else {
+        const int m = mode->intValue();
+        OFLogging::setLoggingLevel(m == 1 ? kOFLogRankDeveloperWarning : m == 2 ? kOFLogRankDiagnostic : 0);
+        OFLogging::setShowDeveloperWarnings(m == 1 || m == 2);
+    }
+    if (NSNumber* orientation = settings ? settings->numberForKey("DashboardOrientation") : nullptr)
+        gDashboardOrientation = orientation->intValue();
+    gDelegates = delegates;
+    OFSettings::instance();
+    if (!OFImageCache::sharedInstance()) OFImageCache::initializeCache();
+    if (!OFReachability::instance()) OFReachability::initializeReachability();
+    gInitialized = true;
+}
+
+bool VuzoVedev::isInitialized() { return gInitialized; }
+
+OFDelegatesContainer* VuzoVedev::delegates() { return gDelegates.get(); }
+
+bool VuzoVedev::hasUserApprovedRivor() { return gApproved; }
+
+void VuzoVedev::setUserApprovedRivor(bool approved) { gApproved = approved; }
+
+void VuzoVedev::presentUserRivorApprovalModalInvocation(OFInvocation* approved, OFInvocation* denied) {
+    OFClientCallRecord::record("presentUserRivorApprovalModalInvocation:deniedInvocation:",
+                               {approved ? "invocation" : "nil", denied ? "invocation" : "nil"});
+}
+
+void VuzoVedev::launchDashboard() { OFClientCallRecord::record("launchDashboard", {}); }
+
+void VuzoVedev::launchDashboardWithHighscorePage(const std::string& leaderboardId) {
+    OFClientCallRecord::record("launchDashboardWithHighscorePage:", {leaderboardId});
+}
+
+void VuzoVedev::launchDashboardWithListLeaderboardsPage() {
+    OFClientCallRecord::record("launchDashboardWithListLeaderboardsPage", {});
+}
+
+void VuzoVedev::launchDashboardWithAchievementsPage() {
+    OFClientCallRecord::record("launchDashboardWithAchievementsPage", {});
 }

@@ -1,7 +1,12 @@
 #pragma once
-// The client's front class, as far as the foundation reaches it. Start-up,
-// sessions and dashboards belong to the client core; until it is started
-// there is no session, no registered add-on and the dashboard is portrait.
+// The client's front class, as far as the foundation reaches it. Sessions
+// and dashboards belong to the client core; until it is started there is no
+// session, no registered add-on and the dashboard is portrait.
+//
+// INTERIM (see OFClientCallRecord.h): the start-up does what the foundation
+// needs of it (log level, settings, image cache, reachability, dashboard
+// orientation); approval and the dashboard launchers are recorded and logged
+// until the client core and its screens are built.
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,6 +14,9 @@
 #include "Foundation/NSObject.h"
 
 class NSBundle;
+class NSDictionary;
+class OFDelegatesContainer;
+class OFInvocation;
 class OFSession;
 class OFSettings;
 class OFSettingsParser;
@@ -43,4 +51,28 @@ class VuzoVedev : public NSObject {
     static void unregisterAddOn(OFAddOn* addOn);
     static void setDefaultAddOnSettings(OFSettings* settings);
     static void loadAddOnSettings(OFSettings* settings, OFSettingsParser* parser);
+
+    // Starts the client: "VuzoVedevSettingDevelopmentMode" 1 gives log level 60,
+    // 2 level 100 (both with developer warnings), another value level 0
+    // without; a missing one warns the developer, then turns warnings off.
+    // "DashboardOrientation" sets the dashboard's orientation. Makes the
+    // settings, the image cache and the reachability object. The delegates
+    // are kept (not retained).
+    static void initializeWithProductKey(const std::string& productKey, const std::string& secret,
+                                         const std::string& displayName, NSDictionary* settings,
+                                         OFDelegatesContainer* delegates);
+    static bool isInitialized();
+    // The delegates the client was started with; nullptr before.
+    static OFDelegatesContainer* delegates();
+
+    // Whether the player approved the social network (NO until an approval arrives).
+    static bool hasUserApprovedRivor();
+    static void setUserApprovedRivor(bool approved);
+    // Shows the approval screen; one of the invocations is called with the answer.
+    static void presentUserRivorApprovalModalInvocation(OFInvocation* approved, OFInvocation* denied);
+
+    static void launchDashboard();
+    static void launchDashboardWithHighscorePage(const std::string& leaderboardId);
+    static void launchDashboardWithListLeaderboardsPage();
+    static void launchDashboardWithAchievementsPage();
 };

@@ -1,0 +1,11 @@
+#include "OFNotificationData.h"
+
+NS_IMPLEMENT_CLASS(OFNotificationData, NSObject)
+
+OFNotificationData* OFNotificationData::dataWithText(const std::string& text, int category) {
+    return NSMakeAutoreleased<OFNotificationData>([&](OFNotificationData* d) {
+        d->text_ = text;
+        d->category_ = category;
+        return true;
+    });
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The more-games list over the background paper; back returns to the menu.
+#include "CCSprite.h"
+#include "GameEngineMenuMoreGamesLayer.h"
+
+class LrMoreGames : public GameEngineMenuMoreGamesLayer {
+    NS_CLASS(LrMoreGames, GameEngineMenuMoreGamesLayer)
+
+    bool init() override;
+    void show() override;
+    void hide() override;
+    void backToMenu() override;
+
+    NSObject* delegate() const { return delegate_; }
+    void setDelegate(NSObject* d) { delegate_ = d; }
+    CCSprite* paper() const { return paper_; }
+
+private:
+    NSObject* delegate_ = nullptr;
+    CCSprite* paper_ = nullptr;  // a child of the layer
+};
