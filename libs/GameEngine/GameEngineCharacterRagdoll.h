@@ -148,6 +148,11 @@ class GameEngineCharacterRagdoll : public GameEngineCharacter {
 protected:
     ~GameEngineCharacterRagdoll() override;
 
+    // An autoreleased figure of the class, or nullptr.
+    template <class F>
+    static F* makeFigure(GameEnginePhysicWorld* world, CGPoint position, float scale) {
+        return NSMakeAutoreleased<F>([&](F* r) { return r->initWithWorld(world, position, scale); });
+    }
     // The creation sequence: the initial properties from the figure, the
     // hook, then createPhysicObjects. False (logged) for a position or scale
     // no figure can be built at.

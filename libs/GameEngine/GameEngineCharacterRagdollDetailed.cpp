@@ -31,8 +31,7 @@ R::BodySpec polygon(int part, b2Vec2 offset, const std::vector<b2Vec2>& outline)
 GameEngineCharacterRagdollDetailed* GameEngineCharacterRagdollDetailed::ragdollWithWorld(GameEnginePhysicWorld* world,
                                                                                          CGPoint position,
                                                                                          float scale) {
-    return NSMakeAutoreleased<GameEngineCharacterRagdollDetailed>(
-        [&](GameEngineCharacterRagdollDetailed* r) { return r->initWithWorld(world, position, scale); });
+    return makeFigure<GameEngineCharacterRagdollDetailed>(world, position, scale);
 }
 
 bool GameEngineCharacterRagdollDetailed::initWithWorld(GameEnginePhysicWorld* world, CGPoint position, float scale) {

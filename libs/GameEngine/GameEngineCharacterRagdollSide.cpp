@@ -18,8 +18,7 @@ R::BodySpec arm(int part, b2Vec2 offset, b2Vec2 halfExtents) {
 
 GameEngineCharacterRagdollSide* GameEngineCharacterRagdollSide::ragdollWithWorld(GameEnginePhysicWorld* world,
                                                                                  CGPoint position, float scale) {
-    return NSMakeAutoreleased<GameEngineCharacterRagdollSide>(
-        [&](GameEngineCharacterRagdollSide* r) { return r->initWithWorld(world, position, scale); });
+    return makeFigure<GameEngineCharacterRagdollSide>(world, position, scale);
 }
 
 bool GameEngineCharacterRagdollSide::initWithWorld(GameEnginePhysicWorld* world, CGPoint position, float scale) {

@@ -12,8 +12,7 @@ R::BodySpec box(int part, b2Vec2 offset, b2Vec2 halfExtents) {
 
 GameEngineCharacterRagdollSimple* GameEngineCharacterRagdollSimple::ragdollWithWorld(GameEnginePhysicWorld* world,
                                                                                      CGPoint position, float scale) {
-    return NSMakeAutoreleased<GameEngineCharacterRagdollSimple>(
-        [&](GameEngineCharacterRagdollSimple* r) { return r->initWithWorld(world, position, scale); });
+    return makeFigure<GameEngineCharacterRagdollSimple>(world, position, scale);
 }
 
 bool GameEngineCharacterRagdollSimple::initWithWorld(GameEnginePhysicWorld* world, CGPoint position, float scale) {

@@ -11,11 +11,11 @@
 #include "CCTextureCache.h"
 #include "Foundation/NSArray.h"
 #include "Foundation/NSAutoreleasePool.h"
-#include "Foundation/NSBundle.h"
 #include "Foundation/NSDictionary.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/NSNumber.h"
 #include "Foundation/NSString.h"
+#include "FuzzBundle.h"
 #include "FuzzGL.h"
 #include "FuzzScratch.h"
 #include "GameEngineAnimatedCharacter.h"
@@ -78,9 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     NSAutoreleasePool pool;
     NSLogCapture quiet;
     fuzz_gl::ensureContext();
-    const std::string dir = bundle();
-    NSBundle::setMainBundlePath(dir);
-    if (!fixtures::writeFile(dir + "/fuzz.character", std::vector<uint8_t>(data, data + size))) std::abort();
+    fuzzBundleInput(bundle(), "fuzz.character", data, size);
 
     if (GameEngineAnimatedCharacter* c = GameEngineAnimatedCharacter::characterWithFile("fuzz")) {
         GameEngineAnimatedCharacterAnimation* fuzz = c->activeAnimation();

@@ -84,23 +84,12 @@ protected:
         NSBundle::setMainBundlePath(previousBundle);
     }
 
-    // A w x h frame of points (one pixel each) cleared to the colour, set up
-    // for textured, coloured vertex arrays with premultiplied blending.
+    // The engine's 2D frame state over w x h points (one pixel each), cleared
+    // to the colour.
     static void beginFrame(int w, int h, float r, float g, float b) {
-        glViewport(0, 0, w, h);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrthof(0, static_cast<float>(w), 0, static_cast<float>(h), -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        glSetUpFrame2D(w, h);
         glClearColor(r, g, b, 1);
         glClear(GL_COLOR_BUFFER_BIT);
-        glEnable(GL_TEXTURE_2D);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_COLOR_ARRAY);
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     }
 
     // RGBA rows bottom-up, as GL reads them.
