@@ -131,8 +131,10 @@ TEST_F(RagdollTest, EachFigureBuildsItsTableAndTearsDownToAnEmptyWorld) {
             for (int slot = 0; slot < R::kJointSlots; ++slot) {
                 b2RevoluteJoint* joint = r->joints()[slot];
                 EXPECT_EQ(joint != nullptr, f.slots.count(slot) == 1) << "slot " << slot;
-                if (joint) EXPECT_TRUE(joint->IsLimitEnabled()) << "slot " << slot;
-                if (joint) EXPECT_FALSE(joint->IsMotorEnabled()) << "slot " << slot;
+                if (joint) {
+                    EXPECT_TRUE(joint->IsLimitEnabled()) << "slot " << slot;
+                    EXPECT_FALSE(joint->IsMotorEnabled()) << "slot " << slot;
+                }
             }
             for (NSObject* o : *r->physicObjects()) {
                 auto* part = static_cast<GameEnginePhysicObject*>(o);
