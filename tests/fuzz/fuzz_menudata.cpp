@@ -12,9 +12,9 @@
 #include "CCTextureCache.h"
 #include "Foundation/NSArray.h"
 #include "Foundation/NSAutoreleasePool.h"
-#include "Foundation/NSBundle.h"
 #include "Foundation/NSDictionary.h"
 #include "Foundation/NSLog.h"
+#include "FuzzBundle.h"
 #include "FuzzGL.h"
 #include "FuzzScratch.h"
 #include "GameEngineImageButton.h"
@@ -43,9 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     NSAutoreleasePool pool;
     NSLogCapture quiet;
     fuzz_gl::ensureContext();
-    const std::string dir = bundle();
-    NSBundle::setMainBundlePath(dir);
-    if (!fixtures::writeFile(dir + "/fuzz.menudata", std::vector<uint8_t>(data, data + size))) std::abort();
+    fuzzBundleInput(bundle(), "fuzz.menudata", data, size);
     GameEngineMenuLayer::purgeMenudataCache();
 
     // Every layer name the file holds, and one it does not.

@@ -6,9 +6,12 @@
 //   "rope.png"                          20 x 4 at (0, 0)
 //   "tree1.png", "tree2.png", "tree4.png"  8 x 8, numbered with a gap at 3
 // and a fixture that loads it as the engine's default sheet on a headless GL
-// context.
+// context, with the steps of a rendered check: a cleared frame in points,
+// the frame read back, and a review picture written where BIRD_REVIEW_DIR says.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,7 @@
 #include "CCTextureCache.h"
 #include "EngineFixtures.h"
 #include "Foundation/NSBundle.h"
+#include "GL/GLES.h"
 #include "GLTestContext.h"
 #include "GameEngineBase.h"
 #include "GameEngineSpriteSheet.h"
@@ -57,11 +61,18 @@ inline bool writeSheet(const std::string& dir) {
 
 class ExtrasTest : public testing::Test {
 protected:
+    explicit ExtrasTest(int width = 64, int height = 64) : gl(width, height) {}
+
+    // The folder that becomes the main bundle, holding the default sheet:
+    // here a scratch folder the extras' sheet is written to.
+    virtual std::string makeBundle() { return extrasfixtures::writeSheet(bundle.path()) ? bundle.path() : ""; }
+
     void SetUp() override {
         ASSERT_TRUE(gl.ok());
-        ASSERT_TRUE(extrasfixtures::writeSheet(bundle.path()));
+        const std::string dir = makeBundle();
+        ASSERT_FALSE(dir.empty());
         previousBundle = NSBundle::mainBundle()->resourcePath();
-        NSBundle::setMainBundlePath(bundle.path());
+        NSBundle::setMainBundlePath(dir);
         sheet = GameEngineSpriteSheet::spriteSheetWithFile("gameEngineSpriteSheetDefault");
         ASSERT_NE(sheet, nullptr);
         GameEngineBase::setSpriteSheet(sheet);
@@ -73,12 +84,39 @@ protected:
         NSBundle::setMainBundlePath(previousBundle);
     }
 
+    // The engine's 2D frame state over w x h points (one pixel each), cleared
+    // to the colour.
+    static void beginFrame(int w, int h, float r, float g, float b) {
+        glSetUpFrame2D(w, h);
+        glClearColor(r, g, b, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+
+    // RGBA rows bottom-up, as GL reads them.
+    static std::vector<uint8_t> readFrame(int w, int h) {
+        std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return rgba;
+    }
+
+    // With BIRD_REVIEW_DIR set, the frame is also written there as `name`,
+    // top row first.
+    static void writeReview(const std::string& name, int w, int h, const std::vector<uint8_t>& rgba) {
+        const char* dir = std::getenv("BIRD_REVIEW_DIR");
+        if (!dir) return;
+        const size_t row = static_cast<size_t>(w) * 4;
+        std::vector<uint8_t> flipped(rgba.size());
+        for (int y = 0; y < h; ++y)
+            std::copy_n(&rgba[static_cast<size_t>(h - 1 - y) * row], row, &flipped[static_cast<size_t>(y) * row]);
+        EXPECT_TRUE(fixtures::writeFile(std::string(dir) + "/" + name, fixtures::encodeRGBAPNG(w, h, flipped)));
+    }
+
     unsigned sheetChildren() const {
         CCArray* c = sheet->spriteBatchNode()->children();
         return c ? c->count() : 0;
     }
 
-    GLTestContext gl{64, 64};
+    GLTestContext gl;
     ScratchDir bundle;
     std::string previousBundle;
     GameEngineSpriteSheet* sheet = nullptr;

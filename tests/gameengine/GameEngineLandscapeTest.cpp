@@ -268,20 +268,7 @@ TEST_F(LandscapeTest, EdgeChainsCarryTheTagAndABallComesToRestOnThem) {
 // The review picture: with BIRD_REVIEW_DIR set, the frame is also written there
 // as "extras-rope-over-ground.png".
 TEST_F(LandscapeTest, ARopeHangsOverAPatternFilledGround) {
-    glViewport(0, 0, 64, 64);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrthof(0, 64, 0, 64, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glClearColor(0.5f, 0.7f, 1, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glEnable(GL_TEXTURE_2D);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    beginFrame(64, 64, 0.5f, 0.7f, 1);
 
     Ref<GameEngineLandscapeShapeBezier> ground = Ref<GameEngineLandscapeShapeBezier>::adopt(
         NSMake<GameEngineLandscapeShapeBezier>([](GameEngineLandscapeShapeBezier* s) { return s->initWithDict(nullptr); }));
@@ -298,8 +285,7 @@ TEST_F(LandscapeTest, ARopeHangsOverAPatternFilledGround) {
     for (int i = 0; i < 300; ++i) rope->tick(1.0f / 60);
     sheet->spriteBatchNode()->visit();
 
-    std::vector<uint8_t> rgba(64 * 64 * 4);
-    glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    const std::vector<uint8_t> rgba = readFrame(64, 64);
     auto at = [&](int x, int y) { return &rgba[(static_cast<size_t>(y) * 64 + x) * 4]; };
     // Ground: the sheet's colours (little blue), inside the outline only.
     for (CGPoint p : {CGPointMake(5, 5), CGPointMake(44, 20), CGPointMake(14, 22), CGPointMake(60, 2)})
@@ -313,12 +299,5 @@ TEST_F(LandscapeTest, ARopeHangsOverAPatternFilledGround) {
     EXPECT_LT(r[1], 80);
     EXPECT_EQ(at(26, 62)[2], 255);
 
-    if (const char* dir = std::getenv("BIRD_REVIEW_DIR")) {
-        // Rows bottom-up from GL, top-down in the picture.
-        std::vector<uint8_t> flipped(rgba.size());
-        for (int y = 0; y < 64; ++y)
-            std::copy_n(&rgba[static_cast<size_t>(63 - y) * 256], 256, &flipped[static_cast<size_t>(y) * 256]);
-        EXPECT_TRUE(fixtures::writeFile(std::string(dir) + "/extras-rope-over-ground.png",
-                                        fixtures::encodeRGBAPNG(64, 64, flipped)));
-    }
+    writeReview("extras-rope-over-ground.png", 64, 64, rgba);
 }
