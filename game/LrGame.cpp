@@ -30,9 +30,15 @@
 #include "SpikeManager.h"
 #include "Stats.h"
 #include "Tree.h"
+#include "UIKit/UIEvent.h"
 #include "UIKit/UITouchSet.h"
 
-NS_IMPLEMENT_CLASS(LrGame, CCLayer, cls.method("tick:", &LrGame::tick);)
+NS_IMPLEMENT_CLASS(LrGame, CCLayer,
+    cls.method("tick:", &LrGame::tick);
+    // The touch dispatcher hands a standard delegate only the phases it answers.
+    cls.method("ccTouchesBegan:withEvent:", &LrGame::ccTouchesBegan);
+    cls.method("ccTouchesEnded:withEvent:", &LrGame::ccTouchesEnded);
+)
 
 namespace {
 
