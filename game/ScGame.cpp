@@ -1,50 +1,9 @@
 #include "ScGame.h"
 
-#include <set>
-
 #include "CCSprite.h"
-#include "Foundation/NSClass.h"
-#include "Foundation/NSLog.h"
 #include "GameEngineDevice.h"
-#include "GameEngineMenuLayer.h"
-#include "LrGame.h"
-#include "LrGameMode.h"
-#include "LrMenu.h"
-#include "LrMoreGames.h"
-#include "LrPause.h"
-#include "LrShop.h"
-#include "LrSummary.h"
 
 NS_IMPLEMENT_CLASS(ScGame, CCScene)
-
-namespace {
-// The screens talk back to the scene; the pause screen to the play layer.
-void wireScreens(ScGame* scene) {
-    if (auto* menu = dynamic_cast<LrMenu*>(scene->lrMenu())) menu->setSceneDel(scene);
-    if (auto* gameMode = dynamic_cast<LrGameMode*>(scene->lrGameMode())) gameMode->setSceneDel(scene);
-    if (auto* moreGames = dynamic_cast<LrMoreGames*>(scene->lrMoreGames())) moreGames->setDelegate(scene);
-    if (auto* shop = dynamic_cast<LrShop*>(scene->lrShop())) shop->setDelegate(scene);
-    if (auto* summary = dynamic_cast<LrSummary*>(scene->lrSummary())) summary->setDelegate(scene);
-    if (auto* pause = dynamic_cast<LrPause*>(scene->lrPause())) pause->setDelegate(scene->lrGame());
-}
-}  // namespace
-
-GameEngineMenuLayer* ScGame::makeScreen(const std::string& className) {
-    NSClass* cls = NSClassFromString(className);
-    if (!cls || !cls->isSubclassOf(GameEngineMenuLayer::staticClass())) {
-        static std::set<std::string> reported;
-        if (reported.insert(className).second) NSLog("ScGame: no screen %s in this game yet", className);
-        return nullptr;
-    }
-    auto* layer = dynamic_cast<GameEngineMenuLayer*>(cls->alloc());
-    if (!layer) return nullptr;
-    if (!layer->init()) {
-        layer->release();
-        NSLog("ScGame: the screen %s could not be built", className);
-        return nullptr;
-    }
-    return NSAutorelease(layer);
-}
 
 bool ScGame::init() {
     if (!CCScene::init()) return false;
@@ -55,22 +14,30 @@ bool ScGame::init() {
     lrGame_->setDelegate(this);
     addChild(lrGame_.get());
 
-    // The screens in drawing order; each is added right after it is made.
-    const auto add = [this](Ref<GameEngineMenuLayer>& slot, const char* name) {
-        slot = makeScreen(name);
-        if (slot) addChild(slot.get());
+    // The screens in drawing order, each added right after it is made; a
+    // screen whose file is missing from the bundle is left out.
+    const auto add = [this](auto& slot, auto* screen) {
+        slot = screen;
+        if (screen) addChild(screen);
     };
-    add(lrMenu_, "LrMenu");
-    add(lrGameMode_, "LrGameMode");
-    add(lrMoreGames_, "LrMoreGames");
-    add(lrShop_, "LrShop");
-    add(lrOptions_, "LrOptions");
+    add(lrMenu_, NSCreate<LrMenu>());
+    add(lrGameMode_, NSCreate<LrGameMode>());
+    add(lrMoreGames_, NSCreate<LrMoreGames>());
+    add(lrShop_, NSCreate<LrShop>());
+    add(lrOptions_, NSCreate<LrOptions>());
     // Made now, added on top only while shown.
-    lrSummary_ = makeScreen("LrSummary");
-    lrPause_ = makeScreen("LrPause");
+    lrSummary_ = NSCreate<LrSummary>();
+    lrPause_ = NSCreate<LrPause>();
     summaryVisible_ = false;
     pauseVisible_ = false;
-    wireScreens(this);
+
+    // The screens talk back to the scene; the pause screen to the play layer.
+    if (lrMenu_) lrMenu_->setSceneDel(this);
+    if (lrGameMode_) lrGameMode_->setSceneDel(this);
+    if (lrMoreGames_) lrMoreGames_->setDelegate(this);
+    if (lrShop_) lrShop_->setDelegate(this);
+    if (lrSummary_) lrSummary_->setDelegate(this);
+    if (lrPause_) lrPause_->setDelegate(lrGame_.get());
     return true;
 }
 
@@ -83,6 +50,7 @@ void ScGame::addPaper() {
 }
 
 namespace {
+// Screens missing from a broken bundle are null: nothing to show or hide.
 void show(GameEngineMenuLayer* layer) {
     if (layer) layer->show();
 }

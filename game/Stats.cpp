@@ -1,12 +1,16 @@
 #include "Stats.h"
 
+#include <filesystem>
+
 #include "CCAction.h"
 #include "CCActionInterval.h"
 #include "CCLabelAtlas.h"
 #include "CCLabelBMFont.h"
 #include "CCLayer.h"
 #include "CCSprite.h"
+#include "Foundation/NSLog.h"
 #include "Foundation/NSStringFormat.h"
+#include "Support/CCFileUtils.h"
 #include "GameEngineBase.h"
 #include "GameEngineCamera.h"
 #include "GameEngineDevice.h"
@@ -55,7 +59,12 @@ bool Stats::initWithLayer(CCLayer* layer) {
     stars_ = CCArray::arrayWithCapacity(3);
     show(false);
 
-    lbStart_ = CCLabelBMFont::labelWithString("", "markerfelt14.fnt");
+    // A bundle without the font (the label would refuse to start) leaves the hint out.
+    std::error_code ec;
+    if (std::filesystem::exists(CCFileUtils::fullPathFromRelativePath("markerfelt14.fnt"), ec))
+        lbStart_ = CCLabelBMFont::labelWithString("", "markerfelt14.fnt");
+    else
+        NSLog("Stats: no font markerfelt14.fnt: the start hint is left out");
     if (lbStart_) {
         lbStart_->setPosition(layout(240, 235));
         lbStart_->setOpacity(0);

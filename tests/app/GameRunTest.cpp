@@ -45,7 +45,7 @@ std::string flapping(int until) {
     return script;
 }
 
-class GameRun : public testing::Test {
+class ScriptedRun : public testing::Test {
 protected:
     // Runs the game on a fresh home; answers its log.
     std::string play(const std::string& name, const std::string& script, int frames, const std::string& shot = "") {
@@ -76,7 +76,7 @@ protected:
     ScratchDir scratch;
 };
 
-TEST_F(GameRun, AScriptedRunReplaysFrameForFrame) {
+TEST_F(ScriptedRun, AScriptedRunReplaysFrameForFrame) {
     const std::string script = flapping(420);
     const std::string log1 = play("first", script, 400, scratch.file("first.png"));
     const std::string log2 = play("second", script, 400, scratch.file("second.png"));
@@ -87,7 +87,7 @@ TEST_F(GameRun, AScriptedRunReplaysFrameForFrame) {
     EXPECT_TRUE(a == b) << "the two runs' last frames differ";
 }
 
-TEST_F(GameRun, FlappingLivesLongerThanFalling) {
+TEST_F(ScriptedRun, FlappingLivesLongerThanFalling) {
     const long falling = stepsFlown(play("falling", tapOnly(), 400));
     ASSERT_GT(falling, 0) << "the bird that never flaps must hit the ground";
     const std::string log = play("flapping", flapping(900), 900);

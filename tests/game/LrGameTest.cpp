@@ -20,10 +20,12 @@
 #include "GameEngineSpriteSheet.h"
 #include "GameEngineStorage.h"
 #include "GameHelper.h"
+#include "GamePilot.h"
 #include "GameTestSupport.h"
 #include "ImageFixtures.h"
 #include "LrGame.h"
 #include "Plane.h"
+#include "ScGame.h"
 #include "Spike.h"
 #include "SpikeManager.h"
 #include "Stats.h"
@@ -300,37 +302,6 @@ TEST_F(PlayLayer, ResetReturnsEveryObjectToItsStart) {
     EXPECT_LT(SpikeManager::Instance()->getLastSpike()->worldX(), 330 + 118);
 }
 
-// Steers like a player: holds the right half while the bird is below the
-// middle of the opening at the next spike.
-class Pilot {
-public:
-    explicit Pilot(LrGame* game) : game_(game) {}
-    void step() {
-        Bird* bird = Bird::Instance();
-        float target = 160;
-        CCArray* spikes = SpikeManager::Instance()->spikes();
-        for (unsigned i = 0; i < spikes->count(); ++i) {
-            auto* spike = static_cast<Spike*>(spikes->objectAtIndex(i));
-            if (spike->getScreenX() < 40 || spike->exploded()) continue;
-            target = spike->spikeType() == 0 ? (320 - spike->length()) / 2 : (spike->length() + 320) / 2;
-            break;
-        }
-        const bool hold = bird->getScreenPosition().y + bird->speedY() * 4 < target;
-        if (hold && !touch_) {
-            touch_ = NSCreate<UITouch>();
-            touch_->placeAt(CCDirector::sharedDirector()->convertToUI(CGPointMake(400, 160)));
-            game_->ccTouchesBegan(UITouchSet::setWithObject(touch_.get()), nullptr);
-        } else if (!hold && touch_) {
-            game_->ccTouchesEnded(UITouchSet::setWithObject(touch_.get()), nullptr);
-            touch_ = nullptr;
-        }
-    }
-
-private:
-    LrGame* game_;
-    Ref<UITouch> touch_;
-};
-
 // A run steered by the pilot, drawn at fixed frames over the cave background:
 // in the tree, between spikes, the plane, the fall. The frames land in the
 // build folder as run-tree.png, run-flight.png, run-plane.png, run-fall.png.
@@ -362,7 +333,7 @@ TEST_F(PlayLayer, ReviewFramesOfASteeredRun) {
                                         fixtures::encodeRGBAPNG(240, 160, half)));
     };
     shoot("tree");
-    Pilot pilot(game_);
+    gametest::Pilot pilot(game_);
     int frame = 0, planeFrame = -1, deathFrame = -1;
     while (frame < 60 * 120 && (deathFrame < 0 || frame < deathFrame + 20)) {
         NSAutoreleasePool pool;
@@ -383,6 +354,48 @@ TEST_F(PlayLayer, ReviewFramesOfASteeredRun) {
     GameHelper::setFixedSeed(std::nullopt);
     EXPECT_GT(deathFrame < 0 ? frame : deathFrame, 600) << "the pilot flies at least ten seconds";
     std::printf("steered run: plane at frame %d, death at frame %d, %d m\n", planeFrame, deathFrame, gh->finalScore());
+}
+
+TEST_F(PlayLayer, TheSceneHoldsItsLayersInDrawingOrder) {
+    ScGame* scene = NSCreate<ScGame>();
+    ASSERT_NE(scene, nullptr);
+    CCArray* children = scene->children();
+    ASSERT_GE(children->count(), 2u);
+    EXPECT_NE(dynamic_cast<CCSprite*>(children->objectAtIndex(0)), nullptr);  // the background
+    EXPECT_EQ(children->objectAtIndex(1), scene->lrGame());
+    EXPECT_EQ(scene->lrGame()->delegate(), scene);
+    // The screens in their order; the summary and pause off the tree.
+    unsigned next = 2;
+    const std::vector<CCNode*> screens = {scene->lrMenu(), scene->lrGameMode(), scene->lrMoreGames(),
+                                          scene->lrShop(), scene->lrOptions()};
+    for (CCNode* screen : screens) {
+        ASSERT_NE(screen, nullptr);
+        ASSERT_LT(next, children->count());
+        EXPECT_EQ(children->objectAtIndex(next++), screen);
+    }
+    EXPECT_EQ(children->count(), next);
+    EXPECT_EQ(scene->lrMenu()->sceneDel(), scene);
+    EXPECT_EQ(scene->lrPause()->delegate(), scene->lrGame());
+    EXPECT_FALSE(scene->summaryVisible());
+    EXPECT_FALSE(scene->pauseVisible());
+
+    scene->showSummary(true);
+    scene->showSummary(true);
+    EXPECT_TRUE(scene->summaryVisible());
+    EXPECT_EQ(children->count(), next + 1);
+    EXPECT_EQ(children->lastObject(), scene->lrSummary());
+    scene->showSummary(false);
+    scene->showSummary(false);
+    EXPECT_FALSE(scene->summaryVisible());
+    EXPECT_EQ(children->count(), next);
+
+    // The menu covers the run; the game screen starts a run in the tree.
+    scene->showGame();
+    EXPECT_FALSE(scene->lrGame()->menuActive());
+    EXPECT_EQ(scene->lrGame()->gameState(), kLrGameStateWaiting);
+    scene->showMenu();
+    EXPECT_TRUE(scene->lrGame()->menuActive());
+    EXPECT_TRUE(scene->lrGame()->nest()->isShowing());
 }
 
 TEST(GameProducts, IdentifiersFollowTheDevice) {

@@ -1,0 +1,224 @@
+// One minute of a run (3,600 frames of the fixed step), headless at 480 × 320:
+// the play layer steered like a player over the real bundle, a fixed seed, a
+// new run whenever the bird dies. Per frame the engine's CPU time covers the
+// game's step, the scheduler (actions, particles) and the drawing submitted
+// and finished; the baseline draws the same number of textured quads per
+// frame (the average the engine drew) from the same sprite-sheet texture in
+// one raw OpenGL ES call. The ratio follows the table.
+//
+// With LP_NUM_THREADS=0 (set here unless given) the driver draws on the
+// calling thread, so the CPU time is what the frame costs.
+//
+//   ./build/rel/bench/bench_run
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CCAtlasNode.h"
+#include "CCLayer.h"
+#include "CCParticleSystem.h"
+#include "CCScheduler.h"
+#include "CCSprite.h"
+#include "CCSpriteBatchNode.h"
+#include "CCTexture2D.h"
+#include "CCTextureAtlas.h"
+#include "Foundation/NSAutoreleasePool.h"
+#include "Foundation/NSBundle.h"
+#include "Foundation/NSPathUtilities.h"
+#include "Foundation/Ref.h"
+#include "GLTestContext.h"
+#include "GameEngineAudio.h"
+#include "GameEngineBase.h"
+#include "GameEnginePhysicWorld.h"
+#include "GameEngineSpriteSheet.h"
+#include "GameHelper.h"
+#include "GamePilot.h"
+#include "LrGame.h"
+
+namespace {
+
+constexpr int kWidth = 480, kHeight = 320;
+constexpr int kFrames = 60 * 60;
+
+std::map<std::string, double> g_cpuPerFrame;  // microseconds
+double g_quadsPerFrame = 0;
+
+// The quads a frame draws: the sheet's batch, the background, the labels'
+// characters and every live particle.
+unsigned quadsOf(CCNode* node) {
+    unsigned n = 0;
+    if (auto* batch = dynamic_cast<CCSpriteBatchNode*>(node))
+        n += batch->textureAtlas()->totalQuads();
+    else if (auto* atlasNode = dynamic_cast<CCAtlasNode*>(node))
+        n += atlasNode->textureAtlas() ? atlasNode->textureAtlas()->totalQuads() : 0;
+    else if (auto* particles = dynamic_cast<CCParticleSystem*>(node))
+        n += particles->particleCount();
+    else if (dynamic_cast<CCSprite*>(node) && node->visible())
+        n += 1;
+    if (CCArray* children = node->children())
+        for (unsigned i = 0; i < children->count(); ++i) n += quadsOf(static_cast<CCNode*>(children->objectAtIndex(i)));
+    return n;
+}
+
+class World {
+public:
+    World() : gl_(kWidth, kHeight) {
+        char tmpl[] = "/tmp/bench-run-XXXXXX";
+        if (mkdtemp(tmpl)) home_ = tmpl;
+        NSSetHomeDirectory(home_);
+        NSBundle::setMainBundlePath(std::string(BIRD_SOURCE_DIR) + "/resources");
+        if (!gl_.ok()) return;
+        sheet_ = GameEngineSpriteSheet::spriteSheetWithFile("gameEngineSpriteSheetDefault");
+        GameEngineBase::setSpriteSheet(sheet_.get());
+        GameEngineBase::setPhysicWorld(GameEnginePhysicWorld::worldWithGravity(CGPointZero));
+        GameEngineAudio::Instance()->setDisabled(true);
+        GameHelper::setFixedSeed(14);
+        srandom(14);
+        game_ = NSCreate<LrGame>();
+        stage_ = CCLayer::node();
+        CCSprite* paper = CCSprite::spriteWithFile("back_l4.pvr");
+        if (paper) {
+            paper->setPosition(CGPointMake(240, 160));
+            stage_->addChild(paper);
+        }
+        stage_->addChild(game_.get());
+        stage_->onEnter();
+        game_->unschedule(sel("tick:"));  // stepped by the frame below
+        game_->showNest(false);
+        game_->hideMenu();
+        pilot_ = std::make_unique<gametest::Pilot>(game_.get());
+        ok_ = sheet_ && game_;
+    }
+    ~World() {
+        if (!home_.empty()) std::filesystem::remove_all(home_);
+    }
+    bool ok() const { return ok_; }
+
+    // One frame of play, drawn and finished; a dead bird's run starts again
+    // once the summary would show.
+    void frame() {
+        NSAutoreleasePool pool;
+        if (game_->gameState() == kLrGameStateAfterGame) game_->reset(true);
+        if (game_->gameState() <= kLrGameStateFlying) pilot_->step();
+        game_->tick(1.0f / 60);
+        CCScheduler::sharedScheduler()->tick(1.0f / 60);
+        glSetUpFrame2D(kWidth, kHeight);
+        glClear(GL_COLOR_BUFFER_BIT);
+        stage_->visit();
+        glFinish();
+    }
+    unsigned quads() const { return quadsOf(stage_.get()); }
+    CCTexture2D* sheetTexture() const { return sheet_->spriteBatchNode()->texture(); }
+
+private:
+    GLTestContext gl_;
+    std::string home_;
+    Ref<GameEngineSpriteSheet> sheet_;
+    Ref<LrGame> game_;
+    Ref<CCLayer> stage_;
+    std::unique_ptr<gametest::Pilot> pilot_;
+    bool ok_ = false;
+};
+
+World* world() {
+    static World* w = new World;
+    return w;
+}
+
+void BM_EngineRun(benchmark::State& state) {
+    World* w = world();
+    if (!w->ok()) {
+        state.SkipWithError("no headless GL context or no bundle");
+        return;
+    }
+    double quads = 0;
+    for (auto _ : state) {
+        w->frame();
+        state.PauseTiming();
+        quads += w->quads();
+        state.ResumeTiming();
+    }
+    g_quadsPerFrame = quads / static_cast<double>(state.iterations());
+    state.counters["quads"] = g_quadsPerFrame;
+}
+
+void BM_BaselineQuads(benchmark::State& state) {
+    World* w = world();
+    if (!w->ok() || g_quadsPerFrame <= 0) {
+        state.SkipWithError("the engine run must come first");
+        return;
+    }
+    const int n = static_cast<int>(g_quadsPerFrame + 0.5);
+    // Quads spread over the screen, each showing a 32-point square of the sheet.
+    std::vector<GLfloat> vertices, texCoords;
+    std::vector<GLubyte> colors;
+    std::vector<GLushort> indices;
+    for (int i = 0; i < n; ++i) {
+        const float x = static_cast<float>((i * 37) % (kWidth - 32)), y = static_cast<float>((i * 53) % (kHeight - 32));
+        const GLfloat v[] = {x, y, x + 32, y, x, y + 32, x + 32, y + 32};
+        const GLfloat t[] = {0, 0, 0.1f, 0, 0, 0.1f, 0.1f, 0.1f};
+        vertices.insert(vertices.end(), v, v + 8);
+        texCoords.insert(texCoords.end(), t, t + 8);
+        for (int k = 0; k < 4; ++k) colors.insert(colors.end(), {255, 255, 255, 255});
+        const GLushort b = static_cast<GLushort>(i * 4);
+        indices.insert(indices.end(), {b, static_cast<GLushort>(b + 1), static_cast<GLushort>(b + 2),
+                                       static_cast<GLushort>(b + 1), static_cast<GLushort>(b + 2),
+                                       static_cast<GLushort>(b + 3)});
+    }
+    const GLuint name = w->sheetTexture()->name();
+    for (auto _ : state) {
+        glSetUpFrame2D(kWidth, kHeight);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, name);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glVertexPointer(2, GL_FLOAT, 0, vertices.data());
+        glTexCoordPointer(2, GL_FLOAT, 0, texCoords.data());
+        glColorPointer(4, GL_UNSIGNED_BYTE, 0, colors.data());
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_SHORT, indices.data());
+        glFinish();
+    }
+    state.counters["quads"] = n;
+}
+
+// Keeps each benchmark's CPU time per frame for the summary.
+class Reporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (!r.error_occurred && r.iterations > 0)
+                g_cpuPerFrame[r.benchmark_name()] = r.cpu_accumulated_time / static_cast<double>(r.iterations) * 1e6;
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("LP_NUM_THREADS", "0", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    benchmark::RegisterBenchmark("engine run, 480x320", BM_EngineRun)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("raw GL, same quads", BM_BaselineQuads)
+        ->Iterations(kFrames)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::Initialize(&argc, argv);
+    Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto engine = g_cpuPerFrame.find("engine run, 480x320/iterations:3600");
+    const auto raw = g_cpuPerFrame.find("raw GL, same quads/iterations:3600");
+    if (engine != g_cpuPerFrame.end() && raw != g_cpuPerFrame.end() && raw->second > 0)
+        std::printf("\nCPU per frame: engine %.1f us, raw GL %.1f us for %.0f quads: ratio %.2f\n", engine->second,
+                    raw->second, g_quadsPerFrame, engine->second / raw->second);
+    benchmark::Shutdown();
+    return 0;
+}
