@@ -33,12 +33,10 @@
 #include "UIKit/UIEvent.h"
 #include "UIKit/UITouchSet.h"
 
-NS_IMPLEMENT_CLASS(LrGame, CCLayer,
-    cls.method("tick:", &LrGame::tick);
-    // The touch dispatcher hands a standard delegate only the phases it answers.
-    cls.method("ccTouchesBegan:withEvent:", &LrGame::ccTouchesBegan);
-    cls.method("ccTouchesEnded:withEvent:", &LrGame::ccTouchesEnded);
-)
+NS_IMPLEMENT_CLASS(LrGame, CCLayer, cls.method("tick:", &LrGame::tick);
+                   cls.method("ccTouchesBegan:withEvent:", &LrGame::ccTouchesBegan);
+                   cls.method("ccTouchesEnded:withEvent:", &LrGame::ccTouchesEnded);
+                   cls.method("ccTouchesCancelled:withEvent:", &LrGame::ccTouchesCancelled);)
 
 namespace {
 
@@ -410,6 +408,11 @@ void LrGame::ccTouchesEnded(UITouchSet* touches, UIEvent*) {
             bird_->setAbilityTouched(false);
         }
     }
+}
+
+void LrGame::ccTouchesCancelled(UITouchSet* touches, UIEvent* event) {
+    // A finger the system took away lets go as a lifted one does.
+    ccTouchesEnded(touches, event);
 }
 
 // --- collisions and effects ---------------------------------------------------------

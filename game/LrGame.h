@@ -61,6 +61,7 @@ class LrGame : public CCLayer {
 
     void ccTouchesBegan(UITouchSet* touches, UIEvent* event) override;
     void ccTouchesEnded(UITouchSet* touches, UIEvent* event) override;
+    void ccTouchesCancelled(UITouchSet* touches, UIEvent* event) override;
 
     void checkBirdCollisions();
     void handleBirdDeath();
