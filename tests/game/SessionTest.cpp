@@ -1,0 +1,162 @@
+// Whole sessions of the game program started as a player starts it (one
+// process per start, over one home), driven by scripted touches: the menu,
+// the options with sound off and on across a restart, the shop, more games,
+// the bird selection, play through the tutorial, death, summary, retry,
+// death and back to the menu. Writes review pictures of every screen into
+// the build folder.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../app/ChildProcess.h"
+#include "TestPaths.h"
+
+namespace {
+
+using Dump = std::map<std::string, std::string>;
+
+struct Session {
+    std::string out, err;
+    int status = -1;
+    std::map<long, Dump> dumps;  // by frame
+
+    const Dump& at(long frame) const {
+        static const Dump none;
+        auto it = dumps.find(frame);
+        return it == dumps.end() ? none : it->second;
+    }
+};
+
+// A tap: down at `frame`, up two frames later.
+std::string tap(long frame, float x, float y, int finger = 1) {
+    std::ostringstream s;
+    s << frame << " began " << finger << " " << x << " " << y << "\n"
+      << frame + 2 << " ended " << finger << " " << x << " " << y << "\n";
+    return s.str();
+}
+
+Session play(const std::string& home, const std::string& touches, const std::string& script, long frames,
+             const std::string& device = "iphone") {
+    ScratchDir files;
+    {
+        std::ofstream(files.file("touches.txt")) << touches;
+        std::ofstream(files.file("script.txt")) << script;
+    }
+    ChildProcess child({GAME_PROBE, "--home", home, "--resources", std::string(BIRD_SOURCE_DIR) + "/resources",
+                        "--script", files.file("script.txt"), "--touches", files.file("touches.txt"), "--device",
+                        device, "--headless", "--fixed-step", "--frames", std::to_string(frames)});
+    Session s;
+    if (!child.wait(300)) return s;
+    s.status = child.status();
+    s.out = child.out();
+    s.err = child.err();
+    std::istringstream lines(s.out);
+    for (std::string line; std::getline(lines, line);) {
+        Dump d;
+        std::istringstream fields(line);
+        for (std::string field; fields >> field;) {
+            const auto eq = field.find('=');
+            if (eq != std::string::npos) d[field.substr(0, eq)] = field.substr(eq + 1);
+        }
+        if (d.count("frame")) s.dumps[std::stol(d["frame"])] = d;
+    }
+    return s;
+}
+
+std::string review(const std::string& name) { return std::string(BIRD_BINARY_DIR) + "/" + name; }
+
+TEST(Session, MenuOptionsShopMoreGamesSelectionTutorialRunsSummaryRetryAndMenu) {
+    ScratchDir home;
+    // First start: the options, sound off; closing the program saves it.
+    {
+        std::string touches = tap(100, 240, 138) + tap(140, 330, 180);
+        Session s = play(home.path(), touches,
+                         "95 dump\n95 shot " + review("screen-menu.png") + "\n130 dump\n135 shot " +
+                             review("screen-options.png") + "\n160 dump\n",
+                         180);
+        ASSERT_EQ(s.status, 0) << s.err;
+        EXPECT_EQ(s.at(95).at("menu"), "1") << s.out;
+        EXPECT_EQ(s.at(130).at("options"), "1") << s.out;
+        EXPECT_EQ(s.at(160).at("audioDisabled"), "1") << s.out;
+        EXPECT_EQ(s.at(160).at("soundDisabled"), "1") << s.out;
+    }
+    // Second start: still off; on again, then the rest of the session.
+    std::string touches, script;
+    long f = 100;
+    auto step = [&](float x, float y, long wait = 40) {
+        touches += tap(f, x, y);
+        f += wait;
+    };
+    auto dump = [&](const std::string& shot = "") {
+        script += std::to_string(f - 5) + " dump\n";
+        if (!shot.empty()) script += std::to_string(f - 5) + " shot " + review(shot) + "\n";
+        return f - 5;
+    };
+    const long started = dump();
+    step(240, 138);                   // options
+    step(330, 180);                   // sound on
+    const long soundOn = dump();
+    step(240, 44);                    // back
+    step(240, 42, 60);                // shop
+    const long shop = dump("screen-shop.png");
+    step(450, 20);                    // back
+    step(424 + 36 + 4, 72, 60);       // the badge, 4 points outside its box
+    const long moreGames = dump("screen-more-games.png");
+    step(450, 20);                    // back
+    step(240, 186);                   // play: the bird selection
+    for (int i = 0; i < 4; ++i) step(360, 200, 12);  // to the fifth kind
+    f += 30;
+    const long fifth = dump("screen-bird-smoky.png");
+    step(120, 200, 12);               // back to the fourth
+    f += 30;
+    dump("screen-bird-houdini.png");
+    step(360, 200, 12);               // the fifth again
+    step(330, 90, 12);                // cave: easy -> medium
+    step(330, 90, 30);                // -> hard, the fourth entry
+    const long cave = dump();
+    step(396, 34, 10);                // fly!
+    step(396, 34, 60);                // a second tap while fading: nothing
+    const long tutorial = dump();
+    step(240, 160, 20);               // the tutorial's pages
+    step(240, 160, 20);
+    step(240, 160, 30);
+    const long run = dump();
+    step(400, 160, 200);              // the first flap; the bird falls and dies
+    const long summary = dump("screen-summary.png");
+    step(240, 120, 80);               // retry
+    const long retried = dump();
+    step(400, 160, 200);              // another run, another death
+    step(150, 66, 40);                // menu
+    const long menu = dump();
+    Session s = play(home.path(), touches, script, f + 10);
+    ASSERT_EQ(s.status, 0) << s.err;
+
+    EXPECT_EQ(s.at(started).at("audioDisabled"), "1") << s.out;
+    EXPECT_EQ(s.at(soundOn).at("audioDisabled"), "0") << s.out;
+    EXPECT_EQ(s.at(soundOn).at("soundDisabled"), "0") << s.out;
+    EXPECT_EQ(s.at(shop).at("shop"), "1") << s.out;
+    EXPECT_EQ(s.at(moreGames).at("moreGames"), "1") << s.out;
+    EXPECT_EQ(s.at(fifth).at("gameMode"), "1") << s.out;
+    EXPECT_EQ(s.at(fifth).at("selectedBird"), "4") << s.out;
+    EXPECT_EQ(s.at(fifth).at("bird"), "Smoky") << s.out;
+    EXPECT_EQ(s.at(fifth).at("birdText"), "Smoky,_has_a_powerful_explosion_ability") << s.out;
+    EXPECT_EQ(s.at(cave).at("cave"), "3") << s.out;
+    EXPECT_EQ(s.at(cave).at("storedCave"), "3") << s.out;
+    EXPECT_EQ(s.at(tutorial).at("tutorial"), "1") << s.out;
+    EXPECT_EQ(s.at(run).at("tutorial"), "0") << s.out;
+    EXPECT_EQ(s.at(run).at("didTutorial"), "1") << s.out;
+    EXPECT_EQ(s.at(run).at("state"), "0") << s.out;
+    EXPECT_EQ(s.at(run).at("menuActive"), "0") << s.out;
+    EXPECT_EQ(s.at(summary).at("summary"), "1") << s.out;
+    EXPECT_EQ(s.at(summary).at("gamesPlayed"), "1") << s.out;
+    EXPECT_EQ(s.at(retried).at("summary"), "0") << s.out;
+    EXPECT_EQ(s.at(retried).at("state"), "0") << s.out;
+    EXPECT_EQ(s.at(menu).at("menu"), "1") << s.out;
+    EXPECT_EQ(s.at(menu).at("gamesPlayed"), "2") << s.out;
+}
+
+}  // namespace
