@@ -88,12 +88,12 @@ GameEngineBase* GameEngineBase::Instance() {
     create("GameEngineAnimationProvider", &GameEngineAnimationProvider::Instance);
     create("GameEngineParticleManager", &GameEngineParticleManager::Instance);
     create("GameEngineAds", &GameEngineAds::Instance);
-    create("GameEngineNewsFeed", &GameEngineNewsFeed::Instance);
-    create("GameEngineNewsService", &GameEngineNewsService::Instance);
-
-    // The news feed asks the reachability manager (made on first use) before each download.
+    // The news feed asks the reachability manager (made on first use) before
+    // each download, the first one already while it is made.
     GameEngineNewsFeed::setInternetReachableProbe(
         [] { return GameEngineReachabilityManager::Instance()->isInternetReachable(); });
+    create("GameEngineNewsFeed", &GameEngineNewsFeed::Instance);
+    create("GameEngineNewsService", &GameEngineNewsService::Instance);
     return g_engine;
 }
 

@@ -71,9 +71,11 @@ void SKStore::load() {
         unreachable_ = "the store's catalogue InAppProducts.plist is missing";
     } else {
         std::string error;
-        auto* root = NSCast<NSDictionary>(NSPropertyListSerialization::propertyListWithContentsOfFile(path, &error));
+        NSObject* plist = NSPropertyListSerialization::propertyListWithContentsOfFile(path, &error);
+        auto* root = NSCast<NSDictionary>(plist);
         NSArray* list = root ? root->arrayForKey("Products") : nullptr;
-        if (!root) unreachable_ = "the store's catalogue " + path + " cannot be read: " + error;
+        if (!plist) unreachable_ = "the store's catalogue " + path + " cannot be read: " + error;
+        else if (!root) unreachable_ = "the store's catalogue " + path + " is not a dictionary";
         else if (!list) unreachable_ = "the store's catalogue " + path + " has no \"Products\" list";
         if (root && root->containsKey("PaymentsEnabled")) paymentsEnabled_ = root->boolForKey("PaymentsEnabled");
         unsigned index = 0;

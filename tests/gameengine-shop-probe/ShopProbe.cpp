@@ -5,8 +5,9 @@
 //   shop_probe --home DIR --resources DIR [--outcome PRODUCT=STATE]... [platform options]
 //       Starts through GameEngineAppDelegate with an engine object that
 //       registers the game's four store products, the seed pack granting 15
-//       seeds; runGame builds the scene "ScGame" of "menu.menudata" and shows
-//       its shop layer "LrShop". STATE is purchased, cancelled, purchasing or
+//       seeds; runGame builds the scene "ScGame" of "menu.menudata" over a
+//       light backdrop standing in for the game's own scene and shows its
+//       shop layer "LrShop". STATE is purchased, cancelled, purchasing or
 //       failed: how the store settles that product's payments in this run.
 //       Prints "seeds N" (the stored count) when the application ends.
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "CCDirector.h"
+#include "CCLayerColor.h"
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSException.h"
@@ -58,6 +60,7 @@ class GameEngine : public GameEngineBase {
     }
     void runGame() override {
         GameEngineScene* scene = GameEngineScene::sceneFromFile("menu", "ScGame");
+        scene->addChild(CCLayerColor::layerWithColor(ccc4(214, 196, 156, 255)), -1);
         scene->showLayerWithName("LrShop");
         CCDirector::sharedDirector()->runWithScene(scene);
     }

@@ -54,7 +54,7 @@ TEST(GameEngineReachability, FlagWordsClassifyAsTheTableSays) {
         EXPECT_EQ(GameEngineReachability::networkStatusForFlags(c.flags), c.network) << c.flags;
         EXPECT_EQ(GameEngineReachability::localWiFiStatusForFlags(c.flags), c.localWiFi) << c.flags;
     }
-    EXPECT_EQ(GameEngineReachability::flagsText(R | WWAN | Req | Direct), "Reachability Flags: WR c------d");
+    EXPECT_EQ(GameEngineReachability::flagsText(R | WWAN | Req | Direct), "Reachability Flags: WR c-----d");
     EXPECT_EQ(GameEngineReachability::flagsText(0), "Reachability Flags: -- -------");
 }
 
@@ -84,7 +84,7 @@ TEST(GameEngineReachability, TargetsReadTheirFlagsAndKnowTheirKeys) {
     EXPECT_TRUE(host->isInterventionRequired());
     EXPECT_TRUE(host->isConnectionOnDemand());
     EXPECT_FALSE(host->isReachable());
-    EXPECT_EQ(host->description(), "example.org\tReachability Flags: -R ci--D--\tOnline:No");
+    EXPECT_EQ(host->description(), "example.org\tReachability Flags: -R c-i-D--\tOnline:No");
     EXPECT_TRUE(internet->isEqual(GameEngineReachability::reachabilityForInternetConnection()));
     EXPECT_FALSE(internet->isEqual(host));
     SCNetworkReachability::clearSimulatedFlags();

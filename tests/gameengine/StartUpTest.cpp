@@ -71,6 +71,9 @@ TEST_F(StartUpTest, LaunchCreatesTheSingletonsInOrderOnceAndQuitsCleanly) {
     ASSERT_NE(second, lines.end()) << probe.log();
     EXPECT_TRUE(linesStartingWith(std::vector<std::string>(second, lines.end()), "GameEngineBase: created ").empty());
     EXPECT_TRUE(linesStartingWith(lines, "GameEngineSpriteSheet:").empty()) << "the default sheet loads";
+    // The news feed's first download asked the reachability manager.
+    EXPECT_FALSE(linesStartingWith(lines, "GameEngineReachabilityManager: InternetConnection\t").empty())
+        << probe.log();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "probe: physics world with gravity (0, 0), 2 steps per tick"),
               lines.end());
 

@@ -162,6 +162,7 @@ TEST_F(StoreKitTest, AMissingOrDamagedCatalogueMeansTheStoreCannotBeReached) {
         EXPECT_TRUE(SKPaymentQueue::canMakePayments()) << "only the catalogue can turn payments off";
         for (NSObject* t : *SKPaymentQueue::defaultQueue()->transactions())
             SKPaymentQueue::defaultQueue()->finishTransaction(NSCast<SKPaymentTransaction>(t));
+        drain();
     }
     writeCatalogue(false);
     EXPECT_FALSE(SKPaymentQueue::canMakePayments());
