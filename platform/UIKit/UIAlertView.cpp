@@ -128,6 +128,7 @@ void UIAlertView::placeOnScreen() {
     case UIInterfaceOrientationPortraitUpsideDown: angle = static_cast<float>(M_PI); break;
     default: break;
     }
+    setContentScaleFactor(UIScreen::mainScreen()->scale());
     setTransform(CGAffineTransformIdentity);
     setFrame(screen);
     if (sideways) setBounds(CGRectMake(0, 0, screen.size.height, screen.size.width));
