@@ -79,9 +79,9 @@ void fillRoundedRect(CGContextRef context, CGRect rect, float radius) {
     }
 }
 
-float textHeight(const std::string& text, UIFont* font, float width) {
-    if (text.empty() || !font) return 0;
-    return sizeWithFont(text, font, CGSizeMake(width, 10000), UILineBreakModeWordWrap).height;
+float textHeight(const std::string& text, UIFont* font, float width, float maxHeight = 10000) {
+    if (text.empty() || !font || maxHeight <= 0) return 0;
+    return sizeWithFont(text, font, CGSizeMake(width, maxHeight), UILineBreakModeWordWrap).height;
 }
 
 }  // namespace
@@ -208,16 +208,19 @@ UIAlertView::Layout UIAlertView::layout() const {
     const CGRect b = bounds();
     const float width = std::min(kPanelWidth, b.size.width - 2 * kGap);
     const float inner = width - 2 * kPadding;
-    const float titleH = textHeight(title_, titleFont(), inner);
-    const float messageH = textHeight(message_, messageFont(), inner);
     const size_t n = buttons_.size();
     const bool sideBySide = n == 2;
     const size_t rows = sideBySide ? 1 : n;
+    // The buttons always fit on the screen: the title and a long message
+    // give up lines first, down to buttons of the least height.
+    const float room = b.size.height - 2 * kGap;
+    const float buttonsAtLeast = rows * kMinButtonHeight + (rows ? (rows - 1) * kGap : 0);
+    const float textRoom = room - 3 * kPadding - buttonsAtLeast - kGap;
+    const float titleH = textHeight(title_, titleFont(), inner, textRoom);
+    const float messageH = textHeight(message_, messageFont(), inner, textRoom - titleH);
     float buttonH = kButtonHeight;
     const float textH = titleH + (titleH > 0 && messageH > 0 ? kGap : 0) + messageH;
     float height = kPadding + textH + (n ? kPadding : 0) + rows * buttonH + (rows ? (rows - 1) * kGap : 0) + kPadding;
-    // A panel taller than the screen gives up button height first.
-    const float room = b.size.height - 2 * kGap;
     if (height > room && rows > 0) {
         buttonH = std::max(kMinButtonHeight, buttonH - (height - room) / static_cast<float>(rows));
         height = kPadding + textH + kPadding + rows * buttonH + (rows - 1) * kGap + kPadding;

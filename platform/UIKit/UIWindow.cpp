@@ -10,10 +10,11 @@ NS_IMPLEMENT_CLASS(UIWindow, UIView,
 
 namespace {
 UIWindow* g_key = nullptr;
-// Windows made visible, in that order; not retained (a window leaves at its end).
+// Windows made visible, in that order; not retained (a window leaves at its
+// end). Never destroyed: windows held by statics end after it would.
 std::vector<UIWindow*>& madeVisible() {
-    static std::vector<UIWindow*> windows;
-    return windows;
+    static auto* windows = new std::vector<UIWindow*>();
+    return *windows;
 }
 }  // namespace
 

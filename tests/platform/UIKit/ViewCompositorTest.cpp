@@ -295,6 +295,22 @@ TEST_F(ViewCompositorTest, AnAlertIsDrawnDimmedAndCentredInTheInterfaceOrientati
     EXPECT_LT(inButton.x, 160);
     const Pixel button = at(static_cast<int>(inButton.x), static_cast<int>(inButton.y));
     EXPECT_GT(button.b, button.r);
+
+    // However long the message, every button stays on the screen.
+    alert->dismissWithClickedButtonIndex(0, false);
+    UIApplication::sharedApplication()->setStatusBarOrientation(UIInterfaceOrientationLandscapeRight);
+    std::string report;
+    for (int i = 0; i < 80; ++i) report += "a long report line ";
+    UIAlertView* longOne = UIAlertView::alertWithTitle("Assert Failed", report, nullptr, "Ignore", {"OK", "More", "Less"});
+    longOne->show();
+    UIApplication::sharedApplication()->setStatusBarOrientation(UIInterfaceOrientationPortrait);
+    for (int i = 0; i < longOne->numberOfButtons(); ++i) {
+        const CGRect r = longOne->buttonRect(i);
+        EXPECT_GE(r.origin.y, 0);
+        EXPECT_LE(r.origin.y + r.size.height, 320) << i;
+        EXPECT_GE(r.size.height, 28);
+    }
+    EXPECT_LE(longOne->panelRect().origin.y + longOne->panelRect().size.height, 320);
 }
 
 TEST(UIViewGeometry, FrameCentreBoundsAndConversionsWithTransforms) {
