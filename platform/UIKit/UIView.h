@@ -4,8 +4,8 @@
 // Geometry is in points: `frame` in the superview's coordinates, `bounds` in
 // the view's own. Underneath, a view is its bounds placed with their middle at
 // `center` (superview coordinates) through `transform` (about that middle);
-// `frame` is the box round the result, and setting it places the view
-// untransformed. A view lays itself out (`layoutSubviews`) when the
+// `frame` is the box round the result; setting it sets the centre and the
+// bounds' size, as meant for an untransformed view. A view lays itself out (`layoutSubviews`) when the
 // application loop runs the layout pass after `setNeedsLayout`, which adding
 // it to a window, resizing it or changing its content scale call; or at once
 // through `layoutIfNeeded`.
