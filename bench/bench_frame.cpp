@@ -12,7 +12,12 @@
 // Every frame ends with glFinish; with LP_NUM_THREADS=0 (set here unless
 // given) the driver draws on the calling thread, so the CPU time reported is
 // what the frame costs. The engine's view is RGBA8 without depth buffer, so
-// at one window pixel per frame pixel it draws straight into the window.
+// at one window pixel per frame pixel it draws straight into the window; the
+// engine565 runs use an RGB565 view as the game makes it, whose frame the
+// window cannot hold, so it draws into a texture shown in the window; the
+// engine565_copied runs draw the same view into its colour renderbuffer,
+// which presenting copies into a texture first (the way that needs no
+// texture framebuffer).
 // A summary of the ratios follows the table.
 //
 //   ./build/rel/bench/bench_frame --benchmark_min_time=1
@@ -91,6 +96,8 @@ namespace {
 // baseline's own context on the same window.
 struct World {
     std::string profile;
+    std::string format;
+    bool intoRenderbuffer = false;
     std::unique_ptr<NSAutoreleasePool> pool;
     EAGLView* view = nullptr;
     Ref<CCTexture2D> texture;
@@ -111,14 +118,14 @@ struct World {
         GLDisplay::shared().close();
     }
 
-    bool open(const std::string& name) {
+    bool open(const std::string& name, const std::string& colorFormat, bool intoRenderbuffer) {
         profile = name;
+        format = colorFormat;
         if (!UIDevice::selectProfile(name)) return fail("no device profile " + name);
         pool = std::make_unique<NSAutoreleasePool>();
         CCDirectorIOS* director = CCDirector::sharedDirector();
         director->setDeviceOrientation(kCCOrientationPortrait);
-        view = EAGLView::viewWithFrame(UIScreen::mainScreen()->bounds(), kEAGLColorFormatRGBA8, 0, false, nullptr,
-                                       false, 0);
+        view = EAGLView::viewWithFrame(UIScreen::mainScreen()->bounds(), format, 0, false, nullptr, false, 0);
         if (!view) return fail("no GL view: " + GLDisplay::shared().lastError());
         view->layoutIfNeeded();
         director->setOpenGLView(view);
@@ -128,7 +135,11 @@ struct World {
         view->layoutIfNeeded();
         scale = effectiveContentScaleFactor();
         SDL_GL_GetDrawableSize(GLDisplay::shared().window(), &width, &height);
-        if (!view->drawsIntoWindow()) std::fprintf(stderr, "note: the %s view does not draw into the window\n", name.c_str());
+        if (intoRenderbuffer)
+            glBindFramebufferOES(GL_FRAMEBUFFER_OES, static_cast<ES1Renderer*>(view->renderer())->defaultFrameBuffer());
+        else if (!view->drawsIntoWindow())
+            std::fprintf(stderr, "note: the %s %s view does not draw into the window%s\n", format.c_str(), name.c_str(),
+                         view->drawsIntoTexture() ? " but into a texture" : "");
 
         texture = Ref<CCTexture2D>::adopt(bench::makeCellTexture());
         empty = CCScene::node();
@@ -168,11 +179,14 @@ struct World {
 
 World* g_world = nullptr;
 
-World* worldFor(const std::string& profile, benchmark::State& state) {
-    if (!g_world || g_world->profile != profile) {
+World* worldFor(const std::string& profile, benchmark::State& state,
+               const std::string& format = kEAGLColorFormatRGBA8, bool intoRenderbuffer = false) {
+    if (!g_world || g_world->profile != profile || g_world->format != format ||
+        g_world->intoRenderbuffer != intoRenderbuffer) {
         delete g_world;
         g_world = new World();
-        if (!g_world->open(profile)) {
+        g_world->intoRenderbuffer = intoRenderbuffer;
+        if (!g_world->open(profile, format, intoRenderbuffer)) {
             state.SkipWithError(g_world->error.c_str());
             return nullptr;
         }
@@ -184,8 +198,9 @@ World* worldFor(const std::string& profile, benchmark::State& state) {
     return g_world;
 }
 
-void engineFrame(benchmark::State& state, const std::string& profile, int which) {
-    World* world = worldFor(profile, state);
+void engineFrame(benchmark::State& state, const std::string& profile, int which,
+                 const std::string& format = kEAGLColorFormatRGBA8, bool intoRenderbuffer = false) {
+    World* world = worldFor(profile, state, format, intoRenderbuffer);
     if (!world) return;
     CCScene* scene = which == 0 ? world->empty.get() : which == 1 ? world->oneSprite.get() : world->sprites.get();
     world->showScene(scene);
@@ -196,7 +211,8 @@ void engineFrame(benchmark::State& state, const std::string& profile, int which)
     }
     // BIRD_FRAME_PNG=prefix writes each engine frame's last picture, to look at.
     if (const char* prefix = std::getenv("BIRD_FRAME_PNG"))
-        writeFramebufferPNG(std::string(prefix) + "." + std::to_string(which) + "." + profile + ".png");
+        writeFramebufferPNG(std::string(prefix) + "." + std::to_string(which) + "." + format +
+                            (intoRenderbuffer ? ".copied." : ".") + profile + ".png");
 }
 
 void baselineClearSwap(benchmark::State& state, const std::string& profile) {
@@ -312,6 +328,15 @@ int main(int argc, char** argv) {
                                      [p](benchmark::State& s) { baselineSprites(s, p); });
         benchmark::RegisterBenchmark(("engine_1000_sprites" + at).c_str(),
                                      [p](benchmark::State& s) { engineFrame(s, p, 2); });
+        for (bool copied : {false, true}) {
+            for (int which = 0; which < 3; ++which) {
+                const char* names[] = {"_empty", "_one_sprite", "_1000_sprites"};
+                const std::string name = std::string(copied ? "engine565_copied" : "engine565") + names[which] + at;
+                benchmark::RegisterBenchmark(name.c_str(), [p, which, copied](benchmark::State& s) {
+                    engineFrame(s, p, which, kEAGLColorFormatRGB565, copied);
+                });
+            }
+        }
     }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
@@ -333,6 +358,17 @@ int main(int argc, char** argv) {
         if (rawSprites > 0 && sprites > 0)
             std::printf("%s 1,000 moving sprites: engine %.4f ms, baseline %.4f ms; ratio %.3f\n", size.label,
                         sprites / 1e6, rawSprites / 1e6, sprites / rawSprites);
+        for (const char* route : {"engine565", "engine565_copied"}) {
+            const std::string r = route;
+            const double empty565 = get(r + "_empty"), one565 = get(r + "_one_sprite");
+            const double sprites565 = get(r + "_1000_sprites");
+            if (base > 0 && empty565 > 0 && one565 > 0)
+                std::printf("%s fixed cost, %s: %.4f ms empty, %.4f ms one sprite; ratio %.2f / %.2f\n", size.label,
+                            route, empty565 / 1e6, one565 / 1e6, empty565 / base, one565 / base);
+            if (rawSprites > 0 && sprites565 > 0)
+                std::printf("%s 1,000 moving sprites, %s: %.4f ms; ratio %.3f\n", size.label, route,
+                            sprites565 / 1e6, sprites565 / rawSprites);
+        }
     }
     benchmark::Shutdown();
     return 0;

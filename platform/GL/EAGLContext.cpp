@@ -108,3 +108,10 @@ bool EAGLContext::presentWindow() {
     if (t_current != this) return false;
     return GLDisplay::shared().presentWindow();
 }
+
+bool EAGLContext::canPresentTexture() const { return context_ && NSThread::isMainThread(); }
+
+bool EAGLContext::presentTextures(const GLDisplayTexture* textures, size_t count) {
+    if (t_current != this) return false;
+    return GLDisplay::shared().presentTextures(textures, count);
+}

@@ -16,6 +16,7 @@
 
 #include "Foundation/NSObject.h"
 #include "GL/EAGLDrawable.h"
+#include "GL/GLDisplay.h"
 #include "GL/GLES.h"
 
 enum EAGLRenderingAPI { kEAGLRenderingAPIOpenGLES1 = 1, kEAGLRenderingAPIOpenGLES2 = 2 };
@@ -57,6 +58,12 @@ class EAGLContext : public NSObject {
     bool canDrawIntoWindow(const EAGLDrawable* drawable) const;
     // Shows the frame this (current) context drew into the window's own framebuffer.
     bool presentWindow();
+    // Whether this context can show textures in the window (presentTextures):
+    // on the main thread.
+    bool canPresentTexture() const;
+    // Shows the textures in the window, the first as the frame, the rest above
+    // it (GLDisplay::presentTextures); this context stays current.
+    bool presentTextures(const GLDisplayTexture* textures, size_t count);
 
     SDL_GLContext sdlContext() const { return context_; }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "Foundation/NSThread.h"
 
@@ -108,6 +109,7 @@ bool GLDisplay::open() {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // textures above the frame
     glGenTextures(1, &frameTexture_);
     glBindTexture(GL_TEXTURE_2D, frameTexture_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -123,6 +125,7 @@ bool GLDisplay::open() {
     frames_ = 0;
     frameWidth_ = frameHeight_ = 0;
     textureWidth_ = textureHeight_ = 0;
+    shown_.clear();
     return true;
 }
 
@@ -138,6 +141,7 @@ void GLDisplay::close() {
     context_ = nullptr;
     window_ = nullptr;
     frameTexture_ = copyFramebuffer_ = 0;
+    shown_.clear();
     GLSetExtensionString("");
     if (ownsVideo_) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -207,24 +211,61 @@ void GLDisplay::drawFrame() {
     SDL_GL_GetDrawableSize(window_, &w, &h);
     glBindFramebufferOES(GL_FRAMEBUFFER_OES, 0);
     glViewport(0, 0, w, h);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT);
-    if (frameWidth_ <= 0 || frameHeight_ <= 0) return;
-    // Whole multiples of the frame stay sharp; other sizes are smoothed.
-    bool exact = (w % frameHeight_ == 0) && (h % frameWidth_ == 0) && (w / frameHeight_ == h / frameWidth_);
-    GLint filter = exact ? GL_NEAREST : GL_LINEAR;
-    glBindTexture(GL_TEXTURE_2D, frameTexture_);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    // Window (u, v), origin bottom left, shows the portrait frame's point
-    // (v, 1 - u) in the same unit measure: the portrait top is at the window's
-    // left, its left edge at the window's bottom.
-    GLfloat s = static_cast<GLfloat>(frameWidth_) / textureWidth_;
-    GLfloat t = static_cast<GLfloat>(frameHeight_) / textureHeight_;
-    const GLfloat vertices[] = {0, 0, 1, 0, 0, 1, 1, 1};
-    const GLfloat texCoords[] = {0, t, 0, 0, s, t, s, 0};
-    glVertexPointer(2, GL_FLOAT, 0, vertices);
-    glTexCoordPointer(2, GL_FLOAT, 0, texCoords);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    // The window stays opaque whatever alpha the textures hold.
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    for (size_t i = 0; i < shown_.size(); ++i) {
+        const GLDisplayTexture& frame = shown_[i];
+        if (frame.width <= 0 || frame.height <= 0) continue;
+        // Whole multiples of the frame stay sharp; other sizes are smoothed.
+        bool exact = (w % frame.height == 0) && (h % frame.width == 0) && (w / frame.height == h / frame.width);
+        GLint filter = exact ? GL_NEAREST : GL_LINEAR;
+        glBindTexture(GL_TEXTURE_2D, frame.texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        if (i == 1) glEnable(GL_BLEND);
+        // Window (u, v), origin bottom left, shows the portrait frame's point
+        // (v, 1 - u) in the same unit measure: the portrait top is at the
+        // window's left, its left edge at the window's bottom.
+        GLfloat s = static_cast<GLfloat>(frame.width) / static_cast<GLfloat>(frame.textureWidth);
+        GLfloat t = static_cast<GLfloat>(frame.height) / static_cast<GLfloat>(frame.textureHeight);
+        const GLfloat vertices[] = {0, 0, 1, 0, 0, 1, 1, 1};
+        const GLfloat texCoords[] = {0, t, 0, 0, s, t, s, 0};
+        glVertexPointer(2, GL_FLOAT, 0, vertices);
+        glTexCoordPointer(2, GL_FLOAT, 0, texCoords);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    }
+    glDisable(GL_BLEND);
+}
+
+bool GLDisplay::presentTextures(const GLDisplayTexture* textures, size_t count) {
+    if (!window_ || !NSThread::isMainThread() || !textures || count == 0) return false;
+    for (size_t i = 0; i < count; ++i) {
+        const GLDisplayTexture& t = textures[i];
+        if (t.texture == 0 || t.width <= 0 || t.height <= 0 || t.textureWidth < t.width ||
+            t.textureHeight < t.height)
+            return false;
+    }
+    glFlush();
+    if (!makePresentationCurrent()) {
+        restoreCaller();
+        return false;
+    }
+    shown_.assign(textures, textures + count);
+    frameWidth_ = textures[0].width;
+    frameHeight_ = textures[0].height;
+    drawFrame();
+    SDL_GL_SwapWindow(window_);
+    lastDrawnDirectly_ = false;
+    ++frames_;
+    restoreCaller();
+    return true;
+}
+
+void GLDisplay::forgetTexture(GLuint texture) {
+    std::erase_if(shown_, [texture](const GLDisplayTexture& t) { return t.texture == texture; });
+    if (shown_.empty() && !lastDrawnDirectly_) frameWidth_ = frameHeight_ = 0;
 }
 
 bool GLDisplay::present(GLuint colorRenderbuffer, int width, int height) {
@@ -250,6 +291,7 @@ bool GLDisplay::present(GLuint colorRenderbuffer, int width, int height) {
         glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
         frameWidth_ = width;
         frameHeight_ = height;
+        shown_.assign(1, GLDisplayTexture{frameTexture_, width, height, textureWidth_, textureHeight_});
     }
     // Let go of the engine's renderbuffer so deleting it frees it.
     glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, 0);

@@ -10,11 +10,15 @@
 //   bits), the engine draws straight into the window's own framebuffer with a
 //   quarter turn in its projection, and presenting is only the buffer swap
 //   (presentWindow).
-// - Otherwise the engine draws into a framebuffer object of its own, and
-//   presenting copies the colour renderbuffer into a texture and draws it
-//   turned upright into the window (present). This runs in a context of the
-//   display's own (sharing objects with every engine context), so the
-//   engine's GL state is never touched by it.
+// - Otherwise the engine draws into a framebuffer object whose colour is a
+//   texture of the frame's format, and presenting draws that texture turned
+//   upright into the window (presentTextures); nothing is copied. Textures
+//   given after the first are drawn above it, blended (premultiplied alpha).
+// - A frame drawn into a colour renderbuffer is copied into a texture of the
+//   display's and drawn so (present).
+// Drawing into the window runs in a context of the display's own (sharing
+// objects with every engine context), so the engine's GL state is never
+// touched by it.
 //
 // Window point (wx, wy) (SDL window coordinates, origin top left) maps to the
 // view's portrait point (W - wy / z, wx / z), where W is the portrait width in
@@ -24,6 +28,7 @@
 // calls belong on the main thread unless said otherwise.
 #include <SDL2/SDL.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,6 +49,15 @@ struct GLDisplayConfig {
     // buffer swap loses it, so that readPresentedFrame can answer (a
     // screenshot was asked for). A headless window keeps its frame anyway.
     bool keepLastFrame = false;
+};
+
+// A texture shown in the window: a portrait frame of `width` by `height`
+// pixels in the lower left corner of a texture of `textureWidth` by
+// `textureHeight`.
+struct GLDisplayTexture {
+    GLuint texture = 0;
+    int width = 0, height = 0;
+    int textureWidth = 0, textureHeight = 0;
 };
 
 class GLDisplay {
@@ -75,6 +89,12 @@ public:
     // `width` by `height` pixels, portrait) turned upright into the window and
     // swaps. The caller's context stays current.
     bool present(GLuint colorRenderbuffer, int width, int height);
+    // Draws the textures, the first upright filling the window and the rest
+    // above it, and swaps. The caller's context stays current. The textures
+    // must live until the next present or forgetTexture.
+    bool presentTextures(const GLDisplayTexture* textures, size_t count);
+    // The texture is about to be deleted: a screenshot no longer draws it.
+    void forgetTexture(GLuint texture);
     // Whether a portrait frame of `width` by `height` pixels whose colour
     // buffer has these bits can be drawn straight into the window: the window
     // is `height` by `width` pixels with the same colour bits.
@@ -110,9 +130,10 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     GLuint copyFramebuffer_ = 0;
-    GLuint frameTexture_ = 0;
+    GLuint frameTexture_ = 0;  // the copy of a renderbuffer's frame
     int textureWidth_ = 0, textureHeight_ = 0;
     int frameWidth_ = 0, frameHeight_ = 0;
+    std::vector<GLDisplayTexture> shown_;  // what the window shows, bottom first
     uint64_t frames_ = 0;
     int windowBits_[4] = {};  // red, green, blue, alpha of the window's colour buffer
     bool lastDrawnDirectly_ = false;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <algorithm>
 #include <cstdlib>
 
 #include "CCDrawingPrimitives.h"
@@ -335,14 +336,15 @@ class DirectorWindowTest : public DirectorGLTest, public testing::WithParamInter
 
 // Where the window has the frame's pixels, an RGBA8 view without depth buffer
 // draws straight into it; the same view with a depth buffer draws into the
-// renderer's framebuffer, which presenting copies. Both show one picture.
+// renderer's texture framebuffer, whose texture presenting draws. Both show
+// one picture.
 TEST_P(DirectorWindowTest, DrawingStraightIntoTheWindowShowsTheCopiedPicture) {
     if (!useProfile(GetParam())) GTEST_SKIP() << "the display is open with another device profile";
     NSManualClock clock;
     std::vector<uint8_t> pictures[2];
     for (int k = 0; k < 2; ++k) {
         const bool direct = k == 0;
-        SCOPED_TRACE(direct ? "straight into the window" : "copied from the renderbuffer");
+        SCOPED_TRACE(direct ? "straight into the window" : "through the frame texture");
         CCDirectorIOS* director = CCDirector::sharedDirector();
         director->setDeviceOrientation(kCCOrientationPortrait);
         EAGLView* view = EAGLView::viewWithFrame(UIScreen::mainScreen()->bounds(), kEAGLColorFormatRGBA8,
@@ -355,6 +357,7 @@ TEST_P(DirectorWindowTest, DrawingStraightIntoTheWindowShowsTheCopiedPicture) {
         director->enableRetinaDisplay(true);
         view->layoutIfNeeded();
         EXPECT_EQ(view->drawsIntoWindow(), direct);
+        EXPECT_EQ(view->drawsIntoTexture(), !direct);
         GLint bound = -1;
         glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &bound);
         EXPECT_EQ(bound == 0, direct);
@@ -383,6 +386,60 @@ TEST_P(DirectorWindowTest, DrawingStraightIntoTheWindowShowsTheCopiedPicture) {
     }
     EXPECT_EQ(farOff, 0u);
     EXPECT_LT(differing, 200u);
+}
+
+// The game's RGB565 view, whose frame the window cannot hold, draws into a
+// texture of its own format: presenting draws it without copying, and the
+// picture is the one a 565 renderbuffer copied into the window shows (the
+// same quantisation).
+TEST_P(DirectorWindowTest, An565FrameTextureShowsTheRenderbuffersPicture) {
+    if (!useProfile(GetParam())) GTEST_SKIP() << "the display is open with another device profile";
+    NSManualClock clock;
+    std::vector<uint8_t> pictures[2];
+    for (int k = 0; k < 2; ++k) {
+        const bool texture = k == 0;
+        SCOPED_TRACE(texture ? "through the frame texture" : "copied from the renderbuffer");
+        CCDirectorIOS* director = CCDirector::sharedDirector();
+        director->setDeviceOrientation(kCCOrientationPortrait);
+        EAGLView* view = EAGLView::viewWithFrame(UIScreen::mainScreen()->bounds(), kEAGLColorFormatRGB565, 0, false,
+                                                 nullptr, false, 0);
+        ASSERT_NE(view, nullptr) << GLDisplay::shared().lastError();
+        view->layoutIfNeeded();
+        director->setOpenGLView(view);
+        director->setProjection(kCCProjection2D);
+        director->setDeviceOrientation(kCCOrientationLandscapeLeft);
+        director->enableRetinaDisplay(true);
+        view->layoutIfNeeded();
+        EXPECT_FALSE(view->drawsIntoWindow());
+        ASSERT_TRUE(view->drawsIntoTexture());
+        auto* renderer = static_cast<ES1Renderer*>(view->renderer());
+        GLint bound = -1;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &bound);
+        EXPECT_EQ(static_cast<GLuint>(bound), renderer->textureFrameBuffer());
+        GLint redBits = 0;
+        glGetIntegerv(GL_RED_BITS, &redBits);
+        EXPECT_EQ(redBits, 5);
+        // Code may still draw into the renderer's renderbuffer; it is copied.
+        if (!texture) glBindFramebufferOES(GL_FRAMEBUFFER_OES, renderer->defaultFrameBuffer());
+
+        director->runWithScene(windowProbeScene());
+        clock.advance(1.0 / 60);
+        director->drawScene();
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        int w = 0, h = 0;
+        pictures[k] = presentedFrame(w, h);
+        EXPECT_EQ(w, static_cast<int>(480 * effectiveContentScaleFactor()));
+        EXPECT_EQ(h, static_cast<int>(320 * effectiveContentScaleFactor()));
+        director->end();
+        CCDirector::purgeSharedDirector();
+    }
+    // Widening five or six bits to eight rounds in one path and truncates in
+    // the other: one step at most, on any channel.
+    ASSERT_EQ(pictures[0].size(), pictures[1].size());
+    int largest = 0;
+    for (size_t i = 0; i < pictures[0].size(); ++i)
+        if (i % 4 != 3) largest = std::max(largest, std::abs(pictures[0][i] - pictures[1][i]));
+    EXPECT_LE(largest, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, DirectorWindowTest, testing::Values("iphone", "iphone-retina"),

@@ -94,7 +94,10 @@ void EAGLView::layoutSubviews() {
     // frames go to the window's own when it has their pixels.
     drawsIntoWindow_ = !multiSampling_ && depthFormat_ == 0 && !preserveBackbuffer_ &&
                        EAGLContext::currentContext() == context_ && context_->canDrawIntoWindow(eaglLayer());
+    drawsIntoTexture_ = !drawsIntoWindow_ && !multiSampling_ && renderer_->textureFrameBuffer() != 0 &&
+                        EAGLContext::currentContext() == context_ && context_->canPresentTexture();
     if (drawsIntoWindow_) glBindFramebufferOES(GL_FRAMEBUFFER_OES, 0);
+    if (drawsIntoTexture_) glBindFramebufferOES(GL_FRAMEBUFFER_OES, renderer_->textureFrameBuffer());
     EAGLViewLayoutHooks hooks = layoutHooks();
     if (hooks.reshapeProjection) hooks.reshapeProjection(size_);
     if (hooks.drawScene) NSRunLoop::mainRunLoop()->performAndWait(hooks.drawScene);
@@ -130,12 +133,27 @@ void EAGLView::swapBuffers() {
     // The views above this one (alerts, the social client's screens) go over the finished scene.
     UIViewCompositor::shared().compositeOver(this, static_cast<int>(size_.width), static_cast<int>(size_.height),
                                              [this] { turnProjectionIntoWindow(); });
-    if (drawsIntoWindow_) {
+    if (drawsIntoWindow_ || drawsIntoTexture_) {
         // Code that drew into the renderer's framebuffer instead is shown the usual way.
         GLint bound = -1;
         glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &bound);
-        if (bound == 0) {
+        if (drawsIntoWindow_ && bound == 0) {
             context_->presentWindow();
+            return;
+        }
+        if (drawsIntoTexture_ && static_cast<GLuint>(bound) == renderer_->textureFrameBuffer()) {
+            if (discardFramebufferSupported_ && depthFormat_) {
+                const GLenum attachments[] = {GL_DEPTH_ATTACHMENT_OES};
+                glDiscardFramebufferEXT(GL_FRAMEBUFFER_OES, 1, attachments);
+            }
+            const CGSize textureSize = renderer_->frameTextureSize();
+            GLDisplayTexture frame;
+            frame.texture = renderer_->frameTexture();
+            frame.width = static_cast<int>(size_.width);
+            frame.height = static_cast<int>(size_.height);
+            frame.textureWidth = static_cast<int>(textureSize.width);
+            frame.textureHeight = static_cast<int>(textureSize.height);
+            context_->presentTextures(&frame, 1);
             return;
         }
     }

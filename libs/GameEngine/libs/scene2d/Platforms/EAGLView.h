@@ -13,9 +13,10 @@
 // binds the window's own framebuffer instead of the renderer's, and the
 // director's projection gets a quarter turn (turnProjectionIntoWindow), so
 // that the frame is drawn upright straight into the landscape window and
-// presenting is the buffer swap alone. A view with a depth buffer,
-// multisampling or retained backing keeps drawing into the renderer's
-// framebuffer, whose colour renderbuffer presenting copies into the window.
+// presenting is the buffer swap alone. Otherwise a view without
+// multisampling binds the renderer's texture framebuffer, whose colour
+// texture presenting draws into the window; a multisampled one draws into the
+// renderer's framebuffers, whose colour renderbuffer presenting copies.
 #include <functional>
 #include <string>
 
@@ -61,6 +62,8 @@ class EAGLView : public UIView {
 
     // Whether the last layout chose to draw straight into the window.
     bool drawsIntoWindow() const { return drawsIntoWindow_; }
+    // Whether the last layout chose the renderer's texture framebuffer.
+    bool drawsIntoTexture() const { return drawsIntoTexture_; }
     // After a viewport and projection for the portrait frame were set: turns
     // both a quarter turn into the landscape window when the view draws into
     // it; does nothing otherwise.
@@ -99,4 +102,5 @@ private:
     unsigned requestedSamples_ = 0;
     bool multiSampling_ = false;
     bool drawsIntoWindow_ = false;
+    bool drawsIntoTexture_ = false;
 };

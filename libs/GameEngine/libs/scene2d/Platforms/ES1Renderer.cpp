@@ -6,6 +6,7 @@
 
 #include "Foundation/NSException.h"
 #include "Foundation/NSStringFormat.h"
+#include "GL/GLDisplay.h"
 #include "QuartzCore/CAEAGLLayer.h"
 
 NS_IMPLEMENT_CLASS(ES1Renderer, NSObject)
@@ -76,6 +77,7 @@ ES1Renderer::~ES1Renderer() {
         glDeleteFramebuffersOES(1, &msaaFramebuffer_);
         msaaFramebuffer_ = 0;
     }
+    deleteFrameTexture();
     EAGLContext::setCurrentContext(previous == context_ ? nullptr : previous.get());
     context_ = nullptr;
 }
@@ -115,10 +117,68 @@ bool ES1Renderer::resizeFromLayer(CAEAGLLayer* layer) {
         glBindRenderbufferOES(GL_RENDERBUFFER_OES, colorRenderbuffer_);
     }
 
+    if (!multiSampling_ && !resizeFrameTexture()) deleteFrameTexture();
+
     glBindFramebufferOES(GL_FRAMEBUFFER_OES, defaultFramebuffer_);
     if (glCheckFramebufferStatusOES(GL_FRAMEBUFFER_OES) != GL_FRAMEBUFFER_COMPLETE_OES) return false;
     checkGLError(__func__);
     return true;
+}
+
+bool ES1Renderer::resizeFrameTexture() {
+    if (backingWidth_ <= 0 || backingHeight_ <= 0) return false;
+    const bool npot = GLHasExtension("GL_OES_texture_npot") || GLHasExtension("GL_ARB_texture_non_power_of_two");
+    auto size = [npot](GLint v) {
+        GLint p = 1;
+        while (p < v) p <<= 1;
+        return npot ? v : p;
+    };
+    const GLint tw = size(backingWidth_), th = size(backingHeight_);
+    // The engine keeps track of its bound texture: leave it as it was.
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    if (!frameTexture_) glGenTextures(1, &frameTexture_);
+    glBindTexture(GL_TEXTURE_2D, frameTexture_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    // The texture has the colour renderbuffer's bits, so frames come out the same.
+    if (pixelFormat_ == GL_RGB565_OES)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, tw, th, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, nullptr);
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    frameTextureWidth_ = tw;
+    frameTextureHeight_ = th;
+    if (!textureFramebuffer_) glGenFramebuffersOES(1, &textureFramebuffer_);
+    glBindFramebufferOES(GL_FRAMEBUFFER_OES, textureFramebuffer_);
+    glFramebufferTexture2DOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_TEXTURE_2D, frameTexture_, 0);
+    if (depthBuffer_)
+        glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES, depthBuffer_);
+    const bool complete = glCheckFramebufferStatusOES(GL_FRAMEBUFFER_OES) == GL_FRAMEBUFFER_COMPLETE_OES;
+    // Start from black, as a new renderbuffer does.
+    if (complete) {
+        GLfloat clear[4] = {};
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(clear[0], clear[1], clear[2], clear[3]);
+    }
+    return complete;
+}
+
+void ES1Renderer::deleteFrameTexture() {
+    if (textureFramebuffer_) {
+        glDeleteFramebuffersOES(1, &textureFramebuffer_);
+        textureFramebuffer_ = 0;
+    }
+    if (frameTexture_) {
+        GLDisplay::shared().forgetTexture(frameTexture_);
+        glDeleteTextures(1, &frameTexture_);
+        frameTexture_ = 0;
+    }
+    frameTextureWidth_ = frameTextureHeight_ = 0;
 }
 
 std::string ES1Renderer::description() const {

@@ -6,6 +6,10 @@
 //
 // Multisampling needs GL_APPLE_framebuffer_multisample; without it the
 // renderer runs without multisampling.
+//
+// Without multisampling it also keeps a texture framebuffer: its colour is a
+// texture of the frame's format (with the depth buffer, if any), so a frame
+// drawn there is shown by drawing the texture, without copying it.
 #include <string>
 
 #include "ESRenderer.h"
@@ -31,12 +35,22 @@ class ES1Renderer : public NSObject, public ESRenderer {
     GLuint msaaFrameBuffer() const override { return msaaFramebuffer_; }
     GLuint msaaColorBuffer() const override { return msaaColorbuffer_; }
     GLuint depthBuffer() const { return depthBuffer_; }
+    // 0 when the driver cannot draw into a texture of the frame's format.
+    GLuint textureFrameBuffer() const { return textureFramebuffer_; }
+    // The texture holds the frame in its lower left corner.
+    GLuint frameTexture() const { return frameTexture_; }
+    CGSize frameTextureSize() const {
+        return CGSizeMake(static_cast<float>(frameTextureWidth_), static_cast<float>(frameTextureHeight_));
+    }
     bool multiSampling() const { return multiSampling_; }
     unsigned samplesToUse() const { return samplesToUse_; }
 
     std::string description() const override;
 
 private:
+    bool resizeFrameTexture();
+    void deleteFrameTexture();
+
     GLint backingWidth_ = 0;
     GLint backingHeight_ = 0;
     unsigned samplesToUse_ = 0;
@@ -48,5 +62,9 @@ private:
     GLuint depthBuffer_ = 0;
     GLuint msaaFramebuffer_ = 0;
     GLuint msaaColorbuffer_ = 0;
+    GLuint textureFramebuffer_ = 0;
+    GLuint frameTexture_ = 0;
+    GLint frameTextureWidth_ = 0;
+    GLint frameTextureHeight_ = 0;
     Ref<EAGLContext> context_;
 };
