@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "CCLayer.h"
 #include "CCLayerColor.h"
@@ -101,8 +102,13 @@ void AlertOverSceneTest::run(const std::string& pixelFormat, bool intoWindow, co
     std::vector<uint8_t> frame = presentedFrame(w, h);
     ASSERT_EQ(w, 480);
     ASSERT_EQ(h, 320);
-    const RGBA sky{107, 170, 230, 255};  // exact in 5-6-5
-    EXPECT_EQ(pixelAt(frame, w, 10, 10), sky);
+    // Exact in 5-6-5, give or take the one step that widening five bits by
+    // rounding or by truncation makes.
+    const RGBA sky{107, 170, 230, 255};
+    auto isSky = [&](RGBA p) {
+        return std::abs(p.r - sky.r) <= 1 && std::abs(p.g - sky.g) <= 1 && std::abs(p.b - sky.b) <= 1;
+    };
+    EXPECT_TRUE(isSky(pixelAt(frame, w, 10, 10))) << pixelAt(frame, w, 10, 10);
     clickAt(CGPointMake(160, 240));
     EXPECT_EQ(input->began, 1);
 
@@ -162,8 +168,8 @@ void AlertOverSceneTest::run(const std::string& pixelFormat, bool intoWindow, co
     // The next frame is the scene alone again, and the scene has its touches back.
     director->drawScene();
     frame = presentedFrame(w, h);
-    EXPECT_EQ(pixelAt(frame, w, 10, 10), sky);
-    EXPECT_EQ(pixelAt(frame, w, 240, 160), sky);
+    EXPECT_TRUE(isSky(pixelAt(frame, w, 10, 10))) << pixelAt(frame, w, 10, 10);
+    EXPECT_TRUE(isSky(pixelAt(frame, w, 240, 160))) << pixelAt(frame, w, 240, 160);
     clickAt(CGPointMake(160, 240));
     EXPECT_EQ(input->began, 2);
     director->end();
