@@ -304,3 +304,33 @@ void CCSpriteBatchNode::removeSpriteFromAtlas(CCSprite* sprite) {
         }
     }
 }
+
+// --- tile maps ------------------------------------------------------------------------------
+
+void CCSpriteBatchNode::addQuadFromSprite(CCSprite* sprite, unsigned index) {
+    NSAssert(sprite != nullptr, "Argument must be non-nil");
+    NSAssert(sprite->isKindOf<CCSprite>(), "CCSpriteSheet only supports CCSprites as children");
+    while (index >= textureAtlas_->capacity() || textureAtlas_->capacity() == textureAtlas_->totalQuads())
+        increaseAtlasCapacity();
+    // The sprite's own quad (texture coordinates and colour), taken before it
+    // points at a slot of the atlas; updateTransform then writes the corners.
+    sprite->useBatchNode(this);
+    const ccV3F_C4B_T2F_Quad quad = sprite->quad();
+    textureAtlas_->insertQuad(&quad, index);
+    sprite->setAtlasIndex(index);
+    sprite->setDirty(true);
+    sprite->updateTransform();
+}
+
+CCSpriteBatchNode* CCSpriteBatchNode::addSpriteWithoutQuad(CCSprite* sprite, unsigned z, int tag) {
+    NSAssert(sprite != nullptr, "Argument must be non-nil");
+    NSAssert(sprite->isKindOf<CCSprite>(), "CCSpriteSheet only supports CCSprites as children");
+    sprite->setAtlasIndex(z);
+    ccArray* arr = descendants_->data;
+    unsigned i = 0;
+    while (i < arr->count && static_cast<CCSprite*>(arr->elements[i])->atlasIndex() < z) ++i;
+    descendants_->insertObject(sprite, i);
+    // The node's own insertion: the quad is already in the atlas.
+    CCNode::addChild(sprite, static_cast<int>(z), tag);
+    return this;
+}

@@ -96,6 +96,21 @@ class CCSpriteBatchNode : public CCNode, public CCTextureProtocol {
     // next free index. Moves no quads.
     unsigned rebuildIndexInOrder(CCNode* node, unsigned index);
 
+    // --- tile maps: quads without sprites ---
+    // The tile map layer keeps most of its quads with no sprite behind them,
+    // so its atlas holds more quads than descendants; these two break the
+    // one-sprite-per-quad invariant on purpose and only the layer uses them.
+    // Both assert "Argument must be non-nil" and "CCSpriteSheet only supports
+    // CCSprites as children".
+    // Puts the sprite's quad into the atlas at `index` (growing the atlas as
+    // needed) and writes its transform there; the sprite does not become a
+    // child.
+    void addQuadFromSprite(CCSprite* sprite, unsigned index);
+    // Makes the sprite a child at z order `z` for a quad already in the
+    // atlas at index z: it joins the descendants in atlas order, and no quad
+    // is added.
+    CCSpriteBatchNode* addSpriteWithoutQuad(CCSprite* sprite, unsigned z, int tag);
+
 private:
     // Whether the sprite's quad is already in this batch's atlas.
     bool isInAtlas(const CCSprite* sprite) const;
