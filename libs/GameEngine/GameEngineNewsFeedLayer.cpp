@@ -5,7 +5,7 @@
 #include "GameEngineGL.h"
 #include "GameEngineNewsFeed.h"
 #include "Platforms/CCTouchDispatcher.h"
-#include "UIKit/UIURLOpener.h"
+#include "UIKit/UIApplication.h"
 
 NS_IMPLEMENT_CLASS(GameEngineNewsFeedLayer, CCLayer)
 
@@ -38,7 +38,7 @@ void GameEngineNewsFeedLayer::touchAtLogicalPoint(CGPoint p) {
         if (delegate_) delegate_->hideNews();
     } else if (CGRectContainsPoint(touchAreaBuy_, p) && buyClickAllowed_) {
         GameEngineAudio::Instance()->playEffect("click.wav");
-        UIURLOpener::openURL(stringiTunesURL_);
+        UIApplication::sharedApplication()->openURL(stringiTunesURL_);
         ++clickedBuyCount_;
     }
 }

@@ -1,10 +1,20 @@
 #pragma once
-// The backing layer of a view: bounds in points, contents scale, opacity.
+// The backing layer of a view: bounds in points, contents scale, opacity, and
+// the contents bitmap its view renders (premultiplied RGBA, top row first).
+//
+// Every change of the contents raises `contentsVersion`, so that whoever
+// keeps a copy of them (the compositor's texture) knows when to copy again.
+// Each layer has a serial number of its own, never reused in the process.
+#include <cstdint>
+#include <vector>
+
 #include "Foundation/CGGeometry.h"
 #include "Foundation/NSObject.h"
 
 class CALayer : public NSObject {
     NS_CLASS(CALayer, NSObject)
+
+    CALayer();
 
     CGRect bounds() const { return bounds_; }
     void setBounds(CGRect bounds) { bounds_ = bounds; }
@@ -12,9 +22,29 @@ class CALayer : public NSObject {
     void setContentsScale(float scale) { contentsScale_ = scale; }
     bool isOpaque() const { return opaque_; }
     void setOpaque(bool opaque) { opaque_ = opaque; }
+    // 0 to 1; values outside are clamped.
+    float opacity() const { return opacity_; }
+    void setOpacity(float opacity);
+
+    // The rendered contents: width x height pixels, 4 bytes each.
+    const std::vector<uint8_t>& contents() const { return contents_; }
+    int contentsWidth() const { return contentsWidth_; }
+    int contentsHeight() const { return contentsHeight_; }
+    uint64_t contentsVersion() const { return contentsVersion_; }
+    // Takes the pixels (width x height x 4 bytes, else the contents become empty).
+    void setContents(std::vector<uint8_t> pixels, int width, int height);
+    void clearContents() { setContents({}, 0, 0); }
+
+    uint64_t serial() const { return serial_; }
 
 private:
     CGRect bounds_ = CGRectZero;
     float contentsScale_ = 1.0f;
+    float opacity_ = 1.0f;
     bool opaque_ = false;
+    std::vector<uint8_t> contents_;
+    int contentsWidth_ = 0;
+    int contentsHeight_ = 0;
+    uint64_t contentsVersion_ = 0;
+    uint64_t serial_;
 };

@@ -1,16 +1,89 @@
 #include "UIKit/UIAlertView.h"
 
 #include <algorithm>
+#include <cmath>
+#include <deque>
 
+#include "Foundation/NSLog.h"
+#include "Foundation/NSRunLoop.h"
 #include "Foundation/Ref.h"
+#include "UIKit/UIApplication.h"
+#include "UIKit/UIFont.h"
+#include "UIKit/UIGraphics.h"
+#include "UIKit/UIScreen.h"
+#include "UIKit/UIStringDrawing.h"
+#include "UIKit/UITouch.h"
+#include "UIKit/UITouchSet.h"
+#include "UIKit/UIWindow.h"
 
-NS_IMPLEMENT_CLASS(UIAlertView, NSObject)
+NS_IMPLEMENT_CLASS(UIAlertView, UIView)
 
 namespace {
+
+constexpr float kPanelWidth = 284;
+constexpr float kPadding = 16;
+constexpr float kGap = 8;
+constexpr float kButtonHeight = 40;
+constexpr float kMinButtonHeight = 28;
+
 std::vector<Ref<UIAlertView>>& shown() {
     static std::vector<Ref<UIAlertView>> list;
     return list;
 }
+
+std::deque<int>& scripted() {
+    static std::deque<int> answers;
+    return answers;
+}
+
+// The window alerts are shown in, above the game's; made on first use.
+UIWindow* alertWindow() {
+    static Ref<UIWindow> window;
+    if (!window) {
+        window = Ref<UIWindow>::adopt(NSMake<UIWindow>([](UIWindow* w) { return w->initWithFrame(CGRectZero); }));
+        window->setWindowLevel(UIWindowLevelAlert);
+    }
+    return window.get();
+}
+
+UIFont* titleFont() { return UIFont::boldSystemFontOfSize(17); }
+UIFont* messageFont() { return UIFont::systemFontOfSize(15); }
+UIFont* buttonFont() { return UIFont::boldSystemFontOfSize(16); }
+
+// Fills a rounded rectangle (user space) with the context's fill colour,
+// anti-aliased by 4 x 4 samples per pixel.
+void fillRoundedRect(CGContextRef context, CGRect rect, float radius) {
+    const CGAffineTransform ctm = context->ctm();
+    const CGRect d = CGRectApplyAffineTransform(rect, ctm);
+    const float r = std::min({radius * std::fabs(ctm.a != 0 ? ctm.a : ctm.b), d.size.width / 2, d.size.height / 2});
+    const float x0 = d.origin.x, y0 = d.origin.y, x1 = x0 + d.size.width, y1 = y0 + d.size.height;
+    const long px0 = std::max(0L, static_cast<long>(std::floor(x0)));
+    const long py0 = std::max(0L, static_cast<long>(std::floor(y0)));
+    const long px1 = std::min(static_cast<long>(context->width()), static_cast<long>(std::ceil(x1)));
+    const long py1 = std::min(static_cast<long>(context->height()), static_cast<long>(std::ceil(y1)));
+    for (long py = py0; py < py1; ++py) {
+        for (long px = px0; px < px1; ++px) {
+            int inside = 0;
+            for (int sy = 0; sy < 4; ++sy) {
+                for (int sx = 0; sx < 4; ++sx) {
+                    const float x = static_cast<float>(px) + (static_cast<float>(sx) + 0.5f) / 4;
+                    const float y = static_cast<float>(py) + (static_cast<float>(sy) + 0.5f) / 4;
+                    if (x < x0 || x > x1 || y < y0 || y > y1) continue;
+                    const float dx = std::max({x0 + r - x, 0.0f, x - (x1 - r)});
+                    const float dy = std::max({y0 + r - y, 0.0f, y - (y1 - r)});
+                    if (dx * dx + dy * dy <= r * r) ++inside;
+                }
+            }
+            if (inside) context->fillCoverage(px, py, static_cast<uint8_t>(inside * 255 / 16));
+        }
+    }
+}
+
+float textHeight(const std::string& text, UIFont* font, float width, float maxHeight = 10000) {
+    if (text.empty() || !font || maxHeight <= 0) return 0;
+    return sizeWithFont(text, font, CGSizeMake(width, maxHeight), UILineBreakModeWordWrap).height;
+}
+
 }  // namespace
 
 UIAlertView* UIAlertView::alertWithTitle(const std::string& title, const std::string& message,
@@ -24,32 +97,241 @@ UIAlertView* UIAlertView::alertWithTitle(const std::string& title, const std::st
 bool UIAlertView::initWithTitle(const std::string& title, const std::string& message, UIAlertViewDelegate* delegate,
                                 const std::string& cancelButtonTitle,
                                 const std::vector<std::string>& otherButtonTitles) {
+    if (!UIView::initWithFrame(CGRectZero)) return false;
     title_ = title;
     message_ = message;
     delegate_ = delegate;
     hasCancel_ = !cancelButtonTitle.empty();
     if (hasCancel_) buttons_.push_back(cancelButtonTitle);
     buttons_.insert(buttons_.end(), otherButtonTitles.begin(), otherButtonTitles.end());
+    // The dimmed screen behind the panel.
+    setBackgroundColor(UIColor::colorWithWhite(0, 0.45f));
     return true;
+}
+
+int UIAlertView::addButtonWithTitle(const std::string& title) {
+    buttons_.push_back(title);
+    setNeedsDisplay();
+    return static_cast<int>(buttons_.size()) - 1;
+}
+
+void UIAlertView::placeOnScreen() {
+    UIWindow* window = alertWindow();
+    const CGRect screen = UIScreen::mainScreen()->bounds();
+    window->setFrame(screen);
+    // Turned as the interface is: its bounds are the screen as the player holds it.
+    float angle = 0;
+    bool sideways = false;
+    switch (UIApplication::sharedApplication()->statusBarOrientation()) {
+    case UIInterfaceOrientationLandscapeRight: angle = static_cast<float>(M_PI_2), sideways = true; break;
+    case UIInterfaceOrientationLandscapeLeft: angle = static_cast<float>(-M_PI_2), sideways = true; break;
+    case UIInterfaceOrientationPortraitUpsideDown: angle = static_cast<float>(M_PI); break;
+    default: break;
+    }
+    setContentScaleFactor(UIScreen::mainScreen()->scale());
+    setTransform(CGAffineTransformIdentity);
+    setFrame(screen);
+    if (sideways) setBounds(CGRectMake(0, 0, screen.size.height, screen.size.width));
+    CGAffineTransform turn = CGAffineTransformMakeRotation(angle);
+    // Exact quarter turns: no float dust in the placement.
+    turn.a = std::round(turn.a), turn.b = std::round(turn.b), turn.c = std::round(turn.c), turn.d = std::round(turn.d);
+    setTransform(turn);
+    window->addSubview(this);
+    setNeedsDisplay();
 }
 
 void UIAlertView::show() {
     if (visible_) return;
+    Ref<UIAlertView> keep(this);
+    if (delegate_) delegate_->willPresentAlertView(this);
     visible_ = true;
-    shown().emplace_back(this);
+    pressed_ = pressedTouchButton_ = -1;
+    auto& list = shown();
+    for (auto& other : list) other->setHidden(true);
+    list.emplace_back(this);
+    placeOnScreen();
+    setHidden(false);
+    alertWindow()->makeVisible();
+    if (delegate_) delegate_->didPresentAlertView(this);
+    if (!scripted().empty()) {
+        const int answer = scripted().front();
+        scripted().pop_front();
+        NSRunLoop::mainRunLoop()->perform([keep, answer] {
+            if (keep->isVisible() && !keep->tapButtonAtIndex(answer))
+                NSLog("UIAlertView: the scripted answer %d names no button of \"%s\"", answer, keep->title());
+        });
+    }
 }
 
-void UIAlertView::dismissWithClickedButtonIndex(int buttonIndex, bool) {
+void UIAlertView::dismiss(int buttonIndex, bool clicked) {
     if (!visible_) return;
     Ref<UIAlertView> keep(this);
+    if (clicked && delegate_) delegate_->alertViewClickedButtonAtIndex(this, buttonIndex);
+    if (!visible_) return;  // the delegate dismissed it already
+    if (delegate_) delegate_->alertViewWillDismissWithButtonIndex(this, buttonIndex);
     visible_ = false;
-    auto& l = shown();
-    l.erase(std::remove(l.begin(), l.end(), keep), l.end());
-    if (delegate_) delegate_->alertViewClickedButtonAtIndex(this, buttonIndex);
+    pressed_ = pressedTouchButton_ = -1;
+    auto& list = shown();
+    list.erase(std::remove(list.begin(), list.end(), keep), list.end());
+    removeFromSuperview();
+    if (list.empty()) alertWindow()->setHidden(true);
+    else list.back()->setHidden(false);
+    if (delegate_) delegate_->alertViewDidDismissWithButtonIndex(this, buttonIndex);
+}
+
+void UIAlertView::dismissWithClickedButtonIndex(int buttonIndex, bool) { dismiss(buttonIndex, true); }
+
+bool UIAlertView::tapButtonAtIndex(int buttonIndex) {
+    if (!visible_ || buttonIndex < 0 || buttonIndex >= numberOfButtons()) return false;
+    dismiss(buttonIndex, true);
+    return true;
 }
 
 std::vector<UIAlertView*> UIAlertView::visibleAlerts() {
     std::vector<UIAlertView*> out;
     for (auto& a : shown()) out.push_back(a.get());
     return out;
+}
+
+void UIAlertView::scriptAnswers(const std::vector<int>& buttonIndexes) {
+    scripted().insert(scripted().end(), buttonIndexes.begin(), buttonIndexes.end());
+}
+
+void UIAlertView::clearScriptedAnswers() { scripted().clear(); }
+
+size_t UIAlertView::scriptedAnswersLeft() { return scripted().size(); }
+
+// --- geometry --------------------------------------------------------------------------------
+
+UIAlertView::Layout UIAlertView::layout() const {
+    Layout l;
+    const CGRect b = bounds();
+    const float width = std::min(kPanelWidth, b.size.width - 2 * kGap);
+    const float inner = width - 2 * kPadding;
+    const size_t n = buttons_.size();
+    const bool sideBySide = n == 2;
+    const size_t rows = sideBySide ? 1 : n;
+    // The buttons always fit on the screen: the title and a long message
+    // give up lines first, down to buttons of the least height.
+    const float room = b.size.height - 2 * kGap;
+    const float buttonsAtLeast = rows * kMinButtonHeight + (rows ? (rows - 1) * kGap : 0);
+    const float textRoom = room - 3 * kPadding - buttonsAtLeast - kGap;
+    const float titleH = textHeight(title_, titleFont(), inner, textRoom);
+    const float messageH = textHeight(message_, messageFont(), inner, textRoom - titleH);
+    float buttonH = kButtonHeight;
+    const float textH = titleH + (titleH > 0 && messageH > 0 ? kGap : 0) + messageH;
+    float height = kPadding + textH + (n ? kPadding : 0) + rows * buttonH + (rows ? (rows - 1) * kGap : 0) + kPadding;
+    if (height > room && rows > 0) {
+        buttonH = std::max(kMinButtonHeight, buttonH - (height - room) / static_cast<float>(rows));
+        height = kPadding + textH + kPadding + rows * buttonH + (rows - 1) * kGap + kPadding;
+    }
+    l.panel = CGRectMake(b.origin.x + std::round((b.size.width - width) / 2),
+                         b.origin.y + std::max(kGap, std::round((b.size.height - height) / 2)), width, height);
+    float y = l.panel.origin.y + kPadding;
+    const float x = l.panel.origin.x + kPadding;
+    l.title = CGRectMake(x, y, inner, titleH);
+    if (titleH > 0) y += titleH + (messageH > 0 ? kGap : 0);
+    l.message = CGRectMake(x, y, inner, messageH);
+    y += messageH + kPadding;
+    l.buttons.assign(n, CGRectNull);
+    if (sideBySide) {
+        const float w = (inner - kGap) / 2;
+        l.buttons[0] = CGRectMake(x, y, w, buttonH);
+        l.buttons[1] = CGRectMake(x + w + kGap, y, w, buttonH);
+    } else {
+        // The cancel button goes last.
+        std::vector<int> order;
+        for (int i = 0; i < static_cast<int>(n); ++i)
+            if (i != cancelButtonIndex()) order.push_back(i);
+        if (cancelButtonIndex() >= 0 && n > 0) order.push_back(cancelButtonIndex());
+        for (int i : order) {
+            l.buttons[static_cast<size_t>(i)] = CGRectMake(x, y, inner, buttonH);
+            y += buttonH + kGap;
+        }
+    }
+    return l;
+}
+
+CGRect UIAlertView::panelRect() const { return layout().panel; }
+
+CGRect UIAlertView::buttonRect(int buttonIndex) const {
+    if (buttonIndex < 0 || buttonIndex >= numberOfButtons()) return CGRectNull;
+    return layout().buttons[static_cast<size_t>(buttonIndex)];
+}
+
+int UIAlertView::buttonIndexAtPoint(CGPoint p) const {
+    const Layout l = layout();
+    for (size_t i = 0; i < l.buttons.size(); ++i)
+        if (CGRectContainsPoint(l.buttons[i], p)) return static_cast<int>(i);
+    return -1;
+}
+
+// --- drawing and touches ------------------------------------------------------------------------
+
+void UIAlertView::drawRect(CGRect) {
+    CGContextRef context = UIGraphicsGetCurrentContext();
+    if (!context) return;
+    const Layout l = layout();
+    // A light rim round a deep blue panel.
+    CGContextSetRGBFillColor(context, 0.86f, 0.89f, 0.96f, 1);
+    fillRoundedRect(context, l.panel, 12);
+    CGContextSetRGBFillColor(context, 0.10f, 0.16f, 0.36f, 1);
+    fillRoundedRect(context, CGRectInset(l.panel, 2, 2), 10);
+
+    UIColor::whiteColor()->setFill();
+    if (!title_.empty())
+        drawInRect(title_, l.title, titleFont(), UILineBreakModeWordWrap, UITextAlignmentCenter);
+    if (!message_.empty())
+        drawInRect(message_, l.message, messageFont(), UILineBreakModeWordWrap, UITextAlignmentCenter);
+
+    UIFont* font = buttonFont();
+    for (size_t i = 0; i < l.buttons.size(); ++i) {
+        const CGRect r = l.buttons[i];
+        const bool pressed = static_cast<int>(i) == pressed_;
+        const bool cancel = static_cast<int>(i) == cancelButtonIndex();
+        if (pressed) CGContextSetRGBFillColor(context, 0.90f, 0.93f, 1.0f, 1);
+        else if (cancel) CGContextSetRGBFillColor(context, 0.30f, 0.36f, 0.55f, 1);
+        else CGContextSetRGBFillColor(context, 0.42f, 0.52f, 0.78f, 1);
+        fillRoundedRect(context, r, 8);
+        if (pressed) CGContextSetRGBFillColor(context, 0.10f, 0.16f, 0.36f, 1);
+        else UIColor::whiteColor()->setFill();
+        const float lineH = font->lineHeight();
+        drawInRect(buttons_[i], CGRectMake(r.origin.x + 4, r.origin.y + std::round((r.size.height - lineH) / 2),
+                                           r.size.width - 8, lineH),
+                   font, UILineBreakModeTailTruncation, UITextAlignmentCenter, 1);
+    }
+}
+
+void UIAlertView::setPressed(int index) {
+    if (index == pressed_) return;
+    pressed_ = index;
+    setNeedsDisplay();
+}
+
+void UIAlertView::touchesBegan(UITouchSet* touches, UIEvent*) {
+    UITouch* touch = touches ? touches->anyObject() : nullptr;
+    if (!touch || !visible_) return;
+    pressedTouchButton_ = buttonIndexAtPoint(touch->locationInView(this));
+    setPressed(pressedTouchButton_);
+}
+
+void UIAlertView::touchesMoved(UITouchSet* touches, UIEvent*) {
+    UITouch* touch = touches ? touches->anyObject() : nullptr;
+    if (!touch || pressedTouchButton_ < 0) return;
+    const bool over = buttonIndexAtPoint(touch->locationInView(this)) == pressedTouchButton_;
+    setPressed(over ? pressedTouchButton_ : -1);
+}
+
+void UIAlertView::touchesEnded(UITouchSet* touches, UIEvent*) {
+    UITouch* touch = touches ? touches->anyObject() : nullptr;
+    const int began = pressedTouchButton_;
+    pressedTouchButton_ = -1;
+    setPressed(-1);
+    if (!touch || began < 0) return;
+    if (buttonIndexAtPoint(touch->locationInView(this)) == began) tapButtonAtIndex(began);
+}
+
+void UIAlertView::touchesCancelled(UITouchSet*, UIEvent*) {
+    pressedTouchButton_ = -1;
+    setPressed(-1);
 }

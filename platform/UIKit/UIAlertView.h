@@ -1,23 +1,44 @@
 #pragma once
-// A modal alert: title, message, a cancel button and other buttons. Showing
-// it keeps it alive in the list of visible alerts until a button is tapped
-// (dismissWithClickedButtonIndex), which tells the delegate. Drawing belongs to
-// the view layer; the list is what the application loop and tests look at.
+// A modal alert: title, message, a cancel button and other buttons, drawn
+// above the game in a window of the alert level: the screen dimmed, a
+// rounded panel in the middle turned to the interface orientation (the
+// application's status-bar orientation), the title, the message and the
+// buttons. Two buttons sit side by side, the cancel button on the left; more
+// (or one) are stacked with the cancel button last. Only the alert shown last
+// is drawn while several are up; the others come back as it goes.
+//
+// Showing keeps the alert alive in the list of visible alerts until it is
+// dismissed. A tap on a button (a touch that begins and ends on it) tells
+// the delegate clickedButtonAtIndex, then willDismiss and didDismiss.
+// dismissWithClickedButtonIndex dismisses it from code and tells the
+// delegate the same three, so tests and code can answer alerts through it.
+// While an alert is up it takes every touch on the screen.
+//
+// A test seam answers alerts without touches: scriptAnswers queues button
+// indexes, each taken by the next alert shown, whose tap is then delivered
+// on the main run loop.
+#include <cstddef>
 #include <string>
 #include <vector>
 
-#include "Foundation/NSObject.h"
+#include "UIKit/UIView.h"
 
 class UIAlertView;
+class UIFont;
 
+// clickedButtonAtIndex is required; the others do nothing unless overridden.
 class UIAlertViewDelegate {
 public:
     virtual ~UIAlertViewDelegate() = default;
     virtual void alertViewClickedButtonAtIndex(UIAlertView* alertView, int buttonIndex) = 0;
+    virtual void willPresentAlertView(UIAlertView*) {}
+    virtual void didPresentAlertView(UIAlertView*) {}
+    virtual void alertViewWillDismissWithButtonIndex(UIAlertView*, int) {}
+    virtual void alertViewDidDismissWithButtonIndex(UIAlertView*, int) {}
 };
 
-class UIAlertView : public NSObject {
-    NS_CLASS(UIAlertView, NSObject)
+class UIAlertView : public UIView {
+    NS_CLASS(UIAlertView, UIView)
 
     // Autoreleased. The cancel button (when given) has index 0; the others follow.
     static UIAlertView* alertWithTitle(const std::string& title, const std::string& message,
@@ -29,6 +50,9 @@ class UIAlertView : public NSObject {
     const std::string& title() const { return title_; }
     const std::string& message() const { return message_; }
     const std::vector<std::string>& buttonTitles() const { return buttons_; }
+    int numberOfButtons() const { return static_cast<int>(buttons_.size()); }
+    // Answers the new button's index.
+    int addButtonWithTitle(const std::string& title);
     int cancelButtonIndex() const { return hasCancel_ ? 0 : -1; }
     UIAlertViewDelegate* delegate() const { return delegate_; }
     void setDelegate(UIAlertViewDelegate* delegate) { delegate_ = delegate; }
@@ -37,14 +61,50 @@ class UIAlertView : public NSObject {
     // Main thread only.
     void show();
     void dismissWithClickedButtonIndex(int buttonIndex, bool animated);
+    // What a tap on the button does; false (nothing done) when the alert is
+    // not showing or has no such button.
+    bool tapButtonAtIndex(int buttonIndex);
+
+    // Where things are, in the alert's own coordinates (its bounds are the
+    // screen in the interface orientation).
+    CGRect panelRect() const;
+    // CGRectNull for an index without a button.
+    CGRect buttonRect(int buttonIndex) const;
+    // The button under a point of the alert's coordinates, -1 when none.
+    int buttonIndexAtPoint(CGPoint p) const;
+    // The button held down now, -1 when none.
+    int highlightedButtonIndex() const { return pressed_; }
+
+    void drawRect(CGRect rect) override;
+    void touchesBegan(UITouchSet* touches, UIEvent* event) override;
+    void touchesMoved(UITouchSet* touches, UIEvent* event) override;
+    void touchesEnded(UITouchSet* touches, UIEvent* event) override;
+    void touchesCancelled(UITouchSet* touches, UIEvent* event) override;
 
     // The alerts now showing, oldest first.
     static std::vector<UIAlertView*> visibleAlerts();
 
+    // Test seam (see above). Indexes without a button are logged and ignored.
+    static void scriptAnswers(const std::vector<int>& buttonIndexes);
+    static void clearScriptedAnswers();
+    static size_t scriptedAnswersLeft();
+
 private:
+    struct Layout {
+        CGRect panel;
+        CGRect title, message;
+        std::vector<CGRect> buttons;  // by button index
+    };
+    Layout layout() const;
+    void placeOnScreen();
+    void dismiss(int buttonIndex, bool clicked);
+    void setPressed(int index);
+
     std::string title_, message_;
     std::vector<std::string> buttons_;
     bool hasCancel_ = false;
     bool visible_ = false;
+    int pressed_ = -1;
+    int pressedTouchButton_ = -1;  // the button the current touch began on
     UIAlertViewDelegate* delegate_ = nullptr;
 };

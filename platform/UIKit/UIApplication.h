@@ -117,8 +117,10 @@ class UIApplication : public NSObject {
 
     // Hands an address to the desktop: runs `xdg-open` with it when one is on
     // the PATH, else logs it. With an opener set (tests), the opener gets it
-    // instead. Answers whether the address was handed on; an empty address,
-    // or one that would read as an option, is refused.
+    // instead. Answers whether the address was handed on. Only absolute
+    // addresses are opened: a scheme ("https:", "itms-apps:", ...) other than
+    // "file:", no control characters; others are refused and logged.
+    // Every part of the program opens addresses through here.
     bool openURL(const std::string& url);
     using URLOpener = std::function<bool(const std::string& url)>;
     // Replaces the opener; answers the previous one. An empty one restores

@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <mutex>
 #include <sstream>
@@ -53,8 +55,25 @@ bool openOnDesktop(const std::string& url) {
 }
 }  // namespace
 
+namespace {
+// An absolute address with a scheme, nothing that reads as an option or a
+// local file, no control characters.
+bool isOpenable(const std::string& url) {
+    const size_t colon = url.find(':');
+    if (colon == std::string::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(url[0]))) return false;
+    std::string scheme;
+    for (size_t i = 0; i < colon; ++i) {
+        const char c = url[i];
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return false;
+        scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    if (scheme == "file" || colon + 1 == url.size()) return false;
+    return std::none_of(url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) < ' ' || c == 0x7F; });
+}
+}  // namespace
+
 bool UIApplication::openURL(const std::string& url) {
-    if (url.empty() || url.front() == '-') {
+    if (!isOpenable(url)) {
         NSLog("UIApplication: refusing to open \"%s\"", url);
         return false;
     }

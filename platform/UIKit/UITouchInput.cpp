@@ -38,9 +38,9 @@ void UITouchInput::touchDown(FingerID finger, CGPoint p, double time, unsigned t
         droppedFingers_ = true;
         return;
     }
-    UIWindow* window = UIWindow::keyWindow();
-    if (!window) return;
-    UIView* view = window->hitTest(window->convertPointFromWindow(p), nullptr);
+    // The topmost view under the finger takes it: views above the game's
+    // view (alerts among them) before the game sees it.
+    UIView* view = UIWindow::viewForTouchAt(p);
     if (!view) return;
     if (!view->isMultipleTouchEnabled() &&
         std::any_of(active_.begin(), active_.end(), [view](const Active& a) { return a.touch->view() == view; }))

@@ -7,8 +7,8 @@
 //
 // Fingers come from SDL (the mouse as one finger, touch-screen fingers as
 // themselves) or from a script calling touchDown / touchMove / touchUp with
-// window (screen portrait) points. A touch goes to the view of the key window
-// under its starting point; a view that does not take multiple touches gets
+// window (screen portrait) points. A touch goes to the topmost view on the
+// screen under its starting point (UIWindow::viewForTouchAt); a view that does not take multiple touches gets
 // only the first while it is down. At most kMaxFingers touches are down at
 // once, as on a real screen; further fingers are ignored until some lift,
 // with one log line for each burst. Call flush to deliver what is pending; the

@@ -3,6 +3,7 @@
 #include "UIKit/UIGraphics.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "UIKit/UIEvent.h"
 #include "UIKit/UIScreen.h"
@@ -29,8 +30,8 @@ bool UIView::initWithFrame(CGRect frame) {
     if (!layer_->init()) return false;
     contentScaleFactor_ = UIScreen::mainScreen()->scale();
     layer_->setContentsScale(contentScaleFactor_);
-    frame_ = frame;
     bounds_ = CGRectMake(0, 0, frame.size.width, frame.size.height);
+    center_ = CGPointMake(frame.origin.x + frame.size.width / 2, frame.origin.y + frame.size.height / 2);
     layer_->setBounds(bounds_);
     return true;
 }
@@ -41,14 +42,18 @@ UIView::~UIView() {
 
 NSClass* UIView::layerClass() const { return CALayer::staticClass(); }
 
+CGRect UIView::frame() const {
+    const CGRect untransformed = CGRectMake(center_.x - bounds_.size.width / 2, center_.y - bounds_.size.height / 2,
+                                            bounds_.size.width, bounds_.size.height);
+    if (CGAffineTransformIsIdentity(transform_)) return untransformed;
+    return CGRectApplyAffineTransform(bounds_, transformToSuperview());
+}
+
 void UIView::setFrame(CGRect frame) {
-    bool resized = frame.size.width != frame_.size.width || frame.size.height != frame_.size.height;
-    frame_ = frame;
-    if (resized) {
-        bounds_.size = frame.size;
-        if (layer_) layer_->setBounds(bounds_);
-        setNeedsLayout();
-    }
+    center_ = CGPointMake(frame.origin.x + frame.size.width / 2, frame.origin.y + frame.size.height / 2);
+    CGRect bounds = bounds_;
+    bounds.size = frame.size;
+    setBounds(bounds);
 }
 
 void UIView::setBounds(CGRect bounds) {
@@ -56,16 +61,42 @@ void UIView::setBounds(CGRect bounds) {
     bounds_ = bounds;
     if (layer_) layer_->setBounds(bounds_);
     if (resized) {
-        frame_.size = bounds.size;
         setNeedsLayout();
+        setNeedsDisplay();
     }
 }
 
+CGAffineTransform UIView::transformToSuperview() const {
+    // p -> center + transform(p - middle of the bounds)
+    const CGAffineTransform toMiddle = CGAffineTransformMakeTranslation(-(bounds_.origin.x + bounds_.size.width / 2),
+                                                                        -(bounds_.origin.y + bounds_.size.height / 2));
+    return CGAffineTransformConcat(CGAffineTransformConcat(toMiddle, transform_),
+                                   CGAffineTransformMakeTranslation(center_.x, center_.y));
+}
+
+CGAffineTransform UIView::transformToWindow() const {
+    CGAffineTransform t = CGAffineTransformIdentity;
+    for (const UIView* v = this; v && v->superview_; v = v->superview_)
+        t = CGAffineTransformConcat(t, v->transformToSuperview());
+    return t;
+}
+
+void UIView::setAlpha(float alpha) {
+    if (layer_) layer_->setOpacity(alpha);
+}
+
+void UIView::setBackgroundColor(UIColor* color) {
+    if (color == backgroundColor_.get()) return;
+    backgroundColor_ = color;
+    setNeedsDisplay();
+}
+
 void UIView::setContentScaleFactor(float scale) {
-    if (scale <= 0 || scale == contentScaleFactor_) return;
+    if (!(scale > 0) || scale == contentScaleFactor_) return;
     contentScaleFactor_ = scale;
     if (layer_) layer_->setContentsScale(scale);
     setNeedsLayout();
+    setNeedsDisplay();
 }
 
 std::vector<UIView*> UIView::subviews() const {
@@ -130,16 +161,20 @@ void UIView::layoutIfNeeded() {
 }
 
 CGPoint UIView::convertPointToWindow(CGPoint p) const {
-    for (const UIView* v = this; v && v->superview_; v = v->superview_) {
-        p.x += v->frame_.origin.x - v->bounds_.origin.x;
-        p.y += v->frame_.origin.y - v->bounds_.origin.y;
-    }
-    return p;
+    return CGPointApplyAffineTransform(p, transformToWindow());
 }
 
 CGPoint UIView::convertPointFromWindow(CGPoint p) const {
-    CGPoint origin = convertPointToWindow(CGPointZero);
-    return CGPointMake(p.x - origin.x, p.y - origin.y);
+    return CGPointApplyAffineTransform(p, CGAffineTransformInvert(transformToWindow()));
+}
+
+CGPoint UIView::convertPointToView(CGPoint p, const UIView* view) const {
+    CGPoint w = convertPointToWindow(p);
+    return view ? view->convertPointFromWindow(w) : w;
+}
+
+CGPoint UIView::convertPointFromView(CGPoint p, const UIView* view) const {
+    return convertPointFromWindow(view ? view->convertPointToWindow(p) : p);
 }
 
 bool UIView::pointInside(CGPoint p, UIEvent*) const {
@@ -148,11 +183,10 @@ bool UIView::pointInside(CGPoint p, UIEvent*) const {
 }
 
 UIView* UIView::hitTest(CGPoint p, UIEvent* event) {
-    if (hidden_ || !userInteraction_ || !pointInside(p, event)) return nullptr;
+    if (hidden_ || !userInteraction_ || alpha() < 0.01f || !pointInside(p, event)) return nullptr;
     for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
         UIView* v = it->get();
-        CGPoint q = CGPointMake(p.x - v->frame_.origin.x + v->bounds_.origin.x,
-                                p.y - v->frame_.origin.y + v->bounds_.origin.y);
+        CGPoint q = CGPointApplyAffineTransform(p, CGAffineTransformInvert(v->transformToSuperview()));
         if (UIView* hit = v->hitTest(q, event)) return hit;
     }
     return this;
@@ -174,4 +208,49 @@ void UIView::displayIfNeeded(CGContext* context) {
     }
     UIGraphicsPopContext();
     needsDisplay_ = false;
+}
+
+bool UIView::displayLayerIfNeeded() {
+    if (!needsDisplay_ || !layer_) return false;
+    const float scale = contentScaleFactor_;
+    const float fw = std::ceil(bounds_.size.width * scale - 1e-3f), fh = std::ceil(bounds_.size.height * scale - 1e-3f);
+    // A side beyond what a texture can hold is not drawn (the bitmap context refuses it too).
+    if (!(fw >= 1 && fh >= 1) || fw > 8192 || fh > 8192) {
+        layer_->clearContents();
+        needsDisplay_ = false;
+        return true;
+    }
+    const int w = static_cast<int>(fw), h = static_cast<int>(fh);
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4, 0);
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    CGContextRef context = CGBitmapContextCreate(pixels.data(), w, h, 8, static_cast<size_t>(w) * 4, space,
+                                                 kCGImageAlphaPremultipliedLast);
+    CGColorSpaceRelease(space);
+    if (!context) {
+        layer_->clearContents();
+        needsDisplay_ = false;
+        return true;
+    }
+    // The view's own coordinates, y down, at the content scale.
+    CGContextTranslateCTM(context, 0, static_cast<float>(h));
+    CGContextScaleCTM(context, scale, -scale);
+    CGContextTranslateCTM(context, -bounds_.origin.x, -bounds_.origin.y);
+    if (backgroundColor_ && backgroundColor_->alpha() > 0) {
+        CGContextSetRGBFillColor(context, backgroundColor_->red(), backgroundColor_->green(),
+                                 backgroundColor_->blue(), backgroundColor_->alpha());
+        CGContextFillRect(context, bounds_);
+        CGContextSetRGBFillColor(context, 0, 0, 0, 1);
+    }
+    try {
+        displayIfNeeded(context);
+    } catch (...) {
+        CGContextRelease(context);
+        throw;
+    }
+    CGContextRelease(context);
+    needsDisplay_ = false;
+    // Nothing drawn (a plain container): no contents to composite.
+    if (std::all_of(pixels.begin(), pixels.end(), [](uint8_t b) { return b == 0; })) pixels.clear();
+    layer_->setContents(std::move(pixels), w, h);
+    return true;
 }

@@ -2,19 +2,30 @@
 // A rectangle of the screen in a tree of views, backed by a layer.
 //
 // Geometry is in points: `frame` in the superview's coordinates, `bounds` in
-// the view's own. A view lays itself out (`layoutSubviews`) when the
+// the view's own. Underneath, a view is its bounds placed with their middle at
+// `center` (superview coordinates) through `transform` (about that middle);
+// `frame` is the box round the result; setting it sets the centre and the
+// bounds' size, as meant for an untransformed view. A view lays itself out (`layoutSubviews`) when the
 // application loop runs the layout pass after `setNeedsLayout`, which adding
 // it to a window, resizing it or changing its content scale call; or at once
 // through `layoutIfNeeded`.
 //
 // Touches reach the view they began in through the four touches methods,
 // which do nothing here.
+//
+// On screen a view is its layer's contents: the background colour, then
+// drawRect, rendered into a bitmap at the content scale by displayLayerIfNeeded
+// when the view was marked (setNeedsDisplay; a new size or background colour
+// marks it too). The compositor (UIViewCompositor) draws the layers of the
+// windows' views over the game's GL view in tree order, each with its alpha
+// times its ancestors'.
 #include <vector>
 
 #include "Foundation/CGGeometry.h"
 #include "Foundation/NSObject.h"
 #include "Foundation/Ref.h"
 #include "QuartzCore/CALayer.h"
+#include "UIKit/UIColor.h"
 
 class CGContext;
 
@@ -33,10 +44,18 @@ class UIView : public NSObject {
     virtual NSClass* layerClass() const;
     CALayer* layer() const { return layer_; }
 
-    CGRect frame() const { return frame_; }
+    CGRect frame() const;
     void setFrame(CGRect frame);
     CGRect bounds() const { return bounds_; }
     void setBounds(CGRect bounds);
+    CGPoint center() const { return center_; }
+    void setCenter(CGPoint center) { center_ = center; }
+    CGAffineTransform transform() const { return transform_; }
+    void setTransform(CGAffineTransform transform) { transform_ = transform; }
+    // From this view's coordinates to its superview's.
+    CGAffineTransform transformToSuperview() const;
+    // From this view's coordinates to its window's (the root's).
+    CGAffineTransform transformToWindow() const;
 
     // Pixels per point of the view's backing; follows the screen unless set.
     float contentScaleFactor() const { return contentScaleFactor_; }
@@ -53,6 +72,12 @@ class UIView : public NSObject {
 
     bool isHidden() const { return hidden_; }
     void setHidden(bool hidden) { hidden_ = hidden; }
+    // The layer's opacity, 0 to 1. A view below 0.01 takes no touches.
+    float alpha() const { return layer_ ? layer_->opacity() : 1.0f; }
+    void setAlpha(float alpha);
+    // Fills the bounds before drawRect; nullptr (the default) fills nothing.
+    UIColor* backgroundColor() const { return backgroundColor_.get(); }
+    void setBackgroundColor(UIColor* color);
     bool isUserInteractionEnabled() const { return userInteraction_; }
     void setUserInteractionEnabled(bool enabled) { userInteraction_ = enabled; }
     bool isMultipleTouchEnabled() const { return multipleTouch_; }
@@ -69,6 +94,10 @@ class UIView : public NSObject {
     virtual void drawRect(CGRect rect) { (void)rect; }
     // drawRect of the bounds into the context when marked, then clears the mark.
     void displayIfNeeded(CGContext* context);
+    // When marked: renders the background colour and drawRect into the
+    // layer's contents at the content scale and clears the mark. Answers
+    // whether it rendered.
+    bool displayLayerIfNeeded();
 
     void setNeedsLayout() { needsLayout_ = true; }
     bool needsLayout() const { return needsLayout_; }
@@ -79,10 +108,13 @@ class UIView : public NSObject {
     // Coordinates: between this view and its window.
     CGPoint convertPointToWindow(CGPoint p) const;
     CGPoint convertPointFromWindow(CGPoint p) const;
-    bool pointInside(CGPoint p, UIEvent* event) const;
+    // Between this view and another in the same tree (nullptr: the window).
+    CGPoint convertPointToView(CGPoint p, const UIView* view) const;
+    CGPoint convertPointFromView(CGPoint p, const UIView* view) const;
+    virtual bool pointInside(CGPoint p, UIEvent* event) const;
     // The deepest visible, interactive view under p (in this view's
-    // coordinates), or nullptr.
-    UIView* hitTest(CGPoint p, UIEvent* event);
+    // coordinates), or nullptr; later subviews are above earlier ones.
+    virtual UIView* hitTest(CGPoint p, UIEvent* event);
 
     virtual void touchesBegan(UITouchSet* touches, UIEvent* event);
     virtual void touchesMoved(UITouchSet* touches, UIEvent* event);
@@ -96,8 +128,10 @@ private:
     void movedToWindow(UIWindow* old);
 
     Ref<CALayer> layer_;
-    CGRect frame_ = CGRectZero;
+    CGPoint center_ = CGPointZero;
     CGRect bounds_ = CGRectZero;
+    CGAffineTransform transform_;
+    Ref<UIColor> backgroundColor_;
     float contentScaleFactor_ = 1;
     UIView* superview_ = nullptr;
     std::vector<Ref<UIView>> subviews_;

@@ -1,5 +1,7 @@
 #include "UIKit/UIWindow.h"
 
+#include <algorithm>
+
 #include "GL/GLDisplay.h"
 
 NS_IMPLEMENT_CLASS(UIWindow, UIView,
@@ -8,9 +10,15 @@ NS_IMPLEMENT_CLASS(UIWindow, UIView,
 
 namespace {
 UIWindow* g_key = nullptr;
+// Windows made visible, in that order; not retained (a window leaves at its
+// end). Never destroyed: windows held by statics end after it would.
+std::vector<UIWindow*>& madeVisible() {
+    static auto* windows = new std::vector<UIWindow*>();
+    return *windows;
 }
+}  // namespace
 
-UIWindow::~UIWindow() = default;
+UIWindow::~UIWindow() { std::erase(madeVisible(), this); }
 
 void UIWindow::makeKeyWindow() {
     if (g_key == this) return;
@@ -19,8 +27,14 @@ void UIWindow::makeKeyWindow() {
     NSRelease(old);
 }
 
-void UIWindow::makeKeyAndVisible() {
+void UIWindow::makeVisible() {
     setHidden(false);
+    auto& list = madeVisible();
+    if (std::find(list.begin(), list.end(), this) == list.end()) list.push_back(this);
+}
+
+void UIWindow::makeKeyAndVisible() {
+    makeVisible();
     makeKeyWindow();
     if (GLDisplay::shared().open()) GLDisplay::shared().show();
 }
@@ -33,4 +47,25 @@ void UIWindow::resignKeyWindow() {
     UIWindow* old = g_key;
     g_key = nullptr;
     NSRelease(old);
+}
+
+std::vector<UIWindow*> UIWindow::windowsOnScreen() {
+    std::vector<UIWindow*> windows;
+    if (g_key && std::find(madeVisible().begin(), madeVisible().end(), g_key) == madeVisible().end())
+        windows.push_back(g_key);
+    for (UIWindow* w : madeVisible()) windows.push_back(w);
+    std::erase_if(windows, [](UIWindow* w) { return w->isHidden(); });
+    std::stable_sort(windows.begin(), windows.end(),
+                     [](UIWindow* a, UIWindow* b) { return a->windowLevel() < b->windowLevel(); });
+    return windows;
+}
+
+UIView* UIWindow::viewForTouchAt(CGPoint p) {
+    std::vector<UIWindow*> windows = windowsOnScreen();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        UIWindow* w = *it;
+        UIView* hit = w->hitTest(w->convertPointFromWindow(p), nullptr);
+        if (hit && (hit != w || w == g_key)) return hit;
+    }
+    return nullptr;
 }

@@ -25,7 +25,7 @@
 #include "UIKit/UITouchSet.h"
 #include "LoopbackHTTPServer.h"
 #include "TestPaths.h"
-#include "UIKit/UIURLOpener.h"
+#include "UIKit/UIApplication.h"
 
 namespace {
 std::string png(size_t w, size_t h) {
@@ -68,7 +68,7 @@ protected:
         serve(1, 0);
         GameEngineNewsFeed::setFeedURL(server.url("/feed"));
         GameEngineNewsFeed::setInternetReachableProbe([this] { return reachable; });
-        UIURLOpener::setHandler([this](const std::string& url) {
+        UIApplication::setURLOpener([this](const std::string& url) {
             opened.push_back(url);
             return true;
         });
@@ -76,7 +76,7 @@ protected:
     void TearDown() override {
         if (feed) feed->stopTimer();
         feed = nullptr;
-        UIURLOpener::setHandler(nullptr);
+        UIApplication::setURLOpener(nullptr);
         GameEngineNewsFeed::setInternetReachableProbe(nullptr);
         CCTextureCache::purgeSharedTextureCache();
         NSUserDefaults::resetStandardUserDefaults();

@@ -58,8 +58,24 @@ TEST(UIApplicationOpenURL, WithoutAnOpenerTheAddressIsLogged) {
     NSLogCapture log;
     EXPECT_FALSE(UIApplication::sharedApplication()->openURL("https://apps.example/app/2"));
     EXPECT_TRUE(log.contains("no xdg-open to open https://apps.example/app/2"));
-    EXPECT_FALSE(UIApplication::sharedApplication()->openURL(""));
-    EXPECT_FALSE(UIApplication::sharedApplication()->openURL("--help"));
+}
+
+TEST(UIApplicationOpenURL, OnlyAbsoluteAddressesReachTheOpener) {
+    std::vector<std::string> got;
+    auto previous = UIApplication::setURLOpener([&](const std::string& u) {
+        got.push_back(u);
+        return true;
+    });
+    NSLogCapture log;
+    const std::vector<std::string> refused = {"", "--help", "-a", "store.example/app", "/etc/passwd", "file:///etc/passwd",
+                                              "FILE:/x", "https:", "ht tp://x", "https://a.example/\n-x", ":nothing"};
+    for (const std::string& url : refused) EXPECT_FALSE(UIApplication::sharedApplication()->openURL(url)) << url;
+    EXPECT_FALSE(UIApplication::sharedApplication()->openURL(std::string("https://a.example/\x01")));
+    EXPECT_TRUE(log.contains("refusing to open \"--help\""));
+    for (const char* url : {"itms-apps://itunes.example/app/id1", "http://a.example/x?y=1 2", "mailto:me@example.org"})
+        EXPECT_TRUE(UIApplication::sharedApplication()->openURL(url)) << url;
+    UIApplication::setURLOpener(previous);
+    EXPECT_EQ(got.size(), 3u);
 }
 
 TEST(UIApplicationOpenURL, ASetOpenerReceivesTheAddresses) {

@@ -2,6 +2,7 @@
 
 #include "CCConfiguration.h"
 #include "Foundation/NSRunLoop.h"
+#include "UIKit/UIViewCompositor.h"
 #include "ccPlatformDevice.h"
 
 NS_IMPLEMENT_CLASS(EAGLView, UIView,
@@ -129,6 +130,9 @@ void EAGLView::turnProjectionIntoWindow() const {
 }
 
 void EAGLView::swapBuffers() {
+    // The views above this one (alerts, the social client's screens) go over the finished scene.
+    UIViewCompositor::shared().compositeOver(this, static_cast<int>(size_.width), static_cast<int>(size_.height),
+                                             [this] { turnProjectionIntoWindow(); });
     if (drawsIntoWindow_ || drawsIntoTexture_) {
         // Code that drew into the renderer's framebuffer instead is shown the usual way.
         GLint bound = -1;

@@ -1,0 +1,53 @@
+#pragma once
+// Draws the view layer over the game: after the scene is drawn and before the
+// frame is presented, every view on the screen painted above the game's GL
+// view (its later siblings, their subviews, the GL view's own subviews and
+// the windows above, such as alerts) is drawn as a textured quad in tree
+// order with its alpha times its ancestors'. A view's layer is rendered again
+// (UIView::displayLayerIfNeeded) only when the view was marked, and its
+// texture is refilled only when the layer's contents changed.
+//
+// Drawing goes into the framebuffer bound in the calling thread's current
+// context, whose GL state is left as it was found. Textures belong to the
+// shared object space of the contexts; a layer no longer on the screen has
+// its texture deleted at the next composite.
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+
+#include "Foundation/CGGeometry.h"
+#include "GL/GLES.h"
+
+class UIView;
+
+class UIViewCompositor {
+public:
+    static UIViewCompositor& shared();
+
+    // Composites over the frame of `glView`, whose bounds fill a surface of
+    // pixelWidth x pixelHeight (nullptr: the screen's bounds fill it).
+    // `adjustProjection`, when given, runs after the viewport and projection
+    // are set, to turn them as the frame is turned (a view drawing straight
+    // into a landscape window). Answers the number of views drawn; with none
+    // on the screen and no texture left to delete no GL call is made.
+    int compositeOver(UIView* glView, int pixelWidth, int pixelHeight,
+                      const std::function<void()>& adjustProjection = {});
+
+    // Layers rendered and textures filled since the process started.
+    uint64_t layersRendered() const { return layersRendered_; }
+    uint64_t texturesFilled() const { return texturesFilled_; }
+    // Deletes every texture (needs a current context of the shared space).
+    void purge();
+
+private:
+    struct Texture {
+        GLuint name = 0;
+        int width = 0, height = 0;  // allocated (powers of two)
+        uint64_t version = 0;
+        bool used = false;
+    };
+
+    std::unordered_map<uint64_t, Texture> textures_;  // by layer serial
+    uint64_t layersRendered_ = 0;
+    uint64_t texturesFilled_ = 0;
+};

@@ -1,0 +1,338 @@
+// The view layer over a drawn scene: layers rendered by the software context,
+// composited in tree order with their alphas into a real GL framebuffer and
+// read back; re-rendering only what was marked; touches going to the topmost
+// view before the game's view; alerts drawn, tapped and answered by script.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Foundation/NSRunLoop.h"
+#include "GLTestContext.h"
+#include "UIKit/UIAlertView.h"
+#include "UIKit/UIApplication.h"
+#include "UIKit/UIGraphics.h"
+#include "UIKit/UITouchInput.h"
+#include "UIKit/UIViewCompositor.h"
+#include "UIKit/UIWindow.h"
+
+namespace {
+
+// Counts its drawRect calls; draws a white square in its top-left quarter.
+class CountingView : public UIView {
+    NS_CLASS(CountingView, UIView)
+    int draws = 0;
+    void drawRect(CGRect) override {
+        ++draws;
+        CGContextRef c = UIGraphicsGetCurrentContext();
+        CGContextSetRGBFillColor(c, 1, 1, 1, 1);
+        CGContextFillRect(c, CGRectMake(0, 0, bounds().size.width / 2, bounds().size.height / 2));
+    }
+};
+NS_IMPLEMENT_CLASS(CountingView, UIView)
+
+// Writes down the phases of the touches it receives.
+class TouchLog : public UIView {
+    NS_CLASS(TouchLog, UIView)
+    std::vector<std::string> log;
+    void touchesBegan(UITouchSet*, UIEvent*) override { log.push_back("began"); }
+    void touchesEnded(UITouchSet*, UIEvent*) override { log.push_back("ended"); }
+};
+NS_IMPLEMENT_CLASS(TouchLog, UIView)
+
+class AlertAnswers : public UIAlertViewDelegate {
+public:
+    std::vector<std::string> calls;
+    void alertViewClickedButtonAtIndex(UIAlertView*, int i) override { calls.push_back("clicked " + std::to_string(i)); }
+    void alertViewWillDismissWithButtonIndex(UIAlertView*, int i) override {
+        calls.push_back("will " + std::to_string(i));
+    }
+    void alertViewDidDismissWithButtonIndex(UIAlertView*, int i) override {
+        calls.push_back("did " + std::to_string(i));
+    }
+};
+
+template <class V = UIView>
+V* makeView(CGRect frame, UIColor* background = nullptr) {
+    V* v = NSMakeAutoreleased<V>([&](V* x) { return x->initWithFrame(frame); });
+    v->setBackgroundColor(background);
+    return v;
+}
+
+struct Pixel {
+    int r, g, b, a;
+};
+
+class ViewCompositorTest : public testing::Test {
+protected:
+    static constexpr int kW = 320, kH = 480;  // the phone's screen, one pixel per point
+
+    void SetUp() override {
+        ASSERT_TRUE(gl.ok());
+        window = makeView<UIWindow>(CGRectMake(0, 0, kW, kH));
+        window->makeVisible();
+    }
+    void TearDown() override {
+        for (UIAlertView* a : UIAlertView::visibleAlerts()) a->dismissWithClickedButtonIndex(-1, false);
+        UIAlertView::clearScriptedAnswers();
+        window->setHidden(true);
+        UIWindow::resignKeyWindow();
+        UIViewCompositor::shared().compositeOver(nullptr, kW, kH);  // lets go of the textures
+    }
+
+    // The scene: one colour over the whole frame.
+    void drawScene(float r, float g, float b) {
+        glViewport(0, 0, kW, kH);
+        glClearColor(r, g, b, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    // Screen point (x, y), y down.
+    Pixel at(int x, int y) {
+        uint8_t p[4] = {};
+        glReadPixels(x, kH - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        return {p[0], p[1], p[2], p[3]};
+    }
+    static void expectNear(Pixel got, Pixel want, const char* where) {
+        SCOPED_TRACE(where);
+        EXPECT_NEAR(got.r, want.r, 3);
+        EXPECT_NEAR(got.g, want.g, 3);
+        EXPECT_NEAR(got.b, want.b, 3);
+    }
+
+    GLTestContext gl{kW, kH};
+    UIWindow* window = nullptr;
+};
+
+TEST_F(ViewCompositorTest, ColoursAndAlphasOverTheSceneInTreeOrder) {
+    UIView* blue = makeView(CGRectMake(10, 10, 100, 100), UIColor::blueColor());
+    UIView* green = makeView(CGRectMake(60, 60, 100, 100), UIColor::greenColor());
+    green->setAlpha(0.5f);
+    UIView* hidden = makeView(CGRectMake(200, 10, 50, 50), UIColor::whiteColor());
+    hidden->setHidden(true);
+    // A half-transparent parent without a colour of its own: its child shows at half.
+    UIView* parent = makeView(CGRectMake(200, 200, 100, 100));
+    parent->setAlpha(0.5f);
+    UIView* child = makeView(CGRectMake(10, 10, 20, 20), UIColor::whiteColor());
+    parent->addSubview(child);
+    window->addSubview(blue);
+    window->addSubview(green);
+    window->addSubview(hidden);
+    window->addSubview(parent);
+
+    drawScene(1, 0, 0);
+    EXPECT_EQ(UIViewCompositor::shared().compositeOver(nullptr, kW, kH), 3);  // the window and the parent draw nothing
+    expectNear(at(30, 30), {0, 0, 255, 255}, "blue alone");
+    expectNear(at(100, 100), {0, 128, 127, 255}, "half green over blue");
+    expectNear(at(150, 150), {127, 128, 0, 255}, "half green over the scene");
+    expectNear(at(220, 30), {255, 0, 0, 255}, "hidden: the scene");
+    expectNear(at(215, 215), {255, 128, 128, 255}, "white child at its parent's half");
+    expectNear(at(250, 250), {255, 0, 0, 255}, "the parent has no colour");
+
+    // Tree order, not creation order: the blue view brought above the green one.
+    window->bringSubviewToFront(blue);
+    drawScene(1, 0, 0);
+    UIViewCompositor::shared().compositeOver(nullptr, kW, kH);
+    expectNear(at(100, 100), {0, 0, 255, 255}, "blue on top");
+
+    // A quarter turn about the view's centre: a 100 x 20 bar stands upright.
+    UIView* bar = makeView(CGRectMake(100, 340, 100, 20), UIColor::whiteColor());
+    bar->setTransform(CGAffineTransformMakeRotation(static_cast<float>(M_PI_2)));
+    window->addSubview(bar);
+    EXPECT_EQ(bar->frame().size.width, 20);
+    drawScene(0, 0, 0);
+    UIViewCompositor::shared().compositeOver(nullptr, kW, kH);
+    expectNear(at(150, 305), {255, 255, 255, 255}, "turned bar, top end");
+    expectNear(at(180, 350), {0, 0, 0, 255}, "turned bar is narrow");
+}
+
+TEST_F(ViewCompositorTest, OnlyViewsAboveTheGameViewAndOnlyWhatWasMarkedIsRendered) {
+    UIView* below = makeView(CGRectMake(0, 0, 50, 50), UIColor::whiteColor());
+    UIView* game = makeView(CGRectMake(0, 0, kW, kH));
+    CountingView* above = makeView<CountingView>(CGRectMake(100, 100, 40, 40), UIColor::blueColor());
+    window->addSubview(below);
+    window->addSubview(game);
+    window->addSubview(above);
+
+    UIViewCompositor& c = UIViewCompositor::shared();
+    const uint64_t rendered = c.layersRendered(), filled = c.texturesFilled();
+    drawScene(0, 0, 0);
+    EXPECT_EQ(c.compositeOver(game, kW, kH), 1);
+    expectNear(at(10, 10), {0, 0, 0, 255}, "under the game view");
+    expectNear(at(105, 105), {255, 255, 255, 255}, "drawRect over the background");
+    expectNear(at(135, 135), {0, 0, 255, 255}, "the background");
+    EXPECT_EQ(above->draws, 1);
+
+    // Frames without changes draw the kept texture again.
+    for (int i = 0; i < 3; ++i) {
+        drawScene(0, 0, 0);
+        c.compositeOver(game, kW, kH);
+    }
+    expectNear(at(105, 105), {255, 255, 255, 255}, "kept texture");
+    EXPECT_EQ(above->draws, 1);
+    // Moving or fading a view does not render it again.
+    above->setCenter(CGPointMake(220, 220));
+    above->setAlpha(0.5f);
+    drawScene(0, 0, 0);
+    c.compositeOver(game, kW, kH);
+    EXPECT_EQ(above->draws, 1);
+    expectNear(at(205, 205), {128, 128, 128, 255}, "moved and faded");
+    EXPECT_EQ(c.layersRendered() - rendered, 1u);
+    EXPECT_EQ(c.texturesFilled() - filled, 1u);
+    // A mark renders it once more; so does a new background colour.
+    above->setNeedsDisplay();
+    c.compositeOver(game, kW, kH);
+    above->setBackgroundColor(UIColor::redColor());
+    c.compositeOver(game, kW, kH);
+    c.compositeOver(game, kW, kH);
+    EXPECT_EQ(above->draws, 3);
+    EXPECT_EQ(c.texturesFilled() - filled, 3u);
+}
+
+TEST_F(ViewCompositorTest, TouchesGoToTheTopmostViewBeforeTheGame) {
+    window->makeKeyWindow();
+    TouchLog* game = makeView<TouchLog>(CGRectMake(0, 0, kW, kH));
+    TouchLog* button = makeView<TouchLog>(CGRectMake(100, 100, 50, 50));
+    TouchLog* passive = makeView<TouchLog>(CGRectMake(200, 200, 50, 50));
+    passive->setUserInteractionEnabled(false);
+    window->addSubview(game);
+    window->addSubview(button);
+    window->addSubview(passive);
+    UITouchInput input;
+    auto tap = [&](float x, float y) {
+        input.touchDown({1, 1}, CGPointMake(x, y), 0);
+        input.touchUp({1, 1}, CGPointMake(x, y), 0.05);
+        input.flush();
+    };
+    tap(120, 120);
+    tap(10, 10);
+    tap(210, 210);
+    EXPECT_EQ(button->log, (std::vector<std::string>{"began", "ended"}));
+    EXPECT_EQ(game->log, (std::vector<std::string>{"began", "ended", "began", "ended"}));
+    EXPECT_TRUE(passive->log.empty());
+
+    // An alert takes every touch while it shows; a real tap on its second
+    // button answers it.
+    AlertAnswers answers;
+    UIAlertView* alert = UIAlertView::alertWithTitle("Title", "Message", &answers, "Cancel", {"One", "Two"});
+    alert->show();
+    game->log.clear();
+    button->log.clear();
+    tap(120, 120);
+    tap(5, 5);
+    EXPECT_TRUE(game->log.empty());
+    EXPECT_TRUE(button->log.empty());
+    EXPECT_TRUE(alert->isVisible());
+    const CGRect r = alert->buttonRect(1);
+    const CGPoint p = alert->convertPointToWindow(CGPointMake(r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2));
+    input.touchDown({1, 2}, p, 1);
+    input.flush();
+    EXPECT_EQ(alert->highlightedButtonIndex(), 1);
+    input.touchUp({1, 2}, p, 1.1);
+    input.flush();
+    EXPECT_FALSE(alert->isVisible());
+    EXPECT_EQ(answers.calls, (std::vector<std::string>{"clicked 1", "will 1", "did 1"}));
+    tap(10, 10);
+    EXPECT_EQ(game->log.size(), 2u);  // the game has its touches back
+
+    // A touch that leaves the button before lifting taps nothing.
+    alert = UIAlertView::alertWithTitle("", "Again", &answers, "", {"OK"});
+    alert->show();
+    const CGRect ok = alert->buttonRect(0);
+    const CGPoint on = alert->convertPointToWindow(CGPointMake(ok.origin.x + 5, ok.origin.y + 5));
+    const CGPoint off = alert->convertPointToWindow(CGPointMake(ok.origin.x + 5, ok.origin.y - 30));
+    input.touchDown({1, 3}, on, 2);
+    input.touchMove({1, 3}, off, 2.1);
+    input.touchUp({1, 3}, off, 2.2);
+    input.flush();
+    EXPECT_TRUE(alert->isVisible());
+    alert->setDelegate(nullptr);
+}
+
+TEST_F(ViewCompositorTest, ScriptedAnswersAreDeliveredOnTheMainRunLoop) {
+    AlertAnswers first, second;
+    UIAlertView::scriptAnswers({2, 0, 7});
+    UIAlertView* a = UIAlertView::alertWithTitle("A", "", &first, "No", {"Yes", "Later"});
+    a->show();
+    EXPECT_TRUE(a->isVisible());  // not answered inside show
+    EXPECT_EQ(UIAlertView::scriptedAnswersLeft(), 2u);
+    NSRunLoop::mainRunLoop()->runOnce(0);
+    EXPECT_FALSE(a->isVisible());
+    EXPECT_EQ(first.calls, (std::vector<std::string>{"clicked 2", "will 2", "did 2"}));
+    UIAlertView* b = UIAlertView::alertWithTitle("B", "", &second, "No", {});
+    b->show();
+    NSRunLoop::mainRunLoop()->runOnce(0);
+    EXPECT_EQ(second.calls, (std::vector<std::string>{"clicked 0", "will 0", "did 0"}));
+    // An answer naming no button leaves the alert up.
+    UIAlertView* c = UIAlertView::alertWithTitle("C", "", nullptr, "Only", {});
+    c->show();
+    NSRunLoop::mainRunLoop()->runOnce(0);
+    EXPECT_TRUE(c->isVisible());
+    EXPECT_EQ(UIAlertView::scriptedAnswersLeft(), 0u);
+}
+
+TEST_F(ViewCompositorTest, AnAlertIsDrawnDimmedAndCentredInTheInterfaceOrientation) {
+    UIApplication::sharedApplication()->setStatusBarOrientation(UIInterfaceOrientationLandscapeRight);
+    UIAlertView* alert = UIAlertView::alertWithTitle("Shop", "Cannot connect to the store.", nullptr, "Back", {});
+    alert->show();
+    UIApplication::sharedApplication()->setStatusBarOrientation(UIInterfaceOrientationPortrait);
+    EXPECT_EQ(alert->bounds().size.width, 480);  // landscape inside the portrait screen
+    EXPECT_EQ(alert->frame().size.width, 320);
+    const CGRect panel = alert->panelRect();
+    EXPECT_FLOAT_EQ(panel.origin.x + panel.size.width / 2, 240);
+
+    drawScene(1, 1, 1);
+    EXPECT_EQ(UIViewCompositor::shared().compositeOver(nullptr, kW, kH), 1);
+    // The dimmed scene at a corner: white under 45% black.
+    expectNear(at(2, 2), {140, 140, 140, 255}, "dimmed");
+    // The panel's middle (landscape (240, 160) is the screen's centre) is deep blue, not dim grey.
+    const Pixel centreish = at(160, 240);
+    EXPECT_LT(centreish.r + centreish.g, 160);
+    // The button (bottom of the landscape panel) lies towards the screen's
+    // left, as the landscape bottom is the portrait left.
+    const CGRect back = alert->buttonRect(0);
+    const CGPoint inButton = alert->convertPointToWindow(CGPointMake(back.origin.x + 4, back.origin.y + back.size.height / 2));
+    EXPECT_LT(inButton.x, 160);
+    const Pixel button = at(static_cast<int>(inButton.x), static_cast<int>(inButton.y));
+    EXPECT_GT(button.b, button.r);
+
+    // However long the message, every button stays on the screen.
+    alert->dismissWithClickedButtonIndex(0, false);
+    UIApplication::sharedApplication()->setStatusBarOrientation(UIInterfaceOrientationLandscapeRight);
+    std::string report;
+    for (int i = 0; i < 80; ++i) report += "a long report line ";
+    UIAlertView* longOne = UIAlertView::alertWithTitle("Assert Failed", report, nullptr, "Ignore", {"OK", "More", "Less"});
+    longOne->show();
+    UIApplication::sharedApplication()->setStatusBarOrientation(UIInterfaceOrientationPortrait);
+    for (int i = 0; i < longOne->numberOfButtons(); ++i) {
+        const CGRect r = longOne->buttonRect(i);
+        EXPECT_GE(r.origin.y, 0);
+        EXPECT_LE(r.origin.y + r.size.height, 320) << i;
+        EXPECT_GE(r.size.height, 28);
+    }
+    EXPECT_LE(longOne->panelRect().origin.y + longOne->panelRect().size.height, 320);
+}
+
+TEST(UIViewGeometry, FrameCentreBoundsAndConversionsWithTransforms) {
+    UIWindow* window = makeView<UIWindow>(CGRectMake(0, 0, 320, 480));
+    UIView* outer = makeView(CGRectMake(10, 20, 200, 100));
+    UIView* inner = makeView(CGRectMake(50, 30, 40, 20));
+    window->addSubview(outer);
+    outer->addSubview(inner);
+    EXPECT_EQ(inner->center(), CGPointMake(70, 40));
+    EXPECT_EQ(inner->convertPointToWindow(CGPointMake(1, 2)), CGPointMake(61, 52));
+    outer->setBounds(CGRectMake(5, 5, 200, 100));  // scrolled: the content moves up-left
+    EXPECT_EQ(inner->convertPointToWindow(CGPointMake(1, 2)), CGPointMake(56, 47));
+    inner->setTransform(CGAffineTransformMake(0, 1, -1, 0, 0, 0));  // a quarter turn
+    EXPECT_EQ(inner->frame(), CGRectMake(60, 20, 20, 40));
+    EXPECT_EQ(inner->bounds().size, CGSizeMake(40, 20));
+    const CGPoint w = inner->convertPointToWindow(CGPointMake(0, 0));
+    EXPECT_EQ(inner->convertPointFromWindow(w), CGPointMake(0, 0));
+    EXPECT_EQ(outer->hitTest(outer->convertPointFromWindow(w), nullptr), inner);
+    inner->setAlpha(0.005f);  // nearly invisible views take no touches
+    EXPECT_EQ(outer->hitTest(outer->convertPointFromWindow(w), nullptr), outer);
+    inner->setAlpha(NAN);
+    EXPECT_EQ(inner->alpha(), 0);
+}
+
+}  // namespace
