@@ -961,21 +961,25 @@ void OFHTTPRequest::readResponseHeaders() {
     }
 
     // Download size bookkeeping.
+    // The size is counted for the main request when there is one, by whichever
+    // request still owes its download size (the queue clears a GET's flag once
+    // its HEAD twin reports for it).
     OFHTTPRequest* counted = mainRequest_ ? mainRequest_ : this;
+    bool owesSize = showAccurateProgress_ && shouldResetDownloadProgress_;
     std::string lengthText = head.field("Content-Length");
     if (!lengthText.empty()) {
         uint64_t length = std::strtoull(lengthText.c_str(), nullptr, 10);
         if (mainRequest_ && requestMethod_ == "HEAD" && mainRequest_->allowCompressedResponse_ && length == 20) {
-            if (counted->showAccurateProgress_ && counted->shouldResetDownloadProgress_) {
+            if (owesSize) {
                 counted->showAccurateProgress_ = false;
                 counted->incrementDownloadSizeBy(1);
             }
         } else {
             counted->contentLength_ = length;
-            if (counted->showAccurateProgress_ && counted->shouldResetDownloadProgress_)
+            if (owesSize)
                 counted->incrementDownloadSizeBy(static_cast<int64_t>(counted->contentLength_ + counted->partialDownloadSize_));
         }
-    } else if (counted->showAccurateProgress_ && counted->shouldResetDownloadProgress_) {
+    } else if (owesSize) {
         counted->showAccurateProgress_ = false;
         counted->incrementDownloadSizeBy(1);
     }
