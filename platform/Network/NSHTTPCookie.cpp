@@ -120,6 +120,8 @@ NSHTTPCookie* NSHTTPCookie::cookieFromSetCookieValue(const std::string& value, c
             std::string d = lower(arg);
             if (d[0] != '.') d = "." + d;
             if (!domainMatch(h, d)) return nullptr;  // a cookie for somebody else's domain
+            // Nor one for a whole top-level domain ("Domain=com").
+            if (d.find('.', 1) == std::string::npos && d.substr(1) != h) return nullptr;
             domain = d.substr(1) == h ? h : d;
         } else if (key == "path" && !arg.empty() && arg[0] == '/') {
             path = arg;
