@@ -494,3 +494,46 @@ TEST(OFHTTPRequestProgress, CountsOneUnitWithoutContentLength) {
     EXPECT_EQ(body(r), "some body");
     EXPECT_FALSE(r->showAccurateProgress());  // switched to counting the request as one unit
 }
+
+TEST(OFAuthenticationDialog, AsksForServerCredentialsWhenAllowed) {
+    OFHTTPRequest::clearSession();
+    HTTPTestServer server;
+    server.handle("/basic", [](auto& req, auto& c) {
+        if (req.header("Authorization") == "Basic " + OFHTTPRequest::base64forData(NSData::dataWithBytes("kim:pw", 6)))
+            c.respond(200, "in");
+        else
+            c.respond(401, "", {{"WWW-Authenticate", "Basic realm=\"members\""}});
+    });
+    server.handle("/ntlm", [](auto&, auto& c) { c.respond(401, "", {{"WWW-Authenticate", "NTLM"}}); });
+    std::vector<std::string> seen;
+    OFAuthenticationDialog::setPresentationHook([&](OFAuthenticationDialog* d) {
+        seen.push_back(std::to_string(d->numberOfSections()) + "|" + d->titleForHeaderInSection(0) + "|" +
+                       d->titleForFooterInSection(d->numberOfSections() - 1) + "|" + d->title() + "|" + d->hostText());
+        if (d->numberOfSections() == 3) {
+            d->cancelAuthenticationFromDialog();
+            return;
+        }
+        d->textFieldInSection(0)->setText("kim");
+        d->textFieldInSection(1)->setText("pw");
+        d->loginWithCredentialsFromDialog();
+    });
+    OFHTTPRequest* r = request(server.url("/basic"));
+    r->setShouldPresentAuthenticationDialog(true);
+    r->start();
+    ASSERT_TRUE(spinUntil([&] { return r->complete() && !r->inProgress(); }));
+    EXPECT_EQ(r->error(), nullptr);
+    EXPECT_EQ(body(r), "in");
+    EXPECT_EQ(r->username(), "kim");
+
+    auto* rec = NSCreate<Recorder>();
+    OFHTTPRequest* n = request(server.url("/ntlm"), rec);
+    n->setShouldPresentAuthenticationDialog(true);
+    n->start();
+    ASSERT_TRUE(spinUntil([&] { return rec->ended(); }));
+    EXPECT_EQ(rec->count("failed:3"), 1);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], "2|members|Password will be sent in the clear.|Login to this secure server.|127.0.0.1");
+    EXPECT_EQ(seen[1], "3||Password will be sent securely.|Login to this secure server.|127.0.0.1");
+    OFAuthenticationDialog::setPresentationHook(nullptr);
+    OFHTTPRequest::clearSession();
+}

@@ -1390,7 +1390,17 @@ NSMutableArray* OFHTTPRequest::sessionProxyCredentialsStore() {
 void OFHTTPRequest::storeAuthenticationCredentialsInSessionStore(NSMutableDictionary* record) {
     std::lock_guard<std::recursive_mutex> g(state().sessionCredentialsLock);
     removeAuthenticationCredentialsFromSessionStore(NSCast<NSDictionary>(record->objectForKey("Credentials")));
-    sessionCredentialsStore()->addObject(record);
+    // One record per URL and scheme: every request with credentials stores one,
+    // and the store must not grow with the number of requests.
+    NSMutableArray* store = sessionCredentialsStore();
+    NSObject* url = record->objectForKey("URL");
+    std::string scheme = record->stringForKey("AuthenticationScheme");
+    for (unsigned i = store->count(); i-- > 0;) {
+        auto* old = NSCast<NSDictionary>(store->objectAtIndex(i));
+        if (old && url && url->isEqual(old->objectForKey("URL")) && old->stringForKey("AuthenticationScheme") == scheme)
+            store->removeObjectAtIndex(i);
+    }
+    store->addObject(record);
 }
 
 void OFHTTPRequest::storeProxyAuthenticationCredentialsInSessionStore(NSMutableDictionary* record) {
