@@ -13,22 +13,13 @@
 #include "Foundation/NSDate.h"
 #include "Foundation/NSMutableArray.h"
 #include "Foundation/NSURL.h"
+#include "Foundation/NSStringUtilities.h"
 
 NS_IMPLEMENT_CLASS(NSHTTPCookie, NSObject)
 NS_IMPLEMENT_CLASS(NSHTTPCookieStorage, NSObject)
 
 namespace {
-std::string trim(const std::string& s) {
-    size_t a = s.find_first_not_of(" \t");
-    if (a == std::string::npos) return "";
-    size_t b = s.find_last_not_of(" \t");
-    return s.substr(a, b - a + 1);
-}
-
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
+std::string trim(const std::string& s) { return NSStr::trimCharacters(s, " \t"); }
 
 bool isIPv4(const std::string& host) {
     int parts = 0;
@@ -87,7 +78,7 @@ bool NSHTTPCookie::initWithName(const std::string& name, const std::string& valu
     if (name.empty() || domain.empty()) return false;
     name_ = name;
     value_ = value;
-    domain_ = lower(domain);
+    domain_ = NSStr::lowercase(domain);
     path_ = path.empty() ? "/" : path;
     return true;
 }
@@ -108,16 +99,16 @@ NSHTTPCookie* NSHTTPCookie::cookieFromSetCookieValue(const std::string& value, c
     std::string name = trim(parts[0].substr(0, eq));
     std::string val = trim(parts[0].substr(eq + 1));
     if (name.empty()) return nullptr;
-    std::string h = lower(host);
+    std::string h = NSStr::lowercase(host);
     std::string domain = h, path;
     double expires = 0;
     bool haveMaxAge = false, secure = false, httpOnly = false;
     for (size_t i = 1; i < parts.size(); ++i) {
         size_t e = parts[i].find('=');
-        std::string key = lower(trim(parts[i].substr(0, e)));
+        std::string key = NSStr::lowercase(trim(parts[i].substr(0, e)));
         std::string arg = e == std::string::npos ? "" : trim(parts[i].substr(e + 1));
         if (key == "domain" && !arg.empty()) {
-            std::string d = lower(arg);
+            std::string d = NSStr::lowercase(arg);
             if (d[0] != '.') d = "." + d;
             if (!domainMatch(h, d)) return nullptr;  // a cookie for somebody else's domain
             // Nor one for a whole top-level domain ("Domain=com").
@@ -168,10 +159,10 @@ NSArray* NSHTTPCookie::cookiesWithResponseHeaderFields(
 
 bool NSHTTPCookie::matchesURL(const NSURL* url) const {
     if (!url) return false;
-    std::string host = lower(url->host());
+    std::string host = NSStr::lowercase(url->host());
     bool hostOnly = domain_.empty() || domain_[0] != '.';
     if (hostOnly ? host != domain_ : !domainMatch(host, domain_)) return false;
-    if (secure_ && lower(url->scheme()) != "https") return false;
+    if (secure_ && NSStr::lowercase(url->scheme()) != "https") return false;
     std::string p = url->path().empty() ? "/" : url->path();
     if (p.compare(0, path_.size(), path_) != 0) return false;
     return p.size() == path_.size() || path_.back() == '/' || p[path_.size()] == '/';

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "LoopbackSocket.h"
+
 namespace {
 // A self-signed certificate for 127.0.0.1 made at start (a test must never
 // depend on a key kept in the tree).
@@ -122,18 +124,7 @@ bool HTTPTestServer::Connection::stopping() const { return server_->stopping_; }
 
 HTTPTestServer::HTTPTestServer(bool tls) : tls_(tls) {
     if (tls_) sslContext_ = makeServerContext();
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listenFd_ < 0) throw std::runtime_error("socket");
-    int one = 1;
-    setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, 128) != 0)
-        throw std::runtime_error("bind/listen");
-    socklen_t len = sizeof addr;
-    getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
+    listenFd_ = listenOnLoopback(&port_);
     acceptor_ = std::thread([this] { acceptLoop(); });
 }
 

@@ -14,17 +14,13 @@
 #include <fstream>
 #include <thread>
 
+#include "LoopbackSocket.h"
+
 namespace {
 int freePort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
+    int port = 0;
+    ::close(listenOnLoopback(&port));
+    return port;
 }
 
 bool accepting(int port) {

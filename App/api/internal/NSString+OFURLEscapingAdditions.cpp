@@ -1,13 +1,16 @@
 #include "NSString+OFURLEscapingAdditions.h"
 
 #include <cctype>
+#include <cstring>
 
-std::string OFURIPercentEscape(const std::string& text) {
+std::string OFURIPercentEscape(const std::string& text) { return OFPercentEscape(text, "-._~"); }
+
+std::string OFPercentEscape(const std::string& text, const char* unescapedPunctuation) {
     static const char* hex = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
     for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+        if (std::isalnum(c) || (c && std::strchr(unescapedPunctuation, c))) {
             out += static_cast<char>(c);
         } else {
             out += '%';

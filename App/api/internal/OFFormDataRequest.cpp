@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Foundation/NSString.h"
+#include "NSString+OFURLEscapingAdditions.h"
 
 NS_IMPLEMENT_CLASS(OFFormDataRequest, OFHTTPRequest)
 
@@ -199,18 +200,7 @@ void OFFormDataRequest::appendPostString(const std::string& text) {
 std::string OFFormDataRequest::encodeURL(const std::string& text) const {
     // Everything but letters, digits and "-._" is escaped (the 30 characters
     // named for forms plus whatever a URL may not hold).
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
+    return OFPercentEscape(text, "-._");
 }
 
 void OFFormDataRequest::copyInto(OFHTTPRequest* copy) const {

@@ -4,15 +4,11 @@
 
 #include <cctype>
 #include <cstring>
+#include "Foundation/NSStringUtilities.h"
 
 namespace {
 bool isTokenChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("!#$%&'*+-.^_`|~", c);
-}
-
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
 }
 
 std::string canonicalScheme(const std::string& s) {
@@ -85,7 +81,7 @@ std::vector<OFHTTPAuthChallenge> OFHTTPAuthChallenge::parse(const std::string& v
                 while (i < n && value[i] != ',' && value[i] != ' ' && value[i] != '\t') ++i;
                 v = value.substr(vs, i - vs);
             }
-            if (c.parameters.size() < 32) c.parameters[lower(value.substr(nameStart, nameEnd - nameStart))] = v;
+            if (c.parameters.size() < 32) c.parameters[NSStr::lowercase(value.substr(nameStart, nameEnd - nameStart))] = v;
         }
         out.push_back(std::move(c));
     }

@@ -29,6 +29,7 @@
 #include "OFHTTPResponseHead.h"
 #include "OFInputStream.h"
 #include "OFNetworkQueue.h"
+#include "Foundation/NSStringUtilities.h"
 
 const char* const OFHTTPRequestErrorDomain = "OFHTTPRequestErrorDomain";
 
@@ -87,11 +88,6 @@ NSError* makeError(long code, const std::string& description, NSError* underlyin
     return NSError::errorWithDomain(OFHTTPRequestErrorDomain, code, info);
 }
 
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 std::string uniqueTemporaryPath() {
     unsigned char bytes[16];
     if (getrandom(bytes, sizeof bytes, 0) != sizeof bytes) std::memset(bytes, 0, sizeof bytes);
@@ -143,11 +139,11 @@ bool excludedFromProxy(const std::string& host) {
     const char* np = std::getenv("no_proxy");
     if (!np) np = std::getenv("NO_PROXY");
     if (!np) return false;
-    std::string list = np, h = lower(host);
+    std::string list = np, h = NSStr::lowercase(host);
     size_t start = 0;
     while (start <= list.size()) {
         size_t comma = list.find(',', start);
-        std::string e = lower(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        std::string e = NSStr::lowercase(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         e.erase(0, e.find_first_not_of(" \t"));
         while (!e.empty() && (e.back() == ' ' || e.back() == '\t')) e.pop_back();
         if (auto c = e.rfind(':'); c != std::string::npos && e.find(']') == std::string::npos) e = e.substr(0, c);
@@ -344,7 +340,7 @@ std::string OFHTTPRequest::mimeTypeForFileAtPath(const std::string& path) {
     auto dot = path.rfind('.');
     auto slash = path.rfind('/');
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
-        std::string ext = lower(path.substr(dot + 1));
+        std::string ext = NSStr::lowercase(path.substr(dot + 1));
         for (auto& [e, t] : types)
             if (ext == e) return t;
     }
@@ -613,7 +609,7 @@ void OFHTTPRequest::main() {
         failWithError(nullptr);
         return;
     }
-    std::string scheme = url_ ? lower(url_->scheme()) : "";
+    std::string scheme = url_ ? NSStr::lowercase(url_->scheme()) : "";
     if (!url_ || (scheme != "http" && scheme != "https") || url_->host().empty()) {
         failWithError(sharedError(OFUnableToCreateRequestErrorType));
         return;
@@ -660,7 +656,7 @@ void OFHTTPRequest::startRequest() {
 
     // The proxy: the caller's, else the environment's (a proxy auto-configuration
     // script is not evaluated and counts as connecting directly).
-    std::string scheme = lower(url_->scheme());
+    std::string scheme = NSStr::lowercase(url_->scheme());
     if (proxyHost_.empty() && proxyPort_ == 0 && !PACurl_ && !excludedFromProxy(url_->host())) {
         const char* names[] = {scheme == "https" ? "https_proxy" : "http_proxy", scheme == "https" ? "HTTPS_PROXY" : "HTTP_PROXY"};
         for (const char* n : names) {
@@ -1040,7 +1036,7 @@ void OFHTTPRequest::readResponseHeaders() {
 
 void OFHTTPRequest::updateResponseEncoding() {
     unsigned encoding = defaultResponseEncoding_;
-    std::string type = lower(responseHeader("Content-Type"));
+    std::string type = NSStr::lowercase(responseHeader("Content-Type"));
     auto at = type.find("charset=");
     if (at != std::string::npos) {
         std::string name = type.substr(at + 8);
@@ -1653,80 +1649,41 @@ bool OFHTTPRequest::canAnswerChallenge(bool proxy) {
 }
 
 void OFHTTPRequest::attemptToApplyCredentialsAndResume() {
-    if (error_ || isCancelled()) return;
-    if (authenticationNeeded_ == 2) {
-        attemptToApplyProxyCredentialsAndResume();
-        return;
-    }
-    waitingForCredentials_ = false;
-    if (!requestAuthentication_ || !requestAuthentication_->isValid()) {
-        cancelLoad();
-        failWith(OFInternalErrorWhileApplyingCredentialsType, "Failed to get authentication object from response headers");
-        return;
-    }
-    authenticationScheme_ = requestAuthentication_->scheme;
-    authenticationRealm_ = requestAuthentication_->requiresAccountDomain() ? "" : requestAuthentication_->realm();
-    std::lock_guard<std::recursive_mutex> g(state().delegateAuthenticationLock);
-    if (error_ || isCancelled()) return;
-    bool rejected = requestCredentials_ && requestAuthentication_->parameters.count("ofrepeat");
-    if (rejected) {
-        // The server turned down what we sent: forget it and ask again.
-        removeAuthenticationCredentialsFromSessionStore(requestCredentials_);
-        requestCredentials_ = nullptr;
-        requestAuthentication_->parameters.erase("ofrepeat");
-        lastActivityTime_ = 0;
-        if (askDelegateForCredentials() || showAuthenticationDialog()) {
-            waitingForCredentials_ = true;
-            return;
-        }
-        cancelLoad();
-        failWithError(sharedError(OFAuthenticationErrorType));
-        return;
-    }
-    if (NSMutableDictionary* credentials = findCredentials()) {
-        if (applyCredentials(credentials)) {
-            startRequest();
-        } else {
-            failWith(OFInternalErrorWhileApplyingCredentialsType, "Failed to apply credentials to request");
-        }
-        return;
-    }
-    if (useSessionPersistence_) {
-        if (NSMutableDictionary* record = findSessionAuthenticationCredentials()) {
-            if (auto* creds = NSCast<NSDictionary>(record->objectForKey("Credentials")); creds && applyCredentials(creds)) {
-                startRequest();
-                return;
-            }
-        }
-    }
-    if (askDelegateForCredentials() || showAuthenticationDialog()) {
-        waitingForCredentials_ = true;
-        return;
-    }
-    failWithError(sharedError(OFAuthenticationErrorType));
+    if (authenticationNeeded_ == 2) attemptToApplyProxyCredentialsAndResume();
+    else attemptToApplyAndResume(false);
 }
 
-void OFHTTPRequest::attemptToApplyProxyCredentialsAndResume() {
+void OFHTTPRequest::attemptToApplyProxyCredentialsAndResume() { attemptToApplyAndResume(true); }
+
+void OFHTTPRequest::attemptToApplyAndResume(bool proxy) {
     if (error_ || isCancelled()) return;
     waitingForCredentials_ = false;
-    if (!proxyAuthentication_ || !proxyAuthentication_->isValid()) {
+    auto& challenge = proxy ? proxyAuthentication_ : requestAuthentication_;
+    if (!challenge || !challenge->isValid()) {
         cancelLoad();
         failWith(OFInternalErrorWhileApplyingCredentialsType, "Failed to get authentication object from response headers");
         return;
     }
-    proxyAuthenticationScheme_ = proxyAuthentication_->scheme;
-    proxyAuthenticationRealm_ = proxyAuthentication_->requiresAccountDomain() ? "" : proxyAuthentication_->realm();
+    (proxy ? proxyAuthenticationScheme_ : authenticationScheme_) = challenge->scheme;
+    (proxy ? proxyAuthenticationRealm_ : authenticationRealm_) = challenge->requiresAccountDomain() ? "" : challenge->realm();
     std::lock_guard<std::recursive_mutex> g(state().delegateAuthenticationLock);
     if (error_ || isCancelled()) return;
-    if (proxyCredentials_ && proxyAuthentication_->parameters.count("ofrepeat")) {
-        removeProxyAuthenticationCredentialsFromSessionStore(proxyCredentials_);
-        proxyCredentials_ = nullptr;
-        proxyAuthentication_->parameters.erase("ofrepeat");
-        curlProxyUserPwd_.clear();
-        proxyUsername_.clear();
-        proxyPassword_.clear();
+    auto ask = [&] {
+        return proxy ? askDelegateForProxyCredentials() || showProxyAuthenticationDialog()
+                     : askDelegateForCredentials() || showAuthenticationDialog();
+    };
+    Ref<NSDictionary>& applied = proxy ? proxyCredentials_ : requestCredentials_;
+    if (applied && challenge->parameters.count("ofrepeat")) {
+        // The server turned down what we sent: forget it and ask again.
+        if (proxy) removeProxyAuthenticationCredentialsFromSessionStore(applied);
+        else removeAuthenticationCredentialsFromSessionStore(applied);
+        applied = nullptr;
+        challenge->parameters.erase("ofrepeat");
+        (proxy ? curlProxyUserPwd_ : curlUserPwd_).clear();
+        (proxy ? proxyUsername_ : username_).clear();
+        (proxy ? proxyPassword_ : password_).clear();
         lastActivityTime_ = 0;
-        if (askDelegateForProxyCredentials() || showProxyAuthenticationDialog()) {
+        if (ask()) {
             waitingForCredentials_ = true;
             return;
         }
@@ -1734,12 +1691,20 @@ void OFHTTPRequest::attemptToApplyProxyCredentialsAndResume() {
         failWithError(sharedError(OFAuthenticationErrorType));
         return;
     }
-    if (NSMutableDictionary* credentials = findProxyCredentials()) {
-        if (applyProxyCredentials(credentials)) startRequest();
-        else failWith(OFInternalErrorWhileApplyingCredentialsType, "Failed to apply proxy credentials to request");
+    NSDictionary* found = proxy ? findProxyCredentials() : findCredentials();
+    if (!found && !proxy && useSessionPersistence_) {
+        if (NSMutableDictionary* record = findSessionAuthenticationCredentials())
+            found = NSCast<NSDictionary>(record->objectForKey("Credentials"));
+    }
+    if (found) {
+        if (proxy ? applyProxyCredentials(found) : applyCredentials(found))
+            startRequest();
+        else
+            failWith(OFInternalErrorWhileApplyingCredentialsType,
+                     proxy ? "Failed to apply proxy credentials to request" : "Failed to apply credentials to request");
         return;
     }
-    if (askDelegateForProxyCredentials() || showProxyAuthenticationDialog()) {
+    if (ask()) {
         waitingForCredentials_ = true;
         return;
     }
@@ -2039,7 +2004,7 @@ int OFHTTPRequest::uncompressZippedDataFromFile(const std::string& source, const
 // --- response --------------------------------------------------------------------------
 
 bool OFHTTPRequest::isResponseCompressed() const {
-    return lower(responseHeader("Content-Encoding")).find("gzip") != std::string::npos;
+    return NSStr::lowercase(responseHeader("Content-Encoding")).find("gzip") != std::string::npos;
 }
 
 NSData* OFHTTPRequest::responseData() const {
@@ -2151,26 +2116,26 @@ void OFHTTPRequest::removeTemporaryDownloadFile() {
 
 // --- progress ----------------------------------------------------------------------------
 
-void OFHTTPRequest::performSelector(SEL selector, NSObject* target, NSObject* object, int64_t amount) {
+namespace {
+// Calls (object, amount) or (amount) on the main thread when the target answers the selector.
+void performWithAmount(SEL selector, NSObject* target, NSObject* object, NSArg amount) {
     if (!target || !selector || !target->respondsToSelector(selector)) return;
     Ref<NSObject> t(target), o(object);
     auto call = [t, o, selector, amount] {
-        if (selector->argumentCount() >= 2) t->performSelector(selector, o.get(), NSArg(amount));
-        else t->performSelector(selector, NSArg(amount));
+        if (selector->argumentCount() >= 2) t->performSelector(selector, o.get(), amount);
+        else t->performSelector(selector, amount);
     };
     if (NSThread::isMainThread()) call();
     else NSRunLoop::mainRunLoop()->perform(call);
 }
+}  // namespace
+
+void OFHTTPRequest::performSelector(SEL selector, NSObject* target, NSObject* object, int64_t amount) {
+    performWithAmount(selector, target, object, NSArg(amount));
+}
 
 void OFHTTPRequest::performSelector(SEL selector, NSObject* target, NSObject* object, double amount) {
-    if (!target || !selector || !target->respondsToSelector(selector)) return;
-    Ref<NSObject> t(target), o(object);
-    auto call = [t, o, selector, amount] {
-        if (selector->argumentCount() >= 2) t->performSelector(selector, o.get(), NSArg(amount));
-        else t->performSelector(selector, NSArg(amount));
-    };
-    if (NSThread::isMainThread()) call();
-    else NSRunLoop::mainRunLoop()->perform(call);
+    performWithAmount(selector, target, object, NSArg(amount));
 }
 
 void OFHTTPRequest::updateProgressIndicator(NSObject* indicator, uint64_t progress, uint64_t total) {

@@ -401,6 +401,7 @@ private:
     void updateResponseEncoding();
     bool canAnswerChallenge(bool proxy);
     void resumeOnOwnThread(void (OFHTTPRequest::*step)());
+    void attemptToApplyAndResume(bool proxy);
     void failWithAuthenticationError() { failWithError(sharedError(OFAuthenticationErrorType)); }
     bool applySessionRecord(NSMutableDictionary* record, bool proxy);
     void fileError(const std::string& description, int errnum);

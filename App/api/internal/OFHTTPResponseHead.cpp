@@ -5,14 +5,10 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include "Foundation/NSStringUtilities.h"
 
 namespace {
-std::string trim(const std::string& s) {
-    size_t a = s.find_first_not_of(" \t");
-    if (a == std::string::npos) return "";
-    size_t b = s.find_last_not_of(" \t");
-    return s.substr(a, b - a + 1);
-}
+std::string trim(const std::string& s) { return NSStr::trimCharacters(s, " \t"); }
 
 // The integer after "key=" in the text (lower case), or -1.
 long scanInteger(const std::string& text, const char* key) {

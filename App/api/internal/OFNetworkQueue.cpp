@@ -240,26 +240,23 @@ void OFNetworkQueue::requestIncrementDownloadSizeBy(NSObject*, int64_t amount) {
     totalBytesToDownload_ = static_cast<uint64_t>(static_cast<int64_t>(totalBytesToDownload_) + amount);
 }
 
-void OFNetworkQueue::requestDidSendBytes(NSObject*, int64_t amount) {
-    uint64_t so, total;
+void OFNetworkQueue::addProgress(uint64_t& soFar, const uint64_t& total, NSObject* indicator, int64_t amount) {
+    uint64_t now, of;
     {
         std::lock_guard<std::recursive_mutex> g(lock_);
-        bytesUploadedSoFar_ = static_cast<uint64_t>(static_cast<int64_t>(bytesUploadedSoFar_) + amount);
-        so = bytesUploadedSoFar_;
-        total = totalBytesToUpload_;
+        soFar = static_cast<uint64_t>(static_cast<int64_t>(soFar) + amount);
+        now = soFar;
+        of = total;
     }
-    if (uploadProgressDelegate_) OFHTTPRequest::updateProgressIndicator(uploadProgressDelegate_, so, total);
+    if (indicator) OFHTTPRequest::updateProgressIndicator(indicator, now, of);
+}
+
+void OFNetworkQueue::requestDidSendBytes(NSObject*, int64_t amount) {
+    addProgress(bytesUploadedSoFar_, totalBytesToUpload_, uploadProgressDelegate_, amount);
 }
 
 void OFNetworkQueue::requestDidReceiveBytes(NSObject*, int64_t amount) {
-    uint64_t so, total;
-    {
-        std::lock_guard<std::recursive_mutex> g(lock_);
-        bytesDownloadedSoFar_ = static_cast<uint64_t>(static_cast<int64_t>(bytesDownloadedSoFar_) + amount);
-        so = bytesDownloadedSoFar_;
-        total = totalBytesToDownload_;
-    }
-    if (downloadProgressDelegate_) OFHTTPRequest::updateProgressIndicator(downloadProgressDelegate_, so, total);
+    addProgress(bytesDownloadedSoFar_, totalBytesToDownload_, downloadProgressDelegate_, amount);
 }
 
 void OFNetworkQueue::resetProgressDelegate(NSObject* delegate) {

@@ -97,6 +97,7 @@ private:
     void schedule();
     void operationEnded(OFHTTPRequest* request);
     void perform(SEL selector, NSObject* argument);
+    void addProgress(uint64_t& soFar, const uint64_t& total, NSObject* indicator, int64_t amount);
 
     mutable std::recursive_mutex lock_;
     std::vector<Entry> entries_;
