@@ -5,10 +5,13 @@
 
 #include <thread>
 
+#include "Foundation/NSBundle.h"
 #include "Foundation/NSMutableArray.h"
+#include "Foundation/NSPropertyListSerialization.h"
 #include "Foundation/NSString.h"
 #include "HTTPTestSupport.h"
 #include "Network/NSHTTPCookie.h"
+#include "TestPaths.h"
 
 using namespace httptest;
 
@@ -278,4 +281,30 @@ TEST(OFHTTPRequestRun, BrokenAndHostileServersFailWithCode1) {
     OFHTTPRequest* s = request(server.url("/short"));
     s->startSynchronous();
     EXPECT_EQ(body(s), "abc");
+}
+
+TEST(OFHTTPRequestModel, UserAgentFromTheBundle) {
+    ScratchDir bundle;
+    std::string saved = NSBundle::mainBundle()->bundlePath();
+    NSBundle::setMainBundlePath(bundle.path());
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> info;
+        std::string prefix;
+    };
+    const Case cases[] = {
+        {{{"CFBundleName", "Bird"}, {"CFBundleShortVersionString", "1.2"}, {"CFBundleVersion", "1.2"}}, "Bird 1.2 ("},
+        {{{"CFBundleDisplayName", "Flappy"}, {"CFBundleName", "Bird"}, {"CFBundleShortVersionString", "1.2"}, {"CFBundleVersion", "7"}},
+         "Flappy 1.2 rv:7 ("},
+        {{{"CFBundleName", "Bird"}, {"CFBundleVersion", "7"}}, "Bird 7 ("},
+        {{{"CFBundleVersion", "7"}}, ""},
+    };
+    for (const Case& k : cases) {
+        auto* info = NSMutableDictionary::dictionary();
+        for (auto& [key, value] : k.info) info->setObject(NSString::stringWithString(value), key);
+        ASSERT_TRUE(NSPropertyListSerialization::writePropertyListToFile(info, bundle.file("Info.plist"), true));
+        std::string agent = OFHTTPRequest::defaultUserAgentString();
+        if (k.prefix.empty()) EXPECT_EQ(agent, "");
+        else EXPECT_EQ(agent.rfind(k.prefix, 0), 0u) << agent;
+    }
+    NSBundle::setMainBundlePath(saved);
 }

@@ -29,6 +29,8 @@
 #include "OFHTTPResponseHead.h"
 #include "OFInputStream.h"
 #include "OFNetworkQueue.h"
+#include "OFSettings.h"
+#include "UIKit/UIDevice.h"
 #include "Foundation/NSStringUtilities.h"
 
 const char* const OFHTTPRequestErrorDomain = "OFHTTPRequestErrorDomain";
@@ -229,6 +231,16 @@ struct OFHTTPRequest::Transfer {
     static size_t onData(char* data, size_t size, size_t n, void* ud) {
         auto* r = static_cast<OFHTTPRequest*>(ud);
         if (r->complete_ || r->isCancelled() || !r->readStream_ || r->readStream_->abandoned) return 0;
+        if (isBandwidthThrottled()) {
+            // Over this second's allowance: libcurl keeps these bytes and hands
+            // them over again once the wake-up time has passed.
+            measureBandwidthUsage();
+            if (throttleWakeUpTime() > nowRef()) {
+                r->unscheduleReadStream();
+                r->curlPaused_ = true;
+                return CURL_WRITEFUNC_PAUSE;
+            }
+        }
         r->handleBytes(data, size * n);
         if (r->complete_) return 0;
         return size * n;
@@ -323,9 +335,9 @@ std::string OFHTTPRequest::defaultUserAgentString() {
         version = shortVersion == build ? shortVersion : shortVersion + " rv:" + build;
     else
         version = shortVersion.empty() ? build : shortVersion;
-    const char* lang = std::getenv("LANG");
-    std::string locale = lang && *lang ? std::string(lang).substr(0, std::string(lang).find('.')) : "en_US";
-    return name + " " + version + " (Linux; Linux 1.0; " + locale + ")";
+    UIDevice* device = UIDevice::currentDevice();
+    return name + " " + version + " (" + device->model() + "; " + device->systemName() + " " + device->systemVersion() +
+           "; " + OFSettings::instance()->clientLocale() + ")";
 }
 
 std::string OFHTTPRequest::mimeTypeForFileAtPath(const std::string& path) {
@@ -643,6 +655,7 @@ void OFHTTPRequest::startRequest() {
     authenticationNeeded_ = 0;
     if (downloadDestinationPath_.empty()) rawResponseData_ = NSMutableData::data();
     readStreamIsScheduled_ = false;
+    curlPaused_ = false;
 
     // The body.
     postBodyReadStream_ = nullptr;
@@ -1178,6 +1191,11 @@ bool OFHTTPRequest::shouldTimeOut() {
 
 void OFHTTPRequest::scheduleReadStream() {
     if (readStreamIsScheduled_) return;
+    if (curlPaused_) {
+        if (inCurlCallback_ || !readStream_ || !readStream_->conn->easy) return;  // resumed from the pump instead
+        curlPaused_ = false;
+        curl_easy_pause(readStream_->conn->easy, CURLPAUSE_CONT);
+    }
     lastActivityTime_ = nowRef();
     readStreamIsScheduled_ = true;
 }
