@@ -537,24 +537,3 @@ TEST(OFAuthenticationDialog, AsksForServerCredentialsWhenAllowed) {
     OFAuthenticationDialog::setPresentationHook(nullptr);
     OFHTTPRequest::clearSession();
 }
-
-TEST(OFHTTPRequestBandwidth, AThrottledDownloadTakesItsTime) {
-    HTTPTestServer server;
-    std::string payload(150000, 'p');
-    server.handle("/payload", [&](auto&, auto& c) { c.respond(200, payload); });
-    OFHTTPRequest::setBandwidthWindow(0, 0);
-    OFHTTPRequest::setMaxBandwidthPerSecond(60000);
-    double start = NSClock::monotonic();
-    OFHTTPRequest* r = request(server.url("/payload"));
-    r->setAllowCompressedResponse(false);
-    r->startSynchronous();
-    double took = NSClock::monotonic() - start;
-    OFHTTPRequest::setMaxBandwidthPerSecond(0);
-    OFHTTPRequest::setBandwidthWindow(0, 0);
-    ASSERT_EQ(r->error(), nullptr);
-    EXPECT_EQ(body(r), payload);
-    // 150 kB at 60 kB a second: the first second's allowance, then at least
-    // a pause per exceeded window.
-    EXPECT_GT(took, 1.0);
-    EXPECT_GT(OFHTTPRequest::averageBandwidthUsedPerSecond(), 0u);
-}

@@ -231,16 +231,6 @@ struct OFHTTPRequest::Transfer {
     static size_t onData(char* data, size_t size, size_t n, void* ud) {
         auto* r = static_cast<OFHTTPRequest*>(ud);
         if (r->complete_ || r->isCancelled() || !r->readStream_ || r->readStream_->abandoned) return 0;
-        if (isBandwidthThrottled()) {
-            // Over this second's allowance: libcurl keeps these bytes and hands
-            // them over again once the wake-up time has passed.
-            measureBandwidthUsage();
-            if (throttleWakeUpTime() > nowRef()) {
-                r->unscheduleReadStream();
-                r->curlPaused_ = true;
-                return CURL_WRITEFUNC_PAUSE;
-            }
-        }
         r->handleBytes(data, size * n);
         if (r->complete_) return 0;
         return size * n;
@@ -655,7 +645,6 @@ void OFHTTPRequest::startRequest() {
     authenticationNeeded_ = 0;
     if (downloadDestinationPath_.empty()) rawResponseData_ = NSMutableData::data();
     readStreamIsScheduled_ = false;
-    curlPaused_ = false;
 
     // The body.
     postBodyReadStream_ = nullptr;
@@ -1191,11 +1180,6 @@ bool OFHTTPRequest::shouldTimeOut() {
 
 void OFHTTPRequest::scheduleReadStream() {
     if (readStreamIsScheduled_) return;
-    if (curlPaused_) {
-        if (inCurlCallback_ || !readStream_ || !readStream_->conn->easy) return;  // resumed from the pump instead
-        curlPaused_ = false;
-        curl_easy_pause(readStream_->conn->easy, CURLPAUSE_CONT);
-    }
     lastActivityTime_ = nowRef();
     readStreamIsScheduled_ = true;
 }

@@ -501,7 +501,6 @@ private:
     bool pumpDriven_ = false;
     bool waitingForCredentials_ = false;
     bool inCurlCallback_ = false;
-    bool curlPaused_ = false;  // the transfer waits out the bandwidth throttle
     // The thread that runs the request, and work handed to it from others.
     std::thread::id ownThread_;
     std::mutex tasksLock_;
