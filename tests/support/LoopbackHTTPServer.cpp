@@ -10,6 +10,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "LoopbackSocket.h"
+
 namespace {
 const char* reasonFor(int status) {
     switch (status) {
@@ -34,19 +36,7 @@ void sendAll(int fd, const std::string& bytes) {
 }  // namespace
 
 LoopbackHTTPServer::LoopbackHTTPServer() {
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listenFd_ < 0) throw std::runtime_error("socket");
-    int one = 1;
-    setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, 64) != 0)
-        throw std::runtime_error("bind/listen");
-    socklen_t len = sizeof addr;
-    getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
+    listenFd_ = listenOnLoopback(&port_, 64);
     acceptor_ = std::thread([this] { acceptLoop(); });
 }
 

@@ -3,7 +3,10 @@
 // its data type.
 #include <string>
 
+#include "Foundation/NSArray.h"
 #include "Foundation/NSData.h"
+#include "Foundation/NSMutableArray.h"
+#include "Foundation/NSMutableDictionary.h"
 #include "Foundation/NSObject.h"
 #include "Foundation/Ref.h"
 
@@ -21,6 +24,19 @@ class OFURLRequestParameter : public NSObject {
     bool isBlob() const { return blob_.get() != nullptr; }
 
     std::string description() const override;
+
+    // The escaped name, "=", the escaped value.
+    std::string URLEncodedParameterString() const;
+    // By name, then by value, plain character-code order on the unescaped texts.
+    int compare(const OFURLRequestParameter* other) const;
+
+    // Joined with "&" in array order ("" for an empty array).
+    static std::string parameterStringForParameters(const NSArray* parameters);
+    static std::string parameterStringForDictionary(const NSDictionary* parameters);
+    // Split at "=" and "&"; values are percent-decoded, names are not.
+    static NSMutableDictionary* parameterDictionaryFromString(const std::string& text);
+    static NSMutableArray* parametersFromString(const std::string& text);
+    static NSMutableArray* parametersFromDictionary(const NSDictionary* parameters);
 
 private:
     std::string name_, value_, dataType_;

@@ -1,0 +1,2343 @@
+#include "OFHTTPRequest.h"
+
+#include <curl/curl.h>
+#include <strings.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+#include "Foundation/NSArray.h"
+#include "Foundation/NSBundle.h"
+#include "Foundation/NSFileManager.h"
+#include "Foundation/NSNumber.h"
+#include "Foundation/NSPathUtilities.h"
+#include "Foundation/NSString.h"
+#include "Foundation/NSThread.h"
+#include "Foundation/NSTimer.h"
+#include "Network/NSHTTPCookie.h"
+#include "OFAuthenticationDialog.h"
+#include "OFHTTPAuthChallenge.h"
+#include "OFHTTPResponseHead.h"
+#include "OFInputStream.h"
+#include "OFNetworkQueue.h"
+#include "OFSettings.h"
+#include "UIKit/UIDevice.h"
+#include "Foundation/NSStringUtilities.h"
+
+const char* const OFHTTPRequestErrorDomain = "OFHTTPRequestErrorDomain";
+
+NS_IMPLEMENT_CLASS(OFHTTPRequest, NSOperation)
+
+namespace {
+const char* const kUnderlyingErrorKey = "NSUnderlyingErrorKey";
+
+// A delegate or queue answers a question; the queue only as far as its own delegate does.
+bool answers(NSObject* target, SEL question) {
+    if (!target) return false;
+    if (auto* q = NSCast<OFNetworkQueue>(target)) return q->answersAuthenticationQuestion(question);
+    return target->respondsToSelector(question);
+}
+
+double nowRef() { return NSDate::timeIntervalSinceReferenceDateNow(); }
+
+// --- class-wide state ----------------------------------------------------------
+struct ClassState {
+    std::mutex connectionsLock;
+    std::vector<Ref<NSMutableDictionary>> connectionPool;
+    int nextConnectionNumber = 0;
+    unsigned nextRequestNumber = 0;
+    std::recursive_mutex sessionCookiesLock;
+    Ref<NSMutableArray> sessionCookies;
+    std::recursive_mutex sessionCredentialsLock;
+    Ref<NSMutableArray> sessionCredentials, sessionProxyCredentials;
+    std::recursive_mutex progressLock;
+    std::recursive_mutex delegateAuthenticationLock;
+    std::mutex savedCredentialsLock;
+    Ref<NSMutableDictionary> savedCredentials;
+    std::atomic<double> defaultTimeOut{10.0};
+    // bandwidth
+    std::mutex throttlingLock;
+    unsigned long maxBandwidth = 0;
+    bool wwanOnly = false;
+    unsigned long usedInLastSecond = 0;
+    unsigned long averageUsed = 0;
+    double measurementDate = 0;  // end of the current window; 0 when none
+    double wakeUpTime = 0;
+    std::vector<unsigned long> history;
+};
+
+ClassState& state() {
+    static ClassState* s = [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        return new ClassState();
+    }();
+    return *s;
+}
+
+NSError* makeError(long code, const std::string& description, NSError* underlying = nullptr) {
+    auto* info = NSMutableDictionary::dictionaryWithObject(NSString::stringWithString(description),
+                                                           NSLocalizedDescriptionKey);
+    if (underlying) info->setObject(underlying, kUnderlyingErrorKey);
+    return NSError::errorWithDomain(OFHTTPRequestErrorDomain, code, info);
+}
+
+std::string uniqueTemporaryPath() {
+    unsigned char bytes[16];
+    if (getrandom(bytes, sizeof bytes, 0) != sizeof bytes) std::memset(bytes, 0, sizeof bytes);
+    static const char* hex = "0123456789ABCDEF";
+    std::string name;
+    for (unsigned char b : bytes) {
+        name += hex[b >> 4];
+        name += hex[b & 15];
+    }
+    return NSTemporaryDirectory() + "/" + name;
+}
+
+bool fileSize(const std::string& path, uint64_t* size, int* err) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (err) *err = errno;
+        return false;
+    }
+    *size = static_cast<uint64_t>(st.st_size);
+    return true;
+}
+
+bool fileExists(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
+
+NSError* posixError(int err) {
+    return NSError::errorWithDomain("NSPOSIXErrorDomain", err,
+                                    NSDictionary::dictionaryWithObject(NSString::stringWithString(std::strerror(err)),
+                                                                       NSLocalizedDescriptionKey));
+}
+
+// A (host, port) from a proxy variable such as "http://proxy:3128/".
+bool parseProxy(const std::string& text, std::string* host, int* port) {
+    std::string t = text;
+    if (auto p = t.find("://"); p != std::string::npos) t = t.substr(p + 3);
+    if (auto at = t.rfind('@'); at != std::string::npos) t = t.substr(at + 1);
+    t = t.substr(0, t.find('/'));
+    if (t.empty()) return false;
+    auto colon = t.rfind(':');
+    *host = colon == std::string::npos ? t : t.substr(0, colon);
+    *port = colon == std::string::npos ? 80 : std::atoi(t.c_str() + colon + 1);
+    return !host->empty() && *port > 0 && *port < 65536;
+}
+
+// The host is excluded by "no_proxy" (suffix match per entry, "*" for all).
+bool excludedFromProxy(const std::string& host) {
+    const char* np = std::getenv("no_proxy");
+    if (!np) np = std::getenv("NO_PROXY");
+    if (!np) return false;
+    std::string list = np, h = NSStr::lowercase(host);
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t comma = list.find(',', start);
+        std::string e = NSStr::lowercase(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        e.erase(0, e.find_first_not_of(" \t"));
+        while (!e.empty() && (e.back() == ' ' || e.back() == '\t')) e.pop_back();
+        if (auto c = e.rfind(':'); c != std::string::npos && e.find(']') == std::string::npos) e = e.substr(0, c);
+        if (e == "*") return true;
+        if (!e.empty() && e[0] == '.') e = e.substr(1);
+        if (!e.empty() && (h == e || (h.size() > e.size() && h.compare(h.size() - e.size(), e.size(), e) == 0 &&
+                                      h[h.size() - e.size() - 1] == '.')))
+            return true;
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return false;
+}
+}  // namespace
+
+// A kept-alive connection: libcurl keeps the socket in the multi handle's
+// cache between transfers, so the next transfer on the same handles reuses it.
+class OFConnectionStream : public NSObject {
+    NS_CLASS(OFConnectionStream, NSObject)
+    OFConnectionStream() {
+        multi = curl_multi_init();
+        easy = curl_easy_init();
+        if (multi) curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, 1L);
+    }
+    ~OFConnectionStream() override { close(); }
+    void close() {
+        if (easy) curl_easy_cleanup(easy);
+        if (multi) curl_multi_cleanup(multi);
+        easy = nullptr;
+        multi = nullptr;
+    }
+    CURLM* multi = nullptr;
+    CURL* easy = nullptr;
+    // The transfer whose easy handle is in the multi handle now.
+    void* activeTransfer = nullptr;
+    void detach() {
+        if (activeTransfer && multi && easy) curl_multi_remove_handle(multi, easy);
+        activeTransfer = nullptr;
+    }
+};
+NS_IMPLEMENT_CLASS(OFConnectionStream, NSObject)
+
+// One attempt: the transfer on a connection's handles.
+struct OFHTTPRequest::Transfer {
+    Ref<OFConnectionStream> conn;
+    curl_slist* headers = nullptr;
+    OFHTTPResponseHead head;
+    OFHTTPResponseHead lastCompleteHead;
+    bool haveCompleteHead = false;
+    bool added = false;
+    bool forceClose = false;
+    std::atomic<bool> abandoned{false};
+    std::thread::id owner;
+    char errorBuffer[CURL_ERROR_SIZE] = {0};
+
+    ~Transfer() { release(); }
+    // Takes the easy handle out of the multi handle (never from inside a
+    // libcurl callback); a forced close drops the connection too.
+    void release() {
+        if (conn && conn->activeTransfer == this) {
+            conn->detach();
+            if (forceClose) conn->close();
+        }
+        added = false;
+        if (headers) curl_slist_free_all(headers);
+        headers = nullptr;
+    }
+
+    static size_t onHeader(char* data, size_t size, size_t n, void* ud) {
+        auto* r = static_cast<OFHTTPRequest*>(ud);
+        auto& t = *r->readStream_;
+        std::string line(data, size * n);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        if (line.compare(0, 5, "HTTP/") == 0) t.head.reset();
+        if (t.head.addLine(line) == OFHTTPResponseHead::State::Invalid) return 0;
+        if (t.head.isComplete() && t.head.statusCode() >= 200) {
+            t.lastCompleteHead = t.head;
+            t.haveCompleteHead = true;
+        }
+        return size * n;
+    }
+
+    static size_t onData(char* data, size_t size, size_t n, void* ud) {
+        auto* r = static_cast<OFHTTPRequest*>(ud);
+        if (r->complete_ || r->isCancelled() || !r->readStream_ || r->readStream_->abandoned) return 0;
+        r->handleBytes(data, size * n);
+        if (r->complete_) return 0;
+        return size * n;
+    }
+
+    static size_t onRead(char* buffer, size_t size, size_t n, void* ud) {
+        auto* r = static_cast<OFHTTPRequest*>(ud);
+        if (!r->postBodyReadStream_) return 0;
+        long got = r->postBodyReadStream_->read(reinterpret_cast<uint8_t*>(buffer), size * n);
+        if (got < 0) return CURL_READFUNC_ABORT;
+        return static_cast<size_t>(got);
+    }
+
+    static int onSeek(void* ud, curl_off_t offset, int origin) {
+        auto* r = static_cast<OFHTTPRequest*>(ud);
+        if (offset != 0 || origin != SEEK_SET || !r->postBodyReadStream_) return CURL_SEEKFUNC_CANTSEEK;
+        return r->postBodyReadStream_->rewind() ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_FAIL;
+    }
+};
+
+// --- creation --------------------------------------------------------------------
+
+OFHTTPRequest* OFHTTPRequest::requestWithURL(NSURL* url) {
+    return NSMakeAutoreleased<OFHTTPRequest>([&](OFHTTPRequest* r) { return r->initWithURL(url); });
+}
+
+bool OFHTTPRequest::initWithURL(NSURL* url) {
+    state();
+    requestMethod_ = "GET";
+    shouldAttemptPersistentConnection_ = true;
+    persistentConnectionTimeoutSeconds_ = 60.0;
+    shouldPresentCredentialsBeforeChallenge_ = true;
+    shouldRedirect_ = true;
+    showAccurateProgress_ = true;
+    shouldResetDownloadProgress_ = shouldResetUploadProgress_ = true;
+    allowCompressedResponse_ = true;
+    defaultResponseEncoding_ = OFISOLatin1StringEncoding;
+    shouldPresentProxyAuthenticationDialog_ = true;
+    timeOutSeconds_ = defaultTimeOutSeconds();
+    useSessionPersistence_ = true;
+    useCookiePersistence_ = true;
+    validatesSecureCertificate_ = true;
+    requestCookies_ = NSMutableArray::array();
+    didStartSelector_ = sel("requestStarted:");
+    didReceiveResponseHeadersSelector_ = sel("requestReceivedResponseHeaders:");
+    didFinishSelector_ = sel("requestFinished:");
+    didFailSelector_ = sel("requestFailed:");
+    didReceiveDataSelector_ = sel("request:didReceiveData:");
+    url_ = url;
+    return true;
+}
+
+OFHTTPRequest::~OFHTTPRequest() {
+    authenticationNeeded_ = 0;
+    cancelLoad();
+    if (postBodyWriteStream_) std::fclose(postBodyWriteStream_);
+    if (fileDownloadOutputStream_) std::fclose(fileDownloadOutputStream_);
+}
+
+double OFHTTPRequest::defaultTimeOutSeconds() { return state().defaultTimeOut.load(); }
+void OFHTTPRequest::setDefaultTimeOutSeconds(double s) { state().defaultTimeOut = s; }
+
+NSError* OFHTTPRequest::sharedError(long code) {
+    static NSError* errors[10] = {};
+    static std::once_flag once;
+    std::call_once(once, [] {
+        auto make = [](long c, const char* text) {
+            NSError* e = makeError(c, text);
+            e->retain();
+            return e;
+        };
+        errors[2] = make(2, "The request timed out");
+        errors[3] = make(3, "Authentication needed");
+        errors[4] = make(4, "The request was cancelled");
+        errors[5] = make(5, "Unable to create request (bad url?)");
+        errors[9] = make(9, "The request failed because it redirected too many times");
+    });
+    return code >= 0 && code < 10 ? errors[code] : nullptr;
+}
+
+std::string OFHTTPRequest::defaultUserAgentString() {
+    NSDictionary* info =
+        NSDictionary::dictionaryWithContentsOfFile(NSBundle::mainBundle()->resourcePath() + "/Info.plist");
+    if (!info) return "";
+    std::string name = info->stringForKey("CFBundleDisplayName");
+    if (name.empty()) name = info->stringForKey("CFBundleName");
+    if (name.empty()) return "";
+    std::string shortVersion = info->stringForKey("CFBundleShortVersionString");
+    std::string build = info->stringForKey("CFBundleVersion");
+    std::string version;
+    if (!shortVersion.empty() && !build.empty())
+        version = shortVersion == build ? shortVersion : shortVersion + " rv:" + build;
+    else
+        version = shortVersion.empty() ? build : shortVersion;
+    UIDevice* device = UIDevice::currentDevice();
+    return name + " " + version + " (" + device->model() + "; " + device->systemName() + " " + device->systemVersion() +
+           "; " + OFSettings::instance()->clientLocale() + ")";
+}
+
+std::string OFHTTPRequest::mimeTypeForFileAtPath(const std::string& path) {
+    if (!fileExists(path)) return "";
+    static const std::pair<const char*, const char*> types[] = {
+        {"txt", "text/plain"}, {"html", "text/html"}, {"htm", "text/html"}, {"css", "text/css"},
+        {"js", "application/javascript"}, {"json", "application/json"}, {"xml", "application/xml"},
+        {"png", "image/png"}, {"jpg", "image/jpeg"}, {"jpeg", "image/jpeg"}, {"gif", "image/gif"},
+        {"pdf", "application/pdf"}, {"zip", "application/zip"}, {"gz", "application/x-gzip"},
+        {"plist", "application/x-plist"}, {"mp3", "audio/mpeg"}, {"wav", "audio/x-wav"}, {"caf", "audio/x-caf"},
+    };
+    auto dot = path.rfind('.');
+    auto slash = path.rfind('/');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+        std::string ext = NSStr::lowercase(path.substr(dot + 1));
+        for (auto& [e, t] : types)
+            if (ext == e) return t;
+    }
+    return "application/octet-stream";
+}
+
+std::string OFHTTPRequest::base64forData(const NSData* data) {
+    static const char* table = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    if (!data) return out;
+    auto* p = static_cast<const uint8_t*>(data->bytes());
+    size_t n = data->length();
+    for (size_t i = 0; i < n; i += 3) {
+        uint32_t v = uint32_t(p[i]) << 16;
+        if (i + 1 < n) v |= uint32_t(p[i + 1]) << 8;
+        if (i + 2 < n) v |= p[i + 2];
+        out += table[(v >> 18) & 63];
+        out += table[(v >> 12) & 63];
+        out += i + 1 < n ? table[(v >> 6) & 63] : '=';
+        out += i + 2 < n ? table[v & 63] : '=';
+    }
+    return out;
+}
+
+void OFHTTPRequest::addRequestHeader(const std::string& name, const std::string& value) {
+    if (!requestHeaders_) requestHeaders_ = NSMutableDictionary::dictionaryWithCapacity(1);
+    requestHeaders_->setObject(NSString::stringWithString(value), name);
+}
+
+NSError* OFHTTPRequest::error() const {
+    std::lock_guard<std::recursive_mutex> g(cancelledLock_);
+    return error_;
+}
+
+NSObject* OFHTTPRequest::delegate() const {
+    std::lock_guard<std::recursive_mutex> g(cancelledLock_);
+    return delegate_;
+}
+void OFHTTPRequest::setDelegate(NSObject* d) {
+    std::lock_guard<std::recursive_mutex> g(cancelledLock_);
+    delegate_ = d;
+}
+NSObject* OFHTTPRequest::queue() const {
+    std::lock_guard<std::recursive_mutex> g(cancelledLock_);
+    return queue_;
+}
+void OFHTTPRequest::setQueue(NSObject* q) {
+    std::lock_guard<std::recursive_mutex> g(cancelledLock_);
+    queue_ = q;
+}
+void OFHTTPRequest::setUploadProgressDelegate(NSObject* d) {
+    std::lock_guard<std::recursive_mutex> g(cancelledLock_);
+    uploadProgressDelegate_ = d;
+}
+void OFHTTPRequest::setDownloadProgressDelegate(NSObject* d) {
+    std::lock_guard<std::recursive_mutex> g(cancelledLock_);
+    downloadProgressDelegate_ = d;
+}
+
+int OFHTTPRequest::connectionID() const {
+    std::lock_guard<std::mutex> g(state().connectionsLock);
+    if (!connectionInfo_) return 0;
+    NSNumber* n = connectionInfo_->numberForKey("id");
+    return n ? n->intValue() : 0;
+}
+
+std::size_t OFHTTPRequest::persistentConnectionCount() {
+    std::lock_guard<std::mutex> g(state().connectionsLock);
+    return state().connectionPool.size();
+}
+
+OFHTTPRequest* OFHTTPRequest::HEADRequest() {
+    OFHTTPRequest* head = NSMakeSameClass(this, [&](OFHTTPRequest* r) { return r->initWithURL(url_); });
+    head->autorelease();
+    head->setMainRequest(this);
+    head->setRequestMethod("HEAD");
+    return head;
+}
+
+NSObject* OFHTTPRequest::copyWithZone(void*) const {
+    OFHTTPRequest* r = NSMakeSameClass(this, [&](OFHTTPRequest* n) { return n->initWithURL(url_); });
+    r->delegate_ = delegate_;
+    r->requestMethod_ = requestMethod_;
+    if (postBody_) r->postBody_ = Ref<NSMutableData>::adopt(static_cast<NSMutableData*>(postBody_->mutableCopy()));
+    r->shouldStreamPostDataFromDisk_ = shouldStreamPostDataFromDisk_;
+    r->postBodyFilePath_ = postBodyFilePath_;
+    if (requestHeaders_)
+        r->requestHeaders_ = Ref<NSMutableDictionary>::adopt(static_cast<NSMutableDictionary*>(requestHeaders_->mutableCopy()));
+    r->requestCookies_ = Ref<NSMutableArray>::adopt(static_cast<NSMutableArray*>(requestCookies_->mutableCopy()));
+    r->useCookiePersistence_ = useCookiePersistence_;
+    r->useKeychainPersistence_ = useKeychainPersistence_;
+    r->useSessionPersistence_ = useSessionPersistence_;
+    r->allowCompressedResponse_ = allowCompressedResponse_;
+    r->downloadDestinationPath_ = downloadDestinationPath_;
+    r->temporaryFileDownloadPath_ = temporaryFileDownloadPath_;
+    r->username_ = username_;
+    r->password_ = password_;
+    r->domain_ = domain_;
+    r->proxyUsername_ = proxyUsername_;
+    r->proxyPassword_ = proxyPassword_;
+    r->proxyDomain_ = proxyDomain_;
+    r->proxyHost_ = proxyHost_;
+    r->proxyPort_ = proxyPort_;
+    r->uploadProgressDelegate_ = uploadProgressDelegate_;
+    r->downloadProgressDelegate_ = downloadProgressDelegate_;
+    r->shouldPresentAuthenticationDialog_ = shouldPresentAuthenticationDialog_;
+    r->shouldPresentProxyAuthenticationDialog_ = shouldPresentProxyAuthenticationDialog_;
+    r->postLength_ = postLength_;
+    r->haveBuiltPostBody_ = haveBuiltPostBody_;
+    r->didStartSelector_ = didStartSelector_;
+    r->didFinishSelector_ = didFinishSelector_;
+    r->didFailSelector_ = didFailSelector_;
+    r->timeOutSeconds_ = timeOutSeconds_;
+    r->shouldResetUploadProgress_ = shouldResetUploadProgress_;
+    r->shouldResetDownloadProgress_ = shouldResetDownloadProgress_;
+    r->showAccurateProgress_ = showAccurateProgress_;
+    r->defaultResponseEncoding_ = defaultResponseEncoding_;
+    r->allowResumeForFileDownloads_ = allowResumeForFileDownloads_;
+    if (userInfo_) r->userInfo_ = Ref<NSDictionary>::adopt(static_cast<NSDictionary*>(userInfo_->copy()));
+    r->useHTTPVersionOne_ = useHTTPVersionOne_;
+    r->shouldRedirect_ = shouldRedirect_;
+    r->validatesSecureCertificate_ = validatesSecureCertificate_;
+    r->PACurl_ = PACurl_;
+    r->shouldPresentCredentialsBeforeChallenge_ = shouldPresentCredentialsBeforeChallenge_;
+    r->numberOfTimesToRetryOnTimeout_ = numberOfTimesToRetryOnTimeout_;
+    r->shouldUseRFC2616RedirectBehaviour_ = shouldUseRFC2616RedirectBehaviour_;
+    r->shouldAttemptPersistentConnection_ = shouldAttemptPersistentConnection_;
+    r->persistentConnectionTimeoutSeconds_ = persistentConnectionTimeoutSeconds_;
+    copyInto(r);
+    return r;
+}
+
+void OFHTTPRequest::copyInto(OFHTTPRequest*) const {}
+
+// --- delivery ----------------------------------------------------------------------
+
+void OFHTTPRequest::deliver(NSObject* target, SEL selector, NSObject* argument, NSObject* second) {
+    if (!target || !selector || !target->respondsToSelector(selector)) return;
+    unsigned args = selector->argumentCount();
+    if (NSThread::isMainThread()) {
+        if (args >= 2) target->performSelector(selector, argument, second);
+        else if (args == 1) target->performSelector(selector, argument);
+        else target->performSelector(selector);
+        return;
+    }
+    Ref<NSObject> t(target), a(argument), b(second);
+    NSRunLoop::mainRunLoop()->perform([t, selector, a, b, args] {
+        if (args >= 2) t->performSelector(selector, a.get(), b.get());
+        else if (args == 1) t->performSelector(selector, a.get());
+        else t->performSelector(selector);
+    });
+}
+
+void OFHTTPRequest::requestStarted() {
+    if (error_ || mainRequest_) return;
+    deliver(delegate(), didStartSelector_, this);
+    deliver(queue(), sel("requestStarted:"), this);
+}
+
+void OFHTTPRequest::requestReceivedResponseHeaders() {
+    if (error_ || mainRequest_) return;
+    deliver(delegate(), didReceiveResponseHeadersSelector_, this);
+    deliver(queue(), sel("requestReceivedResponseHeaders:"), this);
+}
+
+void OFHTTPRequest::requestFinished() {
+    if (error_ || mainRequest_) return;
+    deliver(delegate(), didFinishSelector_, this);
+    deliver(queue(), sel("requestFinished:"), this);
+}
+
+void OFHTTPRequest::failWith(long code, const std::string& description, NSError* underlying) {
+    failWithError(makeError(code, description, underlying));
+}
+
+void OFHTTPRequest::failWithError(NSError* theError) {
+    std::lock_guard<std::recursive_mutex> g(cancelledLock_);
+    complete_ = true;
+    long code = theError ? theError->code() : 0;
+    if (code != OFAuthenticationErrorType && code != OFTooMuchRedirectionErrorType) {
+        {
+            std::lock_guard<std::mutex> c(state().connectionsLock);
+            if (connectionInfo_) {
+                connectionInfo_->removeObjectForKey("request");
+                auto& pool = state().connectionPool;
+                std::erase_if(pool, [&](const Ref<NSMutableDictionary>& r) { return r.get() == connectionInfo_.get(); });
+            }
+        }
+        connectionCanBeReused_ = false;
+        destroyReadStream(true);
+    }
+    if (isCancelled() || error_ || !theError) {
+        markAsFinished();
+        return;
+    }
+    error_ = theError;
+    OFHTTPRequest* reporting = this;
+    if (mainRequest_) {
+        mainRequest_->error_ = theError;
+        reporting = mainRequest_;
+    }
+    deliver(reporting->delegate(), reporting->didFailSelector_, reporting);
+    deliver(reporting->queue(), sel("requestFailed:"), reporting);
+    markAsFinished();
+    if (mainRequest_) mainRequest_->markAsFinished();
+}
+
+void OFHTTPRequest::markAsFinished() {
+    inProgress_ = false;
+    std::function<void(OFHTTPRequest*)> hook;
+    {
+        std::lock_guard<std::recursive_mutex> g(cancelledLock_);
+        if (finishedReported_) return;
+        finishedReported_ = true;
+        hook = std::move(finishedHook_);
+        finishedHook_ = nullptr;
+    }
+    if (hook) {
+        Ref<OFHTTPRequest> keep(this);
+        hook(this);
+    }
+}
+
+void OFHTTPRequest::setFinishedHook(std::function<void(OFHTTPRequest*)> hook) {
+    std::lock_guard<std::recursive_mutex> g(cancelledLock_);
+    finishedHook_ = std::move(hook);
+}
+
+// --- running -------------------------------------------------------------------------
+
+void OFHTTPRequest::start() {
+    Ref<OFHTTPRequest> keep(this);
+    NSThread::detachNewThread([keep] { keep->startAsynchronous(); }, "OFHTTPRequest");
+}
+
+void OFHTTPRequest::startAsynchronous() {
+    inProgress_ = true;
+    try {
+        if (!isCancelled() && !complete_) main();
+    } catch (const NSException& e) {
+        auto* info = NSMutableDictionary::dictionaryWithObject(NSString::stringWithString(e.name()),
+                                                               NSLocalizedDescriptionKey);
+        info->setObject(NSString::stringWithString(e.reason()), "NSLocalizedFailureReasonErrorKey");
+        info->setObject(NSError::errorWithDomain(OFHTTPRequestErrorDomain, OFUnhandledExceptionError, nullptr),
+                        kUnderlyingErrorKey);
+        failWithError(NSError::errorWithDomain(OFHTTPRequestErrorDomain, OFUnhandledExceptionError, info));
+    }
+}
+
+void OFHTTPRequest::startSynchronous() {
+    inProgress_ = true;
+    try {
+        if (!isCancelled() && !complete_) {
+            isSynchronous_ = true;
+            main();
+        }
+    } catch (const NSException& e) {
+        failWith(OFUnhandledExceptionError, e.name());
+    }
+    inProgress_ = false;
+}
+
+void OFHTTPRequest::main() {
+    complete_ = false;
+    if (error_) {
+        failWithError(nullptr);
+        return;
+    }
+    std::string scheme = url_ ? NSStr::lowercase(url_->scheme()) : "";
+    if (!url_ || (scheme != "http" && scheme != "https") || url_->host().empty()) {
+        failWithError(sharedError(OFUnableToCreateRequestErrorType));
+        return;
+    }
+    if (!(mainRequest_ && requestMethod_ == "HEAD")) buildPostBody();
+    if (complete_) return;
+    if (mainRequest_) mainRequest_->buildRequestHeaders();
+    buildRequestHeaders();
+    if (complete_) return;
+    applyAuthorizationHeader();
+    startRequest();
+}
+
+void OFHTTPRequest::startRequest() {
+    std::unique_lock<std::recursive_mutex> g(cancelledLock_);
+    if (isCancelled()) return;
+    if (ownThread_ == std::thread::id()) {
+        ownThread_ = std::this_thread::get_id();
+        if (NSThread::isMainThread()) ownLoop_ = NSRunLoop::mainRunLoop();
+    }
+    requestStarted();
+    downloadComplete_ = false;
+    complete_ = false;
+    totalBytesRead_ = 0;
+    lastBytesRead_ = 0;
+    if (redirectCount_ == 0) originalURL_ = url_;
+    if (lastBytesSent_ != 0) removeUploadProgressSoFar();
+    lastBytesSent_ = 0;
+    contentLength_ = 0;
+    responseHeaders_ = nullptr;
+    authenticationNeeded_ = 0;
+    if (downloadDestinationPath_.empty()) rawResponseData_ = NSMutableData::data();
+    readStreamIsScheduled_ = false;
+
+    // The body.
+    postBodyReadStream_ = nullptr;
+    if (shouldStreamPostDataFromDisk_ && fileExists(postBodyFilePath_)) {
+        std::string path = fileExists(compressedPostBodyFilePath_) ? compressedPostBodyFilePath_ : postBodyFilePath_;
+        postBodyReadStream_ = OFInputStream::inputStreamWithFileAtPath(path, this);
+    } else if (postBody_ && postBody_->length() > 0) {
+        NSData* body = shouldCompressRequestBody_ && compressedPostBody_ ? compressedPostBody_.get() : postBody_.get();
+        postBodyReadStream_ = OFInputStream::inputStreamWithData(const_cast<NSData*>(body), this);
+    }
+
+    // The proxy: the caller's, else the environment's (a proxy auto-configuration
+    // script is not evaluated and counts as connecting directly).
+    std::string scheme = NSStr::lowercase(url_->scheme());
+    if (proxyHost_.empty() && proxyPort_ == 0 && !PACurl_ && !excludedFromProxy(url_->host())) {
+        const char* names[] = {scheme == "https" ? "https_proxy" : "http_proxy", scheme == "https" ? "HTTPS_PROXY" : "HTTP_PROXY"};
+        for (const char* n : names) {
+            const char* v = std::getenv(n);
+            if (v && *v && parseProxy(v, &proxyHost_, &proxyPort_)) break;
+        }
+    }
+    proxySettings_ = nullptr;
+    if (!proxyHost_.empty() && proxyPort_) {
+        bool https = scheme == "https";
+        proxySettings_ = NSDictionary::dictionaryWithEntries(
+            {{https ? "HTTPSProxy" : "HTTPProxy", NSString::stringWithString(proxyHost_)},
+             {https ? "HTTPSPort" : "HTTPPort", NSNumber::numberWithInt(proxyPort_)}});
+    }
+
+    // The connection record.
+    expirePersistentConnections();
+    Ref<OFConnectionStream> conn;
+    {
+        std::lock_guard<std::mutex> c(state().connectionsLock);
+        auto& pool = state().connectionPool;
+        std::string host = url_->host();
+        int port = url_->port() < 0 ? 0 : url_->port();
+        if (host.empty() || scheme.empty()) {
+            connectionInfo_ = nullptr;
+            shouldAttemptPersistentConnection_ = false;
+        }
+        if (shouldAttemptPersistentConnection_) {
+            auto matches = [&](NSMutableDictionary* r) {
+                NSNumber* p = r->numberForKey("port");
+                return r->stringForKey("host") == host && r->stringForKey("scheme") == scheme && p && p->intValue() == port;
+            };
+            if (connectionInfo_ && matches(connectionInfo_)) {
+                auto* expires = NSCast<NSDate>(connectionInfo_->objectForKey("expires"));
+                if (expires && expires->timeIntervalSinceNow() < 0) {
+                    std::erase_if(pool, [&](const Ref<NSMutableDictionary>& r) { return r.get() == connectionInfo_.get(); });
+                    connectionInfo_ = nullptr;
+                }
+            } else {
+                connectionInfo_ = nullptr;
+            }
+            if (!connectionInfo_) {
+                for (auto& r : pool)
+                    if (!r->objectForKey("request") && matches(r)) connectionInfo_ = r;
+            }
+            if (connectionInfo_) conn = NSCast<OFConnectionStream>(connectionInfo_->objectForKey("stream"));
+            if (!connectionInfo_ || !conn || !conn->easy) {
+                conn = Ref<OFConnectionStream>::adopt(new OFConnectionStream());
+                if (!connectionInfo_) {
+                    connectionInfo_ = NSMutableDictionary::dictionary();
+                    connectionInfo_->setObject(NSNumber::numberWithInt(++state().nextConnectionNumber), "id");
+                    connectionInfo_->setObject(NSString::stringWithString(host), "host");
+                    connectionInfo_->setObject(NSNumber::numberWithInt(port), "port");
+                    connectionInfo_->setObject(NSString::stringWithString(scheme), "scheme");
+                    pool.push_back(connectionInfo_);
+                }
+            }
+            if (!requestID_) requestID_ = NSNumber::numberWithUnsignedInt(++state().nextRequestNumber);
+            connectionInfo_->setObject(requestID_, "request");
+            connectionInfo_->setObject(conn, "stream");
+        } else {
+            conn = Ref<OFConnectionStream>::adopt(new OFConnectionStream());
+        }
+    }
+
+    auto t = std::make_shared<Transfer>();
+    t->conn = conn;
+    t->owner = std::this_thread::get_id();
+    if (!conn->easy || !conn->multi) {
+        failWith(OFInternalErrorWhileBuildingRequestType, "Unable to create read stream");
+        return;
+    }
+    CURL* e = conn->easy;
+    conn->detach();
+    curl_easy_reset(e);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_URL, url_->absoluteString().c_str());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_HTTP_VERSION, useHTTPVersionOne_ ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::onData);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, validatesSecureCertificate_ ? 1L : 0L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, validatesSecureCertificate_ ? 2L : 0L);
+    curl_easy_setopt(e, CURLOPT_FORBID_REUSE, shouldAttemptPersistentConnection_ ? 0L : 1L);
+    curl_easy_setopt(e, CURLOPT_PROXY, proxySettings_ ? ("http://" + proxyHost_ + ":" + std::to_string(proxyPort_)).c_str() : "");
+    if (!curlAuthScheme_.empty()) {
+        curl_easy_setopt(e, CURLOPT_HTTPAUTH, curlAuthScheme_ == "NTLM" ? CURLAUTH_NTLM : CURLAUTH_DIGEST);
+        curl_easy_setopt(e, CURLOPT_USERPWD, curlUserPwd_.c_str());
+    }
+    if (!curlProxyUserPwd_.empty() && proxySettings_) {
+        long a = curlProxyAuthScheme_ == "NTLM" ? CURLAUTH_NTLM : curlProxyAuthScheme_ == "Digest" ? CURLAUTH_DIGEST : CURLAUTH_BASIC;
+        curl_easy_setopt(e, CURLOPT_PROXYAUTH, a);
+        curl_easy_setopt(e, CURLOPT_PROXYUSERPWD, curlProxyUserPwd_.c_str());
+    }
+    if (requestMethod_ == "HEAD") {
+        curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+    } else if (requestMethod_ == "GET" && !postBodyReadStream_) {
+        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    } else {
+        curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, requestMethod_.c_str());
+    }
+    if (postBodyReadStream_) {
+        curl_easy_setopt(e, CURLOPT_POST, 1L);
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(postLength_));
+        curl_easy_setopt(e, CURLOPT_READFUNCTION, &Transfer::onRead);
+        curl_easy_setopt(e, CURLOPT_READDATA, this);
+        curl_easy_setopt(e, CURLOPT_SEEKFUNCTION, &Transfer::onSeek);
+        curl_easy_setopt(e, CURLOPT_SEEKDATA, this);
+    }
+    // Only the headers we set: libcurl adds none of its own beyond Host.
+    bool haveContentType = false, haveAccept = false;
+    if (requestHeaders_) {
+        for (auto [name, value] : *requestHeaders_) {
+            std::string v = value ? value->description() : "";
+            if (strcasecmp(name.c_str(), "Content-Type") == 0) haveContentType = true;
+            if (strcasecmp(name.c_str(), "Accept") == 0) haveAccept = true;
+            t->headers = curl_slist_append(t->headers, v.empty() ? (name + ";").c_str() : (name + ": " + v).c_str());
+        }
+    }
+    t->headers = curl_slist_append(t->headers, "Expect:");
+    if (!haveContentType) t->headers = curl_slist_append(t->headers, "Content-Type:");
+    if (!haveAccept) t->headers = curl_slist_append(t->headers, "Accept:");
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+
+    readStream_ = t;
+    conn->detach();
+    conn->activeTransfer = t.get();
+    if (curl_multi_add_handle(conn->multi, e) != CURLM_OK) {
+        conn->activeTransfer = nullptr;
+        readStream_ = nullptr;
+        connectionCanBeReused_ = false;
+        failWith(OFInternalErrorWhileBuildingRequestType, "Unable to start HTTP connection");
+        return;
+    }
+    t->added = true;
+    if (!readStreamIsScheduled_ && state().wakeUpTime <= nowRef()) scheduleReadStream();
+
+    if (!mainRequest_) {
+        if (shouldResetUploadProgress_) {
+            incrementUploadSizeBy(showAccurateProgress_ ? static_cast<int64_t>(postLength_) : 1);
+            updateProgressIndicator(uploadProgressDelegate_, 0, 1);
+        }
+        if (shouldResetDownloadProgress_ && !partialDownloadSize_) updateProgressIndicator(downloadProgressDelegate_, 0, 1);
+    }
+    lastActivityTime_ = nowRef();
+    lastStatusCheck_ = lastActivityTime_;
+    g.unlock();
+
+    if (pumpDriven_) return;  // a restart inside a running loop
+    if (NSThread::isMainThread() && !isSynchronous_) {
+        // The main run loop drives the request from here.
+        pumpDriven_ = true;
+        Ref<OFHTTPRequest> keep(this);
+        NSTimer* timer = NSTimer::timerWithTimeInterval(0.002, true, [keep](NSTimer* timer) {
+            keep->pump(0);
+            if (!keep->inProgress_) {
+                timer->invalidate();
+                keep->pumpDriven_ = false;
+                keep->pumpTimer_ = nullptr;
+                keep->ownLoop_ = nullptr;
+                keep->ownThread_ = std::thread::id();
+            }
+        });
+        pumpTimer_ = timer;
+        NSRunLoop::currentRunLoop()->addTimer(timer);
+        return;
+    }
+    runLoopUntilComplete();
+}
+
+void OFHTTPRequest::runLoopUntilComplete() {
+    pumpDriven_ = true;
+    Ref<OFHTTPRequest> keep(this);
+    while (inProgress_) {
+        bool streaming = readStream_ && readStreamIsScheduled_;
+        pump(streaming ? 25 : 0);
+        if (ownLoop_) {
+            ownLoop_->runOnce(streaming ? 0 : 0.01);  // a synchronous request on the main thread
+            continue;
+        }
+        std::vector<std::function<void()>> tasks;
+        {
+            std::unique_lock<std::mutex> g(tasksLock_);
+            if (tasks_.empty() && !streaming) tasksReady_.wait_for(g, std::chrono::milliseconds(10));
+            tasks.swap(tasks_);
+        }
+        for (auto& task : tasks) task();
+    }
+    pumpDriven_ = false;
+    ownLoop_ = nullptr;
+    ownThread_ = std::thread::id();
+}
+
+void OFHTTPRequest::pump(int waitMs) {
+    std::shared_ptr<Transfer> t;
+    {
+        std::lock_guard<std::recursive_mutex> g(cancelledLock_);
+        t = readStream_;
+    }
+    if (t && readStreamIsScheduled_ && waitMs > 0 && !t->abandoned) {
+        int running = 0;
+        curl_multi_poll(t->conn->multi, nullptr, 0, waitMs, &running);
+    }
+    {
+        std::unique_lock<std::recursive_mutex> g(cancelledLock_);
+        if (t && t == readStream_ && readStreamIsScheduled_ && !complete_ && !isCancelled() && !t->abandoned) {
+            int running = 0;
+            inCurlCallback_ = true;
+            curl_multi_perform(t->conn->multi, &running);
+            inCurlCallback_ = false;
+            int left = 0;
+            while (CURLMsg* m = t->conn ? curl_multi_info_read(t->conn->multi, &left) : nullptr) {
+                if (m->msg != CURLMSG_DONE || t != readStream_ || complete_) continue;
+                CURLcode code = m->data.result;
+                if (code == CURLE_OK) {
+                    handleStreamComplete();
+                } else if (code == CURLE_WRITE_ERROR && (complete_ || isCancelled())) {
+                    // our own stop
+                } else {
+                    handleStreamError(code, t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(code));
+                }
+                break;
+            }
+            performThrottling();
+        } else if (t && t == readStream_ && !readStreamIsScheduled_) {
+            performThrottling();
+        }
+        double now = nowRef();
+        if (now - lastStatusCheck_ >= 0.25) {
+            lastStatusCheck_ = now;
+            checkRequestStatus();
+        }
+    }
+    if (t && t->abandoned && t.use_count() == 1) t->release();
+    t.reset();
+    afterNetworkEvent();
+}
+
+void OFHTTPRequest::afterNetworkEvent() {
+    if (!downloadComplete_ || error_ || isCancelled()) return;
+    if (needsRedirect_) {
+        performRedirect();
+    } else if (authenticationNeeded_ && !waitingForCredentials_ && !readStream_) {
+        attemptToApplyCredentialsAndResume();
+    }
+}
+
+void OFHTTPRequest::handleBytes(const char* bytes, std::size_t length) {
+    if (!responseHeaders_) readResponseHeaders();
+    if (complete_ || !length) return;
+    totalBytesRead_ += length;
+    lastActivityTime_ = nowRef();
+    incrementBandwidthUsedInLastSecond(length);
+    if (needsRedirect_ && shouldRedirect_ && allowResumeForFileDownloads_) return;
+    // The body of a challenge we are about to answer is not the reply.
+    if (authenticationNeeded_) return;
+    NSObject* d = delegate();
+    if (d && didReceiveDataSelector_ && d->respondsToSelector(didReceiveDataSelector_)) {
+        deliver(d, didReceiveDataSelector_, this, NSData::dataWithBytes(bytes, length));
+    } else if (!downloadDestinationPath_.empty()) {
+        writeToDownloadFile(bytes, length);
+    } else if (rawResponseData_) {
+        if (rawResponseData_->length() + length > OFMaxResponseDataLength) {
+            failWith(OFConnectionFailureErrorType, "A connection failure occurred",
+                     makeError(OFConnectionFailureErrorType, "The response is too large to hold in memory"));
+            return;
+        }
+        rawResponseData_->appendBytes(bytes, length);
+    }
+}
+
+void OFHTTPRequest::readResponseHeaders() {
+    authenticationNeeded_ = 0;
+    if (!readStream_ || !readStream_->haveCompleteHead) return;
+    const OFHTTPResponseHead& head = readStream_->lastCompleteHead;
+    auto* headers = NSMutableDictionary::dictionary();
+    for (auto& [name, value] : head.fields()) {
+        NSString* old = NSCast<NSString>(headers->objectForKey(name));
+        headers->setObject(NSString::stringWithString(old ? old->string() + ", " + value : value), name);
+    }
+    responseHeaders_ = headers;
+    responseStatusCode_ = head.statusCode();
+    responseStatusMessage_ = head.statusLine();
+
+    // A plain Basic exchange with our own credentials joins the session store.
+    if (!requestAuthentication_ && !username_.empty() && !password_.empty() && useSessionPersistence_ &&
+        responseStatusCode_ != 401) {
+        auto* record = NSMutableDictionary::dictionary();
+        record->setObject(NSDictionary::dictionaryWithEntries({{"Username", NSString::stringWithString(username_)},
+                                                               {"Password", NSString::stringWithString(password_)}}),
+                          "Credentials");
+        record->setObject(url_, "URL");
+        record->setObject(NSString::stringWithString("Basic"), "AuthenticationScheme");
+        storeAuthenticationCredentialsInSessionStore(record);
+    }
+
+    // Download size bookkeeping.
+    // The size is counted for the main request when there is one, by whichever
+    // request still owes its download size (the queue clears a GET's flag once
+    // its HEAD twin reports for it).
+    OFHTTPRequest* counted = mainRequest_ ? mainRequest_ : this;
+    bool owesSize = showAccurateProgress_ && shouldResetDownloadProgress_;
+    std::string lengthText = head.field("Content-Length");
+    if (!lengthText.empty()) {
+        uint64_t length = std::strtoull(lengthText.c_str(), nullptr, 10);
+        if (mainRequest_ && requestMethod_ == "HEAD" && mainRequest_->allowCompressedResponse_ && length == 20) {
+            if (owesSize) {
+                counted->showAccurateProgress_ = false;
+                counted->incrementDownloadSizeBy(1);
+            }
+        } else {
+            counted->contentLength_ = length;
+            if (owesSize)
+                counted->incrementDownloadSizeBy(static_cast<int64_t>(counted->contentLength_ + counted->partialDownloadSize_));
+        }
+    } else if (owesSize) {
+        counted->showAccurateProgress_ = false;
+        counted->incrementDownloadSizeBy(1);
+    }
+
+    updateResponseEncoding();
+
+    // Cookies.
+    responseCookies_ = NSHTTPCookie::cookiesWithResponseHeaderFields(head.fields(), url_);
+    if (useCookiePersistence_) {
+        NSHTTPCookieStorage::sharedHTTPCookieStorage()->setCookies(responseCookies_, url_, nullptr);
+        for (NSObject* c : *responseCookies_) addSessionCookie(NSCast<NSHTTPCookie>(c));
+    }
+
+    // Redirects.
+    std::string location = head.field("Location");
+    int status = responseStatusCode_;
+    if (shouldRedirect_ && !location.empty() && (status == 301 || status == 302 || status == 303 || status == 307)) {
+        if (status == 307 || (shouldUseRFC2616RedirectBehaviour_ && status != 303)) {
+            applyCookieHeader();
+        } else {
+            requestMethod_ = "GET";
+            postBody_ = nullptr;
+            postLength_ = 0;
+            requestHeaders_ = nullptr;
+            haveBuiltRequestHeaders_ = false;
+            haveBuiltPostBody_ = false;
+            shouldStreamPostDataFromDisk_ = false;
+        }
+        NSURL* next = NSURL::URLWithString(location, url_);
+        url_ = next ? NSURL::URLWithString(next->absoluteString()) : nullptr;
+        needsRedirect_ = true;
+        requestCookies_ = NSMutableArray::array();
+    }
+
+    // Challenges we have a way to answer are answered; any other 401 or 407
+    // completes like every other reply.
+    if (!needsRedirect_ && (status == 401 || status == 407)) {
+        bool proxy = status == 407;
+        auto challenge = OFHTTPAuthChallenge::fromHeaderValues(
+            head.allValues(proxy ? "Proxy-Authenticate" : "WWW-Authenticate"));
+        if (challenge.isValid()) {
+            auto& held = proxy ? proxyAuthentication_ : requestAuthentication_;
+            bool repeat = held && held->scheme == challenge.scheme;
+            held = std::make_shared<OFHTTPAuthChallenge>(challenge);
+            if (repeat) held->parameters["ofrepeat"] = "1";
+            if (canAnswerChallenge(proxy)) authenticationNeeded_ = proxy ? 2 : 1;
+        }
+    }
+
+    // Connection reuse.
+    if (shouldAttemptPersistentConnection_) {
+        double timeout = persistentConnectionTimeoutSeconds_;
+        connectionCanBeReused_ = head.connectionReusable(&timeout);
+        if (connectionCanBeReused_) persistentConnectionTimeoutSeconds_ = timeout;
+    }
+    requestReceivedResponseHeaders();
+}
+
+void OFHTTPRequest::updateResponseEncoding() {
+    unsigned encoding = defaultResponseEncoding_;
+    std::string type = NSStr::lowercase(responseHeader("Content-Type"));
+    auto at = type.find("charset=");
+    if (at != std::string::npos) {
+        std::string name = type.substr(at + 8);
+        name = name.substr(0, name.find(';'));
+        name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        if (name == "utf-8" || name == "utf8") encoding = OFUTF8StringEncoding;
+        else if (name == "iso-8859-1" || name == "latin1") encoding = OFISOLatin1StringEncoding;
+        else if (name == "us-ascii" || name == "ascii") encoding = OFASCIIStringEncoding;
+        else if (name == "windows-1252") encoding = OFWindowsCP1252StringEncoding;
+        else if (name == "utf-16") encoding = OFUTF16StringEncoding;
+    }
+    responseEncoding_ = encoding;
+}
+
+std::string OFHTTPRequest::responseHeader(const std::string& name) const {
+    if (!responseHeaders_) return "";
+    for (auto [key, value] : *responseHeaders_)
+        if (strcasecmp(key.c_str(), name.c_str()) == 0) return value ? value->description() : "";
+    return "";
+}
+
+void OFHTTPRequest::handleStreamComplete() {
+    downloadComplete_ = true;
+    if (!responseHeaders_) readResponseHeaders();
+    NSError* fileError = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> p(state().progressLock);
+        lastBytesSent_ = totalBytesSent_;
+        curl_off_t sent = 0;
+        if (readStream_) curl_easy_getinfo(readStream_->conn->easy, CURLINFO_SIZE_UPLOAD_T, &sent);
+        totalBytesSent_ = static_cast<uint64_t>(sent);
+        complete_ = true;
+        updateProgressIndicators();
+        if (postBodyReadStream_) postBodyReadStream_->close();
+        if (didCreateTemporaryPostDataFile_ && !authenticationNeeded_ && !needsRedirect_) removePostDataFile();
+        finishDownloadFile(&fileError);
+    }
+    {
+        std::lock_guard<std::mutex> c(state().connectionsLock);
+        if (connectionInfo_) {
+            connectionInfo_->removeObjectForKey("request");
+            if (connectionCanBeReused_) {
+                connectionInfo_->setObject(NSDate::dateWithTimeIntervalSinceNow(persistentConnectionTimeoutSeconds_), "expires");
+            } else {
+                // A connection the server will not keep is no connection to come back to.
+                auto& pool = state().connectionPool;
+                std::erase_if(pool, [&](const Ref<NSMutableDictionary>& r) { return r.get() == connectionInfo_.get(); });
+            }
+        }
+    }
+    destroyReadStream();
+    if (needsRedirect_ || authenticationNeeded_) return;
+    if (fileError) failWithError(fileError);
+    else {
+        requestFinished();
+        markAsFinished();
+    }
+}
+
+void OFHTTPRequest::handleStreamError(int curlCode, const std::string& text) {
+    bool reused = false;
+    if (readStream_ && readStream_->conn->easy) {
+        long newConnections = 0;
+        curl_easy_getinfo(readStream_->conn->easy, CURLINFO_NUM_CONNECTS, &newConnections);
+        reused = newConnections == 0;
+    }
+    connectionCanBeReused_ = false;
+    cancelLoad();
+    if (error_) return;
+    CURLcode code = static_cast<CURLcode>(curlCode);
+    if (reused && (code == CURLE_SEND_ERROR || code == CURLE_RECV_ERROR || code == CURLE_GOT_NOTHING) &&
+        retryUsingNewConnection())
+        return;
+    NSError* underlying = NSError::errorWithDomain(
+        "OFCurlErrorDomain", curlCode,
+        NSDictionary::dictionaryWithObject(NSString::stringWithString(text), NSLocalizedDescriptionKey));
+    bool ssl = code == CURLE_SSL_CONNECT_ERROR || code == CURLE_PEER_FAILED_VERIFICATION ||
+               code == CURLE_SSL_CERTPROBLEM || code == CURLE_SSL_CACERT_BADFILE || code == CURLE_SSL_CIPHER;
+    failWith(OFConnectionFailureErrorType,
+             ssl ? text + ": SSL problem (possibly a bad/expired/self-signed certificate)" : "A connection failure occurred",
+             underlying);
+}
+
+bool OFHTTPRequest::retryUsingNewConnection() {
+    if (retryCount_ != 0) return false;
+    {
+        std::lock_guard<std::mutex> c(state().connectionsLock);
+        if (connectionInfo_) {
+            connectionInfo_->removeObjectForKey("request");
+            auto& pool = state().connectionPool;
+            std::erase_if(pool, [&](const Ref<NSMutableDictionary>& r) { return r.get() == connectionInfo_.get(); });
+            connectionInfo_ = nullptr;
+        }
+    }
+    ++retryCount_;
+    startRequest();
+    return true;
+}
+
+void OFHTTPRequest::checkRequestStatus() {
+    std::unique_lock<std::recursive_mutex> g(cancelledLock_);
+    if (isCancelled() || complete_) return;
+    performThrottling();
+    if (shouldTimeOut()) {
+        if (numberOfTimesToRetryOnTimeout_ > retryCount_) {
+            ++retryCount_;
+            destroyReadStream(true);
+            g.unlock();
+            startRequest();
+            return;
+        }
+        failWithError(sharedError(OFRequestTimedOutErrorType));
+        cancelLoad();
+        complete_ = true;
+        return;
+    }
+    if (readStream_ && postLength_) {
+        lastBytesSent_ = totalBytesSent_;
+        curl_off_t sent = 0;
+        curl_easy_getinfo(readStream_->conn->easy, CURLINFO_SIZE_UPLOAD_T, &sent);
+        if (static_cast<uint64_t>(sent) > totalBytesSent_) {
+            lastActivityTime_ = nowRef();
+            incrementBandwidthUsedInLastSecond(static_cast<unsigned long>(sent - totalBytesSent_));
+        }
+        totalBytesSent_ = static_cast<uint64_t>(sent);
+    }
+    updateProgressIndicators();
+}
+
+bool OFHTTPRequest::shouldTimeOut() {
+    if (!readStream_ || !readStreamIsScheduled_ || lastActivityTime_ == 0 || timeOutSeconds_ <= 0) return false;
+    double idle = nowRef() - lastActivityTime_;
+    if (idle <= timeOutSeconds_) return false;
+    if (!postLength_) return true;
+    if (uploadBufferSize_ && totalBytesSent_ > uploadBufferSize_) return true;
+    return idle > timeOutSeconds_ * 1.5;
+}
+
+void OFHTTPRequest::scheduleReadStream() {
+    if (readStreamIsScheduled_) return;
+    lastActivityTime_ = nowRef();
+    readStreamIsScheduled_ = true;
+}
+
+void OFHTTPRequest::unscheduleReadStream() { readStreamIsScheduled_ = false; }
+
+void OFHTTPRequest::destroyReadStream(bool forceClose) {
+    std::shared_ptr<Transfer> t;
+    {
+        std::lock_guard<std::recursive_mutex> g(cancelledLock_);
+        t = std::move(readStream_);
+        readStream_ = nullptr;
+        readStreamIsScheduled_ = false;
+    }
+    if (!t) return;
+    std::lock_guard<std::mutex> c(state().connectionsLock);
+    if (!connectionCanBeReused_ || forceClose) t->forceClose = true;
+    if (t->owner != std::this_thread::get_id() || inCurlCallback_) {
+        // The transfer belongs to the thread that runs it, outside libcurl's
+        // callbacks: that thread lets it go when it next wakes.
+        t->abandoned = true;
+        if (t->conn && t->conn->multi) curl_multi_wakeup(t->conn->multi);
+    } else {
+        t->release();
+    }
+}
+
+void OFHTTPRequest::cancelLoad() {
+    destroyReadStream(true);
+    if (postBodyReadStream_) postBodyReadStream_->close();
+    if (rawResponseData_) {
+        rawResponseData_ = nullptr;
+    } else if (fileDownloadOutputStream_) {
+        std::fclose(fileDownloadOutputStream_);
+        fileDownloadOutputStream_ = nullptr;
+        if (!allowResumeForFileDownloads_) removeTemporaryDownloadFile();
+    }
+    if (didCreateTemporaryPostDataFile_ && !authenticationNeeded_) {
+        removePostDataFile();
+        didCreateTemporaryPostDataFile_ = false;
+    }
+    responseHeaders_ = nullptr;
+}
+
+void OFHTTPRequest::expirePersistentConnections() {
+    std::vector<Ref<NSMutableDictionary>> gone;
+    {
+        std::lock_guard<std::mutex> c(state().connectionsLock);
+        auto& pool = state().connectionPool;
+        for (auto it = pool.begin(); it != pool.end();) {
+            auto* expires = NSCast<NSDate>((*it)->objectForKey("expires"));
+            if (!(*it)->objectForKey("request") && expires && expires->timeIntervalSinceNow() <= 0) {
+                gone.push_back(*it);
+                it = pool.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+}
+
+void OFHTTPRequest::cancel() {
+    {
+        std::lock_guard<std::recursive_mutex> g(cancelledLock_);
+        if (isCancelled() || complete_) return;
+        failWithError(sharedError(OFRequestCancelledErrorType));
+        complete_ = true;
+        cancelLoad();
+    }
+    NSOperation::cancel();
+}
+
+// --- redirects -------------------------------------------------------------------------
+
+void OFHTTPRequest::performRedirect() {
+    std::unique_lock<std::recursive_mutex> g(cancelledLock_);
+    complete_ = true;
+    needsRedirect_ = false;
+    ++redirectCount_;
+    if (redirectCount_ > 5) {
+        failWithError(sharedError(OFTooMuchRedirectionErrorType));
+        complete_ = true;
+        return;
+    }
+    g.unlock();
+    main();
+}
+
+// --- headers, cookies, credentials -----------------------------------------------------------
+
+void OFHTTPRequest::buildRequestHeaders() {
+    if (haveBuiltRequestHeaders_) return;
+    haveBuiltRequestHeaders_ = true;
+    if (mainRequest_) {
+        if (mainRequest_->requestHeaders_)
+            for (auto [k, v] : *mainRequest_->requestHeaders_) addRequestHeader(k, v ? v->description() : "");
+        return;
+    }
+    applyCookieHeader();
+    bool haveAgent = false;
+    if (requestHeaders_)
+        for (auto [k, v] : *requestHeaders_)
+            if (strcasecmp(k.c_str(), "User-Agent") == 0) haveAgent = true;
+    if (!haveAgent) {
+        std::string agent = defaultUserAgentString();
+        if (!agent.empty()) addRequestHeader("User-Agent", agent);
+    }
+    if (allowCompressedResponse_) addRequestHeader("Accept-Encoding", "gzip");
+    if (shouldCompressRequestBody_) addRequestHeader("Content-Encoding", "gzip");
+    if (allowResumeForFileDownloads_ && !downloadDestinationPath_.empty() && !temporaryFileDownloadPath_.empty() &&
+        fileExists(temporaryFileDownloadPath_)) {
+        uint64_t size = 0;
+        int err = 0;
+        if (!fileSize(temporaryFileDownloadPath_, &size, &err)) {
+            failWith(OFFileManagementError, "Unable to get attributes of file at path '" + temporaryFileDownloadPath_ + "'",
+                     posixError(err));
+            return;
+        }
+        partialDownloadSize_ = size;
+        addRequestHeader("Range", "bytes=" + std::to_string(size) + "-");
+    }
+}
+
+void OFHTTPRequest::applyCookieHeader() {
+    if (useCookiePersistence_) {
+        NSArray* stored = NSHTTPCookieStorage::sharedHTTPCookieStorage()->cookiesForURL(url_);
+        for (NSObject* c : *stored) {
+            bool present = false;
+            for (NSObject* o : *requestCookies_) {
+                auto* have = NSCast<NSHTTPCookie>(o);
+                auto* add = NSCast<NSHTTPCookie>(c);
+                if (have && add && have->name() == add->name() && have->domain() == add->domain() && have->path() == add->path())
+                    present = true;
+            }
+            if (!present) requestCookies_->addObject(c);
+        }
+    }
+    NSArray* cookies = mainRequest_ ? mainRequest_->requestCookies_.get() : requestCookies_.get();
+    if (!cookies || cookies->count() == 0) return;
+    std::string header;
+    for (NSObject* o : *cookies) {
+        auto* c = NSCast<NSHTTPCookie>(o);
+        if (!c) continue;
+        header += (header.empty() ? "" : "; ") + c->name() + "=" + c->value();
+    }
+    if (!header.empty()) addRequestHeader("Cookie", header);
+}
+
+void OFHTTPRequest::addBasicAuthenticationHeader(const std::string& user, const std::string& pass) {
+    std::string pair = user + ":" + pass;
+    addRequestHeader("Authorization", "Basic " + base64forData(NSData::dataWithBytes(pair.data(), pair.size())));
+}
+
+bool OFHTTPRequest::applySessionRecord(NSMutableDictionary* record, bool proxy) {
+    auto* creds = NSCast<NSDictionary>(record->objectForKey("Credentials"));
+    if (!creds) return false;
+    std::string scheme = record->stringForKey("AuthenticationScheme");
+    std::string user = creds->stringForKey("Username"), pass = creds->stringForKey("Password");
+    if (proxy) {
+        curlProxyAuthScheme_ = scheme;
+        curlProxyUserPwd_ = user + ":" + pass;
+        proxyCredentials_ = creds;
+        return true;
+    }
+    if (scheme == "Basic" || scheme.empty()) {
+        addBasicAuthenticationHeader(user, pass);
+    } else {
+        curlAuthScheme_ = scheme;
+        std::string d = creds->stringForKey("Domain");
+        curlUserPwd_ = (d.empty() ? "" : d + "\\") + user + ":" + pass;
+    }
+    requestCredentials_ = creds;
+    return true;
+}
+
+void OFHTTPRequest::applyAuthorizationHeader() {
+    if (!shouldPresentCredentialsBeforeChallenge_) return;
+    NSMutableDictionary* record = useSessionPersistence_ ? findSessionAuthenticationCredentials() : nullptr;
+    if (!username_.empty() && !password_.empty() && domain_.empty()) {
+        if (!record || record->stringForKey("AuthenticationScheme") == "Basic")
+            addBasicAuthenticationHeader(username_, password_);
+    }
+    bool haveAuthorization = false;
+    if (requestHeaders_)
+        for (auto [k, v] : *requestHeaders_)
+            if (strcasecmp(k.c_str(), "Authorization") == 0) haveAuthorization = true;
+    if (record && !haveAuthorization && curlAuthScheme_.empty()) applySessionRecord(record, false);
+    if (useSessionPersistence_) {
+        if (NSMutableDictionary* proxyRecord = findSessionProxyAuthenticationCredentials())
+            applySessionRecord(proxyRecord, true);
+    }
+}
+
+NSMutableArray* OFHTTPRequest::sessionCredentialsStore() {
+    std::lock_guard<std::recursive_mutex> g(state().sessionCredentialsLock);
+    if (!state().sessionCredentials) state().sessionCredentials = NSMutableArray::array();
+    return state().sessionCredentials;
+}
+
+NSMutableArray* OFHTTPRequest::sessionProxyCredentialsStore() {
+    std::lock_guard<std::recursive_mutex> g(state().sessionCredentialsLock);
+    if (!state().sessionProxyCredentials) state().sessionProxyCredentials = NSMutableArray::array();
+    return state().sessionProxyCredentials;
+}
+
+void OFHTTPRequest::storeAuthenticationCredentialsInSessionStore(NSMutableDictionary* record) {
+    std::lock_guard<std::recursive_mutex> g(state().sessionCredentialsLock);
+    removeAuthenticationCredentialsFromSessionStore(NSCast<NSDictionary>(record->objectForKey("Credentials")));
+    // One record per URL and scheme: every request with credentials stores one,
+    // and the store must not grow with the number of requests.
+    NSMutableArray* store = sessionCredentialsStore();
+    NSObject* url = record->objectForKey("URL");
+    std::string scheme = record->stringForKey("AuthenticationScheme");
+    for (unsigned i = store->count(); i-- > 0;) {
+        auto* old = NSCast<NSDictionary>(store->objectAtIndex(i));
+        if (old && url && url->isEqual(old->objectForKey("URL")) && old->stringForKey("AuthenticationScheme") == scheme)
+            store->removeObjectAtIndex(i);
+    }
+    store->addObject(record);
+}
+
+void OFHTTPRequest::storeProxyAuthenticationCredentialsInSessionStore(NSMutableDictionary* record) {
+    std::lock_guard<std::recursive_mutex> g(state().sessionCredentialsLock);
+    removeProxyAuthenticationCredentialsFromSessionStore(NSCast<NSDictionary>(record->objectForKey("Credentials")));
+    sessionProxyCredentialsStore()->addObject(record);
+}
+
+namespace {
+void removeRecordWithCredentials(NSMutableArray* store, NSDictionary* credentials) {
+    if (!credentials) return;
+    for (unsigned i = 0; i < store->count(); ++i) {
+        auto* r = NSCast<NSDictionary>(store->objectAtIndex(i));
+        if (r && r->objectForKey("Credentials") == credentials) {
+            store->removeObjectAtIndex(i);
+            return;
+        }
+    }
+}
+}  // namespace
+
+void OFHTTPRequest::removeAuthenticationCredentialsFromSessionStore(NSDictionary* credentials) {
+    std::lock_guard<std::recursive_mutex> g(state().sessionCredentialsLock);
+    removeRecordWithCredentials(sessionCredentialsStore(), credentials);
+}
+
+void OFHTTPRequest::removeProxyAuthenticationCredentialsFromSessionStore(NSDictionary* credentials) {
+    std::lock_guard<std::recursive_mutex> g(state().sessionCredentialsLock);
+    removeRecordWithCredentials(sessionProxyCredentialsStore(), credentials);
+}
+
+void OFHTTPRequest::clearSession() {
+    {
+        std::lock_guard<std::recursive_mutex> g(state().sessionCredentialsLock);
+        sessionCredentialsStore()->removeAllObjects();
+    }
+    setSessionCookies(nullptr);
+}
+
+NSMutableArray* OFHTTPRequest::sessionCookies() {
+    std::lock_guard<std::recursive_mutex> g(state().sessionCookiesLock);
+    if (!state().sessionCookies) state().sessionCookies = NSMutableArray::array();
+    return state().sessionCookies;
+}
+
+void OFHTTPRequest::setSessionCookies(NSArray* cookies) {
+    std::lock_guard<std::recursive_mutex> g(state().sessionCookiesLock);
+    for (NSObject* c : *sessionCookies()) NSHTTPCookieStorage::sharedHTTPCookieStorage()->deleteCookie(NSCast<NSHTTPCookie>(c));
+    state().sessionCookies = cookies ? NSMutableArray::arrayWithArray(cookies) : NSMutableArray::array();
+}
+
+void OFHTTPRequest::addSessionCookie(NSHTTPCookie* cookie) {
+    if (!cookie) return;
+    std::lock_guard<std::recursive_mutex> g(state().sessionCookiesLock);
+    NSMutableArray* list = sessionCookies();
+    for (unsigned i = 0; i < list->count(); ++i) {
+        auto* c = NSCast<NSHTTPCookie>(list->objectAtIndex(i));
+        if (c && c->domain() == cookie->domain() && c->path() == cookie->path() && c->name() == cookie->name()) {
+            list->removeObjectAtIndex(i);
+            break;
+        }
+    }
+    list->addObject(cookie);
+}
+
+namespace {
+std::string spaceKey(const std::string& host, int port, const std::string& protocol, const std::string& realm) {
+    return host + "\n" + std::to_string(port) + "\n" + protocol + "\n" + realm;
+}
+}  // namespace
+
+void OFHTTPRequest::saveCredentials(NSDictionary* credentials, const std::string& host, int port,
+                                    const std::string& protocol, const std::string& realm) {
+    std::lock_guard<std::mutex> g(state().savedCredentialsLock);
+    if (!state().savedCredentials) state().savedCredentials = NSMutableDictionary::dictionary();
+    if (credentials) state().savedCredentials->setObject(credentials, spaceKey(host, port, protocol, realm));
+}
+
+NSDictionary* OFHTTPRequest::savedCredentials(const std::string& host, int port, const std::string& protocol,
+                                              const std::string& realm) {
+    std::lock_guard<std::mutex> g(state().savedCredentialsLock);
+    if (!state().savedCredentials) return nullptr;
+    return NSCast<NSDictionary>(state().savedCredentials->objectForKey(spaceKey(host, port, protocol, realm)));
+}
+
+void OFHTTPRequest::removeCredentials(const std::string& host, int port, const std::string& protocol,
+                                      const std::string& realm) {
+    std::lock_guard<std::mutex> g(state().savedCredentialsLock);
+    if (state().savedCredentials) state().savedCredentials->removeObjectForKey(spaceKey(host, port, protocol, realm));
+}
+
+NSMutableDictionary* OFHTTPRequest::findSessionAuthenticationCredentials() {
+    std::lock_guard<std::recursive_mutex> g(state().sessionCredentialsLock);
+    auto realmOK = [&](NSDictionary* r) {
+        std::string realm = r->stringForKey("AuthenticationRealm");
+        return responseStatusCode_ == 0 || realm.empty() || realm == authenticationRealm_;
+    };
+    for (NSObject* o : *sessionCredentialsStore()) {
+        auto* r = NSCast<NSMutableDictionary>(o);
+        auto* u = r ? NSCast<NSURL>(r->objectForKey("URL")) : nullptr;
+        if (u && u->isEqual(url_) && realmOK(r)) return r;
+    }
+    for (NSObject* o : *sessionCredentialsStore()) {
+        auto* r = NSCast<NSMutableDictionary>(o);
+        auto* u = r ? NSCast<NSURL>(r->objectForKey("URL")) : nullptr;
+        if (u && u->host() == url_->host() && u->scheme() == url_->scheme() && u->port() == url_->port() && realmOK(r))
+            return r;
+    }
+    return nullptr;
+}
+
+NSMutableDictionary* OFHTTPRequest::findSessionProxyAuthenticationCredentials() {
+    std::lock_guard<std::recursive_mutex> g(state().sessionCredentialsLock);
+    for (NSObject* o : *sessionProxyCredentialsStore()) {
+        auto* r = NSCast<NSMutableDictionary>(o);
+        NSNumber* port = r ? r->numberForKey("Port") : nullptr;
+        if (r && r->stringForKey("Host") == proxyHost_ && port && port->intValue() == proxyPort_) return r;
+    }
+    return nullptr;
+}
+
+namespace {
+NSMutableDictionary* credentialDictionary(const std::string& user, const std::string& pass, bool needsDomain,
+                                          const std::string& domain) {
+    if (user.empty() || pass.empty()) return nullptr;
+    auto* d = NSMutableDictionary::dictionary();
+    d->setObject(NSString::stringWithString(user), "Username");
+    d->setObject(NSString::stringWithString(pass), "Password");
+    if (needsDomain) d->setObject(NSString::stringWithString(domain), "Domain");
+    return d;
+}
+}  // namespace
+
+NSMutableDictionary* OFHTTPRequest::findCredentials() {
+    bool needsDomain = requestAuthentication_ && requestAuthentication_->requiresAccountDomain();
+    std::string user, pass;
+    // The URL's own user and password (percent-escaped in the URL).
+    std::string authority = url_->absoluteString();
+    if (auto p = authority.find("://"); p != std::string::npos) {
+        authority = authority.substr(p + 3);
+        authority = authority.substr(0, authority.find('/'));
+        if (auto at = authority.rfind('@'); at != std::string::npos) {
+            std::string info = authority.substr(0, at);
+            auto colon = info.find(':');
+            if (colon != std::string::npos) {
+                user = info.substr(0, colon);
+                pass = info.substr(colon + 1);
+            }
+        }
+    }
+    if ((user.empty() || pass.empty()) && mainRequest_ && !mainRequest_->username_.empty() && !mainRequest_->password_.empty()) {
+        user = mainRequest_->username_;
+        pass = mainRequest_->password_;
+    }
+    if ((user.empty() || pass.empty()) && !username_.empty() && !password_.empty()) {
+        user = username_;
+        pass = password_;
+    }
+    if ((user.empty() || pass.empty()) && useKeychainPersistence_) {
+        if (NSDictionary* saved = savedCredentials(url_->host(), url_->port() < 0 ? 0 : url_->port(), url_->scheme(),
+                                                   authenticationRealm_)) {
+            user = saved->stringForKey("Username");
+            pass = saved->stringForKey("Password");
+        }
+    }
+    return credentialDictionary(user, pass, needsDomain, domain_);
+}
+
+NSMutableDictionary* OFHTTPRequest::findProxyCredentials() {
+    bool needsDomain = proxyAuthentication_ && proxyAuthentication_->requiresAccountDomain();
+    std::string user, pass;
+    if (mainRequest_ && !mainRequest_->proxyUsername_.empty() && !mainRequest_->proxyPassword_.empty()) {
+        user = mainRequest_->proxyUsername_;
+        pass = mainRequest_->proxyPassword_;
+    }
+    if ((user.empty() || pass.empty()) && !proxyUsername_.empty() && !proxyPassword_.empty()) {
+        user = proxyUsername_;
+        pass = proxyPassword_;
+    }
+    if (user.empty() || pass.empty()) {
+        if (NSDictionary* saved = savedCredentials(proxyHost_, proxyPort_, "", proxyAuthenticationRealm_)) {
+            user = saved->stringForKey("Username");
+            pass = saved->stringForKey("Password");
+        }
+    }
+    return credentialDictionary(user, pass, needsDomain, proxyDomain_);
+}
+
+bool OFHTTPRequest::applyCredentials(NSDictionary* credentials) {
+    ++authenticationRetryCount_;
+    if (!credentials || !requestAuthentication_) return false;
+    std::string user = credentials->stringForKey("Username"), pass = credentials->stringForKey("Password");
+    const std::string& scheme = requestAuthentication_->scheme;
+    if (scheme == "Basic") {
+        addBasicAuthenticationHeader(user, pass);
+        curlAuthScheme_.clear();
+    } else if (scheme == "Digest" || scheme == "NTLM") {
+        if (requestHeaders_) requestHeaders_->removeObjectForKey("Authorization");
+        curlAuthScheme_ = scheme;
+        std::string d = credentials->stringForKey("Domain");
+        curlUserPwd_ = (d.empty() ? "" : d + "\\") + user + ":" + pass;
+    } else {
+        removeAuthenticationCredentialsFromSessionStore(credentials);
+        return false;
+    }
+    if (useKeychainPersistence_)
+        saveCredentials(credentials, url_->host(), url_->port() < 0 ? 0 : url_->port(), url_->scheme(), authenticationRealm_);
+    if (useSessionPersistence_) {
+        auto* record = NSMutableDictionary::dictionary();
+        record->setObject(credentials, "Credentials");
+        record->setObject(url_, "URL");
+        record->setObject(NSString::stringWithString(scheme), "AuthenticationScheme");
+        if (!authenticationRealm_.empty())
+            record->setObject(NSString::stringWithString(authenticationRealm_), "AuthenticationRealm");
+        storeAuthenticationCredentialsInSessionStore(record);
+    }
+    requestCredentials_ = credentials;
+    return true;
+}
+
+bool OFHTTPRequest::applyProxyCredentials(NSDictionary* credentials) {
+    ++proxyAuthenticationRetryCount_;
+    if (!credentials || !proxyAuthentication_) return false;
+    const std::string& scheme = proxyAuthentication_->scheme;
+    std::string d = credentials->stringForKey("Domain");
+    curlProxyAuthScheme_ = scheme;
+    curlProxyUserPwd_ = (d.empty() ? "" : d + "\\") + credentials->stringForKey("Username") + ":" +
+                        credentials->stringForKey("Password");
+    saveCredentials(credentials, proxyHost_, proxyPort_, "", proxyAuthenticationRealm_);
+    if (useSessionPersistence_) {
+        auto* record = NSMutableDictionary::dictionary();
+        record->setObject(credentials, "Credentials");
+        record->setObject(NSString::stringWithString(proxyHost_), "Host");
+        record->setObject(NSNumber::numberWithInt(proxyPort_), "Port");
+        record->setObject(NSString::stringWithString(scheme), "AuthenticationScheme");
+        storeProxyAuthenticationCredentialsInSessionStore(record);
+    }
+    proxyCredentials_ = credentials;
+    return true;
+}
+
+bool OFHTTPRequest::canAnswerChallenge(bool proxy) {
+    if (proxy ? proxyAuthenticationRetryCount_ > 0 : authenticationRetryCount_ > 0) return true;
+    if (proxy ? findProxyCredentials() != nullptr : findCredentials() != nullptr) return true;
+    if (!proxy && useSessionPersistence_ && findSessionAuthenticationCredentials()) return true;
+    NSObject* asked = delegate() ? delegate() : queue();
+    SEL question = sel(proxy ? "proxyAuthenticationNeededForRequest:" : "authenticationNeededForRequest:");
+    if (answers(asked, question)) return true;
+    return proxy ? shouldPresentProxyAuthenticationDialog_ : shouldPresentAuthenticationDialog_;
+}
+
+void OFHTTPRequest::attemptToApplyCredentialsAndResume() {
+    if (authenticationNeeded_ == 2) attemptToApplyProxyCredentialsAndResume();
+    else attemptToApplyAndResume(false);
+}
+
+void OFHTTPRequest::attemptToApplyProxyCredentialsAndResume() { attemptToApplyAndResume(true); }
+
+void OFHTTPRequest::attemptToApplyAndResume(bool proxy) {
+    if (error_ || isCancelled()) return;
+    waitingForCredentials_ = false;
+    auto& challenge = proxy ? proxyAuthentication_ : requestAuthentication_;
+    if (!challenge || !challenge->isValid()) {
+        cancelLoad();
+        failWith(OFInternalErrorWhileApplyingCredentialsType, "Failed to get authentication object from response headers");
+        return;
+    }
+    (proxy ? proxyAuthenticationScheme_ : authenticationScheme_) = challenge->scheme;
+    (proxy ? proxyAuthenticationRealm_ : authenticationRealm_) = challenge->requiresAccountDomain() ? "" : challenge->realm();
+    std::lock_guard<std::recursive_mutex> g(state().delegateAuthenticationLock);
+    if (error_ || isCancelled()) return;
+    auto ask = [&] {
+        return proxy ? askDelegateForProxyCredentials() || showProxyAuthenticationDialog()
+                     : askDelegateForCredentials() || showAuthenticationDialog();
+    };
+    Ref<NSDictionary>& applied = proxy ? proxyCredentials_ : requestCredentials_;
+    if (applied && challenge->parameters.count("ofrepeat")) {
+        // The server turned down what we sent: forget it and ask again.
+        if (proxy) removeProxyAuthenticationCredentialsFromSessionStore(applied);
+        else removeAuthenticationCredentialsFromSessionStore(applied);
+        applied = nullptr;
+        challenge->parameters.erase("ofrepeat");
+        (proxy ? curlProxyUserPwd_ : curlUserPwd_).clear();
+        (proxy ? proxyUsername_ : username_).clear();
+        (proxy ? proxyPassword_ : password_).clear();
+        lastActivityTime_ = 0;
+        if (ask()) {
+            waitingForCredentials_ = true;
+            return;
+        }
+        cancelLoad();
+        failWithError(sharedError(OFAuthenticationErrorType));
+        return;
+    }
+    NSDictionary* found = proxy ? findProxyCredentials() : findCredentials();
+    if (!found && !proxy && useSessionPersistence_) {
+        if (NSMutableDictionary* record = findSessionAuthenticationCredentials())
+            found = NSCast<NSDictionary>(record->objectForKey("Credentials"));
+    }
+    if (found) {
+        if (proxy ? applyProxyCredentials(found) : applyCredentials(found))
+            startRequest();
+        else
+            failWith(OFInternalErrorWhileApplyingCredentialsType,
+                     proxy ? "Failed to apply proxy credentials to request" : "Failed to apply credentials to request");
+        return;
+    }
+    if (ask()) {
+        waitingForCredentials_ = true;
+        return;
+    }
+    failWithError(sharedError(OFAuthenticationErrorType));
+}
+
+bool OFHTTPRequest::askDelegateForCredentials() {
+    NSObject* asked = delegate() ? delegate() : queue();
+    SEL question = sel("authenticationNeededForRequest:");
+    if (!answers(asked, question)) return false;
+    deliver(asked, question, this);
+    return true;
+}
+
+bool OFHTTPRequest::askDelegateForProxyCredentials() {
+    NSObject* asked = delegate() ? delegate() : queue();
+    SEL question = sel("proxyAuthenticationNeededForRequest:");
+    if (!answers(asked, question)) return false;
+    deliver(asked, question, this);
+    return true;
+}
+
+bool OFHTTPRequest::showAuthenticationDialog() {
+    if (!shouldPresentAuthenticationDialog_) return false;
+    Ref<OFHTTPRequest> keep(this);
+    auto show = [keep] { OFAuthenticationDialog::presentAuthenticationDialogForRequest(keep); };
+    if (NSThread::isMainThread()) show();
+    else NSRunLoop::mainRunLoop()->perform(show);
+    return true;
+}
+
+bool OFHTTPRequest::showProxyAuthenticationDialog() {
+    if (!shouldPresentProxyAuthenticationDialog_) return false;
+    Ref<OFHTTPRequest> keep(this);
+    auto show = [keep] { OFAuthenticationDialog::presentProxyAuthenticationDialogForRequest(keep); };
+    if (NSThread::isMainThread()) show();
+    else NSRunLoop::mainRunLoop()->perform(show);
+    return true;
+}
+
+void OFHTTPRequest::resumeOnOwnThread(void (OFHTTPRequest::*step)()) {
+    Ref<OFHTTPRequest> keep(this);
+    if (ownThread_ == std::thread::id() || ownThread_ == std::this_thread::get_id()) {
+        (this->*step)();
+        return;
+    }
+    if (ownLoop_) {
+        ownLoop_->perform([keep, step] { (keep.get()->*step)(); });
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> g(tasksLock_);
+        tasks_.push_back([keep, step] { (keep.get()->*step)(); });
+    }
+    tasksReady_.notify_all();
+    std::lock_guard<std::recursive_mutex> g(cancelledLock_);
+    if (readStream_ && readStream_->conn && readStream_->conn->multi) curl_multi_wakeup(readStream_->conn->multi);
+}
+
+void OFHTTPRequest::retryUsingSuppliedCredentials() {
+    resumeOnOwnThread(&OFHTTPRequest::attemptToApplyCredentialsAndResume);
+}
+
+void OFHTTPRequest::cancelAuthentication() {
+    resumeOnOwnThread(&OFHTTPRequest::failWithAuthenticationError);
+}
+
+// --- bodies ---------------------------------------------------------------------------------
+
+void OFHTTPRequest::setupPostBody() {
+    if (shouldStreamPostDataFromDisk_) {
+        if (postBodyFilePath_.empty()) {
+            postBodyFilePath_ = uniqueTemporaryPath();
+            didCreateTemporaryPostDataFile_ = true;
+        }
+        if (!postBodyWriteStream_) postBodyWriteStream_ = std::fopen(postBodyFilePath_.c_str(), "wb");
+    } else if (!postBody_) {
+        postBody_ = NSMutableData::data();
+    }
+}
+
+void OFHTTPRequest::appendPostData(const NSData* data) {
+    setupPostBody();
+    if (!data || data->length() == 0) return;
+    if (shouldStreamPostDataFromDisk_) {
+        if (postBodyWriteStream_) std::fwrite(data->bytes(), 1, data->length(), postBodyWriteStream_);
+    } else {
+        postBody_->appendData(data);
+    }
+}
+
+void OFHTTPRequest::appendPostDataFromFile(const std::string& path) {
+    setupPostBody();
+    FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) return;
+    std::vector<char> buffer(262144);
+    while (size_t n = std::fread(buffer.data(), 1, buffer.size(), in)) {
+        if (shouldStreamPostDataFromDisk_) {
+            if (postBodyWriteStream_) std::fwrite(buffer.data(), 1, n, postBodyWriteStream_);
+        } else {
+            postBody_->appendBytes(buffer.data(), n);
+        }
+    }
+    std::fclose(in);
+}
+
+void OFHTTPRequest::buildPostBody() {
+    if (haveBuiltPostBody_) return;
+    if (!postBodyFilePath_.empty()) {
+        if (postBodyWriteStream_) {
+            std::fclose(postBodyWriteStream_);
+            postBodyWriteStream_ = nullptr;
+        }
+        std::string measured = postBodyFilePath_;
+        if (shouldCompressRequestBody_) {
+            compressedPostBodyFilePath_ = uniqueTemporaryPath();
+            compressDataFromFile(postBodyFilePath_, compressedPostBodyFilePath_);
+            measured = compressedPostBodyFilePath_;
+        }
+        uint64_t size = 0;
+        int err = 0;
+        if (!fileSize(measured, &size, &err)) {
+            failWith(OFFileManagementError, "Unable to get attributes of file at path '" + measured + "'", posixError(err));
+            return;
+        }
+        postLength_ = size;
+    } else if (postBody_) {
+        if (shouldCompressRequestBody_) {
+            compressedPostBody_ = compressData(postBody_);
+            postLength_ = compressedPostBody_ ? compressedPostBody_->length() : 0;
+        } else {
+            postLength_ = postBody_->length();
+        }
+    }
+    if (postLength_ > 0) {
+        if (requestMethod_ == "GET" || requestMethod_ == "DELETE" || requestMethod_ == "HEAD") requestMethod_ = "POST";
+        addRequestHeader("Content-Length", std::to_string(postLength_));
+    }
+    haveBuiltPostBody_ = true;
+}
+
+void OFHTTPRequest::fileError(const std::string& description, int errnum) {
+    failWith(OFFileManagementError, description, errnum ? posixError(errnum) : nullptr);
+}
+
+void OFHTTPRequest::removePostDataFile() {
+    for (std::string* path : {&postBodyFilePath_, &compressedPostBodyFilePath_}) {
+        if (path->empty()) continue;
+        if (::unlink(path->c_str()) != 0 && errno != ENOENT) {
+            int err = errno;
+            fileError("Failed to delete file at path '" + *path + "'", err);
+        }
+        path->clear();
+    }
+}
+
+// --- compression --------------------------------------------------------------------------
+
+NSData* OFHTTPRequest::compressData(const NSData* data) {
+    if (!data || data->length() == 0) return data ? NSData::dataWithData(data) : nullptr;
+    z_stream z{};
+    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY) != Z_OK) return nullptr;
+    std::string out;
+    z.next_in = const_cast<Bytef*>(static_cast<const Bytef*>(data->bytes()));
+    z.avail_in = static_cast<uInt>(data->length());
+    int status = Z_OK;
+    while (status == Z_OK) {
+        out.resize(out.size() + 16384);
+        z.next_out = reinterpret_cast<Bytef*>(&out[z.total_out]);
+        z.avail_out = static_cast<uInt>(out.size() - z.total_out);
+        status = deflate(&z, Z_FINISH);
+    }
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    if (status != Z_STREAM_END) return nullptr;
+    return NSData::dataWithBytes(out.data(), out.size());
+}
+
+NSData* OFHTTPRequest::uncompressZippedData(const NSData* data) {
+    if (!data || data->length() == 0) return data ? NSData::dataWithData(data) : nullptr;
+    z_stream z{};
+    if (inflateInit2(&z, 47) != Z_OK) return nullptr;
+    std::string out;
+    size_t full = data->length();
+    out.resize(std::min(full + full / 2, OFMaxInflatedDataLength));
+    z.next_in = const_cast<Bytef*>(static_cast<const Bytef*>(data->bytes()));
+    z.avail_in = static_cast<uInt>(full);
+    int status = Z_OK;
+    while (status == Z_OK) {
+        if (z.total_out >= out.size()) {
+            if (out.size() >= OFMaxInflatedDataLength) break;  // more than we will hold: corrupt for us
+            out.resize(std::min(out.size() + std::max<size_t>(full / 2, 16384), OFMaxInflatedDataLength));
+        }
+        z.next_out = reinterpret_cast<Bytef*>(&out[z.total_out]);
+        z.avail_out = static_cast<uInt>(out.size() - z.total_out);
+        status = inflate(&z, Z_SYNC_FLUSH);
+        if (status == Z_BUF_ERROR && z.avail_out != 0) break;  // input ended early
+        if (status == Z_BUF_ERROR) status = Z_OK;
+    }
+    inflateEnd(&z);
+    if (status != Z_STREAM_END) return nullptr;
+    out.resize(z.total_out);
+    return NSData::dataWithBytes(out.data(), out.size());
+}
+
+int OFHTTPRequest::compressDataFromSource(FILE* source, FILE* dest) {
+    z_stream z{};
+    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY) != Z_OK) return -1;
+    unsigned char in[16384], out[16384];
+    int flush = Z_NO_FLUSH, status = Z_OK;
+    do {
+        z.avail_in = static_cast<uInt>(std::fread(in, 1, sizeof in, source));
+        if (std::ferror(source)) {
+            deflateEnd(&z);
+            return -1;
+        }
+        flush = std::feof(source) ? Z_FINISH : Z_NO_FLUSH;
+        z.next_in = in;
+        do {
+            z.avail_out = sizeof out;
+            z.next_out = out;
+            status = deflate(&z, flush);
+            size_t have = sizeof out - z.avail_out;
+            if (std::fwrite(out, 1, have, dest) != have || std::ferror(dest)) {
+                deflateEnd(&z);
+                return -1;
+            }
+        } while (z.avail_out == 0);
+    } while (flush != Z_FINISH);
+    deflateEnd(&z);
+    return status == Z_STREAM_END ? 0 : -1;
+}
+
+int OFHTTPRequest::uncompressZippedDataFromSource(FILE* source, FILE* dest) {
+    z_stream z{};
+    if (inflateInit2(&z, 47) != Z_OK) return -1;
+    unsigned char in[16384], out[16384];
+    int status = Z_OK;
+    uint64_t written = 0;
+    do {
+        z.avail_in = static_cast<uInt>(std::fread(in, 1, sizeof in, source));
+        if (std::ferror(source)) {
+            inflateEnd(&z);
+            return -1;
+        }
+        if (z.avail_in == 0) break;
+        z.next_in = in;
+        do {
+            z.avail_out = sizeof out;
+            z.next_out = out;
+            status = inflate(&z, Z_NO_FLUSH);
+            if (status == Z_NEED_DICT) status = Z_DATA_ERROR;
+            if (status == Z_DATA_ERROR || status == Z_MEM_ERROR || status == Z_STREAM_ERROR) {
+                inflateEnd(&z);
+                return status == Z_STREAM_ERROR ? -1 : status;
+            }
+            size_t have = sizeof out - z.avail_out;
+            written += have;
+            if (written > OFMaxInflatedFileLength || std::fwrite(out, 1, have, dest) != have) {
+                inflateEnd(&z);
+                return -1;
+            }
+        } while (z.avail_out == 0);
+    } while (status != Z_STREAM_END);
+    inflateEnd(&z);
+    return status == Z_STREAM_END ? 0 : Z_DATA_ERROR;
+}
+
+int OFHTTPRequest::compressDataFromFile(const std::string& source, const std::string& destination) {
+    FILE* in = std::fopen(source.c_str(), "rb");
+    if (!in) return 1;
+    FILE* out = std::fopen(destination.c_str(), "wb");
+    if (!out) {
+        std::fclose(in);
+        return 1;
+    }
+    int r = compressDataFromSource(in, out);
+    std::fclose(in);
+    if (std::fclose(out) != 0 && r == 0) r = -1;
+    return r;
+}
+
+int OFHTTPRequest::uncompressZippedDataFromFile(const std::string& source, const std::string& destination) {
+    FILE* out = std::fopen(destination.c_str(), "wb");
+    if (!out) return 1;
+    FILE* in = std::fopen(source.c_str(), "rb");
+    if (!in) {
+        std::fclose(out);
+        return -1;
+    }
+    int r = uncompressZippedDataFromSource(in, out);
+    std::fclose(in);
+    if (std::fclose(out) != 0 && r == 0) r = -1;
+    return r;
+}
+
+// --- response --------------------------------------------------------------------------
+
+bool OFHTTPRequest::isResponseCompressed() const {
+    return NSStr::lowercase(responseHeader("Content-Encoding")).find("gzip") != std::string::npos;
+}
+
+NSData* OFHTTPRequest::responseData() const {
+    if (isResponseCompressed()) return uncompressZippedData(rawResponseData_);
+    return rawResponseData_;
+}
+
+NSString* OFHTTPRequest::responseString() const {
+    NSData* data = responseData();
+    if (!data) return nullptr;
+    std::string_view bytes = data->view();
+    if (responseEncoding_ == OFISOLatin1StringEncoding || responseEncoding_ == OFWindowsCP1252StringEncoding) {
+        std::string utf8;
+        for (unsigned char c : bytes) {
+            if (c < 0x80) {
+                utf8 += static_cast<char>(c);
+            } else {
+                utf8 += static_cast<char>(0xC0 | (c >> 6));
+                utf8 += static_cast<char>(0x80 | (c & 0x3F));
+            }
+        }
+        return NSString::stringWithString(utf8);
+    }
+    if (responseEncoding_ == OFASCIIStringEncoding) {
+        for (unsigned char c : bytes)
+            if (c >= 0x80) return nullptr;
+    }
+    return NSString::stringWithString(std::string(bytes));
+}
+
+// --- download to a file ------------------------------------------------------------------
+
+void OFHTTPRequest::writeToDownloadFile(const char* bytes, std::size_t length) {
+    if (!fileDownloadOutputStream_) {
+        if (temporaryFileDownloadPath_.empty()) {
+            temporaryFileDownloadPath_ = uniqueTemporaryPath();
+            fileDownloadOutputStream_ = std::fopen(temporaryFileDownloadPath_.c_str(), "wb");
+        } else {
+            fileDownloadOutputStream_ =
+                std::fopen(temporaryFileDownloadPath_.c_str(), allowResumeForFileDownloads_ ? "ab" : "wb");
+        }
+        if (!fileDownloadOutputStream_) {
+            int err = errno;
+            fileError("Failed to write to file at path '" + temporaryFileDownloadPath_ + "'", err);
+            return;
+        }
+    }
+    if (std::fwrite(bytes, 1, length, fileDownloadOutputStream_) != length) {
+        int err = errno;
+        fileError("Failed to write to file at path '" + temporaryFileDownloadPath_ + "'", err);
+    }
+}
+
+void OFHTTPRequest::finishDownloadFile(NSError** fileErr) {
+    if (downloadDestinationPath_.empty()) return;
+    if (fileDownloadOutputStream_) {
+        std::fclose(fileDownloadOutputStream_);
+        fileDownloadOutputStream_ = nullptr;
+    }
+    if (needsRedirect_ && shouldRedirect_ && allowResumeForFileDownloads_) return;
+    if (needsRedirect_ || authenticationNeeded_) {
+        // Not the reply: what arrived belongs to the redirect or the challenge.
+        removeTemporaryDownloadFile();
+        return;
+    }
+    if (temporaryFileDownloadPath_.empty() || !fileExists(temporaryFileDownloadPath_)) {
+        // An empty reply still leaves an (empty) file at the destination.
+        if (temporaryFileDownloadPath_.empty()) temporaryFileDownloadPath_ = uniqueTemporaryPath();
+        if (FILE* f = std::fopen(temporaryFileDownloadPath_.c_str(), "wb")) std::fclose(f);
+    }
+    if (isResponseCompressed()) {
+        int r = uncompressZippedDataFromFile(temporaryFileDownloadPath_, downloadDestinationPath_);
+        if (r != 0) {
+            *fileErr = makeError(OFFileManagementError, "Decompression of " + temporaryFileDownloadPath_ +
+                                                            " failed with code " + std::to_string(static_cast<short>(r)));
+            ::unlink(downloadDestinationPath_.c_str());
+        }
+        removeTemporaryDownloadFile();
+        return;
+    }
+    if (fileExists(downloadDestinationPath_) && ::unlink(downloadDestinationPath_.c_str()) != 0) {
+        *fileErr = makeError(OFFileManagementError, "Unable to remove file at path '" + downloadDestinationPath_ + "'",
+                             posixError(errno));
+        return;
+    }
+    if (::rename(temporaryFileDownloadPath_.c_str(), downloadDestinationPath_.c_str()) != 0) {
+        int err = errno;
+        bool moved = false;
+        if (err == EXDEV) moved = NSFileManager::defaultManager()->copyItemAtPath(temporaryFileDownloadPath_, downloadDestinationPath_) &&
+                                  ::unlink(temporaryFileDownloadPath_.c_str()) == 0;
+        if (!moved) {
+            *fileErr = makeError(OFFileManagementError, "Failed to move file from '" + temporaryFileDownloadPath_ +
+                                                            "' to '" + downloadDestinationPath_ + "'",
+                                 posixError(err));
+            return;
+        }
+    }
+    temporaryFileDownloadPath_.clear();
+}
+
+void OFHTTPRequest::removeTemporaryDownloadFile() {
+    if (temporaryFileDownloadPath_.empty()) return;
+    if (fileExists(temporaryFileDownloadPath_) && ::unlink(temporaryFileDownloadPath_.c_str()) != 0) {
+        int err = errno;
+        fileError("Failed to delete file at path '" + temporaryFileDownloadPath_ + "'", err);
+    }
+    temporaryFileDownloadPath_.clear();
+}
+
+// --- progress ----------------------------------------------------------------------------
+
+namespace {
+// Calls (object, amount) or (amount) on the main thread when the target answers the selector.
+void performWithAmount(SEL selector, NSObject* target, NSObject* object, NSArg amount) {
+    if (!target || !selector || !target->respondsToSelector(selector)) return;
+    Ref<NSObject> t(target), o(object);
+    auto call = [t, o, selector, amount] {
+        if (selector->argumentCount() >= 2) t->performSelector(selector, o.get(), amount);
+        else t->performSelector(selector, amount);
+    };
+    if (NSThread::isMainThread()) call();
+    else NSRunLoop::mainRunLoop()->perform(call);
+}
+}  // namespace
+
+void OFHTTPRequest::performSelector(SEL selector, NSObject* target, NSObject* object, int64_t amount) {
+    performWithAmount(selector, target, object, NSArg(amount));
+}
+
+void OFHTTPRequest::performSelector(SEL selector, NSObject* target, NSObject* object, double amount) {
+    performWithAmount(selector, target, object, NSArg(amount));
+}
+
+void OFHTTPRequest::updateProgressIndicator(NSObject* indicator, uint64_t progress, uint64_t total) {
+    if (!indicator) return;
+    double fraction = total ? static_cast<double>(static_cast<float>(progress) / static_cast<float>(total)) : 0.0;
+    std::lock_guard<std::recursive_mutex> g(state().progressLock);
+    performSelector(sel("setProgress:"), indicator, nullptr, fraction);
+}
+
+void OFHTTPRequest::incrementUploadSizeBy(int64_t amount) {
+    performSelector(sel("request:incrementUploadSizeBy:"), queue(), this, amount);
+    performSelector(sel("request:incrementUploadSizeBy:"), uploadProgressDelegate_, this, amount);
+}
+
+void OFHTTPRequest::incrementDownloadSizeBy(int64_t amount) {
+    performSelector(sel("request:incrementDownloadSizeBy:"), queue(), this, amount);
+    performSelector(sel("request:incrementDownloadSizeBy:"), downloadProgressDelegate_, this, amount);
+}
+
+void OFHTTPRequest::updateProgressIndicators() {
+    if (mainRequest_) return;
+    if (!showAccurateProgress_ && (!complete_ || updatedProgress_)) return;
+    updateUploadProgress();
+    updateDownloadProgress();
+}
+
+void OFHTTPRequest::updateUploadProgress() {
+    if (isCancelled() || totalBytesSent_ == 0) return;
+    if (uploadBufferSize_ == 0 && totalBytesSent_ != postLength_) {
+        uploadBufferSize_ = totalBytesSent_;
+        incrementUploadSizeBy(-static_cast<int64_t>(uploadBufferSize_));
+    }
+    int64_t amount = 0;
+    if (showAccurateProgress_) {
+        if (!(lastBytesSent_ == 0 && totalBytesSent_ < postLength_))
+            amount = static_cast<int64_t>(totalBytesSent_) - static_cast<int64_t>(lastBytesSent_);
+    } else {
+        amount = 1;
+        updatedProgress_ = true;
+    }
+    if (!amount) return;
+    performSelector(sel("request:didSendBytes:"), queue(), this, amount);
+    performSelector(sel("request:didSendBytes:"), uploadProgressDelegate_, this, amount);
+    updateProgressIndicator(uploadProgressDelegate_, totalBytesSent_ - std::min(uploadBufferSize_, totalBytesSent_), postLength_);
+}
+
+void OFHTTPRequest::updateDownloadProgress() {
+    if (!responseHeaders_ || needsRedirect_) return;
+    if (contentLength_ == 0 && !complete_) return;
+    uint64_t soFar = totalBytesRead_ + partialDownloadSize_;
+    int64_t amount;
+    if (showAccurateProgress_ && contentLength_) {
+        amount = static_cast<int64_t>(soFar) - static_cast<int64_t>(lastBytesRead_);
+        if (amount == 0) return;
+    } else {
+        if (updatedProgress_) return;
+        amount = 1;
+        updatedProgress_ = true;
+    }
+    performSelector(sel("request:didReceiveBytes:"), queue(), this, amount);
+    performSelector(sel("request:didReceiveBytes:"), downloadProgressDelegate_, this, amount);
+    updateProgressIndicator(downloadProgressDelegate_, soFar, contentLength_ + partialDownloadSize_);
+    lastBytesRead_ = soFar;
+}
+
+void OFHTTPRequest::removeUploadProgressSoFar() {
+    int64_t amount = -static_cast<int64_t>(totalBytesSent_);
+    performSelector(sel("request:didSendBytes:"), queue(), this, amount);
+    performSelector(sel("request:didSendBytes:"), uploadProgressDelegate_, this, amount);
+    updateProgressIndicator(uploadProgressDelegate_, 0, postLength_);
+}
+
+// --- bandwidth ----------------------------------------------------------------------------
+
+void OFHTTPRequest::setMaxBandwidthPerSecond(unsigned long bytes) {
+    std::lock_guard<std::mutex> g(state().throttlingLock);
+    state().maxBandwidth = bytes;
+}
+
+unsigned long OFHTTPRequest::maxBandwidthPerSecond() {
+    std::lock_guard<std::mutex> g(state().throttlingLock);
+    return state().maxBandwidth;
+}
+
+bool OFHTTPRequest::isBandwidthThrottled() {
+    std::lock_guard<std::mutex> g(state().throttlingLock);
+    return state().maxBandwidth > 0 && !state().wwanOnly;
+}
+
+void OFHTTPRequest::throttleBandwidthForWWANUsingLimit(unsigned long limit) {
+    std::lock_guard<std::mutex> g(state().throttlingLock);
+    state().wwanOnly = true;
+    state().maxBandwidth = limit;
+}
+
+void OFHTTPRequest::setShouldThrottleBandwidthForWWAN(bool throttle) {
+    if (throttle) {
+        throttleBandwidthForWWANUsingLimit(14800);
+    } else {
+        std::lock_guard<std::mutex> g(state().throttlingLock);
+        state().wwanOnly = false;
+        state().maxBandwidth = 0;
+    }
+}
+
+void OFHTTPRequest::incrementBandwidthUsedInLastSecond(unsigned long bytes) {
+    std::lock_guard<std::mutex> g(state().throttlingLock);
+    state().usedInLastSecond += bytes;
+}
+
+unsigned long OFHTTPRequest::averageBandwidthUsedPerSecond() {
+    std::lock_guard<std::mutex> g(state().throttlingLock);
+    return state().averageUsed;
+}
+
+unsigned long OFHTTPRequest::bandwidthUsedInLastSecond() {
+    std::lock_guard<std::mutex> g(state().throttlingLock);
+    return state().usedInLastSecond;
+}
+
+void OFHTTPRequest::setBandwidthWindow(double windowEnd, unsigned long used) {
+    std::lock_guard<std::mutex> g(state().throttlingLock);
+    state().measurementDate = windowEnd;
+    state().usedInLastSecond = used;
+    state().wakeUpTime = 0;
+}
+
+double OFHTTPRequest::throttleWakeUpTime() {
+    std::lock_guard<std::mutex> g(state().throttlingLock);
+    return state().wakeUpTime;
+}
+
+namespace {
+// With the throttling lock held.
+void recordUsageLocked() {
+    auto& s = state();
+    double now = nowRef();
+    if (s.usedInLastSecond) {
+        if (s.measurementDate) {
+            double since = now - s.measurementDate;
+            long drop = since > 0 ? static_cast<long>(std::ceil(since)) : 0;
+            while (drop-- > 0 && !s.history.empty()) s.history.erase(s.history.begin());
+        }
+        while (s.history.size() >= 5) s.history.erase(s.history.begin());
+    } else {
+        s.history.clear();
+    }
+    s.history.push_back(s.usedInLastSecond);
+    s.measurementDate = now + 1.0;
+    s.usedInLastSecond = 0;
+    unsigned long long sum = 0;
+    for (auto v : s.history) sum += v;
+    s.averageUsed = static_cast<unsigned long>(sum / s.history.size());
+}
+
+void measureLocked() {
+    auto& s = state();
+    if (!s.measurementDate || s.measurementDate <= nowRef()) recordUsageLocked();
+    if (s.maxBandwidth && !s.wwanOnly && s.usedInLastSecond > s.maxBandwidth) {
+        double excess = static_cast<double>(s.usedInLastSecond - s.maxBandwidth);
+        s.wakeUpTime = s.measurementDate + excess / static_cast<double>(s.maxBandwidth);
+    }
+}
+}  // namespace
+
+void OFHTTPRequest::recordBandwidthUsage() {
+    std::lock_guard<std::mutex> g(state().throttlingLock);
+    recordUsageLocked();
+}
+
+void OFHTTPRequest::measureBandwidthUsage() {
+    std::lock_guard<std::mutex> g(state().throttlingLock);
+    measureLocked();
+}
+
+unsigned long OFHTTPRequest::maxUploadReadLength() {
+    std::lock_guard<std::mutex> g(state().throttlingLock);
+    auto& s = state();
+    unsigned long quarter = s.maxBandwidth / 4;
+    unsigned long allowance = quarter;
+    if (s.usedInLastSecond > s.maxBandwidth) {
+        allowance = 0;
+    } else if (s.usedInLastSecond + quarter > s.maxBandwidth) {
+        allowance = s.maxBandwidth - s.usedInLastSecond;
+    }
+    if (allowance == 0 || !s.measurementDate || s.measurementDate <= nowRef()) s.wakeUpTime = s.measurementDate;
+    return allowance;
+}
+
+void OFHTTPRequest::performThrottling() {
+    if (!readStream_) return;
+    measureBandwidthUsage();
+    if (isBandwidthThrottled()) {
+        std::lock_guard<std::mutex> g(state().throttlingLock);
+        double wake = state().wakeUpTime;
+        if (wake) {
+            if (wake > nowRef()) unscheduleReadStream();
+            else scheduleReadStream();
+        }
+    } else {
+        scheduleReadStream();
+    }
+}

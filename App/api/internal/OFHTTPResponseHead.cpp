@@ -1,0 +1,92 @@
+#include "OFHTTPResponseHead.h"
+
+#include <strings.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include "Foundation/NSStringUtilities.h"
+
+namespace {
+std::string trim(const std::string& s) { return NSStr::trimCharacters(s, " \t"); }
+
+// The integer after "key=" in the text (lower case), or -1.
+long scanInteger(const std::string& text, const char* key) {
+    size_t at = text.find(key);
+    if (at == std::string::npos) return -1;
+    at += std::strlen(key);
+    while (at < text.size() && text[at] == ' ') ++at;
+    if (at >= text.size() || !std::isdigit(static_cast<unsigned char>(text[at]))) return -1;
+    long v = 0;
+    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) && v < 100000000)
+        v = v * 10 + (text[at++] - '0');
+    return v;
+}
+}  // namespace
+
+OFHTTPResponseHead::State OFHTTPResponseHead::addLine(const std::string& line) {
+    if (state_ == State::Complete || state_ == State::Invalid) return state_;
+    bytes_ += line.size() + 2;
+    if (bytes_ > 256 * 1024 || fields_.size() > 1000) return state_ = State::Invalid;
+    if (state_ == State::StatusLine) {
+        // "HTTP/1.1 200 OK"; "HTTP/2 200"
+        if (line.compare(0, 5, "HTTP/") != 0) return state_ = State::Invalid;
+        size_t sp = line.find(' ');
+        if (sp == std::string::npos) return state_ = State::Invalid;
+        std::string ver = line.substr(5, sp - 5);
+        if (ver == "1.0") version_ = 10;
+        else if (ver == "1.1") version_ = 11;
+        else if (ver == "2" || ver == "2.0") version_ = 20;
+        else return state_ = State::Invalid;
+        size_t at = sp + 1;
+        if (line.size() < at + 3) return state_ = State::Invalid;
+        for (size_t i = at; i < at + 3; ++i)
+            if (!std::isdigit(static_cast<unsigned char>(line[i]))) return state_ = State::Invalid;
+        if (line.size() > at + 3 && line[at + 3] != ' ') return state_ = State::Invalid;
+        status_ = std::atoi(line.substr(at, 3).c_str());
+        if (status_ < 100) return state_ = State::Invalid;
+        statusLine_ = line;
+        return state_ = State::Fields;
+    }
+    if (line.empty()) return state_ = State::Complete;
+    if ((line[0] == ' ' || line[0] == '\t')) {
+        if (fields_.empty()) return state_ = State::Invalid;
+        fields_.back().second += " " + trim(line);
+        return state_;
+    }
+    size_t colon = line.find(':');
+    if (colon == std::string::npos || colon == 0) return state_;  // a line without a name is ignored
+    std::string name = line.substr(0, colon);
+    for (char c : name)
+        if (c == ' ' || c == '\t') return state_;
+    fields_.emplace_back(name, trim(line.substr(colon + 1)));
+    return state_;
+}
+
+std::string OFHTTPResponseHead::field(const std::string& name) const {
+    for (auto& [n, v] : fields_)
+        if (strcasecmp(n.c_str(), name.c_str()) == 0) return v;
+    return "";
+}
+
+std::vector<std::string> OFHTTPResponseHead::allValues(const std::string& name) const {
+    std::vector<std::string> out;
+    for (auto& [n, v] : fields_)
+        if (strcasecmp(n.c_str(), name.c_str()) == 0) out.push_back(v);
+    return out;
+}
+
+bool OFHTTPResponseHead::connectionReusable(double* timeout) const {
+    std::string connection = field("Connection");
+    for (char& c : connection) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (version_ == 10 && connection.find("keep-alive") == std::string::npos) return false;
+    if (connection.find("close") != std::string::npos) return false;
+    std::string keepAlive = field("Keep-Alive");
+    if (keepAlive.empty()) return true;
+    for (char& c : keepAlive) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    long t = scanInteger(keepAlive, "timeout=");
+    long max = scanInteger(keepAlive, "max=");
+    if (max < 6) return false;
+    if (t >= 0 && timeout) *timeout = static_cast<double>(t);
+    return true;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The head of an HTTP response read line by line as it arrives: status line,
+// then header fields up to the empty line. Folded lines continue the field
+// before them; a head over 256 KiB or 1000 fields is refused.
+#include <string>
+#include <utility>
+#include <vector>
+
+class OFHTTPResponseHead {
+public:
+    enum class State { StatusLine, Fields, Complete, Invalid };
+
+    // One line without its CR LF. Answers the state after it.
+    State addLine(const std::string& line);
+    State state() const { return state_; }
+    bool isComplete() const { return state_ == State::Complete; }
+    // A 1xx head was complete: start over for the next one.
+    void reset() { *this = OFHTTPResponseHead(); }
+
+    int statusCode() const { return status_; }
+    // 10 for HTTP/1.0, 11 for HTTP/1.1, 20 for HTTP/2.
+    int version() const { return version_; }
+    const std::string& statusLine() const { return statusLine_; }
+    const std::vector<std::pair<std::string, std::string>>& fields() const { return fields_; }
+    // The first value of a field, names without case; "" when absent.
+    std::string field(const std::string& name) const;
+    std::vector<std::string> allValues(const std::string& name) const;
+
+    // The keep-alive decision: whether the connection may be reused and for
+    // how long (seconds; `timeout` unchanged without a "Keep-Alive" timeout).
+    bool connectionReusable(double* timeout) const;
+
+private:
+    State state_ = State::StatusLine;
+    int status_ = 0;
+    int version_ = 0;
+    std::string statusLine_;
+    std::vector<std::pair<std::string, std::string>> fields_;
+    std::size_t bytes_ = 0;
+};

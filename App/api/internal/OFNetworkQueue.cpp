@@ -1,0 +1,290 @@
+#include "OFNetworkQueue.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "Foundation/NSRunLoop.h"
+#include "Foundation/NSThread.h"
+#include "OFHTTPRequest.h"
+
+NS_IMPLEMENT_CLASS(OFNetworkQueue, NSObject,
+    cls.method("requestStarted:", &OFNetworkQueue::requestStarted);
+    cls.method("requestReceivedResponseHeaders:", &OFNetworkQueue::requestReceivedResponseHeaders);
+    cls.method("requestFinished:", &OFNetworkQueue::requestFinished);
+    cls.method("requestFailed:", &OFNetworkQueue::requestFailed);
+    cls.method("authenticationNeededForRequest:", &OFNetworkQueue::authenticationNeededForRequest);
+    cls.method("proxyAuthenticationNeededForRequest:", &OFNetworkQueue::proxyAuthenticationNeededForRequest);
+    cls.method("request:incrementUploadSizeBy:", &OFNetworkQueue::requestIncrementUploadSizeBy);
+    cls.method("request:incrementDownloadSizeBy:", &OFNetworkQueue::requestIncrementDownloadSizeBy);
+    cls.method("request:didSendBytes:", &OFNetworkQueue::requestDidSendBytes);
+    cls.method("request:didReceiveBytes:", &OFNetworkQueue::requestDidReceiveBytes);
+)
+
+namespace {
+std::atomic<bool> indicatorVisible{false};
+}
+
+OFNetworkQueue* OFNetworkQueue::queue() {
+    return NSMakeAutoreleased<OFNetworkQueue>([](OFNetworkQueue* q) { return q->init(); });
+}
+
+bool OFNetworkQueue::init() {
+    shouldCancelAllRequestsOnFailure_ = true;
+    suspended_ = true;
+    return true;
+}
+
+OFNetworkQueue::~OFNetworkQueue() {
+    std::lock_guard<std::recursive_mutex> g(lock_);
+    for (auto& e : entries_) {
+        e.request->setQueue(nullptr);
+        e.request->setFinishedHook(nullptr);
+    }
+}
+
+bool OFNetworkQueue::networkActivityIndicatorVisible() { return indicatorVisible; }
+
+bool OFNetworkQueue::isNetworkActive() const {
+    std::lock_guard<std::recursive_mutex> g(lock_);
+    return requestsCount_ >= 1 && !suspended_;
+}
+
+void OFNetworkQueue::updateNetworkActivityIndicator() { indicatorVisible = isNetworkActive(); }
+
+void OFNetworkQueue::setSuspended(bool suspended) {
+    {
+        std::lock_guard<std::recursive_mutex> g(lock_);
+        suspended_ = suspended;
+    }
+    updateNetworkActivityIndicator();
+    schedule();
+}
+
+bool OFNetworkQueue::isSuspended() const {
+    std::lock_guard<std::recursive_mutex> g(lock_);
+    return suspended_;
+}
+
+std::size_t OFNetworkQueue::operationCount() const {
+    std::lock_guard<std::recursive_mutex> g(lock_);
+    return entries_.size();
+}
+
+void OFNetworkQueue::addOperation(NSObject* operation) {
+    auto* request = NSCast<OFHTTPRequest>(operation);
+    if (!request)
+        NSException::raise("AttemptToAddInvalidRequest",
+                           "Attempted to add an object that was not an OFHTTPRequest to an OFNetworkQueue");
+    OFHTTPRequest* dependency = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> g(lock_);
+        ++requestsCount_;
+        if (showAccurateProgress_) {
+            request->buildPostBody();
+            if (request->requestMethod() == "GET" && suspended_) {
+                OFHTTPRequest* head = request->HEADRequest();
+                addHEADOperation(head);
+                dependency = head;
+                if (request->shouldResetDownloadProgress()) {
+                    resetProgressDelegate(request->downloadProgressDelegate());
+                    request->setShouldResetDownloadProgress(false);
+                }
+            }
+            request->buildPostBody();
+            totalBytesToUpload_ += request->postLength();
+        } else {
+            totalBytesToDownload_ += 1;
+            totalBytesToUpload_ += 1;
+        }
+        if (request->shouldResetUploadProgress()) {
+            resetProgressDelegate(request->uploadProgressDelegate());
+            request->setShouldResetUploadProgress(false);
+        }
+        request->setShowAccurateProgress(showAccurateProgress_);
+        request->setQueue(this);
+        enqueue(request, 0, dependency);
+    }
+    updateNetworkActivityIndicator();
+    schedule();
+}
+
+void OFNetworkQueue::addHEADOperation(NSObject* operation) {
+    auto* request = NSCast<OFHTTPRequest>(operation);
+    if (!request) return;
+    std::lock_guard<std::recursive_mutex> g(lock_);
+    request->setRequestMethod("HEAD");
+    request->setShowAccurateProgress(true);
+    request->setQueue(this);
+    enqueue(request, 10, nullptr);
+}
+
+void OFNetworkQueue::enqueue(OFHTTPRequest* request, int priority, OFHTTPRequest* dependency) {
+    Entry e;
+    e.request = request;
+    e.priority = priority;
+    e.dependency = dependency;
+    // Keep the queue alive while one of its requests runs.
+    Ref<OFNetworkQueue> self(this);
+    request->setFinishedHook([self](OFHTTPRequest* r) { self->operationEnded(r); });
+    entries_.push_back(std::move(e));
+}
+
+void OFNetworkQueue::schedule() {
+    std::vector<Ref<OFHTTPRequest>> toStart;
+    {
+        std::lock_guard<std::recursive_mutex> g(lock_);
+        if (suspended_) return;
+        while (running_ < 4) {
+            Entry* best = nullptr;
+            for (auto& e : entries_) {
+                if (e.started) continue;
+                if (e.dependency && !e.dependency->complete()) continue;
+                if (!best || e.priority > best->priority) best = &e;
+            }
+            if (!best) break;
+            best->started = true;
+            ++running_;
+            toStart.push_back(best->request);
+        }
+    }
+    for (auto& r : toStart) r->start();
+}
+
+void OFNetworkQueue::operationEnded(OFHTTPRequest* request) {
+    Ref<OFNetworkQueue> keep(this);
+    {
+        std::lock_guard<std::recursive_mutex> g(lock_);
+        auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.request.get() == request; });
+        if (it == entries_.end()) return;
+        if (it->started) --running_;
+        it->request->setFinishedHook(nullptr);
+        entries_.erase(it);
+    }
+    schedule();
+}
+
+void OFNetworkQueue::cancelAllOperations() {
+    std::vector<Ref<OFHTTPRequest>> all;
+    {
+        std::lock_guard<std::recursive_mutex> g(lock_);
+        bytesUploadedSoFar_ = totalBytesToUpload_ = bytesDownloadedSoFar_ = totalBytesToDownload_ = 0;
+        for (auto& e : entries_) all.push_back(e.request);
+    }
+    for (auto& r : all) r->cancel();
+    updateNetworkActivityIndicator();
+}
+
+void OFNetworkQueue::reset() {
+    cancelAllOperations();
+    delegate_ = nullptr;
+    uploadProgressDelegate_ = downloadProgressDelegate_ = nullptr;
+    requestDidStartSelector_ = requestDidReceiveResponseHeadersSelector_ = requestDidFinishSelector_ =
+        requestDidFailSelector_ = queueDidFinishSelector_ = nullptr;
+    setSuspended(true);
+}
+
+void OFNetworkQueue::perform(SEL selector, NSObject* argument) {
+    if (selector && delegate_ && delegate_->respondsToSelector(selector)) delegate_->performSelector(selector, argument);
+}
+
+void OFNetworkQueue::requestStarted(NSObject* request) { perform(requestDidStartSelector_, request); }
+
+void OFNetworkQueue::requestReceivedResponseHeaders(NSObject* request) {
+    perform(requestDidReceiveResponseHeadersSelector_, request);
+}
+
+void OFNetworkQueue::requestFinished(NSObject* request) {
+    Ref<OFNetworkQueue> keep(this);
+    int left;
+    {
+        std::lock_guard<std::recursive_mutex> g(lock_);
+        left = --requestsCount_;
+    }
+    updateNetworkActivityIndicator();
+    perform(requestDidFinishSelector_, request);
+    if (left == 0) perform(queueDidFinishSelector_, this);
+}
+
+void OFNetworkQueue::requestFailed(NSObject* request) {
+    Ref<OFNetworkQueue> keep(this);
+    int left;
+    {
+        std::lock_guard<std::recursive_mutex> g(lock_);
+        left = --requestsCount_;
+    }
+    updateNetworkActivityIndicator();
+    perform(requestDidFailSelector_, request);
+    if (left == 0) perform(queueDidFinishSelector_, this);
+    if (shouldCancelAllRequestsOnFailure_ && requestsCount() >= 1) cancelAllOperations();
+}
+
+bool OFNetworkQueue::answersAuthenticationQuestion(SEL question) const {
+    return delegate_ && delegate_->respondsToSelector(question);
+}
+
+void OFNetworkQueue::authenticationNeededForRequest(NSObject* request) {
+    perform(sel("authenticationNeededForRequest:"), request);
+}
+
+void OFNetworkQueue::proxyAuthenticationNeededForRequest(NSObject* request) {
+    perform(sel("proxyAuthenticationNeededForRequest:"), request);
+}
+
+void OFNetworkQueue::requestIncrementUploadSizeBy(NSObject*, int64_t amount) {
+    std::lock_guard<std::recursive_mutex> g(lock_);
+    totalBytesToUpload_ = static_cast<uint64_t>(static_cast<int64_t>(totalBytesToUpload_) + amount);
+}
+
+void OFNetworkQueue::requestIncrementDownloadSizeBy(NSObject*, int64_t amount) {
+    std::lock_guard<std::recursive_mutex> g(lock_);
+    totalBytesToDownload_ = static_cast<uint64_t>(static_cast<int64_t>(totalBytesToDownload_) + amount);
+}
+
+void OFNetworkQueue::addProgress(uint64_t& soFar, const uint64_t& total, NSObject* indicator, int64_t amount) {
+    uint64_t now, of;
+    {
+        std::lock_guard<std::recursive_mutex> g(lock_);
+        soFar = static_cast<uint64_t>(static_cast<int64_t>(soFar) + amount);
+        now = soFar;
+        of = total;
+    }
+    if (indicator) OFHTTPRequest::updateProgressIndicator(indicator, now, of);
+}
+
+void OFNetworkQueue::requestDidSendBytes(NSObject*, int64_t amount) {
+    addProgress(bytesUploadedSoFar_, totalBytesToUpload_, uploadProgressDelegate_, amount);
+}
+
+void OFNetworkQueue::requestDidReceiveBytes(NSObject*, int64_t amount) {
+    addProgress(bytesDownloadedSoFar_, totalBytesToDownload_, downloadProgressDelegate_, amount);
+}
+
+void OFNetworkQueue::resetProgressDelegate(NSObject* delegate) {
+    if (delegate && delegate->respondsToSelector(sel("setProgress:")))
+        OFHTTPRequest::performSelector(sel("setProgress:"), delegate, nullptr, 0.0);
+}
+
+void OFNetworkQueue::setUploadProgressDelegate(NSObject* d) {
+    uploadProgressDelegate_ = d;
+    resetProgressDelegate(d);
+}
+
+void OFNetworkQueue::setDownloadProgressDelegate(NSObject* d) {
+    downloadProgressDelegate_ = d;
+    resetProgressDelegate(d);
+}
+
+NSObject* OFNetworkQueue::copyWithZone(void*) const {
+    OFNetworkQueue* q = NSMakeSameClass(this, [](OFNetworkQueue* n) { return n->init(); });
+    q->delegate_ = delegate_;
+    q->requestDidStartSelector_ = requestDidStartSelector_;
+    q->requestDidFinishSelector_ = requestDidFinishSelector_;
+    q->requestDidFailSelector_ = requestDidFailSelector_;
+    q->queueDidFinishSelector_ = queueDidFinishSelector_;
+    q->setUploadProgressDelegate(uploadProgressDelegate_);
+    q->setDownloadProgressDelegate(downloadProgressDelegate_);
+    q->shouldCancelAllRequestsOnFailure_ = shouldCancelAllRequestsOnFailure_;
+    q->showAccurateProgress_ = showAccurateProgress_;
+    if (userInfo_) q->userInfo_ = Ref<NSDictionary>::adopt(static_cast<NSDictionary*>(userInfo_->copy()));
+    return q;
+}

@@ -1,0 +1,118 @@
+#pragma once
+// Runs a group of requests, at most four at a time, reporting each one's
+// start, headers, success and failure to one delegate through selectors (on
+// the main thread), and the group's end when no request is left; adds up the
+// progress of all of them for two progress delegates; by default cancels the
+// rest as soon as one fails. It starts suspended: add requests, then `go`.
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Foundation/NSDictionary.h"
+#include "Foundation/NSObject.h"
+#include "Foundation/Ref.h"
+
+class OFHTTPRequest;
+
+class OFNetworkQueue : public NSObject {
+    NS_CLASS(OFNetworkQueue, NSObject)
+
+    static OFNetworkQueue* queue();
+    bool init() override;
+    ~OFNetworkQueue() override;
+
+    // Raises "AttemptToAddInvalidRequest" for anything but an OFHTTPRequest.
+    void addOperation(NSObject* operation);
+    void addHEADOperation(NSObject* operation);
+    void go() { setSuspended(false); }
+    void setSuspended(bool suspended);
+    bool isSuspended() const;
+    void cancelAllOperations();
+    void reset();
+    // Requests waiting or running.
+    std::size_t operationCount() const;
+    int maxConcurrentOperationCount() const { return 4; }
+
+    // Request events (main thread).
+    void requestStarted(NSObject* request);
+    void requestReceivedResponseHeaders(NSObject* request);
+    void requestFinished(NSObject* request);
+    void requestFailed(NSObject* request);
+    void authenticationNeededForRequest(NSObject* request);
+    void proxyAuthenticationNeededForRequest(NSObject* request);
+    // Whether the queue answers the question: only as far as its delegate does.
+    bool answersAuthenticationQuestion(SEL question) const;
+
+    // Progress events.
+    void requestIncrementUploadSizeBy(NSObject* request, int64_t amount);
+    void requestIncrementDownloadSizeBy(NSObject* request, int64_t amount);
+    void requestDidSendBytes(NSObject* request, int64_t amount);
+    void requestDidReceiveBytes(NSObject* request, int64_t amount);
+    void resetProgressDelegate(NSObject* delegate);
+
+    NSObject* delegate() const { return delegate_; }
+    void setDelegate(NSObject* d) { delegate_ = d; }
+    SEL requestDidStartSelector() const { return requestDidStartSelector_; }
+    void setRequestDidStartSelector(SEL s) { requestDidStartSelector_ = s; }
+    SEL requestDidReceiveResponseHeadersSelector() const { return requestDidReceiveResponseHeadersSelector_; }
+    void setRequestDidReceiveResponseHeadersSelector(SEL s) { requestDidReceiveResponseHeadersSelector_ = s; }
+    SEL requestDidFinishSelector() const { return requestDidFinishSelector_; }
+    void setRequestDidFinishSelector(SEL s) { requestDidFinishSelector_ = s; }
+    SEL requestDidFailSelector() const { return requestDidFailSelector_; }
+    void setRequestDidFailSelector(SEL s) { requestDidFailSelector_ = s; }
+    SEL queueDidFinishSelector() const { return queueDidFinishSelector_; }
+    void setQueueDidFinishSelector(SEL s) { queueDidFinishSelector_ = s; }
+    NSObject* uploadProgressDelegate() const { return uploadProgressDelegate_; }
+    void setUploadProgressDelegate(NSObject* d);
+    NSObject* downloadProgressDelegate() const { return downloadProgressDelegate_; }
+    void setDownloadProgressDelegate(NSObject* d);
+    uint64_t bytesUploadedSoFar() const { return bytesUploadedSoFar_; }
+    uint64_t totalBytesToUpload() const { return totalBytesToUpload_; }
+    uint64_t bytesDownloadedSoFar() const { return bytesDownloadedSoFar_; }
+    uint64_t totalBytesToDownload() const { return totalBytesToDownload_; }
+    bool shouldCancelAllRequestsOnFailure() const { return shouldCancelAllRequestsOnFailure_; }
+    void setShouldCancelAllRequestsOnFailure(bool v) { shouldCancelAllRequestsOnFailure_ = v; }
+    int requestsCount() const { return requestsCount_; }
+    bool showAccurateProgress() const { return showAccurateProgress_; }
+    void setShowAccurateProgress(bool v) { showAccurateProgress_ = v; }
+    NSDictionary* userInfo() const { return userInfo_; }
+    void setUserInfo(NSDictionary* d) { userInfo_ = d; }
+
+    bool isNetworkActive() const;
+    void updateNetworkActivityIndicator();
+    // The indicator's last value (the application's network activity indicator).
+    static bool networkActivityIndicatorVisible();
+
+    NSObject* copyWithZone(void* zone) const override;
+
+private:
+    struct Entry {
+        Ref<OFHTTPRequest> request;
+        int priority = 0;
+        Ref<OFHTTPRequest> dependency;
+        bool started = false;
+    };
+    void enqueue(OFHTTPRequest* request, int priority, OFHTTPRequest* dependency);
+    void schedule();
+    void operationEnded(OFHTTPRequest* request);
+    void perform(SEL selector, NSObject* argument);
+    void addProgress(uint64_t& soFar, const uint64_t& total, NSObject* indicator, int64_t amount);
+
+    mutable std::recursive_mutex lock_;
+    std::vector<Entry> entries_;
+    std::vector<Ref<OFHTTPRequest>> finished_;
+    bool suspended_ = true;
+    int running_ = 0;
+
+    NSObject* delegate_ = nullptr;
+    SEL requestDidStartSelector_ = nullptr, requestDidReceiveResponseHeadersSelector_ = nullptr,
+        requestDidFinishSelector_ = nullptr, requestDidFailSelector_ = nullptr, queueDidFinishSelector_ = nullptr;
+    NSObject* uploadProgressDelegate_ = nullptr;
+    NSObject* downloadProgressDelegate_ = nullptr;
+    uint64_t bytesUploadedSoFar_ = 0, totalBytesToUpload_ = 0, bytesDownloadedSoFar_ = 0, totalBytesToDownload_ = 0;
+    bool shouldCancelAllRequestsOnFailure_ = true;
+    int requestsCount_ = 0;
+    bool showAccurateProgress_ = false;
+    Ref<NSDictionary> userInfo_;
+};

@@ -1,0 +1,169 @@
+#include "OFOAuthAPIRequestLoader.h"
+
+#include "Foundation/NSNotificationCenter.h"
+#include "Network/NSHTTPURLResponse.h"
+#include "OFHTTPRequest.h"
+#include "OFLogging.h"
+#include "OFOAuthConnection.h"
+#include "OFOAuthCredentialConcreteStore.h"
+#include "OFOAuthURLRequest.h"
+#include "OFOAuthURLResponse.h"
+#include "OFRequestHandlesForModule.h"
+#include "OFURLRequestParameter.h"
+
+NS_IMPLEMENT_CLASS(OFOAuthAPIRequestLoader, NSObject)
+
+const char* const OFOAuthNotificationRequestTokenReceived = "OFOAuthNotificationRequestTokenReceived";
+const char* const OFOAuthNotificationAccessTokenReceived = "OFOAuthNotificationAccessTokenReceived";
+const char* const OFOAuthNotificationAccessTokenRefreshed = "OFOAuthNotificationAccessTokenRefreshed";
+const char* const OFOAuthNotificationErrorHasOccurred = "OFOAuthNotificationErrorHasOccurred";
+
+bool OFOAuthAPIRequestLoader::initWithRequest(OFOAuthURLRequest* request) {
+    oauthRequest_ = request;
+    dataBuffer_ = NSMutableData::data();
+    return true;
+}
+
+bool OFOAuthAPIRequestLoader::initWithURL(NSURL* url) {
+    auto* request = NSMakeAutoreleased<OFOAuthURLRequest>([&](OFOAuthURLRequest* r) { return r->initWithURL(url, nullptr); });
+    return initWithRequest(request);
+}
+
+OFOAuthAPIRequestLoader::~OFOAuthAPIRequestLoader() { cancel(); }
+
+OFOAuthURLResponse* OFOAuthAPIRequestLoader::oauthResponse() {
+    if (!oauthResponse_)
+        oauthResponse_ = Ref<OFOAuthURLResponse>::adopt(NSMake<OFOAuthURLResponse>([](OFOAuthURLResponse*) { return true; }));
+    return oauthResponse_;
+}
+
+NSString* OFOAuthAPIRequestLoader::responseString() {
+    if (!dataAsString_ && dataBuffer_) {
+        std::string text(dataBuffer_->view());
+        if (oauthResponse()->encoding() == OFISOLatin1StringEncoding) {
+            std::string utf8;
+            for (unsigned char c : text) {
+                if (c < 0x80) utf8 += static_cast<char>(c);
+                else {
+                    utf8 += static_cast<char>(0xC0 | (c >> 6));
+                    utf8 += static_cast<char>(0x80 | (c & 0x3F));
+                }
+            }
+            text = utf8;
+        }
+        dataAsString_ = NSString::stringWithString(text);
+    }
+    return dataAsString_;
+}
+
+void OFOAuthAPIRequestLoader::forceSetData(NSData* data) {
+    dataBuffer_ = data ? NSMutableData::dataWithData(data) : NSMutableData::data();
+    dataAsString_ = nullptr;
+}
+
+NSMutableURLRequest* OFOAuthAPIRequestLoader::getConfiguredRequest() {
+    return OFOAuthConnection::configuredRequest(oauthRequest_, credentials_);
+}
+
+void OFOAuthAPIRequestLoader::loadSynchronously(bool synchronously) {
+    dataBuffer_ = NSMutableData::data();
+    oauthResponse_ = nullptr;
+    dataAsString_ = nullptr;
+    error_ = nullptr;
+    if (activeConnection_) activeConnection_->cancel();
+    activeConnection_ = nullptr;
+    NSAssert(credentials_, "Unable to load without valid credentials");
+    NSAssert(!credentials_->consumerKey().empty(), "Unable to load, credentials contain no consumer key");
+    if (synchronously) {
+        OFOAuthURLResponse* response = nullptr;
+        NSData* body = OFOAuthConnection::sendSynchronousRequest(oauthRequest_, credentials_, &response, nullptr);
+        forceSetData(body);
+        oauthResponse_ = response;
+        interrogateResponseForOAuthData();
+    } else {
+        loadAsynch();
+    }
+}
+
+void OFOAuthAPIRequestLoader::loadAsynch() {
+    activeConnection_ = OFOAuthConnection::connectionWithRequest(oauthRequest_, this, credentials_);
+}
+
+void OFOAuthAPIRequestLoader::cancel() {
+    OFRequestHandlesForModule::completeRequest(this);
+    successInvocation_ = nullptr;
+    failureInvocation_ = nullptr;
+    if (activeConnection_) activeConnection_->cancel();
+    activeConnection_ = nullptr;
+}
+
+void OFOAuthAPIRequestLoader::connectionDidReceiveResponse(NSURLConnection*, NSHTTPURLResponse* response) {
+    oauthResponse()->setUrlResponse(response);
+}
+
+void OFOAuthAPIRequestLoader::connectionDidReceiveData(NSURLConnection*, NSData* data) {
+    dataBuffer_->appendData(data);
+    dataAsString_ = nullptr;
+}
+
+void OFOAuthAPIRequestLoader::connectionDidFailWithError(NSURLConnection*, NSError* error) {
+    Ref<OFOAuthAPIRequestLoader> keep(this);
+    error_ = error;
+    NSNotificationCenter::defaultCenter()->postNotificationName(OFOAuthNotificationErrorHasOccurred, nullptr);
+    Ref<OFInvocation> failure = failureInvocation_;
+    successInvocation_ = failureInvocation_ = nullptr;
+    if (failure) failure->invokeWith(this);
+    activeConnection_ = nullptr;
+}
+
+void OFOAuthAPIRequestLoader::connectionDidFinishLoading(NSURLConnection*) {
+    Ref<OFOAuthAPIRequestLoader> keep(this);
+    interrogateResponseForOAuthData();
+    long status = oauthResponse()->urlResponse() ? oauthResponse()->urlResponse()->statusCode() : 0;
+    Ref<OFInvocation> chosen;
+    if (status >= 200 && status <= 299) {
+        chosen = successInvocation_;
+    } else {
+        if (status != 403)
+            NSNotificationCenter::defaultCenter()->postNotificationName(OFOAuthNotificationErrorHasOccurred, nullptr);
+        OFLog(100, "VuzoVedev Server request failed with error: %s", ("status " + std::to_string(status)).c_str());
+        chosen = failureInvocation_;
+    }
+    successInvocation_ = failureInvocation_ = nullptr;
+    if (chosen) chosen->invokeWith(this);
+    activeConnection_ = nullptr;
+}
+
+void OFOAuthAPIRequestLoader::interrogateResponseForOAuthData() {
+    NSString* text = responseString();
+    std::string body = text ? text->string() : "";
+    if (body.size() < 6 || body.compare(0, 5, "oauth") != 0) return;
+    NSMutableDictionary* values = OFURLRequestParameter::parameterDictionaryFromString(body);
+    oauthResponse()->setOauthParameters(values);
+    auto* center = NSNotificationCenter::defaultCenter();
+    if (body.size() >= 14 && body.compare(0, 13, "oauth_problem") == 0) {
+        center->postNotificationName(OFOAuthNotificationErrorHasOccurred, nullptr, values);
+        return;
+    }
+    if (body.size() < 12 || body.compare(0, 11, "oauth_token") != 0 || values->count() == 0 ||
+        !values->objectForKey("oauth_token") || !credentials_)
+        return;
+    std::string token = values->stringForKey("oauth_token");
+    std::string secret = values->stringForKey("oauth_token_secret");
+    bool request = credentials_->hasRequestToken(), access = credentials_->hasAccessToken();
+    if (!request && !access) {
+        credentials_->setRequestToken(token);
+        credentials_->setRequestTokenSecret(secret);
+        center->postNotificationName(OFOAuthNotificationRequestTokenReceived, nullptr, values);
+    } else if (request && !access) {
+        credentials_->setRequestToken("");
+        credentials_->setRequestTokenSecret("");
+        credentials_->setAccessToken(token);
+        credentials_->setAccessTokenSecret(secret);
+        center->postNotificationName(OFOAuthNotificationAccessTokenReceived, nullptr, values);
+    } else if (!request && access) {
+        credentials_->setAccessToken(token);
+        credentials_->setAccessTokenSecret(secret);
+        center->postNotificationName(OFOAuthNotificationAccessTokenRefreshed, nullptr, values);
+    }
+}

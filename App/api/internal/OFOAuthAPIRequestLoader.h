@@ -1,0 +1,66 @@
+#pragma once
+// Loads one signed request, asynchronously (success or failure invocation,
+// called with the loader) or synchronously, collects the reply and updates
+// the credentials from the "oauth_*" values a reply body carries, posting
+// the token notifications.
+#include <string>
+
+#include "Foundation/NSMutableData.h"
+#include "Foundation/NSString.h"
+#include "Foundation/Ref.h"
+#include "Network/NSURLConnection.h"
+#include "Foundation/NSError.h"
+#include "OFInvocation.h"
+#include "OFOAuthConnection.h"
+#include "OFOAuthCredentialConcreteStore.h"
+#include "OFOAuthURLRequest.h"
+#include "OFOAuthURLResponse.h"
+
+extern const char* const OFOAuthNotificationRequestTokenReceived;
+extern const char* const OFOAuthNotificationAccessTokenReceived;
+extern const char* const OFOAuthNotificationAccessTokenRefreshed;
+extern const char* const OFOAuthNotificationErrorHasOccurred;
+
+class OFOAuthAPIRequestLoader : public NSObject, public NSURLConnectionDelegate {
+    NS_CLASS(OFOAuthAPIRequestLoader, NSObject)
+
+    bool initWithRequest(OFOAuthURLRequest* request);
+    bool initWithURL(NSURL* url);
+    ~OFOAuthAPIRequestLoader() override;
+
+    void loadSynchronously(bool synchronously);
+    void loadAsynch();
+    NSMutableURLRequest* getConfiguredRequest();
+    void cancel();
+    void forceSetData(NSData* data);
+
+    OFOAuthCredentialConcreteStore* credentials() const { return credentials_; }
+    void setCredentials(OFOAuthCredentialConcreteStore* c) { credentials_ = c; }
+    OFOAuthURLRequest* oauthRequest() const { return oauthRequest_; }
+    OFOAuthURLResponse* oauthResponse();
+    NSMutableData* data() const { return dataBuffer_; }
+    NSString* responseString();
+    NSError* error() const { return error_; }
+    OFInvocation* successInvocation() const { return successInvocation_; }
+    void setSuccessInvocation(OFInvocation* i) { successInvocation_ = i; }
+    OFInvocation* failureInvocation() const { return failureInvocation_; }
+    void setFailureInvocation(OFInvocation* i) { failureInvocation_ = i; }
+
+    void connectionDidReceiveResponse(NSURLConnection*, NSHTTPURLResponse* response) override;
+    void connectionDidReceiveData(NSURLConnection*, NSData* data) override;
+    void connectionDidFailWithError(NSURLConnection*, NSError* error) override;
+    void connectionDidFinishLoading(NSURLConnection*) override;
+
+    // The reply handling (also run after a synchronous load).
+    void interrogateResponseForOAuthData();
+
+private:
+    Ref<OFOAuthCredentialConcreteStore> credentials_;
+    Ref<OFOAuthURLRequest> oauthRequest_;
+    Ref<OFOAuthURLResponse> oauthResponse_;
+    Ref<NSMutableData> dataBuffer_;
+    Ref<NSString> dataAsString_;
+    Ref<NSError> error_;
+    Ref<OFInvocation> successInvocation_, failureInvocation_;
+    Ref<OFOAuthConnection> activeConnection_;
+};

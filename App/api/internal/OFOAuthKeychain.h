@@ -1,0 +1,18 @@
+#pragma once
+// The store of the OAuth client's keychain items: internet-password items
+// named by security domain, server and account, kept in one property list
+// under Library/ that only the user may read or write (mode 0600). Every
+// change is written at once (to a temporary file, then moved over the old).
+#include <string>
+
+class OFOAuthKeychain {
+public:
+    // The file; "Library/OFOAuthKeychain.plist" of the home folder.
+    static std::string path();
+    // "" when the item is missing (or the file cannot be read).
+    static std::string find(const std::string& securityDomain, const std::string& server, const std::string& account);
+    // Answers whether the item was written.
+    static bool add(const std::string& securityDomain, const std::string& server, const std::string& account,
+                    const std::string& value);
+    static void remove(const std::string& securityDomain, const std::string& server, const std::string& account);
+};

@@ -1,0 +1,67 @@
+#pragma once
+// One cookie (name, value, domain, path, expiry, flags) and the reading of
+// "Set-Cookie" header values. A cookie whose "Domain" does not cover the
+// host that sent it is refused, as is one with an empty name.
+#include <string>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "Foundation/NSObject.h"
+#include "Foundation/Ref.h"
+
+class NSArray;
+class NSURL;
+
+class NSHTTPCookie : public NSObject {
+    NS_CLASS(NSHTTPCookie, NSObject)
+
+    bool initWithName(const std::string& name, const std::string& value, const std::string& domain,
+                      const std::string& path);
+
+    // The cookies the header fields set for the URL (autoreleased array of NSHTTPCookie).
+    static NSArray* cookiesWithResponseHeaderFields(const std::vector<std::pair<std::string, std::string>>& fields,
+                                                    const NSURL* url);
+    // One "Set-Cookie" value for a host and request path; nullptr when refused.
+    static NSHTTPCookie* cookieFromSetCookieValue(const std::string& value, const std::string& host,
+                                                  const std::string& requestPath);
+
+    const std::string& name() const { return name_; }
+    const std::string& value() const { return value_; }
+    // Lower case; a leading "." when the cookie also covers subdomains.
+    const std::string& domain() const { return domain_; }
+    const std::string& path() const { return path_; }
+    // Seconds since 1970; 0 for a session cookie.
+    double expiresDate() const { return expires_; }
+    bool isSecure() const { return secure_; }
+    bool isHTTPOnly() const { return httpOnly_; }
+    bool isSessionOnly() const { return expires_ == 0; }
+    // The cookie would be sent to this URL (domain, path, secure flag).
+    bool matchesURL(const NSURL* url) const;
+    bool isExpired(double now1970) const { return expires_ != 0 && expires_ <= now1970; }
+    std::string description() const override;
+
+private:
+    std::string name_, value_, domain_, path_;
+    double expires_ = 0;
+    bool secure_ = false, httpOnly_ = false;
+};
+
+// The process's cookie jar: one entry per domain, path and name, expired
+// cookies dropped. Thread-safe.
+class NSHTTPCookieStorage : public NSObject {
+    NS_CLASS(NSHTTPCookieStorage, NSObject)
+
+    static NSHTTPCookieStorage* sharedHTTPCookieStorage();
+    void setCookie(NSHTTPCookie* cookie);
+    void setCookies(NSArray* cookies, const NSURL* url, const NSURL* mainDocumentURL);
+    void deleteCookie(NSHTTPCookie* cookie);
+    void deleteAllCookies();
+    // Cookies for the URL, longest path first (autoreleased).
+    NSArray* cookiesForURL(const NSURL* url);
+    NSArray* cookies();
+
+private:
+    std::mutex lock_;
+    std::vector<Ref<NSHTTPCookie>> cookies_;
+};

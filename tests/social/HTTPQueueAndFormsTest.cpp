@@ -1,0 +1,257 @@
+// Form bodies byte for byte, the network queue's scheduling, counting and
+// cancelling, and the forwarders that turn a request's end into invocations.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "Foundation/NSMutableArray.h"
+#include "Foundation/NSNumber.h"
+#include "Foundation/NSPathUtilities.h"
+#include "Foundation/NSString.h"
+#include "HTTPTestSupport.h"
+#include "OFFormDataRequest.h"
+#include "OFInvocationForwarder.h"
+#include "OFNetworkQueue.h"
+#include "OFS3Response.h"
+
+using namespace httptest;
+
+namespace {
+NSString* str(const std::string& s) { return NSString::stringWithString(s); }
+
+std::string builtBody(OFHTTPRequest* r) {
+    r->buildPostBody();
+    if (r->shouldStreamPostDataFromDisk()) {
+        std::ifstream in(r->postBodyFilePath(), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    return r->postBody() ? std::string(r->postBody()->view()) : "";
+}
+
+class QueueDelegate : public NSObject {
+    NS_CLASS(QueueDelegate, NSObject)
+public:
+    void finished(NSObject*) { ++finishes; }
+    void failed(NSObject*) { ++failures; }
+    void queueDone(NSObject*) { ++queueFinishes; }
+    int finishes = 0, failures = 0, queueFinishes = 0;
+};
+
+class Catcher : public NSObject {
+    NS_CLASS(Catcher, NSObject)
+public:
+    void got(NSObject* o) {
+        ++calls;
+        value = o;
+    }
+    void none() { ++calls; }
+    int calls = 0;
+    Ref<NSObject> value;
+};
+}  // namespace
+
+NS_IMPLEMENT_CLASS(QueueDelegate, NSObject,
+    cls.method("finished:", &QueueDelegate::finished);
+    cls.method("failed:", &QueueDelegate::failed);
+    cls.method("queueDone:", &QueueDelegate::queueDone);
+)
+NS_IMPLEMENT_CLASS(Catcher, NSObject,
+    cls.method("got:", &Catcher::got);
+    cls.method("none", &Catcher::none);
+)
+
+TEST(OFFormDataRequest, URLEncodedAndMultipartBodies) {
+    OFFormDataRequest* url1 = OFFormDataRequest::requestWithURL(url("http://example.com/form"));
+    url1->addPostValue(str("1"), "a");
+    url1->addPostValue(str("x y"), "b");
+    url1->addPostValue(str("old"), "c");
+    url1->addPostValue(str("older"), "c");
+    url1->setPostValue(str("!*'();:@&=+$,/?#[]~"), "c");
+    EXPECT_EQ(builtBody(url1), "a=1&b=x%20y&c=%21%2A%27%28%29%3B%3A%40%26%3D%2B%24%2C%2F%3F%23%5B%5D%7E");
+    EXPECT_EQ(url1->requestHeaders()->stringForKey("Content-Type"), "application/x-www-form-urlencoded; charset=utf-8");
+    EXPECT_EQ(url1->requestMethod(), "POST");
+    std::string once = builtBody(url1);
+    EXPECT_EQ(builtBody(url1), once);  // a second build adds nothing
+
+    OFFormDataRequest* multi = OFFormDataRequest::requestWithURL(url("http://example.com/form"));
+    multi->setRequestMethod("PUT");
+    multi->addPostValue(str("v"), "k");
+    multi->addData(NSData::dataWithBytes("\x00\x01", 2), "blob");
+    EXPECT_EQ(builtBody(multi), std::string("--0xKhTmLbOuNdArY\r\n"
+                                            "Content-Disposition: form-data; name=\"k\"\r\n\r\nv"
+                                            "\r\n--0xKhTmLbOuNdArY\r\n"
+                                            "Content-Disposition: form-data; name=\"blob\"; filename=\"file\"\r\n"
+                                            "Content-Type: application/octet-stream\r\n\r\n") +
+                                    std::string("\x00\x01", 2) + "\r\n--0xKhTmLbOuNdArY--\r\n");
+    EXPECT_EQ(multi->postFormat(), OFMultipartFormDataPostFormat);  // switched itself
+    EXPECT_EQ(multi->requestMethod(), "PUT");
+    EXPECT_EQ(multi->requestHeaders()->stringForKey("Content-Type"),
+              "multipart/form-data; charset=utf-8; boundary=0xKhTmLbOuNdArY");
+    std::filesystem::remove(multi->postBodyFilePath());
+
+    std::string path = NSTemporaryDirectory() + "/upload.txt";
+    std::ofstream(path) << "file body";
+    OFFormDataRequest* withFile = OFFormDataRequest::requestWithURL(url("http://example.com/form"));
+    withFile->addFile(path, "doc");
+    EXPECT_EQ(builtBody(withFile), "--0xKhTmLbOuNdArY\r\nContent-Disposition: form-data; name=\"doc\"; filename=\"upload.txt\"\r\n"
+                                   "Content-Type: text/plain\r\n\r\nfile body\r\n--0xKhTmLbOuNdArY--\r\n");
+    std::filesystem::remove(withFile->postBodyFilePath());
+    std::filesystem::remove(path);
+
+    OFFormDataRequest* missing = OFFormDataRequest::requestWithURL(url("http://example.com/form"));
+    missing->addFile("/no/such/file", "doc");
+    ASSERT_TRUE(missing->error());
+    EXPECT_EQ(missing->error()->code(), 6);
+    EXPECT_EQ(missing->error()->localizedDescription(), "No file exists at /no/such/file");
+    EXPECT_EQ(missing->fileData()->count(), 1u);
+}
+
+TEST(OFFormDataRequest, PostsToAServer) {
+    HTTPTestServer server;
+    server.handle("/form", [](auto& req, auto& c) { c.respond(200, req.method + " " + req.header("Content-Type") + " " + req.body); });
+    OFFormDataRequest* r = OFFormDataRequest::requestWithURL(url(server.url("/form")));
+    r->addPostValue(str("\xC3\xA9t\xC3\xA9"), "season");
+    r->startSynchronous();
+    EXPECT_EQ(body(r), "POST application/x-www-form-urlencoded; charset=utf-8 season=%C3%A9t%C3%A9");
+}
+
+TEST(OFNetworkQueue, SuspendedUntilGoAtMostFourAndOneFailureCancelsTheRest) {
+    HTTPTestServer server;
+    std::atomic<int> running{0}, peak{0};
+    server.handle("/work", [&](auto&, auto& c) {
+        int now = ++running;
+        for (int p = peak; now > p && !peak.compare_exchange_weak(p, now);) {
+        }
+        c.pause(0.15);
+        --running;
+        c.respond(200, "done");
+    });
+    server.handle("/fail", [](auto&, auto& c) { c.reset(); });
+    server.handle("/stall", [](auto&, auto& c) {
+        while (c.pause(0.05)) {
+        }
+    });
+
+    auto* delegate = NSCreate<QueueDelegate>();
+    OFNetworkQueue* q = OFNetworkQueue::queue();
+    q->setDelegate(delegate);
+    q->setRequestDidFinishSelector(sel("finished:"));
+    q->setRequestDidFailSelector(sel("failed:"));
+    q->setQueueDidFinishSelector(sel("queueDone:"));
+    for (int i = 0; i < 8; ++i) q->addOperation(request(server.url("/work")));
+    EXPECT_TRUE(q->isSuspended());
+    EXPECT_FALSE(q->isNetworkActive());
+    EXPECT_EQ(q->totalBytesToDownload(), 8u);
+    EXPECT_EQ(q->totalBytesToUpload(), 8u);
+    NSRunLoop::mainRunLoop()->runOnce(0.2);
+    EXPECT_EQ(server.hits("/work"), 0);
+    q->go();
+    EXPECT_TRUE(q->isNetworkActive());
+    ASSERT_TRUE(spinUntil([&] { return delegate->queueFinishes == 1; }));
+    EXPECT_EQ(delegate->finishes, 8);
+    EXPECT_LE(peak.load(), 4);
+    EXPECT_GE(peak.load(), 2);
+    EXPECT_FALSE(OFNetworkQueue::networkActivityIndicatorVisible());
+
+    auto* d2 = NSCreate<QueueDelegate>();
+    OFNetworkQueue* q2 = OFNetworkQueue::queue();
+    q2->setDelegate(d2);
+    q2->setRequestDidFinishSelector(sel("finished:"));
+    q2->setRequestDidFailSelector(sel("failed:"));
+    q2->setQueueDidFinishSelector(sel("queueDone:"));
+    q2->addOperation(request(server.url("/fail")));
+    q2->addOperation(request(server.url("/stall")));
+    q2->addOperation(request(server.url("/stall")));
+    q2->go();
+    ASSERT_TRUE(spinUntil([&] { return d2->queueFinishes == 1 && q2->operationCount() == 0; }));
+    NSRunLoop::mainRunLoop()->runOnce(0.1);
+    EXPECT_EQ(d2->failures, 3);
+    EXPECT_EQ(d2->finishes, 0);
+    EXPECT_EQ(d2->queueFinishes, 1);
+
+    EXPECT_THROW(
+        try { q2->addOperation(NSCreate<NSObject>()); } catch (const NSException& e) {
+            EXPECT_EQ(e.name(), "AttemptToAddInvalidRequest");
+            EXPECT_EQ(e.reason(), "Attempted to add an object that was not an OFHTTPRequest to an OFNetworkQueue");
+            throw;
+        },
+        NSException);
+    EXPECT_EQ(q2->requestsCount(), 0);
+}
+
+TEST(OFNetworkQueue, HeadTwinsOnlyForGetsAddedWhileSuspended) {
+    HTTPTestServer server;
+    std::vector<std::string> order;
+    std::mutex lock;
+    server.handle("/f", [&](auto& req, auto& c) {
+        {
+            std::lock_guard<std::mutex> g(lock);
+            order.push_back(req.method);
+        }
+        if (req.method == "HEAD") c.respond(200, "", {{"Content-Length", "12"}});
+        else c.respond(200, "twelve bytes");
+    });
+    auto* delegate = NSCreate<QueueDelegate>();
+    OFNetworkQueue* q = OFNetworkQueue::queue();
+    q->setShowAccurateProgress(true);
+    q->setDelegate(delegate);
+    q->setQueueDidFinishSelector(sel("queueDone:"));
+    q->addOperation(request(server.url("/f")));
+    EXPECT_EQ(q->operationCount(), 2u);  // the GET and its HEAD twin
+    EXPECT_EQ(q->requestsCount(), 1);
+    q->go();
+    ASSERT_TRUE(spinUntil([&] { return delegate->queueFinishes == 1; }));
+    {
+        std::lock_guard<std::mutex> g(lock);
+        EXPECT_EQ(order, (std::vector<std::string>{"HEAD", "GET"}));
+    }
+    ASSERT_TRUE(spinUntil([&] { return q->operationCount() == 0; }));
+    OFHTTPRequest* late = request(server.url("/f"));
+    q->addOperation(late);
+    EXPECT_EQ(q->operationCount(), 1u);  // no twin once running
+    ASSERT_TRUE(spinUntil([&] { return delegate->queueFinishes == 2; }));
+    NSRunLoop::mainRunLoop()->runOnce(0.05);
+    EXPECT_EQ(q->totalBytesToDownload(), 24u);
+    EXPECT_EQ(q->bytesDownloadedSoFar(), 24u);
+}
+
+TEST(OFInvocationForwarder, BodiesReachTheInvocations) {
+    HTTPTestServer server;
+    server.handle("/ok", [](auto&, auto& c) { c.respond(200, "blob bytes"); });
+    server.handle("/err", [](auto&, auto& c) { c.respond(500, "server says no"); });
+    server.handle("/gone", [](auto&, auto& c) { c.respond(404, "missing"); });
+    auto* success = NSCreate<Catcher>();
+    auto* failure = NSCreate<Catcher>();
+    OFInvocationForwarder* plain = OFInvocationForwarder::forwarderWithString(
+        server.url("/err"), OFInvocation::invocationForTarget(success, sel("got:")),
+        OFInvocation::invocationForTarget(failure, sel("none")));
+    plain->startAsynchronous();
+    ASSERT_TRUE(spinUntil([&] { return success->calls + failure->calls == 1; }));
+    EXPECT_EQ(std::string(NSCast<NSData>(success->value)->view()), "server says no");
+
+    auto* s3ok = NSCreate<Catcher>();
+    auto* s3fail = NSCreate<Catcher>();
+    OFBlobInvocationForwarder* blob = OFBlobInvocationForwarder::blobForwarderWithString(
+        server.url("/gone"), OFInvocation::invocationForTarget(s3ok, sel("got:")),
+        OFInvocation::invocationForTarget(s3fail, sel("got:")), str("mine"), true);
+    blob->startAsynchronous();
+    ASSERT_TRUE(spinUntil([&] { return s3ok->calls + s3fail->calls == 1; }));
+    EXPECT_EQ(s3ok->calls, 0);
+    auto* response = NSCast<OFS3Response>(s3fail->value);
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->statusCode(), 404);
+
+    auto* raw = NSCreate<Catcher>();
+    OFBlobInvocationForwarder* good = OFBlobInvocationForwarder::blobForwarderWithString(
+        server.url("/ok"), OFInvocation::invocationForTarget(raw, sel("got:")), nullptr, nullptr, false);
+    good->startAsynchronous();
+    ASSERT_TRUE(spinUntil([&] { return raw->calls == 1; }));
+    EXPECT_EQ(std::string(NSCast<NSData>(raw->value)->view()), "blob bytes");
+
+    auto* dropped = NSCreate<Catcher>();
+    OFInvocationForwarder* unreachable = OFInvocationForwarder::forwarderWithUrl(
+        url("http://127.0.0.1:1/x"), nullptr, OFInvocation::invocationForTarget(dropped, sel("none")));
+    unreachable->startAsynchronous();
+    ASSERT_TRUE(spinUntil([&] { return dropped->calls == 1; }));
+}
