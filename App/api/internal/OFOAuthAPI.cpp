@@ -8,7 +8,7 @@
 #include "OFOAuthKeychain.h"
 #include "OFOAuthURLRequest.h"
 #include "OFURLRequestParameter.h"
-#include "UIKit/UIURLOpener.h"
+#include "UIKit/UIApplication.h"
 
 NS_IMPLEMENT_CLASS(OFOAuthAPI, NSObject,
     cls.method("_requestTokenReceived:", &OFOAuthAPI::requestTokenReceived);
@@ -188,5 +188,5 @@ void OFOAuthAPI::automaticallyRefreshAccessToken(NSTimer*) {
 }
 
 void OFOAuthAPI::authenticationRequestForUserPermissionsConfirmationAtURL(NSURL* url) {
-    if (url) UIURLOpener::openURL(url->absoluteString());
+    if (url) UIApplication::sharedApplication()->openURL(url->absoluteString());
 }
