@@ -23,6 +23,8 @@ class NSMutableData : public NSData {
     // Grows with zero bytes or cuts.
     void setLength(std::size_t length) { bytes_.resize(length); }
     void increaseLengthBy(std::size_t extra) { bytes_.resize(bytes_.size() + extra); }
+    // Room for this many bytes in all, so appending up to it never moves them.
+    void reserveCapacity(std::size_t capacity) { bytes_.reserve(capacity); }
 
     // A copy is immutable.
     NSObject* copyWithZone(void*) const override;

@@ -974,6 +974,9 @@ void OFHTTPRequest::readResponseHeaders() {
             }
         } else {
             counted->contentLength_ = length;
+            // A reply of known size is held in one buffer, not regrown as it arrives.
+            if (rawResponseData_ && rawResponseData_->length() == 0 && length <= OFMaxResponseDataLength)
+                rawResponseData_->reserveCapacity(static_cast<std::size_t>(length));
             if (owesSize)
                 counted->incrementDownloadSizeBy(static_cast<int64_t>(counted->contentLength_ + counted->partialDownloadSize_));
         }
