@@ -2,9 +2,12 @@
 // the play layer steered like a player over the real bundle, a fixed seed, a
 // new run whenever the bird dies. Per frame the engine's CPU time covers the
 // game's step, the scheduler (actions, particles) and the drawing submitted
-// and finished; the baseline draws the same number of textured quads per
-// frame (the average the engine drew) from the same sprite-sheet texture in
-// one raw OpenGL ES call. The ratio follows the table.
+// and finished; the baseline draws the quads of one frame from the middle of
+// the run (each as an upright rectangle of the same place and size on the
+// screen, so the same pixels are filled) from the same sprite-sheet texture,
+// blended, in one raw OpenGL ES call. Drawing in the software driver is
+// nearly all of a frame's cost, so matching the area matters more than the
+// count. The ratio follows the table.
 //
 // With LP_NUM_THREADS=0 (set here unless given) the driver draws on the
 // calling thread, so the CPU time is what the frame costs.
@@ -13,6 +16,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -22,7 +26,7 @@
 
 #include "CCAtlasNode.h"
 #include "CCLayer.h"
-#include "CCParticleSystem.h"
+#include "CCParticleSystemQuad.h"
 #include "CCScheduler.h"
 #include "CCSprite.h"
 #include "CCSpriteBatchNode.h"
@@ -48,22 +52,53 @@ constexpr int kFrames = 60 * 60;
 
 std::map<std::string, double> g_cpuPerFrame;  // microseconds
 double g_quadsPerFrame = 0;
+std::vector<CGRect> g_midRunQuads;
 
-// The quads a frame draws: the sheet's batch, the background, the labels'
-// characters and every live particle.
-unsigned quadsOf(CCNode* node) {
-    unsigned n = 0;
-    if (auto* batch = dynamic_cast<CCSpriteBatchNode*>(node))
-        n += batch->textureAtlas()->totalQuads();
-    else if (auto* atlasNode = dynamic_cast<CCAtlasNode*>(node))
-        n += atlasNode->textureAtlas() ? atlasNode->textureAtlas()->totalQuads() : 0;
-    else if (auto* particles = dynamic_cast<CCParticleSystem*>(node))
-        n += particles->particleCount();
-    else if (dynamic_cast<CCSprite*>(node) && node->visible())
-        n += 1;
+// The quads a frame draws, as screen rectangles (the bounding box of each
+// quad's corners, clipped to the screen): the batches' quads, the labels'
+// characters, every live particle and each sprite drawn on its own. A batch's
+// sprites are its quads, so they are not counted again.
+void quadRects(CCNode* node, std::vector<CGRect>& out) {
+    const CGAffineTransform toScreen = node->nodeToWorldTransform();
+    auto add = [&](const float (&x)[4], const float (&y)[4]) {
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (int k = 0; k < 4; ++k) {
+            const CGPoint p = CGPointApplyAffineTransform(CGPointMake(x[k], y[k]), toScreen);
+            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        }
+        x0 = std::max(x0, 0.0f), y0 = std::max(y0, 0.0f);
+        x1 = std::min(x1, static_cast<float>(kWidth)), y1 = std::min(y1, static_cast<float>(kHeight));
+        out.push_back(x1 > x0 && y1 > y0 ? CGRectMake(x0, y0, x1 - x0, y1 - y0) : CGRectZero);
+    };
+    auto addQuads = [&](CCTextureAtlas* atlas) {
+        if (!atlas) return;
+        for (unsigned i = 0; i < atlas->totalQuads(); ++i) {
+            const ccV3F_C4B_T2F_Quad& q = atlas->quads()[i];
+            add({q.bl.vertices.x, q.br.vertices.x, q.tl.vertices.x, q.tr.vertices.x},
+                {q.bl.vertices.y, q.br.vertices.y, q.tl.vertices.y, q.tr.vertices.y});
+        }
+    };
+    if (!node->visible()) return;
+    if (auto* batch = dynamic_cast<CCSpriteBatchNode*>(node)) {
+        addQuads(batch->textureAtlas());
+        return;
+    }
+    if (auto* atlasNode = dynamic_cast<CCAtlasNode*>(node)) {
+        addQuads(atlasNode->textureAtlas());
+    } else if (auto* particles = dynamic_cast<CCParticleSystemQuad*>(node)) {
+        for (unsigned i = 0; i < particles->particleCount(); ++i) {
+            const ccV2F_C4B_T2F_Quad& q = particles->quads()[i];
+            add({q.bl.vertices.x, q.br.vertices.x, q.tl.vertices.x, q.tr.vertices.x},
+                {q.bl.vertices.y, q.br.vertices.y, q.tl.vertices.y, q.tr.vertices.y});
+        }
+    } else if (auto* sprite = dynamic_cast<CCSprite*>(node); sprite && !sprite->usesBatchNode()) {
+        const ccV3F_C4B_T2F_Quad q = sprite->quad();
+        add({q.bl.vertices.x, q.br.vertices.x, q.tl.vertices.x, q.tr.vertices.x},
+            {q.bl.vertices.y, q.br.vertices.y, q.tl.vertices.y, q.tr.vertices.y});
+    }
     if (CCArray* children = node->children())
-        for (unsigned i = 0; i < children->count(); ++i) n += quadsOf(static_cast<CCNode*>(children->objectAtIndex(i)));
-    return n;
+        for (unsigned i = 0; i < children->count(); ++i)
+            quadRects(static_cast<CCNode*>(children->objectAtIndex(i)), out);
 }
 
 class World {
@@ -113,7 +148,11 @@ public:
         stage_->visit();
         glFinish();
     }
-    unsigned quads() const { return quadsOf(stage_.get()); }
+    std::vector<CGRect> quads() const {
+        std::vector<CGRect> rects;
+        quadRects(stage_.get(), rects);
+        return rects;
+    }
     CCTexture2D* sheetTexture() const { return sheet_->spriteBatchNode()->texture(); }
 
 private:
@@ -138,10 +177,14 @@ void BM_EngineRun(benchmark::State& state) {
         return;
     }
     double quads = 0;
+    int64_t done = 0;
     for (auto _ : state) {
         w->frame();
         state.PauseTiming();
-        quads += w->quads();
+        std::vector<CGRect> rects = w->quads();
+        quads += static_cast<double>(rects.size());
+        // The baseline draws the rectangles of a frame from the middle of the run.
+        if (++done == state.max_iterations / 2) g_midRunQuads = std::move(rects);
         state.ResumeTiming();
     }
     g_quadsPerFrame = quads / static_cast<double>(state.iterations());
@@ -150,18 +193,20 @@ void BM_EngineRun(benchmark::State& state) {
 
 void BM_BaselineQuads(benchmark::State& state) {
     World* w = world();
-    if (!w->ok() || g_quadsPerFrame <= 0) {
+    if (!w->ok() || g_midRunQuads.empty()) {
         state.SkipWithError("the engine run must come first");
         return;
     }
-    const int n = static_cast<int>(g_quadsPerFrame + 0.5);
-    // Quads spread over the screen, each showing a 32-point square of the sheet.
+    const int n = static_cast<int>(g_midRunQuads.size());
+    // The engine's quads of one frame, as upright rectangles of the same place
+    // and size, each showing the same corner of the sheet, blended.
     std::vector<GLfloat> vertices, texCoords;
     std::vector<GLubyte> colors;
     std::vector<GLushort> indices;
     for (int i = 0; i < n; ++i) {
-        const float x = static_cast<float>((i * 37) % (kWidth - 32)), y = static_cast<float>((i * 53) % (kHeight - 32));
-        const GLfloat v[] = {x, y, x + 32, y, x, y + 32, x + 32, y + 32};
+        const CGRect r = g_midRunQuads[i];
+        const float x = r.origin.x, y = r.origin.y, x1 = x + r.size.width, y1 = y + r.size.height;
+        const GLfloat v[] = {x, y, x1, y, x, y1, x1, y1};
         const GLfloat t[] = {0, 0, 0.1f, 0, 0, 0.1f, 0.1f, 0.1f};
         vertices.insert(vertices.end(), v, v + 8);
         texCoords.insert(texCoords.end(), t, t + 8);
