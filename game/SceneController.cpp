@@ -2,6 +2,7 @@
 
 #include "CCDirector.h"
 #include "CCTransitionScene.h"
+#include "Foundation/NSArray.h"
 #include "GameEngineAudio.h"
 #include "GameEngineStorage.h"
 #include "ScGame.h"
@@ -20,6 +21,12 @@ void SceneController::showGameScene() {
         scGame_->showMenu();
     }
     CCDirector* director = CCDirector::sharedDirector();
+    // The scene already on stage, or on its way there through the fade, stays
+    // as it is: a fade from the scene to itself is refused by the transition,
+    // and would leave the scene exited once it ended.
+    NSObject* top = director->scenesStack() ? director->scenesStack()->lastObject() : nullptr;
+    if (top == scGame_.get()) return;
+    if (auto* fading = NSCast<CCTransitionScene>(top); fading && fading->inScene() == scGame_.get()) return;
     CCTransitionFade* fade = CCTransitionFade::transitionWithDuration(1.0f, scGame_.get(), ccc3(255, 255, 255));
     if (director->runningScene())
         director->replaceScene(fade);

@@ -11,7 +11,8 @@ class SceneController : public NSObject {
     static SceneController* Instance();
 
     // Builds the scene once (showing the main menu), then starts the director
-    // with it, or replaces the running scene by it, through the fade.
+    // with it, or replaces the running scene by it, through the fade. Once the
+    // scene is shown or fading in, a further call changes nothing.
     void showGameScene();
     // The scene's play screen; the menu music fades out once a run was
     // played, unless music plays on in the game.

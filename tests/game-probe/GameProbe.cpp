@@ -5,7 +5,8 @@
 //   game_probe --home DIR --resources DIR [--script FILE] [platform options]
 //       Script lines "<frame> dump" print the state of the scene on standard
 //       output as one line of key=value fields; "<frame> shot FILE" writes
-//       the picture of the last presented frame. The platform options
+//       the picture of the last presented frame; "<frame> showGameScene"
+//       asks the scene controller for the game scene again. The platform options
 //       (--touches, --fixed-step, --frames, --device, --headless ...) are the
 //       program's own.
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "BirdType.h"
 #include "CCDirector.h"
 #include "CCScheduler.h"
+#include "CCTransitionScene.h"
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSException.h"
@@ -61,11 +63,22 @@ private:
             if (!writeFramebufferPNG(arg)) std::printf("shot-failed %s\n", arg.c_str());
         } else if (verb == "dump") {
             dump();
+        } else if (verb == "showGameScene") {
+            SceneController::Instance()->showGameScene();
         }
         std::fflush(stdout);
     }
 
     static const char* flag(GameEngineMenuLayer* layer) { return layer && layer->visible() ? "1" : "0"; }
+
+    // What the director runs: the game scene, a transition into it, or else.
+    static const char* running(ScGame* scene) {
+        CCScene* current = CCDirector::sharedDirector()->runningScene();
+        if (!current) return "none";
+        if (current == scene) return "game";
+        if (auto* t = NSCast<CCTransitionScene>(current); t && t->inScene() == scene) return "fade";
+        return "other";
+    }
 
     void dump() {
         ScGame* scene = SceneController::Instance()->scGame();
@@ -82,7 +95,8 @@ private:
         std::printf(
             "frame=%ld menu=%s gameMode=%s options=%s shop=%s moreGames=%s summary=%d pause=%d state=%d "
             "tutorial=%d menuActive=%d cave=%d bird=%s birdText=%s seeds=%d score=%d message=%s "
-            "soundDisabled=%d audioDisabled=%d gamesPlayed=%d didTutorial=%d selectedBird=%d storedCave=%d\n",
+            "soundDisabled=%d audioDisabled=%d gamesPlayed=%d didTutorial=%d selectedBird=%d storedCave=%d "
+            "running=%s scenes=%u\n",
             frame_, flag(scene->lrMenu()), flag(scene->lrGameMode()), flag(scene->lrOptions()),
             flag(scene->lrShop()), flag(scene->lrMoreGames()), scene->summaryVisible() ? 1 : 0,
             scene->pauseVisible() ? 1 : 0, game ? game->gameState() : -1, game && game->isShowingTutorial() ? 1 : 0,
@@ -92,7 +106,8 @@ private:
             summary && summary->lbMessage() ? underscored(summary->lbMessage()->string()).c_str() : "none",
             storage->getBoolValueForKey("soundDisabled") ? 1 : 0, GameEngineAudio::Instance()->disabled() ? 1 : 0,
             storage->getIntValueForKey("gamesPlayed"), storage->getBoolValueForKey("didTutorial") ? 1 : 0,
-            storage->getIntValueForKey("selectedBird"), storage->getIntValueForKey("caveType", -1));
+            storage->getIntValueForKey("selectedBird"), storage->getIntValueForKey("caveType", -1), running(scene),
+            CCDirector::sharedDirector()->scenesStack()->count());
     }
 
     // Blanks as underscores, so that a value stays one field.

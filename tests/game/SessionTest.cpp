@@ -159,4 +159,22 @@ TEST(Session, MenuOptionsShopMoreGamesSelectionTutorialRunsSummaryRetryAndMenu) 
     EXPECT_EQ(s.at(menu).at("gamesPlayed"), "2") << s.out;
 }
 
+// The game scene is built once and run once: asked for again while it fades
+// in or once it shows, it stays the running scene, and touches reach it.
+TEST(Session, AskingForTheGameSceneAgainKeepsTheOneScene) {
+    ScratchDir home;
+    Session s = play(home.path(), tap(140, 240, 186),
+                     "3 showGameScene\n10 dump\n95 dump\n100 showGameScene\n102 dump\n130 dump\n175 dump\n", 180);
+    ASSERT_EQ(s.status, 0) << s.err;
+    EXPECT_EQ(s.at(10).at("running"), "fade") << s.out;
+    EXPECT_EQ(s.at(95).at("running"), "game") << s.out;
+    EXPECT_EQ(s.at(95).at("menu"), "1") << s.out;
+    for (long f : {102L, 130L}) {
+        EXPECT_EQ(s.at(f).at("running"), "game") << s.out;
+        EXPECT_EQ(s.at(f).at("scenes"), "1") << s.out;
+        EXPECT_EQ(s.at(f).at("menu"), "1") << s.out;
+    }
+    EXPECT_EQ(s.at(175).at("gameMode"), "1") << "the play button still answers";
+}
+
 }  // namespace
