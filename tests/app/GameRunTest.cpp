@@ -90,8 +90,14 @@ TEST_F(ScriptedRun, AScriptedRunReplaysFrameForFrame) {
 }
 
 TEST_F(ScriptedRun, FlappingLivesLongerThanFalling) {
-    const long falling = stepsFlown(play("falling", tapOnly(), 400));
+    const std::string fell = play("falling", tapOnly(), 400);
+    const long falling = stepsFlown(fell);
     ASSERT_GT(falling, 0) << "the bird that never flaps must hit the ground";
+    // The tap is held two steps (+0.6 each), then the speed drops 0.75 a step
+    // to the floor of -11.5 on step 19 at y 104.75, and 5.75 a step pass the
+    // ground at 10 on step 36: a free fall, which kills in the first cave.
+    EXPECT_EQ(falling, 36) << fell;
+    EXPECT_NE(fell.find("Hit ground too hard!"), std::string::npos) << fell;
     const std::string log = play("flapping", flapping(900), 900);
     const long flapped = stepsFlown(log);
     EXPECT_TRUE(flapped == -1 || flapped > falling + 30) << log;

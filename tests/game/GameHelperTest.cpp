@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "CCSprite.h"
+#include "Foundation/Ref.h"
+#include "GameEngineInAppPurchase.h"
 #include "GameEngineRandom.h"
 #include "GameEngineStorage.h"
 #include "GameHelper.h"
@@ -28,6 +30,16 @@ protected:
 
 TEST_F(GameState, CaveTypeGivesStartLevelAndSpeed) {
     EXPECT_EQ(gh()->getCaveType(), 1);  // nothing stored
+    {
+        // A game state made over a store without a cave type runs the first cave's start.
+        Ref<GameHelper> fresh = Ref<GameHelper>::adopt(NSMake<GameHelper>([](GameHelper* h) { return h->init(); }));
+        EXPECT_EQ(fresh->caveType(), 1);
+        EXPECT_EQ(fresh->difficultyLevel(), 1);
+        EXPECT_FLOAT_EQ(fresh->scrollSpeed(), 2.5f);
+        // It took the seed pack over from the game's own state: give it back.
+        if (GameEngineInAppPurchase* store = GameEngineInAppPurchase::existingInstance())
+            store->setUnlockDelegateForProduct(GameHelper::seedPackProductId(), gh());
+    }
     struct Case {
         int cave, level;
         float speed;

@@ -102,8 +102,11 @@ LrGame* PlayLayer::game_ = nullptr;
 TEST_F(PlayLayer, RightHalfStartsTheRunAndFlapsAtOnce) {
     ASSERT_EQ(game_->gameState(), kLrGameStateWaiting);
     EXPECT_TRUE(bird->sitsInTree());
-    game_->tick(1.0f / 60);  // waiting: nothing moves
+    for (int frame = 0; frame < 10; ++frame) game_->tick(1.0f / 60);  // waiting: nothing moves
     EXPECT_EQ(GameEngineCamera::Instance()->offset().x, 0);
+    EXPECT_FLOAT_EQ(bird->getScreenPosition().y, 151);
+    EXPECT_EQ(bird->speedY(), 0);
+    EXPECT_EQ(bird->flyTime(), 0);
 
     UITouch* t = finger(400, 160);
     begin(t);
@@ -112,8 +115,10 @@ TEST_F(PlayLayer, RightHalfStartsTheRunAndFlapsAtOnce) {
     EXPECT_FALSE(bird->sitsInTree());
     EXPECT_EQ(GameEngineStorage::Instance()->getIntValueForKey("gamesPlayed"), 1);
     EXPECT_FALSE(game_->stats()->isShowingStartInfo());
-    game_->tick(1.0f / 60);
-    EXPECT_GT(bird->speedY(), 0);  // the first step already climbs
+    game_->tick(1.0f / 60);  // frame 10, the touch's own: the run's first step
+    EXPECT_FLOAT_EQ(bird->speedY(), 0.6f);  // already climbing
+    EXPECT_FLOAT_EQ(bird->getScreenPosition().y, 151.3f);
+    EXPECT_FLOAT_EQ(bird->flyTime(), 1.0f / 60);
     EXPECT_FLOAT_EQ(GameEngineCamera::Instance()->offset().x, 2.5f);
     end(t);
     EXPECT_FALSE(bird->gravityTouched());

@@ -12,6 +12,7 @@
 #include "GameHelper.h"
 #include "LrSummary.h"
 #include "OFClientCallRecord.h"
+#include "Support/CCArray.h"
 
 namespace {
 
@@ -114,6 +115,20 @@ TEST_F(Summary, OnlyAStrictlyBetterBestIsSubmittedAndHardRunsCount) {
         EXPECT_TRUE(has(granted(), id)) << meters;
         scene->showSummary(false);
     }
+}
+
+TEST_F(Summary, ShowingItTwiceCountsTheRunOnce) {
+    endRun(1, 40, 0);
+    const unsigned children = scene->children()->count();
+    scene->showSummary(true);
+    scene->showSummary(true);
+    EXPECT_EQ(scene->children()->count(), children + 1);
+    EXPECT_EQ(store()->getIntValueForKey("totalScore1"), 40) << "the layer was shown once";
+    EXPECT_EQ(store()->getIntValueForKey("totalScore"), 40);
+    scene->showSummary(false);
+    scene->showSummary(false);
+    EXPECT_EQ(scene->children()->count(), children);
+    EXPECT_FALSE(scene->summaryVisible());
 }
 
 TEST_F(Summary, ANoughtMetreRunStillSavesAndReasonNoughtKeepsTheMessage) {
