@@ -71,6 +71,15 @@ void GameEngineAnimatedCharacter::playAnimation(const std::string& name, float m
                   from, name, into);
             morphTime_ = morphTimeInitial_ = 0;
         } else {
+            // The sample clamps to the table; say so, as the loader does for
+            // an animation time past it.
+            const long long tableEnd =
+                static_cast<long long>(GameEngineAnimatedCharacterComponent::kKeyframeSlots) * next->frameTime();
+            if (morphTarget_ >= tableEnd)
+                NSLog(
+                    "GameEngineAnimatedCharacter: morph target %d ms lies beyond %s's %d keyframe slots of %d ms; "
+                    "its last keyframe holds there",
+                    morphTarget_, name, GameEngineAnimatedCharacterComponent::kKeyframeSlots, next->frameTime());
             for (size_t k = 0; k < from; ++k)
                 current->components()[k]->copyMorphKeyframe(next->components()[k].get(),
                                                             static_cast<float>(morphTarget_));

@@ -167,6 +167,17 @@ TEST_F(AnimatedCharacterTest, AMorphBlendsFromThePoseAtTheCallIntoTheTargetPose)
     expectPose(componentOf(walker, 0), {100, 150, 0}, "torso at wave's 400");
     walker->tick(0.1f);
     EXPECT_EQ(walker->animationTime(), 500);
+
+    // A target past walk's table (50 slots of 100 ms) samples its last
+    // keyframes, with a line in the log.
+    NSLogCapture log;
+    walker->playAnimation("walk", 0.5f, 6.0f);
+    EXPECT_TRUE(log.contains("morph target 6000 ms lies beyond walk's 50 keyframe slots of 100 ms"));
+    EXPECT_EQ(componentOf(walker, 2)->morphEndKeyframe().position, CGPointMake(14, 0));
+    EXPECT_FLOAT_EQ(componentOf(walker, 2)->morphEndKeyframe().rotation, 90);
+    log.clear();
+    walker->playAnimation("wave", 0.5f, 9.8f);  // wave's slot 49
+    EXPECT_FALSE(log.contains("lies beyond"));
 }
 
 TEST_F(AnimatedCharacterTest, SwitchesThatCannotMorphAndAnimationsThatCannotLoad) {

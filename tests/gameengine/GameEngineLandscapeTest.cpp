@@ -17,6 +17,7 @@
 #include "ExtrasFixtures.h"
 #include "Foundation/NSArray.h"
 #include "Foundation/NSAutoreleasePool.h"
+#include "Foundation/NSLog.h"
 #include "Foundation/NSNumber.h"
 #include "Foundation/NSString.h"
 #include "GameEngineCamera.h"
@@ -84,10 +85,15 @@ std::vector<CGPoint> square(bool clockwise) {
 
 TEST_F(LandscapeTest, ReadsShapesAndImagesAndSkipsWhatMakesNoNode) {
     Recorder recorder;
+    NSLogCapture log;
     GameEngineLandscape* land = GameEngineLandscape::landscapeFromFile("hills", &recorder);
     ASSERT_NE(land, nullptr);
     EXPECT_EQ(land->count(), 5);
     ASSERT_EQ(land->nodes().size(), 3u);  // the unknown type and the image without one are left out
+    for (const auto& node : land->nodes()) EXPECT_NE(node, nullptr);
+    for (const char* line : {"node 2 makes no shape or image", "node 3 makes no shape or image"})
+        EXPECT_TRUE(log.contains(line)) << line;
+    EXPECT_EQ(log.lines().size(), 2u);
     auto* hill = dynamic_cast<GameEngineLandscapeShapeBezier*>(land->nodes()[0].get());
     ASSERT_NE(hill, nullptr);
     EXPECT_EQ(hill->name(), "hill");
@@ -212,6 +218,25 @@ TEST_F(LandscapeTest, TriangulationCoversAConcaveShapeExactly) {
         EXPECT_TRUE(insidePolygon(comb, c)) << i / 3;
     }
     EXPECT_NEAR(sum, std::fabs(polygonArea(comb)), 1e-3);
+    // Exactly once inside the outline, never outside it: every probe of a
+    // fine grid (off the integer edges) lies in one triangle or in none.
+    auto inTriangle = [](const CGPoint* t, CGPoint q) {
+        auto side = [&](CGPoint a, CGPoint b) {
+            return double(b.x - a.x) * (q.y - a.y) - double(b.y - a.y) * (q.x - a.x);
+        };
+        return side(t[0], t[1]) > 0 && side(t[1], t[2]) > 0 && side(t[2], t[0]) > 0;
+    };
+    int inside = 0;
+    for (float y = -1.7093f; y < 43; y += 0.5f)
+        for (float x = -1.3711f; x < 62; x += 0.5f) {
+            const CGPoint q = CGPointMake(x, y);
+            int covering = 0;
+            for (size_t i = 0; i < tris.size(); i += 3) covering += inTriangle(&tris[i], q);
+            const bool in = insidePolygon(comb, q);
+            inside += in;
+            ASSERT_EQ(covering, in ? 1 : 0) << x << "," << y;
+        }
+    EXPECT_GT(inside, 4000);
 }
 
 TEST_F(LandscapeTest, TheFilledNodeTilesItsPatternByTheTextureWidth) {
@@ -221,14 +246,33 @@ TEST_F(LandscapeTest, TheFilledNodeTilesItsPatternByTheTextureWidth) {
     GameEngineLandscapeShapeNode* node = GameEngineLandscapeShapeNode::shapeNodeWithPoints(tri.data(), 3, CGPointZero, texture);
     ASSERT_NE(node, nullptr);
     ASSERT_EQ(node->areaTrianglePointCount(), 3);
-    for (size_t i = 0; i < 3; ++i)
-        if (node->areaTrianglePoints()[i] == CGPointMake(128, 32))
+    for (size_t i = 0; i < 3; ++i) {
+        if (node->areaTrianglePoints()[i] == CGPointMake(128, 32)) {
             EXPECT_EQ(node->textureCoordinates()[i], CGPointMake(2, 0.5f));
+        }
+    }
     // Without a texture nothing is divided by a zero width and nothing drawn.
     GameEngineLandscapeShapeNode* bare = GameEngineLandscapeShapeNode::shapeNodeWithPoints(tri.data(), 3, CGPointZero, nullptr);
     ASSERT_NE(bare, nullptr);
     for (const CGPoint& c : bare->textureCoordinates()) EXPECT_EQ(c, CGPointZero);
-    bare->draw();
+    // A shape whose description names no pattern gets no texture either.
+    Ref<GameEngineLandscapeShapeBezier> plain = Ref<GameEngineLandscapeShapeBezier>::adopt(
+        NSMake<GameEngineLandscapeShapeBezier>([](GameEngineLandscapeShapeBezier* s) { return s->initWithDict(nullptr); }));
+    plain->setVertices(tri);
+    plain->computeBoundingBox();
+    GameEngineLandscapeShapeNode* unfilled = plain->createShapeNodeWithTexture(nullptr, false);
+    ASSERT_NE(unfilled, nullptr);
+    EXPECT_EQ(unfilled->texture(), nullptr);
+    EXPECT_EQ(unfilled->areaTrianglePointCount(), 3);
+    // Neither draws a pixel.
+    beginFrame(64, 64, 0.2f, 0.4f, 0.6f);
+    const std::vector<uint8_t> cleared = readFrame(64, 64);
+    bare->visit();
+    unfilled->visit();
+    EXPECT_EQ(readFrame(64, 64), cleared);
+    // The same triangle with the pattern does.
+    node->visit();
+    EXPECT_NE(readFrame(64, 64), cleared);
 }
 
 TEST_F(LandscapeTest, EdgeChainsCarryTheTagAndABallComesToRestOnThem) {

@@ -2,6 +2,7 @@
 // placed 40 points apart, scrolled out as the camera passes them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "CCSprite.h"
@@ -26,7 +27,7 @@ class Trees : public GameEngineScrollingObjectManager {
     NS_CLASS(Trees, GameEngineScrollingObjectManager)
     void populateFrames() override { addFrameNamesFromPattern("tree%d.png"); }
     void populateObjects() override {
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < poolSize; ++i)
             objects_.push_back(Ref<GameEngineScrollingObject>::adopt(NSMake<Tree>([](Tree* t) { return t->init(); })));
     }
     void activateObject(GameEngineScrollingObject* o) override {
@@ -36,11 +37,17 @@ class Trees : public GameEngineScrollingObjectManager {
     void updateNextObjectDistance() override { nextObjectDistance_ = 40; }
 
 public:
+    int poolSize = 3;  // read by init
     int spawned = 0;
 };
 NS_IMPLEMENT_CLASS(Trees, GameEngineScrollingObjectManager)
 
-Ref<Trees> makeTrees() { return Ref<Trees>::adopt(NSMake<Trees>([](Trees* t) { return t->init(); })); }
+Ref<Trees> makeTrees(int poolSize = 3) {
+    return Ref<Trees>::adopt(NSMake<Trees>([&](Trees* t) {
+        t->poolSize = poolSize;
+        return t->init();
+    }));
+}
 
 int activeCount(GameEngineScrollingObjectManager* m) {
     int n = 0;
@@ -79,7 +86,7 @@ TEST_F(ScrollingTest, SpawnsAheadOfTheCameraAndReusesThePool) {
         for (const auto& o : trees->objects()) {
             if (!o->isActive()) continue;
             sprites.insert(o->sprite());
-            // Every live tree was placed ahead of the screen's right edge.
+            // Every object is ticked: none stays alive past the left edge.
             EXPECT_GE(o->getWorldEndX(), camera->offset().x) << step;
         }
     }
@@ -91,6 +98,32 @@ TEST_F(ScrollingTest, SpawnsAheadOfTheCameraAndReusesThePool) {
     trees->reset();
     EXPECT_EQ(activeCount(trees.get()), 0);
     EXPECT_EQ(sheetChildren(), before);
+}
+
+// With a pool that never runs dry each spawn comes as the screen's right edge
+// passes the last tree's edge plus the gap (at most one camera step late), so
+// every new tree is placed just beyond the right edge.
+TEST_F(ScrollingTest, AWidePoolSpawnsEachTreeJustBeyondTheRightEdge) {
+    Ref<Trees> trees = makeTrees(16);
+    trees->reset();
+    GameEngineCamera* camera = GameEngineCamera::Instance();
+    int mostAlive = 0;
+    for (int step = 0; step < 1200; ++step) {
+        camera->moveXBy(4);
+        const int before = trees->spawned;
+        trees->tick(1.0f / 60);
+        ASSERT_LE(trees->spawned, before + 1) << step;
+        mostAlive = std::max(mostAlive, activeCount(trees.get()));
+        if (trees->spawned == before) continue;
+        // Its centre (4 points left of its end), against the right edge.
+        const float centre = trees->getRightestObjectX() - 4;
+        const float right = camera->offset().x + 480;
+        ASSERT_GE(centre, right) << step;
+        ASSERT_LE(centre, right + (step == 0 ? 44 : 4)) << step;
+    }
+    EXPECT_LT(mostAlive, 16);
+    // 4800 points at one tree per 48 (its width and the gap).
+    EXPECT_NEAR(trees->spawned, 4800 / 48, 2);
 }
 
 TEST_F(ScrollingTest, AFullPoolSpawnsNothing) {
