@@ -483,6 +483,82 @@ TEST(OFHTTPRequestBandwidth, ThrottleWindowAndUploadReads) {
     OFHTTPRequest::setBandwidthWindow(0, 0);
 }
 
+TEST(OFHTTPRequestBandwidth, ThrottledDownloadsWaitOutTheWindow) {
+    HTTPTestServer server;
+    std::string payload(150000, 'p');
+    server.handle("/small", [](auto&, auto& c) { c.respond(200, std::string(100, 's')); });
+    server.handle("/payload", [&](auto&, auto& c) { c.respond(200, payload); });
+
+    // 12,000 bytes used of a 10,000 limit: nothing more is read until 0.2 s
+    // after the window's end.
+    OFHTTPRequest::setMaxBandwidthPerSecond(10000);
+    double windowEnd = NSDate::timeIntervalSinceReferenceDateNow() + 0.3;
+    OFHTTPRequest::setBandwidthWindow(windowEnd, 12000);
+    OFHTTPRequest* held = request(server.url("/small"));
+    held->startSynchronous();
+    double heldUntil = NSDate::timeIntervalSinceReferenceDateNow();
+    ASSERT_EQ(held->error(), nullptr);
+    EXPECT_EQ(body(held), std::string(100, 's'));
+    EXPECT_GE(heldUntil, windowEnd + 0.2 - 0.02);
+    EXPECT_LT(heldUntil, windowEnd + 2.0);
+
+    // 150 kB at 60 kB a second: the first second's allowance, then a pause
+    // per exceeded window.
+    OFHTTPRequest::setBandwidthWindow(0, 0);
+    OFHTTPRequest::setMaxBandwidthPerSecond(60000);
+    double start = NSClock::monotonic();
+    OFHTTPRequest* r = request(server.url("/payload"));
+    r->setAllowCompressedResponse(false);
+    r->startSynchronous();
+    double took = NSClock::monotonic() - start;
+    OFHTTPRequest::setMaxBandwidthPerSecond(0);
+    OFHTTPRequest::setBandwidthWindow(0, 0);
+    ASSERT_EQ(r->error(), nullptr);
+    EXPECT_EQ(body(r), payload);
+    EXPECT_GT(took, 1.5);
+    EXPECT_LT(took, 6.0);
+    EXPECT_GT(OFHTTPRequest::averageBandwidthUsedPerSecond(), 0u);
+
+    // Unthrottled, the same download is quick.
+    start = NSClock::monotonic();
+    OFHTTPRequest* unthrottled = request(server.url("/payload"));
+    unthrottled->startSynchronous();
+    EXPECT_EQ(body(unthrottled), payload);
+    EXPECT_LT(NSClock::monotonic() - start, 1.0);
+}
+
+TEST(OFHTTPRequestBandwidth, ThrottledDownloadsShareTheAllowanceAndCanBeCancelled) {
+    HTTPTestServer server;
+    std::string payload(60000, 'q');
+    server.handle("/payload", [&](auto&, auto& c) { c.respond(200, payload); });
+    OFHTTPRequest::setBandwidthWindow(0, 0);
+    OFHTTPRequest::setMaxBandwidthPerSecond(40000);
+    std::vector<Recorder*> recorders;
+    std::vector<OFHTTPRequest*> requests;
+    double start = NSClock::monotonic();
+    for (int i = 0; i < 2; ++i) {
+        recorders.push_back(NSCreate<Recorder>());
+        requests.push_back(request(server.url("/payload"), recorders.back()));
+        requests.back()->setAllowCompressedResponse(false);
+        requests.back()->start();
+    }
+    ASSERT_TRUE(spinUntil([&] { return recorders[0]->ended() && recorders[1]->ended(); }, 15));
+    double took = NSClock::monotonic() - start;
+    for (OFHTTPRequest* r : requests) EXPECT_EQ(body(r), payload);
+    EXPECT_GT(took, 1.5);  // 120 kB through one 40 kB budget
+
+    // A download held by the throttle still cancels at once.
+    auto* rec = NSCreate<Recorder>();
+    OFHTTPRequest* waiting = request(server.url("/payload"), rec);
+    waiting->start();
+    ASSERT_TRUE(spinUntil([&] { return waiting->totalBytesRead() > 0; }));
+    waiting->cancel();
+    ASSERT_TRUE(spinUntil([&] { return rec->ended() && !waiting->inProgress(); }, 2));
+    EXPECT_EQ(rec->count("failed:4"), 1);
+    OFHTTPRequest::setMaxBandwidthPerSecond(0);
+    OFHTTPRequest::setBandwidthWindow(0, 0);
+}
+
 TEST(OFHTTPRequestProgress, CountsOneUnitWithoutContentLength) {
     HTTPTestServer server;
     server.handle("/nolength", [](auto&, auto& c) {

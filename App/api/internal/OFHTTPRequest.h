@@ -359,6 +359,8 @@ public:
     static void setBandwidthWindow(double windowEnd, unsigned long used);
     static double throttleWakeUpTime();
     void performThrottling();
+    // How much libcurl may read at once: less under throttling.
+    static long throttledReadLength();
     bool readStreamIsScheduled() const { return readStreamIsScheduled_; }
 
     // Told once, on the request's thread, when the request has ended (the
