@@ -435,6 +435,77 @@ TEST(OFHTTPRequestProxy, FromTheEnvironmentWithChallengesAndTheDialog) {
     OFHTTPRequest::clearSession();
 }
 
+TEST(OFHTTPRequestProxy, TunnelChallengeForHTTPS) {
+    HTTPTestServer secure(true), proxy;
+    secure.handle("/s", [](auto&, auto& c) { c.respond(200, "secure"); });
+    const std::string expected = "Basic " + OFHTTPRequest::base64forData(NSData::dataWithBytes("tia:pw", 6));
+    std::vector<std::string> offered;
+    std::mutex lock;
+    proxy.handle("CONNECT", [&](auto& req, auto& c) {
+        std::string sent = req.header("Proxy-Authorization");
+        {
+            std::lock_guard<std::mutex> g(lock);
+            offered.push_back(sent);
+        }
+        if (sent != expected)
+            c.respond(407, "", {{"Proxy-Authenticate", "Basic realm=\"tunnel\""}, {"Set-Cookie", "planted=1; Path=/"}}, true);
+    });
+    ScopedEnv https("https_proxy", "http://127.0.0.1:" + std::to_string(proxy.port()));
+    ScopedEnv noProxy("no_proxy", "");
+    auto secureRequest = [&](Recorder* rec) {
+        OFHTTPRequest* r = request(secure.url("/s"), rec);
+        r->setValidatesSecureCertificate(false);
+        return r;
+    };
+
+    // Nobody to ask: the proxy's refusal is the reply.
+    auto* plain = NSCreate<Recorder>();
+    OFHTTPRequest* unanswered = secureRequest(plain);
+    unanswered->setShouldPresentProxyAuthenticationDialog(false);
+    unanswered->startSynchronous();
+    EXPECT_EQ(unanswered->error(), nullptr);
+    EXPECT_EQ(unanswered->responseStatusCode(), 407);
+    EXPECT_EQ(plain->count("finished"), 1);
+    EXPECT_EQ(unanswered->responseCookies()->count(), 0u);  // the proxy speaks for no HTTPS origin
+
+    std::vector<std::string> hosts;
+    bool login = false;
+    OFAuthenticationDialog::setPresentationHook([&](OFAuthenticationDialog* d) {
+        hosts.push_back(d->title() + "|" + d->hostText());
+        if (!login) return d->cancelAuthenticationFromDialog();
+        d->textFieldInSection(0)->setText("tia");
+        d->textFieldInSection(1)->setText(hosts.size() == 2 ? "wrong" : "pw");
+        d->loginWithCredentialsFromDialog();
+    });
+    auto* rec = NSCreate<Recorder>();
+    OFHTTPRequest* refused = secureRequest(rec);
+    refused->start();
+    ASSERT_TRUE(spinUntil([&] { return rec->ended() && !refused->inProgress(); }));
+    ASSERT_TRUE(refused->error());
+    EXPECT_EQ(refused->error()->code(), 3);
+    EXPECT_EQ(rec->count("failed:3"), 1);
+
+    // A wrong password is asked for again; the right one opens the tunnel.
+    login = true;
+    auto* rec2 = NSCreate<Recorder>();
+    OFHTTPRequest* admitted = secureRequest(rec2);
+    admitted->start();
+    ASSERT_TRUE(spinUntil([&] { return rec2->ended() && !admitted->inProgress(); }));
+    EXPECT_EQ(admitted->error(), nullptr);
+    EXPECT_EQ(body(admitted), "secure");
+    EXPECT_EQ(admitted->responseStatusCode(), 200);
+    EXPECT_EQ(admitted->proxyAuthenticationRealm(), "tunnel");
+    ASSERT_EQ(hosts.size(), 3u);
+    EXPECT_EQ(hosts[0], "Login to this secure proxy server.|127.0.0.1");
+    {
+        std::lock_guard<std::mutex> g(lock);
+        ASSERT_GE(offered.size(), 2u);
+        EXPECT_EQ(offered.back(), expected);
+    }
+    OFAuthenticationDialog::setPresentationHook(nullptr);
+    OFHTTPRequest::clearSession();
+}
+
 TEST(OFHTTPRequestTLS, SelfSignedCertificateFailsUnlessValidationIsOff) {
     HTTPTestServer secure(true);
     secure.handle("/s", [](auto&, auto& c) { c.respond(200, "over tls"); });

@@ -199,6 +199,8 @@ struct OFHTTPRequest::Transfer {
     bool forceClose = false;
     // libcurl holds bytes we turned away while the bandwidth throttle waits.
     bool paused = false;
+    // The proxy answered our CONNECT with a challenge: no tunnel, no origin reply.
+    bool tunnelRefused = false;
     std::atomic<bool> abandoned{false};
     std::thread::id owner;
     char errorBuffer[CURL_ERROR_SIZE] = {0};
@@ -898,8 +900,12 @@ void OFHTTPRequest::pump(int waitMs) {
             while (CURLMsg* m = t->conn ? curl_multi_info_read(t->conn->multi, &left) : nullptr) {
                 if (m->msg != CURLMSG_DONE || t != readStream_ || complete_) continue;
                 CURLcode code = m->data.result;
+                long connectCode = 0;
+                curl_easy_getinfo(t->conn->easy, CURLINFO_HTTP_CONNECTCODE, &connectCode);
                 if (code == CURLE_OK) {
                     handleStreamComplete();
+                } else if (connectCode == 407 && t->haveCompleteHead && t->lastCompleteHead.statusCode() == 407) {
+                    handleTunnelRefused();
                 } else if (code == CURLE_WRITE_ERROR && (complete_ || isCancelled())) {
                     // our own stop
                 } else {
@@ -1009,8 +1015,9 @@ void OFHTTPRequest::readResponseHeaders() {
 
     updateResponseEncoding();
 
-    // Cookies.
-    responseCookies_ = NSHTTPCookie::cookiesWithResponseHeaderFields(head.fields(), url_);
+    // Cookies (never from a proxy that speaks for an HTTPS origin it did not reach).
+    responseCookies_ = readStream_->tunnelRefused ? NSArray::array()
+                                                  : NSHTTPCookie::cookiesWithResponseHeaderFields(head.fields(), url_);
     if (useCookiePersistence_) {
         NSHTTPCookieStorage::sharedHTTPCookieStorage()->setCookies(responseCookies_, url_, nullptr);
         for (NSObject* c : *responseCookies_) addSessionCookie(NSCast<NSHTTPCookie>(c));
@@ -1122,6 +1129,16 @@ void OFHTTPRequest::handleStreamComplete() {
         requestFinished();
         markAsFinished();
     }
+}
+
+// The proxy's 407 to a CONNECT is this attempt's reply: answered like any
+// other proxy challenge (credentials, the delegate, the dialog), else it
+// completes with its status. The connection it came on is not kept.
+void OFHTTPRequest::handleTunnelRefused() {
+    readStream_->tunnelRefused = true;
+    readResponseHeaders();
+    connectionCanBeReused_ = false;
+    handleStreamComplete();
 }
 
 void OFHTTPRequest::handleStreamError(int curlCode, const std::string& text) {

@@ -384,6 +384,7 @@ private:
     void handleBytes(const char* bytes, std::size_t length);
     void handleStreamComplete();
     void handleStreamError(int curlCode, const std::string& text);
+    void handleTunnelRefused();
     void afterNetworkEvent();
     bool retryUsingNewConnection();
     void checkRequestStatus();
