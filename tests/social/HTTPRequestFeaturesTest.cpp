@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -243,6 +244,38 @@ TEST(OFHTTPRequestDownload, ToAFileReplacingAndResuming) {
     EXPECT_EQ(readFile(dest), content);
     EXPECT_EQ(plain->temporaryFileDownloadPath(), "");
     std::filesystem::remove_all(dir);
+}
+
+TEST(OFHTTPRequestDownload, ServerNamesNeverChooseWhereBytesGo) {
+    HTTPTestServer server;
+    std::string gz = gzipped("inflated payload");
+    server.handle("/named", [](auto&, auto& c) {
+        c.respond(200, "payload", {{"Content-Disposition", "attachment; filename=\"../../escaped.txt\""},
+                                   {"Content-Location", "../../escaped.txt"}});
+    });
+    server.handle("/packed", [&](auto&, auto& c) {
+        c.respond(200, gz, {{"Content-Encoding", "gzip"}, {"Content-Disposition", "attachment; filename=\"/tmp/x\""}});
+    });
+    server.handle("/away", [](auto&, auto& c) { c.respond(302, "", {{"Location", "/named?../../escaped.txt"}}); });
+    auto listing = [](const std::string& dir) {
+        std::vector<std::string> names;
+        for (auto& e : std::filesystem::recursive_directory_iterator(dir)) names.push_back(e.path().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    std::string dir = NSTemporaryDirectory() + "/hostile/downloads";
+    std::filesystem::create_directories(dir);
+    for (const char* path : {"/named", "/packed", "/away"}) {
+        std::ofstream(dir + "/file.bin") << "old";
+        auto before = listing(NSTemporaryDirectory());
+        OFHTTPRequest* r = request(server.url(path));
+        r->setDownloadDestinationPath(dir + "/file.bin");
+        r->startSynchronous();
+        ASSERT_EQ(r->error(), nullptr) << path;
+        EXPECT_EQ(readFile(dir + "/file.bin"), std::string(path) == "/packed" ? "inflated payload" : "payload") << path;
+        EXPECT_EQ(listing(NSTemporaryDirectory()), before) << path;  // only the destination changed
+    }
+    std::filesystem::remove_all(NSTemporaryDirectory() + "/hostile");
 }
 
 TEST(OFHTTPRequestRedirect, MethodRulesLimitsAndSchemes) {
