@@ -262,7 +262,9 @@ TEST(OFHTTPRequestRun, KeepAliveHeadersDecideReuse) {
         OFHTTPRequest* r1 = request(server.url("/ka"));
         r1->startSynchronous();
         EXPECT_EQ(r1->connectionCanBeReused(), k.reusable) << k.version << " " << k.headers.size();
-        if (k.reusable) EXPECT_EQ(r1->persistentConnectionTimeoutSeconds(), k.timeout);
+        if (k.reusable) {
+            EXPECT_EQ(r1->persistentConnectionTimeoutSeconds(), k.timeout);
+        }
         OFHTTPRequest* r2 = request(server.url("/ka"));
         r2->startSynchronous();
         ASSERT_EQ(body(r2), "ok");
