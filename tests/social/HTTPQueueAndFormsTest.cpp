@@ -216,6 +216,29 @@ TEST(OFNetworkQueue, HeadTwinsOnlyForGetsAddedWhileSuspended) {
     EXPECT_EQ(q->bytesDownloadedSoFar(), 24u);
 }
 
+TEST(OFNetworkQueue, NoHeadTwinForRequestsThatAreNotGets) {
+    HTTPTestServer server;
+    server.handle("/f", [](auto& req, auto& c) { c.respond(200, req.method); });
+    auto* delegate = NSCreate<QueueDelegate>();
+    OFNetworkQueue* q = OFNetworkQueue::queue();
+    q->setShowAccurateProgress(true);
+    q->setDelegate(delegate);
+    q->setQueueDidFinishSelector(sel("queueDone:"));
+    OFHTTPRequest* post = request(server.url("/f"));
+    post->setRequestMethod("POST");
+    post->appendPostData(NSData::dataWithBytes("x", 1));
+    OFHTTPRequest* getWithBody = request(server.url("/f"));  // sent as a POST
+    getWithBody->appendPostData(NSData::dataWithBytes("y", 1));
+    OFHTTPRequest* put = request(server.url("/f"));
+    put->setRequestMethod("PUT");
+    for (OFHTTPRequest* r : {post, getWithBody, put}) q->addOperation(r);
+    EXPECT_EQ(q->operationCount(), 3u);
+    q->go();
+    ASSERT_TRUE(spinUntil([&] { return delegate->queueFinishes == 1; }));
+    EXPECT_EQ(server.hits("/f"), 3);
+    EXPECT_EQ(body(getWithBody), "POST");
+}
+
 TEST(OFInvocationForwarder, BodiesReachTheInvocations) {
     HTTPTestServer server;
     server.handle("/ok", [](auto&, auto& c) { c.respond(200, "blob bytes"); });

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -245,6 +246,38 @@ TEST(OFHTTPRequestDownload, ToAFileReplacingAndResuming) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(OFHTTPRequestDownload, ServerNamesNeverChooseWhereBytesGo) {
+    HTTPTestServer server;
+    std::string gz = gzipped("inflated payload");
+    server.handle("/named", [](auto&, auto& c) {
+        c.respond(200, "payload", {{"Content-Disposition", "attachment; filename=\"../../escaped.txt\""},
+                                   {"Content-Location", "../../escaped.txt"}});
+    });
+    server.handle("/packed", [&](auto&, auto& c) {
+        c.respond(200, gz, {{"Content-Encoding", "gzip"}, {"Content-Disposition", "attachment; filename=\"/tmp/x\""}});
+    });
+    server.handle("/away", [](auto&, auto& c) { c.respond(302, "", {{"Location", "/named?../../escaped.txt"}}); });
+    auto listing = [](const std::string& dir) {
+        std::vector<std::string> names;
+        for (auto& e : std::filesystem::recursive_directory_iterator(dir)) names.push_back(e.path().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    std::string dir = NSTemporaryDirectory() + "/hostile/downloads";
+    std::filesystem::create_directories(dir);
+    for (const char* path : {"/named", "/packed", "/away"}) {
+        std::ofstream(dir + "/file.bin") << "old";
+        auto before = listing(NSTemporaryDirectory());
+        OFHTTPRequest* r = request(server.url(path));
+        r->setDownloadDestinationPath(dir + "/file.bin");
+        r->startSynchronous();
+        ASSERT_EQ(r->error(), nullptr) << path;
+        EXPECT_EQ(readFile(dir + "/file.bin"), std::string(path) == "/packed" ? "inflated payload" : "payload") << path;
+        EXPECT_EQ(listing(NSTemporaryDirectory()), before) << path;  // only the destination changed
+    }
+    std::filesystem::remove_all(NSTemporaryDirectory() + "/hostile");
+}
+
 TEST(OFHTTPRequestRedirect, MethodRulesLimitsAndSchemes) {
     HTTPTestServer server;
     server.handle("/to", [](auto& req, auto& c) {
@@ -435,6 +468,77 @@ TEST(OFHTTPRequestProxy, FromTheEnvironmentWithChallengesAndTheDialog) {
     OFHTTPRequest::clearSession();
 }
 
+TEST(OFHTTPRequestProxy, TunnelChallengeForHTTPS) {
+    HTTPTestServer secure(true), proxy;
+    secure.handle("/s", [](auto&, auto& c) { c.respond(200, "secure"); });
+    const std::string expected = "Basic " + OFHTTPRequest::base64forData(NSData::dataWithBytes("tia:pw", 6));
+    std::vector<std::string> offered;
+    std::mutex lock;
+    proxy.handle("CONNECT", [&](auto& req, auto& c) {
+        std::string sent = req.header("Proxy-Authorization");
+        {
+            std::lock_guard<std::mutex> g(lock);
+            offered.push_back(sent);
+        }
+        if (sent != expected)
+            c.respond(407, "", {{"Proxy-Authenticate", "Basic realm=\"tunnel\""}, {"Set-Cookie", "planted=1; Path=/"}}, true);
+    });
+    ScopedEnv https("https_proxy", "http://127.0.0.1:" + std::to_string(proxy.port()));
+    ScopedEnv noProxy("no_proxy", "");
+    auto secureRequest = [&](Recorder* rec) {
+        OFHTTPRequest* r = request(secure.url("/s"), rec);
+        r->setValidatesSecureCertificate(false);
+        return r;
+    };
+
+    // Nobody to ask: the proxy's refusal is the reply.
+    auto* plain = NSCreate<Recorder>();
+    OFHTTPRequest* unanswered = secureRequest(plain);
+    unanswered->setShouldPresentProxyAuthenticationDialog(false);
+    unanswered->startSynchronous();
+    EXPECT_EQ(unanswered->error(), nullptr);
+    EXPECT_EQ(unanswered->responseStatusCode(), 407);
+    EXPECT_EQ(plain->count("finished"), 1);
+    EXPECT_EQ(unanswered->responseCookies()->count(), 0u);  // the proxy speaks for no HTTPS origin
+
+    std::vector<std::string> hosts;
+    bool login = false;
+    OFAuthenticationDialog::setPresentationHook([&](OFAuthenticationDialog* d) {
+        hosts.push_back(d->title() + "|" + d->hostText());
+        if (!login) return d->cancelAuthenticationFromDialog();
+        d->textFieldInSection(0)->setText("tia");
+        d->textFieldInSection(1)->setText(hosts.size() == 2 ? "wrong" : "pw");
+        d->loginWithCredentialsFromDialog();
+    });
+    auto* rec = NSCreate<Recorder>();
+    OFHTTPRequest* refused = secureRequest(rec);
+    refused->start();
+    ASSERT_TRUE(spinUntil([&] { return rec->ended() && !refused->inProgress(); }));
+    ASSERT_TRUE(refused->error());
+    EXPECT_EQ(refused->error()->code(), 3);
+    EXPECT_EQ(rec->count("failed:3"), 1);
+
+    // A wrong password is asked for again; the right one opens the tunnel.
+    login = true;
+    auto* rec2 = NSCreate<Recorder>();
+    OFHTTPRequest* admitted = secureRequest(rec2);
+    admitted->start();
+    ASSERT_TRUE(spinUntil([&] { return rec2->ended() && !admitted->inProgress(); }));
+    EXPECT_EQ(admitted->error(), nullptr);
+    EXPECT_EQ(body(admitted), "secure");
+    EXPECT_EQ(admitted->responseStatusCode(), 200);
+    EXPECT_EQ(admitted->proxyAuthenticationRealm(), "tunnel");
+    ASSERT_EQ(hosts.size(), 3u);
+    EXPECT_EQ(hosts[0], "Login to this secure proxy server.|127.0.0.1");
+    {
+        std::lock_guard<std::mutex> g(lock);
+        ASSERT_GE(offered.size(), 2u);
+        EXPECT_EQ(offered.back(), expected);
+    }
+    OFAuthenticationDialog::setPresentationHook(nullptr);
+    OFHTTPRequest::clearSession();
+}
+
 TEST(OFHTTPRequestTLS, SelfSignedCertificateFailsUnlessValidationIsOff) {
     HTTPTestServer secure(true);
     secure.handle("/s", [](auto&, auto& c) { c.respond(200, "over tls"); });
@@ -479,6 +583,82 @@ TEST(OFHTTPRequestBandwidth, ThrottleWindowAndUploadReads) {
         OFHTTPRequest::setBandwidthWindow(NSDate::timeIntervalSinceReferenceDateNow() + 5, k.used);
         EXPECT_EQ(s->meteredLength(32768), k.expected) << k.limit;
     }
+    OFHTTPRequest::setMaxBandwidthPerSecond(0);
+    OFHTTPRequest::setBandwidthWindow(0, 0);
+}
+
+TEST(OFHTTPRequestBandwidth, ThrottledDownloadsWaitOutTheWindow) {
+    HTTPTestServer server;
+    std::string payload(150000, 'p');
+    server.handle("/small", [](auto&, auto& c) { c.respond(200, std::string(100, 's')); });
+    server.handle("/payload", [&](auto&, auto& c) { c.respond(200, payload); });
+
+    // 12,000 bytes used of a 10,000 limit: nothing more is read until 0.2 s
+    // after the window's end.
+    OFHTTPRequest::setMaxBandwidthPerSecond(10000);
+    double windowEnd = NSDate::timeIntervalSinceReferenceDateNow() + 0.3;
+    OFHTTPRequest::setBandwidthWindow(windowEnd, 12000);
+    OFHTTPRequest* held = request(server.url("/small"));
+    held->startSynchronous();
+    double heldUntil = NSDate::timeIntervalSinceReferenceDateNow();
+    ASSERT_EQ(held->error(), nullptr);
+    EXPECT_EQ(body(held), std::string(100, 's'));
+    EXPECT_GE(heldUntil, windowEnd + 0.2 - 0.02);
+    EXPECT_LT(heldUntil, windowEnd + 2.0);
+
+    // 150 kB at 60 kB a second: the first second's allowance, then a pause
+    // per exceeded window.
+    OFHTTPRequest::setBandwidthWindow(0, 0);
+    OFHTTPRequest::setMaxBandwidthPerSecond(60000);
+    double start = NSClock::monotonic();
+    OFHTTPRequest* r = request(server.url("/payload"));
+    r->setAllowCompressedResponse(false);
+    r->startSynchronous();
+    double took = NSClock::monotonic() - start;
+    OFHTTPRequest::setMaxBandwidthPerSecond(0);
+    OFHTTPRequest::setBandwidthWindow(0, 0);
+    ASSERT_EQ(r->error(), nullptr);
+    EXPECT_EQ(body(r), payload);
+    EXPECT_GT(took, 1.5);
+    EXPECT_LT(took, 6.0);
+    EXPECT_GT(OFHTTPRequest::averageBandwidthUsedPerSecond(), 0u);
+
+    // Unthrottled, the same download is quick.
+    start = NSClock::monotonic();
+    OFHTTPRequest* unthrottled = request(server.url("/payload"));
+    unthrottled->startSynchronous();
+    EXPECT_EQ(body(unthrottled), payload);
+    EXPECT_LT(NSClock::monotonic() - start, 1.0);
+}
+
+TEST(OFHTTPRequestBandwidth, ThrottledDownloadsShareTheAllowanceAndCanBeCancelled) {
+    HTTPTestServer server;
+    std::string payload(60000, 'q');
+    server.handle("/payload", [&](auto&, auto& c) { c.respond(200, payload); });
+    OFHTTPRequest::setBandwidthWindow(0, 0);
+    OFHTTPRequest::setMaxBandwidthPerSecond(40000);
+    std::vector<Recorder*> recorders;
+    std::vector<OFHTTPRequest*> requests;
+    double start = NSClock::monotonic();
+    for (int i = 0; i < 2; ++i) {
+        recorders.push_back(NSCreate<Recorder>());
+        requests.push_back(request(server.url("/payload"), recorders.back()));
+        requests.back()->setAllowCompressedResponse(false);
+        requests.back()->start();
+    }
+    ASSERT_TRUE(spinUntil([&] { return recorders[0]->ended() && recorders[1]->ended(); }, 15));
+    double took = NSClock::monotonic() - start;
+    for (OFHTTPRequest* r : requests) EXPECT_EQ(body(r), payload);
+    EXPECT_GT(took, 1.5);  // 120 kB through one 40 kB budget
+
+    // A download held by the throttle still cancels at once.
+    auto* rec = NSCreate<Recorder>();
+    OFHTTPRequest* waiting = request(server.url("/payload"), rec);
+    waiting->start();
+    ASSERT_TRUE(spinUntil([&] { return waiting->totalBytesRead() > 0; }));
+    waiting->cancel();
+    ASSERT_TRUE(spinUntil([&] { return rec->ended() && !waiting->inProgress(); }, 2));
+    EXPECT_EQ(rec->count("failed:4"), 1);
     OFHTTPRequest::setMaxBandwidthPerSecond(0);
     OFHTTPRequest::setBandwidthWindow(0, 0);
 }

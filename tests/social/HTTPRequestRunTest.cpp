@@ -186,6 +186,36 @@ TEST(OFHTTPRequestRun, TimeoutsAndRetries) {
     EXPECT_EQ(body(patient), "worth the wait");
 }
 
+TEST(OFHTTPRequestRun, RepliesThatStopHalfwayTimeOut) {
+    HTTPTestServer server;
+    server.handle("/headers-only", [](auto&, auto& c) {
+        c.send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
+        while (c.pause(0.05)) {
+        }
+    });
+    server.handle("/half-body", [](auto&, auto& c) {
+        c.send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(400, 'h'));
+        while (c.pause(0.05)) {
+        }
+    });
+    server.handle("/half-chunk", [](auto&, auto& c) {
+        c.send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\n0123456789");
+        while (c.pause(0.05)) {
+        }
+    });
+    for (const char* path : {"/headers-only", "/half-body", "/half-chunk"}) {
+        auto* rec = NSCreate<Recorder>();
+        OFHTTPRequest* r = request(server.url(path), rec);
+        r->setTimeOutSeconds(0.3);
+        double start = NSClock::monotonic();
+        r->startSynchronous();
+        ASSERT_TRUE(r->error()) << path;
+        EXPECT_EQ(r->error()->code(), 2) << path;
+        EXPECT_EQ(rec->count("failed:2"), 1) << path;
+        EXPECT_LT(NSClock::monotonic() - start, 2.0) << path;
+    }
+}
+
 TEST(OFHTTPRequestRun, KeptAliveConnectionsAreSharedPerHostAndPort) {
     HTTPTestServer a, b;
     for (HTTPTestServer* s : {&a, &b}) s->handle("/k", [](auto&, auto& c) { c.respond(200, "k"); });
@@ -232,7 +262,9 @@ TEST(OFHTTPRequestRun, KeepAliveHeadersDecideReuse) {
         OFHTTPRequest* r1 = request(server.url("/ka"));
         r1->startSynchronous();
         EXPECT_EQ(r1->connectionCanBeReused(), k.reusable) << k.version << " " << k.headers.size();
-        if (k.reusable) EXPECT_EQ(r1->persistentConnectionTimeoutSeconds(), k.timeout);
+        if (k.reusable) {
+            EXPECT_EQ(r1->persistentConnectionTimeoutSeconds(), k.timeout);
+        }
         OFHTTPRequest* r2 = request(server.url("/ka"));
         r2->startSynchronous();
         ASSERT_EQ(body(r2), "ok");

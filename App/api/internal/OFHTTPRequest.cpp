@@ -197,6 +197,10 @@ struct OFHTTPRequest::Transfer {
     bool haveCompleteHead = false;
     bool added = false;
     bool forceClose = false;
+    // libcurl holds bytes we turned away while the bandwidth throttle waits.
+    bool paused = false;
+    // The proxy answered our CONNECT with a challenge: no tunnel, no origin reply.
+    bool tunnelRefused = false;
     std::atomic<bool> abandoned{false};
     std::thread::id owner;
     char errorBuffer[CURL_ERROR_SIZE] = {0};
@@ -231,6 +235,17 @@ struct OFHTTPRequest::Transfer {
     static size_t onData(char* data, size_t size, size_t n, void* ud) {
         auto* r = static_cast<OFHTTPRequest*>(ud);
         if (r->complete_ || r->isCancelled() || !r->readStream_ || r->readStream_->abandoned) return 0;
+        if (isBandwidthThrottled()) {
+            // Over this second's allowance: libcurl keeps these bytes, reads no
+            // more from the socket, and hands them over again when the pump
+            // resumes the transfer after the wake-up time.
+            measureBandwidthUsage();
+            if (throttleWakeUpTime() > nowRef()) {
+                r->readStream_->paused = true;
+                r->unscheduleReadStream();
+                return CURL_WRITEFUNC_PAUSE;
+            }
+        }
         r->handleBytes(data, size * n);
         if (r->complete_) return 0;
         return size * n;
@@ -746,6 +761,9 @@ void OFHTTPRequest::startRequest() {
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, validatesSecureCertificate_ ? 1L : 0L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, validatesSecureCertificate_ ? 2L : 0L);
     curl_easy_setopt(e, CURLOPT_FORBID_REUSE, shouldAttemptPersistentConnection_ ? 0L : 1L);
+    // Under throttling each read takes at most a quarter of the second's
+    // allowance (libcurl reads no less than 1 KiB at a time).
+    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, throttledReadLength());
     curl_easy_setopt(e, CURLOPT_PROXY, proxySettings_ ? ("http://" + proxyHost_ + ":" + std::to_string(proxyPort_)).c_str() : "");
     if (!curlAuthScheme_.empty()) {
         curl_easy_setopt(e, CURLOPT_HTTPAUTH, curlAuthScheme_ == "NTLM" ? CURLAUTH_NTLM : CURLAUTH_DIGEST);
@@ -870,14 +888,24 @@ void OFHTTPRequest::pump(int waitMs) {
         if (t && t == readStream_ && readStreamIsScheduled_ && !complete_ && !isCancelled() && !t->abandoned) {
             int running = 0;
             inCurlCallback_ = true;
-            curl_multi_perform(t->conn->multi, &running);
+            if (t->paused) {
+                // The throttle let the stream go again: first the bytes libcurl held.
+                t->paused = false;
+                curl_easy_pause(t->conn->easy, CURLPAUSE_CONT);
+            }
+            if (readStreamIsScheduled_ && t == readStream_ && !complete_ && !t->abandoned)
+                curl_multi_perform(t->conn->multi, &running);
             inCurlCallback_ = false;
             int left = 0;
             while (CURLMsg* m = t->conn ? curl_multi_info_read(t->conn->multi, &left) : nullptr) {
                 if (m->msg != CURLMSG_DONE || t != readStream_ || complete_) continue;
                 CURLcode code = m->data.result;
+                long connectCode = 0;
+                curl_easy_getinfo(t->conn->easy, CURLINFO_HTTP_CONNECTCODE, &connectCode);
                 if (code == CURLE_OK) {
                     handleStreamComplete();
+                } else if (connectCode == 407 && t->haveCompleteHead && t->lastCompleteHead.statusCode() == 407) {
+                    handleTunnelRefused();
                 } else if (code == CURLE_WRITE_ERROR && (complete_ || isCancelled())) {
                     // our own stop
                 } else {
@@ -987,8 +1015,9 @@ void OFHTTPRequest::readResponseHeaders() {
 
     updateResponseEncoding();
 
-    // Cookies.
-    responseCookies_ = NSHTTPCookie::cookiesWithResponseHeaderFields(head.fields(), url_);
+    // Cookies (never from a proxy that speaks for an HTTPS origin it did not reach).
+    responseCookies_ = readStream_->tunnelRefused ? NSArray::array()
+                                                  : NSHTTPCookie::cookiesWithResponseHeaderFields(head.fields(), url_);
     if (useCookiePersistence_) {
         NSHTTPCookieStorage::sharedHTTPCookieStorage()->setCookies(responseCookies_, url_, nullptr);
         for (NSObject* c : *responseCookies_) addSessionCookie(NSCast<NSHTTPCookie>(c));
@@ -1100,6 +1129,16 @@ void OFHTTPRequest::handleStreamComplete() {
         requestFinished();
         markAsFinished();
     }
+}
+
+// The proxy's 407 to a CONNECT is this attempt's reply: answered like any
+// other proxy challenge (credentials, the delegate, the dialog), else it
+// completes with its status. The connection it came on is not kept.
+void OFHTTPRequest::handleTunnelRefused() {
+    readStream_->tunnelRefused = true;
+    readResponseHeaders();
+    connectionCanBeReused_ = false;
+    handleStreamComplete();
 }
 
 void OFHTTPRequest::handleStreamError(int curlCode, const std::string& text) {
@@ -2314,6 +2353,14 @@ void OFHTTPRequest::recordBandwidthUsage() {
 void OFHTTPRequest::measureBandwidthUsage() {
     std::lock_guard<std::mutex> g(state().throttlingLock);
     measureLocked();
+}
+
+long OFHTTPRequest::throttledReadLength() {
+    const long standard = 16384;
+    if (!isBandwidthThrottled()) return standard;
+    std::lock_guard<std::mutex> g(state().throttlingLock);
+    long quarter = static_cast<long>(std::min<unsigned long>(state().maxBandwidth / 4, standard));
+    return std::max(quarter, 1024L);
 }
 
 unsigned long OFHTTPRequest::maxUploadReadLength() {

@@ -359,6 +359,8 @@ public:
     static void setBandwidthWindow(double windowEnd, unsigned long used);
     static double throttleWakeUpTime();
     void performThrottling();
+    // How much libcurl may read at once: less under throttling.
+    static long throttledReadLength();
     bool readStreamIsScheduled() const { return readStreamIsScheduled_; }
 
     // Told once, on the request's thread, when the request has ended (the
@@ -382,6 +384,7 @@ private:
     void handleBytes(const char* bytes, std::size_t length);
     void handleStreamComplete();
     void handleStreamError(int curlCode, const std::string& text);
+    void handleTunnelRefused();
     void afterNetworkEvent();
     bool retryUsingNewConnection();
     void checkRequestStatus();
