@@ -310,6 +310,7 @@ TEST_F(MenuTest, PressedLabelZoomsFromItsRestingScale) {
     };
     item->setScale(0.5f);
     item->selected();
+    EXPECT_NE(item->getActionByTag(kCCZoomActionTag), nullptr);
     run(0.2f);
     EXPECT_FLOAT_EQ(item->scale(), 0.6f);
     item->unselected();
@@ -346,6 +347,7 @@ TEST_F(MenuTest, ToggleCyclesAndTheCallbackSeesTheNewIndex) {
     EXPECT_EQ(toggle->contentSize(), CGSizeMake(30, 20));
     EXPECT_EQ(two->position(), ccp(15, 10));
     EXPECT_EQ(two->parent(), toggle);
+    EXPECT_EQ(toggle->getChildByTag(kCCCurrentItemTag), two);
     EXPECT_EQ(one->parent(), nullptr);
     toggle->setIsEnabled(false);
     toggle->activate();

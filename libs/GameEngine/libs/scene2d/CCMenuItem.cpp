@@ -12,10 +12,6 @@
 
 namespace {
 
-// Tags of the pressed zoom and of a toggle's shown sub-item.
-constexpr int kZoomActionTag = 0x5a4f4f4d;
-constexpr int kCurrentItemTag = 0x544f474c;
-
 CCRGBAProtocol* rgba(CCNode* node) { return dynamic_cast<CCRGBAProtocol*>(node); }
 
 }  // namespace
@@ -159,21 +155,21 @@ void CCMenuItemLabel::selected() {
     CCMenuItem::selected();
     // The resting scale is remembered only when no zoom runs, so a quick
     // press after a release does not start from a half-zoomed scale.
-    if (getActionByTag(kZoomActionTag))
-        stopActionByTag(kZoomActionTag);
+    if (getActionByTag(kCCZoomActionTag))
+        stopActionByTag(kCCZoomActionTag);
     else
         originalScale_ = scale();
     CCAction* zoom = CCScaleTo::actionWithDuration(0.1f, originalScale_ * 1.2f);
-    zoom->setTag(kZoomActionTag);
+    zoom->setTag(kCCZoomActionTag);
     runAction(zoom);
 }
 
 void CCMenuItemLabel::unselected() {
     if (!isEnabled_) return;
     CCMenuItem::unselected();
-    stopActionByTag(kZoomActionTag);
+    stopActionByTag(kCCZoomActionTag);
     CCAction* zoom = CCScaleTo::actionWithDuration(0.1f, originalScale_);
-    zoom->setTag(kZoomActionTag);
+    zoom->setTag(kCCZoomActionTag);
     runAction(zoom);
 }
 
@@ -478,9 +474,9 @@ void CCMenuItemToggle::setSelectedIndex(unsigned index) {
     if (index == selectedIndex_) return;
     NSAssert(index < subItems_->count(), "Toggle index out of range");
     selectedIndex_ = index;
-    removeChildByTag(kCurrentItemTag, false);
+    removeChildByTag(kCCCurrentItemTag, false);
     CCMenuItem* item = selectedItem();
-    addChild(item, 0, kCurrentItemTag);
+    addChild(item, 0, kCCCurrentItemTag);
     CGSize s = item->contentSize();
     setContentSize(s);
     item->setPosition(ccp(s.width / 2, s.height / 2));

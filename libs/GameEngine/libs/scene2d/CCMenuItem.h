@@ -17,6 +17,11 @@
 class CCMenuItem;
 using CCMenuItemBlock = std::function<void(CCMenuItem* sender)>;
 
+// Tags the items give their own actions and children: the label items'
+// pressed zoom and a toggle's shown sub-item. A caller's tags must differ.
+constexpr int kCCZoomActionTag = static_cast<int>(0xC0C05002u);
+constexpr int kCCCurrentItemTag = static_cast<int>(0xC0C05001u);
+
 class CCMenuItem : public CCNode {
     NS_CLASS(CCMenuItem, CCNode)
 
