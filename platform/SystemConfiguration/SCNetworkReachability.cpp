@@ -28,13 +28,39 @@ bool isLoopbackHost(const std::string& host) {
     return inet_pton(AF_INET, host.c_str(), &a) == 1 && (ntohl(a.s_addr) >> 24) == 127;
 }
 
-// A default route (IPv4 in /proc/net/route, IPv6 in /proc/net/ipv6_route) over
-// an interface that is up and running.
-bool hasDefaultRoute(const std::vector<std::string>& upInterfaces) {
+bool kernelInterfaces(std::vector<SCNetworkReachability::Interface>& out) {
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return false;
+    for (ifaddrs* i = list; i; i = i->ifa_next)
+        out.push_back({i->ifa_name ? i->ifa_name : "", i->ifa_flags, i->ifa_addr && i->ifa_addr->sa_family == AF_INET});
+    freeifaddrs(list);
+    return true;
+}
+
+std::mutex gSourceLock;
+SCNetworkReachability::SystemSource& source() {
+    static SCNetworkReachability::SystemSource s = SCNetworkReachability::kernelSource();
+    return s;
+}
+SCNetworkReachability::SystemSource currentSource() {
+    std::lock_guard<std::mutex> guard(gSourceLock);
+    return source();
+}
+
+bool upAndRunning(const SCNetworkReachability::Interface& i) {
+    return (i.flags & IFF_UP) && (i.flags & IFF_RUNNING) && !(i.flags & IFF_LOOPBACK);
+}
+
+// A default route (IPv4 in the first table, IPv6 in the second) over an
+// interface that is up and running; nullopt when neither table can be read.
+std::optional<bool> hasDefaultRoute(const SCNetworkReachability::SystemSource& src,
+                                    const std::vector<std::string>& upInterfaces) {
     auto up = [&](const std::string& name) {
         return std::find(upInterfaces.begin(), upInterfaces.end(), name) != upInterfaces.end();
     };
-    std::ifstream v4("/proc/net/route");
+    std::ifstream v4(src.ipv4Routes);
+    std::ifstream v6(src.ipv6Routes);
+    if (!v4 && !v6) return std::nullopt;
     std::string line;
     std::getline(v4, line);  // header
     while (std::getline(v4, line)) {
@@ -43,12 +69,11 @@ bool hasDefaultRoute(const std::vector<std::string>& upInterfaces) {
         if (!(fields >> iface >> destination >> gateway >> flags >> refcnt >> use >> metric >> mask)) continue;
         if (destination == "00000000" && mask == "00000000" && up(iface)) return true;
     }
-    std::ifstream v6("/proc/net/ipv6_route");
     while (std::getline(v6, line)) {
         std::istringstream fields(line);
-        std::string destination, prefixLength, source, sourceLength, nextHop, metric, refcnt, use, flags, iface;
-        if (!(fields >> destination >> prefixLength >> source >> sourceLength >> nextHop >> metric >> refcnt >> use >>
-              flags >> iface))
+        std::string destination, prefixLength, sourceAddress, sourceLength, nextHop, metric, refcnt, use, flags, iface;
+        if (!(fields >> destination >> prefixLength >> sourceAddress >> sourceLength >> nextHop >> metric >> refcnt >>
+              use >> flags >> iface))
             continue;
         if (prefixLength == "00" && destination == std::string(32, '0') && iface != "lo" && up(iface)) return true;
     }
@@ -57,32 +82,50 @@ bool hasDefaultRoute(const std::vector<std::string>& upInterfaces) {
 
 }  // namespace
 
-SCNetworkReachabilityFlags SCNetworkReachability::systemFlagsForHost(const std::string& hostName) {
+SCNetworkReachability::SystemSource SCNetworkReachability::kernelSource() {
+    SystemSource s;
+    s.interfaces = kernelInterfaces;
+    return s;
+}
+
+SCNetworkReachability::SystemSource SCNetworkReachability::setSystemSource(SystemSource replacement) {
+    std::lock_guard<std::mutex> guard(gSourceLock);
+    SystemSource previous = source();
+    source() = std::move(replacement);
+    return previous;
+}
+
+SCNetworkReachabilityFlags SCNetworkReachability::systemFlagsForHost(const std::string& hostName, bool* known) {
+    if (known) *known = true;
     if (isLoopbackHost(hostName))
         return kSCNetworkReachabilityFlagsReachable | kSCNetworkReachabilityFlagsIsLocalAddress |
                kSCNetworkReachabilityFlagsIsDirect;
-    std::vector<std::string> up;
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) == 0) {
-        for (ifaddrs* i = list; i; i = i->ifa_next) {
-            if ((i->ifa_flags & IFF_UP) && (i->ifa_flags & IFF_RUNNING) && !(i->ifa_flags & IFF_LOOPBACK))
-                up.emplace_back(i->ifa_name);
-        }
-        freeifaddrs(list);
+    const SystemSource src = currentSource();
+    std::vector<Interface> interfaces;
+    if (!src.interfaces || !src.interfaces(interfaces)) {
+        if (known) *known = false;
+        return 0;
     }
-    return hasDefaultRoute(up) ? kSCNetworkReachabilityFlagsReachable : 0;
+    std::vector<std::string> up;
+    for (const Interface& i : interfaces)
+        if (upAndRunning(i)) up.push_back(i.name);
+    const std::optional<bool> route = hasDefaultRoute(src, up);
+    if (!route && known) *known = false;
+    return route.value_or(false) ? kSCNetworkReachabilityFlagsReachable : 0;
 }
 
-SCNetworkReachabilityFlags SCNetworkReachability::systemFlagsForLinkLocal() {
-    bool up = false;
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0) return 0;
-    for (ifaddrs* i = list; i; i = i->ifa_next)
-        if (i->ifa_addr && i->ifa_addr->sa_family == AF_INET && (i->ifa_flags & IFF_UP) &&
-            (i->ifa_flags & IFF_RUNNING) && !(i->ifa_flags & IFF_LOOPBACK))
-            up = true;
-    freeifaddrs(list);
-    return up ? kSCNetworkReachabilityFlagsReachable | kSCNetworkReachabilityFlagsIsDirect : 0;
+SCNetworkReachabilityFlags SCNetworkReachability::systemFlagsForLinkLocal(bool* known) {
+    if (known) *known = true;
+    const SystemSource src = currentSource();
+    std::vector<Interface> interfaces;
+    if (!src.interfaces || !src.interfaces(interfaces)) {
+        if (known) *known = false;
+        return 0;
+    }
+    for (const Interface& i : interfaces)
+        if (i.ipv4 && upAndRunning(i))
+            return kSCNetworkReachabilityFlagsReachable | kSCNetworkReachabilityFlagsIsDirect;
+    return 0;
 }
 
 SCNetworkReachability* SCNetworkReachability::createWithAddress(const sockaddr_in* address) {
@@ -116,8 +159,9 @@ bool SCNetworkReachability::getFlags(SCNetworkReachabilityFlags* flags) const {
             return true;
         }
     }
-    *flags = linkLocal_ ? systemFlagsForLinkLocal() : systemFlagsForHost(host_);
-    return true;
+    bool known = false;
+    *flags = linkLocal_ ? systemFlagsForLinkLocal(&known) : systemFlagsForHost(host_, &known);
+    return known;
 }
 
 bool SCNetworkReachability::setCallback(SCNetworkReachabilityCallBack callback, void* info) {
@@ -177,8 +221,9 @@ void SCNetworkReachability::setSimulatedFlags(SCNetworkReachabilityFlags flags) 
     }
     for (auto& [target, loop] : targets) {
         Ref<SCNetworkReachability> keep = target;
+        // Only a change is told, as with the system's own answers.
         loop->perform([keep, flags] {
-            if (keep->runLoop_) keep->deliver(flags);
+            if (keep->runLoop_ && keep->lastDelivered_ != flags) keep->deliver(flags);
         });
     }
 }

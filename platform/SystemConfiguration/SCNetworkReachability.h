@@ -5,14 +5,19 @@
 // over an interface that is up makes a remote host reachable; a loopback host
 // is reachable and local. A target scheduled on a run loop gets its first
 // callback on that loop soon after scheduling and then one whenever its flags
-// change (the state is looked at every `pollInterval` seconds). Tests replace
-// the system's answer with flags of their own (setSimulatedFlags), which every
-// scheduled target is told about at once.
+// change (the state is looked at every `pollInterval` seconds). When the
+// interfaces or the route tables cannot be read, nothing is reachable. Tests
+// replace the system's answer with flags of their own (setSimulatedFlags),
+// which every scheduled target whose flags change is told about at once, or
+// point the monitor at interfaces and route tables of their own
+// (setSystemSource).
 #include <netinet/in.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Foundation/NSObject.h"
 #include "Foundation/Ref.h"
@@ -64,10 +69,30 @@ class SCNetworkReachability : public NSObject {
     // How often scheduled targets look at the system's state (seconds).
     static constexpr double pollInterval = 2.0;
 
-    // The system's answer for a host, without simulation.
-    static SCNetworkReachabilityFlags systemFlagsForHost(const std::string& hostName);
-    // The system's answer for the local network, without simulation.
-    static SCNetworkReachabilityFlags systemFlagsForLinkLocal();
+    // The system's answer for a host, without simulation; 0 when the
+    // interfaces or the route tables cannot be read (then `known` is false).
+    static SCNetworkReachabilityFlags systemFlagsForHost(const std::string& hostName, bool* known = nullptr);
+    // The system's answer for the local network, without simulation; 0 when
+    // the interfaces cannot be read.
+    static SCNetworkReachabilityFlags systemFlagsForLinkLocal(bool* known = nullptr);
+
+    // Where the system's answer comes from. Thread-safe.
+    struct Interface {
+        std::string name;
+        unsigned flags = 0;  // IFF_UP, IFF_RUNNING, IFF_LOOPBACK
+        bool ipv4 = false;   // has an IPv4 address
+    };
+    struct SystemSource {
+        // Lists the interfaces (one entry per address, as getifaddrs does);
+        // false when they cannot be read.
+        std::function<bool(std::vector<Interface>&)> interfaces;
+        std::string ipv4Routes = "/proc/net/route";
+        std::string ipv6Routes = "/proc/net/ipv6_route";
+    };
+    // The kernel's: getifaddrs and procfs.
+    static SystemSource kernelSource();
+    // Tests. Answers the previous source.
+    static SystemSource setSystemSource(SystemSource source);
 
 private:
     void check();

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSNotification.h"
@@ -125,6 +126,9 @@ TEST(GameEngineReachability, OneNotificationPerChangePerTargetAndTheManagerFollo
         EXPECT_EQ(host->online(), manager->isInternetReachable());
         posts.clear();
     }
+    SCNetworkReachability::setSimulatedFlags(R | WWAN);
+    drain();
+    EXPECT_TRUE(posts.empty()) << "the same flags again are no change";
     host->stopNotifier();
     SCNetworkReachability::setSimulatedFlags(0);
     drain();
@@ -132,5 +136,28 @@ TEST(GameEngineReachability, OneNotificationPerChangePerTargetAndTheManagerFollo
     EXPECT_FALSE(manager->isInternetReachable());
     NSNotificationCenter::defaultCenter()->removeObserver(token);
     SCNetworkReachability::clearSimulatedFlags();
+    drain();
+}
+
+// When the machine's interfaces cannot be read, nothing is reachable, whatever
+// the route table says.
+TEST(GameEngineReachability, InterfacesThatCannotBeReadMeanNotReachable) {
+    NSAutoreleasePool pool;
+    SCNetworkReachability::SystemSource source = SCNetworkReachability::kernelSource();
+    source.interfaces = [](std::vector<SCNetworkReachability::Interface>&) { return false; };
+    const SCNetworkReachability::SystemSource previous = SCNetworkReachability::setSystemSource(source);
+    auto* manager = NSMakeAutoreleased<GameEngineReachabilityManager>(
+        [](GameEngineReachabilityManager* m) { return m->init(); });
+    EXPECT_FALSE(manager->isInternetReachable());
+    GameEngineReachability* host = manager->addHostObserver("example.org");
+    ASSERT_NE(host, nullptr);
+    EXPECT_FALSE(host->online());
+    EXPECT_FALSE(host->isReachable());
+    EXPECT_EQ(host->reachabilityFlags(), 0u);
+    EXPECT_EQ(GameEngineReachability::reachabilityForLocalWiFi()->currentReachabilityStatus(), 0);
+    drain();
+    EXPECT_FALSE(manager->isInternetReachable()) << "the first callback agrees";
+    host->stopNotifier();
+    SCNetworkReachability::setSystemSource(previous);
     drain();
 }

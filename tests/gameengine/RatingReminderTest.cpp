@@ -78,6 +78,11 @@ protected:
             [](GameEngineStorage* st) { return st->initWithFile("gamedata.plist"); });
         return fresh->getBoolValueForKey(key);
     }
+    double storedDouble(const std::string& key) const {
+        auto* fresh = NSMakeAutoreleased<GameEngineStorage>(
+            [](GameEngineStorage* st) { return st->initWithFile("gamedata.plist"); });
+        return fresh->getDoubleValueForKey(key);
+    }
 
     NSAutoreleasePool pool;
     NSManualClock clock{1.7e9};
@@ -112,7 +117,7 @@ TEST_F(RatingReminderTest, TheSpecialCounterSkipsStartsAndAgeButNotAReminder) {
     EXPECT_TRUE(due(s)) << "first run of a fresh version, counter at 30";
 
     answer(s, 2);  // Remind me later
-    EXPECT_EQ(GameEngineStorage::Instance()->getDoubleValueForKey("StatisticsRatingReminderDate"), clock.now());
+    EXPECT_EQ(storedDouble("StatisticsRatingReminderDate"), clock.now()) << "on disk at once";
     clock.advance(kDay - 1);
     EXPECT_FALSE(due(s));
     clock.advance(1);
