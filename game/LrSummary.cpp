@@ -9,10 +9,9 @@
 #include "GameEngineStorage.h"
 #include "GameEngineVuzovedev.h"
 #include "GameHelper.h"
-#include "LrBase.h"
 #include "SpikeManager.h"
 
-NS_IMPLEMENT_CLASS(LrSummary, GameEngineMenuLayer,
+NS_IMPLEMENT_CLASS(LrSummary, LrBase,
     cls.method("newsFeedCheck:", &LrSummary::newsFeedCheck);
     cls.method("btnMainClicked:", &LrSummary::btnMainClicked);
     cls.method("btnHighscoreClicked:", &LrSummary::btnHighscoreClicked);
@@ -35,8 +34,8 @@ const struct {
 
 bool LrSummary::init() {
     if (!initFromDict("menu", "LrSummary")) return false;
-    spriteBush1_ = LrBase::addBush(this, 1, -1);
-    spriteBush2_ = LrBase::addBush(this, 2, -1);
+    spriteBush1_ = addBush(this, 1, -1);
+    spriteBush2_ = addBush(this, 2, -1);
     NSSend(spriteBush1_, &CCNode::setVisible, false);
     NSSend(spriteBush2_, &CCNode::setVisible, false);
     return true;
@@ -53,7 +52,8 @@ std::string LrSummary::deathMessage(int reason) {
 
 void LrSummary::show() {
     schedule(sel("newsFeedCheck:"));
-    GameEngineMenuLayer::show();
+    // The screens' entrance: placed for the device's aspect ratio, buttons flying in.
+    LrBase::show();
     GameHelper* gh = GameHelper::Instance();
     const std::string message = deathMessage(gh->deathReason());
     if (!message.empty() && lbMessage_) lbMessage_->setString(message);
@@ -69,13 +69,13 @@ void LrSummary::show() {
         if (auto* rgba = dynamic_cast<CCRGBAProtocol*>(node->node())) rgba->setOpacity(255);
     if (lbScoreVal_) lbScoreVal_->setString(std::to_string(gh->finalScore()));
     updateBestScore();
-    LrBase::fitBushesToDevice(spriteBush1_, spriteBush2_);
+    fitBushesToDevice(spriteBush1_, spriteBush2_);
     GameEngineStatistics::Instance()->showRatingAlert();
 }
 
 void LrSummary::hide() {
     unschedule(sel("newsFeedCheck:"));
-    GameEngineMenuLayer::hide();
+    LrBase::hide();
     NSSend(spriteBush1_, &CCNode::setVisible, false);
     NSSend(spriteBush2_, &CCNode::setVisible, false);
 }
@@ -120,7 +120,7 @@ void LrSummary::btnHighscoreClicked(NSObject*) {
 }
 
 void LrSummary::btnRetryClicked(NSObject*) {
-    LrBase::darkenBushes(spriteBush1_, spriteBush2_);
+    darkenBushes(spriteBush1_, spriteBush2_);
     if (spriteBush1_)
         spriteBush1_->runAction(CCSequence::actions(CCDelayTime::actionWithDuration(0.7f),
                                                     CCCallFunc::actionWithTarget(this, sel("doReset"))));

@@ -6,10 +6,10 @@
 // threes) and the store is saved. Menu, high scores and retry.
 #include "CCLabelBMFont.h"
 #include "CCSprite.h"
-#include "GameEngineMenuLayer.h"
+#include "LrBase.h"
 
-class LrSummary : public GameEngineMenuLayer {
-    NS_CLASS(LrSummary, GameEngineMenuLayer)
+class LrSummary : public LrBase {
+    NS_CLASS(LrSummary, LrBase)
 
     bool init() override;
     void show() override;

@@ -80,6 +80,12 @@ private:
         return "other";
     }
 
+    // Where a screen's element stands now, in logical points; -1 without it.
+    static int elementX(GameEngineMenuLayer* layer, const char* name) {
+        GameEngineNodeProtocol* node = layer ? layer->getNodeWithName(name) : nullptr;
+        return node ? static_cast<int>(node->node()->position().x + 0.5f) : -1;
+    }
+
     void dump() {
         ScGame* scene = SceneController::Instance()->scGame();
         if (!scene) {
@@ -96,7 +102,7 @@ private:
             "frame=%ld menu=%s gameMode=%s options=%s shop=%s moreGames=%s summary=%d pause=%d state=%d "
             "tutorial=%d menuActive=%d cave=%d bird=%s birdText=%s seeds=%d score=%d message=%s "
             "soundDisabled=%d audioDisabled=%d gamesPlayed=%d didTutorial=%d selectedBird=%d storedCave=%d "
-            "running=%s scenes=%u\n",
+            "running=%s scenes=%u menuPlayX=%d summaryRetryX=%d\n",
             frame_, flag(scene->lrMenu()), flag(scene->lrGameMode()), flag(scene->lrOptions()),
             flag(scene->lrShop()), flag(scene->lrMoreGames()), scene->summaryVisible() ? 1 : 0,
             scene->pauseVisible() ? 1 : 0, game ? game->gameState() : -1, game && game->isShowingTutorial() ? 1 : 0,
@@ -107,7 +113,8 @@ private:
             storage->getBoolValueForKey("soundDisabled") ? 1 : 0, GameEngineAudio::Instance()->disabled() ? 1 : 0,
             storage->getIntValueForKey("gamesPlayed"), storage->getBoolValueForKey("didTutorial") ? 1 : 0,
             storage->getIntValueForKey("selectedBird"), storage->getIntValueForKey("caveType", -1), running(scene),
-            CCDirector::sharedDirector()->scenesStack()->count());
+            CCDirector::sharedDirector()->scenesStack()->count(), elementX(scene->lrMenu(), "btnNewGame"),
+            elementX(summary, "btnRetry"));
     }
 
     // Blanks as underscores, so that a value stays one field.

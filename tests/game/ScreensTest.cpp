@@ -152,6 +152,8 @@ TEST_F(Screens, PlayOpensTheTutorialFirstAndASecondTapDoesNothing) {
     step(2);
     EXPECT_LT(layer->btnPlay()->opacity(), 255);
     tap(play);  // fading: refused
+    // Only the first tap's darkening and delayed start run on the bush.
+    EXPECT_EQ(layer->spriteBush1()->numberOfRunningActions(), 3u);
     seconds(0.55f);
     EXPECT_FALSE(scene->lrGame()->isShowingTutorial());
     seconds(0.2f);
@@ -171,6 +173,42 @@ TEST_F(Screens, PlayOpensTheTutorialFirstAndASecondTapDoesNothing) {
     EXPECT_FALSE(scene->lrGame()->menuActive());
     EXPECT_EQ(scene->lrGame()->gameState(), 0);
     SceneController::Instance()->showMenu();
+}
+
+TEST_F(Screens, PauseResumesOrLeavesTheRunAndHowToPlayReturnsToTheMenu) {
+    LrGame* game = scene->lrGame();
+    auto at = [](GameEngineMenuLayer* layer, const char* name) { return layer->getNodeWithName(name)->node()->position(); };
+    SceneController::Instance()->showGame();
+    tap(400, 160);
+    ASSERT_EQ(game->gameState(), 1);
+    tap(30, 300);
+    ASSERT_TRUE(game->isPause());
+    ASSERT_TRUE(scene->pauseVisible());
+    seconds(0.5f);
+    tap(at(scene->lrPause(), "btnResume"));
+    EXPECT_FALSE(game->isPause());
+    EXPECT_FALSE(scene->pauseVisible());
+    EXPECT_EQ(game->gameState(), 1);
+
+    // Leaving: the play layer's next frame shows the menu.
+    tap(30, 300);
+    seconds(0.5f);
+    tap(at(scene->lrPause(), "btnBack"));
+    EXPECT_FALSE(scene->pauseVisible());
+    step(1);
+    EXPECT_TRUE(game->menuActive());
+    EXPECT_TRUE(shows(menu()));
+
+    // How to play: the tutorial's pages lead back to the menu, not into a run.
+    seconds(0.5f);
+    tap(at(menu(), "btnTutorial"));
+    EXPECT_TRUE(game->isShowingTutorial());
+    EXPECT_EQ(GameHelper::Instance()->tutorialEndBehavior(), 1);
+    EXPECT_FALSE(shows(menu()));
+    for (int page = 0; page < 3 && game->isShowingTutorial(); ++page) tap(240, 160);
+    EXPECT_FALSE(game->isShowingTutorial());
+    EXPECT_TRUE(shows(menu()));
+    EXPECT_TRUE(game->menuActive());
 }
 
 }  // namespace

@@ -177,4 +177,19 @@ TEST(Session, AskingForTheGameSceneAgainKeepsTheOneScene) {
     EXPECT_EQ(s.at(175).at("gameMode"), "1") << "the play button still answers";
 }
 
+TEST(Session, OnAnIPadTheSummaryStandsWhereTheOtherScreensStand) {
+    // Touches in the iPad's 1024 x 768 points: play, fly, the tutorial's
+    // pages, one flap, and the bird dies.
+    const std::string touches = tap(100, 512, 448) + tap(170, 845, 83) + tap(250, 512, 384) + tap(270, 512, 384) +
+                                tap(300, 512, 384) + tap(350, 800, 384);
+    ScratchDir home;
+    Session s = play(home.path(), touches, "90 dump\n560 dump\n560 shot " + review("ipad-summary.png") + "\n", 570,
+                     "ipad");
+    ASSERT_EQ(s.status, 0) << s.err;
+    ASSERT_EQ(s.at(560).at("summary"), "1") << s.out;
+    // The design's centre line, x 240, is x 256 of the iPad's 512 logical points.
+    EXPECT_EQ(s.at(90).at("menuPlayX"), "256") << s.out;
+    EXPECT_EQ(s.at(560).at("summaryRetryX"), "256") << s.out;
+}
+
 }  // namespace

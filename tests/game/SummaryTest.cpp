@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "GameEngineImageButton.h"
 #include "GameFixture.h"
 #include "GameHelper.h"
 #include "LrSummary.h"
@@ -164,6 +165,34 @@ TEST_F(Summary, RetryStartsANewRunAfterSevenTenths) {
     seconds(0.1f);
     EXPECT_TRUE(GameHelper::Instance()->mustReset() || !scene->summaryVisible());
     scene->showSummary(false);
+}
+
+TEST_F(Summary, ButtonsFlyInThenScoresAndMenu) {
+    SceneController::Instance()->showGame();
+    endRun(2, 10, 0);
+    scene->showSummary(true);
+    LrSummary* layer = summary();
+    // The screens' entrance: from alternate sides, all arrived within 0.2 s.
+    const auto& buttons = layer->nodeButtons();
+    ASSERT_EQ(buttons.size(), 3u);
+    for (size_t i = 0; i < buttons.size(); ++i)
+        EXPECT_FLOAT_EQ(buttons[i]->position().x, buttons[i]->initialPosition().x + (i % 2 == 0 ? -320.f : 320.f)) << i;
+    step(13);
+    for (GameEngineImageButton* button : buttons) EXPECT_FLOAT_EQ(button->position().x, button->initialPosition().x);
+
+    OFClientCallRecord::clear();
+    tap(layer->getNodeWithName("btnHighscore")->node()->position());
+    const auto& calls = OFClientCallRecord::calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].selector, "launchDashboardWithHighscorePage:");
+    EXPECT_EQ(calls[0].arguments, std::vector<std::string>{"741567"});
+    EXPECT_TRUE(scene->summaryVisible());
+
+    tap(layer->getNodeWithName("btnMain")->node()->position());
+    step(1);
+    EXPECT_FALSE(scene->summaryVisible());
+    EXPECT_TRUE(scene->lrGame()->menuActive());
+    EXPECT_TRUE(shows(scene->lrMenu()));
 }
 
 }  // namespace
