@@ -20,14 +20,23 @@ const char kServerUrl[] = "https://api.vuzovedev.com/";
 const char kAdServerUrl[] = "http://ads.vuzovedev.com/";
 const char kPresenceHost[] = "presence.vuzovedev.com";
 const char kFacebookApplicationKey[] = "5d2c8e41a7f09b36c4e1d8a27b5f3c90";
+
+// Requests ask for the settings from their own threads: the first two askers
+// must not both make one.
+std::mutex& instanceLock() {
+    static std::mutex lock;
+    return lock;
+}
 }  // namespace
 
 OFSettings* OFSettings::instance() {
+    std::lock_guard<std::mutex> hold(instanceLock());
     if (!gInstance) gInstance = NSMake<OFSettings>([](OFSettings* s) { return s->init(); });
     return gInstance;
 }
 
 void OFSettings::deleteInstance() {
+    std::lock_guard<std::mutex> hold(instanceLock());
     NSRelease(gInstance);
     gInstance = nullptr;
 }
