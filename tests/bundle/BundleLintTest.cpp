@@ -158,11 +158,25 @@ TEST_F(BundleLint, EveryNamedFileExistsAtBothScales) {
                           "InAppProducts.plist", "Marker Felt.ttf"})
         EXPECT_TRUE(exists(f)) << f;
 
-    // The "Marker Felt" face is a TrueType font FreeType opens.
+    // The "Marker Felt" face is a font FreeType opens.
     std::string error;
     auto face = birdtools::FontFace::open(kBundle + "Marker Felt.ttf", &error);
     ASSERT_NE(face, nullptr) << error;
     EXPECT_TRUE(face->hasCharacter('P'));
+
+    // A shop row's status line (14 points of that face, from x 225) ends
+    // before the row's Buy button (centred on x 420) begins.
+    ASSERT_TRUE(face->setPixelSize(14, &error)) << error;
+    const int buyLeft = 420 - readImage("buttonBuy.png").width / 2;
+    for (const char* line : {"You already own this item.", "Purchasing... Please wait...", "Price: $99.99"}) {
+        int width = 0;
+        for (const char* c = line; *c; ++c) {
+            birdtools::Glyph glyph;
+            ASSERT_TRUE(face->render(static_cast<uint8_t>(*c), {}, glyph, &error)) << error;
+            width += glyph.advance;
+        }
+        EXPECT_LT(225 + width, buyLeft) << line;
+    }
 }
 
 TEST_F(BundleLint, SpriteSheetHasEveryFrameAtItsSizeAtBothScales) {

@@ -74,6 +74,59 @@ TEST(CharMap, FrameRateImagesShowThePointAndEveryDigit) {
     }
 }
 
+// The run's distance label cuts "charmap.png" into 10 by 19 cells from '!' and
+// shows only digits: they are sized for the cells, the wide signs before them
+// are drawn smaller inside theirs.
+TEST(CharMap, DistanceDigitsFillTheirCells) {
+    struct Case {
+        const char* file;
+        int cellWidth, cellHeight, margin;
+    };
+    for (const Case& c : {Case{"charmap.png", 10, 19, 1}, Case{"charmap-hd.png", 20, 38, 2}}) {
+        SCOPED_TRACE(c.file);
+        RgbaImage image;
+        std::string error;
+        ASSERT_TRUE(readPng(std::string(BIRD_SOURCE_DIR) + "/resources/" + c.file, image, &error)) << error;
+        ASSERT_EQ(image.width, 26 * c.cellWidth);  // '!' to ':'
+        for (int i = 0; i < 26; ++i) {
+            SCOPED_TRACE(static_cast<char>('!' + i));
+            Ink ink = inkOfCell(image, i * c.cellWidth, 0, c.cellWidth, c.cellHeight, c.margin);
+            EXPECT_FALSE(ink.inMargin) << "ink would bleed into the next cell";
+            if (i < 15 || i > 24) continue;
+            EXPECT_TRUE(ink.any);
+            // Readable on the phone: a digit stands at least 60 % of its cell.
+            EXPECT_GE((ink.bottom - ink.top + 1) * 10, c.cellHeight * 6) << ink.top << ".." << ink.bottom;
+        }
+    }
+}
+
+// Only the fit set chooses the size; a wider character outside it is drawn
+// smaller rather than making every character small.
+TEST(CharMap, FitSetChoosesTheSizeAndTheRestShrink) {
+    CharMapOptions options;
+    options.fontPath = kSansBoldFont;
+    options.cellWidth = 12;
+    options.cellHeight = 20;
+    options.first = '%';
+    options.count = 12;  // '%' to '0'
+    options.style.outline = 1;
+    RgbaImage all, digits;
+    std::string error;
+    int sizeAll = 0, sizeDigits = 0;
+    ASSERT_TRUE(generateCharMap(options, all, &error, &sizeAll)) << error;
+    options.fit = U"0";
+    ASSERT_TRUE(generateCharMap(options, digits, &error, &sizeDigits)) << error;
+    EXPECT_GT(sizeDigits, sizeAll);
+    for (int i = 0; i < 12; ++i) {
+        Ink ink = inkOfCell(digits, i * 12, 0, 12, 20, 1);
+        EXPECT_TRUE(ink.any) << static_cast<char>('%' + i);
+        EXPECT_FALSE(ink.inMargin) << static_cast<char>('%' + i);
+    }
+    // A size given by hand is still checked against the fit set alone.
+    options.size = sizeDigits + 3;
+    EXPECT_FALSE(generateCharMap(options, digits, &error));
+}
+
 TEST(CharMap, RowsOfCellsInCodeOrder) {
     CharMapOptions options;
     options.fontPath = kSansFont;

@@ -14,6 +14,7 @@ const char* kUsage =
     "  --first CHAR       the character of the first cell: itself, or a decimal or 0x code\n"
     "  --columns N        cells across (default: all in one row)\n"
     "  --size PX          pixel size (default: the largest that fits the cells)\n"
+    "  --fit CHARS        only these characters choose the size; others are drawn smaller where they must\n"
     "  --margin PX        blank pixels inside each cell's edges (default 1)\n"
     "  --outline PX       outline around the white characters (default none)\n"
     "  --outline-colour RRGGBB  (default 000000)\n";
@@ -46,7 +47,10 @@ int main(int argc, char** argv) {
         else if (arg == "--count") ok = parseInt(value, options.count) && options.count > 0;
         else if (arg == "--columns") ok = parseInt(value, options.columns) && options.columns > 0;
         else if (arg == "--size") ok = parseInt(value, options.size) && options.size > 0;
-        else if (arg == "--margin") ok = parseInt(value, options.margin) && options.margin >= 0;
+        else if (arg == "--fit") {
+            options.fit.assign(value.begin(), value.end());
+            ok = !value.empty();
+        } else if (arg == "--margin") ok = parseInt(value, options.margin) && options.margin >= 0;
         else if (arg == "--outline") ok = parseNumber(value, options.style.outline) && options.style.outline >= 0;
         else if (arg == "--outline-colour") ok = parseColour(value, options.style.outlineColour);
         else return usage("unknown option " + arg);

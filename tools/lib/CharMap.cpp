@@ -18,14 +18,21 @@ struct Layout {
     int widest = 0;
 };
 
+bool inFitSet(const CharMapOptions& options, uint32_t code) {
+    return options.fit.empty() || options.fit.find(static_cast<char32_t>(code)) != std::u32string::npos;
+}
+
+// Renders every character at `size`; only those of the fit set make up the
+// layout's extents.
 bool renderAll(FontFace& face, const CharMapOptions& options, int size, Layout& layout, std::string* error) {
     if (!face.setPixelSize(size, error)) return false;
     layout = Layout{};
     bool any = false;
     for (int i = 0; i < options.count; ++i) {
         Glyph glyph;
-        if (!face.render(options.first + static_cast<uint32_t>(i), options.style, glyph, error)) return false;
-        if (glyph.image.width > 0) {
+        const uint32_t code = options.first + static_cast<uint32_t>(i);
+        if (!face.render(code, options.style, glyph, error)) return false;
+        if (glyph.image.width > 0 && inFitSet(options, code)) {
             int bottom = glyph.top - glyph.image.height;
             layout.top = any ? std::max(layout.top, glyph.top) : glyph.top;
             layout.bottom = any ? std::min(layout.bottom, bottom) : bottom;
@@ -95,10 +102,35 @@ bool generateCharMap(const CharMapOptions& options, RgbaImage& out, std::string*
         }
     }
 
+    // One baseline for all cells, with the union of the sizing glyphs centred up and down.
+    int baseline = options.margin + (innerHeight - (layout.top - layout.bottom)) / 2 + layout.top;
+    if (!options.fit.empty()) {
+        // A character outside the fit set that overflows is drawn at the largest
+        // smaller size at which it fits, moved up or down only if it must.
+        for (int i = 0; i < options.count; ++i) {
+            const uint32_t code = options.first + static_cast<uint32_t>(i);
+            Glyph& glyph = layout.glyphs[static_cast<size_t>(i)];
+            if (inFitSet(options, code)) continue;
+            auto fitsCell = [&](const Glyph& g) {
+                return g.image.width <= innerWidth && g.image.height <= innerHeight;
+            };
+            for (int smaller = size - 1; !fitsCell(glyph) && smaller > 0; --smaller) {
+                if (!face->setPixelSize(smaller, error) || !face->render(code, options.style, glyph, error))
+                    return false;
+            }
+            if (!fitsCell(glyph)) {
+                setError(error, "the character of code " + std::to_string(code) + " fits its cell at no size");
+                return false;
+            }
+            const int lastRow = options.cellHeight - options.margin;  // the cell's inner bottom
+            const int bottomRow = baseline - glyph.top + glyph.image.height;
+            if (baseline - glyph.top < options.margin) glyph.top = baseline - options.margin;
+            else if (bottomRow > lastRow) glyph.top += bottomRow - lastRow;
+        }
+    }
+
     Rgb background = options.style.outline > 0 ? options.style.outlineColour : Rgb{255, 255, 255};
     RgbaImage image(columns * options.cellWidth, rows * options.cellHeight, background, 0);
-    // One baseline for all cells, with the union of the glyphs centred up and down.
-    int baseline = options.margin + (innerHeight - (layout.top - layout.bottom)) / 2 + layout.top;
     for (int i = 0; i < options.count; ++i) {
         const Glyph& glyph = layout.glyphs[static_cast<size_t>(i)];
         if (glyph.image.width == 0) continue;

@@ -16,6 +16,10 @@ struct CharMapOptions {
     int count = 0;
     int columns = 0;  // cells across; 0 puts all in one row
     int size = 0;     // pixel size; 0 picks the largest at which every character fits its cell
+    // When not empty, only these characters choose the size (the ones a label
+    // really shows, say the digits); any other that would then overflow its
+    // cell is drawn smaller, on the same baseline where it can.
+    std::u32string fit;
     int margin = 1;   // blank pixels kept inside each cell's edges
     GlyphStyle style;
 };
