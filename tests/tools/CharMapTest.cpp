@@ -122,6 +122,12 @@ TEST(CharMap, FitSetChoosesTheSizeAndTheRestShrink) {
         EXPECT_TRUE(ink.any) << static_cast<char>('%' + i);
         EXPECT_FALSE(ink.inMargin) << static_cast<char>('%' + i);
     }
+    // Narrowed characters stand taller in the same cells.
+    CharMapOptions narrow = options;
+    narrow.widthScale = 0.7;
+    int sizeNarrow = 0;
+    ASSERT_TRUE(generateCharMap(narrow, digits, &error, &sizeNarrow)) << error;
+    EXPECT_GT(sizeNarrow, sizeDigits);
     // A size given by hand is still checked against the fit set alone.
     options.size = sizeDigits + 3;
     EXPECT_FALSE(generateCharMap(options, digits, &error));

@@ -14,6 +14,7 @@ const char* kUsage =
     "  --first CHAR       the character of the first cell: itself, or a decimal or 0x code\n"
     "  --columns N        cells across (default: all in one row)\n"
     "  --size PX          pixel size (default: the largest that fits the cells)\n"
+    "  --width-scale F    narrower (below 1) or wider characters at the same height (default 1)\n"
     "  --fit CHARS        only these characters choose the size; others are drawn smaller where they must\n"
     "  --margin PX        blank pixels inside each cell's edges (default 1)\n"
     "  --outline PX       outline around the white characters (default none)\n"
@@ -47,6 +48,8 @@ int main(int argc, char** argv) {
         else if (arg == "--count") ok = parseInt(value, options.count) && options.count > 0;
         else if (arg == "--columns") ok = parseInt(value, options.columns) && options.columns > 0;
         else if (arg == "--size") ok = parseInt(value, options.size) && options.size > 0;
+        else if (arg == "--width-scale") ok = parseNumber(value, options.widthScale) && options.widthScale > 0 &&
+                                                options.widthScale <= 4;
         else if (arg == "--fit") {
             options.fit.assign(value.begin(), value.end());
             ok = !value.empty();

@@ -25,7 +25,7 @@ bool inFitSet(const CharMapOptions& options, uint32_t code) {
 // Renders every character at `size`; only those of the fit set make up the
 // layout's extents.
 bool renderAll(FontFace& face, const CharMapOptions& options, int size, Layout& layout, std::string* error) {
-    if (!face.setPixelSize(size, error)) return false;
+    if (!face.setPixelSize(size, error, options.widthScale)) return false;
     layout = Layout{};
     bool any = false;
     for (int i = 0; i < options.count; ++i) {
@@ -115,7 +115,7 @@ bool generateCharMap(const CharMapOptions& options, RgbaImage& out, std::string*
                 return g.image.width <= innerWidth && g.image.height <= innerHeight;
             };
             for (int smaller = size - 1; !fitsCell(glyph) && smaller > 0; --smaller) {
-                if (!face->setPixelSize(smaller, error) || !face->render(code, options.style, glyph, error))
+                if (!face->setPixelSize(smaller, error, options.widthScale) || !face->render(code, options.style, glyph, error))
                     return false;
             }
             if (!fitsCell(glyph)) {

@@ -20,6 +20,7 @@ struct CharMapOptions {
     // really shows, say the digits); any other that would then overflow its
     // cell is drawn smaller, on the same baseline where it can.
     std::u32string fit;
+    double widthScale = 1;  // below 1 draws narrower characters, so that they can stand taller
     int margin = 1;   // blank pixels kept inside each cell's edges
     GlyphStyle style;
 };

@@ -82,8 +82,11 @@ std::unique_ptr<FontFace> FontFace::open(const std::string& path, std::string* e
     return font;
 }
 
-bool FontFace::setPixelSize(int pixels, std::string* error) {
-    if (pixels <= 0 || pixels > 1024 || FT_Set_Pixel_Sizes(impl_->face, 0, static_cast<FT_UInt>(pixels)) != 0) {
+bool FontFace::setPixelSize(int pixels, std::string* error, double widthScale) {
+    const long width = widthScale == 1.0 ? 0 : std::lround(pixels * widthScale);  // 0: as high
+    if (pixels <= 0 || pixels > 1024 || !(widthScale > 0 && widthScale <= 4) ||
+        (widthScale != 1.0 && width < 1) ||
+        FT_Set_Pixel_Sizes(impl_->face, static_cast<FT_UInt>(width), static_cast<FT_UInt>(pixels)) != 0) {
         setError(error, "unusable pixel size " + std::to_string(pixels));
         return false;
     }

@@ -32,7 +32,8 @@ public:
 
     static std::unique_ptr<FontFace> open(const std::string& path, std::string* error);
 
-    bool setPixelSize(int pixels, std::string* error);
+    // `widthScale` below 1 narrows the glyphs (their advances too) at the same height.
+    bool setPixelSize(int pixels, std::string* error, double widthScale = 1.0);
 
     // Whole pixels at the current size.
     int lineHeight() const;
