@@ -336,7 +336,9 @@ TEST_F(BundleLint, MenuFileHasTheSevenScreensAndWhatTheyBind) {
             SCOPED_TRACE(layer + "." + name);
             EXPECT_EQ(intOf(e, "opacity"), 255);
             std::string type = stringOf(e, "Type");
-            if (type == "Button") EXPECT_EQ(stringOf(e, "audioClick"), "click.wav");
+            if (type == "Button") {
+                EXPECT_EQ(stringOf(e, "audioClick"), "click.wav");
+            }
             for (const char* key : {"image", "font"}) {
                 std::string f = stringOf(e, key);
                 if (f.empty()) continue;
@@ -380,7 +382,9 @@ TEST(BundleSounds, EffectsAndMusicDecodeAndLoopsHaveNoSeam) {
         SCOPED_TRACE(name);
         Decoded d = decode(name);
         EXPECT_EQ(d.info.channels, 1);  // the game pans its effects
-        if (name.ends_with(".wav")) EXPECT_EQ(d.info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+        if (name.ends_with(".wav")) {
+            EXPECT_EQ(d.info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+        }
         ASSERT_GT(d.samples.size(), 100u);
         int peak = 0;
         for (short s : d.samples) peak = std::max(peak, std::abs(int(s)));

@@ -33,6 +33,19 @@ Ink inkOfCell(const RgbaImage& image, int cellX, int cellY, int w, int h, int ma
     return ink;
 }
 
+// A character map of the bundle with its cell layout.
+struct BundleMap {
+    const char* file;
+    int cellWidth, cellHeight, margin;
+};
+
+RgbaImage readBundleImage(const char* file) {
+    RgbaImage image;
+    std::string error;
+    EXPECT_TRUE(readPng(std::string(BIRD_SOURCE_DIR) + "/resources/" + file, image, &error)) << error;
+    return image;
+}
+
 bool cellsEqual(const RgbaImage& image, int a, int b, int w, int h) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
@@ -46,15 +59,9 @@ bool cellsEqual(const RgbaImage& image, int a, int b, int w, int h) {
 // The engine's frame-rate label cuts "fps_images.png" into 16 by 24 cells from '.'
 // and shows the point and the digits; the "-hd" image has the same cells at twice the size.
 TEST(CharMap, FrameRateImagesShowThePointAndEveryDigit) {
-    struct Case {
-        const char* file;
-        int cellWidth, cellHeight, margin;
-    };
-    for (const Case& c : {Case{"fps_images.png", 16, 24, 1}, Case{"fps_images-hd.png", 32, 48, 2}}) {
+    for (const BundleMap& c : {BundleMap{"fps_images.png", 16, 24, 1}, BundleMap{"fps_images-hd.png", 32, 48, 2}}) {
         SCOPED_TRACE(c.file);
-        RgbaImage image;
-        std::string error;
-        ASSERT_TRUE(readPng(std::string(BIRD_SOURCE_DIR) + "/resources/" + c.file, image, &error)) << error;
+        const RgbaImage image = readBundleImage(c.file);
         ASSERT_EQ(image.width, 12 * c.cellWidth);  // '.', '/', '0' to '9'
         ASSERT_EQ(image.height, c.cellHeight);
         std::vector<Ink> cells;
@@ -78,15 +85,9 @@ TEST(CharMap, FrameRateImagesShowThePointAndEveryDigit) {
 // shows only digits: they are sized for the cells, the wide signs before them
 // are drawn smaller inside theirs.
 TEST(CharMap, DistanceDigitsFillTheirCells) {
-    struct Case {
-        const char* file;
-        int cellWidth, cellHeight, margin;
-    };
-    for (const Case& c : {Case{"charmap.png", 10, 19, 1}, Case{"charmap-hd.png", 20, 38, 2}}) {
+    for (const BundleMap& c : {BundleMap{"charmap.png", 10, 19, 1}, BundleMap{"charmap-hd.png", 20, 38, 2}}) {
         SCOPED_TRACE(c.file);
-        RgbaImage image;
-        std::string error;
-        ASSERT_TRUE(readPng(std::string(BIRD_SOURCE_DIR) + "/resources/" + c.file, image, &error)) << error;
+        const RgbaImage image = readBundleImage(c.file);
         ASSERT_EQ(image.width, 26 * c.cellWidth);  // '!' to ':'
         for (int i = 0; i < 26; ++i) {
             SCOPED_TRACE(static_cast<char>('!' + i));
@@ -114,7 +115,7 @@ TEST(CharMap, FitSetChoosesTheSizeAndTheRestShrink) {
     std::string error;
     int sizeAll = 0, sizeDigits = 0;
     ASSERT_TRUE(generateCharMap(options, all, &error, &sizeAll)) << error;
-    options.fit = U"0";
+    options.fit.assign(1, U'0');
     ASSERT_TRUE(generateCharMap(options, digits, &error, &sizeDigits)) << error;
     EXPECT_GT(sizeDigits, sizeAll);
     for (int i = 0; i < 12; ++i) {
