@@ -81,7 +81,9 @@ void AlertOverSceneTest::run(const std::string& pixelFormat, bool intoWindow, co
     EAGLView* view = EAGLView::viewWithFrame(UIScreen::mainScreen()->bounds(), pixelFormat);
     ASSERT_NE(view, nullptr);
     view->layoutIfNeeded();
-    if (intoWindow) EXPECT_TRUE(view->drawsIntoWindow());
+    if (intoWindow) {
+        EXPECT_TRUE(view->drawsIntoWindow());
+    }
     CCDirector::sharedDirector()->setOpenGLView(view);
     window->addSubview(view);
     window->makeKeyAndVisible();

@@ -34,7 +34,9 @@ TEST_F(EffectsGLTest, FadeDrawsTheOldSceneThenWhiteThenTheNewOne) {
     for (int i = 0; i < 40 && director_->runningScene() != blue; ++i) {
         frame(0.05);
         seen.push_back(centre());
-        if (director_->runningScene() != blue) EXPECT_FALSE(touchesOn()) << "frame " << i;
+        if (director_->runningScene() != blue) {
+            EXPECT_FALSE(touchesOn()) << "frame " << i;
+        }
     }
     ASSERT_EQ(director_->runningScene(), blue);
     EXPECT_TRUE(touchesOn());

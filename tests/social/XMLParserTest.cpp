@@ -91,7 +91,9 @@ Result parse(const std::string& doc, const char* encoding = nullptr, unsigned fl
     res.column = p->errorColumn;
     res.events = r.events;
     res.errorCallbacks = r.errorCallbacks;
-    if (res.code) EXPECT_EQ(r.errorText, res.message);
+    if (res.code) {
+        EXPECT_EQ(r.errorText, res.message);
+    }
     XMLParser_Free(p);
     return res;
 }

@@ -15,7 +15,10 @@ SheetFrame frame(const std::string& name, int w, int h, uint8_t shade) {
 
 TEST(SheetPacker, FramesLandApartOnTheSmallestPowerOfTwoPageWithTheirPixels) {
     std::vector<SheetFrame> frames = {frame("tall.png", 20, 100, 10), frame("wide.png", 90, 12, 20)};
-    for (int i = 0; i < 12; ++i) frames.push_back(frame("f" + std::to_string(i) + ".png", 17, 15, uint8_t(30 + i)));
+    for (int i = 0; i < 12; ++i) {
+        const std::string name = std::string("f").append(std::to_string(i)).append(".png");
+        frames.push_back(frame(name, 17, 15, uint8_t(30 + i)));
+    }
     RgbaImage page;
     std::string error;
     ASSERT_TRUE(packSheet(frames, SheetOptions{}, page, &error)) << error;

@@ -26,7 +26,9 @@ TEST(Synth, EveryEffectIsMadeTheSameEveryTimeAndLoudEnough) {
         EXPECT_NEAR(peak, 0.8f, 1e-4);
         EXPECT_GT(a.seconds(), 0.04);
         EXPECT_LT(a.seconds(), 1.5);
-        if (!a.loops) EXPECT_LT(std::fabs(a.samples.back()), 0.01f);  // no click at the end
+        if (!a.loops) {  // no click at the end
+            EXPECT_LT(std::fabs(a.samples.back()), 0.01f);
+        }
     }
     Sound none;
     EXPECT_FALSE(synthesizeEffect("nothing.wav", none));

@@ -51,7 +51,7 @@ OFHTTPResponseHead::State OFHTTPResponseHead::addLine(const std::string& line) {
     if (line.empty()) return state_ = State::Complete;
     if ((line[0] == ' ' || line[0] == '\t')) {
         if (fields_.empty()) return state_ = State::Invalid;
-        fields_.back().second += " " + trim(line);
+        fields_.back().second.append(" ").append(trim(line));
         return state_;
     }
     size_t colon = line.find(':');
