@@ -17,8 +17,10 @@ namespace {
 class Abilities : public GameFixture {
 protected:
     // A run of the kind with the seeds, started by a right-half tap; the
-    // pilot then keeps the bird between the spikes.
+    // pilot then keeps the bird between the spikes of a cave it is known to
+    // fly through (a fixed seed: the same cave every time).
     void startRun(int kind, int seeds) {
+        GameHelper::setFixedSeed(14);
         store()->setValueForKey("seeds", seeds);
         Bird::Instance()->setBirdType(BirdTypeManager::Instance()->getBirdTypeAt(kind));
         SceneController::Instance()->showGame();
@@ -47,6 +49,7 @@ protected:
     void TearDown() override {
         if (ability) releaseAbility();
         pilot.reset();
+        GameHelper::setFixedSeed(std::nullopt);
         GameFixture::TearDown();
     }
     int seeds() const { return GameHelper::Instance()->collectedStars(); }
@@ -186,7 +189,7 @@ TEST_F(Abilities, BurpPushesTheSpikesAheadAndNeverOpensTheBeakAtRandom) {
         fly(1);
         ASSERT_EQ(bird->timeBeforeCloseBeak(), -1) << "frame " << i;
     }
-    if (game->gameState() != 1) GTEST_SKIP() << "the pilot did not keep the bird alive";
+    ASSERT_EQ(game->gameState(), 1) << "the pilot did not keep the bird alive";
     SpikeManager::Instance()->setTimeSinceAbility(1000);
     holdAbility();
     fly(2);

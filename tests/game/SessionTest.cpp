@@ -177,6 +177,31 @@ TEST(Session, AskingForTheGameSceneAgainKeepsTheOneScene) {
     EXPECT_EQ(s.at(175).at("gameMode"), "1") << "the play button still answers";
 }
 
+// The seed pack bought in the game's shop reaches the game's state: fifteen
+// seeds at once, kept for the next start.
+TEST(Session, TheSeedPackBoughtInTheShopGivesFifteenSeeds) {
+    ScratchDir home;
+    // The shop; the list dragged up as far as it goes, which shows the fourth
+    // row (the seed pack) at y 150, its Buy button at (420, 106); buy.
+    std::string touches = tap(100, 240, 42);
+    touches += "170 began 1 300 40\n";
+    for (int i = 1; i <= 10; ++i)
+        touches += std::to_string(170 + 2 * i) + " moved 1 300 " + std::to_string(40 + 40 * i) + "\n";
+    touches += "192 ended 1 300 440\n";
+    touches += tap(260, 420, 106);
+    {
+        Session s = play(home.path(), touches, "165 dump\n255 dump\n330 dump\n", 340);
+        ASSERT_EQ(s.status, 0) << s.err;
+        ASSERT_EQ(s.at(165).at("shop"), "1") << s.out;
+        EXPECT_EQ(s.at(165).at("seeds"), "0") << s.out;
+        EXPECT_EQ(s.at(255).at("seeds"), "0") << s.out;
+        EXPECT_EQ(s.at(330).at("seeds"), "15") << s.out;
+    }
+    Session again = play(home.path(), "", "10 dump\n", 12);
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.at(10).at("seeds"), "15") << again.out;
+}
+
 TEST(Session, OnAnIPadTheSummaryStandsWhereTheOtherScreensStand) {
     // Touches in the iPad's 1024 x 768 points: play, fly, the tutorial's
     // pages, one flap, and the bird dies.
