@@ -1,44 +1,10 @@
 #include "NSString+OFURLEscapingAdditions.h"
 
-#include <cctype>
-#include <cstring>
+#include "Foundation/NSStringUtilities.h"
 
-std::string OFURIPercentEscape(const std::string& text) { return OFPercentEscape(text, "-._~"); }
+std::string OFURIPercentEscape(const std::string& text) { return NSStr::percentEncode(text, "-._~"); }
 
-std::string OFPercentEscape(const std::string& text, const char* unescapedPunctuation) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || (c && std::strchr(unescapedPunctuation, c))) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
-std::string OFURIPercentDecode(const std::string& text) {
-    auto value = [](char c) {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    };
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() + 0 && value(text[i + 1]) >= 0 && value(text[i + 2]) >= 0) {
-            out += static_cast<char>(value(text[i + 1]) * 16 + value(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
+std::string OFURIPercentDecode(const std::string& text) { return NSStr::percentDecode(text); }
 
 bool OFIsIPAddress(const std::string& text) {
     int parts = 0;

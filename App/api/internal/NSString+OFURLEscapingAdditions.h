@@ -6,8 +6,6 @@
 #include <string>
 
 std::string OFURIPercentEscape(const std::string& text);
-// The same with another set of punctuation left as it is (letters and digits always are).
-std::string OFPercentEscape(const std::string& text, const char* unescapedPunctuation);
 std::string OFURIPercentDecode(const std::string& text);
 // Four dot-separated parts of digits only, each at most 254 (an empty part counts as 0).
 bool OFIsIPAddress(const std::string& text);

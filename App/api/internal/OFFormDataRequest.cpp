@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "Foundation/NSString.h"
-#include "NSString+OFURLEscapingAdditions.h"
+#include "Foundation/NSStringUtilities.h"
 
 NS_IMPLEMENT_CLASS(OFFormDataRequest, OFHTTPRequest)
 
@@ -200,7 +200,7 @@ void OFFormDataRequest::appendPostString(const std::string& text) {
 std::string OFFormDataRequest::encodeURL(const std::string& text) const {
     // Everything but letters, digits and "-._" is escaped (the 30 characters
     // named for forms plus whatever a URL may not hold).
-    return OFPercentEscape(text, "-._");
+    return NSStr::percentEncode(text, "-._");
 }
 
 void OFFormDataRequest::copyInto(OFHTTPRequest* copy) const {
