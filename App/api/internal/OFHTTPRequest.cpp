@@ -365,21 +365,7 @@ std::string OFHTTPRequest::mimeTypeForFileAtPath(const std::string& path) {
 }
 
 std::string OFHTTPRequest::base64forData(const NSData* data) {
-    static const char* table = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    if (!data) return out;
-    auto* p = static_cast<const uint8_t*>(data->bytes());
-    size_t n = data->length();
-    for (size_t i = 0; i < n; i += 3) {
-        uint32_t v = uint32_t(p[i]) << 16;
-        if (i + 1 < n) v |= uint32_t(p[i + 1]) << 8;
-        if (i + 2 < n) v |= p[i + 2];
-        out += table[(v >> 18) & 63];
-        out += table[(v >> 12) & 63];
-        out += i + 1 < n ? table[(v >> 6) & 63] : '=';
-        out += i + 2 < n ? table[v & 63] : '=';
-    }
-    return out;
+    return data ? data->base64EncodedString() : std::string();
 }
 
 void OFHTTPRequest::addRequestHeader(const std::string& name, const std::string& value) {
@@ -1372,7 +1358,7 @@ void OFHTTPRequest::applyCookieHeader() {
 
 void OFHTTPRequest::addBasicAuthenticationHeader(const std::string& user, const std::string& pass) {
     std::string pair = user + ":" + pass;
-    addRequestHeader("Authorization", "Basic " + base64forData(NSData::dataWithBytes(pair.data(), pair.size())));
+    addRequestHeader("Authorization", "Basic " + NSBase64Encode(pair.data(), pair.size()));
 }
 
 bool OFHTTPRequest::applySessionRecord(NSMutableDictionary* record, bool proxy) {
