@@ -83,6 +83,11 @@ ClassState& state() {
     return *s;
 }
 
+// With the connections lock held: the record is no longer one to come back to.
+void dropFromPool(const NSMutableDictionary* record) {
+    std::erase_if(state().connectionPool, [&](const Ref<NSMutableDictionary>& r) { return r.get() == record; });
+}
+
 NSError* makeError(long code, const std::string& description, NSError* underlying = nullptr) {
     auto* info = NSMutableDictionary::dictionaryWithObject(NSString::stringWithString(description),
                                                            NSLocalizedDescriptionKey);
@@ -528,8 +533,7 @@ void OFHTTPRequest::failWithError(NSError* theError) {
             std::lock_guard<std::mutex> c(state().connectionsLock);
             if (connectionInfo_) {
                 connectionInfo_->removeObjectForKey("request");
-                auto& pool = state().connectionPool;
-                std::erase_if(pool, [&](const Ref<NSMutableDictionary>& r) { return r.get() == connectionInfo_.get(); });
+                dropFromPool(connectionInfo_);
             }
         }
         connectionCanBeReused_ = false;
@@ -695,7 +699,7 @@ void OFHTTPRequest::startRequest() {
             if (connectionInfo_ && matches(connectionInfo_)) {
                 auto* expires = NSCast<NSDate>(connectionInfo_->objectForKey("expires"));
                 if (expires && expires->timeIntervalSinceNow() < 0) {
-                    std::erase_if(pool, [&](const Ref<NSMutableDictionary>& r) { return r.get() == connectionInfo_.get(); });
+                    dropFromPool(connectionInfo_);
                     connectionInfo_ = nullptr;
                 }
             } else {
@@ -1103,8 +1107,7 @@ void OFHTTPRequest::handleStreamComplete() {
                 connectionInfo_->setObject(NSDate::dateWithTimeIntervalSinceNow(persistentConnectionTimeoutSeconds_), "expires");
             } else {
                 // A connection the server will not keep is no connection to come back to.
-                auto& pool = state().connectionPool;
-                std::erase_if(pool, [&](const Ref<NSMutableDictionary>& r) { return r.get() == connectionInfo_.get(); });
+                dropFromPool(connectionInfo_);
             }
         }
     }
@@ -1157,8 +1160,7 @@ bool OFHTTPRequest::retryUsingNewConnection() {
         std::lock_guard<std::mutex> c(state().connectionsLock);
         if (connectionInfo_) {
             connectionInfo_->removeObjectForKey("request");
-            auto& pool = state().connectionPool;
-            std::erase_if(pool, [&](const Ref<NSMutableDictionary>& r) { return r.get() == connectionInfo_.get(); });
+            dropFromPool(connectionInfo_);
             connectionInfo_ = nullptr;
         }
     }
