@@ -180,9 +180,7 @@ NSHTTPCookieStorage* NSHTTPCookieStorage::sharedHTTPCookieStorage() {
 void NSHTTPCookieStorage::setCookie(NSHTTPCookie* cookie) {
     if (!cookie) return;
     std::lock_guard<std::mutex> g(lock_);
-    std::erase_if(cookies_, [&](const Ref<NSHTTPCookie>& c) {
-        return c->name() == cookie->name() && c->domain() == cookie->domain() && c->path() == cookie->path();
-    });
+    std::erase_if(cookies_, [&](const Ref<NSHTTPCookie>& c) { return c->isSameCookie(cookie); });
     if (!cookie->isExpired(now1970())) cookies_.push_back(cookie);
 }
 
@@ -193,10 +191,7 @@ void NSHTTPCookieStorage::setCookies(NSArray* cookies, const NSURL*, const NSURL
 
 void NSHTTPCookieStorage::deleteCookie(NSHTTPCookie* cookie) {
     std::lock_guard<std::mutex> g(lock_);
-    std::erase_if(cookies_, [&](const Ref<NSHTTPCookie>& c) {
-        return c.get() == cookie || (cookie && c->name() == cookie->name() && c->domain() == cookie->domain() &&
-                                     c->path() == cookie->path());
-    });
+    std::erase_if(cookies_, [&](const Ref<NSHTTPCookie>& c) { return c.get() == cookie || c->isSameCookie(cookie); });
 }
 
 void NSHTTPCookieStorage::deleteAllCookies() {

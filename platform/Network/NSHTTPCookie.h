@@ -39,6 +39,10 @@ class NSHTTPCookie : public NSObject {
     // The cookie would be sent to this URL (domain, path, secure flag).
     bool matchesURL(const NSURL* url) const;
     bool isExpired(double now1970) const { return expires_ != 0 && expires_ <= now1970; }
+    // Same name, domain and path: the one replaces the other in a jar.
+    bool isSameCookie(const NSHTTPCookie* other) const {
+        return other && name_ == other->name_ && domain_ == other->domain_ && path_ == other->path_;
+    }
     std::string description() const override;
 
 private:

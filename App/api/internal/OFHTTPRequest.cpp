@@ -1337,12 +1337,11 @@ void OFHTTPRequest::applyCookieHeader() {
     if (useCookiePersistence_) {
         NSArray* stored = NSHTTPCookieStorage::sharedHTTPCookieStorage()->cookiesForURL(url_);
         for (NSObject* c : *stored) {
+            auto* add = NSCast<NSHTTPCookie>(c);
             bool present = false;
             for (NSObject* o : *requestCookies_) {
                 auto* have = NSCast<NSHTTPCookie>(o);
-                auto* add = NSCast<NSHTTPCookie>(c);
-                if (have && add && have->name() == add->name() && have->domain() == add->domain() && have->path() == add->path())
-                    present = true;
+                if (have && have->isSameCookie(add)) present = true;
             }
             if (!present) requestCookies_->addObject(c);
         }
@@ -1486,7 +1485,7 @@ void OFHTTPRequest::addSessionCookie(NSHTTPCookie* cookie) {
     NSMutableArray* list = sessionCookies();
     for (unsigned i = 0; i < list->count(); ++i) {
         auto* c = NSCast<NSHTTPCookie>(list->objectAtIndex(i));
-        if (c && c->domain() == cookie->domain() && c->path() == cookie->path() && c->name() == cookie->name()) {
+        if (c && c->isSameCookie(cookie)) {
             list->removeObjectAtIndex(i);
             break;
         }
