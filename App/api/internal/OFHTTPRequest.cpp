@@ -2049,14 +2049,7 @@ NSString* OFHTTPRequest::responseString() const {
     std::string_view bytes = data->view();
     if (responseEncoding_ == OFISOLatin1StringEncoding || responseEncoding_ == OFWindowsCP1252StringEncoding) {
         std::string utf8;
-        for (unsigned char c : bytes) {
-            if (c < 0x80) {
-                utf8 += static_cast<char>(c);
-            } else {
-                utf8 += static_cast<char>(0xC0 | (c >> 6));
-                utf8 += static_cast<char>(0x80 | (c & 0x3F));
-            }
-        }
+        for (unsigned char c : bytes) NSStr::appendUTF8(utf8, c);
         return NSString::stringWithString(utf8);
     }
     if (responseEncoding_ == OFASCIIStringEncoding) {

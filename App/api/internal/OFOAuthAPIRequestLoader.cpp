@@ -1,6 +1,7 @@
 #include "OFOAuthAPIRequestLoader.h"
 
 #include "Foundation/NSNotificationCenter.h"
+#include "Foundation/NSStringUtilities.h"
 #include "Network/NSHTTPURLResponse.h"
 #include "OFHTTPRequest.h"
 #include "OFLogging.h"
@@ -42,13 +43,7 @@ NSString* OFOAuthAPIRequestLoader::responseString() {
         std::string text(dataBuffer_->view());
         if (oauthResponse()->encoding() == OFISOLatin1StringEncoding) {
             std::string utf8;
-            for (unsigned char c : text) {
-                if (c < 0x80) utf8 += static_cast<char>(c);
-                else {
-                    utf8 += static_cast<char>(0xC0 | (c >> 6));
-                    utf8 += static_cast<char>(0x80 | (c & 0x3F));
-                }
-            }
+            for (unsigned char c : text) NSStr::appendUTF8(utf8, c);
             text = utf8;
         }
         dataAsString_ = NSString::stringWithString(text);
