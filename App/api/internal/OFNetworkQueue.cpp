@@ -193,28 +193,25 @@ void OFNetworkQueue::requestReceivedResponseHeaders(NSObject* request) {
     perform(requestDidReceiveResponseHeadersSelector_, request);
 }
 
-void OFNetworkQueue::requestFinished(NSObject* request) {
-    Ref<OFNetworkQueue> keep(this);
+void OFNetworkQueue::requestEnded(SEL selector, NSObject* request) {
     int left;
     {
         std::lock_guard<std::recursive_mutex> g(lock_);
         left = --requestsCount_;
     }
     updateNetworkActivityIndicator();
-    perform(requestDidFinishSelector_, request);
+    perform(selector, request);
     if (left == 0) perform(queueDidFinishSelector_, this);
+}
+
+void OFNetworkQueue::requestFinished(NSObject* request) {
+    Ref<OFNetworkQueue> keep(this);
+    requestEnded(requestDidFinishSelector_, request);
 }
 
 void OFNetworkQueue::requestFailed(NSObject* request) {
     Ref<OFNetworkQueue> keep(this);
-    int left;
-    {
-        std::lock_guard<std::recursive_mutex> g(lock_);
-        left = --requestsCount_;
-    }
-    updateNetworkActivityIndicator();
-    perform(requestDidFailSelector_, request);
-    if (left == 0) perform(queueDidFinishSelector_, this);
+    requestEnded(requestDidFailSelector_, request);
     if (shouldCancelAllRequestsOnFailure_ && requestsCount() >= 1) cancelAllOperations();
 }
 

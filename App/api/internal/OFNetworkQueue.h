@@ -97,6 +97,8 @@ private:
     void schedule();
     void operationEnded(OFHTTPRequest* request);
     void perform(SEL selector, NSObject* argument);
+    // A request finished or failed: the count, the indicator, the delegate, and the queue's end.
+    void requestEnded(SEL selector, NSObject* request);
     void addProgress(uint64_t& soFar, const uint64_t& total, NSObject* indicator, int64_t amount);
 
     mutable std::recursive_mutex lock_;
