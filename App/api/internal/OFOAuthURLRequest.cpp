@@ -3,7 +3,6 @@
 #include "Foundation/NSData.h"
 #include "Foundation/NSMutableData.h"
 #include "OFOAuthSignatureParameter.h"
-#include "OFSession.h"
 #include "OFSessionInfo.h"
 #include "OFSettings.h"
 #include "OFURLRequestParameter.h"
@@ -28,10 +27,7 @@ bool OFOAuthURLRequest::initWithURL(NSURL* url, const NSArray* parameters) {
     parameters_->addObject(param("info_client_device_locale", settings->clientLocale()));
     parameters_->addObject(param("session_id", session ? session->sessionId() : ""));
     // The session has no device before the client core runs, so no parental controls.
-    OFSession* clientSession = VuzoVedev::session();
-    bool parental = false;
-    (void)clientSession;
-    parameters_->addObject(param("parental_controls_enabled", parental ? "true" : "false"));
+    parameters_->addObject(param("parental_controls_enabled", "false"));
     method_ = "GET";
     return true;
 }
