@@ -107,6 +107,33 @@ TEST(OFFormDataRequest, URLEncodedAndMultipartBodies) {
     EXPECT_EQ(missing->fileData()->count(), 1u);
 }
 
+// The body's text is written in the encoding its header names.
+TEST(OFFormDataRequest, TextIsWrittenInTheNamedEncoding) {
+    struct Case {
+        unsigned encoding;
+        const char* charset;
+        std::string value;  // "\xC3\xA9t\xC3\xA9" as sent
+    };
+    const Case cases[] = {
+        {OFUTF8StringEncoding, "utf-8", "\xC3\xA9t\xC3\xA9"},
+        {OFISOLatin1StringEncoding, "iso-8859-1", "\xE9t\xE9"},
+        {OFASCIIStringEncoding, "us-ascii", "?t?"},
+        {OFUTF16StringEncoding, "utf-16", std::string("\x00\xE9\x00t\x00\xE9", 6)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.charset);
+        OFFormDataRequest* r = OFFormDataRequest::requestWithURL(url("http://example.com/form"));
+        r->setStringEncoding(c.encoding);
+        r->setPostFormat(OFMultipartFormDataPostFormat);
+        r->addPostValue(str("\xC3\xA9t\xC3\xA9"), "k");
+        const std::string body = builtBody(r);
+        EXPECT_NE(body.find(c.value), std::string::npos);
+        EXPECT_EQ(r->requestHeaders()->stringForKey("Content-Type"),
+                  std::string("multipart/form-data; charset=") + c.charset + "; boundary=0xKhTmLbOuNdArY");
+        std::filesystem::remove(r->postBodyFilePath());
+    }
+}
+
 TEST(OFFormDataRequest, PostsToAServer) {
     HTTPTestServer server;
     server.handle("/form", [](auto& req, auto& c) { c.respond(200, req.method + " " + req.header("Content-Type") + " " + req.body); });

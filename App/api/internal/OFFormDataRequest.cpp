@@ -194,6 +194,17 @@ void OFFormDataRequest::appendPostString(const std::string& text) {
         appendPostData(NSData::dataWithBytes(out.data(), out.size()));
         return;
     }
+    if (stringEncoding_ == OFUTF16StringEncoding) {
+        // The header names plain "utf-16": big-endian units without a byte-order
+        // mark, so that the pieces of one body join into one text.
+        std::string out;
+        for (char16_t unit : NSStr::toUTF16(text)) {
+            out += static_cast<char>(unit >> 8);
+            out += static_cast<char>(unit & 0xFF);
+        }
+        appendPostData(NSData::dataWithBytes(out.data(), out.size()));
+        return;
+    }
     appendPostData(NSData::dataWithBytes(text.data(), text.size()));
 }
 
