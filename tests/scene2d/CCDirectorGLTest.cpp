@@ -332,7 +332,45 @@ CCScene* windowProbeScene() {
     return scene;
 }
 
-class DirectorWindowTest : public DirectorGLTest, public testing::WithParamInterface<const char*> {};
+class DirectorWindowTest : public DirectorGLTest, public testing::WithParamInterface<const char*> {
+protected:
+    // A portrait view of the format given to the director, which then turns
+    // to landscape left with Retina enabled where the profile has it.
+    EAGLView* landscapeView(const std::string& format, GLuint depth) {
+        CCDirectorIOS* director = CCDirector::sharedDirector();
+        director->setDeviceOrientation(kCCOrientationPortrait);
+        EAGLView* view = EAGLView::viewWithFrame(UIScreen::mainScreen()->bounds(), format, depth, false, nullptr, false, 0);
+        EXPECT_NE(view, nullptr) << GLDisplay::shared().lastError();
+        if (!view) return nullptr;
+        view->layoutIfNeeded();
+        director->setOpenGLView(view);
+        director->setProjection(kCCProjection2D);
+        director->setDeviceOrientation(kCCOrientationLandscapeLeft);
+        director->enableRetinaDisplay(true);
+        view->layoutIfNeeded();
+        return view;
+    }
+
+    // One frame of the probe scene as presented, checked for the landscape
+    // window's size; the director is ended after. With BIRD_KEEP_SCREENSHOT
+    // the frame is written with `keepSuffix`.
+    std::vector<uint8_t> presentProbeFrame(NSManualClock& clock, const std::string& keepSuffix) {
+        CCDirectorIOS* director = CCDirector::sharedDirector();
+        director->runWithScene(windowProbeScene());
+        clock.advance(1.0 / 60);
+        director->drawScene();
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        int w = 0, h = 0;
+        std::vector<uint8_t> picture = presentedFrame(w, h);
+        EXPECT_EQ(w, static_cast<int>(480 * effectiveContentScaleFactor()));
+        EXPECT_EQ(h, static_cast<int>(320 * effectiveContentScaleFactor()));
+        if (const char* keep = getenv("BIRD_KEEP_SCREENSHOT"))
+            writeFramebufferPNG(std::string(keep) + "." + GetParam() + keepSuffix);
+        director->end();
+        CCDirector::purgeSharedDirector();
+        return picture;
+    }
+};
 
 // Where the window has the frame's pixels, an RGBA8 view without depth buffer
 // draws straight into it; the same view with a depth buffer draws into the
@@ -345,35 +383,15 @@ TEST_P(DirectorWindowTest, DrawingStraightIntoTheWindowShowsTheCopiedPicture) {
     for (int k = 0; k < 2; ++k) {
         const bool direct = k == 0;
         SCOPED_TRACE(direct ? "straight into the window" : "through the frame texture");
-        CCDirectorIOS* director = CCDirector::sharedDirector();
-        director->setDeviceOrientation(kCCOrientationPortrait);
-        EAGLView* view = EAGLView::viewWithFrame(UIScreen::mainScreen()->bounds(), kEAGLColorFormatRGBA8,
-                                                 direct ? 0 : GL_DEPTH_COMPONENT16_OES, false, nullptr, false, 0);
-        ASSERT_NE(view, nullptr) << GLDisplay::shared().lastError();
-        view->layoutIfNeeded();
-        director->setOpenGLView(view);
-        director->setProjection(kCCProjection2D);
-        director->setDeviceOrientation(kCCOrientationLandscapeLeft);
-        director->enableRetinaDisplay(true);
-        view->layoutIfNeeded();
+        EAGLView* view = landscapeView(kEAGLColorFormatRGBA8, direct ? 0 : GL_DEPTH_COMPONENT16_OES);
+        ASSERT_NE(view, nullptr);
         EXPECT_EQ(view->drawsIntoWindow(), direct);
         EXPECT_EQ(view->drawsIntoTexture(), !direct);
         GLint bound = -1;
         glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &bound);
         EXPECT_EQ(bound == 0, direct);
 
-        director->runWithScene(windowProbeScene());
-        clock.advance(1.0 / 60);
-        director->drawScene();
-        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-        int w = 0, h = 0;
-        pictures[k] = presentedFrame(w, h);
-        EXPECT_EQ(w, static_cast<int>(480 * effectiveContentScaleFactor()));
-        EXPECT_EQ(h, static_cast<int>(320 * effectiveContentScaleFactor()));
-        if (const char* keep = getenv("BIRD_KEEP_SCREENSHOT"))
-            writeFramebufferPNG(std::string(keep) + "." + GetParam() + (direct ? ".direct.png" : ".copied.png"));
-        director->end();
-        CCDirector::purgeSharedDirector();
+        pictures[k] = presentProbeFrame(clock, direct ? ".direct.png" : ".copied.png");
     }
     // The same pixels: outlines, point and layer exactly, the smoothly
     // sampled turned sprite within one step of rounding.
@@ -399,17 +417,8 @@ TEST_P(DirectorWindowTest, An565FrameTextureShowsTheRenderbuffersPicture) {
     for (int k = 0; k < 2; ++k) {
         const bool texture = k == 0;
         SCOPED_TRACE(texture ? "through the frame texture" : "copied from the renderbuffer");
-        CCDirectorIOS* director = CCDirector::sharedDirector();
-        director->setDeviceOrientation(kCCOrientationPortrait);
-        EAGLView* view = EAGLView::viewWithFrame(UIScreen::mainScreen()->bounds(), kEAGLColorFormatRGB565, 0, false,
-                                                 nullptr, false, 0);
-        ASSERT_NE(view, nullptr) << GLDisplay::shared().lastError();
-        view->layoutIfNeeded();
-        director->setOpenGLView(view);
-        director->setProjection(kCCProjection2D);
-        director->setDeviceOrientation(kCCOrientationLandscapeLeft);
-        director->enableRetinaDisplay(true);
-        view->layoutIfNeeded();
+        EAGLView* view = landscapeView(kEAGLColorFormatRGB565, 0);
+        ASSERT_NE(view, nullptr);
         EXPECT_FALSE(view->drawsIntoWindow());
         ASSERT_TRUE(view->drawsIntoTexture());
         auto* renderer = static_cast<ES1Renderer*>(view->renderer());
@@ -422,16 +431,7 @@ TEST_P(DirectorWindowTest, An565FrameTextureShowsTheRenderbuffersPicture) {
         // Code may still draw into the renderer's renderbuffer; it is copied.
         if (!texture) glBindFramebufferOES(GL_FRAMEBUFFER_OES, renderer->defaultFrameBuffer());
 
-        director->runWithScene(windowProbeScene());
-        clock.advance(1.0 / 60);
-        director->drawScene();
-        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-        int w = 0, h = 0;
-        pictures[k] = presentedFrame(w, h);
-        EXPECT_EQ(w, static_cast<int>(480 * effectiveContentScaleFactor()));
-        EXPECT_EQ(h, static_cast<int>(320 * effectiveContentScaleFactor()));
-        director->end();
-        CCDirector::purgeSharedDirector();
+        pictures[k] = presentProbeFrame(clock, texture ? ".565-texture.png" : ".565-copied.png");
     }
     // Widening five or six bits to eight rounds in one path and truncates in
     // the other: one step at most, on any channel.

@@ -189,12 +189,15 @@ CCSprite* CCTMXLayer::reusedTileFor(uint32_t gid, CGPoint pos) {
             NSMake<CCSprite>([&](CCSprite* s) { return s->initWithBatchNodeRectInPixels(this, rect); }));
     else
         reusedTile_->initWithBatchNodeRectInPixels(this, rect);
-    CCSprite* tile = reusedTile_.get();
+    placeTile(reusedTile_.get(), pos);
+    return reusedTile_.get();
+}
+
+void CCTMXLayer::placeTile(CCSprite* tile, CGPoint pos) const {
     tile->setPositionInPixels(positionAt(pos));
     tile->setVertexZ(static_cast<float>(vertexZForPos(pos)));
     tile->setAnchorPoint(CGPointZero);
     tile->setOpacity(opacity_);
-    return tile;
 }
 
 CCSprite* CCTMXLayer::appendTileForGID(uint32_t gid, CGPoint pos) {
@@ -255,10 +258,7 @@ CCSprite* CCTMXLayer::tileAt(CGPoint pos) {
     const CGRect rect = tileset_->rectForGID(gid);
     Ref<CCSprite> tile = Ref<CCSprite>::adopt(
         NSMake<CCSprite>([&](CCSprite* s) { return s->initWithBatchNodeRectInPixels(this, rect); }));
-    tile->setPositionInPixels(positionAt(pos));
-    tile->setVertexZ(static_cast<float>(vertexZForPos(pos)));
-    tile->setAnchorPoint(CGPointZero);
-    tile->setOpacity(opacity_);
+    placeTile(tile.get(), pos);
     addSpriteWithoutQuad(tile.get(), atlasIndexForExistantZ(z), static_cast<int>(z));
     return tile.get();
 }

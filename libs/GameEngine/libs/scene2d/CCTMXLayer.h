@@ -97,8 +97,10 @@ private:
     CGPoint positionForOrthoAt(CGPoint pos) const;
     CGPoint positionForIsoAt(CGPoint pos) const;
     CGPoint positionForHexAt(CGPoint pos) const;
-    // The scratch sprite made ready for a cell: the GID's rectangle, the
-    // cell's position and vertex z, anchor (0, 0), the layer's opacity.
+    // A tile sprite placed on a cell: the cell's position and vertex z,
+    // anchor (0, 0), the layer's opacity.
+    void placeTile(CCSprite* tile, CGPoint pos) const;
+    // The scratch sprite with the GID's rectangle, placed on the cell.
     CCSprite* reusedTileFor(uint32_t gid, CGPoint pos);
     CCSprite* appendTileForGID(uint32_t gid, CGPoint pos);
     CCSprite* insertTileForGID(uint32_t gid, CGPoint pos);

@@ -7,13 +7,20 @@ NS_IMPLEMENT_CLASS(CCTMXTilesetInfo, NSObject)
 namespace {
 // More tiles across than any texture can hold; keeps the counts in range.
 constexpr float kMaxTilesAcross = 65536;
+
+// Whole tiles along one side of the image: 0 when none fits (or a size is
+// not a number), at most kMaxTilesAcross.
+uint32_t tilesFitting(float image, float tile, float margin, float spacing) {
+    const float n = (image - margin * 2 + spacing) / (tile + spacing);
+    if (!(n >= 1)) return 0;
+    return n < kMaxTilesAcross ? static_cast<uint32_t>(n) : static_cast<uint32_t>(kMaxTilesAcross);
+}
 }  // namespace
 
 int CCTMXTilesetInfo::tilesPerRow() const {
-    const float perRow = (imageSize_.width - static_cast<float>(margin_) * 2 + static_cast<float>(spacing_)) /
-                         (tileSize_.width + static_cast<float>(spacing_));
-    if (!(perRow >= 1)) return 1;
-    return perRow < kMaxTilesAcross ? static_cast<int>(perRow) : static_cast<int>(kMaxTilesAcross);
+    const uint32_t perRow =
+        tilesFitting(imageSize_.width, tileSize_.width, static_cast<float>(margin_), static_cast<float>(spacing_));
+    return perRow ? static_cast<int>(perRow) : 1;
 }
 
 CGRect CCTMXTilesetInfo::rectForGID(uint32_t gid) const {
@@ -29,12 +36,7 @@ CGRect CCTMXTilesetInfo::rectForGID(uint32_t gid) const {
 }
 
 uint32_t CCTMXTilesetInfo::tileCount() const {
-    auto fit = [](float image, float tile, float margin, float spacing) {
-        const float n = (image - margin * 2 + spacing) / (tile + spacing);
-        if (!(n >= 1)) return 0u;
-        return n < kMaxTilesAcross ? static_cast<uint32_t>(n) : static_cast<uint32_t>(kMaxTilesAcross);
-    };
-    const uint32_t across = fit(imageSize_.width, tileSize_.width, float(margin_), float(spacing_));
-    const uint32_t down = fit(imageSize_.height, tileSize_.height, float(margin_), float(spacing_));
-    return across * down;
+    const float margin = static_cast<float>(margin_), spacing = static_cast<float>(spacing_);
+    return tilesFitting(imageSize_.width, tileSize_.width, margin, spacing) *
+           tilesFitting(imageSize_.height, tileSize_.height, margin, spacing);
 }

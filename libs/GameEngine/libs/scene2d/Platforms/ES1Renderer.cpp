@@ -8,6 +8,7 @@
 #include "Foundation/NSStringFormat.h"
 #include "GL/GLDisplay.h"
 #include "QuartzCore/CAEAGLLayer.h"
+#include "Support/CGPointExtension.h"
 
 NS_IMPLEMENT_CLASS(ES1Renderer, NSObject)
 
@@ -128,11 +129,7 @@ bool ES1Renderer::resizeFromLayer(CAEAGLLayer* layer) {
 bool ES1Renderer::resizeFrameTexture() {
     if (backingWidth_ <= 0 || backingHeight_ <= 0) return false;
     const bool npot = GLHasExtension("GL_OES_texture_npot") || GLHasExtension("GL_ARB_texture_non_power_of_two");
-    auto size = [npot](GLint v) {
-        GLint p = 1;
-        while (p < v) p <<= 1;
-        return npot ? v : p;
-    };
+    auto size = [npot](GLint v) { return npot ? v : static_cast<GLint>(nextPowerOfTwo(static_cast<unsigned>(v))); };
     const GLint tw = size(backingWidth_), th = size(backingHeight_);
     // The engine keeps track of its bound texture: leave it as it was.
     GLint bound = 0;
