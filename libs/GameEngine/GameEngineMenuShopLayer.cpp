@@ -31,14 +31,10 @@ CGPoint logicalPoint(UITouch* touch) {
     return GameEngineDevice::Instance()->convertTouchToLogical(touch->locationInView(touch->view()));
 }
 
-// Whether the point lies on the sprite's box grown by 10 points left and
-// right and 5 at the top and bottom, and the sprite is fully opaque.
+// A hit on the sprite's button area while it is shown fully opaque.
 bool activeHit(CCSprite* sprite, CGPoint point) {
-    if (!sprite || !sprite->visible() || sprite->opacity() != 255) return false;
-    const CGPoint at = sprite->position();
-    const CGSize size = sprite->contentSize();
-    return CGRectContainsPoint(
-        CGRectMake(at.x - size.width / 2 - 10, at.y - size.height / 2 - 5, size.width + 20, size.height + 10), point);
+    return sprite && sprite->visible() && sprite->opacity() == 255 &&
+           GameEngineNodeProtocol::hitsListButton(sprite, point);
 }
 }  // namespace
 
