@@ -8,7 +8,6 @@
 #include "GameEngineAudio.h"
 #include "GameEngineDevice.h"
 #include "GameEngineScene.h"
-#include "Platforms/CCTouchDispatcher.h"
 #include "UIKit/UIEvent.h"
 #include "UIKit/UITouch.h"
 
@@ -100,10 +99,6 @@ void GameEngineMenuMoreGamesLayer::back() { backToMenu(); }
 
 void GameEngineMenuMoreGamesLayer::backToMenu() {
     if (GameEngineScene* scene = sceneDelegate()) scene->showLayerWithName("LrMenu", {layerName()});
-}
-
-void GameEngineMenuMoreGamesLayer::registerWithTouchDispatcher() {
-    CCTouchDispatcher::sharedDispatcher()->addTargetedDelegate(this, 0, true);
 }
 
 namespace {

@@ -4,7 +4,6 @@
 #include "GameEngineAudio.h"
 #include "GameEngineDevice.h"
 #include "GameEngineScene.h"
-#include "Platforms/CCTouchDispatcher.h"
 #include "UIKit/UIAlertView.h"
 #include "UIKit/UIEvent.h"
 #include "UIKit/UITouch.h"
@@ -61,10 +60,6 @@ GameEngineMenuShopLayer::~GameEngineMenuShopLayer() {
 }
 
 GameEngineInAppPurchase* GameEngineMenuShopLayer::service() const { return GameEngineInAppPurchase::Instance(); }
-
-void GameEngineMenuShopLayer::registerWithTouchDispatcher() {
-    CCTouchDispatcher::sharedDispatcher()->addTargetedDelegate(this, 0, true);
-}
 
 void GameEngineMenuShopLayer::show() {
     if (visible()) return;
