@@ -3,10 +3,10 @@
 #include "Foundation/NSLog.h"
 #include "GameEngineAudio.h"
 #include "GameEngineDevice.h"
+#include "GameEngineGL.h"
 #include "GameEngineScene.h"
 #include "UIKit/UIAlertView.h"
 #include "UIKit/UIEvent.h"
-#include "UIKit/UITouch.h"
 
 NS_IMPLEMENT_CLASS(GameEngineMenuShopLayer, GameEngineMenuLayer,
     cls.method("ccTouchMoved:withEvent:", &GameEngineMenuShopLayer::ccTouchMoved);
@@ -24,10 +24,6 @@ CCSprite* layerSprite(CCLayer* layer, const char* file) {
 
 void showAlert(const std::string& title, const std::string& message) {
     UIAlertView::alertWithTitle(title, message, nullptr, "Back", {})->show();
-}
-
-CGPoint logicalPoint(UITouch* touch) {
-    return GameEngineDevice::Instance()->convertTouchToLogical(touch->locationInView(touch->view()));
 }
 
 // A hit on the sprite's button area while it is shown fully opaque.
@@ -162,15 +158,15 @@ void GameEngineMenuShopLayer::relayout() {
 
 bool GameEngineMenuShopLayer::ccTouchBegan(UITouch* touch, UIEvent*) {
     if (!visible()) return false;
-    return touchBeganAt(logicalPoint(touch));
+    return touchBeganAt(GameEngineGL::Instance()->getGLPointFromTouch(touch));
 }
 
 void GameEngineMenuShopLayer::ccTouchMoved(UITouch* touch, UIEvent*) {
-    if (visible()) touchMovedTo(logicalPoint(touch));
+    if (visible()) touchMovedTo(GameEngineGL::Instance()->getGLPointFromTouch(touch));
 }
 
 void GameEngineMenuShopLayer::ccTouchEnded(UITouch* touch, UIEvent*) {
-    if (visible()) touchEndedAt(logicalPoint(touch));
+    if (visible()) touchEndedAt(GameEngineGL::Instance()->getGLPointFromTouch(touch));
 }
 
 bool GameEngineMenuShopLayer::touchBeganAt(CGPoint point) {
