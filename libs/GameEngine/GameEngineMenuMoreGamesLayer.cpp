@@ -7,10 +7,9 @@
 #include "Foundation/NSLog.h"
 #include "GameEngineAudio.h"
 #include "GameEngineDevice.h"
+#include "GameEngineGL.h"
 #include "GameEngineScene.h"
-#include "Platforms/CCTouchDispatcher.h"
 #include "UIKit/UIEvent.h"
-#include "UIKit/UITouch.h"
 
 NS_IMPLEMENT_CLASS(GameEngineMenuMoreGamesLayer, GameEngineMenuLayer,
     cls.method("ccTouchMoved:withEvent:", &GameEngineMenuMoreGamesLayer::ccTouchMoved);
@@ -102,27 +101,17 @@ void GameEngineMenuMoreGamesLayer::backToMenu() {
     if (GameEngineScene* scene = sceneDelegate()) scene->showLayerWithName("LrMenu", {layerName()});
 }
 
-void GameEngineMenuMoreGamesLayer::registerWithTouchDispatcher() {
-    CCTouchDispatcher::sharedDispatcher()->addTargetedDelegate(this, 0, true);
-}
-
-namespace {
-CGPoint logicalPoint(UITouch* touch) {
-    return GameEngineDevice::Instance()->convertTouchToLogical(touch->locationInView(touch->view()));
-}
-}  // namespace
-
 bool GameEngineMenuMoreGamesLayer::ccTouchBegan(UITouch* touch, UIEvent*) {
     if (!visible()) return false;
-    return touchBeganAt(logicalPoint(touch));
+    return touchBeganAt(GameEngineGL::Instance()->getGLPointFromTouch(touch));
 }
 
 void GameEngineMenuMoreGamesLayer::ccTouchMoved(UITouch* touch, UIEvent*) {
-    if (visible()) touchMovedTo(logicalPoint(touch));
+    if (visible()) touchMovedTo(GameEngineGL::Instance()->getGLPointFromTouch(touch));
 }
 
 void GameEngineMenuMoreGamesLayer::ccTouchEnded(UITouch* touch, UIEvent*) {
-    if (visible()) touchEndedAt(logicalPoint(touch));
+    if (visible()) touchEndedAt(GameEngineGL::Instance()->getGLPointFromTouch(touch));
 }
 
 bool GameEngineMenuMoreGamesLayer::touchBeganAt(CGPoint point) {

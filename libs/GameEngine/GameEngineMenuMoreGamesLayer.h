@@ -32,7 +32,6 @@ class GameEngineMenuMoreGamesLayer : public GameEngineMenuLayer {
     void back();
     virtual void backToMenu();
 
-    void registerWithTouchDispatcher() override;
     bool ccTouchBegan(UITouch* touch, UIEvent* event) override;
     void ccTouchMoved(UITouch* touch, UIEvent* event) override;
     void ccTouchEnded(UITouch* touch, UIEvent* event) override;

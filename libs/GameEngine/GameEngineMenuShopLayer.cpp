@@ -3,11 +3,10 @@
 #include "Foundation/NSLog.h"
 #include "GameEngineAudio.h"
 #include "GameEngineDevice.h"
+#include "GameEngineGL.h"
 #include "GameEngineScene.h"
-#include "Platforms/CCTouchDispatcher.h"
 #include "UIKit/UIAlertView.h"
 #include "UIKit/UIEvent.h"
-#include "UIKit/UITouch.h"
 
 NS_IMPLEMENT_CLASS(GameEngineMenuShopLayer, GameEngineMenuLayer,
     cls.method("ccTouchMoved:withEvent:", &GameEngineMenuShopLayer::ccTouchMoved);
@@ -27,18 +26,10 @@ void showAlert(const std::string& title, const std::string& message) {
     UIAlertView::alertWithTitle(title, message, nullptr, "Back", {})->show();
 }
 
-CGPoint logicalPoint(UITouch* touch) {
-    return GameEngineDevice::Instance()->convertTouchToLogical(touch->locationInView(touch->view()));
-}
-
-// Whether the point lies on the sprite's box grown by 10 points left and
-// right and 5 at the top and bottom, and the sprite is fully opaque.
+// A hit on the sprite's button area while it is shown fully opaque.
 bool activeHit(CCSprite* sprite, CGPoint point) {
-    if (!sprite || !sprite->visible() || sprite->opacity() != 255) return false;
-    const CGPoint at = sprite->position();
-    const CGSize size = sprite->contentSize();
-    return CGRectContainsPoint(
-        CGRectMake(at.x - size.width / 2 - 10, at.y - size.height / 2 - 5, size.width + 20, size.height + 10), point);
+    return sprite && sprite->visible() && sprite->opacity() == 255 &&
+           GameEngineNodeProtocol::hitsListButton(sprite, point);
 }
 }  // namespace
 
@@ -65,10 +56,6 @@ GameEngineMenuShopLayer::~GameEngineMenuShopLayer() {
 }
 
 GameEngineInAppPurchase* GameEngineMenuShopLayer::service() const { return GameEngineInAppPurchase::Instance(); }
-
-void GameEngineMenuShopLayer::registerWithTouchDispatcher() {
-    CCTouchDispatcher::sharedDispatcher()->addTargetedDelegate(this, 0, true);
-}
 
 void GameEngineMenuShopLayer::show() {
     if (visible()) return;
@@ -171,15 +158,15 @@ void GameEngineMenuShopLayer::relayout() {
 
 bool GameEngineMenuShopLayer::ccTouchBegan(UITouch* touch, UIEvent*) {
     if (!visible()) return false;
-    return touchBeganAt(logicalPoint(touch));
+    return touchBeganAt(GameEngineGL::Instance()->getGLPointFromTouch(touch));
 }
 
 void GameEngineMenuShopLayer::ccTouchMoved(UITouch* touch, UIEvent*) {
-    if (visible()) touchMovedTo(logicalPoint(touch));
+    if (visible()) touchMovedTo(GameEngineGL::Instance()->getGLPointFromTouch(touch));
 }
 
 void GameEngineMenuShopLayer::ccTouchEnded(UITouch* touch, UIEvent*) {
-    if (visible()) touchEndedAt(logicalPoint(touch));
+    if (visible()) touchEndedAt(GameEngineGL::Instance()->getGLPointFromTouch(touch));
 }
 
 bool GameEngineMenuShopLayer::touchBeganAt(CGPoint point) {

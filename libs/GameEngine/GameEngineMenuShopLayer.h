@@ -26,7 +26,6 @@ class GameEngineMenuShopLayer : public GameEngineMenuLayer,
     bool initFromDict(const std::string& fileName, const std::string& layerName) override;
     ~GameEngineMenuShopLayer() override;
 
-    void registerWithTouchDispatcher() override;
     void show() override;
     void hide() override;
     void back();

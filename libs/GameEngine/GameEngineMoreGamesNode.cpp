@@ -62,12 +62,7 @@ void GameEngineMoreGamesNode::setYPosition(int y) {
 }
 
 bool GameEngineMoreGamesNode::handleTouch(CGPoint point) {
-    if (!spriteGetIt_) return false;
-    const CGPoint at = spriteGetIt_->position();
-    const CGSize size = spriteGetIt_->contentSize();
-    const CGRect area = CGRectMake(at.x - size.width / 2 - 10, at.y - size.height / 2 - 5, size.width + 20,
-                                   size.height + 10);
-    if (!CGRectContainsPoint(area, point)) return false;
+    if (!spriteGetIt_ || !GameEngineNodeProtocol::hitsListButton(spriteGetIt_.get(), point)) return false;
     GameEngineAudio::Instance()->playEffect("click.wav");
     UIApplication::sharedApplication()->openURL(iTunesPath_);
     return true;

@@ -1,6 +1,7 @@
 #include "GameEngineNodeProtocol.h"
 
 #include "CCLabelBMFont.h"
+#include "CCNode.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/NSString.h"
@@ -38,4 +39,11 @@ CCLabelBMFont* GameEngineNodeProtocol::labelOrNull(const std::string& text, cons
         NSLog("%s: font \"%s\" could not be read (%s)", context, font, e.reason());
         return nullptr;
     }
+}
+
+bool GameEngineNodeProtocol::hitsListButton(CCNode* node, CGPoint point) {
+    const CGPoint at = node->position();
+    const CGSize size = node->contentSize();
+    return CGRectContainsPoint(
+        CGRectMake(at.x - size.width / 2 - 10, at.y - size.height / 2 - 5, size.width + 20, size.height + 10), point);
 }

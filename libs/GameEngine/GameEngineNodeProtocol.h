@@ -45,6 +45,10 @@ public:
     // A bitmap-font label, or nullptr after logging `context` and why (a
     // missing or unreadable font file). The caller adds it.
     static CCLabelBMFont* labelOrNull(const std::string& text, const std::string& font, const std::string& context);
+    // Whether the point lies on the node's box centred on its position, grown
+    // by 10 points left and right and 5 at the top and bottom: the generous
+    // hit area of the list screens' buttons.
+    static bool hitsListButton(CCNode* node, CGPoint point);
 
 protected:
     std::string name_;

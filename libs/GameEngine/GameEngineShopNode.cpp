@@ -84,11 +84,7 @@ void GameEngineShopNode::update() {
 
 bool GameEngineShopNode::handleTouch(CGPoint point) {
     if (!spriteGetIt_ || spriteGetIt_->opacity() != 255) return false;
-    const CGPoint at = spriteGetIt_->position();
-    const CGSize size = spriteGetIt_->contentSize();
-    const CGRect area = CGRectMake(at.x - size.width / 2 - 10, at.y - size.height / 2 - 5, size.width + 20,
-                                   size.height + 10);
-    if (!CGRectContainsPoint(area, point)) return false;
+    if (!GameEngineNodeProtocol::hitsListButton(spriteGetIt_.get(), point)) return false;
     GameEngineAudio::Instance()->playEffect("click.wav");
     if (layer_) layer_->purchaseProductClicked(this);
     return true;
