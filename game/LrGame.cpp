@@ -22,6 +22,7 @@
 #include "GameEngineStorage.h"
 #include "GameEngineVuzovedev.h"
 #include "GameHelper.h"
+#include "LrBase.h"
 #include "Nest.h"
 #include "Plane.h"
 #include "ScGame.h"
@@ -109,15 +110,7 @@ bool LrGame::init() {
     spTutorial2_ = nullptr;
     isShowingTutorial_ = false;
 
-    if (device->isIPad() && spriteBush1_ && spriteBush2_ && spriteBush1_->scaleX() == 1.0f) {
-        const float sy = device->fixAspectRatioPositionForY(1.0f);
-        spriteBush1_->setScaleX(device->fixAspectRatioPositionForX(1.0f));
-        spriteBush1_->setScaleY(sy);
-        spriteBush1_->setPosition(device->fixAspectRatioPositionForPoint(spriteBush1_->position()));
-        spriteBush2_->setScaleX(device->fixAspectRatioPositionForX(1.005f));
-        spriteBush2_->setScaleY(sy);
-        spriteBush2_->setPosition(device->fixAspectRatioPositionForPoint(spriteBush2_->position()));
-    }
+    LrBase::fitBushesToDevice(spriteBush1_.get(), spriteBush2_.get());
     return true;
 }
 
