@@ -1,6 +1,7 @@
 #include "LrGame.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "Bird.h"
 #include "BirdType.h"
@@ -23,6 +24,7 @@
 #include "GameEngineVuzovedev.h"
 #include "GameHelper.h"
 #include "LrBase.h"
+#include "LrSummary.h"
 #include "Nest.h"
 #include "Plane.h"
 #include "ScGame.h"
@@ -45,13 +47,9 @@ void unlockAchievement(const char* identifier) { GameEngineVuzovedev::Instance()
 void incSpecialRatingCounter() { GameEngineStatistics::Instance()->incSpecialRatingCounter(); }
 
 // The summary's words for a death reason, for the log.
-const char* deathText(int reason) {
-    switch (reason) {
-    case GameHelperDeathReasonSpike: return "Crashed!";
-    case GameHelperDeathReasonPlane: return "Hit by the plane!";
-    case GameHelperDeathReasonGround: return "Hit ground too hard!";
-    default: return "alive";
-    }
+std::string deathText(int reason) {
+    std::string text = LrSummary::deathMessage(reason);
+    return text.empty() ? "alive" : text;
 }
 
 int nextLeafChange() { return static_cast<int>(random() % 25 + 8); }
@@ -447,7 +445,7 @@ void LrGame::handleBirdDeath() {
     gh_->setFinalScore(stats_->score());
     bird_->fallDown();
     NSLog("LrGame: the bird died at frame %lu after %lu steps of flight, %d m: %s", stepCount_,
-          stepCount_ - runStartStep_, gh_->finalScore(), deathText(gh_->deathReason()));
+          stepCount_ - runStartStep_, gh_->finalScore(), deathText(gh_->deathReason()).c_str());
 }
 
 void LrGame::handleSpikeTouch() {
