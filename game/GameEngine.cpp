@@ -20,9 +20,8 @@ std::vector<GameEngine::Product> GameEngine::products(bool isPad) {
 void GameEngine::registerInAppPurchaseProducts() {
     GameEngineInAppPurchase* store = GameEngineInAppPurchase::Instance();
     for (const Product& p : products(GameEngineDevice::Instance()->isIPad())) {
-        GameEngineInAppProduct* product = NSMakeAutoreleased<GameEngineInAppProduct>(
-            [&](GameEngineInAppProduct* o) { return o->initWithProductId(p.productId, p.imagePath, p.consumable); });
-        if (product) store->addProduct(product);
+        if (GameEngineInAppProduct* product = GameEngineInAppProduct::productWithId(p.productId, p.imagePath, p.consumable))
+            store->addProduct(product);
     }
 }
 

@@ -75,11 +75,11 @@ void LrBase::darkenBushes(CCSprite* bush1, CCSprite* bush2) {
     }
 }
 
-CCSprite* LrBase::addPaper(CCNode* layer) {
+CCSprite* LrBase::addPaper(CCNode* layer, int z) {
     GameEngineDevice* device = GameEngineDevice::Instance();
     CCSprite* paper = CCSprite::spriteWithFile(device->isIPad() ? "backPad_l4.pvr" : "back_l4.pvr");
     if (!paper) return nullptr;
     paper->setPosition(device->logicalScreenCenter());
-    layer->addChild(paper, -1);
+    layer->addChild(paper, z);
     return paper;
 }

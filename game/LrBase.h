@@ -22,8 +22,9 @@ class LrBase : public GameEngineMenuLayer {
     // stretched and placed for the wider screen as the play layer's are.
     static void fitBushesToDevice(CCSprite* bush1, CCSprite* bush2);
     // The background paper of a full-screen screen ("backPad_l4.pvr" on an
-    // iPad, else "back_l4.pvr") at the screen centre, z -1.
-    static CCSprite* addPaper(CCNode* layer);
+    // iPad, else "back_l4.pvr") at the screen centre, behind the layer's own
+    // nodes by default.
+    static CCSprite* addPaper(CCNode* layer, int z = -1);
     // Full opacity and no tint.
     static void brightenBushes(CCSprite* bush1, CCSprite* bush2);
     // Over 0.5 s to the dark tint of a bush behind the play.

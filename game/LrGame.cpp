@@ -1,6 +1,7 @@
 #include "LrGame.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "Bird.h"
 #include "BirdType.h"
@@ -22,6 +23,8 @@
 #include "GameEngineStorage.h"
 #include "GameEngineVuzovedev.h"
 #include "GameHelper.h"
+#include "LrBase.h"
+#include "LrSummary.h"
 #include "Nest.h"
 #include "Plane.h"
 #include "ScGame.h"
@@ -44,13 +47,9 @@ void unlockAchievement(const char* identifier) { GameEngineVuzovedev::Instance()
 void incSpecialRatingCounter() { GameEngineStatistics::Instance()->incSpecialRatingCounter(); }
 
 // The summary's words for a death reason, for the log.
-const char* deathText(int reason) {
-    switch (reason) {
-    case GameHelperDeathReasonSpike: return "Crashed!";
-    case GameHelperDeathReasonPlane: return "Hit by the plane!";
-    case GameHelperDeathReasonGround: return "Hit ground too hard!";
-    default: return "alive";
-    }
+std::string deathText(int reason) {
+    std::string text = LrSummary::deathMessage(reason);
+    return text.empty() ? "alive" : text;
 }
 
 int nextLeafChange() { return static_cast<int>(random() % 25 + 8); }
@@ -109,15 +108,7 @@ bool LrGame::init() {
     spTutorial2_ = nullptr;
     isShowingTutorial_ = false;
 
-    if (device->isIPad() && spriteBush1_ && spriteBush2_ && spriteBush1_->scaleX() == 1.0f) {
-        const float sy = device->fixAspectRatioPositionForY(1.0f);
-        spriteBush1_->setScaleX(device->fixAspectRatioPositionForX(1.0f));
-        spriteBush1_->setScaleY(sy);
-        spriteBush1_->setPosition(device->fixAspectRatioPositionForPoint(spriteBush1_->position()));
-        spriteBush2_->setScaleX(device->fixAspectRatioPositionForX(1.005f));
-        spriteBush2_->setScaleY(sy);
-        spriteBush2_->setPosition(device->fixAspectRatioPositionForPoint(spriteBush2_->position()));
-    }
+    LrBase::fitBushesToDevice(spriteBush1_.get(), spriteBush2_.get());
     return true;
 }
 
@@ -454,7 +445,7 @@ void LrGame::handleBirdDeath() {
     gh_->setFinalScore(stats_->score());
     bird_->fallDown();
     NSLog("LrGame: the bird died at frame %lu after %lu steps of flight, %d m: %s", stepCount_,
-          stepCount_ - runStartStep_, gh_->finalScore(), deathText(gh_->deathReason()));
+          stepCount_ - runStartStep_, gh_->finalScore(), deathText(gh_->deathReason()).c_str());
 }
 
 void LrGame::handleSpikeTouch() {

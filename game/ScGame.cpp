@@ -1,7 +1,6 @@
 #include "ScGame.h"
 
-#include "CCSprite.h"
-#include "GameEngineDevice.h"
+#include "LrBase.h"
 
 NS_IMPLEMENT_CLASS(ScGame, CCScene)
 
@@ -41,13 +40,7 @@ bool ScGame::init() {
     return true;
 }
 
-void ScGame::addPaper() {
-    GameEngineDevice* device = GameEngineDevice::Instance();
-    CCSprite* paper = CCSprite::spriteWithFile(device->isIPad() ? "backPad_l4.pvr" : "back_l4.pvr");
-    if (!paper) return;
-    paper->setPosition(device->logicalScreenCenter());
-    addChild(paper);
-}
+void ScGame::addPaper() { LrBase::addPaper(this, 0); }
 
 namespace {
 // Screens missing from a broken bundle are null: nothing to show or hide.

@@ -60,10 +60,12 @@ std::vector<CGRect> g_midRunQuads;
 // sprites are its quads, so they are not counted again.
 void quadRects(CCNode* node, std::vector<CGRect>& out) {
     const CGAffineTransform toScreen = node->nodeToWorldTransform();
-    auto add = [&](const float (&x)[4], const float (&y)[4]) {
+    // Sprite quads (3D vertices) and particle quads (2D) alike.
+    auto add = [&](const auto& q) {
         float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-        for (int k = 0; k < 4; ++k) {
-            const CGPoint p = CGPointApplyAffineTransform(CGPointMake(x[k], y[k]), toScreen);
+        for (const auto* corner : {&q.bl, &q.br, &q.tl, &q.tr}) {
+            const CGPoint p =
+                CGPointApplyAffineTransform(CGPointMake(corner->vertices.x, corner->vertices.y), toScreen);
             x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
         }
         x0 = std::max(x0, 0.0f), y0 = std::max(y0, 0.0f);
@@ -72,11 +74,7 @@ void quadRects(CCNode* node, std::vector<CGRect>& out) {
     };
     auto addQuads = [&](CCTextureAtlas* atlas) {
         if (!atlas) return;
-        for (unsigned i = 0; i < atlas->totalQuads(); ++i) {
-            const ccV3F_C4B_T2F_Quad& q = atlas->quads()[i];
-            add({q.bl.vertices.x, q.br.vertices.x, q.tl.vertices.x, q.tr.vertices.x},
-                {q.bl.vertices.y, q.br.vertices.y, q.tl.vertices.y, q.tr.vertices.y});
-        }
+        for (unsigned i = 0; i < atlas->totalQuads(); ++i) add(atlas->quads()[i]);
     };
     if (!node->visible()) return;
     if (auto* batch = dynamic_cast<CCSpriteBatchNode*>(node)) {
@@ -86,15 +84,9 @@ void quadRects(CCNode* node, std::vector<CGRect>& out) {
     if (auto* atlasNode = dynamic_cast<CCAtlasNode*>(node)) {
         addQuads(atlasNode->textureAtlas());
     } else if (auto* particles = dynamic_cast<CCParticleSystemQuad*>(node)) {
-        for (unsigned i = 0; i < particles->particleCount(); ++i) {
-            const ccV2F_C4B_T2F_Quad& q = particles->quads()[i];
-            add({q.bl.vertices.x, q.br.vertices.x, q.tl.vertices.x, q.tr.vertices.x},
-                {q.bl.vertices.y, q.br.vertices.y, q.tl.vertices.y, q.tr.vertices.y});
-        }
+        for (unsigned i = 0; i < particles->particleCount(); ++i) add(particles->quads()[i]);
     } else if (auto* sprite = dynamic_cast<CCSprite*>(node); sprite && !sprite->usesBatchNode()) {
-        const ccV3F_C4B_T2F_Quad q = sprite->quad();
-        add({q.bl.vertices.x, q.br.vertices.x, q.tl.vertices.x, q.tr.vertices.x},
-            {q.bl.vertices.y, q.br.vertices.y, q.tl.vertices.y, q.tr.vertices.y});
+        add(sprite->quad());
     }
     if (CCArray* children = node->children())
         for (unsigned i = 0; i < children->count(); ++i)
@@ -218,15 +210,10 @@ void BM_BaselineQuads(benchmark::State& state) {
     }
     const GLuint name = w->sheetTexture()->name();
     for (auto _ : state) {
+        // The frame set-up enables texturing, blending and the client arrays.
         glSetUpFrame2D(kWidth, kHeight);
         glClear(GL_COLOR_BUFFER_BIT);
-        glEnable(GL_TEXTURE_2D);
         glBindTexture(GL_TEXTURE_2D, name);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glEnableClientState(GL_COLOR_ARRAY);
         glVertexPointer(2, GL_FLOAT, 0, vertices.data());
         glTexCoordPointer(2, GL_FLOAT, 0, texCoords.data());
         glColorPointer(4, GL_UNSIGNED_BYTE, 0, colors.data());
