@@ -49,6 +49,11 @@ NSError* SKStore::error(long code, const std::string& description) {
         NSDictionary::dictionaryWithObject(NSString::stringWithString(description), NSLocalizedDescriptionKey));
 }
 
+NSError* SKStore::unreachableError() {
+    const Outcome o = Outcome::unreachable();
+    return error(o.code, o.description);
+}
+
 void SKStore::setConfigurationPath(const std::string& path) {
     configurationPath_ = path;
     loaded_ = false;

@@ -65,6 +65,8 @@ class SKStore : public NSObject {
         static Outcome failed(long code, const std::string& description) {
             return {SKPaymentTransactionStateFailed, code, description};
         }
+        // What every payment meets while the store cannot be reached.
+        static Outcome unreachable() { return failed(SKErrorUnknown, "Cannot connect to the store."); }
         static Outcome cancelled() {
             return {SKPaymentTransactionStateFailed, SKErrorPaymentCancelled, "The payment was cancelled."};
         }
@@ -97,6 +99,8 @@ class SKStore : public NSObject {
     std::string nextTransactionIdentifier();
     // An error of the store's domain (autoreleased).
     static NSError* error(long code, const std::string& description);
+    // What requests, payments and restores fail with while the store is unreachable.
+    static NSError* unreachableError();
 
 private:
     void load();
