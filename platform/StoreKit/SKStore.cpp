@@ -59,8 +59,6 @@ void SKStore::setConfigurationPath(const std::string& path) {
     loaded_ = false;
 }
 
-void SKStore::reloadConfiguration() { loaded_ = false; }
-
 void SKStore::load() {
     const std::string path =
         configurationPath_.empty() ? NSBundle::mainBundle()->pathForResource("InAppProducts", "plist")
@@ -109,11 +107,6 @@ void SKStore::load() {
 bool SKStore::isReachable() {
     load();
     return unreachable_.empty();
-}
-
-std::string SKStore::unreachableReason() {
-    load();
-    return unreachable_;
 }
 
 bool SKStore::paymentsEnabled() {

@@ -44,8 +44,6 @@ class SKStore : public NSObject {
     // The catalogue, read on first use after each change of the main bundle
     // or of the configuration path.
     bool isReachable();
-    // Why the store is unreachable ("" when it is not).
-    std::string unreachableReason();
     bool paymentsEnabled();
     const std::vector<Product>& products();
     const Product* productWithIdentifier(const std::string& identifier);
@@ -53,7 +51,6 @@ class SKStore : public NSObject {
     static SKProduct* makeProduct(const Product& product);
     // The catalogue from another file ("" returns to the bundle's).
     void setConfigurationPath(const std::string& path);
-    void reloadConfiguration();
 
     // --- outcomes, scripted by tests --------------------------------------
     struct Outcome {
