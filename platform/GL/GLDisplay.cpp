@@ -123,7 +123,6 @@ bool GLDisplay::open() {
     keptFrame_.clear();
     SDL_GL_MakeCurrent(prevWindow ? prevWindow : window_, prevContext);
     frames_ = 0;
-    frameWidth_ = frameHeight_ = 0;
     textureWidth_ = textureHeight_ = 0;
     shown_.clear();
     return true;
@@ -253,8 +252,6 @@ bool GLDisplay::presentTextures(const GLDisplayTexture* textures, size_t count) 
         return false;
     }
     shown_.assign(textures, textures + count);
-    frameWidth_ = textures[0].width;
-    frameHeight_ = textures[0].height;
     drawFrame();
     SDL_GL_SwapWindow(window_);
     lastDrawnDirectly_ = false;
@@ -265,7 +262,6 @@ bool GLDisplay::presentTextures(const GLDisplayTexture* textures, size_t count) 
 
 void GLDisplay::forgetTexture(GLuint texture) {
     std::erase_if(shown_, [texture](const GLDisplayTexture& t) { return t.texture == texture; });
-    if (shown_.empty() && !lastDrawnDirectly_) frameWidth_ = frameHeight_ = 0;
 }
 
 bool GLDisplay::present(GLuint colorRenderbuffer, int width, int height) {
@@ -289,8 +285,6 @@ bool GLDisplay::present(GLuint colorRenderbuffer, int width, int height) {
             textureHeight_ = th;
         }
         glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
-        frameWidth_ = width;
-        frameHeight_ = height;
         shown_.assign(1, GLDisplayTexture{frameTexture_, width, height, textureWidth_, textureHeight_});
     }
     // Let go of the engine's renderbuffer so deleting it frees it.
@@ -331,17 +325,14 @@ bool GLDisplay::presentWindow() {
         return false;
     if (config_.keepLastFrame && !headless_ && !readWindow(keptFrame_, keptWidth_, keptHeight_)) keptFrame_.clear();
     SDL_GL_SwapWindow(window_);
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window_, &w, &h);
-    frameWidth_ = h;
-    frameHeight_ = w;
     lastDrawnDirectly_ = true;
     ++frames_;
     return true;
 }
 
 bool GLDisplay::readPresentedFrame(std::vector<uint8_t>& rgba, int& width, int& height) {
-    if (!window_ || frameWidth_ <= 0 || !NSThread::isMainThread()) return false;
+    // Nothing presented yet, or the shown texture was forgotten.
+    if (!window_ || (!lastDrawnDirectly_ && shown_.empty()) || !NSThread::isMainThread()) return false;
     std::vector<uint8_t> raw;
     int w = 0, h = 0;
     if (lastDrawnDirectly_ && !headless_) {

@@ -132,7 +132,6 @@ private:
     GLuint copyFramebuffer_ = 0;
     GLuint frameTexture_ = 0;  // the copy of a renderbuffer's frame
     int textureWidth_ = 0, textureHeight_ = 0;
-    int frameWidth_ = 0, frameHeight_ = 0;
     std::vector<GLDisplayTexture> shown_;  // what the window shows, bottom first
     uint64_t frames_ = 0;
     int windowBits_[4] = {};  // red, green, blue, alpha of the window's colour buffer

@@ -160,7 +160,7 @@ void SKPaymentQueue::settle(SKPaymentTransaction* t) {
     SKStore* store = SKStore::defaultStore();
     const std::string& product = t->payment()->productIdentifier();
     SKStore::Outcome outcome = store->outcomeForProduct(product);
-    if (!store->isReachable()) outcome = SKStore::Outcome::failed(SKErrorUnknown, "Cannot connect to the store.");
+    if (!store->isReachable()) outcome = SKStore::Outcome::unreachable();
     else if (!store->paymentsEnabled())
         outcome = SKStore::Outcome::failed(SKErrorPaymentNotAllowed, "Payments are not allowed on this device.");
     else if (!store->productWithIdentifier(product))
@@ -193,7 +193,7 @@ void SKPaymentQueue::restoreCompletedTransactions() {
     NSRunLoop::mainRunLoop()->perform([keep] {
         SKStore* store = SKStore::defaultStore();
         Ref<NSError> error = store->restoreError();
-        if (!error && !store->isReachable()) error = SKStore::error(SKErrorUnknown, "Cannot connect to the store.");
+        if (!error && !store->isReachable()) error = SKStore::unreachableError();
         if (error) {
             keep->post([q = keep.get(), error](SKPaymentTransactionObserver* o) {
                 o->paymentQueueRestoreCompletedTransactionsFailedWithError(q, error);

@@ -39,7 +39,7 @@ class SKPaymentTransaction : public NSObject {
     NSError* error() const { return error_.get(); }
     // Only a restored transaction has one: the purchase it restores.
     SKPaymentTransaction* originalTransaction() const { return original_.get(); }
-    // Empty while purchasing; the store gives it when the payment settles.
+    // Given by the store when the payment is added.
     const std::string& transactionIdentifier() const { return identifier_; }
     NSDate* transactionDate() const { return date_.get(); }
 
@@ -47,7 +47,6 @@ class SKPaymentTransaction : public NSObject {
     void setTransactionState(int state) { state_ = state; }
     void setError(NSError* error) { error_ = error; }
     void setOriginalTransaction(SKPaymentTransaction* original) { original_ = original; }
-    void setTransactionIdentifier(const std::string& identifier) { identifier_ = identifier; }
     void setTransactionDate(NSDate* date) { date_ = date; }
 
     std::string description() const override;

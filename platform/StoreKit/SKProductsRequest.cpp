@@ -35,7 +35,7 @@ void SKProductsRequest::answer() {
     if (cancelled_ || !delegate_) return;
     SKStore* store = SKStore::defaultStore();
     Ref<NSError> error = store->productsRequestError();
-    if (!error && !store->isReachable()) error = SKStore::error(SKErrorUnknown, "Cannot connect to the store.");
+    if (!error && !store->isReachable()) error = SKStore::unreachableError();
     if (error) {
         delegate_->requestDidFailWithError(this, error);
         return;

@@ -49,12 +49,15 @@ NSError* SKStore::error(long code, const std::string& description) {
         NSDictionary::dictionaryWithObject(NSString::stringWithString(description), NSLocalizedDescriptionKey));
 }
 
+NSError* SKStore::unreachableError() {
+    const Outcome o = Outcome::unreachable();
+    return error(o.code, o.description);
+}
+
 void SKStore::setConfigurationPath(const std::string& path) {
     configurationPath_ = path;
     loaded_ = false;
 }
-
-void SKStore::reloadConfiguration() { loaded_ = false; }
 
 void SKStore::load() {
     const std::string path =
@@ -104,11 +107,6 @@ void SKStore::load() {
 bool SKStore::isReachable() {
     load();
     return unreachable_.empty();
-}
-
-std::string SKStore::unreachableReason() {
-    load();
-    return unreachable_;
 }
 
 bool SKStore::paymentsEnabled() {

@@ -44,8 +44,6 @@ class SKStore : public NSObject {
     // The catalogue, read on first use after each change of the main bundle
     // or of the configuration path.
     bool isReachable();
-    // Why the store is unreachable ("" when it is not).
-    std::string unreachableReason();
     bool paymentsEnabled();
     const std::vector<Product>& products();
     const Product* productWithIdentifier(const std::string& identifier);
@@ -53,7 +51,6 @@ class SKStore : public NSObject {
     static SKProduct* makeProduct(const Product& product);
     // The catalogue from another file ("" returns to the bundle's).
     void setConfigurationPath(const std::string& path);
-    void reloadConfiguration();
 
     // --- outcomes, scripted by tests --------------------------------------
     struct Outcome {
@@ -65,6 +62,8 @@ class SKStore : public NSObject {
         static Outcome failed(long code, const std::string& description) {
             return {SKPaymentTransactionStateFailed, code, description};
         }
+        // What every payment meets while the store cannot be reached.
+        static Outcome unreachable() { return failed(SKErrorUnknown, "Cannot connect to the store."); }
         static Outcome cancelled() {
             return {SKPaymentTransactionStateFailed, SKErrorPaymentCancelled, "The payment was cancelled."};
         }
@@ -97,6 +96,8 @@ class SKStore : public NSObject {
     std::string nextTransactionIdentifier();
     // An error of the store's domain (autoreleased).
     static NSError* error(long code, const std::string& description);
+    // What requests, payments and restores fail with while the store is unreachable.
+    static NSError* unreachableError();
 
 private:
     void load();

@@ -187,14 +187,20 @@ long HTTPTestServer::recvSome(Connection& c, char* buf, std::size_t len, int tim
 
 bool HTTPTestServer::readRequest(Connection& c, std::string& buffer, Request& out) {
     char buf[16384];
+    // Appends what arrives next; false when the peer is gone or the server stops.
+    auto readMore = [&] {
+        while (!stopping_) {
+            long n = recvSome(c, buf, sizeof buf, 20);
+            if (n == -2) continue;
+            if (n <= 0) return false;
+            buffer.append(buf, static_cast<size_t>(n));
+            return true;
+        }
+        return false;
+    };
     size_t end;
-    while ((end = buffer.find("\r\n\r\n")) == std::string::npos) {
-        if (stopping_ || buffer.size() > (1u << 20)) return false;
-        long n = recvSome(c, buf, sizeof buf, 20);
-        if (n == -2) continue;
-        if (n <= 0) return false;
-        buffer.append(buf, static_cast<size_t>(n));
-    }
+    while ((end = buffer.find("\r\n\r\n")) == std::string::npos)
+        if (buffer.size() > (1u << 20) || !readMore()) return false;
     std::string head = buffer.substr(0, end);
     buffer.erase(0, end + 4);
     size_t lineEnd = head.find("\r\n");
@@ -232,32 +238,19 @@ bool HTTPTestServer::readRequest(Connection& c, std::string& buffer, Request& ou
         // Chunked uploads: read chunks until the empty one.
         while (true) {
             size_t le;
-            while ((le = buffer.find("\r\n")) == std::string::npos) {
-                long n = recvSome(c, buf, sizeof buf, 20);
-                if (n == -2) continue;
-                if (n <= 0) return false;
-                buffer.append(buf, static_cast<size_t>(n));
-            }
+            while ((le = buffer.find("\r\n")) == std::string::npos)
+                if (!readMore()) return false;
             size_t size = std::stoul(buffer.substr(0, le), nullptr, 16);
-            while (buffer.size() < le + 2 + size + 2) {
-                long n = recvSome(c, buf, sizeof buf, 20);
-                if (n == -2) continue;
-                if (n <= 0) return false;
-                buffer.append(buf, static_cast<size_t>(n));
-            }
+            while (buffer.size() < le + 2 + size + 2)
+                if (!readMore()) return false;
             out.body += buffer.substr(le + 2, size);
             buffer.erase(0, le + 2 + size + 2);
             if (size == 0) break;
         }
         return true;
     }
-    while (buffer.size() < want) {
-        if (stopping_) return false;
-        long n = recvSome(c, buf, sizeof buf, 20);
-        if (n == -2) continue;
-        if (n <= 0) return false;
-        buffer.append(buf, static_cast<size_t>(n));
-    }
+    while (buffer.size() < want)
+        if (!readMore()) return false;
     out.body = buffer.substr(0, want);
     buffer.erase(0, want);
     return true;

@@ -10,21 +10,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "HTTPTestServer.h"
 #include "LoopbackSocket.h"
 
 namespace {
-const char* reasonFor(int status) {
-    switch (status) {
-        case 200: return "OK";
-        case 301: return "Moved Permanently";
-        case 302: return "Found";
-        case 401: return "Unauthorized";
-        case 404: return "Not Found";
-        case 500: return "Internal Server Error";
-        default: return "Status";
-    }
-}
-
 void sendAll(int fd, const std::string& bytes) {
     size_t at = 0;
     while (at < bytes.size()) {
@@ -136,7 +125,8 @@ void LoopbackHTTPServer::serve(int fd) {
         ::close(fd);
         return;
     }
-    std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " + reasonFor(response.status) + "\r\n";
+    std::string head =
+        "HTTP/1.1 " + std::to_string(response.status) + " " + HTTPTestServer::reason(response.status) + "\r\n";
     head += "Content-Type: " + response.contentType + "\r\n";
     head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
     head += "Connection: close\r\n";
