@@ -63,6 +63,8 @@ class UIView : public NSObject {
 
     UIView* superview() const { return superview_; }
     std::vector<UIView*> subviews() const;
+    // The same, without a copy: for walks that leave the tree as it is.
+    const std::vector<Ref<UIView>>& subviewList() const { return subviews_; }
     // The window the view is in, nullptr when it is in none.
     virtual UIWindow* window() const;
     void addSubview(UIView* view);

@@ -9,27 +9,6 @@
 
 namespace {
 
-struct Placed {
-    Ref<UIView> view;
-    CGAffineTransform toScreen;
-    float alpha;
-};
-
-// Paint order: a view, then its subviews from the first. Everything painted
-// before the GL view lies under its opaque frame and is dropped.
-void collect(UIView* view, CGAffineTransform parentToScreen, float parentAlpha, UIView* glView,
-             std::vector<Placed>& out) {
-    if (view->isHidden()) return;
-    const float alpha = parentAlpha * view->alpha();
-    if (alpha <= 0) return;
-    const CGAffineTransform toScreen = view->superview()
-                                           ? CGAffineTransformConcat(view->transformToSuperview(), parentToScreen)
-                                           : parentToScreen;
-    if (view == glView) out.clear();
-    else out.push_back({Ref<UIView>(view), toScreen, alpha});
-    for (UIView* sub : view->subviews()) collect(sub, toScreen, alpha, glView, out);
-}
-
 int powerOfTwo(int v) {
     int p = 1;
     while (p < v) p <<= 1;
@@ -120,12 +99,31 @@ UIViewCompositor& UIViewCompositor::shared() {
     return *compositor;
 }
 
+// Paint order: a view, then its subviews from the first. Everything painted
+// before the GL view lies under its opaque frame and is dropped.
+void UIViewCompositor::collect(UIView* view, CGAffineTransform parentToScreen, float parentAlpha, UIView* glView,
+                               std::vector<Placed>& out) {
+    if (view->isHidden()) return;
+    const float alpha = parentAlpha * view->alpha();
+    if (alpha <= 0) return;
+    const CGAffineTransform toScreen = view->superview()
+                                           ? CGAffineTransformConcat(view->transformToSuperview(), parentToScreen)
+                                           : parentToScreen;
+    if (view == glView) out.clear();
+    else out.push_back({Ref<UIView>(view), toScreen, alpha});
+    for (const Ref<UIView>& sub : view->subviewList()) collect(sub.get(), toScreen, alpha, glView, out);
+}
+
 int UIViewCompositor::compositeOver(UIView* glView, int pixelWidth, int pixelHeight,
                                     const std::function<void()>& adjustProjection) {
-    std::vector<Placed> placed;
+    // Called every frame: the list keeps its room, and holds no view between frames.
+    std::vector<Placed>& placed = placed_;
+    placed.clear();
     for (UIWindow* window : UIWindow::windowsOnScreen()) collect(window, CGAffineTransformIdentity, 1, glView, placed);
-    if (placed.empty() && textures_.empty()) return 0;
-    if (pixelWidth <= 0 || pixelHeight <= 0) return 0;
+    if ((placed.empty() && textures_.empty()) || pixelWidth <= 0 || pixelHeight <= 0) {
+        placed.clear();
+        return 0;
+    }
 
     // Screen points to the GL view's own coordinates, which its surface shows.
     CGRect area = UIScreen::mainScreen()->bounds();
@@ -209,6 +207,7 @@ int UIViewCompositor::compositeOver(UIView* glView, int pixelWidth, int pixelHei
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         ++drawn;
     }
+    placed.clear();
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second.used) {
             ++it;

@@ -14,8 +14,10 @@
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
+#include <vector>
 
 #include "Foundation/CGGeometry.h"
+#include "Foundation/Ref.h"
 #include "GL/GLES.h"
 
 class UIView;
@@ -40,6 +42,15 @@ public:
     void purge();
 
 private:
+    // A view to draw, where and how transparent.
+    struct Placed {
+        Ref<UIView> view;
+        CGAffineTransform toScreen;
+        float alpha;
+    };
+    static void collect(UIView* view, CGAffineTransform parentToScreen, float parentAlpha, UIView* glView,
+                        std::vector<Placed>& out);
+
     struct Texture {
         GLuint name = 0;
         int width = 0, height = 0;  // allocated (powers of two)
@@ -48,6 +59,7 @@ private:
     };
 
     std::unordered_map<uint64_t, Texture> textures_;  // by layer serial
+    std::vector<Placed> placed_;                       // this frame's views, reused
     uint64_t layersRendered_ = 0;
     uint64_t texturesFilled_ = 0;
 };
