@@ -1,5 +1,5 @@
 // The game tests' program-wide world (see GameTestSupport.h); the scratch
-// home comes from TestHome.cpp.
+// home comes from the test main (a scratch one per program).
 #include <GLES/gl.h>
 #include <stdlib.h>
 
@@ -105,7 +105,7 @@ bool writePNG(const std::string& path, const std::vector<uint8_t>& frame) {
 void GameTest::SetUp() { resetWorld(); }
 
 void GameTest::resetWorld(int caveType, unsigned seed) {
-    // The home is the program's scratch one (TestHome.cpp) by now.
+    // The home is the program's scratch one (the test main) by now.
     GameHelper::Instance()->setGameLayer(GameEnvironment::layer_);
     GameEngineCamera::Instance()->reset();
     GameHelper* gh = GameHelper::Instance();

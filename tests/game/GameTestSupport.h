@@ -1,7 +1,7 @@
 #pragma once
 // The game tests' world: one program-wide headless GL context, the real
 // bundle, the default sprite sheet on a play layer, one physics world without
-// gravity and the scratch home of TestHome.cpp. GameTest puts the run's
+// gravity and the scratch home the test main gives every program. GameTest puts the run's
 // singletons back to their start state before each test.
 #include <gtest/gtest.h>
 

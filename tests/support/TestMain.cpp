@@ -1,11 +1,28 @@
-// Test programs run on the main thread with an autorelease pool around each test.
+// Test programs run on the main thread with an autorelease pool around each
+// test, and with a scratch home of their own: no test touches the user's home,
+// and tests run side by side never share their saved files (tests that need a
+// fresh home set their own).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "Foundation/NSAutoreleasePool.h"
+#include "Foundation/NSPathUtilities.h"
+#include "TestPaths.h"
 
 namespace {
+
+// Takes the home at once, before any test environment starts (those registered
+// at load time start first), and keeps the folder as long as gtest keeps its
+// environments: until the program's own clean-up has run.
+class ScratchHome : public testing::Environment {
+public:
+    ScratchHome() { NSSetHomeDirectory(home_.path()); }
+
+private:
+    ScratchDir home_;
+};
+
 class PoolPerTest : public testing::EmptyTestEventListener {
     NSAutoreleasePool* pool_ = nullptr;
     void OnTestStart(const testing::TestInfo&) override { pool_ = new NSAutoreleasePool; }
@@ -23,5 +40,6 @@ int main(int argc, char** argv) {
     setenv("LP_NUM_THREADS", "0", 0);
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new PoolPerTest);
+    testing::AddGlobalTestEnvironment(new ScratchHome);
     return RUN_ALL_TESTS();
 }
