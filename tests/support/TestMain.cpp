@@ -15,9 +15,16 @@ namespace {
 // Takes the home at once, before any test environment starts (those registered
 // at load time start first), and keeps the folder as long as gtest keeps its
 // environments: until the program's own clean-up has run.
+// A death test runs the program again and ends it without clean-up: that run
+// takes the home of the run that started it (from the environment) instead of
+// making a folder it would never remove.
 class ScratchHome : public testing::Environment {
 public:
-    ScratchHome() { NSSetHomeDirectory(home_.path()); }
+    ScratchHome() {
+        NSSetHomeDirectory(home_.path());
+        setenv(kVariable, home_.path().c_str(), 1);
+    }
+    static constexpr const char* kVariable = "BIRD_TEST_PROGRAM_HOME";
 
 private:
     ScratchDir home_;
@@ -40,6 +47,7 @@ int main(int argc, char** argv) {
     setenv("LP_NUM_THREADS", "0", 0);
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new PoolPerTest);
-    testing::AddGlobalTestEnvironment(new ScratchHome);
+    if (const char* inherited = getenv(ScratchHome::kVariable)) NSSetHomeDirectory(inherited);
+    else testing::AddGlobalTestEnvironment(new ScratchHome);
     return RUN_ALL_TESTS();
 }
