@@ -14,6 +14,7 @@
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSDictionary.h"
 #include "Foundation/NSLog.h"
+#include "Foundation/NSPathUtilities.h"
 #include "FuzzBundle.h"
 #include "FuzzGL.h"
 #include "FuzzScratch.h"
@@ -27,6 +28,8 @@ namespace {
 std::string bundle() {
     static std::string dir = [] {
         const std::string templ = fuzzScratchDir("fuzzmenu");
+        // Building layers reads the saved state: from a home of the fuzzer's own.
+        NSSetHomeDirectory(templ + "/home");
         std::vector<uint8_t> rgba(8 * 8 * 4, 255);
         fixtures::writeFile(templ + "/red.png", fixtures::encodeRGBAPNG(8, 8, rgba));
         for (const char* name : {"menuFont.fnt", "menuFont.png"}) {
