@@ -23,6 +23,8 @@ public:
     ScratchHome() {
         NSSetHomeDirectory(home_.path());
         setenv(kVariable, home_.path().c_str(), 1);
+        // The game started by a test without a home of its own takes this one too.
+        setenv("BIRD_HOME", home_.path().c_str(), 0);
     }
     static constexpr const char* kVariable = "BIRD_TEST_PROGRAM_HOME";
 
