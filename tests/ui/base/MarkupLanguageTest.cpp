@@ -3,6 +3,7 @@
 // tag, hostile parameters, and parse time that grows with the text only.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -266,7 +267,8 @@ TEST_F(MarkupTest, ParseTimeGrowsWithTheTextOnly) {
         return std::chrono::duration<double>(t1 - t0).count();
     };
     seconds(500);  // warm the font catalogue
-    const double small = seconds(2000), large = seconds(8000);
+    // The better of two runs each, so that a busy machine does not decide.
+    const double small = std::min(seconds(2000), seconds(2000)), large = std::min(seconds(8000), seconds(8000));
     EXPECT_LT(large, small * 9) << small << " s for 2000 tags of each kind, " << large << " s for 8000";
     EXPECT_LT(large, 5.0);
 }
