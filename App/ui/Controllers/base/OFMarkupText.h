@@ -1,5 +1,5 @@
 #pragma once
-// A text for the markup parser built from pieces: markup, whose tags are
+// A text for the markup parser made of stretches: markup, whose tags are
 // read, and plain data (a player's name, a game's title), whose characters
 // are shown as they stand. No character of plain data opens, closes or
 // delimits a tag, whatever it is, so data cannot change the look of the
