@@ -12,6 +12,7 @@ bool isSpace(char32_t c) { return c == U' ' || c == U'\t'; }
 
 // One step of the walk: a character (a surrogate pair is one).
 struct Step {
+    uint32_t unit;  // index of its first unit in the laid-out text
     uint32_t run;
     uint32_t glyphStart;
     uint16_t glyphCount;
@@ -40,9 +41,15 @@ private:
     void prepareText(std::u16string_view text, unsigned lineLimit);
     void buildSteps();
     void drawLine(const Line& line, float W, UITextAlignment alignment);
+    void reportLine(const Line& line, float W, UITextAlignment alignment);
+    size_t originalUnit(size_t unit) const { return origin_.empty() ? unit : origin_[unit]; }
 
     TextLayoutSource& source_;
     std::u16string text_;
+    // With one line, the caller's index of each unit of text_ (line ends
+    // were folded); empty when text_ is the caller's text.
+    std::vector<size_t> origin_;
+    size_t originalSize_ = 0;
     std::vector<size_t> runStarts_;
     std::vector<TextRunMetrics> metrics_;
     std::vector<Step> steps_;
@@ -51,6 +58,7 @@ private:
 };
 
 void Layout::prepareText(std::u16string_view text, unsigned lineLimit) {
+    originalSize_ = text.size();
     const size_t runs = std::max<size_t>(source_.runCount(), 1);
     std::vector<size_t> starts(runs);
     for (size_t r = 0; r < runs; ++r) starts[r] = r == 0 || source_.runCount() == 0 ? 0 : source_.runStart(r);
@@ -61,8 +69,10 @@ void Layout::prepareText(std::u16string_view text, unsigned lineLimit) {
         // One line: line ends become spaces; run starts follow the shorter text.
         std::vector<size_t> map(text.size() + 1);
         text_.reserve(text.size());
+        origin_.reserve(text.size());
         for (size_t i = 0; i < text.size(); ++i) {
             map[i] = text_.size();
+            origin_.push_back(i);
             const char16_t c = text[i];
             if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
                 map[++i] = text_.size();
@@ -112,7 +122,8 @@ void Layout::buildSteps() {
             size_t count = perUnit ? len : 1;
             if (gi >= g.size()) count = 0;
             else count = std::min(count, g.size() - gi);
-            Step s{static_cast<uint32_t>(r), static_cast<uint32_t>(glyphs_.size()), static_cast<uint16_t>(count), cp, 0};
+            Step s{static_cast<uint32_t>(i), static_cast<uint32_t>(r), static_cast<uint32_t>(glyphs_.size()),
+                   static_cast<uint16_t>(count), cp, 0};
             for (size_t k = 0; k < count; ++k) {
                 glyphs_.push_back(g[gi + k]);
                 advances_.push_back(a[gi + k]);
@@ -239,6 +250,7 @@ CGSize Layout::run(float W, float H, unsigned lineLimit, UILineBreakMode mode, U
             width += ellAdvance;
             line.width = width;
         }
+        if (source_.wantsLines()) reportLine(line, W, alignment);
         if (draw) drawLine(line, W, alignment);
         heightUsed += lineHeight;
         widest = std::max(widest, width);
@@ -248,10 +260,31 @@ CGSize Layout::run(float W, float H, unsigned lineLimit, UILineBreakMode mode, U
     return CGSizeMake(widest, heightUsed);
 }
 
+float lineLeft(float lineWidth, float W, UITextAlignment alignment) {
+    if (alignment == UITextAlignmentCenter) return (W - lineWidth) * 0.5f;
+    if (alignment == UITextAlignmentRight) return W - lineWidth;
+    return 0;
+}
+
+void Layout::reportLine(const Line& line, float W, UITextAlignment alignment) {
+    TextLine out;
+    out.begin = line.begin < steps_.size() ? originalUnit(steps_[line.begin].unit) : originalSize_;
+    out.end = line.end < steps_.size() ? originalUnit(steps_[line.end].unit) : originalSize_;
+    out.top = line.top;
+    out.height = line.height;
+    out.baseline = line.top + line.ascent;
+    float x = lineLeft(line.width, W, alignment);
+    for (size_t i = line.begin; i < line.end; ++i) {
+        out.starts.push_back(originalUnit(steps_[i].unit));
+        out.lefts.push_back(x);
+        x += steps_[i].advance;
+    }
+    out.right = x;
+    source_.lineLaidOut(out);
+}
+
 void Layout::drawLine(const Line& line, float W, UITextAlignment alignment) {
-    float x = 0;
-    if (alignment == UITextAlignmentCenter) x = (W - line.width) * 0.5f;
-    else if (alignment == UITextAlignmentRight) x = W - line.width;
+    float x = lineLeft(line.width, W, alignment);
     const float baseline = line.top + line.ascent;
     std::vector<CGGlyph> g;
     std::vector<float> a;

@@ -39,6 +39,19 @@ enum UITextAlignment : int {
 // A box side with no bound.
 constexpr float kTextUnbounded = FLT_MAX;
 
+// One line as laid out, for finding the character under a point: its
+// characters [begin, end) in UTF-16 units of the text given (spaces a wrap
+// skips and characters cut by truncation belong to no line), its top,
+// height and baseline, and for each character its first unit and its left
+// edge, alignment applied; `right` is where the line's last character ends.
+struct TextLine {
+    size_t begin = 0, end = 0;
+    float top = 0, height = 0, baseline = 0;
+    std::vector<size_t> starts;
+    std::vector<float> lefts;
+    float right = 0;
+};
+
 struct TextRunMetrics {
     float leading = 0;   // line height, points
     float ascender = 0;  // baseline below the line's top, points
@@ -64,6 +77,10 @@ public:
     // the advances. Called left to right.
     virtual void drawSegment(size_t run, const CGGlyph* glyphs, const float* advances, size_t count, float x,
                              float baseline, float lineTop, float lineHeight, float width) = 0;
+    // Sources that hit-test answer true and are told of every line, top to
+    // bottom, whether drawing or only measuring.
+    virtual bool wantsLines() const { return false; }
+    virtual void lineLaidOut(const TextLine& line) { (void)line; }
 };
 
 // The size (widest line, total height) of the text laid out in a width ×

@@ -84,10 +84,10 @@ uint32_t OFHexStringToIntegerValue(const std::string& text) {
     return uint32_t(v);
 }
 
-std::optional<OFColor> OFStringToColor(const std::string& text) {
+std::optional<OFColorComponents> OFStringToColor(const std::string& text) {
     if ((text.size() != 7 && text.size() != 9) || text[0] != '#') return std::nullopt;
     auto pair = [&](std::size_t at) { return float(OFHexStringToIntegerValue(text.substr(at, 2))) / 255.0f; };
-    OFColor c{pair(1), pair(3), pair(5), text.size() == 9 ? pair(7) : 1.0f};
+    OFColorComponents c{pair(1), pair(3), pair(5), text.size() == 9 ? pair(7) : 1.0f};
     return c;
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 
 // A colour with components from 0 to 1.
-struct OFColor {
+struct OFColorComponents {
     float red, green, blue, alpha;
 };
 
@@ -16,6 +16,6 @@ int OFCompareVersionStringComponent(const std::string& receiver, const std::stri
 // The value read as hexadecimal digits (an optional "0x" first), 0 when none.
 uint32_t OFHexStringToIntegerValue(const std::string& text);
 // From "#" and six or eight hexadecimal digits; nullopt for any other form.
-std::optional<OFColor> OFStringToColor(const std::string& text);
+std::optional<OFColorComponents> OFStringToColor(const std::string& text);
 // 40 lower-case hexadecimal digits of the SHA-1 of the UTF-8 bytes.
 std::string OFStringSha1(const std::string& text);

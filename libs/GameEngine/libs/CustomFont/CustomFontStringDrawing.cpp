@@ -104,9 +104,14 @@ public:
         if (underline && underline->intValue() != 0) CGContextFillRect(c, CGRectMake(x, baseline, width, 1));
     }
 
+    bool wantsLines() const override { return lines_ != nullptr; }
+    void lineLaidOut(const TextLine& line) override { lines_->push_back(line); }
+    void collectLines(std::vector<TextLine>* lines) { lines_ = lines; }
+
 private:
     ZFont* fontOf(size_t run) { return attributeOf<ZFont>(runs_[run], ZFontAttributeName); }
 
+    std::vector<TextLine>* lines_ = nullptr;
     const FLRunList& runs_;
     bool ignoreColors_;
     FLCmapCache cache_;
@@ -152,6 +157,16 @@ CGSize FLLayoutText(bool draw, std::u16string_view text, const FLRunList& runs, 
     if (runs.empty()) return CGSizeMake(0, 0);
     RunSource source(runs, ignoreColors);
     return TextLayout(source, text, width, height, lineLimit, mode, alignment, draw && UIGraphicsGetCurrentContext());
+}
+
+CGSize FLLayoutTextLines(std::u16string_view text, const FLRunList& runs, float width, float height,
+                         unsigned lineLimit, UILineBreakMode mode, UITextAlignment alignment,
+                         std::vector<TextLine>& lines) {
+    lines.clear();
+    if (runs.empty()) return CGSizeMake(0, 0);
+    RunSource source(runs, true);
+    source.collectLines(&lines);
+    return TextLayout(source, text, width, height, lineLimit, mode, alignment, false);
 }
 
 CGSize FLDrawTextInContext(CGPoint origin, float width, float height, std::u16string_view text,

@@ -42,6 +42,10 @@ void FLAdvancesForGlyphs(ZFont* font, size_t count, const CGGlyph* glyphs, float
 // UTF-16 text made of the runs in a width × height box; answers the size.
 CGSize FLLayoutText(bool draw, std::u16string_view text, const FLRunList& runs, float width, float height,
                     unsigned lineLimit, UILineBreakMode mode, UITextAlignment alignment, bool ignoreColors);
+// The same, measuring only, collecting the lines for hit-testing.
+CGSize FLLayoutTextLines(std::u16string_view text, const FLRunList& runs, float width, float height,
+                         unsigned lineLimit, UILineBreakMode mode, UITextAlignment alignment,
+                         std::vector<TextLine>& lines);
 CGSize FLDrawTextInContext(CGPoint origin, float width, float height, std::u16string_view text,
                            const FLRunList& runs, UILineBreakMode mode, UITextAlignment alignment,
                            unsigned lineLimit, bool ignoreColors);
