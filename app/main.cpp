@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "AVFoundation/AVAudioOutputDevice.h"
 #include "CCDirector.h"
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSBundle.h"
@@ -17,6 +18,8 @@
 #include "Foundation/NSPathUtilities.h"
 #include "GameEngineAppDelegate.h"
 #include "GameHelper.h"
+#include "HomeLock.h"
+#include "SimpleAudioEngine.h"
 #include "UIKit/UIApplication.h"
 
 namespace {
@@ -116,15 +119,39 @@ void checkFolders() {
 
 int main(int argc, char** argv) {
     NSException::installUncaughtHandler();
+    // Before any sound is made: without a sound device one line says so.
+    AVAudioOutputDevice::quietLibraries();
     int status = 0;
     {
         NSAutoreleasePool pool;
         if (int early = takeProgramOptions(UIApplicationOptions::parse(argc, argv)); early >= 0) return early;
         NSLog("birdgame: home %s, resources %s", NSHomeDirectory(), NSBundle::mainBundle()->resourcePath());
         checkFolders();
+        HomeLock homeLock;
+        pid_t holder = 0;
+        std::string lockError;
+        switch (homeLock.acquire(NSHomeDirectory(), holder, lockError)) {
+        case HomeLock::Result::Held: break;
+        case HomeLock::Result::HeldByAnother:
+            if (holder > 0)
+                NSLog("birdgame: the home folder %s is in use by another birdgame, process %d; only one game may run "
+                      "on a home at a time (choose another with --home DIR)",
+                      NSHomeDirectory(), static_cast<int>(holder));
+            else
+                NSLog("birdgame: the home folder %s is in use by another birdgame; only one game may run on a home at "
+                      "a time (choose another with --home DIR)",
+                      NSHomeDirectory());
+            return 1;
+        case HomeLock::Result::Unavailable:
+            // A home that cannot be written was reported above: nothing is saved there to protect.
+            break;
+        }
         // Named here so that the linker keeps the class the loop makes by name.
         status = UIApplicationMain(argc, argv, "", GameEngineAppDelegate::staticClass()->name());
         CCDirector::purgeSharedDirector();
+        // Closes the sound device: an output still open at exit loses what it
+        // had not written yet (a recorded wave file its sizes).
+        SimpleAudioEngine::end();
     }
     return status;
 }

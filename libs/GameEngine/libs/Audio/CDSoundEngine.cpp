@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "AVFoundation/AVAudioOutputDevice.h"
 #include "CDAsynchBufferLoader.h"
 #include "CDBufferLoadRequest.h"
 #include "CDOpenALSupport.h"
@@ -88,7 +89,7 @@ bool CDSoundEngine::_initOpenAL() {
     sourceTotal_ = 0;
     if (!g_mixerRateSet) g_mixerSampleRate = 44100.0f;
     CDSetMixerOutputRate(g_mixerSampleRate);
-    ALCdevice* device = alcOpenDevice(nullptr);
+    ALCdevice* device = AVAudioOutputDevice::openDefault();
     if (!device) return false;
     context = alcCreateContext(device, nullptr);
     if (!context) {
