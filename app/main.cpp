@@ -17,6 +17,7 @@
 #include "Foundation/NSLog.h"
 #include "Foundation/NSPathUtilities.h"
 #include "GameEngineAppDelegate.h"
+#include "BundleManifest.h"
 #include "GameHelper.h"
 #include "HomeLock.h"
 #include "SimpleAudioEngine.h"
@@ -127,6 +128,20 @@ int main(int argc, char** argv) {
         if (int early = takeProgramOptions(UIApplicationOptions::parse(argc, argv)); early >= 0) return early;
         NSLog("birdgame: home %s, resources %s", NSHomeDirectory(), NSBundle::mainBundle()->resourcePath());
         checkFolders();
+        // Every missing or damaged file in one message; without the first
+        // screen's files the game would show a menu without buttons.
+        BundleManifest manifest;
+        std::string manifestError;
+        const std::string resources = NSBundle::mainBundle()->resourcePath();
+        if (manifest.check(resources, manifestError)) {
+            if (!manifestError.empty()) NSLog("birdgame: %s", manifestError);
+            if (manifest.essentialDamaged()) {
+                NSLog("birdgame: %s; the first screen cannot be shown without them, so the game ends",
+                      manifest.message(resources));
+                return 1;
+            }
+            if (!manifest.problems().empty()) NSLog("birdgame: %s", manifest.message(resources));
+        }
         HomeLock homeLock;
         pid_t holder = 0;
         std::string lockError;
