@@ -170,6 +170,7 @@ TEST(Window, ALargerThanTheScreenWindowIsFittedAndSaysSo) {
                        .set = {"DISPLAY=" + display, "ASAN_OPTIONS=detect_leaks=0:intercept_tls_get_addr=0"}});
     ASSERT_TRUE(game.wait());
     server.signal(SIGTERM);
+    EXPECT_TRUE(server.wait(20)) << "Xvfb did not end";  // and removed its lock and socket
     EXPECT_EQ(game.status(), 0) << game.err();
     EXPECT_TRUE(contains(game.err(), "a window of 2048 x 1536 pixels does not fit the display's usable 800 x 600; "
                                      "opening it at 800 x 600"))
