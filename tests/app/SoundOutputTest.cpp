@@ -29,10 +29,12 @@ uint32_t le32(const std::string& bytes, size_t at) {
 
 TEST(SoundOutput, WithoutASoundDeviceOneLineSaysSoundIsOff) {
     ScratchDir scratch;
-    // ALSA with a card that no machine has: the default device cannot open.
+    // ALSA with an empty configuration, which has no default device, on any
+    // machine: as on one without a sound card, the default cannot open.
+    std::ofstream(scratch.file("alsa.conf")) << "";
     ChildProcess game({BIRDGAME_PATH, "--headless", "--fixed-step", "--frames", "120", "--home", scratch.file("home")},
                       {.unset = {"ALSOFT_LOGLEVEL", "ALSOFT_CONF"},
-                       .set = {"ALSOFT_DRIVERS=alsa", "ALSA_CARD=birdgame-no-such-card"}});
+                       .set = {"ALSOFT_DRIVERS=alsa", "ALSA_CONFIG_PATH=" + scratch.file("alsa.conf")}});
     ASSERT_TRUE(game.wait());
     EXPECT_EQ(game.status(), 0) << game.err();
     const std::string err = game.err();
