@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "AVFoundation/AVAudioOutputDevice.h"
 #include "CCDirector.h"
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSBundle.h"
@@ -16,7 +17,10 @@
 #include "Foundation/NSLog.h"
 #include "Foundation/NSPathUtilities.h"
 #include "GameEngineAppDelegate.h"
+#include "BundleManifest.h"
 #include "GameHelper.h"
+#include "HomeLock.h"
+#include "SimpleAudioEngine.h"
 #include "UIKit/UIApplication.h"
 
 namespace {
@@ -116,15 +120,53 @@ void checkFolders() {
 
 int main(int argc, char** argv) {
     NSException::installUncaughtHandler();
+    // Before any sound is made: without a sound device one line says so.
+    AVAudioOutputDevice::quietLibraries();
     int status = 0;
     {
         NSAutoreleasePool pool;
         if (int early = takeProgramOptions(UIApplicationOptions::parse(argc, argv)); early >= 0) return early;
         NSLog("birdgame: home %s, resources %s", NSHomeDirectory(), NSBundle::mainBundle()->resourcePath());
         checkFolders();
+        // Every missing or damaged file in one message; without the first
+        // screen's files the game would show a menu without buttons.
+        BundleManifest manifest;
+        std::string manifestError;
+        const std::string resources = NSBundle::mainBundle()->resourcePath();
+        if (manifest.check(resources, manifestError)) {
+            if (!manifestError.empty()) NSLog("birdgame: %s", manifestError);
+            if (manifest.essentialDamaged()) {
+                NSLog("birdgame: %s; the first screen cannot be shown without them, so the game ends",
+                      manifest.message(resources));
+                return 1;
+            }
+            if (!manifest.problems().empty()) NSLog("birdgame: %s", manifest.message(resources));
+        }
+        HomeLock homeLock;
+        pid_t holder = 0;
+        std::string lockError;
+        switch (homeLock.acquire(NSHomeDirectory(), holder, lockError)) {
+        case HomeLock::Result::Held: break;
+        case HomeLock::Result::HeldByAnother:
+            if (holder > 0)
+                NSLog("birdgame: the home folder %s is in use by another birdgame, process %d; only one game may run "
+                      "on a home at a time (choose another with --home DIR)",
+                      NSHomeDirectory(), static_cast<int>(holder));
+            else
+                NSLog("birdgame: the home folder %s is in use by another birdgame; only one game may run on a home at "
+                      "a time (choose another with --home DIR)",
+                      NSHomeDirectory());
+            return 1;
+        case HomeLock::Result::Unavailable:
+            // A home that cannot be written was reported above: nothing is saved there to protect.
+            break;
+        }
         // Named here so that the linker keeps the class the loop makes by name.
         status = UIApplicationMain(argc, argv, "", GameEngineAppDelegate::staticClass()->name());
         CCDirector::purgeSharedDirector();
+        // Closes the sound device: an output still open at exit loses what it
+        // had not written yet (a recorded wave file its sizes).
+        SimpleAudioEngine::end();
     }
     return status;
 }

@@ -151,6 +151,7 @@ void LrGame::tick(float dt) {
     GameEnginePhysicWorld* world = GameEngineBase::physicWorld();
     switch (gameState_) {
     case kLrGameStateFlying:
+        ++flightSteps_;
         slowMotionFactor_ -= 0.1f;
         if (slowMotionFactor_ < 1.0f) slowMotionFactor_ = 1.0f;
         handlePreAbility();
@@ -381,7 +382,7 @@ void LrGame::startRun() {
     stats_->showStartInfo(false);
     bird_->setSitsInTree(false);
     if (!audio->backgroundMusicInGameEnabled()) audio->unloopBackgroundMusic();
-    runStartStep_ = stepCount_;
+    flightSteps_ = 0;
     NSLog("LrGame: run %d started at frame %lu (cave type %d, seed %u)", played, stepCount_, gh_->caveType(),
           gh_->lastSeed());
 }
@@ -445,7 +446,7 @@ void LrGame::handleBirdDeath() {
     gh_->setFinalScore(stats_->score());
     bird_->fallDown();
     NSLog("LrGame: the bird died at frame %lu after %lu steps of flight, %d m: %s", stepCount_,
-          stepCount_ - runStartStep_, gh_->finalScore(), deathText(gh_->deathReason()).c_str());
+          flightSteps_, gh_->finalScore(), deathText(gh_->deathReason()).c_str());
 }
 
 void LrGame::handleSpikeTouch() {

@@ -101,6 +101,8 @@ class LrGame : public CCLayer {
     CCParticleSystemQuad* particleTreeLeaf() const { return particleTreeLeaf_.get(); }
     // Frames played since the program started (the log's clock).
     unsigned long stepCount() const { return stepCount_; }
+    // Steps the bird has flown in the current run; paused frames do not count.
+    unsigned long flightSteps() const { return flightSteps_; }
 
 private:
     void featherBurst(int particles);
@@ -131,5 +133,5 @@ private:
     CGPoint explosionOffset_{0, 0};
     float slowMotionFactor_ = 1.0f;
     unsigned long stepCount_ = 0;
-    unsigned long runStartStep_ = 0;
+    unsigned long flightSteps_ = 0;
 };

@@ -19,9 +19,10 @@ bool LrOptions::init() {
     NSSend(btnSound_, &GameEngineImageButton::setSelectedEntry, storage->getBoolValueForKey("soundDisabled") ? 1 : 0);
     NSSend(btnMusic_, &GameEngineImageButton::setSelectedEntry,
            storage->getBoolValueForKey("ingameBackgroundMusicEnabled_Test") ? 1 : 0);
-    CCSprite* bush1 = addBush(this, 1, 0);
-    CCSprite* bush2 = addBush(this, 2, 0);
-    fitBushesToDevice(bush1, bush2);
+    // Behind the buttons, as on the main menu.
+    spriteBush1_ = addBush(this, 1, -1);
+    spriteBush2_ = addBush(this, 2, -1);
+    fitBushesToDevice(spriteBush1_, spriteBush2_);
     return true;
 }
 

@@ -18,9 +18,13 @@ class LrOptions : public LrBase {
     void setDelegate(NSObject* d) { delegate_ = d; }
     GameEngineImageButton* btnSound() const { return btnSound_; }
     GameEngineImageButton* btnMusic() const { return btnMusic_; }
+    CCSprite* spriteBush1() const { return spriteBush1_; }
+    CCSprite* spriteBush2() const { return spriteBush2_; }
 
 private:
     NSObject* delegate_ = nullptr;
     GameEngineImageButton* btnSound_ = nullptr;  // children of the layer
     GameEngineImageButton* btnMusic_ = nullptr;
+    CCSprite* spriteBush1_ = nullptr;  // children of the layer
+    CCSprite* spriteBush2_ = nullptr;
 };

@@ -68,7 +68,7 @@ bool Stats::initWithLayer(CCLayer* layer) {
     if (lbStart_) {
         lbStart_->setPosition(layout(240, 235));
         lbStart_->setOpacity(0);
-        lbStart_->setColor(ccColor3B{0, 0, 0});
+        lbStart_->setColor(ccColor3B{0xFF, 0xF3, 0xD6});  // light on the dark cave; the font has a dark outline
         if (layer_) layer_->addChild(lbStart_.get());
     }
     for (float x : {55.0f, 75.0f, 95.0f}) {

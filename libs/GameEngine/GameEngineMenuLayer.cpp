@@ -46,12 +46,14 @@ NSDictionary* GameEngineMenuLayer::menudataNamed(const std::string& fileName, co
     if (it != cache().end()) return it->second.get();
     const std::string path = NSBundle::mainBundle()->pathForResource(fileName, "menudata");
     NSDictionary* root = nullptr;
-    if (!path.empty() && NSFileManager::defaultManager()->fileExistsAtPath(path)) {
+    const bool present = !path.empty() && NSFileManager::defaultManager()->fileExistsAtPath(path);
+    if (present) {
         ++g_reads;
         root = NSDictionary::dictionaryWithContentsOfFile(path);
     }
     if (!root) {
-        NSLog("%s: invalid menudata file %s (%s)", who, fileName, owner);
+        NSLog("%s: invalid menudata file %s (%s): %s.menudata is %s", who, fileName, owner, fileName,
+              present ? "damaged" : "missing");
         return nullptr;
     }
     cache()[fileName] = root;

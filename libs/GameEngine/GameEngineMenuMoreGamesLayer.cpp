@@ -18,15 +18,23 @@ NS_IMPLEMENT_CLASS(GameEngineMenuMoreGamesLayer, GameEngineMenuLayer,
 
 namespace {
 constexpr int kRowHeight = 140;
+
+// The Back button whole in the bottom right corner, a few points from both
+// edges, at every screen size.
+void placeBackButton(CCSprite* back) {
+    if (!back) return;
+    const CGSize screen = GameEngineDevice::Instance()->logicalScreenSize();
+    const CGRect box = back->boundingBox();
+    back->setPosition(CGPointMake(screen.width - box.size.width / 2 - 4, box.size.height / 2 + 4));
+}
 }  // namespace
 
 bool GameEngineMenuMoreGamesLayer::initFromDict(const std::string& fileName, const std::string& layerName) {
     if (!GameEngineMenuLayer::initFromDict(fileName, layerName)) return false;
-    GameEngineDevice* device = GameEngineDevice::Instance();
     spriteBack_ = CCSprite::spriteWithFile("buttonBack.png");
     if (spriteBack_) {
         addChild(spriteBack_, 1);
-        spriteBack_->setPosition(device->fixAspectRatioPositionForPointX(CGPointMake(450, 7)));
+        placeBackButton(spriteBack_);
     } else {
         NSLog("GameEngineMenuMoreGamesLayer: no \"buttonBack.png\"");
     }

@@ -26,6 +26,15 @@ void showAlert(const std::string& title, const std::string& message) {
     UIAlertView::alertWithTitle(title, message, nullptr, "Back", {})->show();
 }
 
+// The Back button whole in the bottom right corner, a few points from both
+// edges, at every screen size.
+void placeBackButton(CCSprite* back) {
+    if (!back) return;
+    const CGSize screen = GameEngineDevice::Instance()->logicalScreenSize();
+    const CGRect box = back->boundingBox();
+    back->setPosition(CGPointMake(screen.width - box.size.width / 2 - 4, box.size.height / 2 + 4));
+}
+
 // A hit on the sprite's button area while it is shown fully opaque.
 bool activeHit(CCSprite* sprite, CGPoint point) {
     return sprite && sprite->visible() && sprite->opacity() == 255 &&
@@ -40,8 +49,7 @@ bool GameEngineMenuShopLayer::initFromDict(const std::string& fileName, const st
     spriteHeader_ = layerSprite(this, "buttonShopHeader.png");
     spriteFooter_ = layerSprite(this, "buttonRestore.png");
     NSSend(spriteFooter_, &CCNode::setVisible, false);
-    NSSend(spriteBack_, &CCNode::setPosition,
-           GameEngineDevice::Instance()->fixAspectRatioPositionForPointX(CGPointMake(450, 7)));
+    placeBackButton(spriteBack_);
     if (!lbConnectionState_) NSLog("GameEngineMenuShopLayer: %s has no label \"lbConnectionState\"", where());
     return true;
 }

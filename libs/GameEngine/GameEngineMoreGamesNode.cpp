@@ -34,13 +34,14 @@ bool GameEngineMoreGamesNode::initWithImage(const std::string& image, const std:
     title_ = GameEngineNodeProtocol::labelOrNull(header, "americanPurposeBig.fnt", context);
     if (title_) {
         title_->setAnchorPoint(CGPointMake(0, 0.5f));
-        title_->setColor(ccc3(0, 0, 0));
+        // Light on the dark cave, as the menus' own titles.
+        title_->setColor(ccc3(0xFF, 0xD2, 0x6A));
         if (layer_) layer_->addChild(title_.get());
     }
     description_ = GameEngineNodeProtocol::labelOrNull(description, "americanPurposeSmall.fnt", context);
     if (description_) {
         description_->setAnchorPoint(CGPointMake(0, 0));
-        description_->setColor(ccc3(0, 0, 0));
+        description_->setColor(ccc3(0xFF, 0xF3, 0xD6));
         if (layer_) layer_->addChild(description_.get());
     }
     spriteGetIt_ = CCSprite::spriteWithFile("buttonBuy.png");

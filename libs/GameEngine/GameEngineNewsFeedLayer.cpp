@@ -1,5 +1,8 @@
 #include "GameEngineNewsFeedLayer.h"
 
+#include <cctype>
+
+#include "Foundation/NSLog.h"
 #include "GameEngineAudio.h"
 #include "GameEngineDevice.h"
 #include "GameEngineGL.h"
@@ -8,6 +11,14 @@
 #include "UIKit/UIApplication.h"
 
 NS_IMPLEMENT_CLASS(GameEngineNewsFeedLayer, CCLayer)
+
+bool GameEngineNewsFeedLayer::isOpenableLink(const std::string& url) {
+    const size_t colon = url.find(':');
+    if (colon == std::string::npos) return false;
+    std::string scheme;
+    for (size_t i = 0; i < colon; ++i) scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(url[i])));
+    return scheme == "http" || scheme == "https" || scheme == "mailto";
+}
 
 bool GameEngineNewsFeedLayer::init() {
     if (!CCLayer::init()) return false;
@@ -38,7 +49,14 @@ void GameEngineNewsFeedLayer::touchAtLogicalPoint(CGPoint p) {
         if (delegate_) delegate_->hideNews();
     } else if (CGRectContainsPoint(touchAreaBuy_, p) && buyClickAllowed_) {
         GameEngineAudio::Instance()->playEffect("click.wav");
-        UIApplication::sharedApplication()->openURL(stringiTunesURL_);
+        // The link comes from a feed on the network: a web page or a mail
+        // address, never another program's scheme.
+        if (isOpenableLink(stringiTunesURL_))
+            UIApplication::sharedApplication()->openURL(stringiTunesURL_);
+        else
+            NSLog("GameEngineNewsFeedLayer: refusing to open the feed's link \"%s\": only http, https and mailto "
+                  "addresses are opened",
+                  stringiTunesURL_);
         ++clickedBuyCount_;
     }
 }

@@ -40,6 +40,8 @@ class GameEngineNewsFeedLayer : public CCLayer {
     bool ccTouchBegan(UITouch* touch, UIEvent* event) override;
     // The same decision for a logical point (480 × 320 layout).
     void touchAtLogicalPoint(CGPoint p);
+    // Whether a feed's link may be opened: http, https and mailto only.
+    static bool isOpenableLink(const std::string& url);
 
 private:
     Ref<CCSprite> campaignSprite_;

@@ -29,17 +29,18 @@ bool GameEngineShopNode::initWithProduct(GameEngineInAppProduct* product, GameEn
     title_ = GameEngineNodeProtocol::labelOrNull(product->title(), "americanPurposeBig.fnt", context);
     if (title_) {
         title_->setAnchorPoint(CGPointMake(0, 0.5f));
-        title_->setColor(ccc3(0, 0, 0));
+        // Light on the dark cave, as the menus' own titles.
+        title_->setColor(ccc3(0xFF, 0xD2, 0x6A));
     }
     description_ = GameEngineNodeProtocol::labelOrNull(product->productDescription(), "americanPurposeSmall.fnt", context);
     if (description_) {
         description_->setAnchorPoint(CGPointMake(0, 0));
-        description_->setColor(ccc3(0, 0, 0));
+        description_->setColor(ccc3(0xFF, 0xF3, 0xD6));
     }
     price_ = CCLabelTTF::labelWithString("", CGSizeMake(300, 20), UITextAlignmentLeft, "Marker Felt", 14);
     if (price_) {
         price_->setAnchorPoint(CGPointMake(0, 0.5f));
-        price_->setColor(ccc3(0, 0, 0));
+        price_->setColor(ccc3(0xFF, 0xF3, 0xD6));
     } else {
         NSLog("%s: no \"Marker Felt\" label", context);
     }

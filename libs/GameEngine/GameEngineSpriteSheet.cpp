@@ -1,11 +1,14 @@
 #include "GameEngineSpriteSheet.h"
 
+#include <filesystem>
+
 #include "CCSprite.h"
 #include "CCSpriteBatchNode.h"
 #include "CCSpriteFrame.h"
 #include "CCSpriteFrameCache.h"
 #include "CCTexture2D.h"
 #include "Foundation/NSLog.h"
+#include "Support/CCFileUtils.h"
 
 NS_IMPLEMENT_CLASS(GameEngineSpriteSheet, NSObject)
 
@@ -16,11 +19,18 @@ GameEngineSpriteSheet* GameEngineSpriteSheet::spriteSheetWithFile(const std::str
 bool GameEngineSpriteSheet::initWithFile(const std::string& base) {
     spriteBatchNode_ = Ref<CCSpriteBatchNode>::adopt(NSMake<CCSpriteBatchNode>(
         [&](CCSpriteBatchNode* b) { return b->initWithFile(base + ".png", 29); }));
+    // Named, and whether the image is there at all.
+    const auto state = [&] {
+        std::error_code ec;
+        return std::filesystem::is_regular_file(CCFileUtils::fullPathFromRelativePath(base + ".png"), ec)
+                   ? "damaged: it does not load"
+                   : "missing";
+    };
     if (!spriteBatchNode_) {
-        NSLog("GameEngineSpriteSheet: no sheet %s", base);
+        NSLog("GameEngineSpriteSheet: the sheet's image %s.png is %s", base, state());
         return false;
     }
-    if (!spriteBatchNode_->texture()) NSLog("GameEngineSpriteSheet: the image %s.png does not load", base);
+    if (!spriteBatchNode_->texture()) NSLog("GameEngineSpriteSheet: the sheet's image %s.png is %s", base, state());
     CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile(base + ".plist");
     return true;
 }

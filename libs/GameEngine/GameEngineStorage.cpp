@@ -1,8 +1,11 @@
 #include "GameEngineStorage.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "Foundation/NSDate.h"
+#include "Foundation/NSFileIO.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/NSNumber.h"
@@ -42,6 +45,9 @@ GameEngineStorage* GameEngineStorage::Instance() {
 void GameEngineStorage::reset() {
     NSLog("***** Remove settings...\n");
     NSFileManager::defaultManager()->removeItemAtPath(NSDocumentsDirectory() + "/" + kGameDataFile);
+    const std::string backup = NSDocumentsDirectory() + "/" + kGameDataFile + ".backup";
+    if (NSFileManager::defaultManager()->fileExistsAtPath(backup))
+        NSFileManager::defaultManager()->removeItemAtPath(backup);
     if (g_shared) {
         GameEngineStorage* old = g_shared;
         g_shared = makeShared();
@@ -70,13 +76,10 @@ bool GameEngineStorage::initWithDictionary(NSMutableDictionary* dict) {
 
 std::string GameEngineStorage::dataFilePath() const { return NSDocumentsDirectory() + "/" + storageFile_; }
 
-void GameEngineStorage::load() {
-    existed_ = false;
-    preferences_ = NSMutableDictionary::dictionary();
-    const std::string path = dataFilePath();
-    if (!NSFileManager::defaultManager()->fileExistsAtPath(path)) return;
+std::string GameEngineStorage::backupFilePath() const { return dataFilePath() + ".backup"; }
 
-    std::string error;
+// The store in the file at `path`, nullptr (with the reason) when it is not one of ours.
+static NSMutableDictionary* readStore(const std::string& path, std::string& error) {
     NSObject* root =
         NSPropertyListSerialization::propertyListWithContentsOfFile(path, &error, NSPropertyListMutableContainers);
     auto* dict = NSCast<NSMutableDictionary>(root);
@@ -84,41 +87,80 @@ void GameEngineStorage::load() {
         for (auto [key, value] : *dict) {
             if (!isStoreValue(value)) {
                 error = "the value of \"" + key + "\" is not a number, string or date";
-                dict = nullptr;
-                break;
+                return nullptr;
             }
         }
     } else if (root) {
         error = "its root is not a dictionary";
     }
-    if (dict) {
+    return dict;
+}
+
+void GameEngineStorage::load() {
+    existed_ = false;
+    preferences_ = NSMutableDictionary::dictionary();
+    const std::string path = dataFilePath();
+    if (!NSFileManager::defaultManager()->fileExistsAtPath(path)) return;
+
+    std::string error;
+    if (NSMutableDictionary* dict = readStore(path, error)) {
         preferences_ = dict;
         existed_ = true;
         return;
     }
+    // The save before the last one, kept beside the file for this.
+    std::string backupError;
+    NSMutableDictionary* backup = NSFileManager::defaultManager()->fileExistsAtPath(backupFilePath())
+                                      ? readStore(backupFilePath(), backupError)
+                                      : nullptr;
+    const std::string start = backup ? "starting from the last good save " + backupFilePath() : "starting empty";
+    if (backup) {
+        preferences_ = backup;
+        existed_ = true;
+    }
     // Kept for the player (or a developer) to recover; the next save writes a new file.
     const std::string aside = path + ".corrupt";
     if (std::rename(path.c_str(), aside.c_str()) == 0)
-        NSLog("GameEngineStorage: %s is damaged (%s); moved to %s, starting empty", path, error, aside);
+        NSLog("GameEngineStorage: %s is damaged (%s); moved to %s, %s", path, error, aside, start);
     else
-        NSLog("GameEngineStorage: %s is damaged (%s) and cannot be moved aside; starting empty, saving disabled", path,
-              error);
+        NSLog("GameEngineStorage: %s is damaged (%s) and cannot be moved aside; %s, saving disabled", path, error,
+              start);
     // A damaged file that cannot be moved is never overwritten.
     if (NSFileManager::defaultManager()->fileExistsAtPath(path)) serializable_ = false;
+}
+
+// The file about to be replaced becomes the backup: a second name for it,
+// put in place by a rename, so the backup is always one whole save.
+void GameEngineStorage::keepBackup() const {
+    const std::string path = dataFilePath(), backup = backupFilePath(), staged = backup + ".new";
+    std::remove(staged.c_str());
+    if (link(path.c_str(), staged.c_str()) != 0) {
+        // A file system without hard links: a copy.
+        std::string bytes;
+        if (!NSReadWholeFile(path, bytes) || !NSWriteFile(staged, bytes.data(), bytes.size())) {
+            std::remove(staged.c_str());
+            return;
+        }
+    }
+    if (std::rename(staged.c_str(), backup.c_str()) != 0) std::remove(staged.c_str());
 }
 
 bool GameEngineStorage::save() {
     if (!serializable_ || !preferences_) return false;
     std::string error;
     const std::string path = dataFilePath();
+    // The file there now was read whole at load or written by this run: a
+    // damaged one was moved aside (or saving is off).
+    if (NSFileManager::defaultManager()->fileExistsAtPath(path)) keepBackup();
     if (NSPropertyListSerialization::writePropertyListToFile(preferences_.get(), path, true, &error)) {
         saveFailureLogged_ = false;
         return true;
     }
     // Once per run of failures: a read-only home would otherwise log at every pause.
     if (!saveFailureLogged_) {
-        NSLog("GameEngineStorage: cannot write %s (%s); the game goes on without saving",
-              path, error.empty() ? "the folder is not writable" : error);
+        // The error names the file and the system's reason (a full disk, a folder that cannot be written).
+        NSLog("GameEngineStorage: %s; the game goes on without saving",
+              error.empty() ? "cannot write " + path : error);
         saveFailureLogged_ = true;
     }
     return false;

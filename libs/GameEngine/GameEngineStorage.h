@@ -9,8 +9,9 @@
 // The file is the player's progress, so nothing is ever silently lost: a file
 // that cannot be read as a dictionary of the store's kinds is moved aside to
 // "<name>.corrupt" (replacing an older one) with one log line, and the store
-// starts empty; a save that cannot be written logs once and keeps the values
-// in memory for a later save.
+// starts from the last good save ("<name>.backup", the file as it was before
+// the latest save replaced it) when there is one, else empty; a save that
+// cannot be written logs once and keeps the values in memory for a later save.
 #include <string>
 
 #include "Foundation/NSMutableDictionary.h"
@@ -25,7 +26,7 @@ class GameEngineStorage : public NSObject {
 
     // The shared store over "gamedata.plist", made on first use.
     static GameEngineStorage* Instance();
-    // Deletes "gamedata.plist" and, when the shared store exists, replaces it
+    // Deletes "gamedata.plist" and its backup and, when the shared store exists, replaces it
     // with a new, empty one.
     static void reset();
 
@@ -38,6 +39,9 @@ class GameEngineStorage : public NSObject {
     bool initWithDictionary(NSMutableDictionary* dict);
 
     std::string dataFilePath() const;
+    // The last good save, "gamedata.plist.backup" beside the file: written
+    // before each replacement, read when the file itself is damaged.
+    std::string backupFilePath() const;
     // Writes the values atomically (a temporary file renamed into place); only
     // a file-backed store writes. Answers whether the file was written.
     bool save();
@@ -97,6 +101,7 @@ private:
     void put(const std::string& key, NSObject* value);
     // Reads the file; moves a damaged one aside.
     void load();
+    void keepBackup() const;
 
     Ref<NSMutableDictionary> preferences_;
     std::string storageFile_;

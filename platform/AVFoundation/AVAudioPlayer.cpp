@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "AVFoundation/AVAudioOutputDevice.h"
 #include "AVFoundation/AVAudioSession.h"
 #include "Foundation/NSRunLoop.h"
 
@@ -136,7 +137,7 @@ bool AVAudioPlayer::ensureOutputLocked() {
     ALCcontext* current = alcGetCurrentContext();
     ALCdevice* device = current ? alcGetContextsDevice(current) : nullptr;
     if (!device) {
-        ownDevice_ = alcOpenDevice(nullptr);
+        ownDevice_ = AVAudioOutputDevice::openDefault();
         device = ownDevice_;
         if (!device) return false;
     }

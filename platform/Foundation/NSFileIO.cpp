@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -52,7 +53,11 @@ bool NSWriteFileAtomically(const std::string& path, const void* bytes, std::size
     bool ok = writeAll(fd, bytes, length) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (ok) ok = ::chmod(temp.c_str(), 0644) == 0 && std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
+    if (!ok) {
+        const int why = errno;  // the caller reports the write's reason, not the clean-up's
+        ::unlink(temp.c_str());
+        errno = why;
+    }
     return ok;
 }
 

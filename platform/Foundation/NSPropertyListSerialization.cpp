@@ -1,5 +1,6 @@
 #include "Foundation/NSPropertyListSerialization.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -304,8 +305,10 @@ bool NSPropertyListSerialization::writePropertyListToFile(const NSObject* root, 
                                                           bool atomically, std::string* error) {
     NSData* data = dataWithPropertyList(root, error);
     if (!data) return false;
+    errno = 0;
     if (!data->writeToFile(path, atomically)) {
-        if (error) *error = "cannot write " + path;
+        const int why = errno;
+        if (error) *error = "cannot write " + path + (why ? std::string(": ") + std::strerror(why) : std::string());
         return false;
     }
     return true;

@@ -1,10 +1,12 @@
 #include "GL/GLDisplay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "Foundation/NSLog.h"
 #include "Foundation/NSThread.h"
 
 GLDisplay& GLDisplay::shared() {
@@ -70,6 +72,20 @@ bool GLDisplay::open() {
         if (!isHeadless()) z = std::max(z, std::ceil(960.0f / land.width));
     }
     int w = roundUp(land.width * z), h = roundUp(land.height * z);
+    // A window larger than the screen would hang over its edges (at a
+    // negative position, its title bar out of reach): the largest zoom that
+    // fits the display's usable area (without panels and docks) instead.
+    SDL_Rect usable{};
+    if (!isHeadless() && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0 &&
+        (w > usable.w || h > usable.h)) {
+        const float fit = std::min(usable.w / land.width, usable.h / land.height);
+        const int fw = std::max(1, static_cast<int>(land.width * fit)), fh = std::max(1, static_cast<int>(land.height * fit));
+        NSLog("GLDisplay: a window of %d x %d pixels does not fit the display's usable %d x %d; opening it at %d x %d "
+              "(window scale %.2f)",
+              w, h, usable.w, usable.h, fw, fh, fit);
+        w = fw;
+        h = fh;
+    }
     window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!window_) return fail("window");

@@ -2,10 +2,20 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
 #include "GL/GLDisplay.h"
+
+namespace {
+// Removes a partly written file, keeping the write's errno for the caller's message.
+void removeKeepingReason(const std::string& path) {
+    const int why = errno;
+    std::remove(path.c_str());
+    errno = why;
+}
+}  // namespace
 
 bool writeRGBAPNG(const std::string& path, const uint8_t* rgba, int width, int height, bool keepAlpha) {
     if (!rgba || width <= 0 || height <= 0) return false;
@@ -16,7 +26,7 @@ bool writeRGBAPNG(const std::string& path, const uint8_t* rgba, int width, int h
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
         std::fclose(f);
-        std::remove(path.c_str());
+        removeKeepingReason(path);
         return false;
     }
     int channels = keepAlpha ? 4 : 3;
@@ -24,7 +34,7 @@ bool writeRGBAPNG(const std::string& path, const uint8_t* rgba, int width, int h
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         std::fclose(f);
-        std::remove(path.c_str());
+        removeKeepingReason(path);
         return false;
     }
     png_init_io(png, f);
@@ -41,13 +51,16 @@ bool writeRGBAPNG(const std::string& path, const uint8_t* rgba, int width, int h
     png_destroy_write_struct(&png, &info);
     bool ok = std::fflush(f) == 0;
     ok = (std::fclose(f) == 0) && ok;
-    if (!ok) std::remove(path.c_str());
+    if (!ok) removeKeepingReason(path);
     return ok;
 }
 
 bool writeFramebufferPNG(const std::string& path) {
     std::vector<uint8_t> pixels;
     int w = 0, h = 0;
-    if (!GLDisplay::shared().readPresentedFrame(pixels, w, h)) return false;
+    if (!GLDisplay::shared().readPresentedFrame(pixels, w, h)) {
+        errno = 0;  // nothing to write: not the file's fault
+        return false;
+    }
     return writeRGBAPNG(path, pixels.data(), w, h);
 }

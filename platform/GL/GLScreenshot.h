@@ -5,7 +5,7 @@
 
 // Writes the frame the window shows now (the last presented one, upright and
 // landscape, window-sized) to a PNG file. False when nothing was presented yet
-// or the file cannot be written.
+// (errno 0) or the file cannot be written (errno says why).
 bool writeFramebufferPNG(const std::string& path);
 
 // Writes `width` by `height` RGBA pixels, top row first, as an RGB or RGBA PNG.

@@ -3,9 +3,11 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sys/stat.h>
 
 #include "Foundation/NSBundle.h"
+#include "Foundation/NSLog.h"
 #include "Foundation/Ref.h"
 #include "Text/CGFont.h"
 
@@ -57,6 +59,7 @@ struct Catalog {
     std::mutex lock;
     std::map<std::string, std::string> registered;   // name -> path
     std::map<std::string, Ref<CGFont>> loaded;        // path -> font
+    std::set<std::string> damaged;                    // paths that did not load, reported once
 };
 
 Catalog& catalog() {
@@ -117,8 +120,13 @@ CGFont* CGFontCatalog::fontNamed(const std::string& name) {
     CGDataProviderRef provider = CGDataProviderCreateWithFilename(path);
     Ref<CGFont> font = Ref<CGFont>::adopt(CGFontCreateWithDataProvider(provider));
     CGDataProviderRelease(provider);
-    if (!font) return nullptr;
     std::lock_guard<std::mutex> guard(c.lock);
+    if (!font) {
+        // Named once: the text falls back to another face, so it would otherwise pass unseen.
+        if (c.damaged.insert(path).second)
+            NSLog("CGFontCatalog: the font file %s for \"%s\" is damaged: it does not load", path, name);
+        return nullptr;
+    }
     auto [it, inserted] = c.loaded.emplace(path, font);
     return it->second.get();
 }

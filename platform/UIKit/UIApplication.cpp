@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -114,7 +115,16 @@ UIApplicationOptions UIApplicationOptions::parse(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         const char* a = argv[i];
         if (i > 0 && std::strcmp(a, "--device") == 0) {
-            if (const char* v = value(i, a)) o.device = v;
+            if (const char* v = value(i, a)) {
+                const std::vector<std::string> names = UIDevice::profileNames();
+                if (std::find(names.begin(), names.end(), v) != names.end()) {
+                    o.device = v;
+                } else {
+                    o.error = NSFormat("unknown device profile %s; the profiles are", v);
+                    for (size_t n = 0; n < names.size(); ++n)
+                        o.error += (n == 0 ? " " : n + 1 == names.size() ? " and " : ", ") + names[n];
+                }
+            }
         } else if (i > 0 && std::strcmp(a, "--headless") == 0) {
             o.headless = true;
         } else if (i > 0 && std::strcmp(a, "--fixed-step") == 0) {
@@ -297,8 +307,11 @@ void UIApplication::runIteration(double maxWait) {
     NSRunLoop::mainRunLoop()->runOnce(maxWait);
     if (options_.frames >= 0 && !terminating_ &&
         GLDisplay::shared().presentedFrameCount() >= static_cast<uint64_t>(options_.frames)) {
+        errno = 0;
         if (!options_.screenshot.empty() && !writeFramebufferPNG(options_.screenshot)) {
-            NSLog("UIApplication: could not write the screenshot %s", options_.screenshot);
+            const int why = errno;
+            NSLog("UIApplication: could not write the screenshot %s: %s", options_.screenshot,
+                  why ? std::strerror(why) : "no frame was drawn");
             exitStatus_ = 1;
         }
         terminate();

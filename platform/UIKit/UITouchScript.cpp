@@ -1,5 +1,7 @@
 #include "UIKit/UITouchScript.h"
 
+#include <cerrno>
+#include <cstring>
 #include <sstream>
 
 #include "Foundation/NSFileIO.h"
@@ -36,7 +38,9 @@ bool UITouchScript::parse(const std::string& text, std::string* error) {
     events_.clear();
     next_ = 0;
     down_.clear();
-    std::istringstream lines(text);
+    // Editors on some systems begin a UTF-8 file with a byte-order mark.
+    static const std::string kByteOrderMark = "\xEF\xBB\xBF";
+    std::istringstream lines(text.compare(0, 3, kByteOrderMark) == 0 ? text.substr(3) : text);
     std::string line;
     int lineNumber = 0;
     auto fail = [&](const char* why) {
@@ -70,8 +74,10 @@ bool UITouchScript::parse(const std::string& text, std::string* error) {
 
 bool UITouchScript::load(const std::string& path, std::string* error) {
     std::string text;
+    errno = 0;
     if (!NSReadWholeFile(path, text, 16u << 20)) {
-        if (error) *error = "cannot read the touch script " + path;
+        const int why = errno;
+        if (error) *error = "cannot read the touch script " + path + ": " + (why ? std::strerror(why) : "larger than 16 MiB");
         return false;
     }
     return parse(text, error);

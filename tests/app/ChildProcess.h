@@ -95,6 +95,7 @@ public:
         return false;
     }
     void signal(int sig) { kill(pid_, sig); }
+    pid_t pid() const { return pid_; }
 
     // The exit status, or 128 + the signal that killed it.
     int status() const { return status_; }

@@ -49,7 +49,7 @@ TEST(CommandLine, BadOptionsGetTheUsageAndStatusTwo) {
         {{"--frames", "-1"}, 2, "--frames needs a count from 0 to"},
         {{"--window-scale", "17"}, 2, "--window-scale needs a factor above 0 and at most 16"},
         {{"--frames", "1", "--screenshot", "shot.jpg"}, 2, "give a file name ending in .png"},
-        {{"--device", "nokia"}, 2, "unknown device profile nokia"},
+        {{"--device", "nokia"}, 2, "unknown device profile nokia; the profiles are iphone, iphone-retina and ipad"},
         {{"play"}, 2, "unexpected argument play"},
     };
     for (const Case& c : cases) {
@@ -59,9 +59,7 @@ TEST(CommandLine, BadOptionsGetTheUsageAndStatusTwo) {
         ASSERT_TRUE(game.wait()) << c.args[0] << " still runs";
         EXPECT_EQ(game.status(), c.status) << c.args[0];
         EXPECT_TRUE(contains(game.err(), c.message)) << game.err();
-        if (c.args[0] != "--device") {
-            EXPECT_TRUE(contains(game.err(), "usage: birdgame")) << game.err();
-        }
+        EXPECT_TRUE(contains(game.err(), "usage: birdgame")) << game.err();
     }
 
     ChildProcess help({BIRDGAME_PATH, "--help"});
@@ -116,6 +114,77 @@ TEST_F(GameRun, MissingFoldersAreReportedAndTheHomeIsMade) {
     }
 }
 
+// Files the game cannot write or read are named with the system's reason.
+TEST_F(GameRun, FilesThatCannotBeWrittenOrReadGiveTheReason) {
+    fs::create_directories(scratch.file("folder.png"));
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {{"--screenshot", scratch.file("none/shot.png")}, 1,
+         "could not write the screenshot " + scratch.file("none/shot.png") + ": No such file or directory"},
+        {{"--screenshot", scratch.file("folder.png")}, 1,
+         "could not write the screenshot " + scratch.file("folder.png") + ": Is a directory"},
+        {{"--touches", scratch.file("none.touches")}, 2,
+         "cannot read the touch script " + scratch.file("none.touches") + ": No such file or directory"},
+        {{"--touches", scratch.file("folder.png")}, 2,
+         "cannot read the touch script " + scratch.file("folder.png") + ": Is a directory"},
+    };
+    for (const Case& c : cases) {
+        ChildProcess game(headless(c.args));
+        ASSERT_TRUE(game.wait());
+        EXPECT_EQ(game.status(), c.status) << game.err();
+        EXPECT_TRUE(contains(game.err(), c.message)) << game.err();
+    }
+}
+
+// A script saved by an editor that begins UTF-8 files with a byte-order mark.
+TEST_F(GameRun, ATouchScriptWithAByteOrderMarkIsRead) {
+    writeFile(scratch.file("bom.touches"), "\xEF\xBB\xBF" "1 began 1 240 160\n2 e 1 240 160\n");
+    ChildProcess game(headless({"--touches", scratch.file("bom.touches")}));
+    ASSERT_TRUE(game.wait());
+    EXPECT_EQ(game.status(), 0) << game.err();
+    EXPECT_FALSE(contains(game.err(), "touch script line")) << game.err();
+}
+
+// A window larger than the screen is fitted into the display's usable area,
+// on an X server of 800 x 600 pixels.
+TEST(Window, ALargerThanTheScreenWindowIsFittedAndSaysSo) {
+    if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps installs xvfb)";
+    ChildProcess server({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+    std::string display;
+    for (int i = 0; i < 500 && display.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const std::string out = server.out();
+        if (out.find('\n') != std::string::npos) display = ":" + out.substr(0, out.find('\n'));
+    }
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start: " << server.err();
+    ScratchDir scratch;
+    const std::string shot = scratch.file("shot.png");
+    ChildProcess game({BIRDGAME_PATH, "--device", "ipad", "--window-scale", "2", "--fixed-step", "--frames", "3",
+                       "--screenshot", shot, "--home", scratch.file("home")},
+                      // SDL's X11 start-up leaves an allocation of libdbus behind: not
+                      // ours, and the headless runs check the game's own for leaks.
+                      {.unset = {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"},
+                       .set = {"DISPLAY=" + display, "ASAN_OPTIONS=detect_leaks=0:intercept_tls_get_addr=0"}});
+    ASSERT_TRUE(game.wait());
+    server.signal(SIGTERM);
+    EXPECT_TRUE(server.wait(20)) << "Xvfb did not end";  // and removed its lock and socket
+    EXPECT_EQ(game.status(), 0) << game.err();
+    EXPECT_TRUE(contains(game.err(), "a window of 2048 x 1536 pixels does not fit the display's usable 800 x 600; "
+                                     "opening it at 800 x 600"))
+        << game.err();
+    // The picture is the window's pixels: 800 x 600.
+    std::ifstream png(shot, std::ios::binary);
+    unsigned char header[24] = {};
+    png.read(reinterpret_cast<char*>(header), sizeof header);
+    ASSERT_TRUE(png.good()) << "no screenshot";
+    const auto be32 = [&](int at) { return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3]; };
+    EXPECT_EQ(be32(16), 800);
+    EXPECT_EQ(be32(20), 600);
+}
+
 TEST_F(GameRun, OneSignalQuitsBetweenFramesASecondAtOnce) {
     // Real-time frames, no end: only a signal ends it.
     std::vector<std::string> args = {BIRDGAME_PATH, "--headless", "--home", scratch.file("home")};
@@ -141,6 +210,30 @@ TEST_F(GameRun, OneSignalQuitsBetweenFramesASecondAtOnce) {
         EXPECT_TRUE(contains(game.err(), c.message)) << game.err();
         EXPECT_EQ(contains(game.err(), "ending at once"), c.signals.size() > 1) << game.err();
     }
+}
+
+TEST_F(GameRun, ASecondGameOnTheSameHomeNamesTheFirstAndExitsOne) {
+    // Real-time frames, no end: the first runs until it is told to quit.
+    ChildProcess first({BIRDGAME_PATH, "--headless", "--home", scratch.file("home")});
+    ASSERT_TRUE(first.waitForError("GameEngineBase: created")) << first.err();
+
+    ChildProcess second(headless({}));
+    ASSERT_TRUE(second.wait());
+    EXPECT_EQ(second.status(), 1) << second.err();
+    EXPECT_TRUE(contains(second.err(), "is in use by another birdgame, process " + std::to_string(first.pid())))
+        << second.err();
+    EXPECT_FALSE(contains(second.err(), "GameEngineBase: created")) << "the second game started";
+
+    // Another home is free, and so is this one once the first has ended.
+    ChildProcess elsewhere(headless({"--home", scratch.file("other")}));
+    ASSERT_TRUE(elsewhere.wait());
+    EXPECT_EQ(elsewhere.status(), 0) << elsewhere.err();
+    first.signal(SIGTERM);
+    ASSERT_TRUE(first.wait(60));
+    EXPECT_EQ(first.status(), 0) << first.err();
+    ChildProcess after(headless({}));
+    ASSERT_TRUE(after.wait());
+    EXPECT_EQ(after.status(), 0) << after.err();
 }
 
 // ./run starts the game where the caller stands, so relative paths given to

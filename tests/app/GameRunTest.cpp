@@ -89,6 +89,13 @@ TEST_F(ScriptedRun, AScriptedRunReplaysFrameForFrame) {
     EXPECT_TRUE(a == b) << "the two runs' last frames differ";
 }
 
+// The sample script the README points to still leads into a run.
+TEST_F(ScriptedRun, TheShippedSampleScriptStartsARun) {
+    const std::string log =
+        play("sample", readFile(std::string(BIRD_SOURCE_DIR) + "/examples/first-run.touches"), 300);
+    EXPECT_NE(log.find("LrGame: run 1 started at frame"), std::string::npos) << log;
+}
+
 TEST_F(ScriptedRun, FlappingLivesLongerThanFalling) {
     const std::string fell = play("falling", tapOnly(), 400);
     const long falling = stepsFlown(fell);

@@ -1,7 +1,10 @@
 // The effects engine on OpenAL Soft's null output.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "AudioTestSupport.h"
@@ -9,6 +12,7 @@
 #include "CDSoundEngine.h"
 #include "CDSoundSource.h"
 #include "Foundation/NSAutoreleasePool.h"
+#include "Foundation/NSLog.h"
 #include "Foundation/NSNotificationCenter.h"
 #include "TestPaths.h"
 
@@ -133,7 +137,17 @@ TEST_F(SoundEngine, BufferTableGrowsInStepsOfSixteen) {
 }
 
 TEST_F(SoundEngine, FailedAndInvalidSoundsAreRefused) {
-    EXPECT_FALSE(engine->loadBuffer(3, dir.file("missing.wav")));
+    {
+        // Named, missing or damaged as it is.
+        std::ofstream(dir.file("garbage.wav"), std::ios::binary) << "RIFF but nothing a sound is made of";
+        NSLogCapture log;
+        EXPECT_FALSE(engine->loadBuffer(4, dir.file("garbage.wav")));
+        EXPECT_EQ(engine->bufferRecord(4).bufferState, CD_BS_FAILED);
+        EXPECT_FALSE(engine->loadBuffer(3, dir.file("missing.wav")));
+        EXPECT_EQ(log.lines(), (std::vector<std::string>{
+                                   "CDSoundEngine: the sound " + dir.file("garbage.wav") + " is damaged: it cannot be decoded",
+                                   "CDSoundEngine: the sound " + dir.file("missing.wav") + " is missing"}));
+    }
     EXPECT_EQ(engine->bufferRecord(3).bufferState, CD_BS_FAILED);
     for (int id : {3, 5, -1, 64, 1000}) {
         SCOPED_TRACE(id);

@@ -6,9 +6,12 @@
 //       Script lines "<frame> dump" print the state of the scene on standard
 //       output as one line of key=value fields; "<frame> shot FILE" writes
 //       the picture of the last presented frame; "<frame> showGameScene"
-//       asks the scene controller for the game scene again. The platform options
+//       asks the scene controller for the game scene again; "<frame> bounds"
+//       prints where the screens' Back buttons and the options' bushes stand,
+//       in the director's points, with the window's size. The platform options
 //       (--touches, --fixed-step, --frames, --device, --headless ...) are the
 //       program's own.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -36,6 +39,9 @@
 #include "GameHelper.h"
 #include "LrGame.h"
 #include "LrGameMode.h"
+#include "LrMoreGames.h"
+#include "LrOptions.h"
+#include "LrShop.h"
 #include "LrSummary.h"
 #include "ScGame.h"
 #include "SceneController.h"
@@ -63,6 +69,8 @@ private:
             if (!writeFramebufferPNG(arg)) std::printf("shot-failed %s\n", arg.c_str());
         } else if (verb == "dump") {
             dump();
+        } else if (verb == "bounds") {
+            bounds();
         } else if (verb == "showGameScene") {
             SceneController::Instance()->showGameScene();
         }
@@ -115,6 +123,33 @@ private:
             storage->getIntValueForKey("selectedBird"), storage->getIntValueForKey("caveType", -1), running(scene),
             CCDirector::sharedDirector()->scenesStack()->count(), elementX(scene->lrMenu(), "btnNewGame"),
             elementX(summary, "btnRetry"));
+    }
+
+    // A node's box in the director's points, "x0,y0,x1,y1"; "none" without it.
+    static std::string worldBox(CCNode* node) {
+        if (!node || !node->parent()) return "none";
+        const CGRect b = node->boundingBox();
+        const CGPoint a = node->parent()->convertToWorldSpace(b.origin);
+        const CGPoint c = node->parent()->convertToWorldSpace(
+            CGPointMake(b.origin.x + b.size.width, b.origin.y + b.size.height));
+        char text[96];
+        std::snprintf(text, sizeof text, "%.0f,%.0f,%.0f,%.0f", std::min(a.x, c.x), std::min(a.y, c.y),
+                      std::max(a.x, c.x), std::max(a.y, c.y));
+        return text;
+    }
+
+    void bounds() {
+        ScGame* scene = SceneController::Instance()->scGame();
+        if (!scene) return;
+        const CGSize win = CCDirector::sharedDirector()->winSize();
+        LrOptions* options = scene->lrOptions();
+        GameEngineNodeProtocol* back = options ? options->getNodeWithName("btnBack") : nullptr;
+        std::printf("frame=%ld screen=%.0f,%.0f optionsBack=%s bush1=%s bush2=%s shopBack=%s moreGamesBack=%s\n", frame_,
+                    win.width, win.height, back ? worldBox(back->node()).c_str() : "none",
+                    worldBox(options ? options->spriteBush1() : nullptr).c_str(),
+                    worldBox(options ? options->spriteBush2() : nullptr).c_str(),
+                    worldBox(scene->lrShop() ? scene->lrShop()->spriteBack() : nullptr).c_str(),
+                    worldBox(scene->lrMoreGames() ? scene->lrMoreGames()->spriteBack() : nullptr).c_str());
     }
 
     // Blanks as underscores, so that a value stays one field.

@@ -10,6 +10,7 @@
 #include "CCSpriteBatchNode.h"
 #include "CoinManager.h"
 #include "Foundation/NSAutoreleasePool.h"
+#include "Foundation/NSLog.h"
 #include "GameEngine.h"
 #include "GameEngineAudio.h"
 #include "GameEngineBase.h"
@@ -255,6 +256,25 @@ TEST_F(PlayLayer, PauseButtonOnlyWhileTheDisplayShows) {
     game_->showMenu();
     tap(30, 300);
     EXPECT_FALSE(game_->isPause());
+}
+
+TEST_F(PlayLayer, StepsOfFlightLeaveOutPausedFrames) {
+    NSLogCapture log;
+    tap(400, 160);  // one flap, then the fall
+    int flown = 0;
+    for (int i = 0; i < 5; ++i, ++flown) game_->tick(1.0f / 60);
+    tap(30, 300);
+    ASSERT_TRUE(game_->isPause());
+    for (int i = 0; i < 40; ++i) game_->tick(1.0f / 60);
+    EXPECT_EQ(game_->flightSteps(), 5u);
+    game_->setPause(false);
+    while (game_->gameState() == kLrGameStateFlying && flown < 600) {
+        game_->tick(1.0f / 60);
+        ++flown;
+    }
+    ASSERT_EQ(game_->gameState(), kLrGameStateDying);
+    EXPECT_EQ(game_->flightSteps(), static_cast<unsigned long>(flown));
+    EXPECT_TRUE(log.contains("after " + std::to_string(flown) + " steps of flight")) << flown;
 }
 
 TEST_F(PlayLayer, TutorialTakesThreeTouchesToClose) {

@@ -73,7 +73,7 @@ TEST(Session, MenuOptionsShopMoreGamesSelectionTutorialRunsSummaryRetryAndMenu) 
     ScratchDir home;
     // First start: the options, sound off; closing the program saves it.
     {
-        std::string touches = tap(100, 240, 138) + tap(140, 330, 180);
+        std::string touches = tap(100, 240, 138) + tap(140, 330, 226);
         Session s = play(home.path(), touches,
                          "95 dump\n95 shot " + review("screen-menu.png") + "\n130 dump\n135 shot " +
                              review("screen-options.png") + "\n160 dump\n",
@@ -98,15 +98,15 @@ TEST(Session, MenuOptionsShopMoreGamesSelectionTutorialRunsSummaryRetryAndMenu) 
     };
     const long started = dump();
     step(240, 138);                   // options
-    step(330, 180);                   // sound on
+    step(330, 226);                   // sound on
     const long soundOn = dump();
-    step(240, 44);                    // back
+    step(240, 86);                    // back
     step(240, 42, 60);                // shop
     const long shop = dump("screen-shop.png");
-    step(450, 20);                    // back
+    step(436, 26);                    // back
     step(424 + 36 + 4, 72, 60);       // the badge, 4 points outside its box
     const long moreGames = dump("screen-more-games.png");
-    step(450, 20);                    // back
+    step(436, 26);                    // back
     step(240, 186);                   // play: the bird selection
     for (int i = 0; i < 4; ++i) step(360, 200, 12);  // to the fifth kind
     f += 30;
@@ -200,6 +200,43 @@ TEST(Session, TheSeedPackBoughtInTheShopGivesFifteenSeeds) {
     Session again = play(home.path(), "", "10 dump\n", 12);
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(again.at(10).at("seeds"), "15") << again.out;
+}
+
+// The Back buttons of the options, the shop and more games stand whole
+// inside the window on every device profile, and the options' one clear of
+// the bushes in front of the cave's floor.
+TEST(Session, BackButtonsStandInsideTheScreenOnEveryProfile) {
+    const auto box = [](const std::string& text) {
+        std::vector<float> v;
+        std::istringstream in(text);
+        for (std::string n; std::getline(in, n, ',');) v.push_back(std::stof(n));
+        return v;
+    };
+    for (const char* device : {"iphone", "iphone-retina", "ipad"}) {
+        SCOPED_TRACE(device);
+        ScratchDir home;
+        // The options shown (they take their places as they fly in); the
+        // touches are in the device's own points.
+        const bool pad = std::string(device) == "ipad";
+        const std::string options = pad ? tap(100, 512, 331) : tap(100, 240, 138);
+        Session s = play(home.path(), options, "150 bounds\n", 152, device);
+        ASSERT_EQ(s.status, 0) << s.err;
+        const Dump& d = s.at(150);
+        ASSERT_TRUE(d.count("screen")) << s.out;
+        const std::vector<float> screen = box(d.at("screen"));
+        for (const char* name : {"optionsBack", "shopBack", "moreGamesBack"}) {
+            ASSERT_NE(d.at(name), "none") << name;
+            const std::vector<float> b = box(d.at(name));
+            EXPECT_TRUE(b[0] >= 0 && b[1] >= 0 && b[2] <= screen[0] && b[3] <= screen[1])
+                << name << " " << d.at(name) << " in " << d.at("screen");
+        }
+        const std::vector<float> back = box(d.at("optionsBack"));
+        for (const char* bush : {"bush1", "bush2"}) {
+            ASSERT_NE(d.at(bush), "none") << bush;
+            EXPECT_GE(back[1], box(d.at(bush))[3]) << "the options' Back " << d.at("optionsBack") << " under " << bush
+                                                   << " " << d.at(bush);
+        }
+    }
 }
 
 TEST(Session, OnAnIPadTheSummaryStandsWhereTheOtherScreensStand) {

@@ -2,6 +2,8 @@
 // drawing helpers, on a headless GL context with the engine tests' bundle.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <string>
 #include <vector>
 
@@ -71,6 +73,22 @@ CCSprite* cell(GameEngineScoreLabel* label, unsigned k) {
 }
 
 }  // namespace
+
+// A sheet whose image is missing or damaged is named and said to be so.
+TEST_F(SheetsTest, AMissingOrDamagedSheetImageIsNamedAsSuch) {
+    struct Case {
+        const char* bytes;  // nullptr: no file
+        const char* message;
+    } cases[] = {{nullptr, "GameEngineSpriteSheet: the sheet's image other.png is missing"},
+                 {"not a picture", "GameEngineSpriteSheet: the sheet's image other.png is damaged: it does not load"}};
+    for (const Case& c : cases) {
+        if (c.bytes) std::ofstream(bundle.file("other.png"), std::ios::binary) << c.bytes;
+        NSLogCapture log;
+        GameEngineSpriteSheet::spriteSheetWithFile("other");
+        EXPECT_TRUE(log.contains(c.message)) << c.message;
+        CCTextureCache::purgeSharedTextureCache();
+    }
+}
 
 TEST_F(SheetsTest, SpritesFromFramesAndRectangles) {
     CCSpriteBatchNode* batch = sheet->spriteBatchNode();

@@ -191,6 +191,48 @@ TEST_F(StorageTest, ADamagedFileIsKeptAsideAndTheNextSaveWritesANewOne) {
     }
 }
 
+// Each save keeps the one before it beside the file; a damaged file starts
+// the game from that one instead of from nothing.
+TEST_F(StorageTest, ADamagedFileStartsFromTheLastGoodSave) {
+    GameEngineStorage* store = open();
+    store->setValueForKey("seeds", 30);
+    ASSERT_TRUE(store->save());
+    EXPECT_FALSE(std::filesystem::exists(path("gamedata.plist.backup")));  // nothing to keep yet
+    store->setValueForKey("seeds", 33);
+    ASSERT_TRUE(store->save());
+    store->setValueForKey("seeds", 36);
+    ASSERT_TRUE(store->save());
+    EXPECT_EQ(read("gamedata.plist.backup"), read("gamedata.plist").replace(read("gamedata.plist").find("36"), 2, "33"));
+
+    for (const std::string& damage : {std::string("\x01\x02 garbage"), read("gamedata.plist").substr(0, 60)}) {
+        write(damage);
+        NSLogCapture log;
+        GameEngineStorage* again = open();
+        EXPECT_TRUE(again->existed());
+        EXPECT_EQ(again->getIntValueForKey("seeds"), 33);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines()[0].find("starting from the last good save " + path("gamedata.plist.backup")),
+                  std::string::npos)
+            << log.lines()[0];
+        EXPECT_EQ(read("gamedata.plist.corrupt"), damage);
+        // Playing on: the backup stays the good save until a good file replaces it.
+        ASSERT_TRUE(again->save());
+        EXPECT_EQ(open()->getIntValueForKey("seeds"), 33);
+        again->setValueForKey("seeds", 39);
+        ASSERT_TRUE(again->save());
+        EXPECT_EQ(open()->getIntValueForKey("seeds"), 39);
+        write(read("gamedata.plist.backup"));  // back to 33 for the next case
+    }
+
+    // A damaged backup as well: empty, as before.
+    write("garbage");
+    std::ofstream(path("gamedata.plist.backup"), std::ios::binary) << "garbage too";
+    NSLogCapture log;
+    EXPECT_FALSE(open()->hasKey("seeds"));
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("starting empty"), std::string::npos) << log.lines()[0];
+}
+
 TEST_F(StorageTest, AHomeThatCannotBeWrittenLogsOnceAndKeepsTheValues) {
     ScratchDir other;
     std::ofstream(other.file("Documents")) << "a file where the folder should be";
@@ -202,6 +244,10 @@ TEST_F(StorageTest, AHomeThatCannotBeWrittenLogsOnceAndKeepsTheValues) {
     EXPECT_FALSE(store->save());
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_NE(log.lines()[0].find("without saving"), std::string::npos) << log.lines()[0];
+    // The file and the system's reason.
+    EXPECT_NE(log.lines()[0].find("cannot write " + other.path() + "/Documents/gamedata.plist: Not a directory"),
+              std::string::npos)
+        << log.lines()[0];
     EXPECT_EQ(store->getIntValueForKey("seeds"), 9);
 }
 
@@ -209,8 +255,11 @@ TEST_F(StorageTest, ResetRemovesTheFileAndStartsTheSharedStoreEmpty) {
     GameEngineStorage::Instance()->setValueForKey("seeds", 12);
     ASSERT_TRUE(GameEngineStorage::Instance()->save());
     ASSERT_TRUE(std::filesystem::exists(path()));
+    ASSERT_TRUE(GameEngineStorage::Instance()->save());  // the first one becomes the backup
+    ASSERT_TRUE(std::filesystem::exists(path("gamedata.plist.backup")));
     GameEngineStorage::reset();
     EXPECT_FALSE(std::filesystem::exists(path()));
+    EXPECT_FALSE(std::filesystem::exists(path("gamedata.plist.backup")));
     EXPECT_FALSE(GameEngineStorage::Instance()->hasKey("seeds"));
     EXPECT_FALSE(GameEngineStorage::Instance()->existed());
 }

@@ -220,7 +220,8 @@ TEST_F(MenuTest, FaultyFilesAndElementsAreLoggedAndLeftOut) {
     EXPECT_TRUE(build("LrNowhere")->nodes().empty());
     GameEngineMenuLayer* missing = build("LrMain", "nofile");
     EXPECT_TRUE(missing->nodes().empty());
-    EXPECT_TRUE(log.contains("initLayerFrom: invalid menudata file nofile (layer LrMain)")) << all(log);
+    EXPECT_TRUE(log.contains("initLayerFrom: invalid menudata file nofile (layer LrMain): nofile.menudata is missing"))
+        << all(log);
     missing->show();
     EXPECT_FALSE(missing->ccTouchBegan(touchAt(CGPointMake(100, 100)), nullptr));
 
@@ -232,6 +233,7 @@ TEST_F(MenuTest, FaultyFilesAndElementsAreLoggedAndLeftOut) {
     EXPECT_TRUE(build("LrMain", "list")->nodes().empty());
     EXPECT_TRUE(build("LrMain", "odd")->nodes().empty());
     EXPECT_TRUE(log.contains("invalid menudata file list")) << all(log);
+    EXPECT_TRUE(log.contains("list.menudata is damaged")) << all(log);
     EXPECT_TRUE(log.contains("odd.menudata, layer LrMain: the root's \"children\" is NSString")) << all(log);
     // The z of a layer given as a real string is cut toward zero.
     EXPECT_EQ(build("LrKidsOnly")->initialZOrder(), 3);

@@ -2,6 +2,7 @@
 // network, the manifest, the pop-up's timing, its two areas and its store.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "CCLayer.h"
@@ -38,13 +39,14 @@ std::string png(size_t w, size_t h) {
 }
 
 // A feed of one entry whose text is the manifest, escaped as RSS carries it.
-std::string feedWith(int version, int showDelay, const std::string& pictureURL) {
+std::string feedWith(int version, int showDelay, const std::string& pictureURL,
+                     const std::string& link = "http://store.example/sale") {
     std::string manifest = "&lt;key&gt;Version&lt;/key&gt;&lt;integer&gt;" + std::to_string(version) +
                            "&lt;/integer&gt;&lt;key&gt;ShowDelay&lt;/key&gt;&lt;integer&gt;" + std::to_string(showDelay) +
                            "&lt;/integer&gt;&lt;key&gt;TouchAreaBuy&lt;/key&gt;&lt;string&gt;{{0, 0}, {600, 640}}&lt;/string&gt;"
                            "&lt;key&gt;TouchAreaBack&lt;/key&gt;&lt;string&gt;{{400, 0}, {560, 640}}&lt;/string&gt;";
     return "<rss version=\"2.0\"><channel><title>n</title><item><title>sale</title>"
-           "<link>http://store.example/sale</link><description>" + manifest + "</description>"
+           "<link>" + link + "</link><description>" + manifest + "</description>"
            "<enclosure url=\"" + pictureURL + "\" length=\"1\" type=\"image/png\"/></item></channel></rss>";
 }
 
@@ -82,8 +84,8 @@ protected:
         NSUserDefaults::resetStandardUserDefaults();
         NSSetHomeDirectory(previousHome);
     }
-    void serve(int version, int delay) {
-        server.route("/feed", 200, "application/rss+xml", feedWith(version, delay, server.url("/pic.png")));
+    void serve(int version, int delay, const std::string& link = "http://store.example/sale") {
+        server.route("/feed", 200, "application/rss+xml", feedWith(version, delay, server.url("/pic.png"), link));
     }
     void start() {
         feed = Ref<GameEngineNewsFeed>::adopt(NSMake<GameEngineNewsFeed>([](GameEngineNewsFeed* f) { return f->init(); }));
@@ -186,6 +188,36 @@ TEST_F(NewsFeedTest, AfterABuyTheNextShowingWaitsTwiceTheDelay) {
     EXPECT_EQ(framesUntilShown(screen, 1.0f, 5), -1);
     clock.advance(60);
     EXPECT_EQ(framesUntilShown(screen, 1.0f, 5), 3);
+}
+
+TEST_F(NewsFeedTest, ThePopUpOpensOnlyWebAndMailLinks) {
+    struct Case {
+        const char* link;
+        bool opens;
+    } cases[] = {{"https://store.example/sale", true},  {"HTTP://store.example/x", true},
+                 {"mailto:shop@store.example", true},   {"itms-apps://itunes.example/app/id1", false},
+                 {"javascript:alert(1)", false},        {"smb://share.example/x", false},
+                 {"ftp://store.example/x", false},      {"data:text/html,hello", false},
+                 {"x-scheme-handler:run", false},       {"store.example/sale", false}};
+    for (const Case& c : cases) {
+        serve(1, 0, c.link);
+        start();
+        CCLayer* screen = CCLayer::node();
+        ASSERT_EQ(framesUntilShown(screen, 1.0f, 5), 3) << c.link;
+        feed->showNewsIfAvailable(1.0f, screen, 100);
+        opened.clear();
+        log.clear();
+        feed->newsFeedLayer()->touchAtLogicalPoint(CGPointMake(10, 10));
+        EXPECT_EQ(opened.size(), c.opens ? 1u : 0u) << c.link;
+        EXPECT_EQ(log.contains(std::string("refusing to open the feed's link \"") + c.link + "\""), !c.opens)
+            << c.link;
+        feed->newsFeedLayer()->touchAtLogicalPoint(CGPointMake(470, 10));
+        ASSERT_FALSE(feed->isNewsShowing());
+        feed->stopTimer();
+        feed = nullptr;
+        CCTextureCache::purgeSharedTextureCache();
+        std::filesystem::remove(home.path() + "/Documents/newsfeed.plist");
+    }
 }
 
 TEST_F(NewsFeedTest, AnUnknownManifestVersionIsRefused) {

@@ -393,6 +393,8 @@ TEST_F(EffectsGLTest, GridWithoutAFramebufferLogsAndDrawsItsNodePlainly) {
     ASSERT_NE(sprite->grid(), nullptr);
     EXPECT_FALSE(sprite->grid()->active());
     EXPECT_FALSE(log.lines().empty());
+    // The engine's own prefix, as on every other engine log line.
+    for (const std::string& line : log.lines()) EXPECT_EQ(line.rfind("scene2d: ", 0), 0u) << line;
     frame(1.0 / 60);
     EXPECT_TRUE(frame_ == plain);
 }

@@ -138,8 +138,12 @@ TEST_F(BMFontTest, BadFilesRaiseTheReadersAssertions) {
     EXPECT_EQ(loadFontConfiguration("missing.fnt"), nullptr);
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_TRUE(NSStr::hasPrefix(log.lines()[0], "scene2d: Error parsing FNTfile: ")) << log.lines()[0];
+    // Named, missing or damaged as it is.
+    EXPECT_TRUE(NSStr::hasSuffix(log.lines()[0], "missing.fnt is missing.")) << log.lines()[0];
     writeFont("latin1.fnt", common + page + "info face=\"Caf\xe9\"\n");
     EXPECT_EQ(loadFontConfiguration("latin1.fnt"), nullptr);
+    ASSERT_EQ(log.lines().size(), 2u);
+    EXPECT_TRUE(NSStr::hasSuffix(log.lines()[1], "latin1.fnt is damaged: it is not UTF-8 text.")) << log.lines()[1];
     EXPECT_EQ(assertionReason([] { CCLabelBMFont::labelWithString("A", "missing.fnt"); }),
               "Error creating config for BitmapFontAtlas");
     // A font whose page image is missing, or that names none, gives no label.

@@ -314,6 +314,8 @@ TEST_F(ParticleFileTest, FilesThatCannotMakeASystemGiveNil) {
     EXPECT_EQ(CCParticleSystemQuad::particleWithFile("missing.plist"), nullptr);
     ASSERT_TRUE(fixtures::writeFile(bundle_.file("array.plist"), fixtures::encodeRGBAPNG(1, 1, {0, 0, 0, 0})));
     EXPECT_EQ(CCParticleSystemQuad::particleWithFile("array.plist"), nullptr);
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{"scene2d: Particles: file not found",
-                                                     "scene2d: Particles: file not found"}));
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{"scene2d: Particles: missing.plist is missing",
+                                        "scene2d: Particles: array.plist is damaged (not a property list of a particle "
+                                        "system)"}));
 }

@@ -464,6 +464,25 @@ TEST(NSPropertyList, FilesAndTheRootTheCallerAsksFor) {
     EXPECT_NE(NSDictionary::dictionaryWithContentsOfFile(dir.file("dict.plist")), nullptr);
 }
 
+// A write that fails says why, in the system's words: a full disk (/dev/full
+// answers every write with ENOSPC), a folder that is not there.
+TEST(NSPropertyList, AFailedWriteGivesTheSystemsReason) {
+    ScratchDir dir;
+    NSDictionary* d = NSDictionary::dictionaryWithObject(num(12), "seeds");
+    struct Case {
+        std::string path;
+        bool atomically;
+        const char* reason;
+    } cases[] = {{"/dev/full", false, "No space left on device"},
+                 {dir.file("none/gamedata.plist"), true, "No such file or directory"},
+                 {dir.file("none/gamedata.plist"), false, "No such file or directory"}};
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(NSPropertyListSerialization::writePropertyListToFile(d, c.path, c.atomically, &error)) << c.path;
+        EXPECT_EQ(error, "cannot write " + c.path + ": " + c.reason);
+    }
+}
+
 TEST(NSPropertyList, ReadsBinaryLists) {
     for (unsigned size : {1u, 2u}) {
         SCOPED_TRACE(size);

@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <vector>
 
 #include "CoreGraphics/CGBitmapContext.h"
+#include "Foundation/NSBundle.h"
+#include "Foundation/NSLog.h"
+#include "TestPaths.h"
 #include "Text/CGFontCatalog.h"
 #include "UIKit/UIGraphics.h"
 #include "UIKit/UILabel.h"
@@ -29,6 +33,20 @@ TEST(UIFontTest, NamesResolveToTheBundleOrDejaVu) {
     const CGSize small = sizeWithFont("Scale me", helvetica);
     const CGSize large = sizeWithFont("Scale me", bigger);
     EXPECT_NEAR(large.width, 2 * small.width, 2);
+}
+
+// A face in the bundle that does not load is named as damaged, once.
+TEST(UIFontTest, ADamagedBundleFontIsNamedOnce) {
+    ScratchDir bundle;
+    std::ofstream(bundle.file("Broken Face.ttf"), std::ios::binary) << "not a font at all";
+    const std::string previous = NSBundle::mainBundle()->resourcePath();
+    NSBundle::setMainBundlePath(bundle.path());
+    NSLogCapture log;
+    EXPECT_EQ(CGFontCatalog::fontNamed("Broken Face"), nullptr);
+    EXPECT_EQ(CGFontCatalog::fontNamed("Broken Face"), nullptr);
+    NSBundle::setMainBundlePath(previous);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"CGFontCatalog: the font file " + bundle.file("Broken Face.ttf") +
+                                                    " for \"Broken Face\" is damaged: it does not load"});
 }
 
 namespace {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
 
+#include "AVFoundation/AVAudioOutputDevice.h"
 #include "CDAsynchBufferLoader.h"
 #include "CDBufferLoadRequest.h"
 #include "CDOpenALSupport.h"
@@ -11,6 +13,7 @@
 #include "CDSoundSource.h"
 #include "CDUtilities.h"
 #include "Foundation/NSLock.h"
+#include "Foundation/NSLog.h"
 #include "Foundation/NSNotificationCenter.h"
 
 NS_IMPLEMENT_CLASS(CDSoundEngine, NSObject)
@@ -88,7 +91,7 @@ bool CDSoundEngine::_initOpenAL() {
     sourceTotal_ = 0;
     if (!g_mixerRateSet) g_mixerSampleRate = 44100.0f;
     CDSetMixerOutputRate(g_mixerSampleRate);
-    ALCdevice* device = alcOpenDevice(nullptr);
+    ALCdevice* device = AVAudioOutputDevice::openDefault();
     if (!device) return false;
     context = alcCreateContext(device, nullptr);
     if (!context) {
@@ -345,10 +348,15 @@ ALsizei CDSoundEngine::bufferFrequencyInHertz(int soundId) {
 
 bool CDSoundEngine::loadBuffer(int soundId, const std::string& filePath) {
     const std::string path = CDUtilities::fullPathFromRelativePath(filePath);
-    if (path.empty()) return false;
     ALsizei size = 0, frequency = 0;
     ALenum format = 0;
-    void* data = CDReadAudioFileData(path, &size, &format, &frequency);
+    std::error_code ec;
+    void* data = nullptr;
+    // A sound that cannot be had is named, never just silent; its record is marked failed below.
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec))
+        NSLog("CDSoundEngine: the sound %s is missing", filePath);
+    else if (!(data = CDReadAudioFileData(path, &size, &format, &frequency)))
+        NSLog("CDSoundEngine: the sound %s is damaged: it cannot be decoded", filePath);
     const bool result = loadBufferFromData(soundId, data, format, size, frequency);
     std::free(data);
     return result;

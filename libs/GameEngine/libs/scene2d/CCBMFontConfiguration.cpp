@@ -1,5 +1,6 @@
 #include "CCBMFontConfiguration.h"
 
+#include <filesystem>
 #include <vector>
 
 #include "CCConfiguration.h"
@@ -59,11 +60,14 @@ bool CCBMFontConfiguration::parseConfigFile(const std::string& fntFile) {
     const std::string fullPath = CCFileUtils::fullPathFromRelativePath(fntFile);
     std::string contents;
     if (!NSReadWholeFile(fullPath, contents)) {
-        NSLog("scene2d: Error parsing FNTfile: %s", "The file " + fullPath + " could not be read.");
+        std::error_code ec;
+        NSLog("scene2d: Error parsing FNTfile: %s",
+              "The file " + fullPath +
+                  (std::filesystem::is_regular_file(fullPath, ec) ? " is damaged: it cannot be read." : " is missing."));
         return false;
     }
     if (!NSStr::isValidUTF8(contents)) {
-        NSLog("scene2d: Error parsing FNTfile: %s", "The file " + fullPath + " is not UTF-8 text.");
+        NSLog("scene2d: Error parsing FNTfile: %s", "The file " + fullPath + " is damaged: it is not UTF-8 text.");
         return false;
     }
 

@@ -21,7 +21,7 @@ GLint ccCurrentFramebuffer() {
 bool CCGrabber::init() {
     if (!NSObject::init()) return false;
     if (ccFramebufferObjectsAvailable()) glGenFramebuffersOES(1, &fbo_);
-    if (fbo_ == 0) NSLog("cocos2d: CCGrabber: no framebuffer object; the grid draws its node plainly");
+    if (fbo_ == 0) NSLog("scene2d: CCGrabber: no framebuffer object; the grid draws its node plainly");
     return true;
 }
 

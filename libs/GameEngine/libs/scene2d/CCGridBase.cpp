@@ -29,14 +29,14 @@ bool CCGridBase::initWithSize(ccGridSize gridSize) {
                                             : kCCTexturePixelFormat_RGBA8888;
     void* data = std::calloc(size_t(POTWide) * POTHigh, 4);
     if (!data) {
-        NSLog("cocos2d: CCGrid: not enough memory");
+        NSLog("scene2d: CCGrid: not enough memory");
         return false;
     }
     Ref<CCTexture2D> texture = Ref<CCTexture2D>::adopt(NSMake<CCTexture2D>(
         [&](CCTexture2D* t) { return t->initWithData(data, format, POTWide, POTHigh, s); }));
     std::free(data);
     if (!texture) {
-        NSLog("cocos2d: CCGrid: error creating texture");
+        NSLog("scene2d: CCGrid: error creating texture");
         return false;
     }
     // Nearest texels: an undeformed grid then shows its node exactly as drawn
@@ -70,7 +70,7 @@ void CCGridBase::setGrabber(CCGrabber* grabber) { grabber_ = grabber; }
 
 void CCGridBase::setActive(bool active) {
     if (active && grabber_ && !grabber_->usable()) {
-        NSLog("cocos2d: CCGrid: no framebuffer; drawing the node without the effect");
+        NSLog("scene2d: CCGrid: no framebuffer; drawing the node without the effect");
         active = false;
     }
     active_ = active;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "CCTextureCache.h"
@@ -102,7 +103,12 @@ bool CCParticleSystem::initWithFile(const std::string& plistFile) {
     const std::string path = CCFileUtils::fullPathFromRelativePath(plistFile);
     NSDictionary* dictionary = NSDictionary::dictionaryWithContentsOfFile(path);
     if (!dictionary) {
-        NSLog("scene2d: Particles: file not found");
+        // Named, and which of the two: a file that is there but not a
+        // dictionary's property list is damaged, not missing.
+        std::error_code ec;
+        NSLog("scene2d: Particles: %s is %s", plistFile,
+              std::filesystem::is_regular_file(path, ec) ? "damaged (not a property list of a particle system)"
+                                                         : "missing");
         return false;
     }
     return initWithDictionary(dictionary);
