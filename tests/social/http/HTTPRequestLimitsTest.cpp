@@ -1,9 +1,17 @@
 // What a request must not give away or take in: credentials and cookies
 // across redirects to other addresses, cookies for public suffixes, replies
 // and downloads beyond their bounds, and a server that hangs up.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <openssl/ssl.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <zlib.h>
+
+#include <chrono>
+#include <thread>
 
 #include <filesystem>
 #include <fstream>
@@ -43,6 +51,30 @@ OFHTTPRequest* proxied(const std::string& u, const HTTPTestServer& proxy) {
     r->setProxyHost("127.0.0.1");
     r->setProxyPort(proxy.port());
     return r;
+}
+
+// A TLS client that reads its answer and then resets the connection: the
+// server's next read fails, and its close_notify goes to a dead socket.
+void resetAfterTheAnswer(int port) {
+    SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    SSL* ssl = SSL_new(ctx);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && SSL_set_fd(ssl, fd) == 1 &&
+        SSL_connect(ssl) == 1) {
+        const std::string ask = "GET /s HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        SSL_write(ssl, ask.data(), static_cast<int>(ask.size()));
+        char answer[4096];
+        SSL_read(ssl, answer, sizeof answer);
+    }
+    linger abrupt{1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
+    ::close(fd);
+    SSL_free(ssl);
+    SSL_CTX_free(ctx);
 }
 
 std::string cookieNames() {
@@ -218,6 +250,13 @@ TEST(OFHTTPRequestDeathTest, PeersThatHangUpRaiseNoSIGPIPE) {
     EXPECT_EXIT(
         {
             signal(SIGPIPE, SIG_DFL);
+            {
+                // The test server: a kept-alive client that resets.
+                HTTPTestServer server(true);
+                server.handle("/s", [](auto&, auto& c) { c.respond(200, "over tls"); });
+                for (int i = 0; i < 3; ++i) resetAfterTheAnswer(server.port());
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            }
             {
                 // The client stops reading at its in-memory cap and closes; the
                 // server is still writing the reply.
