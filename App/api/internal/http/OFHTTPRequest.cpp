@@ -978,7 +978,8 @@ void OFHTTPRequest::handleBytes(const char* bytes, std::size_t length) {
         // whole allowance at once: pages not yet written cost no memory, and the
         // body is never copied into a buffer twice its size as it grows.
         const std::size_t growAllAtOnce = 1u << 20;
-        if ((contentLength_ == 0 || contentLength_ > OFMaxResponseDataLength) && held < growAllAtOnce && held + length >= growAllAtOnce)
+        bool unknownLength = contentLength_ == 0 || contentLength_ > OFMaxResponseDataLength;
+        if (unknownLength && held < growAllAtOnce && held + length >= growAllAtOnce)
             rawResponseData_->reserveCapacity(OFMaxResponseDataLength);
         rawResponseData_->appendBytes(bytes, length);
     }
