@@ -1,5 +1,6 @@
 #include "Network/NSHTTPCookie.h"
 
+#include <libpsl.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -16,7 +17,6 @@
 #include "Foundation/NSStringUtilities.h"
 
 NS_IMPLEMENT_CLASS(NSHTTPCookie, NSObject)
-NS_IMPLEMENT_CLASS(NSHTTPCookieStorage, NSObject)
 
 namespace {
 std::string trim(const std::string& s) { return NSStr::trimCharacters(s, " \t"); }
@@ -71,7 +71,24 @@ double parseCookieDate(const std::string& text) {
 }
 
 double now1970() { return NSDate::timeIntervalSinceReferenceDateNow() + NSTimeIntervalSince1970; }
+
+// The system's list (package publicsuffix) when installed, else the one
+// built into libpsl; kept for the life of the process.
+const psl_ctx_t* publicSuffixes() {
+    static const psl_ctx_t* list = [] {
+        const psl_ctx_t* latest = psl_latest(nullptr);
+        return latest ? latest : psl_builtin();
+    }();
+    return list;
+}
 }  // namespace
+
+std::string NSHTTPCookie::siteOfDomain(const std::string& domain) {
+    std::string d = NSStr::lowercase(domain.empty() || domain[0] != '.' ? domain : domain.substr(1));
+    if (d.empty() || isIPv4(d) || !publicSuffixes()) return d;
+    const char* site = psl_registrable_domain(publicSuffixes(), d.c_str());
+    return site ? std::string(site) : d;
+}
 
 bool NSHTTPCookie::initWithName(const std::string& name, const std::string& value, const std::string& domain,
                                 const std::string& path) {
@@ -113,6 +130,11 @@ NSHTTPCookie* NSHTTPCookie::cookieFromSetCookieValue(const std::string& value, c
             if (!domainMatch(h, d)) return nullptr;  // a cookie for somebody else's domain
             // Nor one for a whole top-level domain ("Domain=com").
             if (d.find('.', 1) == std::string::npos && d.substr(1) != h) return nullptr;
+            // Nor one for any other public suffix ("co.uk", "github.io"): it would
+            // go to every site under it.
+            if (d.substr(1) != h && !isIPv4(h) &&
+                (!publicSuffixes() || !psl_is_cookie_domain_acceptable(publicSuffixes(), h.c_str(), d.c_str() + 1)))
+                return nullptr;
             domain = d.substr(1) == h ? h : d;
         } else if (key == "path" && !arg.empty() && arg[0] == '/') {
             path = arg;
@@ -170,54 +192,4 @@ bool NSHTTPCookie::matchesURL(const NSURL* url) const {
 
 std::string NSHTTPCookie::description() const {
     return "<NSHTTPCookie " + name_ + "=" + value_ + "; domain=" + domain_ + "; path=" + path_ + ">";
-}
-
-NSHTTPCookieStorage* NSHTTPCookieStorage::sharedHTTPCookieStorage() {
-    static NSHTTPCookieStorage* shared = new NSHTTPCookieStorage();
-    return shared;
-}
-
-void NSHTTPCookieStorage::setCookie(NSHTTPCookie* cookie) {
-    if (!cookie) return;
-    std::lock_guard<std::mutex> g(lock_);
-    std::erase_if(cookies_, [&](const Ref<NSHTTPCookie>& c) { return c->isSameCookie(cookie); });
-    if (!cookie->isExpired(now1970())) cookies_.push_back(cookie);
-}
-
-void NSHTTPCookieStorage::setCookies(NSArray* cookies, const NSURL*, const NSURL*) {
-    if (!cookies) return;
-    for (NSObject* o : *cookies) setCookie(NSCast<NSHTTPCookie>(o));
-}
-
-void NSHTTPCookieStorage::deleteCookie(NSHTTPCookie* cookie) {
-    std::lock_guard<std::mutex> g(lock_);
-    std::erase_if(cookies_, [&](const Ref<NSHTTPCookie>& c) { return c.get() == cookie || c->isSameCookie(cookie); });
-}
-
-void NSHTTPCookieStorage::deleteAllCookies() {
-    std::lock_guard<std::mutex> g(lock_);
-    cookies_.clear();
-}
-
-NSArray* NSHTTPCookieStorage::cookiesForURL(const NSURL* url) {
-    std::vector<Ref<NSHTTPCookie>> found;
-    {
-        std::lock_guard<std::mutex> g(lock_);
-        double now = now1970();
-        std::erase_if(cookies_, [&](const Ref<NSHTTPCookie>& c) { return c->isExpired(now); });
-        for (auto& c : cookies_)
-            if (c->matchesURL(url)) found.push_back(c);
-    }
-    std::stable_sort(found.begin(), found.end(),
-                     [](const Ref<NSHTTPCookie>& a, const Ref<NSHTTPCookie>& b) { return a->path().size() > b->path().size(); });
-    auto* result = NSMutableArray::array();
-    for (auto& c : found) result->addObject(c);
-    return result;
-}
-
-NSArray* NSHTTPCookieStorage::cookies() {
-    std::lock_guard<std::mutex> g(lock_);
-    auto* result = NSMutableArray::array();
-    for (auto& c : cookies_) result->addObject(c);
-    return result;
 }

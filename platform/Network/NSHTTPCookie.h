@@ -1,9 +1,11 @@
 #pragma once
 // One cookie (name, value, domain, path, expiry, flags) and the reading of
 // "Set-Cookie" header values. A cookie whose "Domain" does not cover the
-// host that sent it is refused, as is one with an empty name.
+// host that sent it is refused, as is one with an empty name, and one whose
+// "Domain" is a public suffix ("com", "co.uk", "github.io": checked against
+// the public-suffix list with libpsl, as browsers and curl do) unless it
+// names the sending host itself (then the cookie is the host's own).
 #include <string>
-#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -43,6 +45,10 @@ class NSHTTPCookie : public NSObject {
     bool isSameCookie(const NSHTTPCookie* other) const {
         return other && name_ == other->name_ && domain_ == other->domain_ && path_ == other->path_;
     }
+    // The registrable name (one label above the public suffix: "example.co.uk"
+    // for "a.b.example.co.uk") of a host or cookie domain, a leading "." left
+    // out; the name itself when it has none (an address, a suffix).
+    static std::string siteOfDomain(const std::string& domain);
     std::string description() const override;
 
 private:
@@ -51,21 +57,3 @@ private:
     bool secure_ = false, httpOnly_ = false;
 };
 
-// The process's cookie jar: one entry per domain, path and name, expired
-// cookies dropped. Thread-safe.
-class NSHTTPCookieStorage : public NSObject {
-    NS_CLASS(NSHTTPCookieStorage, NSObject)
-
-    static NSHTTPCookieStorage* sharedHTTPCookieStorage();
-    void setCookie(NSHTTPCookie* cookie);
-    void setCookies(NSArray* cookies, const NSURL* url, const NSURL* mainDocumentURL);
-    void deleteCookie(NSHTTPCookie* cookie);
-    void deleteAllCookies();
-    // Cookies for the URL, longest path first (autoreleased).
-    NSArray* cookiesForURL(const NSURL* url);
-    NSArray* cookies();
-
-private:
-    std::mutex lock_;
-    std::vector<Ref<NSHTTPCookie>> cookies_;
-};

@@ -13,6 +13,7 @@
 #include "Foundation/NSError.h"
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/NSString.h"
+#include "Network/CurlGlobal.h"
 #include "Network/NSHTTPURLResponse.h"
 #include "Network/NSURLAuthenticationChallenge.h"
 #include "Network/NSURLRequest.h"
@@ -47,6 +48,7 @@ struct Exchange {
     bool streaming = false;
     std::string body;
     CURLcode code = CURLE_OK;
+    bool tooLarge = false;  // the reply outgrew NSURLConnectionMaxReplyLength
 
     void sendHead() {
         if (headSent) return;
@@ -79,6 +81,10 @@ struct Exchange {
         if (ex->streaming) {
             if (ex->onData) ex->onData(data, size * n);
         } else {
+            if (ex->body.size() + size * n > NSURLConnectionMaxReplyLength) {
+                ex->tooLarge = true;
+                return 0;
+            }
             ex->body.append(data, size * n);
         }
         return size * n;
@@ -90,8 +96,7 @@ struct Exchange {
     }
 
     void run(const NSURLRequest* request) {
-        static std::once_flag once;
-        std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+        CurlGlobal::setUp();
         curl = curl_easy_init();
         if (!curl) {
             code = CURLE_OUT_OF_MEMORY;
@@ -139,7 +144,16 @@ struct Exchange {
     }
 };
 
-NSError* errorFor(CURLcode code, const std::string& url) {
+NSError* errorFor(CURLcode code, const std::string& url, bool tooLarge) {
+    if (tooLarge)
+        return NSError::errorWithDomain(
+            NSURLErrorDomain, NSURLErrorDataLengthExceedsMaximum,
+            NSDictionary::dictionaryWithEntries(
+                {{NSLocalizedDescriptionKey,
+                  NSString::stringWithString("The reply is larger than the " +
+                                             std::to_string(NSURLConnectionMaxReplyLength >> 20) +
+                                             " MiB a connection holds in memory")},
+                 {"NSErrorFailingURLStringKey", NSString::stringWithString(url)}}));
     long ns = NSURLErrorUnknown;
     switch (code) {
         case CURLE_OPERATION_TIMEDOUT: ns = NSURLErrorTimedOut; break;
@@ -236,8 +250,10 @@ void NSURLConnection::start() {
         if (transfer->cancelled.load()) return;
         if (ex.code != CURLE_OK) {
             CURLcode code = ex.code;
+            bool tooLarge = ex.tooLarge;
             std::string url = request->URL();
-            post([this, code, url] { delegate_->connectionDidFailWithError(this, errorFor(code, url)); }, true);
+            post([this, code, url, tooLarge] { delegate_->connectionDidFailWithError(this, errorFor(code, url, tooLarge)); },
+                 true);
             return;
         }
         std::string challenge = challengeOf(ex.head);
@@ -286,7 +302,7 @@ NSData* NSURLConnection::sendSynchronousRequest(const NSURLRequest* request, NSH
     Exchange ex;
     ex.run(request);
     if (ex.code != CURLE_OK) {
-        if (error) *error = errorFor(ex.code, request->URL());
+        if (error) *error = errorFor(ex.code, request->URL(), ex.tooLarge);
         return nullptr;
     }
     if (response) *response = responseFor(ex.head);

@@ -12,6 +12,7 @@
 // without progress.
 //
 // Failures are errors of NSURLErrorDomain with its negative codes.
+#include <cstddef>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -41,7 +42,14 @@ enum : long {
     NSURLErrorHTTPTooManyRedirects = -1007,
     NSURLErrorBadServerResponse = -1011,
     NSURLErrorUserCancelledAuthentication = -1012,
+    NSURLErrorDataLengthExceedsMaximum = -1103,
 };
+
+// The most reply bytes an exchange holds in memory (a synchronous request's
+// data, a challenge's body); a longer reply fails with
+// NSURLErrorDataLengthExceedsMaximum. Bodies handed to a delegate in pieces
+// are not held.
+constexpr std::size_t NSURLConnectionMaxReplyLength = 32u << 20;
 
 // Every method is optional.
 class NSURLConnectionDelegate {

@@ -10,6 +10,7 @@
 #include "GL/GLES.h"
 #include "UIKit/UIImage.h"
 #include "ccContentScale.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -92,8 +93,8 @@ TEST_F(EffectsGLTest, RenderTextureReadsBackTopRowFirstAndRestoresTheFramebuffer
     EXPECT_EQ(pixelOf(image->CGImage()->pixels(), 100, 10, 2), (RGBA{255, 0, 0, 255}));
 
     // Saved images read back the same way up.
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "bird-rendertexture";
-    std::filesystem::create_directories(dir);
+    ScratchDir scratch;
+    const std::filesystem::path dir = scratch.path();
     for (CCRenderTextureImageFormat format : {kCCImageFormatPNG, kCCImageFormatJPG, 7}) {
         SCOPED_TRACE(format);
         const std::string path = (dir / ("shot" + std::to_string(format))).string();
@@ -113,7 +114,6 @@ TEST_F(EffectsGLTest, RenderTextureReadsBackTopRowFirstAndRestoresTheFramebuffer
         else EXPECT_EQ(b[0], 0xFF);  // JPEG for anything but PNG and raw
     }
     EXPECT_FALSE(rt->saveBuffer((dir / "no-such-folder" / "x.jpg").string()));
-    std::filesystem::remove_all(dir);
 
     glBindFramebufferOES(GL_FRAMEBUFFER_OES, 0);
     glDeleteFramebuffersOES(1, &other);

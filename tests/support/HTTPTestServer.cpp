@@ -8,6 +8,8 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -163,6 +165,13 @@ HTTPTestServer::Request HTTPTestServer::lastRequest(const std::string& path) con
 }
 
 void HTTPTestServer::acceptLoop() {
+    // OpenSSL writes with write(2), which raises SIGPIPE once the client has
+    // hung up: the server's threads (the workers inherit this mask) take the
+    // EPIPE instead, and the test program goes on.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     while (!stopping_) {
         pollfd p{listenFd_, POLLIN, 0};
         if (::poll(&p, 1, 20) <= 0) continue;

@@ -7,6 +7,7 @@
 #include "Foundation/NSData.h"
 #include "Foundation/NSError.h"
 #include "Foundation/NSRunLoop.h"
+#include "HTTPTestServer.h"
 #include "LoopbackHTTPServer.h"
 #include "Network/NSHTTPURLResponse.h"
 #include "Network/NSURLAuthenticationChallenge.h"
@@ -162,4 +163,44 @@ TEST(NSURLConnection, SynchronousLoads) {
               nullptr);
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(error->code(), NSURLErrorCannotConnectToHost);
+}
+
+// A reply held in memory (a synchronous load's data, a challenge's body)
+// stops at the cap with an error of its own instead of taking whatever the
+// server sends.
+TEST(NSURLConnection, RepliesHeldInMemoryStopAtTheCap) {
+    HTTPTestServer server;
+    auto endless = [](int status) {
+        return [status](const HTTPTestServer::Request&, HTTPTestServer::Connection& c) {
+            std::string head = "HTTP/1.1 " + std::to_string(status) + " " + HTTPTestServer::reason(status) +
+                               "\r\nTransfer-Encoding: chunked\r\n";
+            if (status == 401) head += "WWW-Authenticate: Basic realm=\"r\"\r\n";
+            if (!c.send(head + "\r\n")) return;
+            const std::string framed = "10000\r\n" + std::string(1 << 16, 'e') + "\r\n";
+            while (c.send(framed)) {
+            }
+            c.close();
+        };
+    };
+    server.handle("/endless", endless(200));
+    server.handle("/challenge", endless(401));
+    server.handle("/fits", [](auto&, auto& c) { c.respond(200, std::string(3 << 20, 'f')); });
+
+    NSHTTPURLResponse* response = nullptr;
+    NSError* error = nullptr;
+    NSData* data =
+        NSURLConnection::sendSynchronousRequest(NSMutableURLRequest::requestWithURL(server.url("/endless")), &response, &error);
+    EXPECT_EQ(data, nullptr);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->code(), NSURLErrorDataLengthExceedsMaximum);
+    EXPECT_EQ(error->localizedDescription(), "The reply is larger than the 32 MiB a connection holds in memory");
+    EXPECT_EQ(response, nullptr);
+
+    auto challenged = load(server.url("/challenge"), 30);
+    EXPECT_EQ(challenged->events, std::vector<std::string>{"fail"});
+    EXPECT_EQ(challenged->errorCode, NSURLErrorDataLengthExceedsMaximum);
+
+    data = NSURLConnection::sendSynchronousRequest(NSMutableURLRequest::requestWithURL(server.url("/fits")), &response, &error);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->length(), 3u << 20);
 }

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <utility>
 #include <vector>
 
 #include "CoreGraphics/CGBitmapContext.h"
@@ -13,6 +14,24 @@
 #include "UIKit/UIGraphics.h"
 #include "UIKit/UILabel.h"
 #include "UIKit/UIStringDrawing.h"
+
+// Every face the phone's names stand in for is one the install list installs
+// (the condensed and oblique faces come with fonts-dejavu-extra); "Marker
+// Felt" itself is the bundle's own.
+TEST(UIFontTest, EveryPhoneFontNameFindsItsInstalledStandIn) {
+    const std::pair<const char*, const char*> names[] = {
+        {"Helvetica", "DejaVuSans"}, {"Helvetica-Bold", "DejaVuSans-Bold"},
+        {"Helvetica-Oblique", "DejaVuSans-Oblique"}, {"Helvetica-BoldOblique", "DejaVuSans-BoldOblique"},
+        {"MarkerFelt-Wide", "DejaVuSansCondensed-Bold"}, {"MarkerFelt-Thin", "DejaVuSansCondensed"},
+        {"Georgia", "DejaVuSerif"}, {"Courier", "DejaVuSansMono"},
+        {"American Typewriter", "DejaVuSerifCondensed"},
+    };
+    for (auto [name, face] : names) {
+        UIFont* font = UIFont::fontWithName(name, 12);
+        ASSERT_NE(font, nullptr) << name << " (" << CGFontCatalog::systemFontDirectory() << "/" << face << ".ttf)";
+        EXPECT_EQ(font->cgFont()->postScriptName(), face) << name;
+    }
+}
 
 TEST(UIFontTest, NamesResolveToTheBundleOrDejaVu) {
     UIFont* helvetica = UIFont::fontWithName("Helvetica", 12);

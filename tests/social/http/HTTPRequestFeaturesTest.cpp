@@ -16,6 +16,7 @@
 #include "Foundation/NSString.h"
 #include "HTTPTestSupport.h"
 #include "Network/NSHTTPCookie.h"
+#include "Network/NSHTTPCookieStorage.h"
 #include "OFAuthenticationDialog.h"
 #include "OFInputStream.h"
 

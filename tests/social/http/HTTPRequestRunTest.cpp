@@ -11,6 +11,7 @@
 #include "Foundation/NSString.h"
 #include "HTTPTestSupport.h"
 #include "Network/NSHTTPCookie.h"
+#include "Network/NSHTTPCookieStorage.h"
 #include "TestPaths.h"
 
 using namespace httptest;

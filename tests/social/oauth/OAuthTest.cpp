@@ -16,6 +16,8 @@
 #include "Foundation/NSString.h"
 #include "Foundation/NSUserDefaults.h"
 #include "HTTPTestSupport.h"
+#include "Network/NSHTTPURLResponse.h"
+#include "Network/NSURLConnection.h"
 #include "NSString+OFURLEscapingAdditions.h"
 #include "NSURL+OFURLParameterAdditions.h"
 #include "OFOAuthAPI.h"
@@ -72,15 +74,15 @@ struct OAuthProvider {
     bool verify(const HTTPTestServer::Request& req, std::map<std::string, std::string>* out) {
         auto pairs = pairsOf(req.method == "POST" ? req.body : req.query);
         std::string signature;
-        std::vector<std::pair<std::string, std::string>> signing;
+        std::vector<std::pair<std::string, std::string>> signing;  // encoded, as RFC 5849 3.4.1.3.2 sorts them
         for (auto& kv : pairs) {
             (*out)[kv.first] = kv.second;
             if (kv.first == "oauth_signature") signature = kv.second;
-            else signing.push_back(kv);
+            else signing.emplace_back(OFURIPercentEscape(kv.first), OFURIPercentEscape(kv.second));
         }
         std::sort(signing.begin(), signing.end());
         std::string params;
-        for (auto& [n, v] : signing) params += (params.empty() ? "" : "&") + OFURIPercentEscape(n) + "=" + OFURIPercentEscape(v);
+        for (auto& [n, v] : signing) params += (params.empty() ? "" : "&") + n + "=" + v;
         std::string base = req.method + "&" + OFURIPercentEscape(server.url(req.path)) + "&" + OFURIPercentEscape(params);
         std::lock_guard<std::mutex> g(lock);
         std::string token = (*out)["oauth_token"];
@@ -200,8 +202,11 @@ TEST(OFOAuthSigning, EscapingOrderingAndURLs) {
         std::string n1, v1, n2, v2;
         bool firstBefore;
     };
+    // The encoded forms decide: "%" sorts below the digits and letters.
     for (const Order& o : {Order{"a", "2", "b", "1", true}, Order{"x", "1", "x", "2", true}, Order{"B", "z", "a", "a", true},
-                           Order{"b", "1", "a", "9", false}})
+                           Order{"b", "1", "a", "9", false}, Order{"c@", "", "c2", "", true},
+                           Order{"high_scores[][score]", "1", "high_scores0", "1", true}, Order{"v", "a@", "v", "a2", true},
+                           Order{"a b", "", "a+", "", true}})
         EXPECT_EQ(p(o.n1, o.v1)->compare(p(o.n2, o.v2)) < 0, o.firstBefore) << o.n1 << o.v1 << " " << o.n2 << o.v2;
 
     OFOAuthURLRequest* bare = describe("http://example.com");
@@ -224,6 +229,30 @@ TEST(OFOAuthSigning, EscapingOrderingAndURLs) {
     EXPECT_EQ(d->stringForKey("a"), "2");
     EXPECT_EQ(d->stringForKey("b"), "x y");
     EXPECT_EQ(d->stringForKey("c"), "");
+}
+
+// Names and values whose escaping changes their order, signed by the client
+// and checked by a provider that sorts the encoded pairs as RFC 5849 says.
+TEST(OFOAuthSigning, ParametersWhoseEscapingReordersThemVerifyAtAConformingServer) {
+    OAuthProvider provider;
+    for (const char* method : {"GET", "POST"}) {
+        OFOAuthURLRequest* call = describe(
+            provider.server.url("/api/echo"),
+            NSArray::arrayWithObjects({p("high_scores[][score]", "7"), p("high_scores0", "x"), p("high_scores[][name]", "a2"),
+                                       p("c2", "1"), p("c@", "2"), p("name", "v@"), p("tag", "v2"), p("tag", "v@")}));
+        call->setHTTPMethod(method);
+        auto* oauth = NSArray::arrayWithObjects({p("oauth_consumer_key", "ck"), p("oauth_signature_method", "HMAC-SHA1"),
+                                                 p("oauth_timestamp", "1191242096"), p("oauth_nonce", std::string(36, 'n')),
+                                                 p("oauth_version", "1.0")});
+        NSMutableURLRequest* signedCall = call->urlRequestSignedWithSecret("consumer-secret&", "HMAC-SHA1", oauth);
+        NSHTTPURLResponse* response = nullptr;
+        NSError* error = nullptr;
+        NSData* reply = NSURLConnection::sendSynchronousRequest(signedCall, &response, &error);
+        ASSERT_NE(reply, nullptr) << method;
+        EXPECT_EQ(response->statusCode(), 200) << method;
+        EXPECT_EQ(std::string(reply->view()), "hello v@") << method;
+    }
+    EXPECT_TRUE(provider.rejected.empty());
 }
 
 TEST(OFOAuthSigning, SignedRequestsAndBlobs) {

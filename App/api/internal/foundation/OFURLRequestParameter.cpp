@@ -33,8 +33,11 @@ std::string OFURLRequestParameter::URLEncodedParameterString() const {
 
 int OFURLRequestParameter::compare(const OFURLRequestParameter* other) const {
     if (!other) return 1;
-    int c = name_.compare(other->name_);
-    if (c == 0) c = value_.compare(other->value_);
+    // RFC 5849 section 3.4.1.3.2 sorts the encoded pairs, and that is what
+    // servers verify: escaping can change the order ("c@" against "c2",
+    // "a[]" against "a0").
+    int c = OFURIPercentEscape(name_).compare(OFURIPercentEscape(other->name_));
+    if (c == 0) c = OFURIPercentEscape(value_).compare(OFURIPercentEscape(other->value_));
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 

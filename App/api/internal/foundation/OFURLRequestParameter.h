@@ -27,7 +27,8 @@ class OFURLRequestParameter : public NSObject {
 
     // The escaped name, "=", the escaped value.
     std::string URLEncodedParameterString() const;
-    // By name, then by value, plain character-code order on the unescaped texts.
+    // By name, then by value, plain character-code order on the escaped texts
+    // (the order of the OAuth signature base string).
     int compare(const OFURLRequestParameter* other) const;
 
     // Joined with "&" in array order ("" for an empty array).

@@ -23,7 +23,9 @@
 #include "Foundation/NSString.h"
 #include "Foundation/NSThread.h"
 #include "Foundation/NSTimer.h"
+#include "Network/CurlGlobal.h"
 #include "Network/NSHTTPCookie.h"
+#include "Network/NSHTTPCookieStorage.h"
 #include "OFAuthenticationDialog.h"
 #include "OFHTTPAuthChallenge.h"
 #include "OFHTTPResponseHead.h"
@@ -64,6 +66,7 @@ struct ClassState {
     std::mutex savedCredentialsLock;
     Ref<NSMutableDictionary> savedCredentials;
     std::atomic<double> defaultTimeOut{10.0};
+    std::atomic<uint64_t> maxDownloadFileLength{OFDefaultMaxDownloadFileLength};
     // bandwidth
     std::mutex throttlingLock;
     unsigned long maxBandwidth = 0;
@@ -77,7 +80,7 @@ struct ClassState {
 
 ClassState& state() {
     static ClassState* s = [] {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
+        CurlGlobal::setUp();
         return new ClassState();
     }();
     return *s;
@@ -139,6 +142,27 @@ bool parseProxy(const std::string& text, std::string* host, int* port) {
     *host = colon == std::string::npos ? t : t.substr(0, colon);
     *port = colon == std::string::npos ? 80 : std::atoi(t.c_str() + colon + 1);
     return !host->empty() && *port > 0 && *port < 65536;
+}
+
+// Same scheme, host and port (a missing port is the scheme's own): the only
+// addresses that credentials given for a request's first address may follow
+// it to.
+bool sameOrigin(const NSURL* a, const NSURL* b) {
+    if (!a || !b) return false;
+    auto port = [](const NSURL* u) {
+        if (u->port() >= 0) return u->port();
+        return NSStr::lowercase(u->scheme()) == "https" ? 443 : 80;
+    };
+    return NSStr::lowercase(a->scheme()) == NSStr::lowercase(b->scheme()) &&
+           NSStr::lowercase(a->host()) == NSStr::lowercase(b->host()) && port(a) == port(b);
+}
+
+void removeHeader(NSMutableDictionary* headers, const std::string& name) {
+    if (!headers) return;
+    std::vector<std::string> found;
+    for (auto [key, value] : *headers)
+        if (strcasecmp(key.c_str(), name.c_str()) == 0) found.push_back(key);
+    for (auto& key : found) headers->removeObjectForKey(key);
 }
 
 // The host is excluded by "no_proxy" (suffix match per entry, "*" for all).
@@ -312,6 +336,8 @@ OFHTTPRequest::~OFHTTPRequest() {
 
 double OFHTTPRequest::defaultTimeOutSeconds() { return state().defaultTimeOut.load(); }
 void OFHTTPRequest::setDefaultTimeOutSeconds(double s) { state().defaultTimeOut = s; }
+uint64_t OFHTTPRequest::maxDownloadFileLength() { return state().maxDownloadFileLength.load(); }
+void OFHTTPRequest::setMaxDownloadFileLength(uint64_t bytes) { state().maxDownloadFileLength = bytes; }
 
 NSError* OFHTTPRequest::sharedError(long code) {
     static NSError* errors[10] = {};
@@ -942,11 +968,19 @@ void OFHTTPRequest::handleBytes(const char* bytes, std::size_t length) {
     } else if (!downloadDestinationPath_.empty()) {
         writeToDownloadFile(bytes, length);
     } else if (rawResponseData_) {
-        if (rawResponseData_->length() + length > OFMaxResponseDataLength) {
+        std::size_t held = rawResponseData_->length();
+        if (held + length > OFMaxResponseDataLength) {
             failWith(OFConnectionFailureErrorType, "A connection failure occurred",
                      makeError(OFConnectionFailureErrorType, "The response is too large to hold in memory"));
             return;
         }
+        // A reply of unknown length that passes its first MiB gets room for the
+        // whole allowance at once: pages not yet written cost no memory, and the
+        // body is never copied into a buffer twice its size as it grows.
+        const std::size_t growAllAtOnce = 1u << 20;
+        bool unknownLength = contentLength_ == 0 || contentLength_ > OFMaxResponseDataLength;
+        if (unknownLength && held < growAllAtOnce && held + length >= growAllAtOnce)
+            rawResponseData_->reserveCapacity(OFMaxResponseDataLength);
         rawResponseData_->appendBytes(bytes, length);
     }
 }
@@ -1017,9 +1051,8 @@ void OFHTTPRequest::readResponseHeaders() {
     std::string location = head.field("Location");
     int status = responseStatusCode_;
     if (shouldRedirect_ && !location.empty() && (status == 301 || status == 302 || status == 303 || status == 307)) {
-        if (status == 307 || (shouldUseRFC2616RedirectBehaviour_ && status != 303)) {
-            applyCookieHeader();
-        } else {
+        bool keepsRequest = status == 307 || (shouldUseRFC2616RedirectBehaviour_ && status != 303);
+        if (!keepsRequest) {
             requestMethod_ = "GET";
             postBody_ = nullptr;
             postLength_ = 0;
@@ -1032,6 +1065,24 @@ void OFHTTPRequest::readResponseHeaders() {
         url_ = next ? NSURL::URLWithString(next->absoluteString()) : nullptr;
         needsRedirect_ = true;
         requestCookies_ = NSMutableArray::array();
+        if (keepsRequest && url_) {
+            // The kept headers carry the new address's cookies, not the old one's.
+            removeHeader(requestHeaders_, "Cookie");
+            applyCookieHeader();
+        }
+        if (url_ && !sameOrigin(url_, originalURL_)) {
+            // Credentials given for the first address stay with it: another
+            // scheme (https to http above all), host or port gets none of them.
+            removeHeader(requestHeaders_, "Authorization");
+            username_.clear();
+            password_.clear();
+            domain_.clear();
+            curlAuthScheme_.clear();
+            curlUserPwd_.clear();
+            requestCredentials_ = nullptr;
+            requestAuthentication_.reset();
+            authenticationRetryCount_ = 0;
+        }
     }
 
     // Challenges we have a way to answer are answered; any other 401 or 407
@@ -1491,6 +1542,8 @@ void OFHTTPRequest::addSessionCookie(NSHTTPCookie* cookie) {
         }
     }
     list->addObject(cookie);
+    // No longer than the jar itself: the oldest go first.
+    while (list->count() > NSHTTPCookieStorage::kMaxCookies) list->removeObjectAtIndex(0);
 }
 
 namespace {
@@ -1578,7 +1631,9 @@ NSMutableDictionary* OFHTTPRequest::findCredentials() {
             }
         }
     }
-    if ((user.empty() || pass.empty()) && mainRequest_ && !mainRequest_->username_.empty() && !mainRequest_->password_.empty()) {
+    bool firstAddress = redirectCount_ == 0 || sameOrigin(url_, originalURL_);
+    if ((user.empty() || pass.empty()) && mainRequest_ && firstAddress && !mainRequest_->username_.empty() &&
+        !mainRequest_->password_.empty()) {
         user = mainRequest_->username_;
         pass = mainRequest_->password_;
     }
@@ -1994,7 +2049,7 @@ int OFHTTPRequest::uncompressZippedDataFromSource(FILE* source, FILE* dest) {
             }
             size_t have = sizeof out - z.avail_out;
             written += have;
-            if (written > OFMaxInflatedFileLength || std::fwrite(out, 1, have, dest) != have) {
+            if (written > maxDownloadFileLength() || std::fwrite(out, 1, have, dest) != have) {
                 inflateEnd(&z);
                 return -1;
             }
@@ -2062,6 +2117,14 @@ NSString* OFHTTPRequest::responseString() const {
 // --- download to a file ------------------------------------------------------------------
 
 void OFHTTPRequest::writeToDownloadFile(const char* bytes, std::size_t length) {
+    if (partialDownloadSize_ + totalBytesRead_ > maxDownloadFileLength()) {
+        if (fileDownloadOutputStream_) std::fclose(fileDownloadOutputStream_);
+        fileDownloadOutputStream_ = nullptr;
+        removeTemporaryDownloadFile();
+        failWith(OFFileManagementError, "The download to '" + downloadDestinationPath_ + "' is larger than the limit of " +
+                                            std::to_string(maxDownloadFileLength()) + " bytes");
+        return;
+    }
     if (!fileDownloadOutputStream_) {
         if (temporaryFileDownloadPath_.empty()) {
             temporaryFileDownloadPath_ = uniqueTemporaryPath();

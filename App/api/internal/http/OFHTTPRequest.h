@@ -65,12 +65,15 @@ enum OFHTTPRequestErrorType {
 enum : unsigned { OFASCIIStringEncoding = 1, OFUTF8StringEncoding = 4, OFISOLatin1StringEncoding = 5,
                   OFWindowsCP1252StringEncoding = 12, OFUTF16StringEncoding = 10 };
 
-// The bytes a response may inflate to in memory, and a download file on disk;
-// beyond that the data counts as corrupt (a gzip bomb must not exhaust memory).
-constexpr std::size_t OFMaxInflatedDataLength = 64u << 20;
-constexpr uint64_t OFMaxInflatedFileLength = 1ull << 30;
-// Body bytes held in memory at most; a longer reply fails the request.
-constexpr std::size_t OFMaxResponseDataLength = 256u << 20;
+// The bytes a response may inflate to in memory; beyond that the data counts
+// as corrupt (a gzip bomb must not exhaust memory).
+constexpr std::size_t OFMaxInflatedDataLength = 32u << 20;
+// Body bytes held in memory at most (what a phone can spare); a longer reply
+// fails the request. Larger replies go to a file (downloadDestinationPath).
+constexpr std::size_t OFMaxResponseDataLength = 32u << 20;
+// The default bound on a download file, as received and as inflated
+// (setMaxDownloadFileLength), so that a server cannot fill the disk.
+constexpr uint64_t OFDefaultMaxDownloadFileLength = 256ull << 20;
 
 class OFHTTPRequest : public NSOperation {
     NS_CLASS(OFHTTPRequest, NSOperation)
@@ -83,6 +86,11 @@ public:
     // --- class-wide ---------------------------------------------------------
     static double defaultTimeOutSeconds();
     static void setDefaultTimeOutSeconds(double seconds);
+    // The most bytes a download file may take, received (with what a resumed
+    // download already had) or inflated; a larger one fails the request and
+    // its file is removed. OFDefaultMaxDownloadFileLength until set.
+    static uint64_t maxDownloadFileLength();
+    static void setMaxDownloadFileLength(uint64_t bytes);
     static bool isiPhoneOS2() { return false; }
     static std::string defaultUserAgentString();
     // "" when no file exists at the path.
