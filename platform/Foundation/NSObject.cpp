@@ -72,11 +72,6 @@ NSArg NSObject::performSelector(SEL s, NSArg a, NSArg b) {
     return invoke(this, s, args, 2);
 }
 
-NSArg NSObject::performSelector(SEL s, NSArg a, NSArg b, NSArg c) {
-    NSArg args[] = {std::move(a), std::move(b), std::move(c)};
-    return invoke(this, s, args, 3);
-}
-
 void NSObject::setValueForKey(NSObject* value, const std::string& key) {
     const NSClass::FieldSetter* setter = getClass()->fieldSetter(key);
     if (!setter)

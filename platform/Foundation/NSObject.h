@@ -65,7 +65,6 @@ public:
     NSArg performSelector(SEL sel);
     NSArg performSelector(SEL sel, NSArg a);
     NSArg performSelector(SEL sel, NSArg a, NSArg b);
-    NSArg performSelector(SEL sel, NSArg a, NSArg b, NSArg c);
     // Key-value setting of a field the class registered (NSClass::field).
     // Raises "NSUnknownKeyException" for a key the class lacks and
     // "NSInvalidArgumentException" for a value of another class.

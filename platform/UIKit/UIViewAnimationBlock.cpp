@@ -23,8 +23,13 @@ void UIViewAnimationBlock::reportStart() {
 
 void UIViewAnimationBlock::reportStop() {
     Ref<UIViewAnimationBlock> keep(this);
-    if (delegate && didStopSelector && delegate->respondsToSelector(didStopSelector))
-        delegate->performSelector(didStopSelector, NSArg(name), NSArg(finished_), NSArg(context.get()));
+    // Three arguments: one more than performSelector takes, so through the method itself.
+    const NSMethod* method = delegate && didStopSelector ? delegate->getClass()->lookup(didStopSelector) : nullptr;
+    if (method) {
+        Ref<NSObject> target = delegate;
+        const NSArg args[3] = {NSArg(name), NSArg(finished_), NSArg(context.get())};
+        method->imp(target.get(), args);
+    }
     delegate = nullptr;
     context = nullptr;
 }

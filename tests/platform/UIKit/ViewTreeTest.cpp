@@ -166,6 +166,34 @@ TEST(ViewTree, AutoresizingSharesTheChangeAsThePlatformDoes) {
     EXPECT_NEAR(bar->frame().size.width, 400, 1e-3);
 }
 
+TEST(ViewTree, ContentModesPlaceContentsInTheBounds) {
+    // Contents of 40 x 20 in bounds of 100 x 100 at (10, 10).
+    const CGRect b = CGRectMake(10, 10, 100, 100);
+    const CGSize c = CGSizeMake(40, 20);
+    struct Case {
+        UIViewContentMode mode;
+        CGRect expected;
+    };
+    const Case cases[] = {
+        {UIViewContentModeScaleToFill, b},
+        {UIViewContentModeRedraw, b},
+        {UIViewContentModeScaleAspectFit, CGRectMake(10, 35, 100, 50)},
+        {UIViewContentModeScaleAspectFill, CGRectMake(-40, 10, 200, 100)},
+        {UIViewContentModeCenter, CGRectMake(40, 50, 40, 20)},
+        {UIViewContentModeTop, CGRectMake(40, 10, 40, 20)},
+        {UIViewContentModeBottom, CGRectMake(40, 90, 40, 20)},
+        {UIViewContentModeLeft, CGRectMake(10, 50, 40, 20)},
+        {UIViewContentModeRight, CGRectMake(70, 50, 40, 20)},
+        {UIViewContentModeTopLeft, CGRectMake(10, 10, 40, 20)},
+        {UIViewContentModeTopRight, CGRectMake(70, 10, 40, 20)},
+        {UIViewContentModeBottomLeft, CGRectMake(10, 90, 40, 20)},
+        {UIViewContentModeBottomRight, CGRectMake(70, 90, 40, 20)},
+    };
+    for (const Case& k : cases) EXPECT_EQ(UIView::contentRect(k.mode, b, c), k.expected) << k.mode;
+    // No contents size: the bounds.
+    EXPECT_EQ(UIView::contentRect(UIViewContentModeCenter, b, CGSizeMake(0, NAN)), b);
+}
+
 TEST(ViewTree, SubviewOrderTagsSizesAndHooks) {
     HookLog* parent = makeView<HookLog>(CGRectMake(0, 0, 100, 100));
     std::vector<UIView*> v;
