@@ -222,10 +222,14 @@ void UIViewCompositor::markCovered(std::vector<Placed>& placed) {
         if (p.covered || !axisAligned(p.toScreen)) continue;
         UIView* v = p.view.get();
         CALayer* layer = v->layer();
-        if (v->isOpaque() && p.alpha >= 1 && !p.moving && layer && !v->needsDisplay() && layer->contentsAreOpaque() &&
-            UIView::contentRect(v->contentMode(), p.bounds, p.bounds.size).size.width == p.bounds.size.width &&
-            area.size.width > 0 && area.size.height > 0)
-            covers.push_back(area);
+        if (!v->isOpaque() || !(p.alpha >= 1) || p.moving || !layer || v->needsDisplay() ||
+            !layer->contentsAreOpaque() || !(area.size.width > 0 && area.size.height > 0))
+            continue;
+        // The contents must reach every edge of the bounds as they are drawn.
+        const float scale = layer->contentsScale() > 0 ? layer->contentsScale() : 1;
+        const CGSize contents = CGSizeMake(static_cast<float>(layer->contentsWidth()) / scale,
+                                           static_cast<float>(layer->contentsHeight()) / scale);
+        if (contains(UIView::contentRect(v->contentMode(), p.bounds, contents), p.bounds)) covers.push_back(area);
     }
 }
 
