@@ -15,6 +15,10 @@ std::shared_ptr<std::function<double()>>& source() {
     static std::shared_ptr<std::function<double()>> s;
     return s;
 }
+std::shared_ptr<std::function<double()>>& monotonicSource() {
+    static std::shared_ptr<std::function<double()>> s;
+    return s;
+}
 }  // namespace
 
 double NSClock::now() {
@@ -42,6 +46,12 @@ void NSClock::timeOfDay(long* seconds, long* microseconds) {
 }
 
 double NSClock::monotonic() {
+    std::shared_ptr<std::function<double()>> s;
+    {
+        std::lock_guard g(lock());
+        s = monotonicSource();
+    }
+    if (s) return (*s)();
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
@@ -51,8 +61,19 @@ void NSClock::setSource(std::function<double()> s) {
     source() = s ? std::make_shared<std::function<double()>>(std::move(s)) : nullptr;
 }
 
+void NSClock::setMonotonicSource(std::function<double()> s) {
+    std::lock_guard g(lock());
+    monotonicSource() = s ? std::make_shared<std::function<double()>>(std::move(s)) : nullptr;
+}
+
 NSManualClock::NSManualClock(double start) : now_(start) {
     NSClock::setSource([this] { return now_; });
 }
 
 NSManualClock::~NSManualClock() { NSClock::setSource(nullptr); }
+
+NSManualMonotonicClock::NSManualMonotonicClock(double start) : now_(start) {
+    NSClock::setMonotonicSource([this] { return now_; });
+}
+
+NSManualMonotonicClock::~NSManualMonotonicClock() { NSClock::setMonotonicSource(nullptr); }

@@ -1,6 +1,6 @@
 #pragma once
-// The wall clock that dates and the frame loop read, replaceable by tests.
-// Timers of the run loop use the machine's monotonic clock instead.
+// The wall clock that dates and the frame loop read, and the monotonic clock
+// that timers, delayed performs and animations read; tests replace either.
 #include <functional>
 
 class NSClock {
@@ -9,11 +9,13 @@ public:
     static double now();
     // The same split into whole seconds and microseconds (gettimeofday's form).
     static void timeOfDay(long* seconds, long* microseconds);
-    // Seconds of the machine's monotonic clock.
+    // Seconds of the monotonic clock: the machine's, unless a source is set.
     static double monotonic();
 
     // Installs a source of `now`; an empty function restores the system clock.
     static void setSource(std::function<double()> source);
+    // Installs a source of `monotonic`; an empty function restores the machine's.
+    static void setMonotonicSource(std::function<double()> source);
 };
 
 // A manual clock for tests: installs itself on construction, restores on destruction.
@@ -23,6 +25,24 @@ public:
     ~NSManualClock();
     NSManualClock(const NSManualClock&) = delete;
     NSManualClock& operator=(const NSManualClock&) = delete;
+
+    void set(double t) { now_ = t; }
+    void advance(double dt) { now_ += dt; }
+    double now() const { return now_; }
+
+private:
+    double now_;
+};
+
+// A manual monotonic clock for tests: timers, delayed performs and animations
+// move only when the test advances it. Installs itself on construction,
+// restores the machine's clock on destruction.
+class NSManualMonotonicClock {
+public:
+    explicit NSManualMonotonicClock(double start = 1000.0);
+    ~NSManualMonotonicClock();
+    NSManualMonotonicClock(const NSManualMonotonicClock&) = delete;
+    NSManualMonotonicClock& operator=(const NSManualMonotonicClock&) = delete;
 
     void set(double t) { now_ = t; }
     void advance(double dt) { now_ += dt; }

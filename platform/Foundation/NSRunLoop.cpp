@@ -12,6 +12,10 @@
 
 NS_IMPLEMENT_CLASS(NSRunLoop, NSObject)
 
+const char* const NSDefaultRunLoopMode = "kCFRunLoopDefaultMode";
+const char* const NSRunLoopCommonModes = "kCFRunLoopCommonModes";
+const char* const UITrackingRunLoopMode = "UITrackingRunLoopMode";
+
 namespace {
 // Loops live as long as the process: other threads may still post to a loop
 // whose thread has ended, and the main loop is reached from static code.
@@ -64,37 +68,56 @@ void NSRunLoop::performAndWait(std::function<void()> task) {
     finished.get();
 }
 
-void NSRunLoop::addTimer(NSTimer* timer) {
+void NSRunLoop::addTimer(NSTimer* timer, const std::string& mode) {
     if (!timer || !timer->isValid()) return;
+    const double now = NSClock::monotonic();
     {
         std::lock_guard g(lock_);
-        if (timer->fireDate_ == 0) timer->fireDate_ = NSClock::monotonic() + timer->interval_;
-        timers_.emplace_back(timer);
+        if (timer->fireDate_ == 0) timer->fireDate_ = now + timer->interval_;
+        for (const Entry& e : timers_)
+            if (e.timer.get() == timer && e.mode == mode) return;
+        timers_.push_back({Ref<NSTimer>(timer), mode});
     }
     wake();
+}
+
+// The common modes are the default and the tracking mode, as the phone's
+// main loop registers them.
+bool NSRunLoop::modeMatches(const std::string& entryMode, const std::string& running) {
+    if (entryMode == running) return true;
+    return entryMode == NSRunLoopCommonModes && (running == NSDefaultRunLoopMode || running == UITrackingRunLoopMode);
+}
+
+std::string NSRunLoop::currentMode() const {
+    std::lock_guard g(lock_);
+    return mode_;
 }
 
 void NSRunLoop::cancelPerformRequests(NSObject* target, SEL s) {
     std::vector<Ref<NSTimer>> cancelled;
     {
         std::lock_guard g(lock_);
-        for (auto& t : timers_)
+        for (auto& e : timers_) {
+            NSTimer* t = e.timer.get();
             if (t->performRequest_ && t->valid_ && t->target_.get() == target && (!s || t->selector_ == s))
-                cancelled.push_back(t);
+                cancelled.emplace_back(t);
+        }
     }
     for (auto& t : cancelled) t->invalidate();
 }
 
-bool NSRunLoop::runReady() {
+bool NSRunLoop::runReady(const std::string& mode) {
     std::deque<std::function<void()>> tasks;
     std::vector<Ref<NSTimer>> due;
     double now = NSClock::monotonic();
     {
         std::lock_guard g(lock_);
         tasks.swap(tasks_);
-        std::erase_if(timers_, [](const Ref<NSTimer>& t) { return !t->valid_; });
-        for (auto& t : timers_)
-            if (t->fireDate_ <= now) due.push_back(t);
+        std::erase_if(timers_, [](const Entry& e) { return !e.timer->valid_; });
+        for (auto& e : timers_)
+            if (e.timer->fireDate_ <= now && modeMatches(e.mode, mode) &&
+                std::find(due.begin(), due.end(), e.timer) == due.end())
+                due.push_back(e.timer);
     }
     std::stable_sort(due.begin(), due.end(),
                      [](const Ref<NSTimer>& a, const Ref<NSTimer>& b) { return a->fireDate_ < b->fireDate_; });
@@ -116,24 +139,37 @@ bool NSRunLoop::runReady() {
     return !tasks.empty() || !due.empty();
 }
 
-bool NSRunLoop::runOnce(double timeout) {
+bool NSRunLoop::runOnce(double timeout, const std::string& mode) {
     t_loop = t_loop ? t_loop : this;
-    double deadline = NSClock::monotonic() + std::max(0.0, timeout);
+    {
+        std::lock_guard g(lock_);
+        mode_ = mode;
+    }
+    // Waiting is measured on the machine's clock: a manual clock in a test
+    // does not move while the loop waits, and the wait must still end.
+    using Steady = std::chrono::steady_clock;
+    const auto deadline = Steady::now() + std::chrono::duration_cast<Steady::duration>(
+                                              std::chrono::duration<double>(std::max(0.0, timeout)));
     for (;;) {
-        if (runReady()) return true;
+        if (runReady(mode)) return true;
         std::unique_lock g(lock_);
         if (!tasks_.empty()) continue;
         if (stopped_) {
             stopped_ = false;
             return false;
         }
-        double wakeAt = deadline;
-        for (auto& t : timers_)
-            if (t->valid_) wakeAt = std::min(wakeAt, t->fireDate_);
-        double now = NSClock::monotonic();
-        if (now >= deadline && wakeAt >= deadline) return false;
-        if (wakeAt > now)
-            cond_.wait_for(g, std::chrono::duration<double>(wakeAt - now));
+        const double now = NSClock::monotonic();
+        double untilTimer = 1e9;
+        for (auto& e : timers_)
+            if (e.timer->valid_ && modeMatches(e.mode, mode)) untilTimer = std::min(untilTimer, e.timer->fireDate_ - now);
+        const auto realNow = Steady::now();
+        if (realNow >= deadline) return false;
+        auto wakeAt = deadline;
+        if (untilTimer < 1e8)
+            wakeAt = std::min(wakeAt, realNow + std::chrono::duration_cast<Steady::duration>(
+                                                    std::chrono::duration<double>(std::max(0.0, untilTimer))));
+        if (wakeAt > realNow) cond_.wait_until(g, wakeAt);
+        else if (untilTimer > 0) return false;  // a manual clock that stands still
     }
 }
 
@@ -172,5 +208,9 @@ std::size_t NSRunLoop::pendingTaskCount() const {
 
 std::size_t NSRunLoop::timerCount() const {
     std::lock_guard g(lock_);
-    return std::count_if(timers_.begin(), timers_.end(), [](const Ref<NSTimer>& t) { return t->valid_; });
+    std::vector<const NSTimer*> valid;
+    for (const Entry& e : timers_)
+        if (e.timer->valid_ && std::find(valid.begin(), valid.end(), e.timer.get()) == valid.end())
+            valid.push_back(e.timer.get());
+    return valid.size();
 }

@@ -2,16 +2,27 @@
 // A run loop per thread: timers, and tasks posted from any thread. Each task
 // and each timer firing runs inside its own autorelease pool, so objects
 // autoreleased by it live until it returns.
+//
+// Modes: the loop runs in one mode at a time (the default mode unless told
+// otherwise) and fires only the timers added in that mode; a timer added in
+// the common modes fires in the default and in the tracking mode (the one a
+// scroll view under a finger runs in). Posted tasks run in every mode.
+// Timers read NSClock::monotonic, which tests may replace.
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "Foundation/NSObject.h"
 #include "Foundation/Ref.h"
 
 class NSTimer;
+
+extern const char* const NSDefaultRunLoopMode;
+extern const char* const NSRunLoopCommonModes;
+extern const char* const UITrackingRunLoopMode;
 
 class NSRunLoop : public NSObject {
     NS_CLASS(NSRunLoop, NSObject)
@@ -27,13 +38,18 @@ class NSRunLoop : public NSObject {
     // own thread it runs at once. An exception in the task is raised again here.
     void performAndWait(std::function<void()> task);
 
-    // The loop retains a timer until it is invalidated or, for a one-shot, fired.
-    void addTimer(NSTimer* timer);
+    // The loop retains a timer until it is invalidated or, for a one-shot,
+    // fired. A timer may be added in several modes; it fires once per due date.
+    void addTimer(NSTimer* timer, const std::string& mode = NSDefaultRunLoopMode);
     void cancelPerformRequests(NSObject* target, SEL sel);
 
     // Waits up to `timeout` seconds for a task or a due timer, then runs every
     // task queued so far and every due timer. Answers whether anything ran.
-    bool runOnce(double timeout);
+    bool runOnce(double timeout) { return runOnce(timeout, NSDefaultRunLoopMode); }
+    // The same in a mode: only that mode's timers fire.
+    bool runOnce(double timeout, const std::string& mode);
+    // The mode of the run in progress, else of the last one.
+    std::string currentMode() const;
     // Runs until `stop` (from any thread) or until the given monotonic date.
     void run();
     void runUntil(double monotonicDate);
@@ -46,12 +62,19 @@ class NSRunLoop : public NSObject {
 private:
     friend class NSTimer;
     void wake();
-    bool runReady();
+
+    struct Entry {
+        Ref<NSTimer> timer;
+        std::string mode;
+    };
+    static bool modeMatches(const std::string& entryMode, const std::string& running);
+    bool runReady(const std::string& mode);
 
     mutable std::mutex lock_;
     std::condition_variable cond_;
     std::deque<std::function<void()>> tasks_;
-    std::vector<Ref<NSTimer>> timers_;
+    std::vector<Entry> timers_;
+    std::string mode_ = NSDefaultRunLoopMode;
     bool stopped_ = false;  // interrupts the current wait
     bool stopRun_ = false;  // ends run()/runUntil()
 };

@@ -50,7 +50,8 @@ struct CADisplayRefresh {
         NSRunLoop* loop = s.loop;
         double interval = mode == CADisplayLinkMode::RealTime ? CADisplayLink::kRefreshPeriod : 0;
         s.timer = NSTimer::timerWithTimeInterval(interval, true, [loop](NSTimer*) { shared().run(loop); });
-        loop->addTimer(s.timer);
+        // Frames go on while a finger tracks (the tracking mode is a common mode).
+        loop->addTimer(s.timer, NSRunLoopCommonModes);
     }
 
     void stopTimer(Source& s) {

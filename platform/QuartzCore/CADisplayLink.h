@@ -28,8 +28,8 @@ class CADisplayLink : public NSObject {
 
     static CADisplayLink* displayLinkWithTarget(NSObject* target, SEL selector);
 
-    // The mode names a run-loop mode; the run loops here have one, so any
-    // name is taken as the default mode.
+    // The link fires in every mode of the run loop's common modes, whatever
+    // mode is named, so that frames go on while a finger tracks.
     void addToRunLoop(NSRunLoop* runLoop, const std::string& mode = "NSDefaultRunLoopMode");
     void removeFromRunLoop(NSRunLoop* runLoop, const std::string& mode = "NSDefaultRunLoopMode");
     // Removes the link from every run loop and releases the target.

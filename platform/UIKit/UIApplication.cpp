@@ -22,9 +22,10 @@
 #include "GL/GLScreenshot.h"
 #include "QuartzCore/CADisplayLink.h"
 #include "UIKit/UIDevice.h"
+#include "UIKit/UIScreen.h"
 #include "UIKit/UIWindow.h"
 
-NS_IMPLEMENT_CLASS(UIApplication, NSObject,
+NS_IMPLEMENT_CLASS(UIApplication, UIResponder,
     cls.method("terminate", &UIApplication::terminate);
     cls.method("setIdleTimerDisabled:", &UIApplication::setIdleTimerDisabled);
     cls.method("statusBarOrientation", &UIApplication::statusBarOrientation);
@@ -186,7 +187,23 @@ void UIApplication::setDelegate(UIApplicationDelegate* delegate) {
 
 UIWindow* UIApplication::keyWindow() const { return UIWindow::keyWindow(); }
 
-void UIApplication::setStatusBarOrientation(int orientation, bool) { statusBarOrientation_ = orientation; }
+void UIApplication::setStatusBarOrientation(int orientation, bool) {
+    if (orientation < UIInterfaceOrientationPortrait || orientation > UIInterfaceOrientationLandscapeLeft) return;
+    statusBarOrientation_ = orientation;
+}
+
+CGRect UIApplication::statusBarFrame() const {
+    if (statusBarHidden_) return CGRectZero;
+    const CGRect screen = UIScreen::mainScreen()->bounds();
+    const float depth = 20, w = screen.size.width, h = screen.size.height;
+    switch (statusBarOrientation_) {
+    case UIInterfaceOrientationPortraitUpsideDown: return CGRectMake(0, h - depth, w, depth);
+    // Landscape right turns the interface's top to the screen's right edge, left to its left edge.
+    case UIInterfaceOrientationLandscapeRight: return CGRectMake(w - depth, 0, depth, h);
+    case UIInterfaceOrientationLandscapeLeft: return CGRectMake(0, 0, depth, h);
+    default: return CGRectMake(0, 0, w, depth);
+    }
+}
 
 void UIApplication::setIdleTimerDisabled(bool disabled) {
     idleTimerDisabled_ = disabled;
@@ -304,7 +321,7 @@ void UIApplication::layoutPass() {
 void UIApplication::runIteration(double maxWait) {
     pumpEvents();
     layoutPass();
-    NSRunLoop::mainRunLoop()->runOnce(maxWait);
+    NSRunLoop::mainRunLoop()->runOnce(maxWait, runLoopMode_);
     if (options_.frames >= 0 && !terminating_ &&
         GLDisplay::shared().presentedFrameCount() >= static_cast<uint64_t>(options_.frames)) {
         errno = 0;

@@ -39,6 +39,7 @@
 
 #include "Foundation/NSObject.h"
 #include "Foundation/Ref.h"
+#include "UIKit/UIResponder.h"
 #include "UIKit/UITouchInput.h"
 #include "UIKit/UITouchScript.h"
 
@@ -97,8 +98,8 @@ struct UIApplicationOptions {
     static const char* usage();
 };
 
-class UIApplication : public NSObject {
-    NS_CLASS(UIApplication, NSObject)
+class UIApplication : public UIResponder {
+    NS_CLASS(UIApplication, UIResponder)
 
     static UIApplication* sharedApplication();
 
@@ -108,10 +109,27 @@ class UIApplication : public NSObject {
 
     UIApplicationState applicationState() const { return state_; }
     UIWindow* keyWindow() const;
+    // The interface orientation the status bar shows (alerts, sheets and the
+    // keyboard follow it). Values other than the four orientations are ignored.
     int statusBarOrientation() const { return statusBarOrientation_; }
     void setStatusBarOrientation(int orientation, bool animated = false);
+    // Hidden from the start: a game takes the whole screen.
     bool isStatusBarHidden() const { return statusBarHidden_; }
     void setStatusBarHidden(bool hidden) { statusBarHidden_ = hidden; }
+    void setStatusBarHidden(bool hidden, bool animated) {
+        (void)animated;
+        statusBarHidden_ = hidden;
+    }
+    // The status bar in screen (portrait) points, 20 points deep along the
+    // edge that is the top in its orientation; zero while it is hidden.
+    CGRect statusBarFrame() const;
+    long applicationIconBadgeNumber() const { return badgeNumber_; }
+    void setApplicationIconBadgeNumber(long n) { badgeNumber_ = n; }
+
+    // The mode the loop runs the main run loop in (the default mode; the
+    // tracking mode while a finger drags a scroll view).
+    const std::string& runLoopMode() const { return runLoopMode_; }
+    void setRunLoopMode(const std::string& mode) { runLoopMode_ = mode; }
     bool isIdleTimerDisabled() const { return idleTimerDisabled_; }
     void setIdleTimerDisabled(bool disabled);
 
@@ -158,6 +176,7 @@ class UIApplication : public NSObject {
     void resignActive();
     void enterBackground();
     void enterForeground();
+    // The delegate's hook and the notification; tests post one through here.
     void receiveMemoryWarning();
     // Resign active and enter the background where not yet done, then
     // applicationWillTerminate; once.
@@ -172,6 +191,8 @@ private:
     UIApplicationState state_ = UIApplicationStateInactive;
     int statusBarOrientation_ = UIInterfaceOrientationPortrait;
     bool statusBarHidden_ = true;
+    long badgeNumber_ = 0;
+    std::string runLoopMode_ = "kCFRunLoopDefaultMode";
     bool idleTimerDisabled_ = false;
     bool terminating_ = false;
     bool terminated_ = false;

@@ -127,10 +127,11 @@ void UILabel::drawTextInRect(CGRect rect) {
 
 void UILabel::drawRect(CGRect) { drawTextInRect(bounds()); }
 
-CGSize UILabel::sizeThatFits(CGSize size) {
+CGSize UILabel::sizeThatFits(CGSize size) const {
     if (!(size.width > 0)) size.width = kTextUnbounded;
     if (!(size.height > 0)) size.height = kTextUnbounded;
-    return textRectForBounds(CGRect{CGPointZero, size}, numberOfLines_).size;
+    // Measuring changes nothing; the rectangle is overridable and not const.
+    return const_cast<UILabel*>(this)->textRectForBounds(CGRect{CGPointZero, size}, numberOfLines_).size;
 }
 
 void UILabel::sizeToFit() {

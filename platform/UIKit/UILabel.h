@@ -56,8 +56,8 @@ class UILabel : public UIView {
     virtual CGRect textRectForBounds(CGRect bounds, int numberOfLines);
     virtual void drawTextInRect(CGRect rect);
     void drawRect(CGRect rect) override;
-    CGSize sizeThatFits(CGSize size);
-    void sizeToFit();
+    CGSize sizeThatFits(CGSize size) const override;
+    void sizeToFit() override;
 
 private:
     std::string text_;

@@ -29,6 +29,8 @@ class UITextField : public UIView {
     // Not retained.
     NSObject* delegate() const { return delegate_; }
     void setDelegate(NSObject* delegate) { delegate_ = delegate; }
+    // Text input goes to the first responder.
+    bool canBecomeFirstResponder() const override { return true; }
 
 private:
     std::string text_;

@@ -9,6 +9,8 @@ class UITextView : public UIView {
 
     const std::string& text() const { return text_; }
     void setText(const std::string& text) { text_ = text; }
+    // Text input goes to the first responder.
+    bool canBecomeFirstResponder() const override { return true; }
 
 private:
     std::string text_;

@@ -11,7 +11,21 @@
 // through `layoutIfNeeded`.
 //
 // Touches reach the view they began in through the four touches methods,
-// which do nothing here.
+// which pass them up the responder chain (the view's controller when it is
+// a controller's view, then the superview).
+//
+// Autoresizing: when a view's bounds change size, each subview whose
+// superview autoresizes its subviews (the default) takes the change on its
+// flexible margins and size (autoresizingMask), shared in proportion to
+// their present lengths (equally when those are all zero); a subview with
+// no flexible part keeps its frame.
+//
+// Animations: between beginAnimations and commitAnimations the changes of
+// frame, bounds, centre, alpha and transform set the model values at once
+// and animate what shows (the layer's presentation values) from the old
+// value to the new, with the block's duration, delay and curve; the block's
+// delegate hears will-start (name, context) when the first of them starts
+// and did-stop (name, finished, context) once, when the last has stopped.
 //
 // On screen a view is its layer's contents: the background colour, then
 // drawRect, rendered into a bitmap at the content scale by displayLayerIfNeeded
@@ -19,6 +33,7 @@
 // marks it too). The compositor (UIViewCompositor) draws the layers of the
 // windows' views over the game's GL view in tree order, each with its alpha
 // times its ancestors'.
+#include <string>
 #include <vector>
 
 #include "Foundation/CGGeometry.h"
@@ -26,15 +41,49 @@
 #include "Foundation/Ref.h"
 #include "QuartzCore/CALayer.h"
 #include "UIKit/UIColor.h"
+#include "UIKit/UIResponder.h"
 
 class CGContext;
+
+enum UIViewAutoresizing : unsigned {
+    UIViewAutoresizingNone = 0,
+    UIViewAutoresizingFlexibleLeftMargin = 1 << 0,
+    UIViewAutoresizingFlexibleWidth = 1 << 1,
+    UIViewAutoresizingFlexibleRightMargin = 1 << 2,
+    UIViewAutoresizingFlexibleTopMargin = 1 << 3,
+    UIViewAutoresizingFlexibleHeight = 1 << 4,
+    UIViewAutoresizingFlexibleBottomMargin = 1 << 5,
+};
+
+enum UIViewContentMode {
+    UIViewContentModeScaleToFill = 0,
+    UIViewContentModeScaleAspectFit,
+    UIViewContentModeScaleAspectFill,
+    UIViewContentModeRedraw,
+    UIViewContentModeCenter,
+    UIViewContentModeTop,
+    UIViewContentModeBottom,
+    UIViewContentModeLeft,
+    UIViewContentModeRight,
+    UIViewContentModeTopLeft,
+    UIViewContentModeTopRight,
+    UIViewContentModeBottomLeft,
+    UIViewContentModeBottomRight,
+};
+
+enum UIViewAnimationCurve {
+    UIViewAnimationCurveEaseInOut = 0,
+    UIViewAnimationCurveEaseIn,
+    UIViewAnimationCurveEaseOut,
+    UIViewAnimationCurveLinear,
+};
 
 class UIWindow;
 class UIEvent;
 class UITouchSet;
 
-class UIView : public NSObject {
-    NS_CLASS(UIView, NSObject)
+class UIView : public UIResponder {
+    NS_CLASS(UIView, UIResponder)
 
     bool init() override { return initWithFrame(CGRectZero); }
     virtual bool initWithFrame(CGRect frame);
@@ -49,11 +98,40 @@ class UIView : public NSObject {
     CGRect bounds() const { return bounds_; }
     void setBounds(CGRect bounds);
     CGPoint center() const { return center_; }
-    void setCenter(CGPoint center) { center_ = center; }
+    void setCenter(CGPoint center);
     CGAffineTransform transform() const { return transform_; }
-    void setTransform(CGAffineTransform transform) { transform_ = transform; }
+    void setTransform(CGAffineTransform transform);
     // From this view's coordinates to its superview's.
     CGAffineTransform transformToSuperview() const;
+    // The same for a placement: bounds with their middle at `center` through `transform`.
+    static CGAffineTransform placement(CGPoint center, CGRect bounds, CGAffineTransform transform);
+
+    // Autoresizing (see above).
+    unsigned autoresizingMask() const { return autoresizingMask_; }
+    void setAutoresizingMask(unsigned mask) { autoresizingMask_ = mask; }
+    bool autoresizesSubviews() const { return autoresizesSubviews_; }
+    void setAutoresizesSubviews(bool v) { autoresizesSubviews_ = v; }
+    // The subviews take a change of this view's size from `oldSize` (called
+    // by setBounds when the view autoresizes its subviews).
+    void resizeSubviewsWithOldSize(CGSize oldSize);
+
+    // The size that suits the view within `size`: its present size here.
+    virtual CGSize sizeThatFits(CGSize size) const;
+    // Resizes the bounds to sizeThatFits of the present size.
+    virtual void sizeToFit();
+
+    // Subviews and the layer's contents do not show outside the bounds.
+    bool clipsToBounds() const { return layer_ && layer_->masksToBounds(); }
+    void setClipsToBounds(bool clips);
+    // How the contents sit in the bounds when their sizes differ.
+    UIViewContentMode contentMode() const { return contentMode_; }
+    void setContentMode(UIViewContentMode mode) { contentMode_ = mode; }
+    // Where contents of `contentSize` go in `bounds` for a content mode.
+    static CGRect contentRect(UIViewContentMode mode, CGRect bounds, CGSize contentSize);
+    // The view promises to fill its bounds with opaque colour (the platform's
+    // default); the compositor skips what such a view hides.
+    bool isOpaque() const { return opaque_; }
+    void setOpaque(bool opaque);
     // From this view's coordinates to its window's (the root's).
     CGAffineTransform transformToWindow() const;
 
@@ -67,13 +145,22 @@ class UIView : public NSObject {
     const std::vector<Ref<UIView>>& subviewList() const { return subviews_; }
     // The window the view is in, nullptr when it is in none.
     virtual UIWindow* window() const;
+    // Adding a view to itself or to one of its descendants is refused (logged).
     void addSubview(UIView* view);
+    // Index past the end: at the end.
+    void insertSubviewAtIndex(UIView* view, long index);
+    // A sibling that is not a subview here: at the end.
+    void insertSubviewBelowSubview(UIView* view, UIView* sibling);
+    void insertSubviewAboveSubview(UIView* view, UIView* sibling);
     void removeFromSuperview();
     void bringSubviewToFront(UIView* view);
+    void sendSubviewToBack(UIView* view);
     bool isDescendantOfView(const UIView* view) const;
+    // This view when its tag matches, else the first match depth-first.
+    UIView* viewWithTag(int tag);
 
     bool isHidden() const { return hidden_; }
-    void setHidden(bool hidden) { hidden_ = hidden; }
+    void setHidden(bool hidden);
     // The layer's opacity, 0 to 1. A view below 0.01 takes no touches.
     float alpha() const { return layer_ ? layer_->opacity() : 1.0f; }
     void setAlpha(float alpha);
@@ -98,8 +185,9 @@ class UIView : public NSObject {
     void displayIfNeeded(CGContext* context);
     // When marked: renders the background colour and drawRect into the
     // layer's contents at the content scale and clears the mark. Answers
-    // whether it rendered.
-    bool displayLayerIfNeeded();
+    // whether it rendered. A side beyond `maxPixels` renders at the smaller
+    // scale that fits it.
+    bool displayLayerIfNeeded(int maxPixels = 8192);
 
     void setNeedsLayout() { needsLayout_ = true; }
     bool needsLayout() const { return needsLayout_; }
@@ -107,6 +195,10 @@ class UIView : public NSObject {
     void layoutIfNeeded();
     virtual void layoutSubviews() {}
 
+    // The box round a rectangle of this view in another view's coordinates
+    // (nullptr: the window), and back.
+    CGRect convertRectToView(CGRect r, const UIView* view) const;
+    CGRect convertRectFromView(CGRect r, const UIView* view) const;
     // Coordinates: between this view and its window.
     CGPoint convertPointToWindow(CGPoint p) const;
     CGPoint convertPointFromWindow(CGPoint p) const;
@@ -118,16 +210,48 @@ class UIView : public NSObject {
     // coordinates), or nullptr; later subviews are above earlier ones.
     virtual UIView* hitTest(CGPoint p, UIEvent* event);
 
-    virtual void touchesBegan(UITouchSet* touches, UIEvent* event);
-    virtual void touchesMoved(UITouchSet* touches, UIEvent* event);
-    virtual void touchesEnded(UITouchSet* touches, UIEvent* event);
-    virtual void touchesCancelled(UITouchSet* touches, UIEvent* event);
+    // The controller when this is a controller's view, else the superview.
+    UIResponder* nextResponder() const override;
+    // A view becomes first responder only while it is in a window.
+    bool becomeFirstResponder() override;
+    // The controller whose view this is (not retained; the controller sets it).
+    UIResponder* viewController() const { return viewController_; }
+    void setViewController(UIResponder* controller) { viewController_ = controller; }
+
+    // --- animation blocks (see above) ----------------------------------------
+    // `context` is retained until the block's did-stop.
+    static void beginAnimations(const std::string& animationID, NSObject* context);
+    static void commitAnimations();
+    static void setAnimationDuration(double seconds);
+    static void setAnimationDelay(double seconds);
+    static void setAnimationCurve(UIViewAnimationCurve curve);
+    // The delegate (retained until did-stop) and its selectors: will-start
+    // takes (name, context), did-stop (name, finished, context); fewer
+    // arguments are fine.
+    static void setAnimationDelegate(NSObject* delegate);
+    static void setAnimationWillStartSelector(SEL selector);
+    static void setAnimationDidStopSelector(SEL selector);
+    // Start from what shows now instead of the old model value.
+    static void setAnimationBeginsFromCurrentState(bool fromCurrent);
+    // Off: changes inside blocks are not animated.
+    static void setAnimationsEnabled(bool enabled);
+    static bool areAnimationsEnabled();
 
 protected:
     virtual void didMoveToWindow() {}
+    virtual void willMoveToSuperview(UIView* newSuperview) { (void)newSuperview; }
+    virtual void didMoveToSuperview() {}
+    virtual void didAddSubview(UIView* subview) { (void)subview; }
+    virtual void willRemoveSubview(UIView* subview) { (void)subview; }
 
 private:
     void movedToWindow(UIWindow* old);
+    // Takes the view out of its superview's list (telling both), if any.
+    void detachFromSuperview();
+    void insertAt(UIView* view, size_t index);
+    void autoresize(CGSize oldSuperSize, CGSize newSuperSize);
+    // Notes a change of an animatable value inside an open animation block.
+    void willChange(const char* keyPath);
 
     Ref<CALayer> layer_;
     CGPoint center_ = CGPointZero;
@@ -136,7 +260,12 @@ private:
     Ref<UIColor> backgroundColor_;
     float contentScaleFactor_ = 1;
     UIView* superview_ = nullptr;
+    UIResponder* viewController_ = nullptr;
     std::vector<Ref<UIView>> subviews_;
+    unsigned autoresizingMask_ = UIViewAutoresizingNone;
+    bool autoresizesSubviews_ = true;
+    UIViewContentMode contentMode_ = UIViewContentModeScaleToFill;
+    bool opaque_ = true;
     bool hidden_ = false;
     bool userInteraction_ = true;
     bool multipleTouch_ = false;

@@ -1,8 +1,12 @@
 #include "UIKit/UIViewCompositor.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "Foundation/Ref.h"
+#include "QuartzCore/CAAnimationClock.h"
+#include "QuartzCore/CATransition.h"
 #include "UIKit/UIScreen.h"
 #include "UIKit/UIView.h"
 #include "UIKit/UIWindow.h"
@@ -92,6 +96,76 @@ private:
     Pointer vertex_, texCoord_;
 };
 
+bool finite(CGAffineTransform t) {
+    return std::isfinite(t.a) && std::isfinite(t.b) && std::isfinite(t.c) && std::isfinite(t.d) &&
+           std::isfinite(t.tx) && std::isfinite(t.ty);
+}
+
+// Keeps a rectangle's sides on the screen's axes (no turn but quarter turns).
+bool axisAligned(CGAffineTransform t) {
+    const float eps = 1e-5f;
+    return (std::fabs(t.b) < eps && std::fabs(t.c) < eps) || (std::fabs(t.a) < eps && std::fabs(t.d) < eps);
+}
+
+bool contains(CGRect outer, CGRect inner) {
+    const float eps = 1e-3f;
+    return inner.origin.x >= outer.origin.x - eps && inner.origin.y >= outer.origin.y - eps &&
+           inner.origin.x + inner.size.width <= outer.origin.x + outer.size.width + eps &&
+           inner.origin.y + inner.size.height <= outer.origin.y + outer.size.height + eps;
+}
+
+CGRect intersect(CGRect a, CGRect b) {
+    const float x0 = std::max(a.origin.x, b.origin.x), y0 = std::max(a.origin.y, b.origin.y);
+    const float x1 = std::min(a.origin.x + a.size.width, b.origin.x + b.size.width);
+    const float y1 = std::min(a.origin.y + a.size.height, b.origin.y + b.size.height);
+    if (!(x1 > x0) || !(y1 > y0)) return CGRectMake(x0, y0, 0, 0);
+    return CGRectMake(x0, y0, x1 - x0, y1 - y0);
+}
+
+// How a transition shows the layer's subtree: whether, moved by how much (in
+// the layer's own points) and at what opacity.
+struct TransitionLook {
+    bool visible = true;
+    CGPoint offset = CGPointZero;
+    float alpha = 1;
+};
+
+TransitionLook transitionLook(const CALayerState& s) {
+    TransitionLook look;
+    const bool shownNow = !s.hidden;
+    look.visible = shownNow;
+    if (!s.inTransition) return look;
+    const float p = static_cast<float>(s.transitionProgress);
+    const float w = s.bounds.size.width, h = s.bounds.size.height;
+    // Where the subtree starts when it comes in from the subtype's edge.
+    CGPoint edge = CGPointMake(-w, 0);
+    if (s.transitionSubtype == kCATransitionFromRight) edge = CGPointMake(w, 0);
+    else if (s.transitionSubtype == kCATransitionFromTop) edge = CGPointMake(0, -h);
+    else if (s.transitionSubtype == kCATransitionFromBottom) edge = CGPointMake(0, h);
+    const std::string& type = s.transitionType;
+    if (type == kCATransitionMoveIn || type == kCATransitionPush) {
+        if (shownNow) {
+            look.offset = CGPointMake(edge.x * (1 - p), edge.y * (1 - p));
+        } else if (type == kCATransitionPush && s.shownBefore) {
+            look.visible = true;
+            look.offset = CGPointMake(-edge.x * p, -edge.y * p);
+        }
+    } else if (type == kCATransitionReveal) {
+        if (!shownNow && s.shownBefore) {
+            look.visible = true;
+            look.offset = CGPointMake(edge.x * p, edge.y * p);
+        }
+    } else {  // a fade
+        if (shownNow) {
+            look.alpha = p;
+        } else if (s.shownBefore) {
+            look.visible = true;
+            look.alpha = 1 - p;
+        }
+    }
+    return look;
+}
+
 }  // namespace
 
 UIViewCompositor& UIViewCompositor::shared() {
@@ -101,25 +175,72 @@ UIViewCompositor& UIViewCompositor::shared() {
 
 // Paint order: a view, then its subviews from the first. Everything painted
 // before the GL view lies under its opaque frame and is dropped.
-void UIViewCompositor::collect(UIView* view, CGAffineTransform parentToScreen, float parentAlpha, UIView* glView,
-                               std::vector<Placed>& out) {
-    if (view->isHidden()) return;
-    const float alpha = parentAlpha * view->alpha();
-    if (alpha <= 0) return;
-    const CGAffineTransform toScreen = view->superview()
-                                           ? CGAffineTransformConcat(view->transformToSuperview(), parentToScreen)
-                                           : parentToScreen;
+void UIViewCompositor::collect(UIView* view, CGAffineTransform parentToScreen, float parentAlpha, bool clipped,
+                               CGRect clip, bool moving, UIView* glView, std::vector<Placed>& out) {
+    CALayer* layer = view->layer();
+    const CALayerState state = layer ? layer->presentationState() : CALayerState{};
+    const TransitionLook look = transitionLook(state);
+    if (!look.visible) return;
+    const float alpha = parentAlpha * state.opacity * look.alpha;
+    if (!(alpha > 0)) return;
+    CGAffineTransform toScreen = parentToScreen;
+    if (view->superview()) {
+        const float det = state.transform.a * state.transform.d - state.transform.b * state.transform.c;
+        if (!(det != 0) || !finite(state.transform)) return;  // flattened or not finite: nothing
+        toScreen = CGAffineTransformConcat(UIView::placement(state.position, state.bounds, state.transform),
+                                           parentToScreen);
+    }
+    if (state.inTransition) {
+        toScreen = CGAffineTransformConcat(CGAffineTransformMakeTranslation(look.offset.x, look.offset.y), toScreen);
+        moving = true;
+    }
+    if (!finite(toScreen)) return;
     if (view == glView) out.clear();
-    else out.push_back({Ref<UIView>(view), toScreen, alpha});
-    for (const Ref<UIView>& sub : view->subviewList()) collect(sub.get(), toScreen, alpha, glView, out);
+    else out.push_back({Ref<UIView>(view), toScreen, alpha, state.bounds, clipped, clip, moving, false});
+    if (layer && layer->masksToBounds()) {
+        const CGRect own = CGRectApplyAffineTransform(state.bounds, toScreen);
+        clip = clipped ? intersect(clip, own) : own;
+        clipped = true;
+        if (!(clip.size.width > 0 && clip.size.height > 0)) return;
+    }
+    for (const Ref<UIView>& sub : view->subviewList())
+        collect(sub.get(), toScreen, alpha, clipped, clip, moving, glView, out);
+}
+
+// From the top down: a view inside the area of an opaque view above it is
+// covered. A cover is a view that promises opaque colour, whose rendered
+// contents are all opaque and fill its bounds, drawn whole and unfaded,
+// turned by quarter turns at most and not moving in a transition.
+void UIViewCompositor::markCovered(std::vector<Placed>& placed) {
+    std::vector<CGRect> covers;
+    for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
+        Placed& p = *it;
+        CGRect area = CGRectApplyAffineTransform(p.bounds, p.toScreen);
+        if (p.clipped) area = intersect(area, p.clip);
+        for (const CGRect& c : covers)
+            if (contains(c, area)) p.covered = true;
+        if (p.covered || !axisAligned(p.toScreen)) continue;
+        UIView* v = p.view.get();
+        CALayer* layer = v->layer();
+        if (!v->isOpaque() || !(p.alpha >= 1) || p.moving || !layer || v->needsDisplay() ||
+            !layer->contentsAreOpaque() || !(area.size.width > 0 && area.size.height > 0))
+            continue;
+        // The contents must reach every edge of the bounds as they are drawn.
+        const float scale = layer->contentsScale() > 0 ? layer->contentsScale() : 1;
+        const CGSize contents = CGSizeMake(static_cast<float>(layer->contentsWidth()) / scale,
+                                           static_cast<float>(layer->contentsHeight()) / scale);
+        if (contains(UIView::contentRect(v->contentMode(), p.bounds, contents), p.bounds)) covers.push_back(area);
+    }
 }
 
 int UIViewCompositor::compositeOver(UIView* glView, int pixelWidth, int pixelHeight,
                                     const std::function<void()>& adjustProjection) {
+    CAAnimationClock::shared().step();
     // Called every frame: the list keeps its room, and holds no view between frames.
     std::vector<Placed>& placed = placed_;
     placed.clear();
-    for (UIWindow* window : UIWindow::windowsOnScreen()) collect(window, CGAffineTransformIdentity, 1, glView, placed);
+    for (UIWindow* window : UIWindow::windowsOnScreen())
+        collect(window, CGAffineTransformIdentity, 1, false, CGRectZero, false, glView, placed);
     if ((placed.empty() && textures_.empty()) || pixelWidth <= 0 || pixelHeight <= 0) {
         placed.clear();
         return 0;
@@ -156,13 +277,28 @@ int UIViewCompositor::compositeOver(UIView* glView, int pixelWidth, int pixelHei
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    if (maxTextureSize_ <= 0) {
+        GLint max = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max);
+        maxTextureSize_ = max >= 64 ? max : 2048;
+    }
 
+    markCovered(placed);
     for (auto& [serial, texture] : textures_) texture.used = false;
     int drawn = 0;
     for (const Placed& p : placed) {
         UIView* view = p.view.get();
-        if (view->displayLayerIfNeeded()) ++layersRendered_;
         CALayer* layer = view->layer();
+        if (p.covered) {
+            // Under an opaque view: its texture is kept, nothing is rendered or drawn.
+            if (layer) {
+                auto found = textures_.find(layer->serial());
+                if (found != textures_.end()) found->second.used = true;
+            }
+            continue;
+        }
+        if (!(p.bounds.size.width > 0 && p.bounds.size.height > 0)) continue;  // nothing to show
+        if (view->displayLayerIfNeeded(maxTextureSize_)) ++layersRendered_;
         if (!layer || layer->contentsWidth() <= 0) continue;
         Texture& t = textures_[layer->serial()];
         t.used = true;
@@ -183,24 +319,48 @@ int UIViewCompositor::compositeOver(UIView* glView, int pixelWidth, int pixelHei
             t.version = layer->contentsVersion();
             ++texturesFilled_;
         }
-        // The bounds' corners, through the view's placement, in the GL view's coordinates.
+        // The contents' rectangle in the bounds, through the view's placement,
+        // in the GL view's coordinates; cut to the clip when there is one.
         const CGAffineTransform m = CGAffineTransformConcat(p.toScreen, screenToArea);
-        const CGRect b = view->bounds();
-        const CGPoint corners[4] = {
-            CGPointApplyAffineTransform(CGPointMake(b.origin.x, b.origin.y), m),
-            CGPointApplyAffineTransform(CGPointMake(b.origin.x + b.size.width, b.origin.y), m),
-            CGPointApplyAffineTransform(CGPointMake(b.origin.x, b.origin.y + b.size.height), m),
-            CGPointApplyAffineTransform(CGPointMake(b.origin.x + b.size.width, b.origin.y + b.size.height), m),
-        };
-        GLfloat vertices[8];
-        for (int i = 0; i < 4; ++i) {
-            vertices[2 * i] = corners[i].x;
-            vertices[2 * i + 1] = corners[i].y;
-        }
-        // The layer's first row is the top of the view.
+        const float scale = layer->contentsScale() > 0 ? layer->contentsScale() : 1;
+        CGSize contentSize = CGSizeMake(static_cast<float>(w) / scale, static_cast<float>(h) / scale);
+        // Contents rendered smaller than the texture limit allowed still fill the bounds.
+        if (contentSize.width < view->bounds().size.width - 1 || contentSize.height < view->bounds().size.height - 1)
+            contentSize = view->bounds().size;
+        const CGRect r = UIView::contentRect(view->contentMode(), p.bounds, contentSize);
         const GLfloat s = static_cast<GLfloat>(w) / static_cast<GLfloat>(t.width);
         const GLfloat u = static_cast<GLfloat>(h) / static_cast<GLfloat>(t.height);
-        const GLfloat texCoords[] = {0, 0, s, 0, 0, u, s, u};
+        // The quad's corners in bounds points: top left, top right, bottom left, bottom right.
+        CGPoint local[4] = {
+            CGPointMake(r.origin.x, r.origin.y),
+            CGPointMake(r.origin.x + r.size.width, r.origin.y),
+            CGPointMake(r.origin.x, r.origin.y + r.size.height),
+            CGPointMake(r.origin.x + r.size.width, r.origin.y + r.size.height),
+        };
+        if (p.clipped) {
+            const CGRect clipArea = CGRectApplyAffineTransform(p.clip, screenToArea);
+            const CGRect quadArea = CGRectApplyAffineTransform(r, m);
+            const CGRect cut = intersect(quadArea, clipArea);
+            if (!(cut.size.width > 0 && cut.size.height > 0)) continue;
+            if (axisAligned(m) && !contains(clipArea, quadArea)) {
+                // The cut rectangle back in bounds points: the same corners, turned or not.
+                const CGRect back = CGRectApplyAffineTransform(cut, CGAffineTransformInvert(m));
+                local[0] = CGPointMake(back.origin.x, back.origin.y);
+                local[1] = CGPointMake(back.origin.x + back.size.width, back.origin.y);
+                local[2] = CGPointMake(back.origin.x, back.origin.y + back.size.height);
+                local[3] = CGPointMake(back.origin.x + back.size.width, back.origin.y + back.size.height);
+            }
+        }
+        GLfloat vertices[8];
+        GLfloat texCoords[8];
+        for (int i = 0; i < 4; ++i) {
+            const CGPoint c = CGPointApplyAffineTransform(local[i], m);
+            vertices[2 * i] = c.x;
+            vertices[2 * i + 1] = c.y;
+            // The layer's first row is the top of the view.
+            texCoords[2 * i] = (local[i].x - r.origin.x) / r.size.width * s;
+            texCoords[2 * i + 1] = (local[i].y - r.origin.y) / r.size.height * u;
+        }
         glColor4f(p.alpha, p.alpha, p.alpha, p.alpha);
         glVertexPointer(2, GL_FLOAT, 0, vertices);
         glTexCoordPointer(2, GL_FLOAT, 0, texCoords);

@@ -7,6 +7,16 @@
 // (UIView::displayLayerIfNeeded) only when the view was marked, and its
 // texture is refilled only when the layer's contents changed.
 //
+// Each frame first steps the animation clock, then draws the layers'
+// presentation values (what animations show), transitions' subtrees where
+// the transition has them, each layer cut by the bounds of every ancestor
+// that clips (views turn only by quarter and half turns, so each clip is a
+// screen-aligned rectangle and the quads are cut to it). A view wholly
+// covered by an opaque view above it is neither rendered nor drawn. A view
+// of no size, or placed by a transform that is flat or not finite, is drawn
+// as nothing; a layer larger than the GL's texture limit is rendered at a
+// smaller scale that fits and drawn stretched over its bounds.
+//
 // Drawing goes into the framebuffer bound in the calling thread's current
 // context, whose GL state is left as it was found. Textures belong to the
 // shared object space of the contexts; a layer no longer on the screen has
@@ -47,9 +57,15 @@ private:
         Ref<UIView> view;
         CGAffineTransform toScreen;
         float alpha;
+        CGRect bounds;  // presentation bounds
+        bool clipped;   // by `clip`, in screen points
+        CGRect clip;
+        bool moving;    // in a transition
+        bool covered;   // by an opaque view above
     };
-    static void collect(UIView* view, CGAffineTransform parentToScreen, float parentAlpha, UIView* glView,
-                        std::vector<Placed>& out);
+    static void collect(UIView* view, CGAffineTransform parentToScreen, float parentAlpha, bool clipped,
+                        CGRect clip, bool moving, UIView* glView, std::vector<Placed>& out);
+    static void markCovered(std::vector<Placed>& placed);
 
     struct Texture {
         GLuint name = 0;
@@ -62,4 +78,5 @@ private:
     std::vector<Placed> placed_;                       // this frame's views, reused
     uint64_t layersRendered_ = 0;
     uint64_t texturesFilled_ = 0;
+    int maxTextureSize_ = 0;
 };

@@ -7,11 +7,16 @@
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIView.h"
 
-class UIViewController : public NSObject {
-    NS_CLASS(UIViewController, NSObject)
+class UIViewController : public UIResponder {
+    NS_CLASS(UIViewController, UIResponder)
+
+    ~UIViewController() override;
 
     UIView* view() const { return view_.get(); }
-    void setView(UIView* view) { view_ = view; }
+    // The view's next responder becomes this controller.
+    void setView(UIView* view);
+    // The view's superview.
+    UIResponder* nextResponder() const override;
 
     virtual bool shouldAutorotateToInterfaceOrientation(int orientation) const {
         return orientation == UIInterfaceOrientationPortrait;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "GL/GLDisplay.h"
+#include "UIKit/UIApplication.h"
 
 NS_IMPLEMENT_CLASS(UIWindow, UIView,
     cls.method("makeKeyAndVisible", &UIWindow::makeKeyAndVisible);
@@ -19,6 +20,8 @@ std::vector<UIWindow*>& madeVisible() {
 }  // namespace
 
 UIWindow::~UIWindow() { std::erase(madeVisible(), this); }
+
+UIResponder* UIWindow::nextResponder() const { return UIApplication::sharedApplication(); }
 
 void UIWindow::makeKeyWindow() {
     if (g_key == this) return;

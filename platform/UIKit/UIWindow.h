@@ -23,6 +23,8 @@ class UIWindow : public UIView {
     ~UIWindow() override;
 
     UIWindow* window() const override { return const_cast<UIWindow*>(this); }
+    // The application.
+    UIResponder* nextResponder() const override;
     void makeKeyAndVisible();
     void makeKeyWindow();
     bool isKeyWindow() const;

@@ -1,0 +1,375 @@
+// The compositor drawing what animations, transitions and clips show, read
+// back from a real GL framebuffer, on a manual clock.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Foundation/NSClock.h"
+#include "GL/GLScreenshot.h"
+#include "GLTestContext.h"
+#include "QuartzCore/CAAnimationClock.h"
+#include "QuartzCore/CABasicAnimation.h"
+#include "QuartzCore/CATransition.h"
+#include "UIKit/UIFont.h"
+#include "UIKit/UIGraphics.h"
+#include "UIKit/UILabel.h"
+#include "UIKit/UIViewCompositor.h"
+#include "UIKit/UIWindow.h"
+
+namespace {
+
+// Counts its renders; fills its bounds white.
+class Counted : public UIView {
+    NS_CLASS(Counted, UIView)
+    int draws = 0;
+    void drawRect(CGRect) override {
+        ++draws;
+        CGContextRef c = UIGraphicsGetCurrentContext();
+        CGContextSetRGBFillColor(c, 1, 1, 1, 1);
+        CGContextFillRect(c, bounds());
+    }
+};
+NS_IMPLEMENT_CLASS(Counted, UIView)
+
+template <class V = UIView>
+V* makeView(CGRect frame, UIColor* background = nullptr) {
+    V* v = NSMakeAutoreleased<V>([&](V* x) { return x->initWithFrame(frame); });
+    v->setBackgroundColor(background);
+    return v;
+}
+
+struct Pixel {
+    int r, g, b;
+    bool operator==(const Pixel& o) const { return std::abs(r - o.r) <= 3 && std::abs(g - o.g) <= 3 && std::abs(b - o.b) <= 3; }
+};
+std::ostream& operator<<(std::ostream& o, const Pixel& p) { return o << "(" << p.r << ", " << p.g << ", " << p.b << ")"; }
+
+const Pixel kScene{0, 0, 0}, kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255};
+
+class CompositorMotionTest : public testing::Test {
+protected:
+    static constexpr int kW = 320, kH = 480;
+
+    void SetUp() override {
+        ASSERT_TRUE(gl.ok());
+        window = makeView<UIWindow>(CGRectMake(0, 0, kW, kH));
+        window->makeVisible();
+    }
+    void TearDown() override {
+        window->setHidden(true);
+        frame();  // lets go of the textures
+    }
+    // One frame: the scene (black), then the views; the clock steps inside.
+    int frame() {
+        glViewport(0, 0, kW, kH);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        return UIViewCompositor::shared().compositeOver(nullptr, kW, kH);
+    }
+    int frameAfter(double seconds) {
+        clock.advance(seconds);
+        return frame();
+    }
+    Pixel at(float x, float y) {
+        uint8_t p[4] = {};
+        glReadPixels(static_cast<int>(x), kH - 1 - static_cast<int>(y), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        return {p[0], p[1], p[2]};
+    }
+
+    NSManualMonotonicClock clock{3000.0};
+    GLTestContext gl{kW, kH};
+    UIWindow* window = nullptr;
+};
+
+TEST_F(CompositorMotionTest, PresentationValuesAreDrawnWhileTheModelHasArrived) {
+    UIView* box = makeView(CGRectMake(0, 0, 40, 40), UIColor::redColor());
+    window->addSubview(box);
+    frame();
+    UIView::beginAnimations("move", nullptr);
+    UIView::setAnimationDuration(1);
+    UIView::setAnimationCurve(UIViewAnimationCurveLinear);
+    box->setCenter(CGPointMake(220, 20));
+    box->setAlpha(0.5f);
+    UIView::commitAnimations();
+    frameAfter(0.5);
+    EXPECT_EQ(at(120, 20), (Pixel{191, 0, 0}));  // halfway along and halfway faded (alpha 0.75)
+    EXPECT_EQ(at(10, 20), kScene);
+    EXPECT_EQ(at(215, 20), kScene);
+    frameAfter(0.6);
+    EXPECT_EQ(at(220, 20), (Pixel{128, 0, 0}));
+}
+
+TEST_F(CompositorMotionTest, ARevealOnALayerHiddenRightAfterShowsItSlidingAwayUntilTheEnd) {
+    UIView* container = makeView(CGRectMake(60, 100, 200, 200));
+    UIView* content = makeView(CGRectMake(0, 0, 200, 200), UIColor::blueColor());
+    container->addSubview(content);
+    window->addSubview(container);
+    frame();
+    EXPECT_EQ(at(160, 200), kBlue);
+
+    CATransition* reveal = CATransition::animation();
+    reveal->setType(kCATransitionReveal);
+    reveal->setSubtype(kCATransitionFromBottom);
+    reveal->setDuration(0.5);
+    reveal->setTimingFunction(CAMediaTimingFunction::functionWithName(kCAMediaTimingFunctionLinear));
+    container->layer()->addAnimation(reveal, "");
+    container->setHidden(true);
+    frame();
+    EXPECT_EQ(at(160, 110), kBlue);  // still there at the start
+    frameAfter(0.25);
+    // Half way down: its top edge at 200, its bottom below the container.
+    EXPECT_EQ(at(160, 190), kScene);
+    EXPECT_EQ(at(160, 210), kBlue);
+    EXPECT_EQ(at(160, 390), kBlue);
+    frameAfter(0.24);
+    EXPECT_EQ(at(160, 299), kBlue);  // the last moment
+    frameAfter(0.02);
+    EXPECT_EQ(at(160, 390), kScene);  // ended: the hidden state shows
+    EXPECT_EQ(at(160, 200), kScene);
+    EXPECT_EQ(container->layer()->animationForKey(kCATransition), nullptr);
+}
+
+TEST_F(CompositorMotionTest, AMoveInFromTheTopStartsAboveTheContainer) {
+    UIView* container = makeView(CGRectMake(60, 200, 200, 100));
+    UIView* content = makeView(CGRectMake(0, 0, 200, 100), UIColor::greenColor());
+    container->addSubview(content);
+    window->addSubview(container);
+    CATransition* moveIn = CATransition::animation();
+    moveIn->setType(kCATransitionMoveIn);
+    moveIn->setSubtype(kCATransitionFromTop);
+    moveIn->setDuration(0.5);
+    moveIn->setTimingFunction(CAMediaTimingFunction::functionWithName(kCAMediaTimingFunctionEaseInEaseOut));
+    container->layer()->addAnimation(moveIn, "");
+    frame();
+    EXPECT_EQ(at(160, 150), kGreen);  // one container height above
+    EXPECT_EQ(at(160, 250), kScene);
+    frameAfter(0.25);
+    EXPECT_EQ(at(160, 199), kGreen);  // half way (ease in-out is even at its middle)
+    EXPECT_EQ(at(160, 260), kScene);
+    frameAfter(0.3);
+    EXPECT_EQ(at(160, 250), kGreen);
+    EXPECT_EQ(at(160, 150), kScene);
+
+    // A push of a layer hidden meanwhile slides it out the other way; a fade fades.
+    CATransition* push = CATransition::animation();
+    push->setType(kCATransitionPush);
+    push->setSubtype(kCATransitionFromRight);
+    push->setDuration(1);
+    push->setTimingFunction(CAMediaTimingFunction::functionWithName(kCAMediaTimingFunctionLinear));
+    container->layer()->addAnimation(push, "");
+    container->setHidden(true);
+    frameAfter(0.5);
+    EXPECT_EQ(at(10, 250), kGreen);   // moved 100 points left
+    EXPECT_EQ(at(200, 250), kScene);
+    frameAfter(1);
+    container->setHidden(false);
+    CATransition* fade = CATransition::animation();
+    fade->setDuration(1);
+    fade->setTimingFunction(CAMediaTimingFunction::functionWithName(kCAMediaTimingFunctionLinear));
+    container->layer()->addAnimation(fade, "");
+    frameAfter(0.5);
+    EXPECT_EQ(at(160, 250), (Pixel{0, 128, 0}));
+}
+
+TEST_F(CompositorMotionTest, ClipsOfEveryClippingAncestorInATurnedContainer) {
+    // The dashboard's model: a landscape container turned inside the portrait screen.
+    UIView* dashboard = makeView(CGRectZero);
+    dashboard->setBounds(CGRectMake(0, 0, 480, 320));
+    dashboard->setCenter(CGPointMake(160, 240));
+    dashboard->setTransform(CGAffineTransformMake(0, 1, -1, 0, 0, 0));
+    window->addSubview(dashboard);
+    UIView* outer = makeView(CGRectMake(100, 100, 200, 100), UIColor::redColor());
+    outer->setClipsToBounds(true);
+    dashboard->addSubview(outer);
+    UIView* inner = makeView(CGRectMake(50, -50, 100, 100));  // reaches above `outer`
+    inner->setClipsToBounds(true);
+    outer->addSubview(inner);
+    UIView* wide = makeView(CGRectMake(-500, 60, 1000, 20), UIColor::blueColor());  // reaches out both ways
+    inner->addSubview(wide);
+    UIView* high = makeView(CGRectMake(0, 0, 100, 20), UIColor::greenColor());  // above `outer`
+    inner->addSubview(high);
+    UIView* unclipped = makeView(CGRectMake(-80, 60, 20, 20), UIColor::greenColor());
+    outer->addSubview(unclipped);  // outside `outer`: cut away whole
+    frame();
+    auto probe = [&](UIView* v, float x, float y) {
+        const CGPoint p = v->convertPointToWindow(CGPointMake(x, y));
+        return at(p.x, p.y);
+    };
+    EXPECT_EQ(probe(outer, 10, 10), kRed);
+    EXPECT_EQ(probe(wide, 505, 10), kBlue);   // inside both clips
+    EXPECT_EQ(probe(wide, 595, 10), kBlue);
+    EXPECT_EQ(probe(wide, 480, 10), kRed);    // left of `inner`, inside `outer`
+    EXPECT_EQ(probe(wide, 620, 10), kRed);    // right of `inner`
+    EXPECT_EQ(probe(wide, 900, 10), kScene);  // outside both
+    EXPECT_EQ(probe(high, 50, 10), kScene);   // inside `inner`, cut by `outer`
+    EXPECT_EQ(probe(unclipped, 10, 10), kScene);
+}
+
+TEST_F(CompositorMotionTest, NothingChangingRendersNothingAndCoveredViewsAreSkipped) {
+    Counted* below = makeView<Counted>(CGRectMake(20, 20, 100, 100));
+    UIView* cover = makeView(CGRectMake(10, 10, 200, 200), UIColor::greenColor());
+    window->addSubview(below);
+    window->addSubview(cover);
+    UIViewCompositor& c = UIViewCompositor::shared();
+    frame();  // the cover renders; it cannot cover before its contents exist
+    frame();
+    const uint64_t rendered = c.layersRendered(), filled = c.texturesFilled();
+    const int belowDraws = below->draws;
+    for (int i = 0; i < 600; ++i) {
+        clock.advance(1.0 / 60);
+        EXPECT_EQ(frame(), 1);  // only the cover is drawn
+    }
+    EXPECT_EQ(c.layersRendered(), rendered);
+    EXPECT_EQ(c.texturesFilled(), filled);
+    EXPECT_EQ(below->draws, belowDraws);
+    EXPECT_EQ(at(50, 50), kGreen);
+    // A see-through or transparent cover covers nothing.
+    cover->setAlpha(0.5f);
+    EXPECT_EQ(frame(), 2);
+    cover->setAlpha(1);
+    cover->setOpaque(false);
+    EXPECT_EQ(frame(), 2);
+    cover->setOpaque(true);
+    cover->setBackgroundColor(UIColor::colorWithRed(0, 1, 0, 0.9f));
+    EXPECT_EQ(frame(), 2);
+}
+
+TEST_F(CompositorMotionTest, BadSizesDrawNothingAndHugeLayersAreScaledToFit) {
+    UIView* nan = makeView(CGRectMake(10, 10, NAN, 10), UIColor::redColor());
+    UIView* negative = makeView(CGRectMake(10, 10, -100, -100), UIColor::redColor());
+    UIView* flat = makeView(CGRectMake(10, 10, 50, 50), UIColor::redColor());
+    flat->setTransform(CGAffineTransformMake(0, 0, 0, 0, 0, 0));
+    UIView* nanTurn = makeView(CGRectMake(10, 10, 50, 50), UIColor::redColor());
+    nanTurn->setTransform(CGAffineTransformMake(NAN, 0, 0, 1, 0, 0));
+    for (UIView* v : {nan, negative, flat, nanTurn}) window->addSubview(v);
+    EXPECT_EQ(frame(), 0);
+    EXPECT_EQ(at(20, 20), kScene);
+
+    GLint max = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max);
+    // Wider than any texture: drawn at a smaller scale, stretched over its bounds.
+    UIView* huge = makeView(CGRectMake(-static_cast<float>(max), 300, static_cast<float>(max) * 2 + 320, 20),
+                            UIColor::whiteColor());
+    window->addSubview(huge);
+    EXPECT_EQ(frame(), 1);
+    EXPECT_LE(huge->layer()->contentsWidth(), max);
+    EXPECT_EQ(at(5, 310), kWhite);
+    EXPECT_EQ(at(315, 310), kWhite);
+}
+
+// The review picture tests/platform/review/view-motion.png (written when
+// BIRD_WRITE_REVIEW is set), turned upright as the window shows it: a
+// dashboard turned a quarter turn over a game frame, its list
+// scrolled so that the top row is cut by the list's clip, a banner half way
+// through its slide and a panel half way through a move-in from the right.
+TEST_F(CompositorMotionTest, ReviewPictureOfADashboardInMotionOverAGameFrame) {
+    auto makeLabel = [](CGRect f, const std::string& text, float size, UIColor* colour) {
+        UILabel* l = makeView<UILabel>(f, nullptr);
+        l->setText(text);
+        l->setFont(UIFont::boldSystemFontOfSize(size));
+        l->setTextColor(colour);
+        l->setOpaque(false);
+        return l;
+    };
+    UIView* root = makeView(CGRectZero, UIColor::colorWithRed(0.12f, 0.16f, 0.24f, 0.6f));
+    root->setBounds(CGRectMake(0, 0, 480, 320));
+    root->setCenter(CGPointMake(160, 240));
+    root->setTransform(CGAffineTransformMake(0, 1, -1, 0, 0, 0));
+    window->addSubview(root);
+    UIView* content = makeView(CGRectMake(40, 30, 300, 270), UIColor::colorWithWhite(0.9f, 1));
+    content->setClipsToBounds(true);
+    root->addSubview(content);
+    UIView* bar = makeView(CGRectMake(0, 0, 300, 40), UIColor::colorWithRed(0.2f, 0.31f, 0.52f, 1));
+    bar->addSubview(makeLabel(CGRectMake(10, 8, 280, 24), "High Scores", 18, UIColor::whiteColor()));
+    content->addSubview(bar);
+    UIView* list = makeView(CGRectMake(0, 40, 300, 230), nullptr);
+    list->setClipsToBounds(true);
+    list->setOpaque(false);
+    content->addSubview(list);
+    for (int i = 0; i < 6; ++i) {
+        UIView* row = makeView(CGRectMake(0, static_cast<float>(i) * 50, 300, 49),
+                               UIColor::colorWithWhite(i % 2 ? 0.86f : 0.97f, 1));
+        row->addSubview(makeLabel(CGRectMake(10, 12, 180, 24), "Player " + std::to_string(i + 1), 15,
+                                  UIColor::colorWithWhite(0.25f, 1)));
+        row->addSubview(makeLabel(CGRectMake(200, 12, 90, 24), std::to_string(9800 - i * 1111), 15,
+                                  UIColor::colorWithRed(0.2f, 0.31f, 0.52f, 1)));
+        list->addSubview(row);
+    }
+    list->setBounds(CGRectMake(0, 22, 300, 230));  // scrolled: the first row cut at the top
+    UIView* panel = makeView(CGRectMake(360, 30, 100, 270), UIColor::colorWithRed(0.85f, 0.45f, 0.1f, 1));
+    panel->addSubview(makeLabel(CGRectMake(8, 8, 90, 24), "Moving in", 13, UIColor::whiteColor()));
+    root->addSubview(panel);
+    UIView* banner = makeView(CGRectMake(90, 270, 300, 40), UIColor::colorWithRed(0.1f, 0.5f, 0.2f, 1));
+    banner->addSubview(makeLabel(CGRectMake(10, 8, 280, 24), "Achievement Unlocked!", 16, UIColor::whiteColor()));
+    root->addSubview(banner);
+    frame();
+
+    CATransition* moveIn = CATransition::animation();
+    moveIn->setType(kCATransitionMoveIn);
+    moveIn->setSubtype(kCATransitionFromRight);
+    moveIn->setDuration(1);
+    moveIn->setTimingFunction(CAMediaTimingFunction::functionWithName(kCAMediaTimingFunctionLinear));
+    panel->layer()->addAnimation(moveIn, "");
+    CABasicAnimation* slide = CABasicAnimation::animationWithKeyPath("position.y");
+    slide->setFromValue(CAAnimationValue::number(340));
+    slide->setDuration(1);
+    slide->setTimingFunction(CAMediaTimingFunction::functionWithName(kCAMediaTimingFunctionLinear));
+    banner->layer()->addAnimation(slide, "position.y");
+
+    // The game's frame: a sky to ground gradient and a few blocks, drawn by GL.
+    clock.advance(0.5);
+    glViewport(0, 0, kW, kH);
+    glClearColor(0.42f, 0.67f, 0.9f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrthof(0, kW, kH, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_TEXTURE_2D);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    // Portrait x 0..80 is the landscape bottom: the ground.
+    const GLfloat ground[] = {0, 0, 80, 0, 0, kH, 80, kH};
+    const GLubyte groundColours[] = {70, 120, 40, 255, 120, 170, 70, 255, 70, 120, 40, 255, 120, 170, 70, 255};
+    glVertexPointer(2, GL_FLOAT, 0, ground);
+    glColorPointer(4, GL_UNSIGNED_BYTE, 0, groundColours);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glDisableClientState(GL_COLOR_ARRAY);
+    for (int i = 0; i < 6; ++i) {
+        const GLfloat y = 30.0f + static_cast<GLfloat>(i) * 75, x = 80;
+        const GLfloat block[] = {x, y, x + 40.0f + static_cast<GLfloat>(i % 3) * 25, y, x, y + 40, x + 40.0f + static_cast<GLfloat>(i % 3) * 25, y + 40};
+        glColor4f(0.55f, 0.35f, 0.2f, 1);
+        glVertexPointer(2, GL_FLOAT, 0, block);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    }
+    glDisableClientState(GL_VERTEX_ARRAY);
+    UIViewCompositor::shared().compositeOver(nullptr, kW, kH);
+
+    std::vector<uint8_t> portrait(static_cast<size_t>(kW) * kH * 4);
+    glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, portrait.data());
+    // Upright: landscape (X, Y) is portrait (319 - Y, X); GL rows run bottom up.
+    std::vector<uint8_t> upright(static_cast<size_t>(kW) * kH * 4);
+    for (int Y = 0; Y < kW; ++Y)
+        for (int X = 0; X < kH; ++X)
+            for (int k = 0; k < 4; ++k)
+                upright[(static_cast<size_t>(Y) * kH + X) * 4 + k] =
+                    portrait[(static_cast<size_t>(kH - 1 - X) * kW + (kW - 1 - Y)) * 4 + k];
+    if (getenv("BIRD_WRITE_REVIEW"))
+        writeRGBAPNG(std::string(BIRD_SOURCE_DIR) + "/tests/platform/review/view-motion.png", upright.data(), kH, kW);
+    auto up = [&](int X, int Y) {
+        const uint8_t* p = &upright[(static_cast<size_t>(Y) * kH + X) * 4];
+        return Pixel{p[0], p[1], p[2]};
+    };
+    // The panel half way in from the right: its left edge at landscape x 410.
+    const Pixel panelLeft = up(415, 150), beforePanel = up(405, 150);
+    EXPECT_GT(panelLeft.r, 150);
+    EXPECT_LT(beforePanel.r, 150);
+    // The banner half way up from y 340: centre at 315, so its top at 295.
+    EXPECT_GT(up(100, 300).g, up(100, 300).r);
+    // Above the content view (landscape y 20) only the faded root over the game shows, no list row.
+    const Pixel aboveContent = up(200, 20);
+    EXPECT_LT(aboveContent.r, 200);
+}
+
+}  // namespace
