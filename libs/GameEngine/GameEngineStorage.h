@@ -10,7 +10,8 @@
 // that cannot be read as a dictionary of the store's kinds is moved aside to
 // "<name>.corrupt" (replacing an older one) with one log line, and the store
 // starts empty; a save that cannot be written logs once and keeps the values
-// in memory for a later save.
+// in memory for a later save. One value a file cannot carry never costs the
+// others: a string is saved with the offending characters replaced by U+FFFD.
 #include <string>
 
 #include "Foundation/NSMutableDictionary.h"
@@ -97,6 +98,8 @@ private:
     void put(const std::string& key, NSObject* value);
     // Reads the file; moves a damaged one aside.
     void load();
+    // Replaces what a file cannot carry before a save (see above).
+    void makeWritable();
 
     Ref<NSMutableDictionary> preferences_;
     std::string storageFile_;
