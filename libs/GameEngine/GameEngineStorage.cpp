@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "Foundation/NSDate.h"
 #include "Foundation/NSFileIO.h"
@@ -29,6 +32,40 @@ GameEngineStorage* makeShared() {
 // The kinds a store holds; anything else in a file means it is not ours.
 bool isStoreValue(const NSObject* value) {
     return NSCast<NSNumber>(value) || NSCast<NSString>(value) || NSCast<NSDate>(value);
+}
+
+// `text` with every byte that is not UTF-8, and every character XML 1.0 cannot
+// carry (NUL and the other control characters but tab, line feed and carriage
+// return, U+FFFE, U+FFFF), replaced by U+FFFD.
+std::string xmlCarriable(const std::string& text) {
+    static const char kReplacement[] = "\xEF\xBF\xBD";
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    std::string out;
+    out.reserve(n);
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char c = s[i];
+        std::size_t len = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        uint32_t cp = len == 1 ? c : len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
+        bool ok = len > 0 && n - i >= len;
+        for (std::size_t k = 1; ok && k < len; ++k) {
+            ok = (s[i + k] & 0xC0) == 0x80;
+            cp = (cp << 6) | (s[i + k] & 0x3F);
+        }
+        ok = ok && !(len == 3 && cp < 0x800) && !(len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) &&
+             !(cp >= 0xD800 && cp <= 0xDFFF) &&
+             (cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) || (cp >= 0xE000 && cp <= 0xFFFD) ||
+              cp >= 0x10000);
+        if (ok) {
+            out.append(text, i, len);
+            i += len;
+        } else {
+            // One replacement per byte that does not start a good character.
+            out += kReplacement;
+            i += 1;
+        }
+    }
+    return out;
 }
 
 // Numbers and numeric strings read as numbers; anything else as nothing.
@@ -145,8 +182,39 @@ void GameEngineStorage::keepBackup() const {
     if (std::rename(staged.c_str(), backup.c_str()) != 0) std::remove(staged.c_str());
 }
 
+void GameEngineStorage::makeWritable() {
+    // A string XML cannot carry, or a date the file cannot hold, would refuse
+    // the whole save, and every later one: the string is stored with those
+    // characters replaced, the date left out, each with one log line.
+    std::vector<std::pair<std::string, Ref<NSObject>>> entries;
+    bool changed = false;
+    for (auto [key, value] : *preferences_) {
+        std::string k = xmlCarriable(key);
+        Ref<NSObject> v(value);
+        if (auto* str = NSCast<NSString>(value)) {
+            std::string text = xmlCarriable(str->string());
+            if (text != str->string()) v = NSString::stringWithString(text);
+        }
+        if (!NSPropertyListSerialization::propertyListIsValid(v.get())) {
+            NSLog("GameEngineStorage: the value of \"%s\" cannot be saved; left out", k);
+            changed = true;
+            continue;
+        }
+        if (k != key || v.get() != value) {
+            NSLog("GameEngineStorage: the %s of \"%s\" holds characters a save cannot carry; saved with them replaced",
+                  k != key ? "key" : "text", k);
+            changed = true;
+        }
+        entries.emplace_back(std::move(k), std::move(v));
+    }
+    if (!changed) return;
+    preferences_->removeAllObjects();
+    for (auto& [key, value] : entries) preferences_->setObject(value.get(), key);
+}
+
 bool GameEngineStorage::save() {
     if (!serializable_ || !preferences_) return false;
+    makeWritable();
     std::string error;
     const std::string path = dataFilePath();
     // The file there now was read whole at load or written by this run: a

@@ -12,6 +12,8 @@
 // starts from the last good save ("<name>.backup", the file as it was before
 // the latest save replaced it) when there is one, else empty; a save that
 // cannot be written logs once and keeps the values in memory for a later save.
+// One value a file cannot carry never costs the others: a string is saved with
+// the offending characters replaced by U+FFFD.
 #include <string>
 
 #include "Foundation/NSMutableDictionary.h"
@@ -102,6 +104,8 @@ private:
     // Reads the file; moves a damaged one aside.
     void load();
     void keepBackup() const;
+    // Replaces what a file cannot carry before a save (see above).
+    void makeWritable();
 
     Ref<NSMutableDictionary> preferences_;
     std::string storageFile_;

@@ -98,13 +98,19 @@ void SKPaymentQueue::load() {
     }
 }
 
-void SKPaymentQueue::persist() const {
+std::function<void()>& SKPaymentQueue::betweenRecordsHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+bool SKPaymentQueue::persist() const {
     NSMutableArray* list = NSMutableArray::array();
     for (const auto& t : transactions_) list->addObject(transactionRecord(t));
     NSFileManager::defaultManager()->createDirectoryAtPath(SKStore::storeDirectory(), true);
     std::string error;
-    if (!NSPropertyListSerialization::writePropertyListToFile(list, transactionsFile(), true, &error))
-        NSLog("SKPaymentQueue: cannot keep the transactions in %s: %s", transactionsFile(), error);
+    if (NSPropertyListSerialization::writePropertyListToFile(list, transactionsFile(), true, &error)) return true;
+    NSLog("SKPaymentQueue: cannot keep the transactions in %s: %s", transactionsFile(), error);
+    return false;
 }
 
 void SKPaymentQueue::post(std::function<void(SKPaymentTransactionObserver*)> call) {
@@ -148,7 +154,13 @@ void SKPaymentQueue::addPayment(SKPayment* payment) {
     Ref<SKPaymentTransaction> t(SKPaymentTransaction::transactionWithPayment(payment, store->nextTransactionIdentifier()));
     t->setTransactionDate(NSDate::dateWithTimeIntervalSince1970(NSClock::now()));
     transactions_.push_back(t);
-    persist();
+    if (!persist()) {
+        // A payment that cannot be kept across launches is not made.
+        t->setTransactionState(SKPaymentTransactionStateFailed);
+        t->setError(SKStore::error(SKErrorUnknown, "The payment cannot be recorded on this device."));
+        notifyUpdated({t});
+        return;
+    }
     notifyUpdated({t});
     Ref<SKPaymentQueue> keep(this);
     NSRunLoop::mainRunLoop()->perform([keep, t] { keep->settle(t); });
@@ -166,11 +178,24 @@ void SKPaymentQueue::settle(SKPaymentTransaction* t) {
     else if (!store->productWithIdentifier(product))
         outcome = SKStore::Outcome::failed(SKErrorPaymentInvalid, "The product \"" + product + "\" is not in the store.");
     if (outcome.state == SKPaymentTransactionStatePurchasing) return;
+    // A purchase is recorded first, then its transaction: a launch killed in
+    // between finds the transaction still purchasing and settles it again,
+    // and the purchase record, kept once per transaction, is not doubled.
+    if (outcome.state == SKPaymentTransactionStatePurchased &&
+        !store->recordPurchase(product, t->transactionIdentifier()))
+        outcome = SKStore::Outcome::failed(SKErrorUnknown, "The purchase cannot be recorded on this device.");
+    else if (outcome.state == SKPaymentTransactionStatePurchased && betweenRecordsHook())
+        betweenRecordsHook()();
     t->setTransactionState(outcome.state);
     t->setTransactionDate(NSDate::dateWithTimeIntervalSince1970(NSClock::now()));
     if (outcome.state == SKPaymentTransactionStateFailed) t->setError(SKStore::error(outcome.code, outcome.description));
-    else store->recordPurchase(product, t->transactionIdentifier());
-    persist();
+    if (!persist() && outcome.state == SKPaymentTransactionStatePurchased) {
+        // Not reported as bought while its transaction is not kept: the file
+        // still holds it purchasing, so the next launch settles and delivers it.
+        t->setTransactionState(SKPaymentTransactionStatePurchasing);
+        NSLog("SKPaymentQueue: the purchase of %s is kept purchasing until its transaction can be recorded", product);
+        return;
+    }
     notifyUpdated({Ref<SKPaymentTransaction>(t)});
 }
 

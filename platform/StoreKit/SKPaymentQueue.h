@@ -7,6 +7,7 @@
 // unfinished ones are kept in Library/StoreKit/transactions.plist, and when the
 // first observer joins the queue of a new launch they are delivered to it
 // again; those that were still purchasing then settle as the store says.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,10 +43,13 @@ class SKPaymentQueue : public NSObject {
     // file again. Tests.
     static void relaunch();
     static std::string transactionsFile();
+    // Called after a purchase is recorded and before its transaction is, so
+    // that a test can kill the process between the two files.
+    static std::function<void()>& betweenRecordsHook();
 
 private:
     void load();
-    void persist() const;
+    bool persist() const;
     void notifyUpdated(std::vector<Ref<SKPaymentTransaction>> transactions);
     void settle(SKPaymentTransaction* transaction);
     // Runs `call` for each observer, on a later turn of the main run loop.

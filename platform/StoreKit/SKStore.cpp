@@ -6,6 +6,7 @@
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSClock.h"
 #include "Foundation/NSDictionary.h"
+#include "Foundation/NSFileIO.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSLocale.h"
 #include "Foundation/NSLog.h"
@@ -34,6 +35,26 @@ NSNumber* parsePrice(NSObject* value) {
 }
 
 std::string purchasesPath() { return SKStore::storeDirectory() + "/" + kPurchasesFile; }
+
+bool isPurchaseRecord(NSObject* value) {
+    auto* entry = NSCast<NSDictionary>(value);
+    return entry && !entry->stringForKey("productIdentifier").empty() &&
+           !entry->stringForKey("transactionIdentifier").empty();
+}
+
+// The records of a file that cannot be read as a whole: each "<dict>...</dict>"
+// that still reads as a purchase (a file cut short keeps all but its last).
+NSMutableArray* salvagePurchases(const std::string& text) {
+    NSMutableArray* list = NSMutableArray::array();
+    for (std::size_t at = text.find("<dict>"); at != std::string::npos; at = text.find("<dict>", at + 6)) {
+        const std::size_t end = text.find("</dict>", at);
+        if (end == std::string::npos) break;
+        const std::string one = text.substr(at, end + 7 - at);
+        NSObject* value = NSPropertyListSerialization::propertyListWithData(one.data(), one.size(), nullptr);
+        if (isPurchaseRecord(value)) list->addObject(value);
+    }
+    return list;
+}
 }  // namespace
 
 SKStore* SKStore::defaultStore() {
@@ -154,18 +175,50 @@ void SKStore::resetScript() {
     loaded_ = false;
 }
 
-void SKStore::recordPurchase(const std::string& productIdentifier, const std::string& transactionIdentifier) {
+NSArray* SKStore::purchases() {
+    const std::string path = purchasesPath();
+    NSFileManager* files = NSFileManager::defaultManager();
+    if (!files->fileExistsAtPath(path)) return NSArray::array();
+    std::string error;
+    NSObject* plist = NSPropertyListSerialization::propertyListWithContentsOfFile(path, &error);
+    if (auto* list = NSCast<NSArray>(plist)) {
+        NSMutableArray* good = NSMutableArray::array();
+        for (NSObject* value : *list)
+            if (isPurchaseRecord(value)) good->addObject(value);
+        if (good->count() != list->count()) NSLog("SKStore: %u damaged purchases in %s left out", list->count() - good->count(), path);
+        return good;
+    }
+    // A damaged file is kept aside, and the purchases that can still be read
+    // from it are kept: losing them would lose non-consumables for good.
+    std::string text;
+    NSReadWholeFile(path, text);
+    NSMutableArray* salvaged = salvagePurchases(text);
+    NSLog("SKStore: %s cannot be read (%s), moved to %s.corrupt; %u purchases recovered", path,
+          plist ? "not a list" : error, path, salvaged->count());
+    files->removeItemAtPath(path + ".corrupt");
+    files->moveItemAtPath(path, path + ".corrupt");
+    if (salvaged->count() > 0 && !NSPropertyListSerialization::writePropertyListToFile(salvaged, path, true, &error))
+        NSLog("SKStore: cannot write the recovered purchases to %s: %s", path, error);
+    return salvaged;
+}
+
+bool SKStore::recordPurchase(const std::string& productIdentifier, const std::string& transactionIdentifier) {
+    NSArray* old = purchases();
+    // Recorded once: a payment settled again after a launch that was killed
+    // between this file and the transactions file is already here.
+    for (NSObject* value : *old)
+        if (NSCast<NSDictionary>(value)->stringForKey("transactionIdentifier") == transactionIdentifier) return true;
     NSMutableArray* list = NSMutableArray::array();
-    if (auto* old = NSCast<NSArray>(NSPropertyListSerialization::propertyListWithContentsOfFile(purchasesPath(), nullptr)))
-        list->addObjectsFromArray(old);
+    list->addObjectsFromArray(old);
     list->addObject(NSDictionary::dictionaryWithEntries({
         {"productIdentifier", NSString::stringWithString(productIdentifier)},
         {"transactionIdentifier", NSString::stringWithString(transactionIdentifier)},
     }));
     NSFileManager::defaultManager()->createDirectoryAtPath(storeDirectory(), true);
     std::string error;
-    if (!NSPropertyListSerialization::writePropertyListToFile(list, purchasesPath(), true, &error))
-        NSLog("SKStore: cannot record the purchase of %s: %s", productIdentifier, error);
+    if (NSPropertyListSerialization::writePropertyListToFile(list, purchasesPath(), true, &error)) return true;
+    NSLog("SKStore: cannot record the purchase of %s: %s", productIdentifier, error);
+    return false;
 }
 
 std::vector<std::pair<std::string, std::string>> SKStore::restorableProducts() {
@@ -174,9 +227,7 @@ std::vector<std::pair<std::string, std::string>> SKStore::restorableProducts() {
         for (const std::string& id : *restorable_) out.emplace_back(id, nextTransactionIdentifier());
         return out;
     }
-    auto* list = NSCast<NSArray>(NSPropertyListSerialization::propertyListWithContentsOfFile(purchasesPath(), nullptr));
-    if (!list) return out;
-    for (NSObject* value : *list) {
+    for (NSObject* value : *purchases()) {
         auto* entry = NSCast<NSDictionary>(value);
         if (!entry) continue;
         const std::string id = entry->stringForKey("productIdentifier");

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "Foundation/NSArray.h"
 #include "Foundation/NSError.h"
 #include "Foundation/NSNumber.h"
 #include "Foundation/NSObject.h"
@@ -91,7 +92,13 @@ class SKStore : public NSObject {
     // --- records --------------------------------------------------------------
     // Library/StoreKit.
     static std::string storeDirectory();
-    void recordPurchase(const std::string& productIdentifier, const std::string& transactionIdentifier);
+    // Adds a purchase to Library/StoreKit/purchases.plist unless its transaction
+    // is there already; false when the file cannot be written (logged).
+    bool recordPurchase(const std::string& productIdentifier, const std::string& transactionIdentifier);
+    // The purchase records (dictionaries of productIdentifier and
+    // transactionIdentifier), oldest first. A damaged file is moved aside as
+    // "purchases.plist.corrupt" and the records still readable in it are kept.
+    NSArray* purchases();
     // A new transaction identifier, unique across launches.
     std::string nextTransactionIdentifier();
     // An error of the store's domain (autoreleased).

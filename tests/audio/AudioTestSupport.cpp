@@ -1,10 +1,13 @@
 #include "AudioTestSupport.h"
 
+#include <AL/al.h>
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
+#include <thread>
 
 #include "Foundation/NSClock.h"
 #include "Foundation/NSRunLoop.h"
@@ -93,6 +96,31 @@ void recordOpenALOutputTo(const std::string& dir) {
     const std::string conf = dir + "/alsoft.conf";
     std::ofstream(conf) << "[general]\nfrequency=44100\nchannels=stereo\n[wave]\nfile=" << dir << "/out.wav\n";
     setenv("ALSOFT_CONF", conf.c_str(), 1);
+}
+
+long long waveFramesWritten(const std::string& wave) {
+    std::ifstream in(wave, std::ios::binary | std::ios::ate);
+    const long long size = in ? static_cast<long long>(in.tellg()) : -1;
+    unsigned char header[34] = {};
+    if (size < 44 || !in.seekg(0) || !in.read(reinterpret_cast<char*>(header), sizeof header)) return -1;
+    const int blockAlign = header[32] | header[33] << 8;  // of the "fmt " chunk, the first after "WAVE"
+    return blockAlign > 0 ? (size - 44) / blockAlign : -1;
+}
+
+bool waitForAudio(const std::function<bool()>& done) {
+    for (int i = 0; i < 30000; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
+
+bool waitUntilSourceStopped(unsigned source) {
+    return waitForAudio([source] {
+        ALint state = AL_PLAYING;
+        alGetSourcei(source, AL_SOURCE_STATE, &state);
+        return state == AL_STOPPED || alGetError() != AL_NO_ERROR;
+    });
 }
 
 }  // namespace audiotest

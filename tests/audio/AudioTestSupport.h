@@ -46,5 +46,15 @@ void useOpenALDriver(const std::string& driver);
 // Sends everything OpenAL Soft plays (44.1 kHz stereo) to dir/out.wav; must
 // run before the process opens its first device.
 void recordOpenALOutputTo(const std::string& dir);
+// Frames the wave output has written to `wave` so far (the device's own
+// clock), from the file's size and the frame size in its header; -1 before
+// the file has a header.
+long long waveFramesWritten(const std::string& wave);
+// Polls `done` every millisecond until it answers true; false after 30 s, a
+// safety net only: the waits of the recording tests follow the audio's own
+// clock, whatever the pace of the machine.
+bool waitForAudio(const std::function<bool()>& done);
+// Waits until the source (an OpenAL source id) has played to its end.
+bool waitUntilSourceStopped(unsigned source);
 
 }  // namespace audiotest

@@ -1,18 +1,19 @@
 // End to end through OpenAL Soft's wave output: an effect, then music faded
 // out and stopped by the fade action that the scheduler steps, as recorded.
+// Timed by the audio's own clock, so that it holds on a loaded machine.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <optional>
 
+#include "AVFoundation/AVAudioPlayer.h"
 #include "AudioTestSupport.h"
 #include "CCActionManager.h"
 #include "CCScheduler.h"
 #include "CDAudioManager.h"
 #include "CDXPropertyModifierAction.h"
 #include "Foundation/NSAutoreleasePool.h"
-#include "Foundation/NSClock.h"
 #include "Foundation/NSThread.h"
 #include "SimpleAudioEngine.h"
 #include "TestPaths.h"
@@ -24,13 +25,15 @@ constexpr double kEffectHz = 440, kMusicHz = 880;
 constexpr float kFadeSeconds = 1.0f;
 const char* const kDirVariable = "BIRD_AUDIO_FADE_RECORDING_DIR";
 
-// Seconds after the start.
+// Positions in the music, in seconds of its own samples.
 struct Times {
-    double effect = 0, music = 0, fade = 0, stop = 0;
+    double fade = 0, stop = 0;
 };
 
 // Runs in a fresh process: OpenAL Soft takes its driver and configuration
-// once per process.
+// once per process. Every wait and every step of the fade follows the audio's
+// own clock (the sources' sample positions and the frames written), never the
+// wall clock, so a loaded machine records the same sequence.
 bool recordSession(const std::string& dir) {
     recordOpenALOutputTo(dir);
 
@@ -48,41 +51,43 @@ bool recordSession(const std::string& dir) {
     bool ok = true;
     {
         NSAutoreleasePool pool;
-        const double start = NSClock::monotonic();
         SimpleAudioEngine* audio = SimpleAudioEngine::sharedEngine();
         audio->preloadEffect(dir + "/effect.wav");
-        NSThread::sleepForTimeInterval(0.2);
-        t.effect = NSClock::monotonic() - start;
-        ok &= audio->playEffect(dir + "/effect.wav") < CDSourceUnavailable;
-        NSThread::sleepForTimeInterval(0.5);
-        t.music = NSClock::monotonic() - start;
+        // The effect plays to its end before the music starts.
+        const ALuint source = audio->playEffect(dir + "/effect.wav");
+        ok &= source < CDSourceUnavailable;
+        ok &= waitUntilSourceStopped(source);
         audio->playBackgroundMusic(dir + "/music.wav", true);
         ok &= audio->isBackgroundMusicPlaying();
-        NSThread::sleepForTimeInterval(0.5);
-
-        // The game's frame loop: the scheduler ticks with the real frame time
-        // and the action manager steps the fade.
-        CCScheduler* scheduler = CCScheduler::sharedScheduler();
         CDLongAudioSource* channel = CDAudioManager::sharedManager()->backgroundMusic();
-        t.fade = NSClock::monotonic() - start;
+        AVAudioPlayer* player = channel->audioSourcePlayer();
+        ok &= waitForAudio([&] { return player->currentTime() >= 0.5; });
+
+        // The game's frame loop, each frame as long as the music played in it:
+        // the scheduler ticks and the action manager steps the fade.
+        CCScheduler* scheduler = CCScheduler::sharedScheduler();
+        t.fade = player->currentTime();
         ok &= CDXPropertyModifierAction::fadeBackgroundMusic(kFadeSeconds, 0.0f, kIT_Linear, true) != nullptr;
-        double last = NSClock::monotonic();
-        while (CCActionManager::sharedManager()->numberOfRunningActionsInTarget(channel) > 0) {
-            NSThread::sleepForTimeInterval(1.0 / 60);
-            const double now = NSClock::monotonic();
-            scheduler->tick(static_cast<float>(now - last));
-            last = now;
-            if (now - start > t.fade + 5) return false;
-        }
-        t.stop = NSClock::monotonic() - start;
+        double last = t.fade;
+        ok &= waitForAudio([&] {
+            const double now = player->currentTime();
+            if (now > last) {
+                scheduler->tick(static_cast<float>(now - last));
+                last = now;
+            }
+            return CCActionManager::sharedManager()->numberOfRunningActionsInTarget(channel) == 0;
+        });
+        t.stop = last;
         ok &= !audio->isBackgroundMusicPlaying();
         ok &= audio->backgroundMusicVolume() == 0.0f;
-        NSThread::sleepForTimeInterval(0.7);
+        // 0.7 s more of output after the stop.
+        const long long atStop = waveFramesWritten(dir + "/out.wav");
+        ok &= atStop >= 0 && waitForAudio([&] { return waveFramesWritten(dir + "/out.wav") >= atStop + 44100 * 7 / 10; });
         CCActionManager::purgeSharedManager();
         CCScheduler::purgeSharedScheduler();
         SimpleAudioEngine::end();  // closes the device, which finishes the file
     }
-    std::ofstream(dir + "/times.txt") << t.effect << ' ' << t.music << ' ' << t.fade << ' ' << t.stop << '\n';
+    std::ofstream(dir + "/times.txt") << t.fade << ' ' << t.stop << '\n';
     return ok;
 }
 }  // namespace
@@ -104,18 +109,16 @@ TEST(EndToEnd, WaveOutputHoldsTheEffectThenMusicFadingOutThenSilence) {
     unsetenv(kDirVariable);
 
     Times t;
-    ASSERT_TRUE(static_cast<bool>(std::ifstream(dir + "/times.txt") >> t.effect >> t.music >> t.fade >> t.stop));
-    EXPECT_GE(t.stop - t.fade, kFadeSeconds);
+    ASSERT_TRUE(static_cast<bool>(std::ifstream(dir + "/times.txt") >> t.fade >> t.stop));
+    EXPECT_GE(t.stop - t.fade, kFadeSeconds - 1e-3);
+    EXPECT_LT(t.stop - t.fade, kFadeSeconds + 0.25);
     Samples s;
     ASSERT_TRUE(readSamples(dir + "/out.wav", &s));
     ASSERT_EQ(s.rate, 44100);
-    // The recording runs in real time from the moment the device opened,
-    // which is after our start: anything played at wall time w lands at or
-    // before w in the file. Positions within the music are taken from its
-    // first window in the file.
+    // Positions within the music are taken from its first window in the
+    // file: the music is at the device's rate, one of its frames per frame.
     const size_t window = static_cast<size_t>(s.rate) / 40;
     auto at = [&](double seconds) { return static_cast<size_t>(std::max(seconds, 0.0) * s.rate); };
-    ASSERT_GT(s.frames(), at(t.stop + 0.5));
 
     std::optional<size_t> firstEffect, firstMusic;
     int effectWindows = 0;
@@ -129,19 +132,18 @@ TEST(EndToEnd, WaveOutputHoldsTheEffectThenMusicFadingOutThenSilence) {
     }
     ASSERT_TRUE(firstEffect && firstMusic);
     EXPECT_GE(effectWindows, 6);  // about 0.3 s of the effect
-    EXPECT_LT(*firstEffect, *firstMusic);
-    EXPECT_GE(*firstMusic, at(t.effect + 0.25));
+    EXPECT_GE(*firstMusic + window, *firstEffect + at(0.3)) << "the music starts after the effect ended";
+    ASSERT_GT(s.frames(), *firstMusic + at(t.stop + 0.5));
 
     // Full volume until the fade, then falling about linearly to nothing.
     auto musicAt = [&](double secondsIntoMusic) {
         return toneAmplitude(s, *firstMusic + at(secondsIntoMusic), window, kMusicHz);
     };
-    const double fadeAt = t.fade - t.music;
-    const double full = musicAt(fadeAt - 0.2);
+    const double full = musicAt(t.fade - 0.2);
     EXPECT_GT(full, 0.3);
-    const double quarter = musicAt(fadeAt + 0.25 * kFadeSeconds) / full;
-    const double half = musicAt(fadeAt + 0.5 * kFadeSeconds) / full;
-    const double threeQuarters = musicAt(fadeAt + 0.75 * kFadeSeconds) / full;
+    const double quarter = musicAt(t.fade + 0.25 * kFadeSeconds) / full;
+    const double half = musicAt(t.fade + 0.5 * kFadeSeconds) / full;
+    const double threeQuarters = musicAt(t.fade + 0.75 * kFadeSeconds) / full;
     EXPECT_NEAR(quarter, 0.75, 0.15);
     EXPECT_NEAR(half, 0.5, 0.15);
     EXPECT_NEAR(threeQuarters, 0.25, 0.15);
@@ -149,7 +151,7 @@ TEST(EndToEnd, WaveOutputHoldsTheEffectThenMusicFadingOutThenSilence) {
     EXPECT_GT(half, threeQuarters);
 
     // After the stop: silence to the end of the file.
-    const size_t quiet = at(t.stop + 0.2);
+    const size_t quiet = *firstMusic + at(t.stop + 0.2);
     ASSERT_GT(s.frames(), quiet + at(0.3));
     EXPECT_LT(peak(s, quiet, s.frames() - quiet), 1e-4f);
 }

@@ -6,10 +6,11 @@
 #include <fstream>
 #include <optional>
 
+#include "AVFoundation/AVAudioPlayer.h"
 #include "AudioTestSupport.h"
+#include "CDLongAudioSource.h"
 #include "CDAudioManager.h"
 #include "Foundation/NSAutoreleasePool.h"
-#include "Foundation/NSClock.h"
 #include "Foundation/NSThread.h"
 #include "SimpleAudioEngine.h"
 #include "TestPaths.h"
@@ -19,13 +20,16 @@ using namespace audiotest;
 namespace {
 constexpr double kEffectHz = 440, kMusicHz = 880;
 
-// Seconds after the start; each call is timed before and after.
+// Positions in the music, in seconds of its own samples: where it was
+// stopped.
 struct Times {
-    double effect = 0, effectDone = 0, music = 0, musicDone = 0, stop = 0;
+    double stop = 0;
 };
 
 // Runs in a fresh process: OpenAL Soft takes its driver and configuration
-// once per process.
+// once per process. The waits follow the audio's own clock (the sources'
+// positions and the frames written), not the wall clock, so that a loaded
+// machine records the same sequence.
 bool recordSession(const std::string& dir) {
     recordOpenALOutputTo(dir);
 
@@ -44,26 +48,23 @@ bool recordSession(const std::string& dir) {
     bool ok = true;
     {
         NSAutoreleasePool pool;
-        const double start = NSClock::monotonic();
         SimpleAudioEngine* audio = SimpleAudioEngine::sharedEngine();
         audio->preloadEffect(dir + "/effect.wav");
-        NSThread::sleepForTimeInterval(0.2);
-        t.effect = NSClock::monotonic() - start;
-        ok &= audio->playEffect(dir + "/effect.wav") < CDSourceUnavailable;
-        t.effectDone = NSClock::monotonic() - start;
-        NSThread::sleepForTimeInterval(0.5);
-        t.music = NSClock::monotonic() - start;
+        const unsigned source = audio->playEffect(dir + "/effect.wav");
+        ok &= source < CDSourceUnavailable;
+        ok &= waitUntilSourceStopped(source);
         audio->playBackgroundMusic(dir + "/music.ogg", true);
-        t.musicDone = NSClock::monotonic() - start;
         ok &= audio->isBackgroundMusicPlaying();
-        NSThread::sleepForTimeInterval(0.7);
-        t.stop = NSClock::monotonic() - start;
+        AVAudioPlayer* player = CDAudioManager::sharedManager()->backgroundMusic()->audioSourcePlayer();
+        ok &= waitForAudio([&] { return player->currentTime() >= 0.7; });
+        t.stop = player->currentTime();
         audio->stopBackgroundMusic();
-        NSThread::sleepForTimeInterval(0.7);
+        // 0.7 s more of output after the stop.
+        const long long atStop = waveFramesWritten(dir + "/out.wav");
+        ok &= atStop >= 0 && waitForAudio([&] { return waveFramesWritten(dir + "/out.wav") >= atStop + 44100 * 7 / 10; });
         SimpleAudioEngine::end();  // closes the device, which finishes the file
     }
-    std::ofstream(dir + "/times.txt") << t.effect << ' ' << t.effectDone << ' ' << t.music << ' ' << t.musicDone << ' '
-                                      << t.stop << '\n';
+    std::ofstream(dir + "/times.txt") << t.stop << '\n';
     return ok;
 }
 }  // namespace
@@ -85,17 +86,14 @@ TEST(EndToEnd, WaveOutputHoldsTheEffectThenTheMusicThenSilence) {
     unsetenv("BIRD_AUDIO_RECORDING_DIR");
 
     Times t;
-    ASSERT_TRUE(static_cast<bool>(std::ifstream(dir + "/times.txt") >> t.effect >> t.effectDone >> t.music >>
-                                  t.musicDone >> t.stop));
+    ASSERT_TRUE(static_cast<bool>(std::ifstream(dir + "/times.txt") >> t.stop));
     Samples s;
     ASSERT_TRUE(readSamples(dir + "/out.wav", &s));
     ASSERT_EQ(s.rate, 44100);
-    // The recording runs in real time from the moment the device opened,
-    // which is after our start: anything played at wall time w lands at or
-    // before w in the file.
+    // Positions within the music are taken from its first window in the
+    // file: the music is at the device's rate, one of its frames per frame.
     const size_t window = static_cast<size_t>(s.rate) / 40;
     auto at = [&](double seconds) { return static_cast<size_t>(std::max(seconds, 0.0) * s.rate); };
-    ASSERT_GT(s.frames(), at(t.stop + 0.5));
 
     std::optional<size_t> firstEffect, firstMusic, lastMusic;
     int effectWindows = 0, musicWindows = 0;
@@ -114,14 +112,12 @@ TEST(EndToEnd, WaveOutputHoldsTheEffectThenTheMusicThenSilence) {
     ASSERT_TRUE(firstEffect && firstMusic);
     EXPECT_GE(effectWindows, 6);   // about 0.3 s of the effect
     EXPECT_GE(musicWindows, 12);   // about 0.7 s of music
-    EXPECT_LT(*firstEffect, *firstMusic);
-    EXPECT_LE(*firstEffect, at(t.effectDone + 0.05));
-    EXPECT_GE(*firstEffect, at(t.effect - 0.5));
-    EXPECT_LE(*firstMusic, at(t.musicDone + 0.05));
-    EXPECT_GE(*firstMusic, at(t.effect + 0.25));
-    EXPECT_GE(*lastMusic + window, at(t.stop - 0.6));
+    EXPECT_GE(*firstMusic + window, *firstEffect + at(0.3)) << "the music starts after the effect ended";
+    // The music plays up to where it was stopped, and not much beyond.
+    EXPECT_GE(*lastMusic + 2 * window, *firstMusic + at(t.stop));
+    EXPECT_LE(*lastMusic, *firstMusic + at(t.stop + 0.1));
     // After the stop: silence to the end of the file.
-    const size_t quiet = at(t.stop + 0.2);
+    const size_t quiet = *firstMusic + at(t.stop + 0.2);
     ASSERT_GT(s.frames(), quiet + at(0.3));
     EXPECT_LT(peak(s, quiet, s.frames() - quiet), 1e-4f);
 }

@@ -263,3 +263,47 @@ TEST_F(StorageTest, ResetRemovesTheFileAndStartsTheSharedStoreEmpty) {
     EXPECT_FALSE(GameEngineStorage::Instance()->hasKey("seeds"));
     EXPECT_FALSE(GameEngineStorage::Instance()->existed());
 }
+
+// A string the file cannot carry costs neither the save nor the other values:
+// it is saved with the offending characters replaced, and later saves work.
+TEST_F(StorageTest, AStringXMLCannotCarryIsSavedWithItsCharactersReplaced) {
+    struct Case {
+        const char* name;
+        std::string text, saved;
+    };
+    const Case cases[] = {
+        {"control character", "Ann\x01y", "Ann\xEF\xBF\xBDy"},
+        {"NUL", std::string("a\0b", 3), "a\xEF\xBF\xBD" "b"},
+        {"invalid UTF-8", "caf\xE9 \xC3\xA9", "caf\xEF\xBF\xBD \xC3\xA9"},
+        {"cut short", "bird\xE2\x82", "bird\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"surrogate", "x\xED\xA0\x80", "x\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"U+FFFF", "y\xEF\xBF\xBF", "y\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path());
+        NSLogCapture log;
+        GameEngineStorage* store = open();
+        store->setValueForKey("seeds", 7);
+        store->setValueForKey("name", NSString::stringWithString(c.text));
+        store->setValueForKey(std::string("key\x02", 4), NSString::stringWithString("v"));
+        ASSERT_TRUE(store->save());
+        store->setValueForKey("seeds", 8);
+        ASSERT_TRUE(store->save()) << "later saves work too";
+        EXPECT_EQ(log.lines().size(), 2u) << "one line for each value, once";
+        GameEngineStorage* back = open();
+        EXPECT_EQ(back->getIntValueForKey("seeds"), 8);
+        ASSERT_TRUE(back->getStringValueForKey("name"));
+        EXPECT_EQ(back->getStringValueForKey("name")->string(), c.saved);
+        ASSERT_TRUE(back->getStringValueForKey("key\xEF\xBF\xBD"));
+        EXPECT_EQ(back->getStringValueForKey("key\xEF\xBF\xBD")->string(), "v");
+    }
+    // A date a file cannot hold is left out, the rest saved.
+    NSLogCapture log;
+    GameEngineStorage* store = open();
+    store->setValueForKey("when", NSDate::dateWithTimeIntervalSinceReferenceDate(1e15));
+    ASSERT_TRUE(store->save());
+    EXPECT_FALSE(open()->hasKey("when"));
+    EXPECT_EQ(open()->getIntValueForKey("seeds"), 8);
+    EXPECT_EQ(log.lines().size(), 1u);
+}

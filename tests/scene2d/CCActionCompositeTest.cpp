@@ -304,6 +304,39 @@ TEST_F(CompositeTest, ABlinkEndsAsItWouldAlone) {
     }
 }
 
+TEST_F(CompositeTest, ABlinkEndsTheSameAtAnyStepAloneAndInEveryComposite) {
+    // Four blinks over 1 s; steps that land exactly on slice edges and on the
+    // end (0.125 s, 0.25 s, 0.5 s, 1 s), steps that do not, and one long step.
+    auto blink = [] { return CCBlink::actionWithDuration(1, 4); };
+    auto delay = [](float d) { return CCDelayTime::actionWithDuration(d); };
+    struct Case {
+        const char* name;
+        std::function<CCAction*()> make;
+    } cases[] = {
+        {"alone", [&] { return blink(); }},
+        {"first in a sequence", [&] { return CCSequence::actionOne(blink(), delay(0.3f)); }},
+        {"last in a sequence", [&] { return CCSequence::actionOne(delay(0.3f), blink()); }},
+        {"last after an equal delay", [&] { return CCSequence::actionOne(delay(1), blink()); }},
+        {"padded in a spawn", [&] { return CCSpawn::actionOne(delay(1.7f), blink()); }},
+        {"repeated", [&] { return CCRepeat::actionWithAction(blink(), 3); }},
+        {"repeated in a sequence", [&] { return CCSequence::actionOne(delay(0.1f), CCRepeat::actionWithAction(blink(), 2)); }},
+        {"reversed", [&] { return blink()->reverse(); }},
+    };
+    for (const float step : {0.125f, 0.25f, 0.5f, 1.0f, 1.0f / 60, 0.1f, 0.3f, 1.0f / 3, 5.0f}) {
+        for (const Case& c : cases) {
+            for (bool startVisible : {true, false}) {
+                SCOPED_TRACE(std::string(c.name) + NSFormat(", steps of %g s, starting %s", step,
+                                                            startVisible ? "visible" : "hidden"));
+                node->setVisible(startVisible);
+                run(c.make());
+                for (int i = 0; i < 1000 && node->numberOfRunningActions() > 0; ++i) tick(step);
+                EXPECT_EQ(node->numberOfRunningActions(), 0u);
+                EXPECT_TRUE(node->visible());
+            }
+        }
+    }
+}
+
 TEST_F(CompositeTest, ReversesRunBackwards) {
     // A sequence reversed: the reversed second action first.
     CCSequence* seq = CCSequence::actionOne(CCMoveBy::actionWithDuration(1, ccp(10, 0)),

@@ -4,12 +4,14 @@
 
 #include <chrono>
 #include <cmath>
+#include <map>
 
 #include "CCDirectorDisplayLink.h"
 #include "CCDirectorFast.h"
 #include "CCDirectorFastThreaded.h"
 #include "CCDirectorTimer.h"
 #include "CCNodeServices.h"
+#include "CCTransition.h"
 #include "DirectorTestSupport.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/NSRunLoop.h"
@@ -170,6 +172,68 @@ TEST_F(DirectorTest, TransitionsTakeOverTheCallsOfTheirScenes) {
     EXPECT_FALSE(CCScheduler::sharedScheduler()->isScheduled(sel("setNewScene:"), t));
     director->drawScene();
     EXPECT_TRUE(takeDirEvents().empty());
+}
+
+// A scene change asked for while a transition runs: the scene asked for last
+// runs, and every scene entered is exited (counted once the director ends).
+TEST_F(DirectorTest, ASceneChangeDuringATransitionIsNotLost) {
+    using Make = std::function<void(CCDirectorIOS*, CCScene*)>;
+    const Make replaceFade = [](CCDirectorIOS* d, CCScene* s) { d->replaceScene(CCTransitionFade::transitionWithDuration(1, s)); };
+    const Make replaceSlide = [](CCDirectorIOS* d, CCScene* s) {
+        d->replaceScene(CCTransitionSlideInL::transitionWithDuration(0.5f, s));
+    };
+    const Make replacePlain = [](CCDirectorIOS* d, CCScene* s) { d->replaceScene(s); };
+    const Make pushSlide = [](CCDirectorIOS* d, CCScene* s) {
+        d->pushScene(CCTransitionSlideInL::transitionWithDuration(0.5f, s));
+    };
+    struct Case {
+        const char* name;
+        Make first, second;
+        float secondAt;  // seconds into the first transition
+        unsigned stack;  // scenes on the stack at the end
+    } cases[] = {
+        {"fade, then a slide at 0.4 s", replaceFade, replaceSlide, 0.4f, 1},
+        {"fade, then a plain replace at 0.4 s", replaceFade, replacePlain, 0.4f, 1},
+        {"fade, then a slide just as it ends", replaceFade, replaceSlide, 1.0f, 1},
+        {"fade, then a pushed slide at 0.7 s", replaceFade, pushSlide, 0.7f, 2},
+        {"slide, then a fade in its first frame", replaceSlide, replaceFade, 0.0f, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NSManualClock clock;
+        CCDirectorIOS* director = CCDirector::sharedDirector();
+        DirRecordingScene* a = DirRecordingScene::sceneNamed("A");
+        DirRecordingScene* b = DirRecordingScene::sceneNamed("B");
+        DirRecordingScene* cScene = DirRecordingScene::sceneNamed("C");
+        director->runWithScene(a);
+        director->drawScene();
+        c.first(director, b);
+        bool asked = false;
+        for (int frame = 0; frame < 240; ++frame) {
+            clock.advance(1.0 / 60);
+            director->drawScene();
+            if (!asked && frame >= static_cast<int>(c.secondAt * 60)) {
+                c.second(director, cScene);
+                asked = true;
+            }
+        }
+        EXPECT_EQ(director->runningScene(), cScene);
+        EXPECT_EQ(director->scenesStack()->count(), c.stack);
+        EXPECT_EQ(director->scenesStack()->lastObject(), cScene);
+        EXPECT_TRUE(b->visible());
+        EXPECT_EQ(b->position().x, 0.0f);
+        director->end();
+        std::map<std::string, int> entered, exited;
+        for (const std::string& e : takeDirEvents()) {
+            const std::string who = e.substr(0, e.find(':'));
+            if (e.ends_with(":onEnter")) ++entered[who];
+            if (e.ends_with(":onExit")) ++exited[who];
+        }
+        for (const char* name : {"A", "B", "C"}) {
+            EXPECT_EQ(entered[name], 1) << name;
+            EXPECT_EQ(exited[name], 1) << name;
+        }
+    }
 }
 
 TEST_F(DirectorTest, PushedTransitionKeepsTheOutgoingSceneWithoutCleanup) {

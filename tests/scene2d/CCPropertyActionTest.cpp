@@ -234,7 +234,7 @@ TEST_F(PropertyActionTest, BlinkShowsTheSecondHalfOfEachSlice) {
         EXPECT_EQ(node->visible(), s.visible) << s.seconds << " s";
     }
 
-    // The final update (time up) changes nothing.
+    // The final update (time up) shows the node, whatever the frame before showed.
     for (bool before : {true, false}) {
         node->setVisible(true);
         CCBlink* b = CCBlink::actionWithDuration(3, 3);
@@ -244,7 +244,7 @@ TEST_F(PropertyActionTest, BlinkShowsTheSecondHalfOfEachSlice) {
         EXPECT_EQ(node->visible(), before);
         b->step(1);
         EXPECT_TRUE(b->isDone());
-        EXPECT_EQ(node->visible(), before);
+        EXPECT_TRUE(node->visible());
     }
     EXPECT_EQ(CCBlink::actionWithDuration(2, 5)->reverse()->duration(), 2.0f);
 }

@@ -158,6 +158,35 @@ TEST_F(TileMapTest, ReaderEdgeCaseNumbers) {
 
 // Broken map files: the reader (and so the map node) refuses them, or keeps
 // the broken layer without tiles and the map node refuses that; each says why.
+// The map editor keeps shared tilesets in a sibling folder and names them
+// "../shared/tiles.tsx": anywhere in the bundle is fine. A map loaded from
+// outside the bundle reaches only below its own folder.
+TEST_F(TileMapTest, AnExternalTilesetInASiblingFolderOfTheBundleLoads) {
+    std::filesystem::create_directories(bundle_.file("shared"));
+    std::filesystem::create_directories(bundle_.file("maps"));
+    std::filesystem::copy_file(bundle_.file("tiles.png"), bundle_.file("shared/tiles.png"));
+    writeText("shared/tiles.tsx",
+              "<tileset name=\"shared\" tilewidth=\"8\" tileheight=\"8\"><image source=\"tiles.png\"/></tileset>");
+    const std::string map = tmxMap(" <tileset firstgid=\"1\" source=\"../shared/tiles.tsx\"/>\n" +
+                                   tmxLayer("ground", 4, 4, groundGIDs()));
+    writeText("maps/level.tmx", map);
+    CCTMXMapInfo* info = CCTMXMapInfo::formatWithTMXFile(bundle_.file("maps/level.tmx"));
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(info->tilesets()->count(), 1u);
+    EXPECT_EQ(tilesetAt(info, 0)->sourceImage(), bundle_.file("shared/tiles.png"));
+    EXPECT_EQ(layerAt(info, 0)->tiles(), groundGIDs());
+    EXPECT_NE(CCTMXTiledMap::tiledMapWithTMXFile("maps/level.tmx"), nullptr) << "by its path in the bundle too";
+
+    ScratchDir elsewhere;
+    std::filesystem::create_directories(elsewhere.file("shared"));
+    std::filesystem::create_directories(elsewhere.file("maps"));
+    std::filesystem::copy_file(bundle_.file("shared/tiles.tsx"), elsewhere.file("shared/tiles.tsx"));
+    ASSERT_TRUE(fixtures::writeFile(elsewhere.file("maps/level.tmx"), std::vector<uint8_t>(map.begin(), map.end())));
+    NSLogCapture log;
+    EXPECT_EQ(CCTMXMapInfo::formatWithTMXFile(elsewhere.file("maps/level.tmx")), nullptr);
+    EXPECT_TRUE(log.contains("lies outside the map's folder"));
+}
+
 TEST_F(TileMapTest, BrokenMapFilesAreRefusedWithAReason) {
     writeText("outside.tsx", "<tileset name=\"o\" tilewidth=\"8\" tileheight=\"8\"><image source=\"tiles.png\"/></tileset>");
     std::filesystem::create_directories(bundle_.file("maps/sub"));
@@ -184,10 +213,10 @@ TEST_F(TileMapTest, BrokenMapFilesAreRefusedWithAReason) {
          "Only base64 and/or gzip/zlib maps are supported"},
         {"external tileset missing", tmxMap(" <tileset firstgid=\"1\" source=\"gone.tsx\"/>\n"), true,
          "tileset file 'gone.tsx' cannot be read"},
-        {"external tileset outside the folder", tmxMap(" <tileset firstgid=\"1\" source=\"../outside.tsx\"/>\n"), true,
-         "lies outside the map's folder"},
+        {"external tileset outside the bundle", tmxMap(" <tileset firstgid=\"1\" source=\"../../outside.tsx\"/>\n"), true,
+         "lies outside the bundle"},
         {"external tileset at an absolute path", tmxMap(" <tileset firstgid=\"1\" source=\"/etc/hostname\"/>\n"), true,
-         "lies outside the map's folder"},
+         "lies outside the bundle"},
         {"tileset file naming another", tmxMap(" <tileset firstgid=\"1\" source=\"sub/chain.tsx\"/>\n"), true,
          "may not name another tileset file"},
         {"huge layer",

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CCTileMapAtlas.h"
+#include "Foundation/NSException.h"
 #include "Foundation/NSNumber.h"
 #include "Support/CGPointExtension.h"
 #include "TileMapTestSupport.h"
@@ -121,27 +122,37 @@ TEST_F(TileMapTest, AtlasRefusesLayoutsItCannotRead) {
     std::vector<uint8_t> crowded(18 + 600 * 600 * 3, 1);
     std::copy_n(tga(600, 600, {}).begin(), 18, crowded.begin());
 
+    // A map file that cannot be loaded raises "TileMapAtlasLoadTGA"; one that
+    // loads but cannot serve as a layout is refused (nil) with a log line.
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
         const char* logged;
+        bool raises;
     };
     const Case cases[] = {
-        {"smaller than its header says", truncated, "TileMapAtas cannot load TGA file"},
-        {"8-bit pixels", gray, "8-bit pixels"},
-        {"huge declared size", huge, "too large"},
-        {"more filled cells than allowed", crowded, "fills more than"},
-        {"no TGA at all", {'h', 'i'}, "TileMapAtas cannot load TGA file"},
+        {"smaller than its header says", truncated, "TileMapAtas cannot load TGA file", true},
+        {"8-bit pixels", gray, "8-bit pixels", false},
+        {"huge declared size", huge, "too large", false},
+        {"more filled cells than allowed", crowded, "fills more than", false},
+        {"no TGA at all", {'h', 'i'}, "TileMapAtas cannot load TGA file", true},
+        {"missing", {}, "TileMapAtas cannot load TGA file", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(fixtures::writeFile(bundle_.file("bad.tga"), c.bytes));
+        std::filesystem::remove(bundle_.file("bad.tga"));
+        if (std::string(c.what) != "missing") ASSERT_TRUE(fixtures::writeFile(bundle_.file("bad.tga"), c.bytes));
         NSLogCapture log;
-        EXPECT_EQ(CCTileMapAtlas::tileMapAtlasWithTileFile("tiles.png", "bad.tga", 8, 8), nullptr);
+        std::string raised;
+        try {
+            EXPECT_EQ(CCTileMapAtlas::tileMapAtlasWithTileFile("tiles.png", "bad.tga", 8, 8), nullptr);
+        } catch (const NSException& e) {
+            raised = e.name() + ": " + e.reason();
+        }
+        EXPECT_EQ(raised, c.raises ? "TileMapAtlasLoadTGA: TileMapAtas cannot load TGA file" : "");
         EXPECT_TRUE(log.contains(c.logged)) << (log.lines().empty() ? "nothing logged" : log.lines()[0]);
     }
     NSLogCapture log;
-    EXPECT_EQ(CCTileMapAtlas::tileMapAtlasWithTileFile("tiles.png", "missing.tga", 8, 8), nullptr);
     EXPECT_EQ(CCTileMapAtlas::tileMapAtlasWithTileFile("nosheet.png", tilemapFixture("layout.tga"), 8, 8), nullptr);
     EXPECT_EQ(assertionReason([] { CCTileMapAtlas::tileMapAtlasWithTileFile("tiles.png", "", 8, 8); }),
               "file must be non-nil");

@@ -35,9 +35,16 @@ TEST(NSUserDefaults, TypedValuesSurviveSynchronizeAndReload) {
     EXPECT_TRUE(d->synchronize());
     EXPECT_EQ(d->path(), home.dir.path() + "/Library/Preferences/BirdGame.plist");
 
+    // A new instance holds what the file holds: the old one's values were
+    // written at the reset, and a change to the file after it shows.
     NSUserDefaults::resetStandardUserDefaults();
+    NSMutableDictionary* file = NSMutableDictionary::dictionaryWithContentsOfFile(home.dir.path() +
+                                                                                  "/Library/Preferences/BirdGame.plist");
+    ASSERT_NE(file, nullptr);
+    file->setObject(NSString::stringWithString("from the file"), "edited");
+    ASSERT_TRUE(file->writeToFile(home.dir.path() + "/Library/Preferences/BirdGame.plist", true));
     NSUserDefaults* again = NSUserDefaults::standardUserDefaults();
-    EXPECT_NE(again, d);
+    EXPECT_EQ(again->stringForKey("edited"), "from the file");
     EXPECT_TRUE(again->boolForKey("b"));
     EXPECT_EQ(again->integerForKey("i"), 42);
     EXPECT_EQ(again->doubleForKey("d"), 2.5);

@@ -2,6 +2,11 @@
 // loop's deliveries, and the transactions file of a scratch home.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -9,6 +14,7 @@
 
 #include "Foundation/NSArray.h"
 #include "Foundation/NSAutoreleasePool.h"
+#include "Foundation/NSDictionary.h"
 #include "Foundation/NSLocale.h"
 #include "Foundation/NSMutableArray.h"
 #include "Foundation/NSNumberFormatter.h"
@@ -292,4 +298,151 @@ TEST(NSNumberFormatter, CurrencyAmountsFollowThePriceLocale) {
         EXPECT_EQ(f->stringFromNumber(NSNumber::numberWithDouble(c.value)), c.text) << c.locale;
     }
     EXPECT_EQ(f->stringFromNumber(nullptr), "");
+}
+
+namespace {
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+std::size_t countOf(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+std::string purchasesFile() { return SKStore::storeDirectory() + "/purchases.plist"; }
+}  // namespace
+
+TEST_F(StoreKitTest, ADamagedPurchasesFileIsMovedAsideAndItsReadablePurchasesKept) {
+    std::filesystem::create_directories(SKStore::storeDirectory());
+    // Two whole records, a damaged one and one cut short.
+    std::ofstream(purchasesFile()) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><array>
+<dict><key>productIdentifier</key><string>birds</string><key>transactionIdentifier</key><string>t1</string></dict>
+<dict><key>productIdentifier</key><string>seeds</string><key>transactionIdentifier</key><string>t2</string></dict>
+<dict><key>productIdentifier</key><string>birds</str
+<dict><key>productIdentifier</key><string>birds</string><key>transactionIdent)";
+    SKPaymentQueue* queue = SKPaymentQueue::defaultQueue();
+    queue->addTransactionObserver(&recorder);
+    buy("seeds");
+    drain();
+    ASSERT_EQ(recorder.log, (std::vector<std::string>{"updated seeds 0", "updated seeds 1"}));
+    EXPECT_TRUE(std::filesystem::exists(purchasesFile() + ".corrupt"));
+    NSArray* purchases = SKStore::defaultStore()->purchases();
+    ASSERT_EQ(purchases->count(), 3u);
+    EXPECT_EQ(NSCast<NSDictionary>(purchases->objectAtIndex(0))->stringForKey("transactionIdentifier"), "t1");
+    EXPECT_EQ(NSCast<NSDictionary>(purchases->objectAtIndex(1))->stringForKey("transactionIdentifier"), "t2");
+    EXPECT_EQ(NSCast<NSDictionary>(purchases->objectAtIndex(2))->stringForKey("transactionIdentifier"),
+              recorder.updated.back()->transactionIdentifier());
+
+    recorder.log.clear();
+    queue->restoreCompletedTransactions();
+    drain();
+    EXPECT_EQ(recorder.log, (std::vector<std::string>{"updated birds 3 original t1", "restore finished"}))
+        << "the non-consumable bought before the damage is still restored";
+
+    // Not a list at all: moved aside, nothing to recover, the store goes on.
+    std::ofstream(purchasesFile()) << "<plist><string>x</string></plist>";
+    EXPECT_EQ(SKStore::defaultStore()->purchases()->count(), 0u);
+    EXPECT_EQ(readFile(purchasesFile() + ".corrupt"), "<plist><string>x</string></plist>");
+    EXPECT_TRUE(SKStore::defaultStore()->recordPurchase("birds", "t9"));
+    EXPECT_EQ(SKStore::defaultStore()->purchases()->count(), 1u);
+}
+
+// The launch is killed after the purchase is recorded and before its
+// transaction is: the next launch delivers the purchase once and records it once.
+TEST_F(StoreKitTest, AKillBetweenThePurchaseAndItsTransactionNeitherLosesNorDoublesIt) {
+    SKPaymentQueue::defaultQueue();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SKPaymentQueue::betweenRecordsHook() = [] { ::raise(SIGKILL); };
+        SKPaymentQueue::defaultQueue()->addTransactionObserver(&recorder);
+        buy("birds");
+        drain();
+        ::_exit(3);  // not reached: killed in between
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    ASSERT_EQ(countOf(readFile(purchasesFile()), "<string>birds</string>"), 1u);
+
+    SKPaymentQueue::relaunch();
+    SKPaymentQueue* queue = SKPaymentQueue::defaultQueue();
+    queue->addTransactionObserver(&recorder);
+    drain();
+    ASSERT_EQ(recorder.log, (std::vector<std::string>{"updated birds 0", "updated birds 1"}));
+    EXPECT_EQ(SKStore::defaultStore()->purchases()->count(), 1u);
+    EXPECT_EQ(NSCast<NSDictionary>(SKStore::defaultStore()->purchases()->objectAtIndex(0))
+                  ->stringForKey("transactionIdentifier"),
+              recorder.updated.back()->transactionIdentifier());
+    queue->finishTransaction(recorder.updated.back());
+    drain();
+    recorder.log.clear();
+    queue->restoreCompletedTransactions();
+    drain();
+    EXPECT_EQ(recorder.log.size(), 2u) << "one restored purchase and the end";
+}
+
+// A full disk when the payment settles: the purchase cannot be recorded (both
+// files fail) or only its transaction cannot (the purchases file fits, the
+// transactions file does not). Neither is reported bought in that launch; the
+// next launch with room delivers it once.
+TEST_F(StoreKitTest, APurchaseThatCannotBeRecordedIsNotReportedBought) {
+    struct Case {
+        const char* name;
+        bool transactionOnly;
+        const char* childLog;
+    };
+    const Case cases[] = {
+        {"nothing fits", false, "updated birds 0|updated birds 2 0 The purchase cannot be recorded on this device.|"},
+        {"the transaction does not fit", true, "updated birds 0|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(SKStore::storeDirectory());
+        SKPaymentQueue::relaunch();
+        SKPaymentQueue::defaultQueue();
+        recorder.log.clear();
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(out[0]);
+            SKPaymentQueue* queue = SKPaymentQueue::defaultQueue();
+            queue->addTransactionObserver(&recorder);
+            buy("birds");
+            // The disk fills up after the payment was taken: files grow no
+            // larger than the purchases file needs.
+            const auto pending = std::filesystem::file_size(SKPaymentQueue::transactionsFile());
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{c.transactionOnly ? pending - 64 : 1, RLIM_INFINITY};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            drain();
+            std::string log;
+            for (const auto& line : recorder.log) log += line + "|";
+            (void)!::write(out[1], log.data(), log.size());
+            ::_exit(0);
+        }
+        ::close(out[1]);
+        std::string log;
+        char buf[512];
+        for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) log.append(buf, static_cast<std::size_t>(n));
+        ::close(out[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        EXPECT_EQ(log, c.childLog);
+        EXPECT_EQ(countOf(readFile(purchasesFile()), "<string>birds</string>"), c.transactionOnly ? 1u : 0u);
+
+        SKPaymentQueue::relaunch();
+        recorder.log.clear();
+        recorder.updated.clear();
+        SKPaymentQueue::defaultQueue()->addTransactionObserver(&recorder);
+        drain();
+        EXPECT_EQ(recorder.log, (std::vector<std::string>{"updated birds 0", "updated birds 1"}));
+        EXPECT_EQ(SKStore::defaultStore()->purchases()->count(), 1u);
+        SKPaymentQueue::defaultQueue()->removeTransactionObserver(&recorder);
+    }
 }

@@ -17,7 +17,7 @@ namespace {
 class SettingsBundle {
 public:
     explicit SettingsBundle(const std::string& file) : previous_(NSBundle::mainBundle()->bundlePath()) {
-        if (!file.empty()) std::ofstream(dir_.file("vuzovedev_internal_settings.xml")) << file;
+        if (!file.empty()) write(file);
         NSBundle::setMainBundlePath(dir_.path());
         OFSettings::deleteInstance();
     }
@@ -25,6 +25,8 @@ public:
         OFSettings::deleteInstance();
         NSBundle::setMainBundlePath(previous_);
     }
+
+    void write(const std::string& file) { std::ofstream(dir_.file("vuzovedev_internal_settings.xml")) << file; }
 
 private:
     ScratchDir dir_;
@@ -74,10 +76,15 @@ TEST(OFSettings, FileOverridesDefaultsAndAddOnsReadTheirKeys) {
     EXPECT_EQ(s->getSetting("debug-override-key"), "");
     EXPECT_EQ(s->getSetting("addon-key"), "from-file");
     EXPECT_FALSE(s->hasSetting("unasked"));
-    // A fresh instance reads the file again.
+    // A fresh instance starts from the defaults and reads the file again: a
+    // setting made on the old one is gone, a change to the file shows.
+    s->setDefaultTag("made-in-memory", "old instance");
     OFSettings::deleteInstance();
-    EXPECT_NE(OFSettings::instance(), s);
-    EXPECT_EQ(OFSettings::instance()->getSetting("server-url"), "\n   http://10.0.0.2:3000/ ");
+    bundle.write("<config><environment-release><server-url>https://changed.example/</server-url>"
+                 "</environment-release></config>");
+    OFSettings* fresh = OFSettings::instance();
+    EXPECT_FALSE(fresh->hasSetting("made-in-memory"));
+    EXPECT_EQ(fresh->getSetting("server-url"), "https://changed.example/");
 }
 
 TEST(OFSettings, NestedElementsAndBrokenFilesDoNotStopStartUp) {

@@ -6,10 +6,17 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <map>
+#include <random>
+#include <thread>
 
+#include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSMutableArray.h"
 #include "Foundation/NSNotificationCenter.h"
 #include "Foundation/NSPathUtilities.h"
@@ -398,15 +405,76 @@ TEST(OFOAuthAPI, TokenFlowKeychainAndStatusHandling) {
     EXPECT_EQ(api->getAccessToken(), "at2");  // a problem changes no token
     EXPECT_THROW(api->createLoaderForMethod("", url("http://h.example.com"), nullptr, "GET", nullptr, nullptr), NSException);
 
-    // A later launch keeps the stored tokens; a new consumer key drops them.
+    // A later launch keeps the stored tokens, also with a new consumer key or
+    // none (the player stays signed in until a login replaces them).
     timer->invalidate();
     OFOAuthAPI* again = makeAPI(credentials);
     EXPECT_EQ(again->getAccessToken(), "at");
     auto* otherKey = NSDictionary::dictionaryWithEntries({{kOFOAuthCredentialConsumerKey, NSString::stringWithString("ck2")},
                                                           {kOFOAuthCredentialConsumerSecret, NSString::stringWithString("s")}});
     OFOAuthAPI* changed = makeAPI(otherKey);
-    EXPECT_FALSE(changed->isAuthenticated());
-    EXPECT_EQ(changed->findValueFromKeychainUsingName("oauth_token_access"), "");
+    EXPECT_TRUE(changed->isAuthenticated());
+    EXPECT_EQ(changed->findValueFromKeychainUsingName("oauth_token_access"), "at");
     EXPECT_EQ(changed->findValueFromKeychainUsingName("kOFOAuthCredentialConsumerKey"), "ck2");
+    changed->removeValueFromKeychainUsingName("kOFOAuthCredentialConsumerKey");
+    OFOAuthAPI* keyLost = makeAPI(otherKey);
+    EXPECT_EQ(keyLost->getAccessToken(), "at");
+    EXPECT_EQ(keyLost->findValueFromKeychainUsingName("kOFOAuthCredentialConsumerKey"), "ck2");
+    // A login replaces them.
+    keyLost->createLoaderForRequestToken()->loadSynchronously(true);
+    keyLost->createLoaderForAccessToken()->loadSynchronously(true);
+    EXPECT_EQ(keyLost->findValueFromKeychainUsingName("oauth_token_request"), "");
+    EXPECT_EQ(keyLost->findValueFromKeychainUsingName("oauth_token_access"), "at");
     center->removeObserver(listener);
+}
+
+// The credential file is rewritten by launches and token replies while the
+// process is killed at random moments: every kill leaves the consumer key and
+// a token with its own secret, and the next launch is still signed in.
+TEST(OFOAuthAPI, KilledWhileWritingTheKeychainKeepsEveryCredential) {
+    HomeFolder home;
+    NSURL* base = url("http://127.0.0.1:9/api/");
+    auto* credentials = NSDictionary::dictionaryWithEntries({{kOFOAuthCredentialConsumerKey, NSString::stringWithString("ck")},
+                                                             {kOFOAuthCredentialConsumerSecret, NSString::stringWithString("cs")}});
+    auto makeAPI = [&] {
+        return NSMakeAutoreleased<OFOAuthAPI>([&](OFOAuthAPI* a) { return a->initWithCredentials(credentials, base); });
+    };
+    makeAPI()->setAccessTokenAndSecret("at0", "as0");
+    std::mt19937 random(29);
+    for (int kill = 0; kill < 10; ++kill) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            for (int i = 1;; ++i) {
+                NSAutoreleasePool pool;
+                OFOAuthAPI* api = makeAPI();
+                // The token replies of a login: request token, then access token.
+                NSNotificationCenter::defaultCenter()->postNotificationName(
+                    OFOAuthNotificationRequestTokenReceived, nullptr,
+                    NSDictionary::dictionaryWithEntries({{"oauth_token", NSString::stringWithString("rt")},
+                                                         {"oauth_token_secret", NSString::stringWithString("rs")}}));
+                api->setAccessTokenAndSecret("at" + std::to_string(i), "as" + std::to_string(i));
+                if (i == 1) (void)!::write(ready[1], "x", 1);
+            }
+        }
+        ::close(ready[1]);
+        char c;
+        ASSERT_EQ(::read(ready[0], &c, 1), 1);
+        ::close(ready[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 20000)(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+        OFOAuthAPI* next = makeAPI();
+        SCOPED_TRACE("kill " + std::to_string(kill));
+        ASSERT_EQ(next->findValueFromKeychainUsingName("kOFOAuthCredentialConsumerKey"), "ck");
+        ASSERT_TRUE(next->isAuthenticated());
+        const std::string token = next->getAccessToken();
+        ASSERT_EQ(token.substr(0, 2), "at");
+        EXPECT_EQ(next->findValueFromKeychainUsingName("oauth_token_access_secret"), "as" + token.substr(2));
+    }
 }

@@ -116,6 +116,14 @@ TEST(XMLParser, EventsOfAWellFormedDocument) {
                                 "endDoc"}));
 }
 
+TEST(XMLParser, APublicIdentifierTakesEveryPubidChar) {
+    // A carriage return arrives as a line feed, as everywhere in the document.
+    const std::string pubid = "-'()+,./:=?;!*#@$_% azAZ09\n";
+    Result r = parse("<!DOCTYPE doc PUBLIC \"" + pubid + "\r\" 'd.dtd'><doc/>");
+    ASSERT_EQ(r.ok, 1) << r.message;
+    EXPECT_EQ(r.events[1], "dtd:doc|" + pubid + "\n|d.dtd|0");
+}
+
 TEST(XMLParser, ReferencesAndLineEnds) {
     Result r = parse("<a>&#65;&amp;&foo;&#x42;&#x1F600;</a>");
     ASSERT_EQ(r.ok, 1) << r.message;
@@ -207,6 +215,13 @@ TEST(XMLParser, EveryReachableErrorHasItsCodeAndText) {
         {"<?xml version='1.0' standalone='maybe'?><a/>", 18, "Invalid XML declaration"},
         {"<a><?XmL x?></a>", 18, "Invalid xml declaration"},
         {"<!DOCTYPE a SYSTEM><a/>", 18, "Invalid doctype declaration"},
+        // A public identifier holds only the characters XML 1.0 [13] allows.
+        {"<!DOCTYPE doc PUBLIC \"[\" \"x\"><doc/>", 18, "Invalid doctype declaration"},
+        {"<!DOCTYPE doc PUBLIC '\"' 'x'><doc/>", 18, "Invalid doctype declaration"},
+        {"<!DOCTYPE doc PUBLIC \"a\tb\" 'x'><doc/>", 18, "Invalid doctype declaration"},
+        {"<!DOCTYPE doc PUBLIC \"&lt;\" 'x'><doc/>", 18, "Invalid doctype declaration"},
+        {"<!DOCTYPE doc PUBLIC \"caf\xC3\xA9\" 'x'><doc/>", 18, "Invalid doctype declaration"},
+        {"<!DOCTYPE doc PUBLIC \"{}\" 'x'><doc/>", 18, "Invalid doctype declaration"},
         {"<a xmlns:p=''/>", 19, "Invalid value for attribute 'xmlns:p'"},
         {"<a xml:space='keep'/>", 19, "Invalid value for attribute 'xml:space'"},
         {"<a>\x01</a>", 21, "Illegal character"},

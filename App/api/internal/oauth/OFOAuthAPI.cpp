@@ -32,8 +32,12 @@ bool OFOAuthAPI::initWithCredentials(NSDictionary* credentials, NSURL* authentic
     std::string stored = findValueFromKeychainUsingName(kOFOAuthCredentialConsumerKey);
     credentials_ = Ref<OFOAuthCredentialConcreteStore>::adopt(
         NSMake<OFOAuthCredentialConcreteStore>([&](OFOAuthCredentialConcreteStore* s) { return s->initWithCredentials(credentials); }));
-    if (stored.empty() || stored != consumerKey) removeAllCredentials();
-    addToKeychainUsingName(kOFOAuthCredentialConsumerKey, consumerKey);
+    // Tokens are kept whatever consumer key the keychain names: a key item
+    // lost or changed is no reason to sign the player out, and tokens that no
+    // longer hold are replaced at the next login.
+    if (!stored.empty() && !consumerKey.empty() && stored != consumerKey)
+        OFLog(100, "The stored tokens were obtained with another consumer key; kept until a login replaces them");
+    if (!consumerKey.empty() && stored != consumerKey) addToKeychainUsingName(kOFOAuthCredentialConsumerKey, consumerKey);
     credentials_->setRequestToken(findValueFromKeychainUsingName("oauth_token_request"));
     credentials_->setRequestTokenSecret(findValueFromKeychainUsingName("oauth_token_request_secret"));
     credentials_->setAccessToken(findValueFromKeychainUsingName("oauth_token_access"));
@@ -55,9 +59,9 @@ OFOAuthAPI::~OFOAuthAPI() {
 void OFOAuthAPI::addToKeychainUsingName(const std::string& name, const std::string& value) {
     std::string domain = authenticationURL_ ? authenticationURL_->host() : "";
     std::string server = baseURL_ ? baseURL_->host() : "";
-    OFOAuthKeychain::remove(domain, server, name);
-    if (value.empty()) return;
-    if (!OFOAuthKeychain::add(domain, server, name, value)) OFLog(100, "Failed adding %s to keychain", name.c_str());
+    // One write: replacing the item never leaves it removed and not yet added.
+    if (!OFOAuthKeychain::set(domain, server, {{name, value}}) && !value.empty())
+        OFLog(100, "Failed adding %s to keychain", name.c_str());
 }
 
 std::string OFOAuthAPI::findValueFromKeychainUsingName(const std::string& name) {
@@ -74,7 +78,9 @@ void OFOAuthAPI::setSignatureScheme(int scheme) {
 }
 
 void OFOAuthAPI::removeAllCredentials() {
-    for (const char* item : kTokenItems) removeValueFromKeychainUsingName(item);
+    std::vector<std::pair<std::string, std::string>> none;
+    for (const char* item : kTokenItems) none.emplace_back(item, "");
+    OFOAuthKeychain::set(authenticationURL_ ? authenticationURL_->host() : "", baseURL_ ? baseURL_->host() : "", none);
     credentials_->setRequestToken("");
     credentials_->setRequestTokenSecret("");
     credentials_->setAccessToken("");
@@ -154,19 +160,25 @@ void OFOAuthAPI::setAccessTokenAndSecret(const std::string& token, const std::st
 void OFOAuthAPI::requestTokenReceived(NSNotification* notification) {
     NSDictionary* info = notification ? notification->userInfo() : nullptr;
     if (!info) return;
-    addToKeychainUsingName("oauth_token_request", info->stringForKey("oauth_token"));
-    addToKeychainUsingName("oauth_token_request_secret", info->stringForKey("oauth_token_secret"));
+    if (!OFOAuthKeychain::set(authenticationURL_ ? authenticationURL_->host() : "", baseURL_ ? baseURL_->host() : "",
+                              {{"oauth_token_request", info->stringForKey("oauth_token")},
+                               {"oauth_token_request_secret", info->stringForKey("oauth_token_secret")}}))
+        OFLog(100, "Failed adding %s to keychain", "oauth_token_request");
 }
 
 void OFOAuthAPI::accessTokenReceived(NSNotification* notification) {
     NSDictionary* info = notification ? notification->userInfo() : nullptr;
     if (!info) return;
-    removeValueFromKeychainUsingName("oauth_token_request");
-    removeValueFromKeychainUsingName("oauth_token_request_secret");
-    addToKeychainUsingName("oauth_token_access", info->stringForKey("oauth_token"));
-    addToKeychainUsingName("oauth_token_access_secret", info->stringForKey("oauth_token_secret"));
     std::string handle = info->stringForKey("oauth_session_handle");
-    addToKeychainUsingName("oauth_session_handle", handle);
+    // The token, its secret and handle change together in one write, so a
+    // kill never leaves a token with another token's secret.
+    if (!OFOAuthKeychain::set(authenticationURL_ ? authenticationURL_->host() : "", baseURL_ ? baseURL_->host() : "",
+                              {{"oauth_token_request", ""},
+                               {"oauth_token_request_secret", ""},
+                               {"oauth_token_access", info->stringForKey("oauth_token")},
+                               {"oauth_token_access_secret", info->stringForKey("oauth_token_secret")},
+                               {"oauth_session_handle", handle}}))
+        OFLog(100, "Failed adding %s to keychain", "oauth_token_access");
     // The refresh asks with the handle, so the store needs it too (not only the keychain).
     if (!handle.empty()) credentials_->setSessionHandle(handle);
     long seconds = std::atol(info->stringForKey("oauth_expires_in").c_str());

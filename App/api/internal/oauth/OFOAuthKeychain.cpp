@@ -86,3 +86,18 @@ void OFOAuthKeychain::remove(const std::string& domain, const std::string& serve
     items->removeObjectForKey(key);
     save(items);
 }
+
+bool OFOAuthKeychain::set(const std::string& domain, const std::string& server,
+                          const std::vector<std::pair<std::string, std::string>>& accountsAndValues) {
+    std::lock_guard<std::mutex> g(fileLock());
+    NSMutableDictionary* items = load();
+    for (const auto& [account, value] : accountsAndValues) {
+        const std::string key = itemKey(domain, server, account);
+        if (value.empty()) items->removeObjectForKey(key);
+        else
+            items->setObject(NSDictionary::dictionaryWithEntries({{"value", NSString::stringWithString(value)},
+                                                                  {"type", NSNumber::numberWithLongLong(kItemType)}}),
+                             key);
+    }
+    return save(items);
+}

@@ -4,6 +4,8 @@
 // under Library/ that only the user may read or write (mode 0600). Every
 // change is written at once (to a temporary file, then moved over the old).
 #include <string>
+#include <utility>
+#include <vector>
 
 class OFOAuthKeychain {
 public:
@@ -15,4 +17,9 @@ public:
     static bool add(const std::string& securityDomain, const std::string& server, const std::string& account,
                     const std::string& value);
     static void remove(const std::string& securityDomain, const std::string& server, const std::string& account);
+    // Sets each named item to its value ("" removes it) in one write, so that
+    // a process killed meanwhile leaves the old items or the new ones, never
+    // a value removed and not yet added again. Answers whether it was written.
+    static bool set(const std::string& securityDomain, const std::string& server,
+                    const std::vector<std::pair<std::string, std::string>>& accountsAndValues);
 };

@@ -687,10 +687,14 @@ bool CCBlink::initWithDuration(float duration, unsigned blinks) {
 }
 
 void CCBlink::update(float t) {
-    // The update at the end leaves the visibility of the previous frame. Told
-    // by t, not by the own clock: a composite drives this action through
-    // update alone and never advances that clock.
-    if (t >= 1) return;
+    // The end shows the node, as the second half of the last slice does. Left
+    // to the frame before the end, the outcome would depend on the step size
+    // and on the rounding of the time a composite hands down. Told by t, not
+    // by the own clock: a composite drives this action through update alone.
+    if (t >= 1 || times_ == 0) {
+        NSSend(asNode(target_), &CCNode::setVisible, true);
+        return;
+    }
     const float slice = 1.0f / times_;
     const float m = std::fmod(t, slice);
     NSSend(asNode(target_), &CCNode::setVisible, m > slice / 2);

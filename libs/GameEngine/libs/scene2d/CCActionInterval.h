@@ -397,7 +397,7 @@ class CCScaleBy : public CCScaleTo {
 // Visibility, opacity, colour
 
 // Visible in the second half of each of `blinks` equal slices; the final
-// update (t = 1) leaves the visibility as it was, alone or in a composite.
+// update (t = 1) shows the node, alone or in a composite, at any step size.
 class CCBlink : public CCActionInterval {
     NS_CLASS(CCBlink, CCActionInterval)
 

@@ -218,8 +218,41 @@ void CCDirector::end() {
     openGLView_ = nullptr;
 }
 
+void CCDirector::endTransitionAtOnce(CCTransitionScene* transition) {
+    Ref<CCTransitionScene> keep(transition);
+    Ref<CCScene> in = transition->inScene();
+    transition->finishAtOnce();
+    // As at its own end: its outgoing scene leaves, its incoming one stays entered.
+    transition->onExit();
+    transition->cleanup();
+    const unsigned at = scenesStack_->indexOfObjectIdenticalTo(transition);
+    if (at != NSNotFound) scenesStack_->replaceObjectAtIndex(at, in.get());
+    runningScene_ = in;
+    // A transition asked for meanwhile took the running transition as its
+    // outgoing scene: it leaves the scene now showing instead, and one to the
+    // scene now showing has nothing left to do.
+    if (auto* next = NSCast<CCTransitionScene>(nextScene_)) {
+        if (next->inScene() == in.get()) {
+            const unsigned top = scenesStack_->indexOfObjectIdenticalTo(next);
+            if (top != NSNotFound) scenesStack_->replaceObjectAtIndex(top, in.get());
+            nextScene_ = in.get();
+        } else if (next->outScene() == transition) {
+            next->setOutScene(in.get());
+        }
+    }
+}
+
 void CCDirector::setNextScene() {
     if (!nextScene_) return;
+    // A scene change asked for while a transition runs: the transition ends at
+    // once, so that the scene asked for last runs and every scene entered is
+    // also exited. (Its own end asks for its incoming scene.)
+    if (auto* running = NSCast<CCTransitionScene>(runningScene_.get()))
+        if (nextScene_ != running && nextScene_ != running->inScene()) endTransitionAtOnce(running);
+    if (nextScene_ == runningScene_.get()) {
+        nextScene_ = nullptr;
+        return;
+    }
     const bool runningIsTransition = NSCast<CCTransitionScene>(runningScene_.get()) != nullptr;
     const bool newIsTransition = NSCast<CCTransitionScene>(nextScene_) != nullptr;
     // A transition calls onExit and onEnter of the scenes it shows itself.

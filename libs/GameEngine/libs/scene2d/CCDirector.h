@@ -24,6 +24,7 @@
 
 class CCNode;
 class CCScene;
+class CCTransitionScene;
 class CCDirectorIOS;
 class EAGLView;
 
@@ -91,7 +92,12 @@ class CCDirector : public NSObject {
     virtual void end();
     // The switch to nextScene_, at the next frame (internal).
     void setNextScene();
+    // Ends the running transition without its remaining effect (a scene
+    // change was asked for meanwhile); its incoming scene becomes the running one.
+    void endTransitionAtOnce(CCTransitionScene* transition);
     CCScene* runningScene() const { return runningScene_.get(); }
+    // The scene the next frame switches to; nullptr when none was asked for.
+    CCScene* nextScene() const { return nextScene_; }
     // The stack, bottom first (read only).
     NSArray* scenesStack() const { return scenesStack_.get(); }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "Foundation/NSBundle.h"
 #include "Foundation/NSData.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/NSNumber.h"
@@ -163,14 +164,26 @@ void CCTMXMapInfo::startTileset(NSXMLParser* parser, NSDictionary* attributes) {
             refuse(parser, "TMX: a tileset file may not name another tileset file");
             return;
         }
-        // A tileset file must lie in the map's folder or below it.
+        // A tileset file may lie anywhere in the bundle (the map editor names
+        // shared tilesets in sibling folders, "../shared/tiles.tsx"); a map
+        // from outside the bundle may reach only below its own folder.
         namespace fs = std::filesystem;
         std::error_code ec;
+        const auto inside = [](const fs::path& path, const fs::path& root) {
+            const fs::path relative = path.lexically_relative(root);
+            return !relative.empty() && *relative.begin() != "..";
+        };
         const fs::path folder = fs::weakly_canonical(fs::path(mapFolder_.empty() ? "." : mapFolder_), ec);
+        std::error_code bundleError;
+        const std::string bundlePath = NSBundle::mainBundle()->resourcePath();
+        const fs::path bundle = bundlePath.empty() ? fs::path() : fs::weakly_canonical(bundlePath, bundleError);
+        const bool mapInBundle = !bundle.empty() && !bundleError && (folder == bundle || inside(folder, bundle));
+        const fs::path root = mapInBundle ? bundle : folder;
         const fs::path target = ec ? fs::path() : fs::weakly_canonical(folder / text(attributes, "source"), ec);
-        const fs::path relative = ec ? fs::path() : target.lexically_relative(folder);
-        if (text(attributes, "source").empty() || relative.empty() || *relative.begin() == "..") {
-            refuse(parser, NSFormat("TMX: tileset file '%s' lies outside the map's folder", text(attributes, "source")));
+        if (text(attributes, "source").empty() || ec || !inside(target, root)) {
+            refuse(parser, NSFormat(mapInBundle ? "TMX: tileset file '%s' lies outside the bundle"
+                                                : "TMX: tileset file '%s' lies outside the map's folder",
+                                    text(attributes, "source")));
             return;
         }
         inExternalTileset_ = true;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Foundation/NSException.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/NSNumber.h"
 #include "Support/CCFileUtils.h"
@@ -65,7 +66,8 @@ bool CCTileMapAtlas::loadTGAfile(const std::string& file) {
         NSLog("TileMapAtas cannot load TGA file '%s' (status %d)", file, tgaInfo_ ? tgaInfo_->status : TGA_ERROR_MEMORY);
         tgaDestroy(tgaInfo_);
         tgaInfo_ = nullptr;
-        return false;
+        // A map file that is missing or unreadable is the caller's error to catch.
+        NSException::raise("TileMapAtlasLoadTGA", "TileMapAtas cannot load TGA file");
     }
     return true;
 }

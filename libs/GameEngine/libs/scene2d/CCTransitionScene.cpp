@@ -43,6 +43,8 @@ void CCTransitionScene::hideOutShowIn() {
 
 void CCTransitionScene::onEnter() {
     CCScene::onEnter();
+    // Whether this change was a replace: kept for an end forced by a later change.
+    if (CCDirector* director = CCDirector::sharedDirector()) sendCleanupToScene_ = director->sendCleanupToScene();
     inScene_->onEnter();
 }
 
@@ -57,23 +59,35 @@ void CCTransitionScene::cleanup() {
     if (sendCleanupToScene_ && outScene_) outScene_->cleanup();
 }
 
+namespace {
+void resetScene(CCScene* s, bool visible) {
+    if (!s) return;
+    s->setVisible(visible);
+    s->setPosition(CGPointZero);
+    s->setScale(1.0f);
+    s->setRotation(0.0f);
+    s->camera()->restore();
+}
+}  // namespace
+
 void CCTransitionScene::finish() {
-    auto reset = [](CCScene* s, bool visible) {
-        if (!s) return;
-        s->setVisible(visible);
-        s->setPosition(CGPointZero);
-        s->setScale(1.0f);
-        s->setRotation(0.0f);
-        s->camera()->restore();
-    };
-    reset(inScene_.get(), true);
-    reset(outScene_.get(), false);
+    resetScene(inScene_.get(), true);
+    resetScene(outScene_.get(), false);
     schedule(sel("setNewScene:"), 0);
+}
+
+void CCTransitionScene::finishAtOnce() {
+    resetScene(inScene_.get(), true);
+    resetScene(outScene_.get(), true);
+    CCTouchDispatcher::sharedDispatcher()->setDispatchEvents(true);
 }
 
 void CCTransitionScene::setNewScene(float) {
     unschedule(sel("setNewScene:"));
     CCDirector* director = CCDirector::sharedDirector();
+    // Another scene was asked for meanwhile: it wins, and the director ends
+    // this transition on the way to it.
+    if (director->nextScene() && director->nextScene() != this) return;
     // Whether the outgoing scene gets cleanup() when this transition goes.
     sendCleanupToScene_ = director->sendCleanupToScene();
     director->replaceScene(inScene_.get());

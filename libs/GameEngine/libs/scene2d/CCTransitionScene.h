@@ -51,6 +51,13 @@ class CCTransitionScene : public CCScene {
     void setNewScene(float dt);
     // The incoming scene visible, the outgoing one hidden.
     void hideOutShowIn();
+    // For the director, when a scene change is asked for before the effect
+    // ends: both scenes reset and visible, touch dispatching back on; the
+    // director then exits this transition at once.
+    void finishAtOnce();
+    // For the director: the outgoing scene when the one this transition was
+    // made over has been replaced before it started.
+    void setOutScene(CCScene* scene) { outScene_ = scene; }
 
     // Chooses the drawing order once, at the end of initWithDuration; the
     // incoming scene on top here. Subclasses that need a field of their own

@@ -473,15 +473,26 @@ struct XMLParserState {
                call(p->processingInstructionHandler(p->userData, target.c_str(), scratch.c_str()));
     }
 
-    bool readLiteral(std::string& out) {
+    // XML 1.0 [13] PubidChar: what a public identifier may hold.
+    static bool isPubidChar(int c) {
+        return c == 0x20 || c == 0xD || c == 0xA || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+               (c >= '0' && c <= '9') || (c > 0 && c < 0x80 && std::strchr("-'()+,./:=?;!*#@$_%", c) != nullptr);
+    }
+
+    // A quoted literal; a public identifier (`pubid`) holds PubidChars only.
+    bool readLiteral(std::string& out, bool pubid = false) {
         int q = peek();
         if (q != '"' && q != '\'') return failed() ? false : fail(XMLERR_INVALID_DECLARATION, "doctype");
         ++in.pos;
         for (;;) {
             int c = peek();
             if (c < 0) return failed() ? false : fail(XMLERR_INVALID_DECLARATION, "doctype");
+            if (c == q) {
+                ++in.pos;
+                return true;
+            }
+            if (pubid && !isPubidChar(c)) return fail(XMLERR_INVALID_DECLARATION, "doctype");
             ++in.pos;
-            if (c == q) return true;
             out.push_back(char(c));
         }
     }
@@ -509,7 +520,7 @@ struct XMLParserState {
             if (word != "PUBLIC" && word != "SYSTEM") return fail(XMLERR_EXPECTED, "PUBLIC or SYSTEM");
             if (!skipSpace()) return false;
             if (word == "PUBLIC") {
-                if (!readLiteral(publicId) || !skipSpace()) return false;
+                if (!readLiteral(publicId, true) || !skipSpace()) return false;
                 hasPublic = true;
             }
             if (!readLiteral(systemId) || !skipSpace()) return false;
