@@ -46,13 +46,22 @@ Ref<OFOAuthAPIRequestLoader> OFActionRequest::takeLoader() {
 }
 
 void OFActionRequest::dispatch(OFProvider* provider) {
-    OFProviderHost* host = provider ? provider->host() : OFProviderHost::defaultHost();
-    if (mRequiresAuthentication && provider && !provider->isAuthenticated() && host->isConnectedToInternet()) {
+    if (!provider) {
+        // The provider is shutting down.
+        discard();
+        return;
+    }
+    OFProviderHost* host = provider->host();
+    if (mRequiresAuthentication && !provider->isAuthenticated() && host->isConnectedToInternet()) {
         host->launchLoginFlowForRequest(this);
         return;
     }
+    // Asked before the loader is taken, so that a cancel while the host answers is seen below.
+    bool fullScreen = host->isShowingFullScreen();
     Ref<OFOAuthAPIRequestLoader> loader = takeLoader();
     if (!loader) return;
+    // Cancelled (or everything destroyed) while this turn was deciding: never started.
+    if (!provider->isInFlight(loader)) return;
     if (mRequestType < 0 || mRequestType > 3) {
         // A type nobody knows is never loaded; its caller still hears of it.
         OFLog(kOFLogRankDiagnostic, "Dropped a request of unknown type %d", mRequestType);
@@ -62,7 +71,7 @@ void OFActionRequest::dispatch(OFProvider* provider) {
         if (failure) failure->invokeWith(loader);
         return;
     }
-    if (host->isShowingFullScreen() || mRequestType == 0 || mRequestType == 3)
+    if (fullScreen || mRequestType == 0 || mRequestType == 3)
         loader->loadSynchronously(false);
     else
         OFNotification::sharedInstance()->showBackgroundNoticeForLoader(loader, mNoticeData);

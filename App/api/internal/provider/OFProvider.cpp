@@ -28,7 +28,6 @@ NS_IMPLEMENT_CLASS(OFProvider, NSObject, cls.method("_loaderFinished:nextInvocat
 // on its own, so a thread that outlives its time limit touches nothing freed.
 struct OFProvider::State {
     std::mutex lock;
-    std::condition_variable work;      // something pending or in flight, or cancelled
     std::condition_variable finished;  // the thread has ended
     std::deque<Ref<OFActionRequest>> pending;
     std::vector<Ref<OFOAuthAPIRequestLoader>> active;
@@ -54,7 +53,8 @@ OFProvider* gShared = nullptr;
 void threadMain(std::shared_ptr<OFProvider::State> state) {
     {
         std::lock_guard<std::mutex> guard(state->lock);
-        state->runLoop = NSRunLoop::currentRunLoop();
+        // The loop this thread made is handed to the state, which outlives the thread.
+        state->runLoop = Ref<NSRunLoop>::adopt(NSRunLoop::currentRunLoop());
     }
     state->finished.notify_all();
     for (;;) {
@@ -63,8 +63,7 @@ void threadMain(std::shared_ptr<OFProvider::State> state) {
         // Not retained: a provider going away waits here for this turn to end.
         OFProvider* owner = nullptr;
         {
-            std::unique_lock<std::mutex> guard(state->lock);
-            state->work.wait(guard, [&] { return state->cancelled || state->hasWork(); });
+            std::lock_guard<std::mutex> guard(state->lock);
             if (state->cancelled) break;
             if (!state->pending.empty()) {
                 request = std::move(state->pending.front());
@@ -75,31 +74,40 @@ void threadMain(std::shared_ptr<OFProvider::State> state) {
         }
         if (request) request->dispatch(owner);
         request = nullptr;
-        // Deliver the loaders' callbacks and the invocations made for this thread.
+        // One turn: deliver the loaders' callbacks and the invocations made for
+        // this thread for up to a second. Queueing and cancelling post to the
+        // run loop, so an idle thread sleeps there and wakes at once for new
+        // work, which also ends the turn.
         double end = NSClock::monotonic() + 1.0;
+        bool stop = false;
+        double wait = 0;  // the first pass only delivers what is ready
         for (;;) {
-            double left = end - NSClock::monotonic();
-            if (left <= 0) break;
-            bool ran = state->runLoop->runOnce(std::min(left, 0.25));
+            state->runLoop->runOnce(wait);
             std::lock_guard<std::mutex> guard(state->lock);
-            if (state->cancelled) break;
-            // New work cuts the slice short; otherwise keep serving callbacks.
-            if (ran && !state->pending.empty()) break;
+            if (state->cancelled) {
+                stop = true;
+                break;
+            }
+            if (!state->pending.empty()) break;
+            wait = end - NSClock::monotonic();
+            if (wait <= 0) break;
         }
-        std::lock_guard<std::mutex> guard(state->lock);
-        if (state->cancelled) break;
+        if (stop) break;
     }
     std::vector<Ref<OFOAuthAPIRequestLoader>> leftovers;
     {
         std::lock_guard<std::mutex> guard(state->lock);
         leftovers.swap(state->active);
     }
+    // A request dispatched while the provider was shutting down is cancelled
+    // here, as its callbacks would come to a loop nobody turns.
+    for (auto& loader : leftovers) loader->cancel();
     leftovers.clear();
     {
         NSAutoreleasePool pool;
-        // Whatever is still queued for this loop is dropped with it.
-        while (state->runLoop->runOnce(0)) {
-        }
+        // Callbacks of cancelled connections may still come for this thread:
+        // they are dropped from now on.
+        state->runLoop->close();
     }
     {
         std::lock_guard<std::mutex> guard(state->lock);
@@ -182,7 +190,6 @@ bool OFProvider::cleanupRequestThread(double timeLimitSeconds) {
     mState->running = false;
     mState->cancelled = true;
     mState->owner = nullptr;
-    mState->work.notify_all();
     mState->nudge();
     bool ended = mState->finished.wait_for(guard, std::chrono::duration<double>(timeLimitSeconds),
                                            [&] { return mState->ended; });
@@ -254,7 +261,6 @@ void OFProvider::queue(OFActionRequest* request) {
         return;
     }
     mState->pending.emplace_back(request);
-    mState->work.notify_all();
     mState->nudge();
 }
 
@@ -353,6 +359,11 @@ std::vector<OFOAuthAPIRequestLoader*> OFProvider::pendingLoaders() const {
     std::vector<OFOAuthAPIRequestLoader*> loaders;
     for (const auto& request : mState->pending) loaders.push_back(request->loader());
     return loaders;
+}
+
+bool OFProvider::isInFlight(OFOAuthAPIRequestLoader* loader) const {
+    std::lock_guard<std::mutex> guard(mState->lock);
+    return std::any_of(mState->active.begin(), mState->active.end(), [&](const auto& l) { return l.get() == loader; });
 }
 
 std::size_t OFProvider::activeLoaderCount() const {

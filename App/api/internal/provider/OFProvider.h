@@ -6,11 +6,12 @@
 // replies are handled on that thread and their results reach callers through
 // their invocations.
 //
-// The queue, the list and the flags are guarded by one lock with a condition
-// (there is work: something pending or in flight). The request thread sleeps
-// on it when idle and otherwise turns its run loop in slices of a second, cut
-// short when new work arrives. shutdown (also run when the provider goes)
-// cancels everything and ends the thread within a time limit.
+// The queue, the list and the flags are guarded by one lock. The request
+// thread turns its run loop in slices of a second, so that the loaders'
+// callbacks and the invocations made for it are delivered; queueing wakes it
+// and ends the turn, so the next request leaves at once. shutdown (also run
+// when the provider goes) cancels everything and ends the thread within a
+// time limit.
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -97,6 +98,9 @@ class OFProvider : public NSObject {
 
     // Completion of every queued loader, on the request thread.
     void _loaderFinished(OFOAuthAPIRequestLoader* loader, OFInvocation* next);
+
+    // Whether the loader is among those in flight (not cancelled since it was taken).
+    bool isInFlight(OFOAuthAPIRequestLoader* loader) const;
 
     // For tests: the loaders of the pending requests, oldest first, and the
     // loaders in flight.
