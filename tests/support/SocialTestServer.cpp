@@ -418,6 +418,7 @@ bool SocialTestServer::verify(LoggedRequest& logged, const std::vector<std::pair
                               std::string& userId) {
     auto refuse = [&](const std::string& why) {
         logged.verified = false;
+        logged.rule.clear();
         logged.refusal = why;
         return false;
     };
