@@ -544,3 +544,14 @@ TEST(ActionRequest, TypeThreeNeverRecordsTheStatus) {
         request->discard();
     }
 }
+
+TEST(SocialBundle, TheTestBundlePointsTheClientAtTheLoopbackServer) {
+    NSAutoreleasePool pool;
+    std::string previous = NSBundle::mainBundle()->bundlePath();
+    NSBundle::setMainBundlePath(fixturePath("social-bundle"));
+    OFSettings::deleteInstance();
+    EXPECT_EQ(OFSettings::instance()->getSetting("server-url"), "http://127.0.0.1:8765/");
+    EXPECT_EQ(OFSettings::instance()->getSetting("presence-host"), "127.0.0.1");
+    OFSettings::deleteInstance();
+    NSBundle::setMainBundlePath(previous);
+}
