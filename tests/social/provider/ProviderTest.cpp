@@ -16,6 +16,7 @@
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSClock.h"
 #include "Foundation/NSData.h"
+#include "Foundation/NSError.h"
 #include "Foundation/NSMutableArray.h"
 #include "Foundation/NSRunLoop.h"
 #include "Network/NSHTTPURLResponse.h"
@@ -23,6 +24,7 @@
 #include "OFInvocation.h"
 #include "OFNotification.h"
 #include "OFNotificationData.h"
+#include "OFOAuthAPI.h"
 #include "OFOAuthAPIRequestLoader.h"
 #include "OFOAuthURLRequest.h"
 #include "OFPaginatedSeries.h"
@@ -554,4 +556,30 @@ TEST(SocialBundle, TheTestBundlePointsTheClientAtTheLoopbackServer) {
     EXPECT_EQ(OFSettings::instance()->getSetting("presence-host"), "127.0.0.1");
     OFSettings::deleteInstance();
     NSBundle::setMainBundlePath(previous);
+}
+
+TEST_F(ProviderTest, NoConnectionWithTheHubOpenOffersTheOfflineButton) {
+    struct Case {
+        long code;
+        bool hubOpen;
+        bool offlineButton;
+    };
+    const Case cases[] = {{-1009, true, true}, {-1004, true, true}, {-1009, false, false}, {-1001, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        host_.messages.clear();
+        host_.hubOpen = c.hubOpen;
+        Ref<Caller> caller = NSCreate<Caller>();
+        OFOAuthAPIRequestLoader* loader = provider_->oauthApi()->createLoaderForMethod(
+            "users.xml", NSURL::URLWithString(server_.url()), nullptr, "GET", caller->onSuccess(), caller->onFailure());
+        OFActionRequest* request = OFActionRequest::actionRequestWithLoader(loader, 0, nullptr, true);
+        request->setProvider(provider_);
+        loader->connectionDidFailWithError(nullptr, NSError::errorWithDomain("NSURLErrorDomain", c.code, nullptr));
+        ASSERT_TRUE(spinUntil([&] { return caller->failures == 1; }));
+        auto shown = host_.shown();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].rfind("offline button: ", 0) == 0, c.offlineButton) << shown[0];
+        EXPECT_NE(shown[0].find("(" + std::to_string(c.code) + "[0])"), std::string::npos) << shown[0];
+        request->discard();
+    }
 }

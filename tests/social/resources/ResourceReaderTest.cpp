@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Foundation/NSAutoreleasePool.h"
+#include "Foundation/NSDate.h"
 #include "Foundation/NSKeyedArchiver.h"
 #include "Foundation/NSKeyedUnarchiver.h"
 #include "Foundation/NSLog.h"
@@ -429,4 +430,34 @@ TEST(PaginatedSeries, MergingDropsWhatTheSectionAlreadyShows) {
     EXPECT_EQ(empty->addContentsOfSectionWhereUnique(
                   OFTableSectionDescription::sectionWithTitle("s", usersWithIds({"3", "3"})), false, false),
               2u);
+}
+
+TEST(ResourceText, DateBooleanAndNumberRules) {
+    NSAutoreleasePool pool;
+    OFResource* r = NSCreate<OFResource>();
+    NSDate* server = r->dateFromString("2026-03-04T05:06:07Z");
+    ASSERT_NE(server, nullptr);
+    EXPECT_DOUBLE_EQ(server->timeIntervalSince1970(), 1772600767.0);
+    EXPECT_EQ(OFResource::stringFromDate(server), "2026-03-04T05:06:07Z");
+    NSDate* seconds = r->dateFromString(" 1772600767 ");
+    ASSERT_NE(seconds, nullptr);
+    EXPECT_DOUBLE_EQ(seconds->timeIntervalSince1970(), 1772600767.0);
+    EXPECT_EQ(r->dateFromString(""), nullptr);
+    EXPECT_FALSE(r->isMalformed());
+    EXPECT_EQ(r->dateFromString("yesterday"), nullptr);
+    EXPECT_TRUE(r->isMalformed());
+
+    for (const char* yes : {"1", "true", "YES", "yes", "t", "007", " 1"}) EXPECT_TRUE(OFResource::boolFromString(yes)) << yes;
+    for (const char* no : {"0", "false", "no", "", "nil", "-0"}) EXPECT_FALSE(OFResource::boolFromString(no)) << no;
+
+    OFResource* n = NSCreate<OFResource>();
+    EXPECT_EQ(n->intFromString(" 42 "), 42);
+    EXPECT_EQ(n->intFromString("-7"), -7);
+    EXPECT_EQ(n->intFromString("99999999999"), INT32_MAX);
+    EXPECT_EQ(n->longLongFromString("99999999999"), 99999999999LL);
+    EXPECT_DOUBLE_EQ(n->doubleFromString("-33.5"), -33.5);
+    EXPECT_EQ(n->intFromString(""), 0);
+    EXPECT_FALSE(n->isMalformed());
+    EXPECT_EQ(n->intFromString("12abc"), 0);
+    EXPECT_TRUE(n->isMalformed());
 }

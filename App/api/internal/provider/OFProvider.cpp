@@ -50,6 +50,18 @@ namespace {
 std::mutex gSharedLock;
 OFProvider* gShared = nullptr;
 
+// A loader in flight belongs to the request thread, so it is cancelled there.
+// It has already left the list of loaders in flight, so whatever it still
+// reports before then reaches nobody.
+void cancelOnRequestThread(const std::shared_ptr<OFProvider::State>& state, Ref<OFOAuthAPIRequestLoader> loader) {
+    NSRunLoop* loop = state->runLoop;
+    if (!loop || loop->isClosed() || NSRunLoop::currentRunLoop() == loop) {
+        loader->cancel();
+        return;
+    }
+    loop->perform([loader] { loader->cancel(); });
+}
+
 void threadMain(std::shared_ptr<OFProvider::State> state) {
     {
         std::lock_guard<std::mutex> guard(state->lock);
@@ -93,6 +105,12 @@ void threadMain(std::shared_ptr<OFProvider::State> state) {
             if (wait <= 0) break;
         }
         if (stop) break;
+    }
+    {
+        // Cancels posted by the provider, and callbacks that nobody hears any more.
+        NSAutoreleasePool pool;
+        for (int i = 0; i < 100 && state->runLoop->runOnce(0); ++i) {
+        }
     }
     std::vector<Ref<OFOAuthAPIRequestLoader>> leftovers;
     {
@@ -266,14 +284,19 @@ void OFProvider::queue(OFActionRequest* request) {
 
 void OFProvider::_loaderFinished(OFOAuthAPIRequestLoader* loader, OFInvocation* next) {
     Ref<OFOAuthAPIRequestLoader> keep(loader);
+    bool inFlight = false;
     {
         std::lock_guard<std::mutex> guard(mState->lock);
         auto& active = mState->active;
         auto it = std::find_if(active.begin(), active.end(), [&](const auto& l) { return l.get() == loader; });
-        if (it != active.end()) active.erase(it);
+        if (it != active.end()) {
+            active.erase(it);
+            inFlight = true;
+        }
     }
     OFRequestHandlesForModule::completeRequest(loader);
-    if (next) next->invokeWith(loader);
+    // A loader cancelled while its reply was on the way reports to nobody.
+    if (inFlight && next) next->invokeWith(loader);
 }
 
 void OFProvider::cancelRequest(OFOAuthAPIRequestLoader* loader) {
@@ -297,7 +320,10 @@ void OFProvider::cancelRequest(OFOAuthAPIRequestLoader* loader) {
         }
     }
     // Outside the lock: cancelling reaches the handle registry.
-    if (cancelled) cancelled->cancel();
+    if (cancelled) {
+        OFRequestHandlesForModule::completeRequest(cancelled);
+        cancelOnRequestThread(mState, std::move(cancelled));
+    }
     if (dropped) dropped->discard();
 }
 
@@ -310,7 +336,10 @@ void OFProvider::destroyAllPendingRequests() {
         active.swap(mState->active);
         pending.swap(mState->pending);
     }
-    for (auto& loader : active) loader->cancel();
+    for (auto& loader : active) {
+        OFRequestHandlesForModule::completeRequest(loader);
+        cancelOnRequestThread(mState, std::move(loader));
+    }
     for (auto& request : pending) request->discard();
 }
 
