@@ -188,3 +188,21 @@ TEST(NSLock, ConditionWaitsAndTimesOut) {
     c->unlock();
     t.join();
 }
+
+TEST(NSRunLoop, ClosedLoopDropsQueuedAndLaterTasksAndWhatTheyHold) {
+    NSAutoreleasePool pool;
+    Ref<NSRunLoop> loop;
+    std::thread([&] { loop = Ref<NSRunLoop>::adopt(NSRunLoop::currentRunLoop()); }).join();
+    Ref<NSObject> held = NSCreate<NSObject>();
+    bool ran = false;
+    loop->perform([held, &ran] { ran = true; });
+    EXPECT_EQ(held->retainCount(), 3u);  // here, the pool, the queued task
+    loop->close();
+    EXPECT_TRUE(loop->isClosed());
+    EXPECT_EQ(held->retainCount(), 2u);
+    loop->perform([held, &ran] { ran = true; });
+    EXPECT_EQ(held->retainCount(), 2u);
+    EXPECT_EQ(loop->pendingTaskCount(), 0u);
+    EXPECT_FALSE(loop->runOnce(0));
+    EXPECT_FALSE(ran);
+}

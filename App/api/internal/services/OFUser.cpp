@@ -1,0 +1,125 @@
+#include "OFUser.h"
+
+#include "Foundation/NSMutableDictionary.h"
+#include "Foundation/NSNumber.h"
+#include "Foundation/NSString.h"
+#include "Foundation/NSStringFormat.h"
+#include "OFResourceField.h"
+
+NS_IMPLEMENT_CLASS(OFUser, OFResource,
+    cls.method("setName:", &OFUser::setName);
+    cls.method("name", &OFUser::name);
+    cls.method("setProfilePictureUrl:", &OFUser::setProfilePictureUrlFromString);
+    cls.method("profilePictureUrl", &OFUser::profilePictureUrl);
+    cls.method("setProfilePictureSource:", &OFUser::setProfilePictureSourceFromString);
+    cls.method("profilePictureSource", &OFUser::profilePictureSource);
+    cls.method("setUsesFacebookProfilePicture:", &OFUser::setUsesFacebookProfilePictureFromString);
+    cls.method("getUsesFacebookProfilePictureAsString", &OFUser::getUsesFacebookProfilePictureAsString);
+    cls.method("setLastPlayedGameId:", &OFUser::setLastPlayedGameId);
+    cls.method("lastPlayedGameId", &OFUser::lastPlayedGameId);
+    cls.method("setLastPlayedGameName:", &OFUser::setLastPlayedGameName);
+    cls.method("lastPlayedGameName", &OFUser::lastPlayedGameName);
+    cls.method("setGamerScore:", &OFUser::setGamerScoreFromString);
+    cls.method("getGamerScoreAsString", &OFUser::getGamerScoreAsString);
+    cls.method("setFollowsLocalUserAsString:", &OFUser::setFollowsLocalUserAsString);
+    cls.method("getFollowsLocalUserAsString", &OFUser::getFollowsLocalUserAsString);
+    cls.method("setFollowedByLocalUserAsString:", &OFUser::setFollowedByLocalUserAsString);
+    cls.method("getFollowedByLocalUserAsString", &OFUser::getFollowedByLocalUserAsString);
+    cls.method("setOnlineAsString:", &OFUser::setOnlineAsString);
+    cls.method("getOnlineAsString", &OFUser::getOnlineAsString);
+    cls.method("setLatitude:", &OFUser::setLatitudeFromString);
+    cls.method("getLatitudeAsString", &OFUser::getLatitudeAsString);
+    cls.method("setLongitude:", &OFUser::setLongitudeFromString);
+    cls.method("getLongitudeAsString", &OFUser::getLongitudeAsString);)
+
+NSDictionary* OFUser::dataDictionary() const {
+    static NSMutableDictionary* map = [] {
+        auto* m = static_cast<NSMutableDictionary*>(NSMutableDictionary::dictionary()->retain());
+        auto add = [&](const char* key, const char* setter, const char* getter) {
+            m->setObject(OFResourceField::fieldSetter(sel(setter), sel(getter)), key);
+        };
+        add("name", "setName:", "name");
+        add("profile_picture_url", "setProfilePictureUrl:", "profilePictureUrl");
+        add("profile_picture_source", "setProfilePictureSource:", "profilePictureSource");
+        add("uses_facebook_profile_picture", "setUsesFacebookProfilePicture:", "getUsesFacebookProfilePictureAsString");
+        add("last_played_game_id", "setLastPlayedGameId:", "lastPlayedGameId");
+        add("last_played_game_name", "setLastPlayedGameName:", "lastPlayedGameName");
+        add("gamer_score", "setGamerScore:", "getGamerScoreAsString");
+        add("following_local_user", "setFollowsLocalUserAsString:", "getFollowsLocalUserAsString");
+        add("followed_by_local_user", "setFollowedByLocalUserAsString:", "getFollowedByLocalUserAsString");
+        add("online", "setOnlineAsString:", "getOnlineAsString");
+        add("lat", "setLatitude:", "getLatitudeAsString");
+        add("lng", "setLongitude:", "getLongitudeAsString");
+        return m;
+    }();
+    return map;
+}
+
+OFUser* OFUser::invalidUser() {
+    OFUser* user = NSMakeAutoreleased<OFUser>([](OFUser* u) { return u->initWithId("0"); });
+    user->setName("Not Logged In");
+    user->setLastPlayedGameName("VuzoVedev Game");
+    return user;
+}
+
+void OFUser::changeProfilePictureUrl(const std::string& url, bool facebook, bool twitter, bool uploaded) {
+    mProfilePictureUrl = url;
+    mUsesFacebookProfilePicture = facebook;
+    mProfilePictureSource = facebook ? "FbconnectCredential" : twitter ? "TwitterCredential" : uploaded ? "Upload" : "";
+}
+
+std::string OFUser::getUsesFacebookProfilePictureAsString() const { return NSFormat("%u", unsigned(mUsesFacebookProfilePicture)); }
+std::string OFUser::getGamerScoreAsString() const { return NSFormat("%u", unsigned(mGamerScore)); }
+std::string OFUser::getFollowsLocalUserAsString() const { return NSFormat("%u", unsigned(mFollowsLocalUser)); }
+std::string OFUser::getFollowedByLocalUserAsString() const { return NSFormat("%u", unsigned(mFollowedByLocalUser)); }
+std::string OFUser::getOnlineAsString() const { return NSFormat("%u", unsigned(mOnline)); }
+std::string OFUser::getLatitudeAsString() const { return NSFormat("%f", mLatitude); }
+std::string OFUser::getLongitudeAsString() const { return NSFormat("%f", mLongitude); }
+
+namespace {
+void encodeString(NSCoder* coder, const std::string& value, const char* key) {
+    if (!value.empty()) coder->encodeObject(NSString::stringWithString(value), key);
+}
+std::string decodeString(NSCoder* coder, const char* key) {
+    auto* s = dynamic_cast<NSString*>(coder->decodeObjectForKey(key));
+    return s ? s->string() : std::string();
+}
+double decodeDouble(NSCoder* coder, const char* key) {
+    auto* n = dynamic_cast<NSNumber*>(coder->decodeObjectForKey(key));
+    return n ? n->doubleValue() : 0.0;
+}
+}  // namespace
+
+void OFUser::encodeWithCoder(NSCoder* coder) const {
+    encodeString(coder, resourceId(), "resourceId");
+    encodeString(coder, mName, "name");
+    encodeString(coder, mProfilePictureUrl, "profilePictureUrl");
+    encodeString(coder, mProfilePictureSource, "profilePictureSource");
+    coder->encodeObject(NSNumber::numberWithBool(mUsesFacebookProfilePicture), "usesFacebookProfilePicture");
+    encodeString(coder, mLastPlayedGameId, "lastPlayedGameId");
+    encodeString(coder, mLastPlayedGameName, "lastPlayedGameName");
+    coder->encodeObject(NSNumber::numberWithInt(mGamerScore), "gamerScore");
+    coder->encodeObject(NSNumber::numberWithBool(mFollowsLocalUser), "followsLocalUser");
+    coder->encodeObject(NSNumber::numberWithBool(mFollowedByLocalUser), "followedByLocalUser");
+    coder->encodeObject(NSNumber::numberWithBool(mOnline), "online");
+    coder->encodeObject(NSNumber::numberWithDouble(mLatitude), "latitude");
+    coder->encodeObject(NSNumber::numberWithDouble(mLongitude), "longitude");
+}
+
+bool OFUser::initWithCoder(NSCoder* coder) {
+    if (!init()) return false;
+    setResourceId(decodeString(coder, "resourceId"));
+    mName = decodeString(coder, "name");
+    mProfilePictureUrl = decodeString(coder, "profilePictureUrl");
+    mProfilePictureSource = decodeString(coder, "profilePictureSource");
+    mUsesFacebookProfilePicture = coder->decodeBoolForKey("usesFacebookProfilePicture");
+    mLastPlayedGameId = decodeString(coder, "lastPlayedGameId");
+    mLastPlayedGameName = decodeString(coder, "lastPlayedGameName");
+    mGamerScore = coder->decodeIntForKey("gamerScore");
+    mFollowsLocalUser = coder->decodeBoolForKey("followsLocalUser");
+    mFollowedByLocalUser = coder->decodeBoolForKey("followedByLocalUser");
+    mOnline = coder->decodeBoolForKey("online");
+    mLatitude = decodeDouble(coder, "latitude");
+    mLongitude = decodeDouble(coder, "longitude");
+    return true;
+}

@@ -1,0 +1,85 @@
+#pragma once
+// A player as the server and the offline store describe it ("user"). Its
+// identifier is the resource id.
+#include <string>
+
+#include "Foundation/NSCoder.h"
+#include "OFResource.h"
+
+class OFUser : public OFResource, public NSCoding {
+    NS_CLASS(OFUser, OFResource)
+
+    static std::string getResourceName() { return "user"; }
+    std::string resourceName() const override { return getResourceName(); }
+    std::string resourceDiscoveredNotification() const override { return "user_discovered"; }
+    NSDictionary* dataDictionary() const override;
+
+    // A placeholder for no signed-in player: id "0", "Not Logged In" (autoreleased).
+    static OFUser* invalidUser();
+
+    const std::string& userId() const { return resourceId(); }
+
+    const std::string& name() const { return mName; }
+    void setName(const std::string& v) { mName = v; }
+    // Empty means none.
+    const std::string& profilePictureUrl() const { return mProfilePictureUrl; }
+    void setProfilePictureUrl(const std::string& v) { mProfilePictureUrl = v; }
+    // "FbconnectCredential", "TwitterCredential", "Upload" or empty.
+    const std::string& profilePictureSource() const { return mProfilePictureSource; }
+    void setProfilePictureSource(const std::string& v) { mProfilePictureSource = v; }
+    bool usesFacebookProfilePicture() const { return mUsesFacebookProfilePicture; }
+    void setUsesFacebookProfilePicture(bool v) { mUsesFacebookProfilePicture = v; }
+    const std::string& lastPlayedGameId() const { return mLastPlayedGameId; }
+    void setLastPlayedGameId(const std::string& v) { mLastPlayedGameId = v; }
+    const std::string& lastPlayedGameName() const { return mLastPlayedGameName; }
+    void setLastPlayedGameName(const std::string& v) { mLastPlayedGameName = v; }
+    int gamerScore() const { return mGamerScore; }
+    void setGamerScore(int v) { mGamerScore = v; }
+    void adjustGamerscore(int delta) { mGamerScore += delta; }
+    // This user follows the signed-in player.
+    bool followsLocalUser() const { return mFollowsLocalUser; }
+    void setFollowsLocalUser(bool v) { mFollowsLocalUser = v; }
+    // The signed-in player follows this user.
+    bool followedByLocalUser() const { return mFollowedByLocalUser; }
+    void setFollowedByLocalUser(bool v) { mFollowedByLocalUser = v; }
+    // The stored flag (the signed-in player's own state is the client's).
+    bool storedOnline() const { return mOnline; }
+    void setOnline(bool v) { mOnline = v; }
+    double latitude() const { return mLatitude; }
+    void setLatitude(double v) { mLatitude = v; }
+    double longitude() const { return mLongitude; }
+    void setLongitude(double v) { mLongitude = v; }
+
+    void changeProfilePictureUrl(const std::string& url, bool facebook, bool twitter, bool uploaded);
+
+    // --- the field map's text setters and getters ------------------------------
+    void setProfilePictureUrlFromString(const std::string& v) { mProfilePictureUrl = v; }
+    void setProfilePictureSourceFromString(const std::string& v) { mProfilePictureSource = v; }
+    void setUsesFacebookProfilePictureFromString(const std::string& v) { mUsesFacebookProfilePicture = boolFromString(v); }
+    void setGamerScoreFromString(const std::string& v) { mGamerScore = intFromString(v); }
+    void setFollowsLocalUserAsString(const std::string& v) { mFollowsLocalUser = boolFromString(v); }
+    void setFollowedByLocalUserAsString(const std::string& v) { mFollowedByLocalUser = boolFromString(v); }
+    void setOnlineAsString(const std::string& v) { mOnline = boolFromString(v); }
+    void setLatitudeFromString(const std::string& v) { mLatitude = doubleFromString(v); }
+    void setLongitudeFromString(const std::string& v) { mLongitude = doubleFromString(v); }
+    std::string getUsesFacebookProfilePictureAsString() const;
+    std::string getGamerScoreAsString() const;
+    std::string getFollowsLocalUserAsString() const;
+    std::string getFollowedByLocalUserAsString() const;
+    std::string getOnlineAsString() const;
+    std::string getLatitudeAsString() const;
+    std::string getLongitudeAsString() const;
+
+    void encodeWithCoder(NSCoder* coder) const override;
+    bool initWithCoder(NSCoder* coder) override;
+
+private:
+    std::string mName, mProfilePictureUrl, mProfilePictureSource, mLastPlayedGameId, mLastPlayedGameName;
+    bool mUsesFacebookProfilePicture = false;
+    int mGamerScore = 0;
+    bool mFollowsLocalUser = false;
+    bool mFollowedByLocalUser = false;
+    bool mOnline = false;
+    double mLatitude = 0;
+    double mLongitude = 0;
+};
