@@ -59,7 +59,7 @@ void NSRunLoop::perform(std::function<void()> task) {
 
 void NSRunLoop::close() {
     std::deque<std::function<void()>> dropped;
-    std::vector<Ref<NSTimer>> timers;
+    std::vector<Entry> timers;
     {
         std::lock_guard g(lock_);
         closed_ = true;
