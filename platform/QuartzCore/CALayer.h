@@ -10,6 +10,7 @@
 
 #include "Foundation/CGGeometry.h"
 #include "Foundation/NSObject.h"
+#include "QuartzCore/CALayerDelegate.h"
 
 class CALayer : public NSObject {
     NS_CLASS(CALayer, NSObject)
@@ -37,6 +38,17 @@ class CALayer : public NSObject {
 
     uint64_t serial() const { return serial_; }
 
+    // The view the layer backs (not retained), or nullptr.
+    CALayerDelegate* delegate() const { return delegate_; }
+    void setDelegate(CALayerDelegate* delegate) { delegate_ = delegate; }
+    // Draws the layer's tree into a context flipped like a view's (y down),
+    // in the layer's own coordinates: through the delegate when there is
+    // one, else the contents alone.
+    void renderInContext(CGContext* context);
+    // The contents bitmap, upright, over the bounds from their origin at the
+    // contents scale, with the context's alpha.
+    void drawContentsInContext(CGContext* context) const;
+
 private:
     CGRect bounds_ = CGRectZero;
     float contentsScale_ = 1.0f;
@@ -47,4 +59,5 @@ private:
     int contentsHeight_ = 0;
     uint64_t contentsVersion_ = 0;
     uint64_t serial_;
+    CALayerDelegate* delegate_ = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "UIKit/UIEvent.h"
+#include "UIKit/UILayerTreeRenderer.h"
 #include "UIKit/UIScreen.h"
 #include "UIKit/UITouch.h"
 #include "UIKit/UITouchSet.h"
@@ -28,6 +29,7 @@ bool UIView::initWithFrame(CGRect frame) {
         return false;
     }
     if (!layer_->init()) return false;
+    layer_->setDelegate(this);
     contentScaleFactor_ = UIScreen::mainScreen()->scale();
     layer_->setContentsScale(contentScaleFactor_);
     bounds_ = CGRectMake(0, 0, frame.size.width, frame.size.height);
@@ -38,6 +40,11 @@ bool UIView::initWithFrame(CGRect frame) {
 
 UIView::~UIView() {
     for (auto& v : subviews_) v->superview_ = nullptr;
+    if (layer_) layer_->setDelegate(nullptr);
+}
+
+void UIView::renderLayerInContext(CALayer* layer, CGContext* context) {
+    if (layer == layer_.get()) UILayerTreeRenderer::render(this, context);
 }
 
 NSClass* UIView::layerClass() const { return CALayer::staticClass(); }
