@@ -456,9 +456,10 @@ std::unique_ptr<CGRasterizer> CGContext::rasterize(const CGPath& path, bool stro
         for (const auto& l : lines) r->addPolygon(l.points);
         return r;
     }
-    // A stroke: a rectangle along each segment, with the corners between
-    // segments filled (bevelled); every piece turned the same way, so that
-    // the pieces unite.
+    // A stroke: a rectangle along each segment, with the outer corners
+    // between segments mitred (bevelled where the mitre would reach beyond
+    // ten half widths); every piece turned the same way, so that the pieces
+    // unite. Open ends are cut square at the end points.
     using P = CGRasterizer::Point;
     for (const auto& l : lines) {
         std::vector<P> pts;
@@ -481,8 +482,21 @@ std::unique_ptr<CGRasterizer> CGContext::rasterize(const CGPath& path, bool stro
             if (!l.closed && i + 1 == segments) break;
             const P v = pts[(i + 1) % pts.size()];
             const P n1 = normals[i], n2 = normals[(i + 1) % segments];
-            for (double side : {1.0, -1.0})
-                r->addPositivePolygon({v, {v.x + side * n1.x, v.y + side * n1.y}, {v.x + side * n2.x, v.y + side * n2.y}});
+            const double cross = n1.x * n2.y - n1.y * n2.x;
+            if (std::fabs(cross) < 1e-12 * halfWidth * halfWidth) continue;
+            // The outer side of the turn is away from where the next segment goes.
+            const double side = cross > 0 ? -1.0 : 1.0;
+            const P a{v.x + side * n1.x, v.y + side * n1.y}, b{v.x + side * n2.x, v.y + side * n2.y};
+            P m{n1.x + n2.x, n1.y + n2.y};
+            const double lm = std::hypot(m.x, m.y);
+            const double cosHalf = lm / (2 * halfWidth);  // cosine of half the angle between the normals
+            if (lm > 0 && 1 / cosHalf <= 10) {
+                const double reach = halfWidth / cosHalf / lm;
+                const P tip{v.x + side * m.x * reach, v.y + side * m.y * reach};
+                r->addPositivePolygon({v, a, tip, b});
+            } else {
+                r->addPositivePolygon({v, a, b});
+            }
         }
     }
     return r;

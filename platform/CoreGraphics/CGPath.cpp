@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 NS_IMPLEMENT_CLASS(CGPath, NSObject)
 
@@ -17,7 +18,11 @@ CGPoint apply(const CGAffineTransform* m, double x, double y) {
 
 bool finite(float v) { return std::isfinite(v); }
 
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
 }  // namespace
+
+void CGPath::poison() { lineTo(CGPointMake(kNaN, kNaN)); }
 
 void CGPath::moveTo(CGPoint p) {
     // A move right after a move only replaces it.
@@ -97,7 +102,10 @@ void appendArc(CGPath& path, const CGAffineTransform* m, double cx, double cy, d
 
 void CGPath::addArc(const CGAffineTransform* m, float x, float y, float radius, float startAngle, float endAngle,
                     bool clockwise) {
-    if (!finite(x) || !finite(y) || !finite(radius) || !finite(startAngle) || !finite(endAngle)) return;
+    if (!finite(x) || !finite(y) || !finite(radius) || !finite(startAngle) || !finite(endAngle)) {
+        poison();
+        return;
+    }
     const double r = std::fabs(radius);
     double sweep = static_cast<double>(endAngle) - startAngle;
     if (clockwise) {
@@ -113,7 +121,10 @@ void CGPath::addArc(const CGAffineTransform* m, float x, float y, float radius, 
 }
 
 void CGPath::addArcToPoint(const CGAffineTransform* m, float x1, float y1, float x2, float y2, float radius) {
-    if (!finite(x1) || !finite(y1) || !finite(x2) || !finite(y2) || !finite(radius)) return;
+    if (!finite(x1) || !finite(y1) || !finite(x2) || !finite(y2) || !finite(radius)) {
+        poison();
+        return;
+    }
     if (!hasCurrent_) {
         moveTo(apply(m, x1, y1));
         return;
@@ -162,7 +173,10 @@ void CGPath::addArcToPoint(const CGAffineTransform* m, float x1, float y1, float
 void CGPath::addRect(const CGAffineTransform* m, CGRect rect) {
     const float x0 = rect.origin.x, y0 = rect.origin.y;
     const float x1 = x0 + rect.size.width, y1 = y0 + rect.size.height;
-    if (!finite(x0) || !finite(y0) || !finite(x1) || !finite(y1)) return;
+    if (!finite(x0) || !finite(y0) || !finite(x1) || !finite(y1)) {
+        poison();
+        return;
+    }
     moveTo(apply(m, x0, y0));
     lineTo(apply(m, x1, y0));
     lineTo(apply(m, x1, y1));
@@ -207,17 +221,16 @@ void CGPathRelease(CGPathRef path) {
 }
 
 void CGPathMoveToPoint(CGMutablePathRef path, const CGAffineTransform* m, float x, float y) {
-    if (path && finite(x) && finite(y)) path->moveTo(apply(m, x, y));
+    if (path) path->moveTo(apply(m, x, y));
 }
 
 void CGPathAddLineToPoint(CGMutablePathRef path, const CGAffineTransform* m, float x, float y) {
-    if (path && finite(x) && finite(y)) path->lineTo(apply(m, x, y));
+    if (path) path->lineTo(apply(m, x, y));
 }
 
 void CGPathAddCurveToPoint(CGMutablePathRef path, const CGAffineTransform* m, float cx1, float cy1, float cx2,
                            float cy2, float x, float y) {
-    if (!path || !finite(cx1) || !finite(cy1) || !finite(cx2) || !finite(cy2) || !finite(x) || !finite(y)) return;
-    path->curveTo(apply(m, cx1, cy1), apply(m, cx2, cy2), apply(m, x, y));
+    if (path) path->curveTo(apply(m, cx1, cy1), apply(m, cx2, cy2), apply(m, x, y));
 }
 
 void CGPathAddArc(CGMutablePathRef path, const CGAffineTransform* m, float x, float y, float radius,

@@ -6,7 +6,9 @@
 //
 // Every call that adds points takes an optional transform applied to them
 // (nullptr: none). A line or curve added without a current point begins a
-// subpath at its start.
+// subpath at its start. A path given a NaN or infinite number keeps it (an
+// arc or rectangle of such numbers leaves a NaN point): such a path is drawn
+// as nothing, rather than as some other shape.
 #include <cstddef>
 #include <vector>
 
@@ -52,6 +54,9 @@ class CGPath : public NSObject {
     CGRect boundingBox() const;
 
 private:
+    // Marks the path as holding a number that is not finite.
+    void poison();
+
     std::vector<Element> elements_;
     CGPoint current_;
     CGPoint subpathStart_;

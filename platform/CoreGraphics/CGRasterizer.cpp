@@ -138,12 +138,12 @@ bool CGRasterizer::flatten(const CGPath& path, const CGAffineTransform& m, std::
                 const Point p0 = current, p1 = through(m, e.points[0]), p2 = through(m, e.points[1]),
                             p3 = through(m, e.points[2]);
                 if (lines.empty()) lines.push_back({{p0}, false});
-                // Enough pieces that the chord strays at most 0.1 pixel.
+                // Enough pieces that the chords stray at most 0.025 pixel.
                 const double ddx = std::max(std::fabs(p0.x - 2 * p1.x + p2.x), std::fabs(p1.x - 2 * p2.x + p3.x));
                 const double ddy = std::max(std::fabs(p0.y - 2 * p1.y + p2.y), std::fabs(p1.y - 2 * p2.y + p3.y));
                 const double dd = std::hypot(ddx, ddy);
                 if (!std::isfinite(dd)) return false;
-                const int n = std::clamp(static_cast<int>(std::ceil(std::sqrt(dd * 0.75 / 0.1))), 1, 1000);
+                const int n = std::clamp(static_cast<int>(std::ceil(std::sqrt(dd * 0.75 / 0.025))), 1, 1000);
                 for (int i = 1; i <= n; ++i) {
                     const double t = static_cast<double>(i) / n, u = 1 - t;
                     const double b0 = u * u * u, b1 = 3 * u * u * t, b2 = 3 * u * t * t, b3 = t * t * t;

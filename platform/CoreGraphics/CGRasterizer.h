@@ -54,7 +54,7 @@ public:
     }
 
     // The path's subpaths as polylines, each point taken through `m` first;
-    // curves are cut into lines no farther than a tenth of a pixel from them.
+    // curves are cut into lines no farther than 0.025 pixel from them.
     // False (and nothing) when a point is not finite.
     static bool flatten(const CGPath& path, const CGAffineTransform& m, std::vector<Polyline>& out);
 
