@@ -10,7 +10,6 @@
 
 #include "Foundation/CGGeometry.h"
 #include "Foundation/NSObject.h"
-#include "QuartzCore/CALayerDelegate.h"
 
 class CALayer : public NSObject {
     NS_CLASS(CALayer, NSObject)
@@ -26,6 +25,15 @@ class CALayer : public NSObject {
     // 0 to 1; values outside are clamped.
     float opacity() const { return opacity_; }
     void setOpacity(float opacity);
+    // Draws the layer's tree into a context flipped like a view's (y down),
+    // in the layer's own coordinates. The view a layer backs knows the
+    // layers below it (its subviews'), so it sets how its tree is drawn;
+    // without that, the contents alone. (Defined in CALayerRendering.cpp.)
+    void setTreeRenderer(std::function<void(class CGContext*)> renderer) { treeRenderer_ = std::move(renderer); }
+    void renderInContext(class CGContext* context);
+    // The contents bitmap, upright, over the bounds from their origin at the
+    // contents scale, with the context's alpha.
+    void drawContentsInContext(class CGContext* context) const;
 
     // The rendered contents: width x height pixels, 4 bytes each.
     const std::vector<uint8_t>& contents() const { return contents_; }
@@ -38,26 +46,15 @@ class CALayer : public NSObject {
 
     uint64_t serial() const { return serial_; }
 
-    // The view the layer backs (not retained), or nullptr.
-    CALayerDelegate* delegate() const { return delegate_; }
-    void setDelegate(CALayerDelegate* delegate) { delegate_ = delegate; }
-    // Draws the layer's tree into a context flipped like a view's (y down),
-    // in the layer's own coordinates: through the delegate when there is
-    // one, else the contents alone.
-    void renderInContext(CGContext* context);
-    // The contents bitmap, upright, over the bounds from their origin at the
-    // contents scale, with the context's alpha.
-    void drawContentsInContext(CGContext* context) const;
-
 private:
     CGRect bounds_ = CGRectZero;
     float contentsScale_ = 1.0f;
     float opacity_ = 1.0f;
     bool opaque_ = false;
+    std::function<void(class CGContext*)> treeRenderer_;
     std::vector<uint8_t> contents_;
     int contentsWidth_ = 0;
     int contentsHeight_ = 0;
     uint64_t contentsVersion_ = 0;
     uint64_t serial_;
-    CALayerDelegate* delegate_ = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "UIKit/UILayerTreeRenderer.h"
 
+#include <vector>
+
 #include "CoreGraphics/CGBitmapContext.h"
 #include "Foundation/Ref.h"
 #include "UIKit/UIView.h"

@@ -29,7 +29,8 @@ bool UIView::initWithFrame(CGRect frame) {
         return false;
     }
     if (!layer_->init()) return false;
-    layer_->setDelegate(this);
+    // The layers' tree is the views': this view draws its layer's.
+    layer_->setTreeRenderer([this](CGContext* context) { UILayerTreeRenderer::render(this, context); });
     contentScaleFactor_ = UIScreen::mainScreen()->scale();
     layer_->setContentsScale(contentScaleFactor_);
     bounds_ = CGRectMake(0, 0, frame.size.width, frame.size.height);
@@ -40,11 +41,7 @@ bool UIView::initWithFrame(CGRect frame) {
 
 UIView::~UIView() {
     for (auto& v : subviews_) v->superview_ = nullptr;
-    if (layer_) layer_->setDelegate(nullptr);
-}
-
-void UIView::renderLayerInContext(CALayer* layer, CGContext* context) {
-    if (layer == layer_.get()) UILayerTreeRenderer::render(this, context);
+    if (layer_) layer_->setTreeRenderer(nullptr);
 }
 
 NSClass* UIView::layerClass() const { return CALayer::staticClass(); }

@@ -33,7 +33,7 @@ class UIWindow;
 class UIEvent;
 class UITouchSet;
 
-class UIView : public NSObject, public CALayerDelegate {
+class UIView : public NSObject {
     NS_CLASS(UIView, NSObject)
 
     bool init() override { return initWithFrame(CGRectZero); }
@@ -86,9 +86,6 @@ class UIView : public NSObject, public CALayerDelegate {
     void setMultipleTouchEnabled(bool enabled) { multipleTouch_ = enabled; }
     int tag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
-
-    // The layer's tree drawn into a context (CALayer renderInContext).
-    void renderLayerInContext(CALayer* layer, CGContext* context) override;
 
     // Marks the view's content for redrawing (drawRect) before it is next
     // shown; the flag stays until the view is drawn (displayIfNeeded).
