@@ -54,8 +54,8 @@ UIImage* loadScaled(const std::string& path, float scale) {
 
 }  // namespace
 
-UIImage* UIImage::imageNamed(const std::string& name) {
-    NSBundle* bundle = NSBundle::mainBundle();
+UIImage* UIImage::imageNamed(const std::string& name, const NSBundle* bundle) {
+    if (!bundle) bundle = NSBundle::mainBundle();
     if (name.empty() || !bundle) return nullptr;
     std::string stem = name, ext = ".png";
     const size_t dot = name.rfind('.');

@@ -21,13 +21,15 @@
 #include "Foundation/NSObject.h"
 #include "Foundation/Ref.h"
 
+class NSBundle;
 class NSData;
 
 class UIImage : public NSObject {
     NS_CLASS(UIImage, NSObject)
 
-    // Autoreleased, or nullptr.
-    static UIImage* imageNamed(const std::string& name);
+    // Autoreleased, or nullptr. The name's type defaults to ".png"; the
+    // bundle to the main bundle.
+    static UIImage* imageNamed(const std::string& name, const NSBundle* bundle = nullptr);
     static UIImage* imageWithContentsOfFile(const std::string& path);
     static UIImage* imageWithData(const NSData* data);
     static UIImage* imageWithCGImage(CGImageRef image);

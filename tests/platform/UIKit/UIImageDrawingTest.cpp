@@ -225,6 +225,11 @@ int namedImageFailures() {
         }
     }
     if (UIImage::imageNamed("Missing.png") || UIImage::imageNamed("")) ++failures;
+    // Another bundle, named.
+    if (!UIDevice::selectProfile("iphone-retina")) ++failures;
+    NSBundle::setMainBundlePath(dir.path() + "/nowhere");
+    UIImage* fromBundle = UIImage::imageNamed("Button", NSBundle::bundleWithPath(dir.path()));
+    if (!fromBundle || fromBundle->scale() != 2 || UIImage::imageNamed("Button")) ++failures;
     return failures;
 }
 
