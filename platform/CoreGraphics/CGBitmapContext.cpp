@@ -315,6 +315,10 @@ void CGContext::fillRect(CGRect rect) {
 // --- images ---------------------------------------------------------------------------
 
 void CGContext::sample(const CGImage* image, double u, double v, CGRect source, bool wrap, uint8_t out[4]) const {
+    if (!std::isfinite(u) || !std::isfinite(v)) {
+        out[0] = out[1] = out[2] = out[3] = 0;
+        return;
+    }
     const long iw = static_cast<long>(image->width());
     const long sx0 = static_cast<long>(source.origin.x), sy0 = static_cast<long>(source.origin.y);
     const long sw = static_cast<long>(source.size.width), sh = static_cast<long>(source.size.height);
@@ -345,6 +349,10 @@ void CGContext::sample(const CGImage* image, double u, double v, CGRect source, 
         // Keep the numbers small far from the origin.
         u = std::fmod(u - sx0, static_cast<double>(sw)) + sx0;
         v = std::fmod(v - sy0, static_cast<double>(sh)) + sy0;
+    } else {
+        // Beyond the part every sample is its edge anyway.
+        u = std::clamp(u, static_cast<double>(sx0) - 1, static_cast<double>(sx0 + sw) + 1);
+        v = std::clamp(v, static_cast<double>(sy0) - 1, static_cast<double>(sy0 + sh) + 1);
     }
     float t[4];
     if (state_.interpolation == kCGInterpolationNone) {
@@ -591,7 +599,8 @@ void CGContext::drawLinearGradient(const CGGradient* gradient, CGPoint start, CG
             const CGPoint u = CGPointApplyAffineTransform(
                 CGPointMake(static_cast<float>(x) + 0.5f, static_cast<float>(static_cast<long>(height_) - row) - 0.5f),
                 inverse);
-            const double t = ((u.x - static_cast<double>(start.x)) * dx + (u.y - static_cast<double>(start.y)) * dy) / len2;
+            const double t =
+                ((u.x - static_cast<double>(start.x)) * dx + (u.y - static_cast<double>(start.y)) * dy) / len2;
             if (t < 0 && !(options & kCGGradientDrawsBeforeStartLocation)) continue;
             if (t > 1 && !(options & kCGGradientDrawsAfterEndLocation)) continue;
             float rgba[4];

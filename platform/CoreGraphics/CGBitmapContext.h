@@ -29,14 +29,14 @@
 #include "CoreGraphics/CGPath.h"
 #include "Foundation/CGGeometry.h"
 
-enum CGBlendMode { kCGBlendModeNormal = 0, kCGBlendModeClear = 16, kCGBlendModeCopy = 17 };
-enum CGInterpolationQuality {
+enum CGBlendMode : int { kCGBlendModeNormal = 0, kCGBlendModeClear = 16, kCGBlendModeCopy = 17 };
+enum CGInterpolationQuality : int {
     kCGInterpolationDefault = 0,
     kCGInterpolationNone = 1,
     kCGInterpolationLow = 2,
     kCGInterpolationHigh = 3,
 };
-enum CGPathDrawingMode { kCGPathFill = 0, kCGPathStroke = 2, kCGPathFillStroke = 3 };
+enum CGPathDrawingMode : int { kCGPathFill = 0, kCGPathStroke = 2, kCGPathFillStroke = 3 };
 
 class CGRasterizer;
 

@@ -56,7 +56,8 @@ void CGGradient::colorAt(float t, float rgba[4]) const {
 
 CGGradientRef CGGradientCreateWithColorComponents(CGColorSpaceRef space, const float* components,
                                                   const float* locations, size_t count) {
-    return NSMake<CGGradient>([&](CGGradient* g) { return g->initWithComponents(space, components, locations, count); });
+    return NSMake<CGGradient>(
+        [&](CGGradient* g) { return g->initWithComponents(space, components, locations, count); });
 }
 
 CGGradientRef CGGradientRetain(CGGradientRef gradient) { return NSRetain(gradient); }

@@ -78,6 +78,11 @@ namespace {
 // The arc from angle a0 over `sweep` (radians, negative clockwise) as cubic
 // curves of at most a quarter turn, begun by a line (or a move) to its start.
 void appendArc(CGPath& path, const CGAffineTransform* m, double cx, double cy, double r, double a0, double sweep) {
+    if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(r) || !std::isfinite(a0) || !std::isfinite(sweep)) {
+        // Numbers gone out of range on the way: the path draws nothing.
+        path.lineTo(CGPointMake(kNaN, kNaN));
+        return;
+    }
     const CGPoint start = apply(m, cx + r * std::cos(a0), cy + r * std::sin(a0));
     if (path.hasCurrentPoint())
         path.lineTo(start);

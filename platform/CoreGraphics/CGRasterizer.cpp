@@ -57,10 +57,13 @@ void CGRasterizer::accumulate(double ax, double ay, double bx, double by) {
     const double top = std::max(ay, 0.0), bottom = std::min(by, h);
     if (top >= bottom) return;
     const double dxdy = (bx - ax) / (by - ay);
+    // Rounding must not carry a nearly level edge past its own ends.
+    const double xMin = std::min(ax, bx), xMax = std::max(ax, bx);
     for (long row = static_cast<long>(std::floor(top)); row < static_cast<long>(std::ceil(bottom)); ++row) {
         const double ya = std::max(top, static_cast<double>(row)), yb = std::min(bottom, static_cast<double>(row + 1));
         if (yb <= ya) continue;
-        const double xa = ax + (ya - ay) * dxdy, xb = ax + (yb - ay) * dxdy;
+        const double xa = std::clamp(ax + (ya - ay) * dxdy, xMin, xMax);
+        const double xb = std::clamp(ax + (yb - ay) * dxdy, xMin, xMax);
         const float d = static_cast<float>((yb - ya) * dir);
         float* acc = acc_.data() + static_cast<size_t>(row) * stride_;
         const double lo = std::min(xa, xb), hi = std::max(xa, xb);
@@ -143,7 +146,7 @@ bool CGRasterizer::flatten(const CGPath& path, const CGAffineTransform& m, std::
                 const double ddy = std::max(std::fabs(p0.y - 2 * p1.y + p2.y), std::fabs(p1.y - 2 * p2.y + p3.y));
                 const double dd = std::hypot(ddx, ddy);
                 if (!std::isfinite(dd)) return false;
-                const int n = std::clamp(static_cast<int>(std::ceil(std::sqrt(dd * 0.75 / 0.025))), 1, 1000);
+                const int n = static_cast<int>(std::clamp(std::ceil(std::sqrt(dd * 0.75 / 0.025)), 1.0, 1000.0));
                 for (int i = 1; i <= n; ++i) {
                     const double t = static_cast<double>(i) / n, u = 1 - t;
                     const double b0 = u * u * u, b1 = 3 * u * u * t, b2 = 3 * u * t * t, b3 = t * t * t;

@@ -77,7 +77,8 @@ void UIColor::set() const {
 bool UIColor::isEqual(const NSObject* other) const {
     auto* o = NSCast<UIColor>(other);
     if (!o) return false;
-    if (pattern_ || o->pattern_) return pattern_ == o->pattern_ || (pattern_ && o->pattern_ && pattern_->CGImage() == o->pattern_->CGImage());
+    if (pattern_ || o->pattern_)
+        return pattern_ && o->pattern_ && pattern_->CGImage() == o->pattern_->CGImage();
     return o->r_ == r_ && o->g_ == g_ && o->b_ == b_ && o->a_ == a_;
 }
 

@@ -119,8 +119,10 @@ TEST(CGContextPaths, ArcsToAPointRoundCornersTangentially) {
     CGContextFillPath(c);
     // The rectangle less four corners of (1 - pi / 4) x 100 each.
     EXPECT_NEAR(coveredArea(canvas), 1200 - (4 - M_PI) * 100, 1.5);
-    for (auto [x, y] : {std::pair{0, 0}, {39, 0}, {0, 29}, {39, 29}}) EXPECT_EQ(canvas.alphaAt(x, y), 0) << x << "," << y;
-    for (auto [x, y] : {std::pair{20, 0}, {0, 15}, {39, 15}, {20, 29}}) EXPECT_EQ(canvas.alphaAt(x, y), 255) << x << "," << y;
+    for (auto [x, y] : {std::pair{0, 0}, {39, 0}, {0, 29}, {39, 29}})
+        EXPECT_EQ(canvas.alphaAt(x, y), 0) << x << "," << y;
+    for (auto [x, y] : {std::pair{20, 0}, {0, 15}, {39, 15}, {20, 29}})
+        EXPECT_EQ(canvas.alphaAt(x, y), 255) << x << "," << y;
     // The arc meets the straight side where it touches it: 10 points from the corner.
     EXPECT_EQ(canvas.alphaAt(0, 10), 255);
     EXPECT_LT(canvas.alphaAt(0, 8), 255);
@@ -129,8 +131,8 @@ TEST(CGContextPaths, ArcsToAPointRoundCornersTangentially) {
     // current point the arc only moves.
     Canvas square(20, 20);
     CGContextRef s = square.context();
-    CGContextAddArcToPoint(s, 0, 0, 5, 5, 3);  // moves to (0, 0)
-    CGContextAddArcToPoint(s, 20, 0, 40, 0, 5);  // collinear: line to (20, 0)
+    CGContextAddArcToPoint(s, 0, 0, 5, 5, 3);     // moves to (0, 0)
+    CGContextAddArcToPoint(s, 20, 0, 40, 0, 5);   // collinear: line to (20, 0)
     CGContextAddArcToPoint(s, 20, 20, 0, 20, 0);  // zero radius: line to (20, 20)
     CGContextAddLineToPoint(s, 0, 20);
     CGContextFillPath(s);
@@ -228,8 +230,9 @@ TEST(CGContextGradients, EndColoursAtTheEndsAtAnyAngle) {
                                     kCGGradientDrawsBeforeStartLocation | kCGGradientDrawsAfterEndLocation);
         // Two pixels on the same line across the direction share a colour.
         const float px = -dy, py = dx;
-        EXPECT_NEAR(turned.at(static_cast<int>(std::lround(50 + 10 * px)), static_cast<int>(std::lround(30 + 10 * py))).r,
-                    turned.at(static_cast<int>(std::lround(50 - 10 * px)), static_cast<int>(std::lround(30 - 10 * py))).r, 3);
+        EXPECT_NEAR(
+            turned.at(static_cast<int>(std::lround(50 + 10 * px)), static_cast<int>(std::lround(30 + 10 * py))).r,
+            turned.at(static_cast<int>(std::lround(50 - 10 * px)), static_cast<int>(std::lround(30 - 10 * py))).r, 3);
         EXPECT_NEAR(turned.at(50, 30).r, (230 + 155) / 2, 3);
     }
     CGGradientRelease(grey);
@@ -333,17 +336,27 @@ TEST(CGContextBadInput, DegenerateSizesTransformsAndNumbersDrawNothing) {
         std::function<void(CGContextRef)> draw;
     };
     const Case cases[] = {
-        {"zero scale", [&](CGContextRef c) { CGContextScaleCTM(c, 0, 0); CGContextFillRect(c, CGRectMake(0, 0, 10, 10)); }},
-        {"NaN scale", [&](CGContextRef c) { CGContextScaleCTM(c, nan, 1); CGContextDrawImage(c, CGRectMake(0, 0, 10, 10), image.get()); }},
+        {"zero scale",
+         [&](CGContextRef c) {
+             CGContextScaleCTM(c, 0, 0);
+             CGContextFillRect(c, CGRectMake(0, 0, 10, 10));
+         }},
+        {"NaN scale",
+         [&](CGContextRef c) {
+             CGContextScaleCTM(c, nan, 1);
+             CGContextDrawImage(c, CGRectMake(0, 0, 10, 10), image.get());
+         }},
         {"NaN rect", [&](CGContextRef c) { CGContextFillRect(c, CGRectMake(nan, 0, 10, 10)); }},
-        {"NaN path point", [&](CGContextRef c) {
+        {"NaN path point",
+         [&](CGContextRef c) {
              CGContextMoveToPoint(c, 0, 0);
              CGContextAddLineToPoint(c, nan, 10);
              CGContextAddLineToPoint(c, 10, 10);
              CGContextAddLineToPoint(c, 10, 0);
              CGContextFillPath(c);
          }},
-        {"NaN arcs", [&](CGContextRef c) {
+        {"NaN arcs",
+         [&](CGContextRef c) {
              for (int i = 0; i < 3; ++i) {
                  CGContextAddRect(c, CGRectMake(0, 0, 20, 20));
                  if (i == 0) CGContextAddArc(c, 10, 10, inf, 0, 1, 0);
@@ -355,17 +368,35 @@ TEST(CGContextBadInput, DegenerateSizesTransformsAndNumbersDrawNothing) {
         {"zero size image", [&](CGContextRef c) { CGContextDrawImage(c, CGRectMake(0, 0, 0, 10), image.get()); }},
         {"zero tile", [&](CGContextRef c) { CGContextDrawTiledImage(c, CGRectMake(0, 0, 0, 0), image.get()); }},
         {"NaN tile", [&](CGContextRef c) { CGContextDrawTiledImage(c, CGRectMake(0, 0, nan, 4), image.get()); }},
-        {"zero-length gradient", [&](CGContextRef c) { CGContextDrawLinearGradient(c, gradient, CGPointMake(3, 3), CGPointMake(3, 3), 3); }},
-        {"NaN gradient", [&](CGContextRef c) { CGContextDrawLinearGradient(c, gradient, CGPointMake(nan, 3), CGPointMake(3, 9), 3); }},
-        {"zero-width stroke", [&](CGContextRef c) { CGContextSetLineWidth(c, 0); CGContextStrokeRect(c, CGRectMake(2, 2, 5, 5)); }},
-        {"NaN line width", [&](CGContextRef c) { CGContextSetLineWidth(c, nan); CGContextSetLineWidth(c, -3); CGContextSetRGBStrokeColor(c, 0, 0, 0, 0); CGContextStrokeRect(c, CGRectMake(2, 2, 5, 5)); }},
-        {"NaN clip", [&](CGContextRef c) { CGContextClipToRect(c, CGRectMake(nan, 0, 5, 5)); CGContextFillRect(c, CGRectMake(0, 0, 20, 20)); }},
-        {"far away", [&](CGContextRef c) {
+        {"zero-length gradient",
+         [&](CGContextRef c) { CGContextDrawLinearGradient(c, gradient, CGPointMake(3, 3), CGPointMake(3, 3), 3); }},
+        {"NaN gradient",
+         [&](CGContextRef c) { CGContextDrawLinearGradient(c, gradient, CGPointMake(nan, 3), CGPointMake(3, 9), 3); }},
+        {"zero-width stroke",
+         [&](CGContextRef c) {
+             CGContextSetLineWidth(c, 0);
+             CGContextStrokeRect(c, CGRectMake(2, 2, 5, 5));
+         }},
+        {"NaN line width",
+         [&](CGContextRef c) {
+             CGContextSetLineWidth(c, nan);
+             CGContextSetLineWidth(c, -3);
+             CGContextSetRGBStrokeColor(c, 0, 0, 0, 0);
+             CGContextStrokeRect(c, CGRectMake(2, 2, 5, 5));
+         }},
+        {"NaN clip",
+         [&](CGContextRef c) {
+             CGContextClipToRect(c, CGRectMake(nan, 0, 5, 5));
+             CGContextFillRect(c, CGRectMake(0, 0, 20, 20));
+         }},
+        {"far away",
+         [&](CGContextRef c) {
              CGContextAddRect(c, CGRectMake(1e30f, 1e30f, 1e30f, 5));
              CGContextAddRect(c, CGRectMake(-1e30f, 30, 5, 1e30f));
              CGContextFillPath(c);
          }},
-        {"no context", [&](CGContextRef) {
+        {"no context",
+         [&](CGContextRef) {
              CGContextFillRect(nullptr, CGRectMake(0, 0, 1, 1));
              CGContextAddArc(nullptr, 0, 0, 1, 0, 1, 0);
              CGContextClip(nullptr);

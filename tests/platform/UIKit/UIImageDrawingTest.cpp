@@ -46,7 +46,8 @@ TEST(UIImageStretching, NinePiecesKeepTheCapsAsTheyAre) {
     // The first 15 columns and the last 24 (40 - 15 - 1) as in the source;
     // the one column between stretched over the rest.
     for (int y = 0; y < 30; ++y) {
-        for (int x = 0; x < 15; ++x) ASSERT_EQ(imagePixel(out.get(), x, y), imagePixel(source.get(), x, y)) << x << "," << y;
+        for (int x = 0; x < 15; ++x)
+            ASSERT_EQ(imagePixel(out.get(), x, y), imagePixel(source.get(), x, y)) << x << "," << y;
         for (int x = 0; x < 24; ++x)
             ASSERT_EQ(imagePixel(out.get(), 176 + x, y), imagePixel(source.get(), 16 + x, y)) << x << "," << y;
         for (int x = 15; x < 176; x += 20)
@@ -64,8 +65,7 @@ TEST(UIImageStretching, NinePiecesKeepTheCapsAsTheyAre) {
 TEST(UIImageStretching, CapsOutsideTheImageStretchItPlainly) {
     Ref<CGImage> source = drawing::patternedImage(40, 30);
     UIImage* plain = UIImage::imageWithCGImage(source.get());
-    const Ref<CGImage> reference =
-        drawn(CGSizeMake(120, 60), [&] { plain->drawInRect(CGRectMake(0, 0, 120, 60)); });
+    const Ref<CGImage> reference = drawn(CGSizeMake(120, 60), [&] { plain->drawInRect(CGRectMake(0, 0, 120, 60)); });
     struct Case {
         int left, top;
     };
@@ -89,7 +89,8 @@ TEST(UIImageDrawing, ScaleAtPointAlphaAndBadRects) {
     UIImage* retina = UIImage::imageWithCGImage(source.get(), 2);
     EXPECT_EQ(retina->size(), CGSizeMake(4, 3));
     // Its own size in points at a scale-2 context: pixel for pixel, from the point.
-    Ref<CGImage> out = drawn(CGSizeMake(10, 10), [&] { retina->drawAtPoint(CGPointMake(1, 2)); }, 2);
+    Ref<CGImage> out = drawn(
+        CGSizeMake(10, 10), [&] { retina->drawAtPoint(CGPointMake(1, 2)); }, 2);
     ASSERT_EQ(out->width(), 20u);
     EXPECT_EQ(imagePixel(out.get(), 2, 4), imagePixel(source.get(), 0, 0));
     EXPECT_EQ(imagePixel(out.get(), 9, 9), imagePixel(source.get(), 7, 5));
@@ -124,8 +125,7 @@ TEST(UIImageDrawing, ScaleAtPointAlphaAndBadRects) {
 TEST(UIImageDrawing, PatternsTileFromTheOriginOverTheRect) {
     Ref<CGImage> tile = drawing::patternedImage(64, 64);
     UIImage* image = UIImage::imageWithCGImage(tile.get());
-    Ref<CGImage> out =
-        drawn(CGSizeMake(300, 200), [&] { image->drawAsPatternInRect(CGRectMake(10, 20, 250, 170)); });
+    Ref<CGImage> out = drawn(CGSizeMake(300, 200), [&] { image->drawAsPatternInRect(CGRectMake(10, 20, 250, 170)); });
     for (auto [x, y] : {std::pair{10, 20}, {63, 63}, {64, 64}, {130, 100}, {259, 189}})
         EXPECT_EQ(imagePixel(out.get(), x, y), imagePixel(tile.get(), x % 64, y % 64)) << x << "," << y;
     EXPECT_EQ(imagePixel(out.get(), 9, 50).a, 0);
@@ -154,7 +154,8 @@ TEST(UIColorEquality, ByComponentsAndPatternsByImage) {
     EXPECT_TRUE(a->isEqual(UIColor::colorWithPatternImage(UIImage::imageWithCGImage(tile.get()))));
     EXPECT_FALSE(a->isEqual(UIColor::blackColor()));
     EXPECT_FALSE(UIColor::blackColor()->isEqual(a));
-    EXPECT_FALSE(a->isEqual(UIColor::colorWithPatternImage(UIImage::imageWithCGImage(drawing::patternedImage(4, 4).get()))));
+    EXPECT_FALSE(
+        a->isEqual(UIColor::colorWithPatternImage(UIImage::imageWithCGImage(drawing::patternedImage(4, 4).get()))));
     EXPECT_TRUE(CGColorEqualToColor(UIColor::blackColor()->CGColor(), UIColor::colorWithWhite(0, 1)->CGColor()));
 }
 
@@ -213,8 +214,10 @@ int namedImageFailures() {
         float scale;
         size_t pixelWidth;
     };
-    const Case cases[] = {{"iphone-retina", "Button.png", 2, 8}, {"iphone-retina", "Button", 2, 8},
-                          {"iphone-retina", "Plain.png", 1, 4},  {"iphone", "Button.png", 1, 4},
+    const Case cases[] = {{"iphone-retina", "Button.png", 2, 8},
+                          {"iphone-retina", "Button", 2, 8},
+                          {"iphone-retina", "Plain.png", 1, 4},
+                          {"iphone", "Button.png", 1, 4},
                           {"iphone", "Button@2x.png", 2, 8}};
     for (const Case& k : cases) {
         UIImage* image = UIDevice::selectProfile(k.profile) ? UIImage::imageNamed(k.name) : nullptr;

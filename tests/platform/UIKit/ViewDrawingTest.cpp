@@ -98,8 +98,8 @@ TEST(ViewDrawing, RoundedCellBackgroundsClipTheirCorners) {
         bool tile;
         bool topRounded, bottomRounded;
     };
-    const Case cases[] = {{2, 1, false, true, true}, {0, 1, false, true, false}, {1, 1, true, false, true},
-                          {3, 1, false, false, false}, {2, 2, true, true, true}, {0, 2, false, true, false}};
+    const Case cases[] = {{2, 1, false, true, true},   {0, 1, false, true, false}, {1, 1, true, false, true},
+                          {3, 1, false, false, false}, {2, 2, true, true, true},   {0, 2, false, true, false}};
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << "style " << k.style << " scale " << k.scale << " tile " << k.tile);
         CellBackground* cell = makeView<CellBackground>(CGRectMake(0, 0, 300, 44));
@@ -121,7 +121,8 @@ TEST(ViewDrawing, RoundedCellBackgroundsClipTheirCorners) {
         // The arc's edge is anti-aliased: some pixel of the corner is partly covered.
         if (k.topRounded) {
             bool partial = false;
-            for (int i = 0; i < static_cast<int>(10 * k.scale); ++i) partial |= b.alpha(i, i / 3) > 0 && b.alpha(i, i / 3) < 255;
+            for (int i = 0; i < static_cast<int>(10 * k.scale); ++i)
+                partial |= b.alpha(i, i / 3) > 0 && b.alpha(i, i / 3) < 255;
             EXPECT_TRUE(partial);
         }
     }
