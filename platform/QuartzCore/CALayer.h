@@ -46,6 +46,15 @@ class CALayer : public NSObject {
     // 0 to 1; values outside are clamped.
     float opacity() const { return opacity_; }
     void setOpacity(float opacity);
+    // Draws the layer's tree into a context flipped like a view's (y down),
+    // in the layer's own coordinates. The view a layer backs knows the
+    // layers below it (its subviews'), so it sets how its tree is drawn;
+    // without that, the contents alone. (Defined in CALayerRendering.cpp.)
+    void setTreeRenderer(std::function<void(class CGContext*)> renderer) { treeRenderer_ = std::move(renderer); }
+    void renderInContext(class CGContext* context);
+    // The contents bitmap, upright, over the bounds from their origin at the
+    // contents scale, with the context's alpha.
+    void drawContentsInContext(class CGContext* context) const;
 
     // The rendered contents: width x height pixels, 4 bytes each.
     const std::vector<uint8_t>& contents() const { return contents_; }
@@ -105,6 +114,7 @@ private:
     float contentsScale_ = 1.0f;
     float opacity_ = 1.0f;
     bool opaque_ = false;
+    std::function<void(class CGContext*)> treeRenderer_;
     std::vector<uint8_t> contents_;
     int contentsWidth_ = 0;
     int contentsHeight_ = 0;

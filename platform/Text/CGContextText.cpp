@@ -54,15 +54,17 @@ void CGContextShowGlyphsWithAdvances(CGContextRef context, float x, float y, con
     // Text space to device space, linear part only (axes kept apart).
     const CGAffineTransform m = CGAffineTransformConcat(CGAffineTransformMake(tm.a, tm.b, tm.c, tm.d, 0, 0), ctm);
     if (!(size > 0) || m.a == 0 || m.d == 0 || !std::isfinite(m.a) || !std::isfinite(m.d)) return;
-    float pen = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const CGPoint user = CGPointMake(x + tm.a * pen, y + tm.b * pen);
-        const CGPoint device = CGPointApplyAffineTransform(user, ctm);
-        if (std::isfinite(device.x) && std::isfinite(device.y) && std::fabs(device.x) < 1e7f &&
-            std::fabs(device.y) < 1e7f)
-            drawGlyph(context, font, glyphs[i], m.a, m.d, size, device);
-        pen += advances[i];
-    }
+    context->drawWithShadow([&] {
+        float pen = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const CGPoint user = CGPointMake(x + tm.a * pen, y + tm.b * pen);
+            const CGPoint device = CGPointApplyAffineTransform(user, ctm);
+            if (std::isfinite(device.x) && std::isfinite(device.y) && std::fabs(device.x) < 1e7f &&
+                std::fabs(device.y) < 1e7f)
+                drawGlyph(context, font, glyphs[i], m.a, m.d, size, device);
+            pen += advances[i];
+        }
+    });
 }
 
 void CGContextShowGlyphsAtPoint(CGContextRef context, float x, float y, const CGGlyph* glyphs, size_t count) {

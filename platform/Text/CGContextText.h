@@ -1,7 +1,7 @@
 #pragma once
 // Glyph drawing into bitmap contexts: the font and size in the context's
 // state, a text matrix, and glyphs shown at a point as anti-aliased coverage
-// composited with the fill colour.
+// composited with the fill colour (and cast as the context's shadow).
 //
 // A glyph is placed by the text matrix (text space to user space) and the
 // CTM; both must keep axes apart (scales, flips and translations), which is

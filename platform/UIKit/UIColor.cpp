@@ -5,6 +5,7 @@
 
 #include "Foundation/NSStringFormat.h"
 #include "UIKit/UIGraphics.h"
+#include "UIKit/UIImage.h"
 
 NS_IMPLEMENT_CLASS(UIColor, NSObject)
 
@@ -26,19 +27,59 @@ UIColor* UIColor::greenColor() { return colorWithRed(0, 1, 0, 1); }
 UIColor* UIColor::blueColor() { return colorWithRed(0, 0, 1, 1); }
 UIColor* UIColor::clearColor() { return colorWithWhite(0, 0); }
 
+UIColor* UIColor::colorWithPatternImage(UIImage* image) {
+    return NSMakeAutoreleased<UIColor>([&](UIColor* c) { return c->initWithPatternImage(image); });
+}
+
+bool UIColor::initWithPatternImage(UIImage* image) {
+    if (!image || !image->CGImage()) return false;
+    pattern_ = image;
+    r_ = g_ = b_ = 0;
+    a_ = 1;
+    cgColor_ = nullptr;
+    return true;
+}
+
+CGColorRef UIColor::CGColor() const {
+    if (!cgColor_) {
+        cgColor_ = Ref<::CGColor>::adopt(NSMake<::CGColor>([&](::CGColor* c) {
+            return pattern_ ? c->initWithPattern(pattern_->CGImage(), pattern_->scale())
+                            : c->initWithComponents(r_, g_, b_, a_);
+        }));
+    }
+    return cgColor_.get();
+}
+
+UIColor* UIColor::colorWithAlphaComponent(float alpha) const {
+    if (pattern_) return const_cast<UIColor*>(this);
+    return colorWithRed(r_, g_, b_, alpha);
+}
+
 bool UIColor::initWithRed(float r, float g, float b, float a) {
     r_ = unit(r);
     g_ = unit(g);
     b_ = unit(b);
     a_ = unit(a);
+    pattern_ = nullptr;
+    cgColor_ = nullptr;
     return true;
 }
 
-void UIColor::setFill() const { CGContextSetRGBFillColor(UIGraphicsGetCurrentContext(), r_, g_, b_, a_); }
+void UIColor::setFill() const { CGContextSetFillColorWithColor(UIGraphicsGetCurrentContext(), CGColor()); }
+
+void UIColor::setStroke() const { CGContextSetStrokeColorWithColor(UIGraphicsGetCurrentContext(), CGColor()); }
+
+void UIColor::set() const {
+    setFill();
+    setStroke();
+}
 
 bool UIColor::isEqual(const NSObject* other) const {
     auto* o = NSCast<UIColor>(other);
-    return o && o->r_ == r_ && o->g_ == g_ && o->b_ == b_ && o->a_ == a_;
+    if (!o) return false;
+    if (pattern_ || o->pattern_)
+        return pattern_ && o->pattern_ && pattern_->CGImage() == o->pattern_->CGImage();
+    return o->r_ == r_ && o->g_ == g_ && o->b_ == b_ && o->a_ == a_;
 }
 
 std::size_t UIColor::hash() const {
@@ -46,7 +87,10 @@ std::size_t UIColor::hash() const {
            static_cast<std::size_t>(b_ * 255) << 8 ^ static_cast<std::size_t>(a_ * 255);
 }
 
-std::string UIColor::description() const { return NSFormat("UIColor RGBA %g %g %g %g", r_, g_, b_, a_); }
+std::string UIColor::description() const {
+    if (pattern_) return "UIColor pattern";
+    return NSFormat("UIColor RGBA %g %g %g %g", r_, g_, b_, a_);
+}
 
 NSObject* UIColor::copyWithZone(void*) const { return const_cast<UIColor*>(this)->retain(); }
 

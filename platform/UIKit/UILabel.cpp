@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "UIKit/UIGraphics.h"
 #include "UIKit/UIStringDrawing.h"
 
 NS_IMPLEMENT_CLASS(UILabel, UIView)
@@ -78,6 +79,16 @@ void UILabel::setBaselineAdjustment(UIBaselineAdjustment adjustment) {
     setNeedsDisplay();
 }
 
+void UILabel::setShadowColor(UIColor* color) {
+    shadowColor_ = color;
+    setNeedsDisplay();
+}
+
+void UILabel::setShadowOffset(CGSize offset) {
+    shadowOffset_ = offset;
+    setNeedsDisplay();
+}
+
 CGRect UILabel::textRectForBounds(CGRect bounds, int numberOfLines) {
     CGSize size;
     if (numberOfLines == 1) {
@@ -125,7 +136,16 @@ void UILabel::drawTextInRect(CGRect rect) {
     drawAtPoint(text_, CGPointMake(x, y), width, font, lineBreakMode_);
 }
 
-void UILabel::drawRect(CGRect) { drawTextInRect(bounds()); }
+void UILabel::drawRect(CGRect) {
+    CGContextRef context = UIGraphicsGetCurrentContext();
+    const bool shadow = context && shadowColor_ && shadowColor_->alpha() > 0;
+    if (shadow) {
+        CGContextSaveGState(context);
+        CGContextSetShadowWithColor(context, shadowOffset_, 0, shadowColor_->CGColor());
+    }
+    drawTextInRect(bounds());
+    if (shadow) CGContextRestoreGState(context);
+}
 
 CGSize UILabel::sizeThatFits(CGSize size) const {
     if (!(size.width > 0)) size.width = kTextUnbounded;

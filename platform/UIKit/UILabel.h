@@ -2,7 +2,9 @@
 // A view that shows a string in one system font: colours (and the colour
 // when highlighted), alignment, line breaking, a line limit, and on one line
 // the font shrunk to fit the width down to a minimum, with the baseline kept
-// as `baselineAdjustment` says. Subclasses draw differently by overriding
+// as `baselineAdjustment` says, and a shadow: the text again in the shadow
+// colour, `shadowOffset` points away (right and down for positive values),
+// under the text. Subclasses draw differently by overriding
 // textRectForBounds and drawTextInRect.
 #include <string>
 
@@ -51,6 +53,12 @@ class UILabel : public UIView {
     void setMinimumFontSize(float size);
     UIBaselineAdjustment baselineAdjustment() const { return baselineAdjustment_; }
     void setBaselineAdjustment(UIBaselineAdjustment adjustment);
+    // nullptr (the default): no shadow.
+    UIColor* shadowColor() const { return shadowColor_.get(); }
+    void setShadowColor(UIColor* color);
+    // (0, -1) by default.
+    CGSize shadowOffset() const { return shadowOffset_; }
+    void setShadowOffset(CGSize offset);
 
     // The rectangle the text takes inside the bounds, from the bounds' origin.
     virtual CGRect textRectForBounds(CGRect bounds, int numberOfLines);
@@ -72,4 +80,6 @@ private:
     bool adjustsFontSizeToFitWidth_ = false;
     float minimumFontSize_ = 0;
     UIBaselineAdjustment baselineAdjustment_ = UIBaselineAdjustmentAlignBaselines;
+    Ref<UIColor> shadowColor_;
+    CGSize shadowOffset_ = CGSizeMake(0, -1);
 };

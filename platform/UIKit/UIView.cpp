@@ -9,6 +9,7 @@
 #include "QuartzCore/CABasicAnimation.h"
 #include "QuartzCore/CAMediaTimingFunction.h"
 #include "UIKit/UIEvent.h"
+#include "UIKit/UILayerTreeRenderer.h"
 #include "UIKit/UIScreen.h"
 #include "UIKit/UITouch.h"
 #include "UIKit/UITouchSet.h"
@@ -78,6 +79,8 @@ bool UIView::initWithFrame(CGRect frame) {
         return false;
     }
     if (!layer_->init()) return false;
+    // The layers' tree is the views': this view draws its layer's.
+    layer_->setTreeRenderer([this](CGContext* context) { UILayerTreeRenderer::render(this, context); });
     contentScaleFactor_ = UIScreen::mainScreen()->scale();
     layer_->setContentsScale(contentScaleFactor_);
     bounds_ = CGRectMake(0, 0, frame.size.width, frame.size.height);
@@ -90,6 +93,7 @@ bool UIView::initWithFrame(CGRect frame) {
 
 UIView::~UIView() {
     for (auto& v : subviews_) v->superview_ = nullptr;
+    if (layer_) layer_->setTreeRenderer(nullptr);
 }
 
 // --- geometry ----------------------------------------------------------------------
