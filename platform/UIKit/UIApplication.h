@@ -112,6 +112,9 @@ class UIApplication : public NSObject {
     void setStatusBarOrientation(int orientation, bool animated = false);
     bool isStatusBarHidden() const { return statusBarHidden_; }
     void setStatusBarHidden(bool hidden) { statusBarHidden_ = hidden; }
+    // The number on the application's icon (0: none).
+    long applicationIconBadgeNumber() const { return badgeNumber_; }
+    void setApplicationIconBadgeNumber(long number) { badgeNumber_ = number; }
     bool isIdleTimerDisabled() const { return idleTimerDisabled_; }
     void setIdleTimerDisabled(bool disabled);
 
@@ -168,6 +171,7 @@ private:
     void handleWindowEvent(int event);
 
     Ref<NSObject> delegateObject_;
+    long badgeNumber_ = 0;
     UIApplicationDelegate* delegate_ = nullptr;
     UIApplicationState state_ = UIApplicationStateInactive;
     int statusBarOrientation_ = UIInterfaceOrientationPortrait;
