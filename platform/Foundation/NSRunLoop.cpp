@@ -40,9 +40,33 @@ void NSRunLoop::wake() { cond_.notify_all(); }
 void NSRunLoop::perform(std::function<void()> task) {
     {
         std::lock_guard g(lock_);
-        tasks_.push_back(std::move(task));
+        if (!closed_) {
+            tasks_.push_back(std::move(task));
+            task = nullptr;
+        }
+    }
+    // A task for a closed loop is dropped here, outside the lock.
+    if (task) {
+        task = nullptr;
+        return;
     }
     wake();
+}
+
+void NSRunLoop::close() {
+    std::deque<std::function<void()>> dropped;
+    std::vector<Ref<NSTimer>> timers;
+    {
+        std::lock_guard g(lock_);
+        closed_ = true;
+        dropped.swap(tasks_);
+        timers.swap(timers_);
+    }
+}
+
+bool NSRunLoop::isClosed() const {
+    std::lock_guard g(lock_);
+    return closed_;
 }
 
 void NSRunLoop::performAndWait(std::function<void()> task) {

@@ -39,6 +39,12 @@ class NSRunLoop : public NSObject {
     void runUntil(double monotonicDate);
     void stop();
 
+    // For a loop whose thread has ended: the tasks queued now and later are
+    // dropped unrun (releasing what they hold) and the timers go, so that
+    // callbacks still arriving for that thread do not pile up forever.
+    void close();
+    bool isClosed() const;
+
     // The number of tasks queued and timers scheduled (valid ones).
     std::size_t pendingTaskCount() const;
     std::size_t timerCount() const;
@@ -54,4 +60,5 @@ private:
     std::vector<Ref<NSTimer>> timers_;
     bool stopped_ = false;  // interrupts the current wait
     bool stopRun_ = false;  // ends run()/runUntil()
+    bool closed_ = false;
 };

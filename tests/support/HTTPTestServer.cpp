@@ -122,9 +122,11 @@ bool HTTPTestServer::Connection::pause(double seconds) {
 
 bool HTTPTestServer::Connection::stopping() const { return server_->stopping_; }
 
-HTTPTestServer::HTTPTestServer(bool tls) : tls_(tls) {
+HTTPTestServer::HTTPTestServer(bool tls) : HTTPTestServer(tls, 0) {}
+
+HTTPTestServer::HTTPTestServer(bool tls, int port) : tls_(tls) {
     if (tls_) sslContext_ = makeServerContext();
-    listenFd_ = listenOnLoopback(&port_);
+    listenFd_ = listenOnLoopback(&port_, 128, port);
     acceptor_ = std::thread([this] { acceptLoop(); });
 }
 
@@ -144,6 +146,11 @@ HTTPTestServer::~HTTPTestServer() {
 void HTTPTestServer::handle(const std::string& path, Handler handler) {
     std::lock_guard<std::mutex> g(lock_);
     handlers_[path] = std::move(handler);
+}
+
+void HTTPTestServer::handleUnknown(Handler handler) {
+    std::lock_guard<std::mutex> g(lock_);
+    unknownHandler_ = std::move(handler);
 }
 
 std::string HTTPTestServer::url(const std::string& path) const {
@@ -318,6 +325,7 @@ void HTTPTestServer::serve(int fd, int number) {
             last_[r.path] = r;
             auto it = handlers_.find(r.method == "CONNECT" ? "CONNECT" : r.path);
             if (it != handlers_.end()) h = it->second;
+            else if (r.method != "CONNECT") h = unknownHandler_;
         }
         if (r.method == "CONNECT") {
             if (h) h(r, c);

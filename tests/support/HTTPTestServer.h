@@ -60,12 +60,16 @@ public:
     using Handler = std::function<void(const Request&, Connection&)>;
 
     explicit HTTPTestServer(bool tls = false);
+    // On a given port (0: any free one).
+    HTTPTestServer(bool tls, int port);
     ~HTTPTestServer();
     HTTPTestServer(const HTTPTestServer&) = delete;
     HTTPTestServer& operator=(const HTTPTestServer&) = delete;
 
     // Paths without query; unknown paths answer 404 and keep the connection.
     void handle(const std::string& path, Handler handler);
+    // Answers the paths without a handler of their own (instead of 404).
+    void handleUnknown(Handler handler);
     std::string url(const std::string& path) const;
     int port() const { return port_; }
     int hits(const std::string& path) const;
@@ -90,6 +94,7 @@ private:
     std::thread acceptor_;
     mutable std::mutex lock_;
     std::map<std::string, Handler> handlers_;
+    Handler unknownHandler_;
     std::map<std::string, int> hits_;
     std::map<std::string, Request> last_;
     std::vector<std::thread> workers_;

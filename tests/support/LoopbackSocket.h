@@ -7,7 +7,8 @@
 #include <stdexcept>
 
 // The socket; the port it got goes to `port`. Throws when it cannot listen.
-inline int listenOnLoopback(int* port, int backlog = 128) {
+// `requested` asks for a given port (0: any free one).
+inline int listenOnLoopback(int* port, int backlog = 128, int requested = 0) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) throw std::runtime_error("socket");
     int one = 1;
@@ -15,6 +16,7 @@ inline int listenOnLoopback(int* port, int backlog = 128) {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(requested));
     if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, backlog) != 0)
         throw std::runtime_error("bind/listen");
     socklen_t len = sizeof addr;

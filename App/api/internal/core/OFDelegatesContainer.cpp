@@ -11,3 +11,7 @@ OFDelegatesContainer* OFDelegatesContainer::containerWithVuzoVedevDelegate(
         return true;
     });
 }
+
+OFDelegatesContainer* OFDelegatesContainer::containerWithVuzoVedevDelegate(NSObject* vuzoVedevDelegate) {
+    return containerWithVuzoVedevDelegate(vuzoVedevDelegate, nullptr, nullptr);
+}

@@ -1,5 +1,6 @@
 #pragma once
-// The delegates the game hands to the client when it starts it. None is retained.
+// The delegates the game hands to the client when it starts it: the main,
+// challenge, notification and brag delegates. None is retained.
 #include "Foundation/NSObject.h"
 #include "OFNotificationDelegate.h"
 
@@ -11,7 +12,14 @@ class OFDelegatesContainer : public NSObject {
                                                                 NSObject* challengeDelegate,
                                                                 OFNotificationDelegate* notificationDelegate);
 
+    static OFDelegatesContainer* containerWithVuzoVedevDelegate(NSObject* vuzoVedevDelegate);
+
     NSObject* vuzoVedevDelegate() const { return vuzoVedevDelegate_; }
+    void setVuzoVedevDelegate(NSObject* d) { vuzoVedevDelegate_ = d; }
+    void setChallengeDelegate(NSObject* d) { challengeDelegate_ = d; }
+    void setNotificationDelegate(OFNotificationDelegate* d) { notificationDelegate_ = d; }
+    NSObject* bragDelegate() const { return bragDelegate_; }
+    void setBragDelegate(NSObject* d) { bragDelegate_ = d; }
     NSObject* challengeDelegate() const { return challengeDelegate_; }
     OFNotificationDelegate* notificationDelegate() const { return notificationDelegate_; }
 
@@ -19,4 +27,5 @@ private:
     NSObject* vuzoVedevDelegate_ = nullptr;
     NSObject* challengeDelegate_ = nullptr;
     OFNotificationDelegate* notificationDelegate_ = nullptr;
+    NSObject* bragDelegate_ = nullptr;
 };

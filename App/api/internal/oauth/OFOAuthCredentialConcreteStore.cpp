@@ -27,6 +27,7 @@ bool OFOAuthCredentialConcreteStore::initWithCredentials(const NSDictionary* cre
 }
 
 void OFOAuthCredentialConcreteStore::set(const char* key, const std::string& v) {
+    std::lock_guard<std::mutex> guard(lock_);
     if (v.empty()) store_->removeObjectForKey(key);
     else store_->setObject(NSString::stringWithString(v), key);
 }
@@ -86,7 +87,10 @@ OFURLRequestParameter* OFOAuthCredentialConcreteStore::oauthNonceParameter() con
 }
 
 OFURLRequestParameter* OFOAuthCredentialConcreteStore::oauthVersionParameter() const {
-    if (auto* ready = NSCast<OFURLRequestParameter>(store_->objectForKey("versionParameter"))) return ready;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (auto* ready = NSCast<OFURLRequestParameter>(store_->objectForKey("versionParameter"))) return ready;
+    }
     return OFURLRequestParameter::parameterWithName("oauth_version", "1.0");
 }
 

@@ -3,7 +3,9 @@
 // access tokens with their secrets, the session handle and the signature
 // method, kept in one dictionary under the names of their key constants.
 // Makes the protocol parameters every signed request carries and the
-// signing key. Not locked: one thread at a time.
+// signing key. Reads and writes take the store's lock: the tokens are set on
+// the main thread while the request thread signs with them.
+#include <mutex>
 #include <string>
 
 #include "Foundation/NSMutableArray.h"
@@ -40,8 +42,8 @@ class OFOAuthCredentialConcreteStore : public NSObject {
     void setSessionHandle(const std::string& v) { set(kOFOAuthCredentialSessionHandle, v); }
     std::string signatureMethod() const { return value(kOFOAuthSignatureMethod); }
     void setSignatureMethod(const std::string& v) { set(kOFOAuthSignatureMethod, v); }
-    bool hasRequestToken() const { return store_->objectForKey(kOFOAuthCredentialRequestToken) != nullptr; }
-    bool hasAccessToken() const { return store_->objectForKey(kOFOAuthCredentialAccessToken) != nullptr; }
+    bool hasRequestToken() const { return has(kOFOAuthCredentialRequestToken); }
+    bool hasAccessToken() const { return has(kOFOAuthCredentialAccessToken); }
 
     // The access token's secret with an access token, else the request
     // token's with a request token, else "".
@@ -65,9 +67,17 @@ class OFOAuthCredentialConcreteStore : public NSObject {
     NSMutableDictionary* store() const { return store_; }
 
 private:
-    std::string value(const char* key) const { return store_->stringForKey(key); }
+    std::string value(const char* key) const {
+        std::lock_guard<std::mutex> guard(lock_);
+        return store_->stringForKey(key);
+    }
+    bool has(const char* key) const {
+        std::lock_guard<std::mutex> guard(lock_);
+        return store_->objectForKey(key) != nullptr;
+    }
     // An empty value removes the key.
     void set(const char* key, const std::string& v);
 
     Ref<NSMutableDictionary> store_;
+    mutable std::mutex lock_;
 };

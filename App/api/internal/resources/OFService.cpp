@@ -2,9 +2,28 @@
 
 #include <cstdlib>
 
+#include "Foundation/NSData.h"
+#include "Foundation/Ref.h"
+#include "Network/NSHTTPURLResponse.h"
+#include "OFInvocation.h"
 #include "OFLogging.h"
+#include "OFNotification.h"
+#include "OFOAuthAPIRequestLoader.h"
+#include "OFPaginatedSeries.h"
+#include "OFProvider.h"
+#include "OFXmlElement.h"
 
-NS_IMPLEMENT_CLASS(OFService, NSObject)
+NS_IMPLEMENT_CLASS(OFService, NSObject, cls.method("_onActionSucceeded:nextInvocation:", &OFService::_onActionSucceeded);
+                   cls.method("_onActionFailed:nextInvocation:", &OFService::_onActionFailed);)
+
+// The caller's two invocations, carried to the success handler so that a
+// reply that cannot be read still reaches the failure.
+class OFServiceActionCallbacks : public NSObject {
+    NS_CLASS(OFServiceActionCallbacks, NSObject)
+public:
+    Ref<OFInvocation> success, failure;
+};
+NS_IMPLEMENT_CLASS(OFServiceActionCallbacks, NSObject)
 
 namespace {
 [[noreturn]] void forgot(const NSObject* self, const char* selector) {
@@ -37,4 +56,80 @@ void OFService::reportOutstandingReferences(const NSObject* service) {
     // The slot holds one reference; anything above it is someone else's.
     if (service->retainCount() >= 2)
         OFLog(kOFLogRankDiagnostic, "%s has outstanding references during shutdown!", service->className().c_str());
+}
+
+namespace {
+std::atomic<OFProvider*> gActionProvider{nullptr};
+}
+
+void OFService::setProviderForActions(OFProvider* provider) { gActionProvider = provider; }
+
+OFRequestHandle* OFService::getAction(const std::string& path, NSArray* parameters, OFInvocation* onSuccess,
+                                      OFInvocation* onFailure, int requestType, OFNotificationData* notice) {
+    return _performAction(path, parameters, "GET", onSuccess, onFailure, requestType, notice, true);
+}
+
+OFRequestHandle* OFService::postAction(const std::string& path, NSArray* parameters, OFInvocation* onSuccess,
+                                       OFInvocation* onFailure, int requestType, OFNotificationData* notice) {
+    return _performAction(path, parameters, "POST", onSuccess, onFailure, requestType, notice, true);
+}
+
+OFRequestHandle* OFService::putAction(const std::string& path, NSArray* parameters, OFInvocation* onSuccess,
+                                      OFInvocation* onFailure, int requestType, OFNotificationData* notice) {
+    return _performAction(path, parameters, "PUT", onSuccess, onFailure, requestType, notice, true);
+}
+
+OFRequestHandle* OFService::deleteAction(const std::string& path, NSArray* parameters, OFInvocation* onSuccess,
+                                         OFInvocation* onFailure, int requestType, OFNotificationData* notice) {
+    return _performAction(path, parameters, "DELETE", onSuccess, onFailure, requestType, notice, true);
+}
+
+OFRequestHandle* OFService::_performAction(const std::string& path, NSArray* parameters,
+                                           const std::string& httpMethod, OFInvocation* onSuccess,
+                                           OFInvocation* onFailure, int requestType, OFNotificationData* notice,
+                                           bool requiresAuthentication) {
+    Ref<OFProvider> provider = gActionProvider.load();
+    if (!provider) provider = OFProvider::sharedProvider();
+    if (!provider) {
+        OFLog(kOFLogRankDiagnostic, "%s: no provider for '%s'", className().c_str(), path.c_str());
+        if (onFailure) onFailure->invoke();
+        return nullptr;
+    }
+    NSRunLoop* thread = provider->requestThread();
+    auto* callbacks = NSCreate<OFServiceActionCallbacks>();
+    callbacks->success = onSuccess;
+    callbacks->failure = onFailure;
+    OFInvocation* succeeded =
+        OFInvocation::invocationForTargetWithUserParam(this, sel("_onActionSucceeded:nextInvocation:"), callbacks, thread);
+    OFInvocation* failed = OFInvocation::invocationForTarget(this, sel("_onActionFailed:nextInvocation:"), onFailure, thread);
+    return provider->performAction(path, parameters, httpMethod, succeeded, failed, requestType, notice,
+                                   requiresAuthentication);
+}
+
+void OFService::_onActionSucceeded(OFOAuthAPIRequestLoader* loader, NSObject* userParam) {
+    auto* callbacks = dynamic_cast<OFServiceActionCallbacks*>(userParam);
+    if (!loader || !callbacks) return;
+    NSData* data = loader->data();
+    std::string_view body = data ? std::string_view(static_cast<const char*>(data->bytes()), data->length())
+                                 : std::string_view();
+    OFPaginatedSeries* series = nullptr;
+    if (body.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+        // A reply without a body (a delete, a mark-as-read) holds no resources.
+        series = OFPaginatedSeries::paginatedSeries();
+    } else if (OFXmlElement* root = OFXmlElement::wellFormedElementFromData(body.data(), body.size())) {
+        series = OFResource::resourcesFromXml(root, mKnownResources);
+    }
+    if (!series) {
+        // Nothing of a reply that cannot be read is handed on.
+        if (callbacks->failure) callbacks->failure->invokeWith(loader);
+        return;
+    }
+    NSHTTPURLResponse* response = loader->oauthResponse() ? loader->oauthResponse()->urlResponse() : nullptr;
+    if (response) series->setHttpResponseStatusCode(static_cast<int>(response->statusCode()));
+    OFNotification::sharedInstance()->showDefaultNotice();
+    if (callbacks->success) callbacks->success->invokeWith(series);
+}
+
+void OFService::_onActionFailed(OFOAuthAPIRequestLoader* loader, OFInvocation* next) {
+    if (next) next->invokeWith(loader);
 }

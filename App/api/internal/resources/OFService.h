@@ -16,6 +16,8 @@
 class NSArray;
 class OFInvocation;
 class OFNotificationData;
+class OFOAuthAPIRequestLoader;
+class OFProvider;
 class OFPoller;
 class OFRequestHandle;
 
@@ -35,6 +37,30 @@ class OFService : public NSObject {
     virtual OFRequestHandle* getIndexOnSuccessInvocation(OFInvocation* onSuccess, OFInvocation* onFailure);
     // One resource by id; asserts in the base.
     virtual void getShowWithId(const std::string& resourceId, OFInvocation* onSuccess, OFInvocation* onFailure);
+
+    // --- actions ------------------------------------------------------------------
+    // Each queues a request for the path (relative to the server root)
+    // through the running client's provider; all need a signed-in player.
+    // Success receives an OFPaginatedSeries of the reply's resources, on the
+    // thread of the caller's invocation; failure receives the loader, also
+    // when the reply could not be taken as resources.
+    OFRequestHandle* getAction(const std::string& path, NSArray* parameters, OFInvocation* onSuccess,
+                               OFInvocation* onFailure, int requestType, OFNotificationData* notice);
+    OFRequestHandle* postAction(const std::string& path, NSArray* parameters, OFInvocation* onSuccess,
+                                OFInvocation* onFailure, int requestType, OFNotificationData* notice);
+    OFRequestHandle* putAction(const std::string& path, NSArray* parameters, OFInvocation* onSuccess,
+                               OFInvocation* onFailure, int requestType, OFNotificationData* notice);
+    OFRequestHandle* deleteAction(const std::string& path, NSArray* parameters, OFInvocation* onSuccess,
+                                  OFInvocation* onFailure, int requestType, OFNotificationData* notice);
+    OFRequestHandle* _performAction(const std::string& path, NSArray* parameters, const std::string& httpMethod,
+                                    OFInvocation* onSuccess, OFInvocation* onFailure, int requestType,
+                                    OFNotificationData* notice, bool requiresAuthentication);
+    // On the request thread.
+    void _onActionSucceeded(OFOAuthAPIRequestLoader* loader, NSObject* callbacks);
+    void _onActionFailed(OFOAuthAPIRequestLoader* loader, OFInvocation* next);
+
+    // The provider the actions go through; the running client's unless set (not retained).
+    static void setProviderForActions(OFProvider* provider);
 
     // An entry of the map from the class's element name.
     template <class R>

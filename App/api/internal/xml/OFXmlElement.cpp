@@ -29,13 +29,22 @@ OFXmlElement* OFXmlElement::elementWithString(const std::string& text) {
 }
 
 OFXmlElement* OFXmlElement::parseElementsFromData(const void* bytes, std::size_t length) {
+    return parse(bytes, length, false);
+}
+
+OFXmlElement* OFXmlElement::wellFormedElementFromData(const void* bytes, std::size_t length) {
+    return parse(bytes, length, true);
+}
+
+OFXmlElement* OFXmlElement::parse(const void* bytes, std::size_t length, bool wholeOnly) {
     Ref<OFXmlElementParser> builder = Ref<OFXmlElementParser>::adopt(NSMake<OFXmlElementParser>([](auto* o) { return o->init(); }));
     XMLParser* parser = nullptr;
     if (!XMLParser_Create(&parser)) return nullptr;
     builder->attachTo(parser);
     XMLMemoryInput input{static_cast<const uint8_t*>(bytes), bytes ? length : 0, 0};
-    XMLParser_Parse(parser, XMLMemoryInputRead, &input, nullptr);
+    int wellFormed = XMLParser_Parse(parser, XMLMemoryInputRead, &input, nullptr);
     XMLParser_Free(parser);
+    if (wholeOnly && !wellFormed) return nullptr;
     return NSAutorelease(NSRetain(builder->rootObject()));
 }
 

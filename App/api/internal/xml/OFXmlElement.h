@@ -21,6 +21,9 @@ class OFXmlElement : public NSObject {
     static OFXmlElement* elementWithData(const NSData* data);
     static OFXmlElement* elementWithString(const std::string& text);
     static OFXmlElement* parseElementsFromData(const void* bytes, std::size_t length);
+    // The root of a document only when the whole document is well-formed
+    // (autoreleased); nullptr otherwise. For replies that must be taken whole.
+    static OFXmlElement* wellFormedElementFromData(const void* bytes, std::size_t length);
 
     const std::string& name() const { return name_; }
     void setName(const std::string& name) { name_ = name; }
@@ -43,6 +46,8 @@ class OFXmlElement : public NSObject {
     ~OFXmlElement() override;
 
 private:
+    static OFXmlElement* parse(const void* bytes, std::size_t length, bool wholeOnly);
+
     std::string name_;
     std::optional<std::string> value_;
     Ref<NSDictionary> attributes_;

@@ -1,0 +1,72 @@
+#pragma once
+// One queued OAuth request: its loader, its type (0 silent, 1 and 2 with a
+// notice banner while it runs, 3 silent and never showing an error), the
+// notice, and whether it needs a signed-in player. Its failure path decides
+// which error text the HTTP status or transport error deserves, then hands
+// the loader on.
+#include <atomic>
+#include <mutex>
+#include <string>
+
+#include "Foundation/NSObject.h"
+#include "Foundation/Ref.h"
+
+class OFInvocation;
+class OFNotificationData;
+class OFOAuthAPIRequestLoader;
+class OFProvider;
+
+enum OFActionRequestType {
+    OFActionRequestSilent = 0,
+    OFActionRequestForeground = 1,
+    OFActionRequestBackground = 2,
+    OFActionRequestSilentIgnoreErrors = 3,
+};
+
+class OFActionRequest : public NSObject {
+    NS_CLASS(OFActionRequest, NSObject)
+
+    // Autoreleased.
+    static OFActionRequest* actionRequestWithLoader(OFOAuthAPIRequestLoader* loader, int requestType,
+                                                    OFNotificationData* notice, bool requiresAuthentication);
+    // Routes the loader's failure through this request's failure path first.
+    bool initWithLoader(OFOAuthAPIRequestLoader* loader, int requestType, OFNotificationData* notice,
+                        bool requiresAuthentication);
+
+    // On the provider's request thread: starts the loader (or hands the
+    // request to the login flow), then lets go of it.
+    void dispatch(OFProvider* provider);
+    // Gives the request up: the loader is never started, and the caller's
+    // failure runs once, asynchronously, with a loader without a response.
+    void abandonInLightOfASeriousError();
+    // Gives the request up without telling anyone (a cancel).
+    void discard();
+
+    // The failure path (main thread): error texts, then the next invocation.
+    void _onFailure(OFOAuthAPIRequestLoader* loader, OFInvocation* next);
+    // Answers whether the status was handled so that no further text is due.
+    bool _checkAndHandleHttpErrors(OFOAuthAPIRequestLoader* loader);
+
+    bool failedNotAuthorized() const { return mPreviousHttpStatusCode.load() == 401; }
+    int previousHttpStatusCode() const { return mPreviousHttpStatusCode.load(); }
+    void setRequestDoesNotExpectAuthentication() { mRequiresAuthentication = false; }
+    OFOAuthAPIRequestLoader* loader() const;
+    int requestType() const { return mRequestType; }
+    bool requiresAuthentication() const { return mRequiresAuthentication; }
+    OFNotificationData* notice() const { return mNoticeData; }
+    // The provider whose host decides the texts (not retained; set at queueing).
+    void setProvider(OFProvider* provider) { mProvider = provider; }
+
+    ~OFActionRequest() override;
+
+private:
+    Ref<OFOAuthAPIRequestLoader> takeLoader();
+
+    mutable std::mutex mLock;  // guards mLoader
+    Ref<OFOAuthAPIRequestLoader> mLoader;
+    int mRequestType = 0;
+    Ref<OFNotificationData> mNoticeData;
+    std::atomic<int> mPreviousHttpStatusCode{0};
+    std::atomic<bool> mRequiresAuthentication{true};
+    std::atomic<OFProvider*> mProvider{nullptr};
+};

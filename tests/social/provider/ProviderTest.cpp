@@ -1,0 +1,546 @@
+// The provider against the loopback social-network server: queue order and
+// turns, cancelling, signing of every method, the status rules and their
+// texts, dropped requests, the token steps and a bounded shutdown.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Foundation/NSAutoreleasePool.h"
+#include "Foundation/NSBundle.h"
+#include "Foundation/NSClock.h"
+#include "Foundation/NSData.h"
+#include "Foundation/NSMutableArray.h"
+#include "Foundation/NSRunLoop.h"
+#include "Network/NSHTTPURLResponse.h"
+#include "OFActionRequest.h"
+#include "OFInvocation.h"
+#include "OFNotification.h"
+#include "OFNotificationData.h"
+#include "OFOAuthAPIRequestLoader.h"
+#include "OFOAuthURLRequest.h"
+#include "OFPaginatedSeries.h"
+#include "OFProvider.h"
+#include "OFProviderHost.h"
+#include "OFRequestHandle.h"
+#include "OFRequestHandlesForModule.h"
+#include "OFService.h"
+#include "OFSettings.h"
+#include "OFURLRequestParameter.h"
+#include "OFUser.h"
+#include "SocialTestServer.h"
+#include "TestPaths.h"
+
+namespace {
+
+template <class F>
+bool spinUntil(F done, double seconds = 10.0) {
+    double end = NSClock::monotonic() + seconds;
+    while (!done()) {
+        if (NSClock::monotonic() > end) return false;
+        NSRunLoop::mainRunLoop()->runOnce(0.01);
+    }
+    return true;
+}
+
+void spinFor(double seconds) {
+    double end = NSClock::monotonic() + seconds;
+    while (NSClock::monotonic() < end) NSRunLoop::mainRunLoop()->runOnce(0.01);
+}
+
+// Records what the provider asks of the client; can hold the request thread
+// inside a dispatch until released.
+class RecordingHost : public OFProviderHost {
+public:
+    std::atomic<bool> approved{true}, disabled{false}, connected{true}, hubOpen{false};
+    bool hasUserApprovedRivor() override { return approved; }
+    bool isDisabled() override { return disabled; }
+    bool isConnectedToInternet() override { return connected; }
+    bool isDashboardHubOpen() override { return hubOpen; }
+    bool isShowingFullScreen() override {
+        std::unique_lock<std::mutex> guard(lock);
+        ++dispatches;
+        pendingAtDispatch.push_back(provider ? provider->pendingLoaders().size() : 0);
+        gateCond.notify_all();
+        gateCond.wait(guard, [&] { return !gateClosed; });
+        return false;
+    }
+    void displayErrorMessage(const std::string& m) override { add(m); }
+    void displayErrorMessageAndOfflineButton(const std::string& m) override { add("offline button: " + m); }
+    void displayServerMaintenanceNotice(NSData*) override { add("maintenance"); }
+    void displayUpgradeRequiredErrorMessage(NSData*) override { add("upgrade"); }
+    void userLoggedOut() override { add("logged out"); }
+
+    void closeGate() {
+        std::lock_guard<std::mutex> guard(lock);
+        gateClosed = true;
+    }
+    void openGate() {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            gateClosed = false;
+        }
+        gateCond.notify_all();
+    }
+    bool waitForDispatches(int n, double seconds = 5) {
+        std::unique_lock<std::mutex> guard(lock);
+        return gateCond.wait_for(guard, std::chrono::duration<double>(seconds), [&] { return dispatches >= n; }) ||
+               dispatches >= n;
+    }
+    std::vector<std::string> shown() {
+        std::lock_guard<std::mutex> guard(lock);
+        return messages;
+    }
+    void add(const std::string& m) {
+        std::lock_guard<std::mutex> guard(lock);
+        messages.push_back(m);
+    }
+
+    std::mutex lock;
+    std::condition_variable gateCond;
+    bool gateClosed = false;
+    int dispatches = 0;
+    std::vector<std::size_t> pendingAtDispatch;
+    std::vector<std::string> messages;
+    OFProvider* provider = nullptr;
+};
+
+// The caller's side: counts what reached it, on which thread.
+class Caller : public NSObject {
+    NS_CLASS(Caller, NSObject)
+public:
+    void succeeded(OFPaginatedSeries* series) {
+        EXPECT_TRUE(NSRunLoop::currentRunLoop() == NSRunLoop::mainRunLoop());
+        ++successes;
+        last = series;
+    }
+    void failed(OFOAuthAPIRequestLoader* loader) {
+        EXPECT_TRUE(NSRunLoop::currentRunLoop() == NSRunLoop::mainRunLoop());
+        ++failures;
+        failedLoader = loader;
+    }
+    OFInvocation* onSuccess() { return OFInvocation::invocationForTarget(this, sel("succeeded:")); }
+    OFInvocation* onFailure() { return OFInvocation::invocationForTarget(this, sel("failed:")); }
+    int ended() const { return successes + failures; }
+
+    int successes = 0, failures = 0;
+    Ref<OFPaginatedSeries> last;
+    Ref<OFOAuthAPIRequestLoader> failedLoader;
+};
+NS_IMPLEMENT_CLASS(Caller, NSObject, cls.method("succeeded:", &Caller::succeeded);
+                   cls.method("failed:", &Caller::failed);)
+
+class UserTestService : public OFService {
+    NS_CLASS(UserTestService, OFService)
+    OF_SERVICE(UserTestService)
+    void populateKnownResourceMap(OFResourceMap& map) override { addKnownResource<OFUser>(map); }
+};
+NS_IMPLEMENT_CLASS(UserTestService, OFService)
+OF_IMPLEMENT_SERVICE(UserTestService)
+
+NSMutableArray* params(std::initializer_list<std::pair<const char*, const char*>> list) {
+    NSMutableArray* a = NSMutableArray::array();
+    for (auto& [n, v] : list) a->addObject(OFURLRequestParameter::parameterWithName(n, v));
+    return a;
+}
+
+std::string pathOf(OFOAuthAPIRequestLoader* loader) {
+    return loader && loader->oauthRequest() && loader->oauthRequest()->url() ? loader->oauthRequest()->url()->path()
+                                                                             : "";
+}
+
+// A client pointed at the server through its bundle's settings, with a
+// signed-in player and the recording host.
+class ProviderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previousBundle_ = NSBundle::mainBundle()->bundlePath();
+        std::ofstream(bundle_.file("vuzovedev_internal_settings.xml"))
+            << "<config><environment-release><server-url>" << server_.url()
+            << "</server-url></environment-release></config>";
+        NSBundle::setMainBundlePath(bundle_.path());
+        OFSettings::deleteInstance();
+        provider_ = OFProvider::providerWithProductKey(server_.options().consumerKey, server_.options().consumerSecret);
+        ASSERT_TRUE(provider_);
+        host_.provider = provider_;
+        provider_->setHost(&host_);
+        SocialTestServer::Token token = server_.issueAccessToken("1");
+        provider_->setAccessToken(token.token, token.secret);
+        OFService::setProviderForActions(provider_);
+        UserTestService::initializeService();
+        caller_ = NSCreate<Caller>();
+        server_.addUser({"1", "Ann", 10});
+        server_.addUser({"2", "Bob", 20});
+        OFNotification::sharedInstance()->clearShownTexts();
+    }
+    void TearDown() override {
+        host_.openGate();
+        provider_->shutdown();
+        OFService::setProviderForActions(nullptr);
+        UserTestService::shutdownService();
+        provider_->setHost(nullptr);
+        provider_ = nullptr;
+        OFSettings::deleteInstance();
+        NSBundle::setMainBundlePath(previousBundle_);
+    }
+    UserTestService* service() { return UserTestService::sharedInstance(); }
+    OFRequestHandle* get(const std::string& path, int type = 0, Caller* caller = nullptr) {
+        Caller* c = caller ? caller : caller_.get();
+        return service()->getAction(path, params({{"page", "1"}}), c->onSuccess(), c->onFailure(), type, nullptr);
+    }
+
+    NSAutoreleasePool pool_;
+    SocialTestServer server_;
+    ScratchDir bundle_;
+    std::string previousBundle_;
+    RecordingHost host_;
+    Ref<OFProvider> provider_;
+    Ref<Caller> caller_;
+};
+
+}  // namespace
+
+TEST_F(ProviderTest, TheServerUrlIsTheBundleSetting) {
+    EXPECT_EQ(OFSettings::instance()->getSetting("server-url"), server_.url());
+    EXPECT_EQ(provider_->serverUrl(), server_.url());
+    EXPECT_EQ(OFProvider::sharedProvider(), provider_.get());
+}
+
+TEST_F(ProviderTest, ActionsRunInTheOrderIssuedOnePerTurn) {
+    host_.closeGate();
+    get("/first.xml");
+    get("/users.xml");
+    // The first is being dispatched while the second waits for the next turn.
+    ASSERT_TRUE(host_.waitForDispatches(1));
+    auto pending = provider_->pendingLoaders();
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pathOf(pending[0]), "/users.xml");
+    host_.openGate();
+    ASSERT_TRUE(spinUntil([&] { return caller_->ended() == 2; }));
+    EXPECT_EQ(caller_->successes, 1);  // "/first.xml" is unknown to the server: 404
+    EXPECT_EQ(server_.requestLog().size(), 2u);
+    ASSERT_EQ(host_.pendingAtDispatch.size(), 2u);
+    EXPECT_EQ(host_.pendingAtDispatch[1], 0u);
+    ASSERT_TRUE(caller_->last);
+    ASSERT_EQ(caller_->last->count(), 2u);
+    EXPECT_EQ(static_cast<OFUser*>(caller_->last->objectAtIndex(1))->name(), "Bob");
+    EXPECT_EQ(caller_->last->httpResponseStatusCode(), 200);
+    EXPECT_EQ(provider_->activeLoaderCount(), 0u);
+}
+
+TEST_F(ProviderTest, CancellingTheSecondOfThreePendingLeavesFirstAndThird) {
+    host_.closeGate();
+    get("/users.xml");  // held in its dispatch
+    ASSERT_TRUE(host_.waitForDispatches(1));
+    Ref<Caller> first = NSCreate<Caller>(), second = NSCreate<Caller>(), third = NSCreate<Caller>();
+    OFRequestHandle* h1 = get("/a.xml", 0, first);
+    Ref<OFRequestHandle> h2 = get("/b.xml", 0, second);
+    OFRequestHandle* h3 = get("/c.xml", 0, third);
+    ASSERT_TRUE(h1 && h2 && h3);
+    h2->cancel();
+    auto pending = provider_->pendingLoaders();
+    ASSERT_EQ(pending.size(), 2u);
+    EXPECT_EQ(pathOf(pending[0]), "/a.xml");
+    EXPECT_EQ(pathOf(pending[1]), "/c.xml");
+    host_.openGate();
+    ASSERT_TRUE(spinUntil([&] { return first->ended() && third->ended() && caller_->ended(); }));
+    spinFor(0.2);
+    EXPECT_EQ(second->ended(), 0);
+    EXPECT_TRUE(server_.requestsTo("/b.xml").empty());
+    EXPECT_EQ(server_.requestsTo("/a.xml").size(), 1u);
+    EXPECT_EQ(server_.requestsTo("/c.xml").size(), 1u);
+    h2->cancel();  // a second cancel changes nothing
+}
+
+TEST_F(ProviderTest, EveryMethodIsSignedAndCarriesTheClientParameters) {
+    for (const char* method : {"GET", "PUT", "DELETE", "POST"})
+        server_.route(method, "/echo.xml", [](const SocialTestServer::LoggedRequest&, const std::string&) {
+            return SocialTestServer::Reply{200, "<resources/>"};
+        });
+    auto* ps = params({{"name", "Ann & Bob"}, {"score[value]", "12"}, {"score1", "x y"}, {"empty", ""}});
+    service()->getAction("echo.xml", ps, caller_->onSuccess(), caller_->onFailure(), 0, nullptr);
+    service()->putAction("echo.xml", ps, caller_->onSuccess(), caller_->onFailure(), 0, nullptr);
+    service()->deleteAction("echo.xml", ps, caller_->onSuccess(), caller_->onFailure(), 0, nullptr);
+    service()->postAction("echo.xml", ps, caller_->onSuccess(), caller_->onFailure(), 0, nullptr);
+    NSMutableArray* withBlob = params({{"title", "a blob"}});
+    const std::string bytes(1500, '\x01');
+    withBlob->addObject(NSMakeAutoreleased<OFURLRequestParameter>([&](OFURLRequestParameter* p) {
+        return p->initWithName("blob", NSData::dataWithBytes(bytes.data(), bytes.size()), "application/octet-stream");
+    }));
+    service()->postAction("echo.xml", withBlob, caller_->onSuccess(), caller_->onFailure(), 0, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return caller_->ended() == 5; }));
+    EXPECT_EQ(caller_->successes, 5);
+
+    auto log = server_.requestsTo("/echo.xml");
+    ASSERT_EQ(log.size(), 5u);
+    // They may arrive in any order (each has its own connection): put them in the order sent.
+    auto rank = [](const SocialTestServer::LoggedRequest& r) {
+        if (r.method == "POST") return r.hasParam("blob") ? 4 : 3;
+        return r.method == "GET" ? 0 : r.method == "PUT" ? 1 : 2;
+    };
+    std::sort(log.begin(), log.end(), [&](const auto& a, const auto& b) { return rank(a) < rank(b); });
+    const char* methods[] = {"GET", "PUT", "DELETE", "POST", "POST"};
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        const auto& r = log[i];
+        SCOPED_TRACE(methods[i]);
+        EXPECT_EQ(r.method, methods[i]);
+        EXPECT_TRUE(r.verified) << r.refusal;
+        EXPECT_EQ(r.param("info_client_vuzovedev_version"), "9202011");
+        EXPECT_TRUE(r.hasParam("info_client_application_version"));
+        EXPECT_TRUE(r.hasParam("info_client_device_locale"));
+        EXPECT_FALSE(r.param("session_id").empty());
+        EXPECT_EQ(r.param("parental_controls_enabled"), "false");
+        EXPECT_FALSE(r.param("oauth_token").empty());
+        if (i < 4) {
+            // Where the parameters travel, in the order the caller gave them.
+            EXPECT_EQ(r.body.empty(), i < 3);
+            ASSERT_GE(r.parameters.size(), 4u);
+            EXPECT_EQ(r.parameters[0], (std::pair<std::string, std::string>{"name", "Ann & Bob"}));
+            EXPECT_EQ(r.parameters[1].first, "score[value]");
+            EXPECT_EQ(r.parameters[2], (std::pair<std::string, std::string>{"score1", "x y"}));
+            // "score[value]" sorts before "score1" as it stands, after it escaped:
+            // the client signs by the older rule.
+            EXPECT_EQ(r.rule, "unescaped");
+        }
+    }
+    const auto& multipart = log[4];
+    EXPECT_EQ(multipart.header("Content-Type").rfind("multipart/form-data,", 0), 0u)
+        << multipart.header("Content-Type");
+    EXPECT_EQ(multipart.param("blob"), "<1500 bytes>");
+    EXPECT_FALSE(multipart.param("blob_signature").empty());
+    EXPECT_EQ(multipart.rule, "rfc5849");
+}
+
+TEST_F(ProviderTest, StatusRulesShowTheirTexts) {
+    struct Case {
+        const char* what;
+        SocialTestServer::Fault fault;
+        int type;
+        std::vector<std::string> shown;
+    };
+    SocialTestServer::Fault s430, s500, s403, s450, s426, s401type3;
+    s430.status = 430;
+    s500.status = 500;
+    s403.status = 403;
+    s450.status = 450;
+    s426.status = 426;
+    s401type3.status = 401;
+    const Case cases[] = {
+        {"430 shows nothing", s430, 0, {}},
+        {"500 asks to try again", s500, 0, {"Please try your request again in a few moments."}},
+        {"403 shows nothing", s403, 0, {}},
+        {"450 is maintenance", s450, 0, {"maintenance"}},
+        {"426 asks for an upgrade", s426, 0, {"upgrade"}},
+        {"type 3 shows nothing for 500", s500, 3, {}},
+        {"type 3 shows nothing for 401", s401type3, 3, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server_.setFault("/users.xml", c.fault);
+        host_.messages.clear();
+        Ref<Caller> caller = NSCreate<Caller>();
+        get("/users.xml", c.type, caller);
+        ASSERT_TRUE(spinUntil([&] { return caller->ended() == 1; }));
+        EXPECT_EQ(caller->failures, 1);
+        ASSERT_TRUE(caller->failedLoader);
+        EXPECT_EQ(caller->failedLoader->oauthResponse()->urlResponse()->statusCode(), c.fault.status);
+        EXPECT_EQ(host_.shown(), c.shown);
+    }
+}
+
+TEST_F(ProviderTest, WrongConsumerSecretGetsTheServers401AndTheUnknownErrorText) {
+    server_.setConsumerSecret("another-secret");
+    get("/users.xml");
+    ASSERT_TRUE(spinUntil([&] { return caller_->ended() == 1; }));
+    EXPECT_EQ(caller_->failures, 1);
+    auto log = server_.requestsTo("/users.xml");
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_FALSE(log[0].verified);
+    EXPECT_EQ(log[0].status, 401);
+    EXPECT_EQ(log[0].refusal, "signature does not verify");
+    EXPECT_EQ(host_.shown(), std::vector<std::string>{"An unknown error has occurred. Please try again."});
+}
+
+TEST_F(ProviderTest, TransportErrorAfterA404ShowsTheErrorText) {
+    SocialTestServer::Fault drop;
+    drop.status = 404;
+    drop.dropAfterHeaders = true;
+    server_.setFault("/users.xml", drop);
+    host_.hubOpen = true;
+    get("/users.xml");
+    ASSERT_TRUE(spinUntil([&] { return caller_->ended() == 1; }));
+    EXPECT_EQ(caller_->failures, 1);
+    ASSERT_TRUE(caller_->failedLoader && caller_->failedLoader->error());
+    auto shown = host_.shown();
+    ASSERT_EQ(shown.size(), 1u);
+    // "description (code[status])"; a code other than -1009/-1004 gets no offline button.
+    EXPECT_TRUE(std::regex_match(shown[0], std::regex(".+ \\(-?[0-9]+\\[404\\]\\)"))) << shown[0];
+}
+
+TEST_F(ProviderTest, UnreadableRepliesFailAndServerNoticesShow) {
+    SocialTestServer::Fault malformed;
+    malformed.malformedXml = true;
+    server_.setFault("/users.xml", malformed);
+    get("/users.xml");
+    ASSERT_TRUE(spinUntil([&] { return caller_->ended() == 1; }));
+    EXPECT_EQ(caller_->failures, 1);
+    EXPECT_TRUE(host_.shown().empty());
+
+    SocialTestServer::Fault notice;
+    notice.serverNotification = "<i>Weekend</i> bonus";
+    server_.setFault("/users.xml", notice);
+    get("/users.xml");
+    ASSERT_TRUE(spinUntil([&] { return caller_->ended() == 2; }));
+    EXPECT_EQ(caller_->successes, 1);
+    EXPECT_EQ(caller_->last->count(), 2u);
+    EXPECT_EQ(OFNotification::sharedInstance()->shownTexts(), std::vector<std::string>{"<i>Weekend</i> bonus"});
+}
+
+TEST_F(ProviderTest, DroppedRequestsStillFailOnceWithoutAResponse) {
+    // Not approved: nothing is sent, the answer is nil, the failure runs once, later.
+    host_.approved = false;
+    EXPECT_EQ(get("/users.xml"), nullptr);
+    EXPECT_EQ(caller_->failures, 0);
+    spinFor(0.3);
+    EXPECT_EQ(caller_->failures, 1);
+    ASSERT_TRUE(caller_->failedLoader);
+    EXPECT_EQ(caller_->failedLoader->oauthResponse()->urlResponse(), nullptr);
+
+    // Disabled: the same.
+    host_.approved = true;
+    host_.disabled = true;
+    EXPECT_EQ(get("/users.xml"), nullptr);
+    ASSERT_TRUE(spinUntil([&] { return caller_->failures == 2; }));
+    host_.disabled = false;
+
+    // No signed-in player: there is no login flow yet, so the request fails.
+    provider_->destroyLocalCredentials();
+    EXPECT_FALSE(provider_->isAuthenticated());
+    EXPECT_EQ(host_.shown(), std::vector<std::string>{"logged out"});
+    EXPECT_NE(get("/users.xml"), nullptr);
+    ASSERT_TRUE(spinUntil([&] { return caller_->failures == 3; }));
+
+    // A type nobody knows.
+    SocialTestServer::Token token = server_.issueAccessToken("1");
+    provider_->setAccessToken(token.token, token.secret);
+    Ref<Caller> odd = NSCreate<Caller>();
+    get("/users.xml", 7, odd);
+    ASSERT_TRUE(spinUntil([&] { return odd->failures == 1; }));
+    spinFor(0.3);
+    EXPECT_EQ(caller_->failures, 3);
+    EXPECT_EQ(odd->failures, 1);
+    EXPECT_TRUE(server_.requestsTo("/users.xml").empty());
+    EXPECT_EQ(provider_->activeLoaderCount(), 0u);
+}
+
+TEST_F(ProviderTest, TokenStepsGetTokensTheServerIssued) {
+    provider_->destroyLocalCredentials();
+    provider_->retrieveRequestToken();
+    ASSERT_TRUE(spinUntil([&] { return !provider_->getRequestToken().empty(); }));
+    provider_->retrieveAccessToken();
+    ASSERT_TRUE(spinUntil([&] { return provider_->isAuthenticated(); }));
+    EXPECT_EQ(provider_->getAccessToken().rfind("at-", 0), 0u);
+    ASSERT_TRUE(spinUntil([&] { return provider_->activeLoaderCount() == 0; }));
+    auto shown = OFNotification::sharedInstance()->shownTexts();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Starting Authentication"), shown.end());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Finalizing Authentication"), shown.end());
+    get("/users.xml");
+    ASSERT_TRUE(spinUntil([&] { return caller_->ended() == 1; }));
+    EXPECT_EQ(caller_->successes, 1);
+}
+
+TEST_F(ProviderTest, DestroyingTenQueuedRequestsAndCleaningUpAreBounded) {
+    host_.closeGate();
+    get("/users.xml");
+    ASSERT_TRUE(host_.waitForDispatches(1));
+    for (int i = 0; i < 10; ++i) get("/users.xml");
+    EXPECT_EQ(provider_->pendingLoaders().size(), 10u);
+    double start = NSClock::monotonic();
+    provider_->destroyAllPendingRequests();
+    EXPECT_LT(NSClock::monotonic() - start, 1.0);
+    EXPECT_TRUE(provider_->pendingLoaders().empty());
+    host_.openGate();
+    start = NSClock::monotonic();
+    EXPECT_TRUE(provider_->cleanupRequestThread(1.0));
+    EXPECT_LT(NSClock::monotonic() - start, 1.0);
+    spinFor(0.2);
+    EXPECT_EQ(caller_->ended(), 0);
+    // After the thread is gone a new request is dropped like a cancelled one.
+    get("/users.xml");
+    spinFor(0.1);
+    EXPECT_EQ(caller_->ended(), 0);
+}
+
+TEST_F(ProviderTest, CleanupIsBoundedWhenTheThreadIsStuck) {
+    host_.closeGate();
+    get("/users.xml");
+    ASSERT_TRUE(host_.waitForDispatches(1));
+    double start = NSClock::monotonic();
+    EXPECT_FALSE(provider_->cleanupRequestThread(0.3));
+    EXPECT_LT(NSClock::monotonic() - start, 1.0);
+    host_.openGate();  // the thread finishes on its own
+    spinFor(0.2);
+}
+
+// --- the request frame ------------------------------------------------------------------
+
+class ModuleA : public NSObject {
+    NS_CLASS(ModuleA, NSObject)
+};
+NS_IMPLEMENT_CLASS(ModuleA, NSObject)
+
+TEST_F(ProviderTest, ClearingAModuleCancelsBothRunningRequestsAndNeitherReportsBack) {
+    SocialTestServer::Fault slow;
+    slow.delaySeconds = 0.5;
+    server_.setFault("/users.xml", slow);
+    OFRequestHandlesForModule::addHandle(get("/users.xml"), ModuleA::staticClass());
+    OFRequestHandlesForModule::addHandle(get("/users.xml"), ModuleA::staticClass());
+    EXPECT_EQ(OFRequestHandlesForModule::handleCount(ModuleA::staticClass()), 2u);
+    ASSERT_TRUE(spinUntil([&] { return provider_->activeLoaderCount() == 2; }));
+    OFRequestHandlesForModule::cancelAllRequestsForModule(ModuleA::staticClass());
+    EXPECT_FALSE(OFRequestHandlesForModule::registryExists());
+    spinFor(1.5);
+    EXPECT_EQ(caller_->ended(), 0);
+    EXPECT_EQ(provider_->activeLoaderCount(), 0u);
+
+    // The registry comes back with the next registration; a nil handle changes nothing.
+    OFRequestHandlesForModule::addHandle(nullptr, ModuleA::staticClass());
+    EXPECT_FALSE(OFRequestHandlesForModule::registryExists());
+    server_.clearFaults();
+    Ref<OFRequestHandle> handle = get("/users.xml");
+    OFRequestHandlesForModule::addHandle(handle, ModuleA::staticClass());
+    EXPECT_TRUE(OFRequestHandlesForModule::registryExists());
+    ASSERT_TRUE(spinUntil([&] { return caller_->ended() == 1; }));
+    // Completed: the handle forgot its request, and cancelling it changes nothing.
+    EXPECT_EQ(handle->request(), nullptr);
+    EXPECT_EQ(OFRequestHandlesForModule::handleCount(ModuleA::staticClass()), 0u);
+    handle->cancel();
+    EXPECT_EQ(caller_->successes, 1);
+    OFRequestHandlesForModule::cancelAllRequestsForModule(ModuleA::staticClass());
+    EXPECT_FALSE(OFRequestHandlesForModule::registryExists());
+}
+
+// --- the failure path alone ----------------------------------------------------------------
+
+TEST(ActionRequest, TypeThreeNeverRecordsTheStatus) {
+    NSAutoreleasePool pool;
+    // Requests that need no player, so that a 401 shows nothing here.
+    for (int type : {0, 3}) {
+        auto* loader = NSMakeAutoreleased<OFOAuthAPIRequestLoader>([](OFOAuthAPIRequestLoader* l) {
+            return l->initWithURL(NSURL::URLWithString("http://127.0.0.1:1/x.xml"));
+        });
+        auto* response = NSMakeAutoreleased<NSHTTPURLResponse>(
+            [](NSHTTPURLResponse* r) { return r->initWithURL("http://127.0.0.1:1/x.xml", 401, {}); });
+        loader->connectionDidReceiveResponse(nullptr, response);
+        OFActionRequest* request = OFActionRequest::actionRequestWithLoader(loader, type, nullptr, false);
+        request->_onFailure(loader, nullptr);
+        EXPECT_EQ(request->failedNotAuthorized(), type == 0) << type;
+        request->discard();
+    }
+}

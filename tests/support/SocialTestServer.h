@@ -1,0 +1,173 @@
+#pragma once
+// The loopback social-network server: the OAuth-signed XML interface the
+// social client talks to, on 127.0.0.1, for tests and for a person running
+// the game beside it (the program social_test_server).
+//
+// Every request is logged (method, path, parameters in the order sent,
+// headers) and its OAuth 1.0 HMAC-SHA1 signature checked by code of its own:
+// first by RFC 5849's rule (parameters percent-encoded, then sorted), then by
+// the client's older rule (sorted as they stand, then encoded); the log says
+// which rule verified. Parameters come from the query for GET, PUT and DELETE
+// and from the body for POST (form or multipart, whose header may read
+// "multipart/form-data, boundary=..."); each uploaded blob must carry its
+// "<name>_signature". The consumer key and secret are the server's; tokens
+// must be ones it issued; a nonce is accepted once in the server's life and a
+// timestamp only within 300 s of its clock. Each refusal is a 401 whose
+// reason is in the log.
+//
+// Faults can be set per path: a status, a dropped connection (before or
+// after the status line), a delay, a malformed body, a "server_notification"
+// added to the reply. The state (users, tokens, scores, achievements) lives
+// in SQLite: in memory for tests, in a file for the program.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "HTTPTestServer.h"
+
+struct sqlite3;
+
+class SocialTestServer {
+public:
+    struct Options {
+        std::string consumerKey = "test-product-key";
+        std::string consumerSecret = "test-product-secret";
+        // ":memory:" or a file path.
+        std::string databasePath = ":memory:";
+        int port = 0;  // 0: any free port
+    };
+
+    using Params = std::vector<std::pair<std::string, std::string>>;
+
+    struct LoggedRequest {
+        std::string method, path;
+        Params parameters;  // decoded, in the order sent (blobs by name, value "<N bytes>")
+        std::vector<std::pair<std::string, std::string>> headers;
+        std::string body;
+        bool verified = false;
+        std::string rule;     // "rfc5849" or "unescaped" when verified
+        std::string refusal;  // why it was refused, "" when it was not
+        int status = 0;       // the status answered (0 for a dropped connection)
+        std::string param(const std::string& name) const;  // first value, "" when absent
+        bool hasParam(const std::string& name) const;
+        std::string header(const std::string& name) const;
+    };
+
+    struct Reply {
+        int status = 200;
+        std::string body;
+        std::string contentType = "application/xml; charset=utf-8";
+    };
+    // Answers a verified request; `userId` is the owner of its access token ("" without one).
+    using Route = std::function<Reply(const LoggedRequest& request, const std::string& userId)>;
+
+    struct Fault {
+        int status = 0;                  // answered instead of the route's status (its body kept)
+        bool dropConnection = false;     // closed without an answer
+        bool dropAfterHeaders = false;   // status line and headers of `status` (or 200), then closed
+        double delaySeconds = 0;
+        bool malformedXml = false;       // a body that is not well-formed
+        std::string serverNotification;  // a "server_notification" with this text, added to the reply
+        int times = -1;                  // how many requests it applies to (-1: all)
+    };
+
+    struct User {
+        std::string id, name;
+        int gamerScore = 0;
+    };
+    struct Score {
+        std::string userId, leaderboardId;
+        int64_t score = 0;
+        std::string displayText;
+    };
+    struct Achievement {
+        std::string userId, achievementId;
+        double percentComplete = 0;
+    };
+    struct Token {
+        std::string token, secret;
+    };
+
+    SocialTestServer();
+    explicit SocialTestServer(Options options);
+    ~SocialTestServer();
+    SocialTestServer(const SocialTestServer&) = delete;
+    SocialTestServer& operator=(const SocialTestServer&) = delete;
+
+    // "http://127.0.0.1:PORT/": what the client's "server-url" names.
+    std::string url() const;
+    int port() const { return http_->port(); }
+    const Options& options() const { return options_; }
+    // Another secret from now on (the key stays).
+    void setConsumerSecret(const std::string& secret);
+
+    void route(const std::string& method, const std::string& path, Route route);
+    void setFault(const std::string& path, Fault fault);
+    void clearFaults();
+
+    std::vector<LoggedRequest> requestLog() const;
+    std::vector<LoggedRequest> requestsTo(const std::string& path) const;
+    void clearLog();
+    // Waits until `count` requests to the path are logged; false after `seconds`.
+    bool waitForRequests(const std::string& path, std::size_t count, double seconds = 10) const;
+
+    // --- state ------------------------------------------------------------------
+    void addUser(const User& user);
+    std::vector<User> users() const;
+    // An access token of the user, as the bootstrap hands it to the client.
+    Token issueAccessToken(const std::string& userId);
+    std::vector<Token> issuedTokens() const;
+    void addScore(const Score& score);
+    std::vector<Score> scores() const;
+    void setAchievement(const Achievement& achievement);
+    std::vector<Achievement> achievements() const;
+
+    // --- replies ------------------------------------------------------------------
+    static std::string escape(const std::string& text);
+    static std::string element(const std::string& name, const std::string& text);
+    // <root>header? elements...</root>
+    static std::string list(const std::string& root, const std::vector<std::string>& elements,
+                            const std::string& header = "");
+    static std::string paginationHeader(int currentPage, int totalPages, int perPage, int totalEntries,
+                                        int currentOffset = 0);
+    struct Section {
+        std::string name, identifier;
+        std::vector<std::string> elements;
+        std::string header;
+    };
+    static std::string resourceSections(const std::vector<Section>& sections, const std::string& metaData = "");
+    static std::string userXml(const User& user);
+
+    // --- the signature rules, usable alone ----------------------------------------
+    static std::string percentEncode(const std::string& text);
+    static std::string percentDecode(const std::string& text, bool plusIsSpace);
+    static Params parseQuery(const std::string& query, bool plusIsSpace);
+    static std::string hmacSha1Base64(const std::string& text, const std::string& key);
+    static std::string baseString(const std::string& method, const std::string& url, const Params& params,
+                                  bool rfc5849);
+
+private:
+    void serve(const HTTPTestServer::Request& request, HTTPTestServer::Connection& connection);
+    bool verify(LoggedRequest& logged, const std::vector<std::pair<std::string, std::size_t>>& blobs,
+                std::string& userId);
+    void log(const LoggedRequest& logged);
+    void exec(const std::string& sql);
+    std::string tokenSecret(const std::string& token, std::string& kind, std::string& userId);
+    Token storeToken(const std::string& kind, const std::string& userId);
+
+    Options options_;
+    mutable std::mutex lock_;
+    sqlite3* db_ = nullptr;
+    std::set<std::string> nonces_;
+    std::vector<LoggedRequest> log_;
+    std::map<std::pair<std::string, std::string>, Route> routes_;
+    std::map<std::string, Fault> faults_;
+    uint64_t tokenCounter_ = 0;
+    std::unique_ptr<HTTPTestServer> http_;  // stopped (its threads joined) before the rest goes
+};
