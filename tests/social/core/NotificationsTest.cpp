@@ -16,6 +16,7 @@
 #include "NSNotificationCenter+VuzoVedev.h"
 #include "NSString+VuzoVedev.h"
 #include "OFABTesting.h"
+#include "OFProvider.h"
 #include "OFSessionInfo.h"
 #include "OFUser.h"
 #include "VuzoVedev+NSNotification.h"
@@ -132,6 +133,21 @@ TEST(ClientNotifications, ShutdownReleasesAWorkerWaitingOnTheMainThread) {
     while (OFMainThreadPostsWaiting() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     NSRunLoop::mainRunLoop()->runOnce(0.5);
     again.join();
+}
+
+TEST(ClientNotifications, ShutdownDoesNotWaitForeverOnARequestThreadPostingToTheMainThread) {
+    FreshClientHome home;
+    FreshClientHome::start();
+    ASSERT_NE(VuzoVedev::provider(), nullptr);
+    ASSERT_NE(VuzoVedev::provider()->requestThread(), nullptr);
+    VuzoVedev::provider()->requestThread()->perform([] { VuzoVedev::postUnreadIMCountChangedTo(1); });
+    while (OFMainThreadPostsWaiting() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto start = std::chrono::steady_clock::now();
+    VuzoVedev::shutdown();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(OFMainThreadPostsWaiting(), 0);
+    EXPECT_EQ(VuzoVedev::provider(), nullptr);
+    NSRunLoop::mainRunLoop()->runOnce(0);
 }
 
 TEST(ClientSessionInfo, OneRandomIdAndStartDatePerProcess) {

@@ -41,6 +41,7 @@
 #include "OFPoller.h"
 #include "OFPresenceService.h"
 #include "OFProfileService.h"
+#include "OFProvider.h"
 #include "OFPushNotificationService.h"
 #include "OFReachability.h"
 #include "OFSession.h"
@@ -60,13 +61,6 @@
 #include "UIKit/UIScreen.h"
 #include "UIKit/UIWindow.h"
 
-#if __has_include("OFProvider.h")
-#include "OFProvider.h"
-#define OF_CLIENT_HAS_PROVIDER 1
-#else
-// Until the provider is built the client has none.
-class OFProvider : public NSObject {};
-#endif
 
 NS_IMPLEMENT_CLASS(VuzoVedev, NSObject,
     cls.method("applicationWillResignActive:",
@@ -321,9 +315,7 @@ void VuzoVedev::runStartup(const std::string& productKeyGiven, const std::string
     self->mPresentationWindow = NSCast<UIWindow>(setting(settings, "VuzoVedevSettingPresentationWindow"));
 
     step(21, "provider");
-#ifdef OF_CLIENT_HAS_PROVIDER
     self->mProvider = OFProvider::providerWithProductKey(productKey, secret);
-#endif
 
     step(22, "poller");
     self->mPoller = Ref<OFPoller>::adopt(NSMake<OFPoller>(
@@ -393,12 +385,12 @@ void VuzoVedev::shutdown() {
 
     setMProductKey("");
 
-#ifdef OF_CLIENT_HAS_PROVIDER
     if (self->mProvider) {
         self->mProvider->destroyAllPendingRequests();
-        self->mProvider->cleanupRequestThread();
+        // Bounded: a request thread that does not end in time is left to finish alone.
+        if (!self->mProvider->cleanupRequestThread())
+            OFLog(kOFLogRankDiagnostic, "VuzoVedev: the request thread did not end in time");
     }
-#endif
 
     if (self->mIsUsingGameCenter) releaseGameCenter();
 
