@@ -29,6 +29,8 @@ class SocialWrapperTest : public testing::Test {
 protected:
     void SetUp() override {
         OFClientCallRecord::clear();
+        // The engine may have started the client already; a second start would be ignored.
+        VuzoVedev::shutdown();
         wrapper = NSMakeAutoreleased<GameEngineVuzovedev>([](GameEngineVuzovedev* v) { return v->init(); });
     }
     void TearDown() override {
