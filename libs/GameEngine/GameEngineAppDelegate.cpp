@@ -15,6 +15,7 @@
 #include "Platforms/EAGLView.h"
 #include "UIKit/UIDevice.h"
 #include "UIKit/UIScreen.h"
+#include "VuzoVedev.h"
 #include "ccContentScale.h"
 
 NS_IMPLEMENT_CLASS(GameEngineAppDelegate, NSObject)
@@ -111,6 +112,8 @@ void GameEngineAppDelegate::applicationWillEnterForeground(UIApplication*) {
 void GameEngineAppDelegate::applicationWillTerminate(UIApplication* application) {
     if (!launched_) return;
     GameEngineStorage::Instance()->save();
+    // The social client writes its user options and stops its threads.
+    VuzoVedev::shutdown();
     // Entering the background removed the mark already: removing it again
     // would log a failure at every ordinary quit.
     if (!application || application->applicationState() != UIApplicationStateBackground)

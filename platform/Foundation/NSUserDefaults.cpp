@@ -64,9 +64,21 @@ bool NSUserDefaults::initWithFile(const std::string& path) {
     return true;
 }
 
+NSDictionary* NSUserDefaults::domainFor(const std::string& key) const {
+    if (values_->containsKey(key) || !registered_) return values_;
+    return registered_;
+}
+
+void NSUserDefaults::registerDefaults(NSDictionary* defaults) {
+    if (!defaults) return;
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (!registered_) registered_ = NSMutableDictionary::dictionary();
+    for (const std::string& key : defaults->allKeys()) registered_->setObject(defaults->objectForKey(key), key);
+}
+
 NSObject* NSUserDefaults::objectForKey(const std::string& key) const {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    return values_->objectForKey(key);
+    return domainFor(key)->objectForKey(key);
 }
 
 void NSUserDefaults::setObject(NSObject* value, const std::string& key) {
@@ -96,32 +108,32 @@ void NSUserDefaults::removeObjectForKey(const std::string& key) {
 
 std::string NSUserDefaults::stringForKey(const std::string& key) const {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    return values_->stringForKey(key);
+    return domainFor(key)->stringForKey(key);
 }
 NSDictionary* NSUserDefaults::dictionaryForKey(const std::string& key) const {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    return values_->dictionaryForKey(key);
+    return domainFor(key)->dictionaryForKey(key);
 }
 NSArray* NSUserDefaults::arrayForKey(const std::string& key) const {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    return values_->arrayForKey(key);
+    return domainFor(key)->arrayForKey(key);
 }
 bool NSUserDefaults::boolForKey(const std::string& key) const {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    return values_->boolForKey(key);
+    return domainFor(key)->boolForKey(key);
 }
 long NSUserDefaults::integerForKey(const std::string& key) const {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    auto* n = values_->numberForKey(key);
-    return n ? static_cast<long>(n->longLongValue()) : values_->intForKey(key);
+    auto* n = domainFor(key)->numberForKey(key);
+    return n ? static_cast<long>(n->longLongValue()) : domainFor(key)->intForKey(key);
 }
 float NSUserDefaults::floatForKey(const std::string& key) const {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    return values_->floatForKey(key);
+    return domainFor(key)->floatForKey(key);
 }
 double NSUserDefaults::doubleForKey(const std::string& key) const {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    return values_->doubleForKey(key);
+    return domainFor(key)->doubleForKey(key);
 }
 void NSUserDefaults::setBool(bool v, const std::string& key) { setObject(NSNumber::numberWithBool(v), key); }
 void NSUserDefaults::setInteger(long v, const std::string& key) { setObject(NSNumber::numberWithLongLong(v), key); }

@@ -25,6 +25,11 @@ class NSUserDefaults : public NSObject {
 
     bool initWithFile(const std::string& path);
 
+    // Values answered for keys that were never set (or were removed); kept
+    // in memory only, never written to the file. Later registrations of a
+    // key replace earlier ones.
+    void registerDefaults(NSDictionary* defaults);
+
     // nullptr when missing. The objects are copies held by the defaults.
     NSObject* objectForKey(const std::string& key) const;
     // A value that is not a property-list object raises "NSInvalidArgumentException";
@@ -51,6 +56,9 @@ class NSUserDefaults : public NSObject {
 private:
     mutable std::recursive_mutex lock_;
     std::string path_;
+    NSDictionary* domainFor(const std::string& key) const;
+
     Ref<NSMutableDictionary> values_;
+    Ref<NSMutableDictionary> registered_;
     bool dirty_ = false;
 };

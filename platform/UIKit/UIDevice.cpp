@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <mutex>
+#include <random>
 
+#include "Foundation/NSFileIO.h"
+#include "Foundation/NSPathUtilities.h"
 #include "GL/GLDisplay.h"
 
 NS_IMPLEMENT_CLASS(UIDevice, NSObject,
@@ -93,4 +96,38 @@ std::vector<std::string> UIDevice::profileNames() {
     std::vector<std::string> names;
     for (const auto& p : profiles()) names.push_back(p.name);
     return names;
+}
+
+namespace {
+std::mutex g_identifierLock;
+std::string g_identifierOverride;
+
+bool isIdentifier(const std::string& s) {
+    return s.size() == 40 && std::all_of(s.begin(), s.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
+}  // namespace
+
+std::string UIDevice::uniqueIdentifier() const {
+    std::lock_guard<std::mutex> hold(g_identifierLock);
+    if (!g_identifierOverride.empty()) return g_identifierOverride;
+    const std::string path = NSLibraryDirectory() + "/device-identifier";
+    std::string stored;
+    if (NSReadWholeFile(path, stored, 4096)) {
+        while (!stored.empty() && (stored.back() == '\n' || stored.back() == '\r')) stored.pop_back();
+        if (isIdentifier(stored)) return stored;
+    }
+    std::random_device rd;
+    static const char digits[] = "0123456789abcdef";
+    std::string made;
+    for (int i = 0; i < 40; ++i) made += digits[rd() & 15];
+    const std::string line = made + "\n";
+    NSWriteFileAtomically(path, line.data(), line.size());
+    return made;
+}
+
+void UIDevice::setUniqueIdentifierOverride(const std::string& identifier) {
+    std::lock_guard<std::mutex> hold(g_identifierLock);
+    g_identifierOverride = identifier;
 }

@@ -49,4 +49,11 @@ class UIDevice : public NSObject {
     std::string name() const { return profile().model; }
     bool isMultitaskingSupported() const { return profile().multitaskingSupported; }
     std::string machine() const { return profile().machine; }
+
+    // The device's own identifier: 40 lowercase hexadecimal digits, made once
+    // per home folder and kept in "Library/device-identifier", so it is the
+    // same at every launch. Tests may set one (an empty text returns to the
+    // stored one).
+    std::string uniqueIdentifier() const;
+    static void setUniqueIdentifierOverride(const std::string& identifier);
 };

@@ -29,11 +29,14 @@ class SocialWrapperTest : public testing::Test {
 protected:
     void SetUp() override {
         OFClientCallRecord::clear();
+        // The engine may have started the client already; a second start would be ignored.
+        VuzoVedev::shutdown();
         wrapper = NSMakeAutoreleased<GameEngineVuzovedev>([](GameEngineVuzovedev* v) { return v->init(); });
     }
     void TearDown() override {
         GameEngineStorage::Instance()->setPreferredOnlineService(0);
-        VuzoVedev::setUserApprovedRivor(false);
+        VuzoVedev::_resetHasUserSetRivorAccess();
+        VuzoVedev::shutdown();
         OFClientCallRecord::clear();
     }
     NSAutoreleasePool pool;
@@ -43,11 +46,9 @@ protected:
 }  // namespace
 
 TEST_F(SocialWrapperTest, StartsTheClientWithTheGamesSettings) {
-    const Calls calls = recorded();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].first, "initializeWithProductKey:andSecret:andDisplayName:andSettings:andDelegates:");
-    EXPECT_EQ(calls[0].second[2], "Bird Game");
+    EXPECT_TRUE(recorded().empty()) << "the real client starts; nothing is recorded";
     EXPECT_TRUE(VuzoVedev::isInitialized());
+    EXPECT_EQ(VuzoVedev::applicationDisplayName(), "Bird Game");
     EXPECT_EQ(VuzoVedev::getDashboardOrientation(), 3);
     EXPECT_EQ(OFLogging::loggingLevel(), 0) << "development mode 0";
     ASSERT_NE(VuzoVedev::delegates(), nullptr);
@@ -125,7 +126,7 @@ TEST_F(SocialWrapperTest, OnlyNotificationsOfCategorySixShowAndApprovalAsksOnce)
     EXPECT_FALSE(wrapper->approveIfNotApproved());
     EXPECT_EQ(recorded(), (Calls{{"presentUserRivorApprovalModalInvocation:deniedInvocation:",
                                   {"invocation", "invocation"}}}));
-    VuzoVedev::setUserApprovedRivor(true);
+    VuzoVedev::setUserApprovedRivor();
     EXPECT_TRUE(wrapper->approveIfNotApproved());
     EXPECT_TRUE(recorded().empty());
 }

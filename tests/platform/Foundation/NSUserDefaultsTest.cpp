@@ -60,3 +60,23 @@ TEST(NSUserDefaults, RefusesValuesThatAreNotPropertyLists) {
     auto plain = Ref<NSObject>::adopt(new NSObject());
     EXPECT_THROW(NSUserDefaults::standardUserDefaults()->setObject(plain, "x"), NSException);
 }
+
+TEST(NSUserDefaults, RegisteredDefaultsAnswerUntilAValueIsSetAndAreNeverWritten) {
+    HomeFolder home;
+    NSUserDefaults* d = NSUserDefaults::standardUserDefaults();
+    d->registerDefaults(NSDictionary::dictionaryWithEntries(
+        {{"poll", NSString::stringWithString("30")}, {"flag", NSNumber::numberWithBool(true)}}));
+    EXPECT_EQ(d->integerForKey("poll"), 30);
+    EXPECT_TRUE(d->boolForKey("flag"));
+    d->setInteger(45, "poll");
+    EXPECT_EQ(d->integerForKey("poll"), 45);
+    d->removeObjectForKey("poll");
+    EXPECT_EQ(d->stringForKey("poll"), "30") << "removing a value uncovers the registered one";
+    d->setBool(false, "flag");
+    ASSERT_TRUE(d->synchronize());
+    NSUserDefaults::resetStandardUserDefaults();
+    d = NSUserDefaults::standardUserDefaults();
+    EXPECT_EQ(d->objectForKey("poll"), nullptr) << "registered values stay in memory";
+    ASSERT_NE(d->objectForKey("flag"), nullptr);
+    EXPECT_FALSE(d->boolForKey("flag"));
+}

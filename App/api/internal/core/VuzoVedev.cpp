@@ -1,34 +1,549 @@
+// Start-up and shutdown of the client, its offline database handles and the
+// application's life cycle.
 #include "VuzoVedev.h"
-
-#include <algorithm>
-#include <mutex>
 
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSDictionary.h"
+#include "Foundation/NSMutableSet.h"
+#include "Foundation/NSNotificationCenter.h"
 #include "Foundation/NSNumber.h"
-#include "OFClientCallRecord.h"
+#include "Foundation/NSString.h"
+#include "Foundation/NSUserDefaults.h"
+#include "Foundation/NSValueConversions.h"
+#include "NSNotificationCenter+VuzoVedev.h"
+#include "OFABTesting.h"
+#include "OFAchievementService.h"
+#include "OFAnnouncementService.h"
+#include "OFApplicationDescriptionService.h"
+#include "OFBootstrapService.h"
+#include "OFChallengeDefinitionService.h"
+#include "OFChallengeService.h"
+#include "OFChatMessageService.h"
+#include "OFChatRoomDefinitionService.h"
+#include "OFChatRoomInstanceService.h"
+#include "OFClientApplicationService.h"
+#include "OFCloudStorageService.h"
+#include "OFCompressableData.h"
+#include "OFControllerLoaderObjC.h"
+#include "OFConversationService.h"
 #include "OFDelegatesContainer.h"
+#include "OFEventLog.h"
+#include "OFForumService.h"
+#include "OFFriendsService.h"
+#include "OFGameDiscoveryService.h"
+#include "OFHighScoreService.h"
 #include "OFImageCache.h"
-#include "OFInvocation.h"
+#include "OFInviteService.h"
+#include "OFLeaderboardService.h"
+#include "OFLocation.h"
 #include "OFLogging.h"
+#include "OFOfflineService.h"
+#include "OFPoller.h"
+#include "OFPresenceService.h"
+#include "OFProfileService.h"
+#include "OFProvider.h"
+#include "OFPushNotificationService.h"
 #include "OFReachability.h"
+#include "OFSession.h"
+#include "OFSessionInfo.h"
 #include "OFSettings.h"
+#include "OFSocialNotificationService.h"
+#include "OFSubscriptionService.h"
+#include "OFTickerService.h"
+#include "OFTimeStampService.h"
+#include "OFUser.h"
+#include "OFUserService.h"
+#include "OFUserSettingService.h"
+#include "OFUsersCredentialService.h"
+#include "OFVersionUtilities.h"
+#include "OFWebViewManifestService.h"
+#include "UIKit/UIApplication.h"
 #include "UIKit/UIScreen.h"
+#include "UIKit/UIWindow.h"
 
-NS_IMPLEMENT_CLASS(VuzoVedev, NSObject)
+
+NS_IMPLEMENT_CLASS(VuzoVedev, NSObject,
+    cls.method("applicationWillResignActive:",
+               static_cast<void (VuzoVedev::*)(NSNotification*)>(&VuzoVedev::applicationWillResignActive));
+    cls.method("applicationDidBecomeActive:",
+               static_cast<void (VuzoVedev::*)(NSNotification*)>(&VuzoVedev::applicationDidBecomeActive));
+    cls.method("applicationDidEnterBackground:",
+               static_cast<void (VuzoVedev::*)(NSNotification*)>(&VuzoVedev::applicationDidEnterBackground));
+    cls.method("applicationWillEnterForeground:",
+               static_cast<void (VuzoVedev::*)(NSNotification*)>(&VuzoVedev::applicationWillEnterForeground));
+)
 
 namespace {
-std::vector<OFAddOn*>& addOns() {
-    static std::vector<OFAddOn*> list;
-    return list;
+VuzoVedev* g_instance = nullptr;
+// The dashboard's orientation is asked for before and after the client runs.
+int g_dashboardOrientation = 1;
+
+// Each service's life, in the start-up's order.
+struct ServiceLife {
+    const char* name;
+    void (*initialize)();
+    void (*shutdown)();
+};
+
+#define OF_SERVICE_LIFE(Name) {#Name, &Name::initializeService, &Name::shutdownService}
+const ServiceLife kStartupServices[] = {
+    OF_SERVICE_LIFE(OFOfflineService),
+    OF_SERVICE_LIFE(OFBootstrapService),
+    OF_SERVICE_LIFE(OFUserSettingService),
+    OF_SERVICE_LIFE(OFHighScoreService),
+    OF_SERVICE_LIFE(OFSocialNotificationService),
+    OF_SERVICE_LIFE(OFPushNotificationService),
+    OF_SERVICE_LIFE(OFLeaderboardService),
+    OF_SERVICE_LIFE(OFApplicationDescriptionService),
+    OF_SERVICE_LIFE(OFChatRoomDefinitionService),
+    OF_SERVICE_LIFE(OFChatRoomInstanceService),
+    OF_SERVICE_LIFE(OFChatMessageService),
+    OF_SERVICE_LIFE(OFProfileService),
+    OF_SERVICE_LIFE(OFClientApplicationService),
+    OF_SERVICE_LIFE(OFUserService),
+    OF_SERVICE_LIFE(OFAchievementService),
+    OF_SERVICE_LIFE(OFChallengeService),
+    OF_SERVICE_LIFE(OFChallengeDefinitionService),
+    OF_SERVICE_LIFE(OFUsersCredentialService),
+    OF_SERVICE_LIFE(OFFriendsService),
+    OF_SERVICE_LIFE(OFForumService),
+    OF_SERVICE_LIFE(OFAnnouncementService),
+    OF_SERVICE_LIFE(OFGameDiscoveryService),
+    OF_SERVICE_LIFE(OFSubscriptionService),
+    OF_SERVICE_LIFE(OFConversationService),
+    OF_SERVICE_LIFE(OFTickerService),
+    OF_SERVICE_LIFE(OFCloudStorageService),
+    OF_SERVICE_LIFE(OFPresenceService),
+    OF_SERVICE_LIFE(OFInviteService),
+    OF_SERVICE_LIFE(OFWebViewManifestService),
+    OF_SERVICE_LIFE(OFTimeStampService),
+};
+// Shutdown's order is its own, not the reverse of the start-up's.
+const ServiceLife kShutdownServices[] = {
+    OF_SERVICE_LIFE(OFGameDiscoveryService),
+    OF_SERVICE_LIFE(OFConversationService),
+    OF_SERVICE_LIFE(OFSubscriptionService),
+    OF_SERVICE_LIFE(OFAnnouncementService),
+    OF_SERVICE_LIFE(OFForumService),
+    OF_SERVICE_LIFE(OFFriendsService),
+    OF_SERVICE_LIFE(OFUsersCredentialService),
+    OF_SERVICE_LIFE(OFChallengeDefinitionService),
+    OF_SERVICE_LIFE(OFChallengeService),
+    OF_SERVICE_LIFE(OFAchievementService),
+    OF_SERVICE_LIFE(OFUserService),
+    OF_SERVICE_LIFE(OFClientApplicationService),
+    OF_SERVICE_LIFE(OFProfileService),
+    OF_SERVICE_LIFE(OFChatMessageService),
+    OF_SERVICE_LIFE(OFChatRoomInstanceService),
+    OF_SERVICE_LIFE(OFChatRoomDefinitionService),
+    OF_SERVICE_LIFE(OFApplicationDescriptionService),
+    OF_SERVICE_LIFE(OFLeaderboardService),
+    OF_SERVICE_LIFE(OFHighScoreService),
+    OF_SERVICE_LIFE(OFPushNotificationService),
+    OF_SERVICE_LIFE(OFSocialNotificationService),
+    OF_SERVICE_LIFE(OFUserSettingService),
+    OF_SERVICE_LIFE(OFTickerService),
+    OF_SERVICE_LIFE(OFCloudStorageService),
+    OF_SERVICE_LIFE(OFBootstrapService),
+    OF_SERVICE_LIFE(OFOfflineService),
+    OF_SERVICE_LIFE(OFInviteService),
+    OF_SERVICE_LIFE(OFWebViewManifestService),
+    OF_SERVICE_LIFE(OFTimeStampService),
+    OF_SERVICE_LIFE(OFPresenceService),
+};
+#undef OF_SERVICE_LIFE
+
+// One line per start-up step, for whoever reads the log at level 100.
+void step(int number, const char* what) { OFLog(kOFLogRankDiagnostic, "VuzoVedev start-up %d: %s", number, what); }
+
+// Settings values: a number, or text that reads as one ("YES", "1", ...).
+NSObject* setting(NSDictionary* settings, const char* key) { return settings ? settings->objectForKey(key) : nullptr; }
+
+bool isNumberOrText(NSObject* value) { return NSCast<NSNumber>(value) || NSCast<NSString>(value); }
+
+bool boolSetting(NSDictionary* settings, const char* key, bool fallback = false) {
+    NSObject* value = setting(settings, key);
+    return isNumberOrText(value) ? NSBoolValue(value) : fallback;
 }
-int gDashboardOrientation = 1;
-bool gInitialized = false;
-bool gApproved = false;
-Ref<OFDelegatesContainer> gDelegates;
+
+bool intSetting(NSDictionary* settings, const char* key, int* out) {
+    NSObject* value = setting(settings, key);
+    if (!isNumberOrText(value)) return false;
+    *out = NSIntValue(value);
+    return true;
+}
+
+std::string stringSetting(NSDictionary* settings, const char* key) {
+    auto* s = NSCast<NSString>(setting(settings, key));
+    return s ? s->string() : std::string();
+}
+
+void logDeprecated(const char* name) {
+    OFLog(kOFLogRankDeveloperWarning,
+          "+[VuzoVedev %s] is deprecated.  It is no longer necessary to call this method.", name);
+}
+
+void removeLifeCycleObservers(VuzoVedev* instance) {
+    NSNotificationCenter::defaultCenter()->removeObserver(instance);
+}
 }  // namespace
 
-OFSession* VuzoVedev::session() { return nullptr; }
+// --- start-up ------------------------------------------------------------------
+
+void VuzoVedev::initializeWithProductKey(const std::string& productKey, const std::string& secret,
+                                         const std::string& displayName, NSDictionary* settings,
+                                         OFDelegatesContainer* delegates) {
+    if (g_instance) return;
+    OFMainThreadPostsEndShutdown();
+    runStartup(productKey, secret, displayName, settings, delegates);
+}
+
+void VuzoVedev::runStartup(const std::string& productKeyGiven, const std::string& secretGiven,
+                           const std::string& displayName, NSDictionary* settings, OFDelegatesContainer* delegates) {
+    int mode = 0;
+    if (!intSetting(settings, "VuzoVedevSettingDevelopmentMode", &mode)) {
+        OFLogging::setShowDeveloperWarnings(true);
+        OFLogging::setLoggingLevel(0);
+        OFLogging::developerWarningWithMessage(
+            "You must specify a value for \"VuzoVedevSettingDevelopmentMode\" in your settings passed to "
+            "[VuzoVedev initializeWithProductKey].");
+        OFLogging::setShowDeveloperWarnings(false);
+    } else {
+        OFLogging::setLoggingLevel(mode == 1 ? kOFLogRankDeveloperWarning : mode == 2 ? kOFLogRankDiagnostic : 0);
+        OFLogging::setShowDeveloperWarnings(mode == 1 || mode == 2);
+    }
+    step(1, "logging");
+
+    step(2, "add-ons before start-up");
+    preInitializeAddOns(settings);
+
+    step(3, "the instance");
+    createSharedInstance();
+    VuzoVedev* self = g_instance;
+
+    step(4, "image cache");
+    if (!OFImageCache::sharedInstance()) OFImageCache::initializeCache();
+
+    step(5, "controller loader names");
+    OFControllerLoaderObjC::setAssetFileSuffix("Of");
+    OFControllerLoaderObjC::setClassNamePrefix("OF");
+
+    step(6, "user options and settings");
+    initializeUserOptions();
+    initializeSettings();
+
+    step(7, "settings file");
+    const bool useInternalSettingsFile = boolSetting(settings, "VuzoVedevSettingUseInternalSettingsFile");
+    self->mUseSandboxPushNotificationServer_ = boolSetting(settings, "VuzoVedevSettingUseSandboxPushNotificationServer");
+    if (useInternalSettingsFile) OFSettings::instance()->loadSettingsFile();
+
+    step(8, "product key");
+    std::string productKey = productKeyGiven;
+    std::string secret = secretGiven;
+    OFSettings* appSettings = OFSettings::instance();
+    if (appSettings->hasSetting("debug-override-key")) productKey = appSettings->getSetting("debug-override-key");
+    if (appSettings->hasSetting("debug-override-secret")) secret = appSettings->getSetting("debug-override-secret");
+    setMProductKey(productKey);
+
+    step(9, "session record");
+    OFSessionInfo::sharedInstance();
+
+    step(10, "session");
+    self->mSession = Ref<OFSession>::adopt(
+        NSMake<OFSession>([&](OFSession* s) { return s->initWithProductKey(productKey, secret); }));
+    self->mSession->addPriorityObserver(self);
+    self->mSession->establishDeviceSession();
+
+    step(11, "services");
+    for (const ServiceLife& service : kStartupServices) {
+        OFLog(kOFLogRankDiagnostic, "VuzoVedev: initializeService %s", service.name);
+        service.initialize();
+    }
+
+    step(12, "instance state");
+    self->mBootstrapSuccessInvocations = NSMutableSet::set();
+    self->mBootstrapFailureInvocations = NSMutableSet::set();
+    self->mCachedLocalUser = nullptr;
+    self->mDelegatesContainer = delegates ? delegates
+                                          : OFDelegatesContainer::containerWithVuzoVedevDelegate(nullptr, nullptr, nullptr);
+    self->mDisplayName = displayName;
+    self->mIsDashboardDismissing = false;
+
+    step(13, "notification and content settings");
+    self->mPushNotificationsEnabled =
+        OFIsSystemVersion3OrLater() && boolSetting(settings, "EnablePushNotifications");
+    int position = 0;
+    if (intSetting(settings, "VuzoVedevSettingNotificationPosition", &position)) self->mNotificationPosition = position;
+    else self->mNotificationPosition = 0;
+    self->mDeveloperDisabledUGC = boolSetting(settings, "VuzoVedevSettingDisableUserGeneratedContent");
+    self->mDeveloperDisabledLocationServices = boolSetting(settings, "VuzoVedevSettingDisableLocationServices");
+    self->mAllowErrorScreens = true;
+    self->mRequireOnlineStatus = boolSetting(settings, "VuzoVedevSettingRequireOnlineStatus");
+
+    step(14, "cloud storage compression and Game Center");
+    const bool disableCompression = boolSetting(settings, "VuzoVedevSettingDisableCloudStorageCompression");
+    if (disableCompression) OFCloudStorageService::disableCompression();
+    OFCompressableData::setDisableCompression(disableCompression);
+    const bool verboseCompression = boolSetting(settings, "VuzoVedevSettingOutputCloudStorageCompressionRatio");
+    if (verboseCompression) OFCloudStorageService::enableVeboseCompression();
+    OFCompressableData::setVerbose(verboseCompression);
+    if (boolSetting(settings, "VuzoVedevSettingCloudStorageHeaderlessCompression"))
+        OFCloudStorageService::useLegacyHeaderlessCompression();
+    self->mIsUsingGameCenter = false;
+    if (OFIsSystemVersion4_1OrLater())
+        self->mIsUsingGameCenter = boolSetting(settings, "VuzoVedevSettingGameCenterEnabled");
+
+    step(15, "dashboard orientation");
+    int orientation = 1;
+    intSetting(settings, "DashboardOrientation", &orientation);
+    setDashboardOrientation(orientation);
+
+    step(16, "short display name");
+    auto* shortName = NSCast<NSString>(setting(settings, "ShortDisplayName"));
+    self->mShortDisplayName = shortName ? shortName->string() : displayName;
+
+    step(17, "reachability");
+    if (!OFReachability::instance()) OFReachability::initializeReachability();
+
+    step(18, "web UI manifest");
+    OFWebViewManifestService::updateToManifest();
+
+    step(19, "user statistics");
+    intiailizeUserStats();
+
+    step(20, "presentation window");
+    self->mPresentationWindow = NSCast<UIWindow>(setting(settings, "VuzoVedevSettingPresentationWindow"));
+
+    step(21, "provider");
+    self->mProvider = OFProvider::providerWithProductKey(productKey, secret);
+
+    step(22, "poller");
+    self->mPoller = Ref<OFPoller>::adopt(NSMake<OFPoller>(
+        [&](OFPoller* p) { return p->initWithProvider(self->mProvider.get(), "users/@me/activities.xml"); }));
+    NSSend(OFHighScoreService::sharedInstance(), &OFService::registerPolledResources, self->mPoller.get());
+    NSSend(OFChatMessageService::sharedInstance(), &OFService::registerPolledResources, self->mPoller.get());
+
+    step(23, "counts");
+    setUnviewedChallengesCount(0);
+    setPendingFriendsCount(0);
+
+    step(24, "controller loader overrides");
+    OFControllerLoaderObjC::setOverrideAssetFileSuffix(stringSetting(settings, "VuzoVedevSettingOverrideSuffixString"));
+    OFControllerLoaderObjC::setOverrideClassNamePrefix(
+        stringSetting(settings, "VuzoVedevSettingOverrideClassNamePrefixString"));
+
+    step(25, "start-up user");
+    std::string userId = stringSetting(settings, "VuzoVedevSettingInitialUserId");
+    if (userId.empty()) userId = lastLoggedInUserId();
+
+    step(26, "location");
+    if (doneWithGetTheMost()) startLocationManagerIfAllowed();
+
+    step(27, "add-ons");
+    initializeAddOns(settings);
+
+    step(28, "dashboard rotation");
+    self->mSnapDashboardRotation = boolSetting(settings, "VuzoVedevSettingSnapDashboardRotation");
+
+    step(29, "start-up bootstrap");
+    const bool promptRefused = !boolSetting(settings, "VuzoVedevSettingPromptUserForLogin", true);
+    if (!(promptRefused && !hasUserSetRivorAccess())) {
+        setMForceUserCheckOnBootstrap(true);
+        doBootstrapAsUserId(userId, nullptr, nullptr);
+    }
+
+    step(30, "version");
+    NSLog("Using VuzoVedev version %d (%s). %s", versionNumber(), releaseVersionString(),
+          OFSettings::instance()->getSetting("server-url"));
+
+    step(31, "observers");
+    OFReachability::addObserver(self);
+    NSNotificationCenter* center = NSNotificationCenter::defaultCenter();
+    center->addObserver(self, sel("applicationWillResignActive:"), UIApplicationWillResignActiveNotification, nullptr);
+    center->addObserver(self, sel("applicationDidBecomeActive:"), UIApplicationDidBecomeActiveNotification, nullptr);
+    if (OFIsSystemVersion4OrLater()) {
+        center->addObserver(self, sel("applicationDidEnterBackground:"), UIApplicationDidEnterBackgroundNotification,
+                            nullptr);
+        center->addObserver(self, sel("applicationWillEnterForeground:"), UIApplicationWillEnterForegroundNotification,
+                            nullptr);
+    }
+
+    step(32, "launch event");
+    OFEventLog::clientLog()->logEventWithActionKey("game_launch", "client_sdk", nullptr);
+}
+
+// --- shutdown ---------------------------------------------------------------------
+
+void VuzoVedev::shutdown() {
+    VuzoVedev* self = g_instance;
+    if (!self) return;
+    // A worker waiting for the main thread must not hold up the joins below.
+    OFMainThreadPostsBeginShutdown();
+
+    removeLifeCycleObservers(self);
+    OFReachability::removeObserver(self);
+
+    setMProductKey("");
+
+    if (self->mProvider) {
+        self->mProvider->destroyAllPendingRequests();
+        // Bounded: a request thread that does not end in time is left to finish alone.
+        if (!self->mProvider->cleanupRequestThread())
+            OFLog(kOFLogRankDiagnostic, "VuzoVedev: the request thread did not end in time");
+    }
+
+    if (self->mIsUsingGameCenter) releaseGameCenter();
+
+    removeLifeCycleObservers(self);
+
+    shutdownAddOns();
+    shutdownUserStats();
+
+    for (const ServiceLife& service : kShutdownServices) {
+        OFLog(kOFLogRankDiagnostic, "VuzoVedev: shutdownService %s", service.name);
+        service.shutdown();
+    }
+
+    OFImageCache::shutdownCache();
+
+    destroySharedInstance();
+    OFMainThreadPostsEndShutdown();
+}
+
+VuzoVedev* VuzoVedev::sharedInstance() { return g_instance; }
+
+void VuzoVedev::createSharedInstance() {
+    NSAssert(g_instance == nullptr, "Attempting to initialize VuzoVedev a second time. This is not allowed.");
+    g_instance = new VuzoVedev();
+}
+
+void VuzoVedev::destroySharedInstance() {
+    NSAssert(g_instance != nullptr, "Attempting to shutdown VuzoVedev when it has not been initialized. This is not allowed.");
+    VuzoVedev* instance = g_instance;
+    g_instance = nullptr;
+    instance->release();
+    g_dashboardOrientation = 1;
+    OFReachability::shutdownReachability();
+    OFSettings::deleteInstance();
+}
+
+VuzoVedev::~VuzoVedev() {
+    // In the order the client lets go of them.
+    mCachedLocalUser = nullptr;
+    mDisplayName.clear();
+    mShortDisplayName.clear();
+    mProvider = nullptr;
+    mPoller = nullptr;
+    mDelegatesContainer = nullptr;
+    mPresentationWindow = nullptr;
+    mLocation = nullptr;
+    mBootstrapSuccessInvocations = nullptr;
+    mBootstrapFailureInvocations = nullptr;
+    if (mSession) mSession->removePriorityObserver(this);
+    mSession = nullptr;
+    // The offline service closes them when it goes; a handle still open here
+    // would outlive the client.
+    if (mOfflineDatabaseHandle) sqlite3_close(mOfflineDatabaseHandle);
+    if (mBootstrapOfflineDatabaseHandle) sqlite3_close(mBootstrapOfflineDatabaseHandle);
+}
+
+OFProvider* VuzoVedev::provider() { return g_instance ? g_instance->mProvider.get() : nullptr; }
+OFSession* VuzoVedev::session() { return g_instance ? g_instance->mSession.get() : nullptr; }
+OFDelegatesContainer* VuzoVedev::delegates() { return g_instance ? g_instance->mDelegatesContainer.get() : nullptr; }
+
+// --- offline database ------------------------------------------------------------------
+
+std::string VuzoVedev::offlineDatabaseFileName() {
+    const std::string id = clientApplicationId();
+    return id.empty() || id == "0" ? std::string("rivor_offline") : "rivor_offline_" + id;
+}
+
+sqlite3* VuzoVedev::getOfflineDatabaseHandle() { return g_instance ? g_instance->mOfflineDatabaseHandle : nullptr; }
+sqlite3* VuzoVedev::getBootstrapOfflineDatabaseHandle() {
+    return g_instance ? g_instance->mBootstrapOfflineDatabaseHandle : nullptr;
+}
+
+namespace {
+sqlite3* openDatabase(const std::string& path) {
+    sqlite3* handle = nullptr;
+    if (sqlite3_open(path.c_str(), &handle) != SQLITE_OK) {
+        // sqlite3_open hands back a handle even when it fails; it must still be closed.
+        sqlite3_close(handle);
+        return nullptr;
+    }
+    return handle;
+}
+
+void closeDatabase(sqlite3*& handle) {
+    if (!handle) return;
+    if (sqlite3_close(handle) == SQLITE_BUSY) {
+        OFLog(kOFLogRankDiagnostic, "Not all SQLite memory has been released in offline database!");
+        // Statements still open: close when they are finalised, so the handle is not lost.
+        sqlite3_close_v2(handle);
+    }
+    handle = nullptr;
+}
+}  // namespace
+
+void VuzoVedev::setupOfflineDatabase() {
+    VuzoVedev* self = g_instance;
+    if (!self) return;
+    // Opening again replaces what is open, never leaking a connection.
+    teardownOfflineDatabase();
+    const std::string path = OFSettings::instance()->savePathForFile(offlineDatabaseFileName());
+    self->mOfflineDatabaseHandle = openDatabase(path);
+    self->mBootstrapOfflineDatabaseHandle = openDatabase(path);
+}
+
+void VuzoVedev::teardownOfflineDatabase() {
+    VuzoVedev* self = g_instance;
+    if (!self) return;
+    closeDatabase(self->mOfflineDatabaseHandle);
+    closeDatabase(self->mBootstrapOfflineDatabaseHandle);
+}
+
+// --- poller controls ---------------------------------------------------------------------
+
+void VuzoVedev::setPollingFrequency(double seconds) {
+    if (g_instance) NSSend(g_instance->mPoller.get(), &OFPoller::changePollingFrequency, seconds);
+}
+void VuzoVedev::setPollingToDefaultFrequency() {
+    if (g_instance) NSSend(g_instance->mPoller.get(), &OFPoller::resetToDefaultPollingFrequency);
+}
+void VuzoVedev::stopPolling() {
+    if (g_instance) NSSend(g_instance->mPoller.get(), &OFPoller::stopPolling);
+}
+void VuzoVedev::forceImmediatePoll() {
+    if (g_instance) NSSend(g_instance->mPoller.get(), &OFPoller::pollNow);
+}
+void VuzoVedev::clearPollingCacheForClassType(NSClass* resourceClass) {
+    if (g_instance) NSSend(g_instance->mPoller.get(), &OFPoller::clearCacheForResourceClass, resourceClass);
+}
+
+// --- accessors -------------------------------------------------------------------------------
+
+std::string VuzoVedev::mProductKey() { return g_instance ? g_instance->mProductKey_ : std::string(); }
+void VuzoVedev::setMProductKey(const std::string& key) {
+    if (g_instance) g_instance->mProductKey_ = key;
+}
+bool VuzoVedev::mUseSandboxPushNotificationServer() {
+    return g_instance && g_instance->mUseSandboxPushNotificationServer_;
+}
+void VuzoVedev::setMUseSandboxPushNotificationServer(bool value) {
+    if (g_instance) g_instance->mUseSandboxPushNotificationServer_ = value;
+}
+bool VuzoVedev::mForceUserCheckOnBootstrap() { return g_instance && g_instance->mForceUserCheckOnBootstrap_; }
+void VuzoVedev::setMForceUserCheckOnBootstrap(bool value) {
+    if (g_instance) g_instance->mForceUserCheckOnBootstrap_ = value;
+}
+bool VuzoVedev::dashboardVisible() { return g_instance && g_instance->mDashboardVisable; }
+void VuzoVedev::setDashboardVisible(bool value) {
+    if (g_instance) g_instance->mDashboardVisable = value;
+}
+bool VuzoVedev::isTargetAndSystemVersionThreeOh() { return OFIsSystemVersion3OrLater(); }
+bool VuzoVedev::isTargetAndSystemVersionFourOh() { return OFIsSystemVersion4OrLater(); }
+
+// --- dashboard ---------------------------------------------------------------------------------
 
 NSBundle* VuzoVedev::getResourceBundle() {
     static NSBundle* bundle = [] {
@@ -45,77 +560,58 @@ NSBundle* VuzoVedev::getResourceBundle() {
     return bundle;
 }
 
-int VuzoVedev::getDashboardOrientation() { return gDashboardOrientation; }
-void VuzoVedev::setDashboardOrientation(int orientation) { gDashboardOrientation = orientation; }
+int VuzoVedev::getDashboardOrientation() { return g_dashboardOrientation; }
+void VuzoVedev::setDashboardOrientation(int orientation) {
+    g_dashboardOrientation = orientation;
+    if (g_instance) g_instance->mDashboardOrientation = orientation;
+}
 
 bool VuzoVedev::isLargeScreen() { return UIScreen::mainScreen()->bounds().size.width >= 768; }
 
-void VuzoVedev::registerAddOn(OFAddOn* addOn) { addOns().push_back(addOn); }
-void VuzoVedev::unregisterAddOn(OFAddOn* addOn) {
-    auto& l = addOns();
-    l.erase(std::remove(l.begin(), l.end(), addOn), l.end());
-}
+// --- life cycle ----------------------------------------------------------------------------------
 
-void VuzoVedev::setDefaultAddOnSettings(OFSettings* settings) {
-    for (OFAddOn* a : addOns()) a->defaultSettings(settings);
-}
-
-void VuzoVedev::loadAddOnSettings(OFSettings* settings, OFSettingsParser* parser) {
-    for (OFAddOn* a : addOns())
-        if (a->respondsToLoadSettings()) a->loadSettings(settings, parser);
-}
-
-void VuzoVedev::initializeWithProductKey(const std::string& productKey, const std::string& secret,
-                                         const std::string& displayName, NSDictionary* settings,
-                                         OFDelegatesContainer* delegates) {
-    OFClientCallRecord::record("initializeWithProductKey:andSecret:andDisplayName:andSettings:andDelegates:",
-                               {productKey, secret.empty() ? "" : "(secret)", displayName,
-                                settings ? settings->description() : "nil", delegates ? "delegates" : "nil"});
-    NSNumber* mode = settings ? settings->numberForKey("VuzoVedevSettingDevelopmentMode") : nullptr;
-    if (!mode) {
-        OFLogging::setShowDeveloperWarnings(true);
-        OFLogging::developerWarningWithMessage(
-            "You must specify a value for \"VuzoVedevSettingDevelopmentMode\" in your settings passed to "
-            "[VuzoVedev initializeWithProductKey].");
-        OFLogging::setShowDeveloperWarnings(false);
-        OFLogging::setLoggingLevel(0);
-    } else {
-        const int m = mode->intValue();
-        OFLogging::setLoggingLevel(m == 1 ? kOFLogRankDeveloperWarning : m == 2 ? kOFLogRankDiagnostic : 0);
-        OFLogging::setShowDeveloperWarnings(m == 1 || m == 2);
+void VuzoVedev::applicationWillResignActive(NSNotification*) {
+    if (mPoller) {
+        mPollingFrequencyBeforeResigningActive = mPoller->getPollingFrequency();
+        mPoller->stopPolling();
     }
-    if (NSNumber* orientation = settings ? settings->numberForKey("DashboardOrientation") : nullptr)
-        gDashboardOrientation = orientation->intValue();
-    gDelegates = delegates;
-    OFSettings::instance();
-    if (!OFImageCache::sharedInstance()) OFImageCache::initializeCache();
-    if (!OFReachability::instance()) OFReachability::initializeReachability();
-    gInitialized = true;
+    NSUserDefaults::standardUserDefaults()->synchronize();
 }
 
-bool VuzoVedev::isInitialized() { return gInitialized; }
-
-OFDelegatesContainer* VuzoVedev::delegates() { return gDelegates.get(); }
-
-bool VuzoVedev::hasUserApprovedRivor() { return gApproved; }
-
-void VuzoVedev::setUserApprovedRivor(bool approved) { gApproved = approved; }
-
-void VuzoVedev::presentUserRivorApprovalModalInvocation(OFInvocation* approved, OFInvocation* denied) {
-    OFClientCallRecord::record("presentUserRivorApprovalModalInvocation:deniedInvocation:",
-                               {approved ? "invocation" : "nil", denied ? "invocation" : "nil"});
+void VuzoVedev::applicationDidBecomeActive(NSNotification*) {
+    NSSend(mPoller.get(), &OFPoller::changePollingFrequency, mPollingFrequencyBeforeResigningActive);
+    if (mRequireOnlineStatus && !mSuccessfullyBootstrapped && OFReachability::isConnectedToInternet())
+        doBootstrapAsUserId(lastLoggedInUserId(), nullptr, nullptr);
 }
 
-void VuzoVedev::launchDashboard() { OFClientCallRecord::record("launchDashboard", {}); }
-
-void VuzoVedev::launchDashboardWithHighscorePage(const std::string& leaderboardId) {
-    OFClientCallRecord::record("launchDashboardWithHighscorePage:", {leaderboardId});
+void VuzoVedev::applicationDidEnterBackground(NSNotification*) {
+    NSSend(OFPresenceService::sharedInstance(), &OFPresenceService::disconnect);
+    if (mLocation && mLocation->isLocationUpdating()) {
+        mLocation->stopUpdatingLocation();
+        mLocation = nullptr;
+        appNeedsGetLocationOnForeground = true;
+    }
 }
 
-void VuzoVedev::launchDashboardWithListLeaderboardsPage() {
-    OFClientCallRecord::record("launchDashboardWithListLeaderboardsPage", {});
+void VuzoVedev::applicationWillEnterForeground(NSNotification*) {
+    NSSend(OFPresenceService::sharedInstance(), &OFPresenceService::connect);
+    if (!mSuccessfullyBootstrapped && OFReachability::isConnectedToInternet() && hasUserApprovedRivor())
+        doBootstrapAsUserId(lastLoggedInUserId(), nullptr, nullptr);
+    if (appNeedsGetLocationOnForeground) {
+        startLocationManagerIfAllowed();
+        appNeedsGetLocationOnForeground = false;
+    }
 }
 
-void VuzoVedev::launchDashboardWithAchievementsPage() {
-    OFClientCallRecord::record("launchDashboardWithAchievementsPage", {});
+void VuzoVedev::applicationWillResignActive() { logDeprecated("applicationWillResignActive"); }
+void VuzoVedev::applicationDidBecomeActive() { logDeprecated("applicationDidBecomeActive"); }
+void VuzoVedev::applicationDidEnterBackground() { logDeprecated("applicationDidEnterBackground"); }
+void VuzoVedev::applicationWillEnterForeground() { logDeprecated("applicationWillEnterForeground"); }
+
+void VuzoVedev::applicationDidRegisterForRemoteNotificationsWithDeviceToken(NSData* deviceToken) {
+    OFPushNotificationService::setDeviceToken(deviceToken, nullptr, nullptr);
+}
+
+void VuzoVedev::applicationDidFailToRegisterForRemoteNotifications() {
+    OFLog(kOFLogRankDiagnostic, "Application failed to register for remote notifications.");
 }

@@ -1,78 +1,351 @@
 #pragma once
-// The client's front class, as far as the foundation reaches it. Sessions
-// and dashboards belong to the client core; until it is started there is no
-// session, no registered add-on and the dashboard is portrait.
-//
-// INTERIM (see OFClientCallRecord.h): the start-up does what the foundation
-// needs of it (log level, settings, image cache, reachability, dashboard
-// orientation); approval and the dashboard launchers are recorded and logged
-// until the client core and its screens are built.
+// The client's central class. There is one instance from
+// initializeWithProductKey to shutdown; everything else reaches it through
+// the class methods below. The sources are split by concern:
+//   VuzoVedev.cpp                 start-up, shutdown, offline database, life cycle
+//   VuzoVedev+AddOns.cpp          the add-on registry and its hooks
+//   VuzoVedev+UserOptions.cpp     user defaults, local user, counts, location
+//   VuzoVedev+UserStats.cpp       usage statistics and their timing
+//   VuzoVedev+NSNotification.cpp  the client's notifications
+//   VuzoVedev+Unreachable.cpp     what the client cannot reach yet (bootstrap,
+//                                 Game Center, ...): logged at level 100
+// Main thread only, unless a method says otherwise.
+#include <sqlite3.h>
+
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "Foundation/NSMutableSet.h"
 #include "Foundation/NSObject.h"
+#include "Foundation/Ref.h"
+#include "OFAddOn.h"
+#include "OFReachability.h"
 
 class NSBundle;
+class NSDate;
 class NSDictionary;
+class NSNotification;
+class NSData;
 class OFDelegatesContainer;
+class OFGameProfilePageInfo;
 class OFInvocation;
+class OFLocation;
+class OFPoller;
+class OFProvider;
+class OFQueryStringWriter;
 class OFSession;
 class OFSettings;
 class OFSettingsParser;
+class OFUser;
+class UIViewController;
+class UIWindow;
+class CLLocation;
+class NSClass;
 
-// An add-on of the client: stores its defaults, then copies its keys from the settings file.
-class OFAddOn {
-public:
-    virtual ~OFAddOn() = default;
-    virtual void defaultSettings(OFSettings* settings) = 0;
-    // Whether loadSettings is implemented (the client asks before calling it).
-    virtual bool respondsToLoadSettings() const { return false; }
-    virtual void loadSettings(OFSettings*, OFSettingsParser*) {}
-};
-
-class VuzoVedev : public NSObject {
+class VuzoVedev : public NSObject, public OFReachabilityObserver {
     NS_CLASS(VuzoVedev, NSObject)
 
+    // --- version --------------------------------------------------------------
     static int versionNumber() { return 9202011; }
+    static std::string releaseVersionString() { return "2.12.3"; }
 
-    // The client's session; nullptr before the client is initialised.
-    static OFSession* session();
-    // The first of the client's resource bundles found in the main bundle, else the main bundle.
-    static NSBundle* getResourceBundle();
-    // Interface orientation the dashboard uses (1 portrait, 2 upside down, 3 and 4 landscape).
-    static int getDashboardOrientation();
-    static void setDashboardOrientation(int orientation);
-    // A tablet-sized main screen (768 points or more across).
-    static bool isLargeScreen();
-
-    // Add-ons, in the order registered (not owned).
-    static void registerAddOn(OFAddOn* addOn);
-    static void unregisterAddOn(OFAddOn* addOn);
-    static void setDefaultAddOnSettings(OFSettings* settings);
-    static void loadAddOnSettings(OFSettings* settings, OFSettingsParser* parser);
-
-    // Starts the client: "VuzoVedevSettingDevelopmentMode" 1 gives log level 60,
-    // 2 level 100 (both with developer warnings), another value level 0
-    // without; a missing one warns the developer, then turns warnings off.
-    // "DashboardOrientation" sets the dashboard's orientation. Makes the
-    // settings, the image cache and the reachability object. The delegates
-    // are kept (not retained).
+    // --- start-up and shutdown ---------------------------------------------
+    // Starts the client; a second call while it runs does nothing at all.
     static void initializeWithProductKey(const std::string& productKey, const std::string& secret,
                                          const std::string& displayName, NSDictionary* settings,
                                          OFDelegatesContainer* delegates);
-    static bool isInitialized();
+    // Undoes the start-up; without one it returns at once.
+    static void shutdown();
+    static bool isInitialized() { return sharedInstance() != nullptr; }
+
+    // Private: the instance (nullptr before start-up and after shutdown).
+    static VuzoVedev* sharedInstance();
+    static void createSharedInstance();
+    static void destroySharedInstance();
+    static OFProvider* provider();
+    static OFSession* session();
     // The delegates the client was started with; nullptr before.
     static OFDelegatesContainer* delegates();
 
-    // Whether the player approved the social network (NO until an approval arrives).
-    static bool hasUserApprovedRivor();
-    static void setUserApprovedRivor(bool approved);
-    // Shows the approval screen; one of the invocations is called with the answer.
-    static void presentUserRivorApprovalModalInvocation(OFInvocation* approved, OFInvocation* denied);
+    // Offline database: two connections to one file in Documents.
+    static sqlite3* getOfflineDatabaseHandle();
+    static sqlite3* getBootstrapOfflineDatabaseHandle();
+    static void setupOfflineDatabase();
+    static void teardownOfflineDatabase();
+    // "rivor_offline_<client application id>", or "rivor_offline" while that id is "" or "0".
+    static std::string offlineDatabaseFileName();
 
+    // Poller controls, forwarded to the poller.
+    static void setPollingFrequency(double seconds);
+    static void setPollingToDefaultFrequency();
+    static void stopPolling();
+    static void forceImmediatePoll();
+    static void clearPollingCacheForClassType(NSClass* resourceClass);
+
+    static std::string mProductKey();
+    static void setMProductKey(const std::string& key);
+    static bool mUseSandboxPushNotificationServer();
+    static void setMUseSandboxPushNotificationServer(bool value);
+    static bool mForceUserCheckOnBootstrap();
+    static void setMForceUserCheckOnBootstrap(bool value);
+    static bool dashboardVisible();
+    static void setDashboardVisible(bool value);
+    static bool isTargetAndSystemVersionThreeOh();
+    static bool isTargetAndSystemVersionFourOh();
+
+    // Life cycle: the instance observes the application's notifications.
+    void applicationWillResignActive(NSNotification* notification);
+    void applicationDidBecomeActive(NSNotification* notification);
+    void applicationDidEnterBackground(NSNotification* notification);
+    void applicationWillEnterForeground(NSNotification* notification);
+    // The class forms, for games that still call them: each only logs that it is deprecated.
+    static void applicationWillResignActive();
+    static void applicationDidBecomeActive();
+    static void applicationDidEnterBackground();
+    static void applicationWillEnterForeground();
+
+    static void applicationDidRegisterForRemoteNotificationsWithDeviceToken(NSData* deviceToken);
+    static void applicationDidFailToRegisterForRemoteNotifications();
+
+    // --- what the client cannot reach yet -----------------------------------
+    // The bootstrap, Game Center and the approval flow are not built: each
+    // call is logged at level 100 and does nothing else.
+    static void doBootstrapAsUserId(const std::string& userId, OFInvocation* onSuccess, OFInvocation* onFailure);
+    static void releaseGameCenter();
+    void reachabilityChangedFrom(int oldStatus, int newStatus) override;
+    // Approval screen: recorded (OFClientCallRecord) until the approval flow exists.
+    static void presentUserRivorApprovalModalInvocation(OFInvocation* approved, OFInvocation* denied);
+    static bool isSuccessfullyBootstrapped();
+    static bool isOnline();
+
+    // --- dashboard ----------------------------------------------------------
+    static NSBundle* getResourceBundle();
+    static int getDashboardOrientation();
+    static void setDashboardOrientation(int orientation);
+    static bool isLargeScreen();
+    // Recorded (OFClientCallRecord) until the dashboard exists.
     static void launchDashboard();
     static void launchDashboardWithHighscorePage(const std::string& leaderboardId);
     static void launchDashboardWithListLeaderboardsPage();
     static void launchDashboardWithAchievementsPage();
+
+    // --- add-ons ------------------------------------------------------------
+    // In registration order (not owned). No add-on is registered in this
+    // program, so every hook returns at once and the push hook answers NO.
+    static void registerAddOn(OFAddOn* addOn);
+    static void unregisterAddOn(OFAddOn* addOn);
+    static void preInitializeAddOns(NSDictionary* settings);
+    static void initializeAddOns(NSDictionary* settings);
+    static void shutdownAddOns();
+    static void setDefaultAddOnSettings(OFSettings* settings);
+    static void loadAddOnSettings(OFSettings* settings, OFSettingsParser* parser);
+    static bool allowAddOnsToRespondToPushNotification(NSDictionary* notification, bool duringApplicationLaunch);
+    static void notifyAddOnsUserLoggedIn();
+    static void notifyAddOnsUserLoggedInPostIntro();
+    static void notifyAddOnsOfflineUserLoggedInPostIntro();
+    static void notifyAddOnsUserLoggedOut();
+
+    // --- user options (user defaults) ----------------------------------------
+    static void initializeUserOptions();
+    static void initializeSettings();
+    static bool shouldAutomaticallyPromptLogin();
+    static void setDontAutomaticallyPromptLogin();
+    static bool hasUserApprovedRivor();
+    static bool hasUserSetRivorAccess();
+    static void setUserApprovedRivor();
+    static void setUserDeniedRivor();
+    static void _resetHasUserSetRivorAccess();
+    static bool shouldWarnOnIncompleteDelegates() { return false; }
+    static void setShouldWarnOnIncompleteDelegates(bool value);
+    static OFUser* localUser();
+    // What the defaults hold, read afresh: nullptr when missing or unreadable.
+    static OFUser* storedLocalUser();
+    static OFGameProfilePageInfo* storedLocalGameProfileInfo();
+    static void setLocalUser(OFUser* user);
+    static OFGameProfilePageInfo* localGameProfileInfo();
+    static void setLocalGameProfileInfo(OFGameProfilePageInfo* info);
+    static std::string lastLoggedInUserId();
+    static std::string lastLoggedInUserName();
+    static std::string lastLoggedInUserProfilePictureUrl();
+    static bool lastLoggedInUserUsesFacebookProfilePicture();
+    static void loggedInUserChangedNameTo(const std::string& name);
+    static bool lastLoggedInUserHasSetName();
+    static void setLoggedInUserHasSetName(bool value);
+    static bool lastLoggedInUserHadFriendsOnBootup();
+    static void setLoggedInUserHadFriendsOnBootup(bool value);
+    static bool loggedInUserSharesOnlineStatus();
+    static void setLoggedInUserSharesOnlineStatus(bool value);
+    static bool loggedInUserHasNonDeviceCredential();
+    static void setLoggedInUserHasNonDeviceCredential(bool value);
+    static bool loggedInUserHasHttpBasicCredential();
+    static void setLoggedInUserHasHttpBasicCredential(bool value);
+    static bool loggedInUserHasFbconnectCredential();
+    static void setLoggedInUserHasFbconnectCredential(bool value);
+    static bool loggedInUserHasTwitterCredential();
+    static void setLoggedInUserHasTwitterCredential(bool value);
+    static bool loggedInUserIsNewUser();
+    static void setLoggedInUserIsNewUser(bool value);
+    static std::string clientApplicationId();
+    static void setClientApplicationId(const std::string& id);
+    static std::string initialDashboardScreen();
+    static void setInitialDashboardScreen(const std::string& screen);
+    static NSObject* initialDashboardModalContentURL();
+    static void setInitialDashboardModalContentURL(NSObject* url);
+    static std::string clientApplicationIconUrl();
+    static void setClientApplicationIconUrl(const std::string& url);
+    static bool appHasAchievements();
+    static bool appHasChallenges();
+    static bool appHasLeaderboards();
+    static bool appHasFeaturedApplication();
+
+    static long unviewedChallengesCount();
+    static void setUnviewedChallengesCount(long count);
+    static long pendingFriendsCount();
+    static void setPendingFriendsCount(long count);
+    static long unreadIMCount();
+    static void setUnreadIMCount(long count);
+    static long unreadPostCount();
+    static void setUnreadPostCount(long count);
+    static long unreadInviteCount();
+    static void setUnreadInviteCount(long count);
+    static void setUnreadIMCount(long im, long post, long invite);
+    static long unreadAccouncementCount();
+    static void setUnreadAnnouncementCount(long count);
+    static long unreadInboxTotal();
+    static std::string nowPlayingBadge();
+    static std::string myRivorBadge();
+    static void updateApplicationBadge();
+
+    static bool userHasRememberedChoiceForNotifications();
+    static void setUserHasRememberedChoiceForNotifications(bool value);
+    static bool userAllowsNotifications();
+    static void setUserAllowsNotifications(bool value);
+    static long userDistanceUnit();
+    static void setUserDistanceUnit(long unit);
+    // A date far in the past when none was stored (and then stored).
+    static NSDate* lastAnnouncementDateForLocalUser();
+    static void setLastAnnouncementDateForLocalUser(NSDate* date);
+    static NSObject* suggestionsForumId();
+    static void setSuggestionsForumId(NSObject* forumId);
+    static bool doneWithGetTheMost();
+    static void setDoneWithGetTheMost(bool value);
+    static bool isDisabled();
+    static void setDisabled(bool value);
+    static bool isSynchedWithGameCenterAchievements();
+    static void setSynchWithGameCenterAchievements(bool value);
+    static bool isSynchedWithGameCenterLeaderboards();
+    static void setSynchWithGameCenterLeaderboards(bool value);
+    static long getPollingFrequencyDefault();
+    static void storePollingFrequencyDefault(long seconds);
+    static long getPollingFrequencyInChat();
+    static void storePollingFrequencyInChat(long seconds);
+
+    static std::string applicationDisplayName();
+    static std::string applicationShortDisplayName();
+    static bool developerAllowsUserGeneratedContent();
+    static bool allowUserGeneratedContent();
+    static bool allowLocationServices();
+    static int notificationPosition();
+    static bool invertNotifications();
+    static CLLocation* getUserLocation();
+    static void setUserLocation(OFLocation* location);
+    static void startLocationManagerIfAllowed();
+    // SHA-1 of "OFGSDI.<client application id>.<device identifier>", kept
+    // once the client application id is known.
+    static std::string gameSpecificDeviceIdentifier();
+    // Forgets the kept identifier (tests).
+    static void resetGameSpecificDeviceIdentifier();
+
+    // --- usage statistics ----------------------------------------------------
+    static void intiailizeUserStats();
+    static void shutdownUserStats() {}
+    static void sessionActive();
+    static void sessionNotActive();
+    static void saveSessionDuration();
+    static void dashboardLaunched();
+    static void dashboardClosed();
+    static double sessionPlayTime();
+    static void resetUserStats();
+    static void getUserStatsParams(OFQueryStringWriter* params);
+    static std::string statUserKeyName(const std::string& statName);
+    static void setUserStatValue(const std::string& statName, long value);
+    static long getUserStatValue(const std::string& statName);
+    static long numberOfGameSessions();
+    static void setNumberOfGameSessions(long value);
+    static void incrementNumberOfGameSessions();
+    static long numberOfOnlineGameSessions();
+    static void setNumberOfOnlineGameSessions(long value);
+    static void incrementNumberOfOnlineGameSessions();
+    static long totalGameSessionsDuration();
+    static void setTotalGameSessionsDuration(long value);
+    static void incrementTotalGameSessionsDurationBy(long seconds);
+    static long numberOfDashboardLaunches();
+    static void setNumberOfDashboardLaunches(long value);
+    static void incrementNumberOfDashboardLaunches();
+    static long totalDashboardDuration();
+    static void setTotalDashboardDuration(long value);
+    static void incrementTotalDashboardDurationBy(long seconds);
+    // Clears the process-wide timing state (tests start each case fresh).
+    static void resetUserStatsTiming();
+
+    // --- notifications (posted on the main thread; a poster elsewhere waits) ---
+    static void postUserChangedNotificationFromUser(OFUser* previous, OFUser* current);
+    static void postUnviewedChallengeCountChangedTo(unsigned long count);
+    static void postPendingFriendsCountChangedTo(unsigned long count);
+    static void postAddFriend(OFUser* user);
+    static void postRemoveFriend(OFUser* user);
+    static void postUnreadAnnouncementCountChangedTo(unsigned long count);
+    static void postUnreadInboxCountChangedTo(unsigned long count);
+    static void postUnreadIMCountChangedTo(unsigned long count);
+    static void postUnreadPostCountChangedTo(unsigned long count);
+    static void postUnreadInviteCountChangedTo(unsigned long count);
+    static void postDashboardOrientationChangedTo(int newOrientation, int oldOrientation);
+    static void postDashboardWillAppear();
+    static void postDashboardWillDisappear();
+    static void postBootstrapBegan(const std::string* userId);
+    static void postBootstrapSucceeded();
+    static void postBootstrapFailed();
+    static void postParentalControlsChanged();
+    static void postAnnouncementRead();
+    static void postApprovalScreenDidAppear();
+    static void postApprovalScreenDidDisappear();
+    static void postFriendPresenceChanged(OFUser* user, NSObject* presence);
+
+    ~VuzoVedev() override;
+
+private:
+    static void runStartup(const std::string& productKey, const std::string& secret, const std::string& displayName,
+                           NSDictionary* settings, OFDelegatesContainer* delegates);
+
+    Ref<OFDelegatesContainer> mDelegatesContainer;
+    bool mIsDashboardDismissing = false;
+    Ref<UIWindow> mPresentationWindow;
+    std::string mDisplayName;
+    std::string mShortDisplayName;
+    Ref<OFProvider> mProvider;
+    Ref<OFSession> mSession;
+    Ref<OFPoller> mPoller;
+    int mDashboardOrientation = 1;
+    int mNotificationPosition = 0;
+    double mPollingFrequencyBeforeResigningActive = 0;
+    sqlite3* mOfflineDatabaseHandle = nullptr;
+    sqlite3* mBootstrapOfflineDatabaseHandle = nullptr;
+    bool mPushNotificationsEnabled = false;
+    bool mRequireOnlineStatus = false;
+    Ref<NSMutableSet> mBootstrapSuccessInvocations;
+    Ref<NSMutableSet> mBootstrapFailureInvocations;
+    bool mSuccessfullyBootstrapped = false;
+    bool mAllowErrorScreens = false;
+    Ref<OFLocation> mLocation;
+    Ref<OFUser> mCachedLocalUser;
+    std::string mProductKey_;
+    bool mIsUsingGameCenter = false;
+    bool mForceUserCheckOnBootstrap_ = false;
+    bool mSnapDashboardRotation = false;
+    bool mUseSandboxPushNotificationServer_ = false;
+    bool mDeveloperDisabledUGC = false;
+    bool mDeveloperDisabledLocationServices = false;
+    bool appNeedsGetLocationOnForeground = false;
+    bool mDashboardVisable = false;
 };

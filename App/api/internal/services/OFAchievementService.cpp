@@ -3,7 +3,12 @@
 #include "Foundation/NSStringFormat.h"
 #include "OFClientCallRecord.h"
 
-NS_IMPLEMENT_CLASS(OFAchievementService, NSObject)
+NS_IMPLEMENT_CLASS(OFAchievementService, OFService)
+OF_IMPLEMENT_SERVICE(OFAchievementService)
+
+void OFAchievementService::populateKnownResourceMap(OFResourceMap&) {
+    // Its resources come with the feature; until then a reply holds none the service knows.
+}
 
 void OFAchievementService::updateAchievement(const std::string& achievementId, double percentComplete,
                                              bool showNotification) {

@@ -1,12 +1,16 @@
 #pragma once
-// The client's achievements. INTERIM (see OFClientCallRecord.h): calls are
-// recorded and logged until the client core is built.
+// The client's achievements: a service singleton (initializeService at
+// start-up, shutdownService at shutdown). INTERIM (see OFClientCallRecord.h):
+// updates are recorded and logged until the achievement feature is built.
 #include <string>
 
-#include "Foundation/NSObject.h"
+#include "OFService.h"
 
-class OFAchievementService : public NSObject {
-    NS_CLASS(OFAchievementService, NSObject)
+class OFAchievementService : public OFService {
+    NS_CLASS(OFAchievementService, OFService)
+    OF_SERVICE(OFAchievementService)
+
+    void populateKnownResourceMap(OFResourceMap& map) override;
 
     // Progress of an achievement; 100.0 unlocks it.
     static void updateAchievement(const std::string& achievementId, double percentComplete, bool showNotification);

@@ -1,16 +1,20 @@
 #pragma once
-// The client's leaderboards. INTERIM (see OFClientCallRecord.h): calls are
-// recorded and logged until the client core is built; neither invocation is
-// called yet.
+// The client's leaderboards: a service singleton (initializeService at
+// start-up, shutdownService at shutdown). INTERIM (see OFClientCallRecord.h):
+// score submissions are recorded and logged until the high-score feature is
+// built; neither invocation is called yet.
 #include <cstdint>
 #include <string>
 
-#include "Foundation/NSObject.h"
+#include "OFService.h"
 
 class OFInvocation;
 
-class OFHighScoreService : public NSObject {
-    NS_CLASS(OFHighScoreService, NSObject)
+class OFHighScoreService : public OFService {
+    NS_CLASS(OFHighScoreService, OFService)
+    OF_SERVICE(OFHighScoreService)
+
+    void populateKnownResourceMap(OFResourceMap& map) override;
 
     static void setHighScore(int64_t score, const std::string& displayText, const std::string& leaderboardId,
                              bool silently, OFInvocation* onSuccess, OFInvocation* onFailure);

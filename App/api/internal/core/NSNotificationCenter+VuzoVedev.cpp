@@ -1,0 +1,68 @@
+#include "NSNotificationCenter+VuzoVedev.h"
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+#include "Foundation/NSNotification.h"
+#include "Foundation/NSNotificationCenter.h"
+#include "Foundation/NSRunLoop.h"
+#include "Foundation/NSThread.h"
+
+namespace {
+std::mutex g_lock;
+std::condition_variable g_changed;
+bool g_shuttingDown = false;
+int g_waiting = 0;
+
+struct Delivery {
+    bool done = false;
+};
+}  // namespace
+
+void OFPostNotificationOnMainThread(NSNotification* notification) {
+    if (!notification) return;
+    if (NSThread::isMainThread()) {
+        NSNotificationCenter::defaultCenter()->postNotification(notification);
+        return;
+    }
+    auto delivery = std::make_shared<Delivery>();
+    Ref<NSNotification> held(notification);
+    NSRunLoop::mainRunLoop()->perform([held, delivery] {
+        try {
+            NSNotificationCenter::defaultCenter()->postNotification(held);
+        } catch (...) {
+            std::lock_guard<std::mutex> hold(g_lock);
+            delivery->done = true;
+            g_changed.notify_all();
+            throw;
+        }
+        std::lock_guard<std::mutex> hold(g_lock);
+        delivery->done = true;
+        g_changed.notify_all();
+    });
+    std::unique_lock<std::mutex> hold(g_lock);
+    ++g_waiting;
+    g_changed.wait(hold, [&] { return delivery->done || g_shuttingDown; });
+    --g_waiting;
+}
+
+void OFPostNotificationOnMainThreadName(const std::string& name, NSObject* object, NSDictionary* userInfo) {
+    OFPostNotificationOnMainThread(NSNotification::notificationWithName(name, object, userInfo));
+}
+
+void OFMainThreadPostsBeginShutdown() {
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_shuttingDown = true;
+    g_changed.notify_all();
+}
+
+void OFMainThreadPostsEndShutdown() {
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_shuttingDown = false;
+}
+
+int OFMainThreadPostsWaiting() {
+    std::lock_guard<std::mutex> hold(g_lock);
+    return g_waiting;
+}

@@ -1,0 +1,11 @@
+#pragma once
+// Store descriptions of games.
+// A service singleton: initializeService at start-up, shutdownService at shutdown.
+#include "OFService.h"
+
+class OFApplicationDescriptionService : public OFService {
+    NS_CLASS(OFApplicationDescriptionService, OFService)
+    OF_SERVICE(OFApplicationDescriptionService)
+
+    void populateKnownResourceMap(OFResourceMap& map) override;
+};

@@ -1,0 +1,11 @@
+#pragma once
+// The server's time.
+// A service singleton: initializeService at start-up, shutdownService at shutdown.
+#include "OFService.h"
+
+class OFTimeStampService : public OFService {
+    NS_CLASS(OFTimeStampService, OFService)
+    OF_SERVICE(OFTimeStampService)
+
+    void populateKnownResourceMap(OFResourceMap& map) override;
+};

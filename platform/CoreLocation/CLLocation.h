@@ -1,0 +1,23 @@
+#pragma once
+// A position on the earth with the time it was taken.
+#include "Foundation/NSObject.h"
+
+struct CLLocationCoordinate2D {
+    double latitude = 0;
+    double longitude = 0;
+};
+
+class CLLocation : public NSObject {
+    NS_CLASS(CLLocation, NSObject)
+
+    // Autoreleased; the timestamp is now (NSClock).
+    static CLLocation* locationWithLatitude(double latitude, double longitude);
+
+    CLLocationCoordinate2D coordinate() const { return coordinate_; }
+    double timestamp() const { return timestamp_; }
+    std::string description() const override;
+
+private:
+    CLLocationCoordinate2D coordinate_;
+    double timestamp_ = 0;
+};
