@@ -1,10 +1,26 @@
 // The social client's XML parser and JSON decoder on a 1 MB document, beside
-// expat and yajl reading the same bytes with empty callbacks.
+// expat and yajl reading the same bytes with empty callbacks; its SHA-1 and
+// HMAC-SHA1 beside OpenSSL's one-shot calls.
+//
+// First a side-by-side comparison: each side runs in turn, rounds interleaved,
+// so that load from elsewhere on the machine falls on both; the medians and
+// their ratio (ours over the peer's, above 1 is slower) are printed. Then the
+// GoogleTest-style benchmarks follow (skip them with --benchmark_filter=-).
 #include <benchmark/benchmark.h>
 #include <expat.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <yajl/yajl_parse.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
 #include <string>
+#include <vector>
+
+#include "HmacSha1.h"
+#include "Sha1.h"
 
 #include "Foundation/NSAutoreleasePool.h"
 #include "OFJsonCoder.h"
@@ -130,6 +146,98 @@ void BM_YajlEmpty(benchmark::State& state) {
 }
 BENCHMARK(BM_YajlEmpty)->Unit(benchmark::kMillisecond);
 
+// ---- Side by side, rounds interleaved ----
+
+struct Side {
+    const char* name;
+    std::function<void()> run;
+};
+
+double secondsOf(const std::function<void()>& f, long reps) {
+    auto start = std::chrono::steady_clock::now();
+    for (long i = 0; i < reps; ++i) f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Prints each side's median time per call and each side's ratio to the last
+// side (the peer). Each round runs every side for about 20 ms.
+void compare(const std::string& title, std::size_t bytes, const std::vector<Side>& sides, int rounds = 15) {
+    std::vector<long> reps;
+    for (const Side& side : sides) {
+        side.run();  // warm up
+        long n = 1;
+        while (secondsOf(side.run, n) < 0.005) n *= 2;
+        reps.push_back(std::max(1L, n * 4));
+    }
+    std::vector<std::vector<double>> times(sides.size());
+    for (int r = 0; r < rounds; ++r) {
+        for (std::size_t i = 0; i < sides.size(); ++i) {
+            // Alternate the order so neither side always runs first.
+            std::size_t k = (r & 1) ? sides.size() - 1 - i : i;
+            times[k].push_back(secondsOf(sides[k].run, reps[k]) / double(reps[k]));
+        }
+    }
+    std::vector<double> medians;
+    for (auto& t : times) {
+        std::sort(t.begin(), t.end());
+        medians.push_back(t[t.size() / 2]);
+    }
+    std::printf("%s\n", title.c_str());
+    for (std::size_t i = 0; i < sides.size(); ++i) {
+        double s = medians[i];
+        std::printf("  %-34s %12.3f us %10.1f MB/s", sides[i].name, s * 1e6, double(bytes) / s / 1e6);
+        if (i + 1 < sides.size()) std::printf("   ratio %.2f", s / medians.back());
+        std::printf("\n");
+    }
+    std::fflush(stdout);
+}
+
+std::string sizeName(std::size_t n) {
+    if (n >= (1u << 20)) return std::to_string(n >> 20) + " MB";
+    if (n >= 1024) return std::to_string(n >> 10) + " KB";
+    return std::to_string(n) + " B";
+}
+
+void compareDigests() {
+    const std::string key = "consumer-secret&token-secret";
+    for (std::size_t n : {std::size_t(64), std::size_t(1024), std::size_t(1) << 20}) {
+        std::vector<uint8_t> data(n);
+        for (std::size_t i = 0; i < n; ++i) data[i] = uint8_t(i * 131 + 7);
+        uint8_t out[20];
+        compare("SHA-1, " + sizeName(n), n,
+                {{"sha1Init/Update/Final",
+                  [&] {
+                      Sha1Context c;
+                      sha1Init(&c);
+                      sha1Update(&c, data.data(), uint32_t(n));
+                      sha1Final(out, &c);
+                      benchmark::DoNotOptimize(out);
+                  }},
+                 {"OpenSSL EVP_Digest", [&] {
+                      EVP_Digest(data.data(), n, out, nullptr, EVP_sha1(), nullptr);
+                      benchmark::DoNotOptimize(out);
+                  }}});
+        compare("HMAC-SHA1, " + sizeName(n), n,
+                {{"hmacSha1",
+                  [&] {
+                      hmacSha1(data.data(), uint32_t(n), reinterpret_cast<const uint8_t*>(key.data()),
+                               uint32_t(key.size()), out);
+                      benchmark::DoNotOptimize(out);
+                  }},
+                 {"OpenSSL HMAC", [&] {
+                      HMAC(EVP_sha1(), key.data(), int(key.size()), data.data(), n, out, nullptr);
+                      benchmark::DoNotOptimize(out);
+                  }}});
+    }
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    compareDigests();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
