@@ -3,9 +3,10 @@
 // HMAC-SHA1 beside OpenSSL's one-shot calls.
 //
 // First a side-by-side comparison: each side runs in turn, rounds interleaved,
-// so that load from elsewhere on the machine falls on both; the medians and
-// their ratio (ours over the peer's, above 1 is slower) are printed. Then the
-// GoogleTest-style benchmarks follow (skip them with --benchmark_filter=-).
+// so that load from elsewhere on the machine falls on both; the medians of
+// the thread's CPU time and their ratio (ours over the peer's, above 1 is
+// slower) are printed. Then the Google Benchmark runs follow (skip them with
+// --benchmark_filter=-).
 #include <benchmark/benchmark.h>
 #include <expat.h>
 #include <openssl/evp.h>
@@ -13,8 +14,8 @@
 #include <yajl/yajl_parse.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -153,21 +154,30 @@ struct Side {
     std::function<void()> run;
 };
 
+// The thread's CPU time: on a loaded machine wall time mostly measures the
+// waits for a processor, which fall on either side at random.
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 double secondsOf(const std::function<void()>& f, long reps) {
-    auto start = std::chrono::steady_clock::now();
+    const double start = threadSeconds();
     for (long i = 0; i < reps; ++i) f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return threadSeconds() - start;
 }
 
 // Prints each side's median time per call and each side's ratio to the last
-// side (the peer). Each round runs every side for about 20 ms.
-void compare(const std::string& title, std::size_t bytes, const std::vector<Side>& sides, int rounds = 15) {
+// side (the peer). Each round runs every side for about 5 ms; many short
+// rounds keep a burst of load elsewhere from landing on one side only.
+void compare(const std::string& title, std::size_t bytes, const std::vector<Side>& sides, int rounds = 41) {
     std::vector<long> reps;
     for (const Side& side : sides) {
         side.run();  // warm up
         long n = 1;
         while (secondsOf(side.run, n) < 0.005) n *= 2;
-        reps.push_back(std::max(1L, n * 4));
+        reps.push_back(n);
     }
     std::vector<std::vector<double>> times(sides.size());
     for (int r = 0; r < rounds; ++r) {
