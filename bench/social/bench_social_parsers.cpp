@@ -2,23 +2,20 @@
 // expat and yajl reading the same bytes with empty callbacks; its SHA-1 and
 // HMAC-SHA1 beside OpenSSL's one-shot calls.
 //
-// First a side-by-side comparison: each side runs in turn, rounds interleaved,
-// so that load from elsewhere on the machine falls on both; the medians of
-// the thread's CPU time and their ratio (ours over the peer's, above 1 is
-// slower) are printed. Then the Google Benchmark runs follow (skip them with
-// --benchmark_filter=-).
+// First the side-by-side comparisons (BenchSideBySide.h: rounds interleaved,
+// medians of thread CPU time, ratios ours over the peer's); then the Google
+// Benchmark runs (skip them with --benchmark_filter=-).
 #include <benchmark/benchmark.h>
 #include <expat.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <yajl/yajl_parse.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <ctime>
-#include <functional>
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "BenchSideBySide.h"
 
 #include "HmacSha1.h"
 #include "Sha1.h"
@@ -45,17 +42,20 @@ const std::string& xmlDocument() {
     return doc;
 }
 
+// Records of a server reply's shape, at least `size` bytes.
+std::string jsonRecords(std::size_t size) {
+    std::string d = "{\"leaderboards\": [";
+    for (int i = 0; d.size() < size; ++i) {
+        if (i) d += ",";
+        d += "{\"id\": " + std::to_string(i) + ", \"name\": \"Cave & Sky " + std::to_string(i) +
+             "\", \"descending\": true, \"scores\": [{\"rank\": 1, \"value\": " + std::to_string(i * 37) +
+             ", \"player\": \"Player \xC3\xA9\"}], \"note\": null}";
+    }
+    return d + "]}";
+}
+
 const std::string& jsonDocument() {
-    static const std::string doc = [] {
-        std::string d = "{\"leaderboards\": [";
-        for (int i = 0; d.size() < (1u << 20); ++i) {
-            if (i) d += ",";
-            d += "{\"id\": " + std::to_string(i) + ", \"name\": \"Cave & Sky " + std::to_string(i) +
-                 "\", \"descending\": true, \"scores\": [{\"rank\": 1, \"value\": " + std::to_string(i * 37) +
-                 ", \"player\": \"Player \xC3\xA9\"}], \"note\": null}";
-        }
-        return d + "]}";
-    }();
+    static const std::string doc = jsonRecords(1u << 20);
     return doc;
 }
 
@@ -123,9 +123,7 @@ void BM_OFJsonParserEvents(benchmark::State& state) {
 }
 BENCHMARK(BM_OFJsonParserEvents)->Unit(benchmark::kMillisecond);
 
-void BM_YajlEmpty(benchmark::State& state) {
-    const std::string& doc = jsonDocument();
-    yajl_callbacks cb{[](void*) { return 1; },
+const yajl_callbacks kYajlNothing{[](void*) { return 1; },
                       [](void*, int) { return 1; },
                       nullptr,
                       nullptr,
@@ -136,12 +134,21 @@ void BM_YajlEmpty(benchmark::State& state) {
                       [](void*) { return 1; },
                       [](void*) { return 1; },
                       [](void*) { return 1; }};
+
+// yajl's parse alone, every callback empty.
+bool yajlParse(const std::string& doc) {
+    yajl_handle h = yajl_alloc(&kYajlNothing, nullptr, nullptr);
+    yajl_config(h, yajl_allow_comments, 1);
+    const bool ok = yajl_parse(h, reinterpret_cast<const unsigned char*>(doc.data()), doc.size()) == yajl_status_ok &&
+                    yajl_complete_parse(h) == yajl_status_ok;
+    yajl_free(h);
+    return ok;
+}
+
+void BM_YajlEmpty(benchmark::State& state) {
+    const std::string& doc = jsonDocument();
     for (auto _ : state) {
-        yajl_handle h = yajl_alloc(&cb, nullptr, nullptr);
-        yajl_config(h, yajl_allow_comments, 1);
-        if (yajl_parse(h, reinterpret_cast<const unsigned char*>(doc.data()), doc.size()) != yajl_status_ok)
-            state.SkipWithError("yajl failed");
-        yajl_free(h);
+        if (!yajlParse(doc)) state.SkipWithError("yajl failed");
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(doc.size()));
 }
@@ -149,72 +156,13 @@ BENCHMARK(BM_YajlEmpty)->Unit(benchmark::kMillisecond);
 
 // ---- Side by side, rounds interleaved ----
 
-struct Side {
-    const char* name;
-    std::function<void()> run;
-};
-
-// The thread's CPU time: on a loaded machine wall time mostly measures the
-// waits for a processor, which fall on either side at random.
-double threadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-double secondsOf(const std::function<void()>& f, long reps) {
-    const double start = threadSeconds();
-    for (long i = 0; i < reps; ++i) f();
-    return threadSeconds() - start;
-}
-
-// Prints each side's median time per call and each side's ratio to the last
-// side (the peer). Each round runs every side for about 5 ms; many short
-// rounds keep a burst of load elsewhere from landing on one side only.
-void compare(const std::string& title, std::size_t bytes, const std::vector<Side>& sides, int rounds = 41) {
-    std::vector<long> reps;
-    for (const Side& side : sides) {
-        side.run();  // warm up
-        long n = 1;
-        while (secondsOf(side.run, n) < 0.005) n *= 2;
-        reps.push_back(n);
-    }
-    std::vector<std::vector<double>> times(sides.size());
-    for (int r = 0; r < rounds; ++r) {
-        for (std::size_t i = 0; i < sides.size(); ++i) {
-            // Alternate the order so neither side always runs first.
-            std::size_t k = (r & 1) ? sides.size() - 1 - i : i;
-            times[k].push_back(secondsOf(sides[k].run, reps[k]) / double(reps[k]));
-        }
-    }
-    std::vector<double> medians;
-    for (auto& t : times) {
-        std::sort(t.begin(), t.end());
-        medians.push_back(t[t.size() / 2]);
-    }
-    std::printf("%s\n", title.c_str());
-    for (std::size_t i = 0; i < sides.size(); ++i) {
-        double s = medians[i];
-        std::printf("  %-34s %12.3f us %10.1f MB/s", sides[i].name, s * 1e6, double(bytes) / s / 1e6);
-        if (i + 1 < sides.size()) std::printf("   ratio %.2f", s / medians.back());
-        std::printf("\n");
-    }
-    std::fflush(stdout);
-}
-
-std::string sizeName(std::size_t n) {
-    if (n >= (1u << 20)) return std::to_string(n >> 20) + " MB";
-    if (n >= 1024) return std::to_string(n >> 10) + " KB";
-    return std::to_string(n) + " B";
-}
-
 void compareDigests() {
     const std::string key = "consumer-secret&token-secret";
     for (std::size_t n : {std::size_t(64), std::size_t(1024), std::size_t(1) << 20}) {
         std::vector<uint8_t> data(n);
         for (std::size_t i = 0; i < n; ++i) data[i] = uint8_t(i * 131 + 7);
         uint8_t out[20];
-        compare("SHA-1, " + sizeName(n), n,
+        bench::compareSides("SHA-1, " + bench::sizeName(n), n,
                 {{"sha1Init/Update/Final",
                   [&] {
                       Sha1Context c;
@@ -227,7 +175,7 @@ void compareDigests() {
                       EVP_Digest(data.data(), n, out, nullptr, EVP_sha1(), nullptr);
                       benchmark::DoNotOptimize(out);
                   }}});
-        compare("HMAC-SHA1, " + sizeName(n), n,
+        bench::compareSides("HMAC-SHA1, " + bench::sizeName(n), n,
                 {{"hmacSha1",
                   [&] {
                       hmacSha1(data.data(), uint32_t(n), reinterpret_cast<const uint8_t*>(key.data()),
@@ -241,10 +189,27 @@ void compareDigests() {
     }
 }
 
+void compareJsonDecoding() {
+    for (std::size_t n : {std::size_t(1) << 10, std::size_t(100) << 10, std::size_t(10) << 20}) {
+        const std::string doc = jsonRecords(n);
+        bench::compareSides("JSON records decoded, " + bench::sizeName(n), doc.size(),
+                            {{"OFJsonCoder decodeJson",
+                              [&] {
+                                  NSAutoreleasePool pool;
+                                  if (!OFJsonCoder::decodeJson(doc)) std::abort();
+                              }},
+                             {"yajl parse, empty callbacks", [&] {
+                                  if (!yajlParse(doc)) std::abort();
+                              }}},
+                            n > (1u << 20) ? 9 : 41);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     compareDigests();
+    compareJsonDecoding();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
