@@ -1,10 +1,24 @@
 // The social client's XML parser and JSON decoder on a 1 MB document, beside
-// expat and yajl reading the same bytes with empty callbacks.
+// expat and yajl reading the same bytes with empty callbacks; its SHA-1 and
+// HMAC-SHA1 beside OpenSSL's one-shot calls.
+//
+// First the side-by-side comparisons (BenchSideBySide.h: rounds interleaved,
+// medians of thread CPU time, ratios ours over the peer's); then the Google
+// Benchmark runs (skip them with --benchmark_filter=-).
 #include <benchmark/benchmark.h>
 #include <expat.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <yajl/yajl_parse.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
+
+#include "BenchSideBySide.h"
+
+#include "HmacSha1.h"
+#include "Sha1.h"
 
 #include "Foundation/NSAutoreleasePool.h"
 #include "OFJsonCoder.h"
@@ -28,17 +42,20 @@ const std::string& xmlDocument() {
     return doc;
 }
 
+// Records of a server reply's shape, at least `size` bytes.
+std::string jsonRecords(std::size_t size) {
+    std::string d = "{\"leaderboards\": [";
+    for (int i = 0; d.size() < size; ++i) {
+        if (i) d += ",";
+        d += "{\"id\": " + std::to_string(i) + ", \"name\": \"Cave & Sky " + std::to_string(i) +
+             "\", \"descending\": true, \"scores\": [{\"rank\": 1, \"value\": " + std::to_string(i * 37) +
+             ", \"player\": \"Player \xC3\xA9\"}], \"note\": null}";
+    }
+    return d + "]}";
+}
+
 const std::string& jsonDocument() {
-    static const std::string doc = [] {
-        std::string d = "{\"leaderboards\": [";
-        for (int i = 0; d.size() < (1u << 20); ++i) {
-            if (i) d += ",";
-            d += "{\"id\": " + std::to_string(i) + ", \"name\": \"Cave & Sky " + std::to_string(i) +
-                 "\", \"descending\": true, \"scores\": [{\"rank\": 1, \"value\": " + std::to_string(i * 37) +
-                 ", \"player\": \"Player \xC3\xA9\"}], \"note\": null}";
-        }
-        return d + "]}";
-    }();
+    static const std::string doc = jsonRecords(1u << 20);
     return doc;
 }
 
@@ -106,9 +123,7 @@ void BM_OFJsonParserEvents(benchmark::State& state) {
 }
 BENCHMARK(BM_OFJsonParserEvents)->Unit(benchmark::kMillisecond);
 
-void BM_YajlEmpty(benchmark::State& state) {
-    const std::string& doc = jsonDocument();
-    yajl_callbacks cb{[](void*) { return 1; },
+const yajl_callbacks kYajlNothing{[](void*) { return 1; },
                       [](void*, int) { return 1; },
                       nullptr,
                       nullptr,
@@ -119,17 +134,85 @@ void BM_YajlEmpty(benchmark::State& state) {
                       [](void*) { return 1; },
                       [](void*) { return 1; },
                       [](void*) { return 1; }};
+
+// yajl's parse alone, every callback empty.
+bool yajlParse(const std::string& doc) {
+    yajl_handle h = yajl_alloc(&kYajlNothing, nullptr, nullptr);
+    yajl_config(h, yajl_allow_comments, 1);
+    const bool ok = yajl_parse(h, reinterpret_cast<const unsigned char*>(doc.data()), doc.size()) == yajl_status_ok &&
+                    yajl_complete_parse(h) == yajl_status_ok;
+    yajl_free(h);
+    return ok;
+}
+
+void BM_YajlEmpty(benchmark::State& state) {
+    const std::string& doc = jsonDocument();
     for (auto _ : state) {
-        yajl_handle h = yajl_alloc(&cb, nullptr, nullptr);
-        yajl_config(h, yajl_allow_comments, 1);
-        if (yajl_parse(h, reinterpret_cast<const unsigned char*>(doc.data()), doc.size()) != yajl_status_ok)
-            state.SkipWithError("yajl failed");
-        yajl_free(h);
+        if (!yajlParse(doc)) state.SkipWithError("yajl failed");
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(doc.size()));
 }
 BENCHMARK(BM_YajlEmpty)->Unit(benchmark::kMillisecond);
 
+// ---- Side by side, rounds interleaved ----
+
+void compareDigests() {
+    const std::string key = "consumer-secret&token-secret";
+    for (std::size_t n : {std::size_t(64), std::size_t(1024), std::size_t(1) << 20}) {
+        std::vector<uint8_t> data(n);
+        for (std::size_t i = 0; i < n; ++i) data[i] = uint8_t(i * 131 + 7);
+        uint8_t out[20];
+        bench::compareSides("SHA-1, " + bench::sizeName(n), n,
+                {{"sha1Init/Update/Final",
+                  [&] {
+                      Sha1Context c;
+                      sha1Init(&c);
+                      sha1Update(&c, data.data(), uint32_t(n));
+                      sha1Final(out, &c);
+                      benchmark::DoNotOptimize(out);
+                  }},
+                 {"OpenSSL EVP_Digest", [&] {
+                      EVP_Digest(data.data(), n, out, nullptr, EVP_sha1(), nullptr);
+                      benchmark::DoNotOptimize(out);
+                  }}});
+        bench::compareSides("HMAC-SHA1, " + bench::sizeName(n), n,
+                {{"hmacSha1",
+                  [&] {
+                      hmacSha1(data.data(), uint32_t(n), reinterpret_cast<const uint8_t*>(key.data()),
+                               uint32_t(key.size()), out);
+                      benchmark::DoNotOptimize(out);
+                  }},
+                 {"OpenSSL HMAC", [&] {
+                      HMAC(EVP_sha1(), key.data(), int(key.size()), data.data(), n, out, nullptr);
+                      benchmark::DoNotOptimize(out);
+                  }}});
+    }
+}
+
+void compareJsonDecoding() {
+    for (std::size_t n : {std::size_t(1) << 10, std::size_t(100) << 10, std::size_t(10) << 20}) {
+        const std::string doc = jsonRecords(n);
+        bench::compareSides("JSON records decoded, " + bench::sizeName(n), doc.size(),
+                            {{"OFJsonCoder decodeJson",
+                              [&] {
+                                  NSAutoreleasePool pool;
+                                  if (!OFJsonCoder::decodeJson(doc)) std::abort();
+                              }},
+                             {"yajl parse, empty callbacks", [&] {
+                                  if (!yajlParse(doc)) std::abort();
+                              }}},
+                            n > (1u << 20) ? 9 : 41);
+    }
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    compareDigests();
+    compareJsonDecoding();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -15,6 +15,7 @@
 #include <png.h>
 
 #include "CoreGraphics/CGImage.h"
+#include "CoreGraphics/CGImageDecoding.h"
 
 namespace {
 
@@ -36,15 +37,25 @@ void pngReadFromMemory(png_structp png, png_bytep out, png_size_t count) {
 void pngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void pngWarning(png_structp, png_const_charp) {}
 
-struct DecodedFacts {
-    size_t width = 0;
-    size_t height = 0;
-    size_t bitsPerComponent = 8;
-    bool gray = false;
-    bool hasAlpha = false;
-};
+using DecodedFacts = CGImageDecodedFacts;
 
-bool decodePNG(const uint8_t* data, size_t length, std::vector<uint8_t>& pixels, DecodedFacts& facts) {
+// Multiplies the colours of n RGBA pixels by their alpha, rounded as the bitmap
+// contexts do.
+void premultiplyRow(uint8_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i, p += 4) {
+        const unsigned a = p[3];
+        if (a == 255) continue;
+        p[0] = static_cast<uint8_t>((p[0] * a + 127) / 255);
+        p[1] = static_cast<uint8_t>((p[1] * a + 127) / 255);
+        p[2] = static_cast<uint8_t>((p[2] * a + 127) / 255);
+    }
+}
+
+// Decodes into the rows `place` gives once the header is read (nullptr stops).
+// The caller's destination is reached only through `placed`, set before any
+// jump can happen, so nothing with a destructor lies in the jumped-over range.
+template <class Place>
+bool decodePNGRows(const uint8_t* data, size_t length, DecodedFacts& facts, Place&& place) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -83,12 +94,29 @@ bool decodePNG(const uint8_t* data, size_t length, std::vector<uint8_t>& pixels,
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != size_t(width) * 4) png_error(png, "layout");
 
-    pixels.assign(size_t(width) * height * 4, 0);
+    const CGImageDecodeTarget target = place(static_cast<const DecodedFacts&>(facts));
+    if (!target.rows) png_error(png, "refused");
+    const bool premultiply = target.premultiply && facts.hasAlpha;
     for (int pass = 0; pass < passes; ++pass)
-        for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, pixels.data() + size_t(y) * width * 4, nullptr);
+        for (png_uint_32 y = 0; y < height; ++y) {
+            uint8_t* row = target.rows + size_t(y) * target.bytesPerRow;
+            png_read_row(png, row, nullptr);
+            // A row is final after its only pass: multiply it while it is in the cache.
+            if (premultiply && passes == 1) premultiplyRow(row, width);
+        }
+    if (premultiply && passes > 1)
+        for (png_uint_32 y = 0; y < height; ++y) premultiplyRow(target.rows + size_t(y) * target.bytesPerRow, width);
 
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
+}
+
+bool decodePNG(const uint8_t* data, size_t length, std::vector<uint8_t>& pixels, DecodedFacts& facts) {
+    std::vector<uint8_t>* out = &pixels;
+    return decodePNGRows(data, length, facts, [out](const DecodedFacts& f) {
+        out->resize(f.width * f.height * 4);
+        return CGImageDecodeTarget{out->data(), f.width * 4, false};
+    });
 }
 
 void pngWriteToVector(png_structp png, png_bytep bytes, png_size_t count) {
@@ -206,6 +234,14 @@ CGImageRef CGImageCreateWithPNGData(const uint8_t* data, size_t length) {
     DecodedFacts facts;
     if (!decodePNG(data, length, pixels, facts)) return nullptr;
     return makeImage(pixels, facts, kCGImageAlphaNone);
+}
+
+bool CGImageDecodePNGInto(const uint8_t* data, size_t length,
+                          const std::function<CGImageDecodeTarget(const CGImageDecodedFacts&)>& place) {
+    if (!data || !isPNG(data, length)) return false;
+    DecodedFacts facts;
+    const std::function<CGImageDecodeTarget(const CGImageDecodedFacts&)>* placeFn = &place;
+    return decodePNGRows(data, length, facts, [placeFn](const DecodedFacts& f) { return (*placeFn)(f); });
 }
 
 CGImageRef CGImageCreateWithJPEGData(const uint8_t* data, size_t length) {

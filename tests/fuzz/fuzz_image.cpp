@@ -1,5 +1,7 @@
 // Untrusted PNG and JPEG data: decoding within the size bounds, drawing the
-// image into a bitmap, and a PNG round trip that must give the same pixels.
+// image into a bitmap, and a PNG round trip that must give the same pixels;
+// PNG data decoded straight into a padded buffer (the texture loader's route)
+// must be refused exactly when the image is, and give its pixels premultiplied.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -7,12 +9,40 @@
 
 #include "CoreGraphics/CGBitmapContext.h"
 #include "CoreGraphics/CGImage.h"
+#include "CoreGraphics/CGImageDecoding.h"
 #include "Foundation/NSAutoreleasePool.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     NSAutoreleasePool pool;
     std::vector<uint8_t> copy(data, data + size);
     Ref<CGImage> image = Ref<CGImage>::adopt(CGImageCreateWithImageData(copy.data(), copy.size()));
+    std::vector<uint8_t> direct;
+    size_t stride = 0;
+    bool tooLarge = false;
+    const bool decoded = CGImageDecodePNGInto(copy.data(), copy.size(), [&](const CGImageDecodedFacts& f) {
+        tooLarge = f.width * f.height > (size_t(1) << 16);
+        if (tooLarge) return CGImageDecodeTarget{};
+        stride = (f.width + 3) * 4;
+        direct.assign(stride * f.height, 0xEE);
+        return CGImageDecodeTarget{direct.data(), stride, true};
+    });
+    const bool pngSignature = size >= 8 && data[0] == 0x89 && data[1] == 'P';
+    if (pngSignature && !tooLarge && decoded != (image != nullptr)) std::abort();
+    if (!pngSignature && decoded) std::abort();
+    if (decoded) {
+        const bool straight = image->alphaInfo() == kCGImageAlphaLast;
+        for (size_t y = 0; y < image->height(); ++y) {
+            const uint8_t* want = image->pixels() + y * image->width() * 4;
+            const uint8_t* got = direct.data() + y * stride;
+            for (size_t x = 0; x < image->width() * 4; ++x) {
+                const unsigned a = want[x | 3];
+                const unsigned v = straight && (x & 3) != 3 ? (want[x] * a + 127) / 255 : want[x];
+                if (got[x] != v) std::abort();
+            }
+            for (size_t x = image->width() * 4; x < stride; ++x)
+                if (got[x] != 0xEE) std::abort();  // nothing past the row
+        }
+    }
     if (!image) return 0;
     const size_t w = image->width(), h = image->height();
     if (!CGImageSizeIsAcceptable(w, h) || !image->colorSpace()) std::abort();

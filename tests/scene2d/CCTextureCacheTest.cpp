@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "CCSprite.h"
 #include "CCTextureCache.h"
+#include "CoreGraphics/CGBitmapContext.h"
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/NSStringFormat.h"
 #include "Foundation/NSThread.h"
@@ -256,4 +258,140 @@ TEST_F(AsyncTextureLoadTest, PurgeDuringALoadDeletesTexturesInTheViewsContext) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // time for a loader's last release
     EXPECT_EQ(EAGLContext::currentContext(), view);
     EXPECT_FALSE(glIsTexture(name));
+}
+
+namespace {
+
+// The texels of a texture as the pbuffer shows them: drawn 1:1 at the origin,
+// nearest sampling, texture colour replacing the fragment's, no blending.
+std::vector<uint8_t> texels(CCTexture2D* texture) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    texture->setAliasTexParameters();
+    glDisable(GL_BLEND);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glDisableClientState(GL_COLOR_ARRAY);
+    texture->drawAtPoint(CGPointZero);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glEnable(GL_BLEND);
+    std::vector<uint8_t> rgba(64 * 64 * 4);
+    glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;  // the pbuffer may keep no alpha
+    return rgba;
+}
+
+// Rows of `bytes` bytes each, from a function of (x, y, sample).
+std::vector<uint8_t> packedRows(int width, int height, int samplesPerPixel, int bitDepth,
+                                const std::function<unsigned(int, int, int)>& f) {
+    const size_t rowBytes = (size_t(width) * samplesPerPixel * bitDepth + 7) / 8;
+    std::vector<uint8_t> rows(rowBytes * height, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int s = 0; s < samplesPerPixel; ++s) {
+                const unsigned v = f(x, y, s);
+                const size_t bit = (size_t(x) * samplesPerPixel + s) * bitDepth;
+                uint8_t* row = rows.data() + size_t(y) * rowBytes;
+                if (bitDepth == 16) {
+                    row[bit / 8] = uint8_t(v >> 8);
+                    row[bit / 8 + 1] = uint8_t(v);
+                } else if (bitDepth == 8) {
+                    row[bit / 8] = uint8_t(v);
+                } else {
+                    row[bit / 8] |= uint8_t(v << (8 - bitDepth - bit % 8));
+                }
+            }
+    return rows;
+}
+
+}  // namespace
+
+// A PNG file the texture takes as decoded goes straight into the upload
+// buffer; every kind must give the texels, format and premultiplication the
+// image route gives, and those must be what drawing the image into a cleared
+// bitmap context (the route's former way) gives.
+TEST_F(TextureTest, PNGFilesGiveTheTexturesOfTheirImagesDrawnIntoAClearedBitmap) {
+    auto graded = [](int x, int y, int s) { return unsigned((x * 41 + y * 23 + s * 67) % 256); };
+    struct Case {
+        const char* name;
+        fixtures::PNGLayout layout;
+        CCTexturePixelFormat defaultFormat = kCCTexturePixelFormat_RGBA8888;
+    };
+    auto layout = [](int w, int h, int type, int depth, bool interlaced, std::vector<uint8_t> rows) {
+        fixtures::PNGLayout l;
+        l.width = w;
+        l.height = h;
+        l.colorType = type;
+        l.bitDepth = depth;
+        l.interlaced = interlaced;
+        l.rows = std::move(rows);
+        return l;
+    };
+    std::vector<Case> cases = {
+        {"RGBA, every alpha", layout(37, 21, PNG_COLOR_TYPE_RGBA, 8, false, packedRows(37, 21, 4, 8, graded))},
+        {"RGBA, interlaced", layout(30, 30, PNG_COLOR_TYPE_RGBA, 8, true, packedRows(30, 30, 4, 8, graded))},
+        {"gray + alpha, 16 bits", layout(20, 10, PNG_COLOR_TYPE_GRAY_ALPHA, 16, false,
+                                         packedRows(20, 10, 2, 16, [&](int x, int y, int s) {
+                                             return graded(x, y, s) * 257 + unsigned(x);
+                                         }))},
+        {"RGB, opaque", layout(33, 17, PNG_COLOR_TYPE_RGB, 8, false, packedRows(33, 17, 3, 8, graded))},
+        {"gray, 2 bits (RGB565)", layout(10, 3, PNG_COLOR_TYPE_GRAY, 2, false,
+                                         packedRows(10, 3, 1, 2, [](int x, int y, int) { return unsigned(x + y) & 3; }))},
+        {"RGBA with an RGBA4444 default", layout(9, 9, PNG_COLOR_TYPE_RGBA, 8, false, packedRows(9, 9, 4, 8, graded)),
+         kCCTexturePixelFormat_RGBA4444},
+    };
+    Case palette{"palette with transparency",
+                 layout(16, 16, PNG_COLOR_TYPE_PALETTE, 8, false,
+                        packedRows(16, 16, 1, 8, [](int x, int y, int) { return unsigned(x + y) % 4; }))};
+    palette.layout.palette = {{255, 0, 0}, {0, 255, 0}, {10, 20, 200}, {90, 90, 90}};
+    palette.layout.paletteAlpha = {255, 0, 128, 7};
+    cases.push_back(palette);
+
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCTexture2D::setDefaultAlphaPixelFormat(c.defaultFormat);
+        const std::string name = "kind" + std::to_string(index++) + ".png";
+        const std::vector<uint8_t> png = fixtures::encodePNG(c.layout);
+        ASSERT_FALSE(png.empty());
+        ASSERT_TRUE(fixtures::writeFile(bundle_.file(name), png));
+
+        CCTexture2D* loaded = CCTextureCache::sharedTextureCache()->addImage(name);
+        ASSERT_NE(loaded, nullptr);
+        UIImage* image = UIImage::imageWithContentsOfFile(bundle_.file(name));
+        ASSERT_NE(image, nullptr);
+        CCTexture2D* viaImage = NSMakeAutoreleased<CCTexture2D>([&](CCTexture2D* t) { return t->initWithImage(image); });
+        ASSERT_NE(viaImage, nullptr);
+        EXPECT_EQ(loaded->pixelFormat(), viaImage->pixelFormat());
+        EXPECT_EQ(loaded->pixelsWide(), viaImage->pixelsWide());
+        EXPECT_EQ(loaded->pixelsHigh(), viaImage->pixelsHigh());
+        EXPECT_EQ(loaded->hasPremultipliedAlpha(), viaImage->hasPremultipliedAlpha());
+        EXPECT_EQ(loaded->contentSizeInPixels(), viaImage->contentSizeInPixels());
+        const std::vector<uint8_t> seen = texels(loaded);
+        EXPECT_EQ(seen, texels(viaImage));
+        if (loaded->pixelFormat() != kCCTexturePixelFormat_RGBA8888) continue;
+
+        // The image drawn into a cleared premultiplied (or opaque) bitmap, top-left.
+        CGImage* cg = image->CGImage();
+        const unsigned w = loaded->pixelsWide(), h = loaded->pixelsHigh();
+        std::vector<uint8_t> bitmap(size_t(w) * h * 4, 0xAB);
+        const bool premultiplied = CGImageAlphaInfoHasAlpha(cg->alphaInfo());
+        EXPECT_EQ(loaded->hasPremultipliedAlpha(), premultiplied);
+        CGContextRef context = CGBitmapContextCreate(
+            bitmap.data(), w, h, 8, size_t(w) * 4, CGColorSpace::deviceRGB(),
+            (premultiplied ? kCGImageAlphaPremultipliedLast : kCGImageAlphaNoneSkipLast) | kCGBitmapByteOrder32Big);
+        ASSERT_NE(context, nullptr);
+        CGContextClearRect(context, CGRectMake(0, 0, float(w), float(h)));
+        CGContextTranslateCTM(context, 0, float(h - cg->height()));
+        CGContextDrawImage(context, CGRectMake(0, 0, float(cg->width()), float(cg->height())), cg);
+        CGContextRelease(context);
+        // Pbuffer row y (from the bottom) shows the image's row height - 1 - y.
+        for (size_t y = 0; y < cg->height(); ++y)
+            for (size_t x = 0; x < cg->width(); ++x) {
+                const uint8_t* want = &bitmap[((cg->height() - 1 - y) * w + x) * 4];
+                const uint8_t* got = &seen[(y * 64 + x) * 4];
+                ASSERT_EQ(Color4({got[0], got[1], got[2], 255}), Color4({want[0], want[1], want[2], 255}))
+                    << "at " << x << ", " << y;
+            }
+    }
 }

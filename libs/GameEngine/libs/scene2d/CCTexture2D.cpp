@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "CCTexturePVR.h"
 #include "CoreGraphics/CGBitmapContext.h"
+#include "CoreGraphics/CGImageDecoding.h"
 #include "Foundation/NSException.h"
 #include "Foundation/NSStringFormat.h"
 #include "Support/CGPointExtension.h"
@@ -117,45 +119,60 @@ bool CCTexture2D::initWithImage(UIImage* uiImage) {
         pixelFormat = kCCTexturePixelFormat_A8;
     }
 
+    // The image goes to the top-left corner unscaled, so its pixels are copied
+    // (multiplied by alpha where the texture is premultiplied) rather than drawn;
+    // the padding stays clear, as a cleared bitmap context would leave it.
     const size_t pixels = size_t(POTWide) * POTHigh;
     void* data = nullptr;
-    CGContextRef context = nullptr;
+    bool premultiplied = false;
     switch (pixelFormat) {
         case kCCTexturePixelFormat_RGBA8888:
         case kCCTexturePixelFormat_RGBA4444:
         case kCCTexturePixelFormat_RGB5A1:
         case kCCTexturePixelFormat_RGB565: {
-            const bool premultiplied = hasAlpha && pixelFormat != kCCTexturePixelFormat_RGB565;
+            premultiplied = hasAlpha && pixelFormat != kCCTexturePixelFormat_RGB565;
             data = std::calloc(pixels, 4);
             if (!data) return false;
-            context = CGBitmapContextCreate(
-                data, POTWide, POTHigh, 8, 4 * size_t(POTWide), CGColorSpace::deviceRGB(),
-                (premultiplied ? kCGImageAlphaPremultipliedLast : kCGImageAlphaNoneSkipLast) | kCGBitmapByteOrder32Big);
+            const bool straight = info == kCGImageAlphaLast || info == kCGImageAlphaFirst;
+            for (unsigned y = 0; y < imageHeight; ++y) {
+                const uint8_t* p = image->pixels() + size_t(y) * imageWidth * 4;
+                uint8_t* d = static_cast<uint8_t*>(data) + size_t(y) * POTWide * 4;
+                for (unsigned x = 0; x < imageWidth; ++x, p += 4, d += 4) {
+                    const unsigned a = p[3];
+                    if (straight && a != 255) {
+                        d[0] = static_cast<uint8_t>((p[0] * a + 127) / 255);
+                        d[1] = static_cast<uint8_t>((p[1] * a + 127) / 255);
+                        d[2] = static_cast<uint8_t>((p[2] * a + 127) / 255);
+                    } else {
+                        d[0] = p[0];
+                        d[1] = p[1];
+                        d[2] = p[2];
+                    }
+                    d[3] = premultiplied ? static_cast<uint8_t>(a) : 255;
+                }
+            }
             break;
         }
-        case kCCTexturePixelFormat_A8:
+        case kCCTexturePixelFormat_A8: {
             data = std::calloc(pixels, 1);
             if (!data) return false;
-            context = CGBitmapContextCreate(data, POTWide, POTHigh, 8, POTWide, nullptr, kCGImageAlphaOnly);
+            // A mask keeps its coverage in the fourth byte.
+            for (unsigned y = 0; y < imageHeight; ++y) {
+                const uint8_t* p = image->pixels() + size_t(y) * imageWidth * 4 + 3;
+                uint8_t* d = static_cast<uint8_t*>(data) + size_t(y) * POTWide;
+                for (unsigned x = 0; x < imageWidth; ++x, p += 4) d[x] = *p;
+            }
             break;
+        }
         default:
             NSAssert(false, "Invalid pixel format");
+            return false;
     }
-    if (!context) {
-        std::free(data);
-        return false;
-    }
-
-    CGContextClearRect(context, CGRectMake(0, 0, static_cast<float>(POTWide), static_cast<float>(POTHigh)));
-    CGContextTranslateCTM(context, 0, static_cast<float>(POTHigh - imageHeight));
-    CGContextDrawImage(context,
-                       CGRectMake(0, 0, static_cast<float>(imageWidth), static_cast<float>(imageHeight)), image);
 
     if (pixelFormat == kCCTexturePixelFormat_RGBA4444 || pixelFormat == kCCTexturePixelFormat_RGB565 ||
         pixelFormat == kCCTexturePixelFormat_RGB5A1) {
         void* packed = std::malloc(pixels * 2);
         if (!packed) {
-            CGContextRelease(context);
             std::free(data);
             return false;
         }
@@ -166,12 +183,42 @@ bool CCTexture2D::initWithImage(UIImage* uiImage) {
 
     const CGSize imageSize = CGSizeMake(static_cast<float>(imageWidth), static_cast<float>(imageHeight));
     initWithData(data, pixelFormat, POTWide, POTHigh, imageSize);
-    const CGImageAlphaInfo contextInfo = CGBitmapContextGetAlphaInfo(context);
-    hasPremultipliedAlpha_ =
-        contextInfo == kCGImageAlphaPremultipliedLast || contextInfo == kCGImageAlphaPremultipliedFirst;
-
-    CGContextRelease(context);
+    hasPremultipliedAlpha_ = premultiplied;
     releaseData(data);
+    return true;
+}
+
+bool CCTexture2D::initWithPNGData(const uint8_t* bytes, size_t length) {
+    const unsigned maxTextureSize = static_cast<unsigned>(ccTextureDeviceFacts().maxTextureSize);
+    uint8_t* buffer = nullptr;
+    unsigned POTWide = 0, POTHigh = 0;
+    CGImageDecodedFacts facts;
+    const bool decoded = CGImageDecodePNGInto(bytes, length, [&](const CGImageDecodedFacts& f) {
+        facts = f;
+        POTWide = nextPowerOfTwo(static_cast<unsigned>(f.width));
+        POTHigh = nextPowerOfTwo(static_cast<unsigned>(f.height));
+        if (POTWide > maxTextureSize || POTHigh > maxTextureSize) return CGImageDecodeTarget{};
+        // The format initWithImage would choose; only RGBA8888 takes the pixels as decoded.
+        const CCTexturePixelFormat format = f.hasAlpha || f.bitsPerComponent >= 8 ? g_defaultAlphaPixelFormat
+                                                                                   : kCCTexturePixelFormat_RGB565;
+        if (format != kCCTexturePixelFormat_RGBA8888) return CGImageDecodeTarget{};
+        const size_t rowBytes = size_t(POTWide) * 4, imageRowBytes = f.width * 4;
+        buffer = static_cast<uint8_t*>(std::malloc(rowBytes * POTHigh));
+        if (!buffer) return CGImageDecodeTarget{};
+        // Only the padding is cleared; the decoder writes the rest.
+        if (rowBytes > imageRowBytes)
+            for (size_t y = 0; y < f.height; ++y) std::memset(buffer + y * rowBytes + imageRowBytes, 0, rowBytes - imageRowBytes);
+        std::memset(buffer + f.height * rowBytes, 0, (POTHigh - f.height) * rowBytes);
+        return CGImageDecodeTarget{buffer, rowBytes, true};
+    });
+    if (!decoded) {
+        std::free(buffer);
+        return false;
+    }
+    initWithData(buffer, kCCTexturePixelFormat_RGBA8888, POTWide, POTHigh,
+                 CGSizeMake(static_cast<float>(facts.width), static_cast<float>(facts.height)));
+    hasPremultipliedAlpha_ = facts.hasAlpha;
+    releaseData(buffer);
     return true;
 }
 

@@ -67,6 +67,12 @@ class CCTexture2D : public NSObject {
     // without a bitmap, or one larger than the maximum texture size once
     // rounded up. A default alpha format of AI88 raises "Invalid pixel format".
     bool initWithImage(UIImage* image);
+    // PNG file bytes decoded straight into the buffer that is uploaded, where
+    // initWithImage would take the decoded pixels as they are (RGBA8888, no
+    // conversion): the same texture it makes from that file. False where it
+    // would convert, and for what it would refuse; the caller then takes the
+    // image route.
+    bool initWithPNGData(const uint8_t* bytes, size_t length);
     // A PVR file (plain, ".gz" or ".ccz") through CCTexturePVR; false when it
     // cannot be read. maxS = maxT = 1; premultiplied as PVRImagesHavePremultipliedAlpha says.
     bool initWithPVRFile(const std::string& path);

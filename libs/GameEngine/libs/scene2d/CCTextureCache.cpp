@@ -25,6 +25,8 @@ NS_IMPLEMENT_CLASS(CCTextureCache, NSObject)
 namespace {
 
 CCTextureCache* g_sharedTextureCache = nullptr;
+// The largest image file read, as the platform's image loading allows.
+constexpr size_t kMaxTextureFileBytes = size_t(256) << 20;
 // The background loaders' context, shared with the view's; made on first use.
 EAGLContext* g_auxGLcontext = nullptr;
 std::mutex g_auxGLcontextLock;  // guards the pointer only, never held while waiting
@@ -117,13 +119,24 @@ CCTexture2D* CCTextureCache::addImage(const std::string& path) {
     if (isPVRPath(lower)) return addPVRImage(key);
 
     const std::string fullPath = CCFileUtils::fullPathFromRelativePath(key);
-    UIImage* image = UIImage::imageWithContentsOfFile(fullPath);
-    if (image && (NSStr::hasSuffix(lower, ".jpg") || NSStr::hasSuffix(lower, ".jpeg")) &&
-        ccTextureDeviceFacts().OSVersion >= kOS4) {
-        // Later systems hand JPEGs to textures through a PNG round trip.
-        image = UIImage::imageWithData(UIImagePNGRepresentation(image));
+    CCTexture2D* texture = nullptr;
+    if (!(NSStr::hasSuffix(lower, ".jpg") || NSStr::hasSuffix(lower, ".jpeg"))) {
+        // A PNG the texture takes as decoded skips the image and its copy.
+        std::string bytes;
+        if (!fullPath.empty() && NSReadWholeFile(fullPath, bytes, kMaxTextureFileBytes))
+            texture = NSMake<CCTexture2D>([&](CCTexture2D* t) {
+                return t->initWithPNGData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+            });
     }
-    CCTexture2D* texture = NSMake<CCTexture2D>([&](CCTexture2D* t) { return t->initWithImage(image); });
+    if (!texture) {
+        UIImage* image = UIImage::imageWithContentsOfFile(fullPath);
+        if (image && (NSStr::hasSuffix(lower, ".jpg") || NSStr::hasSuffix(lower, ".jpeg")) &&
+            ccTextureDeviceFacts().OSVersion >= kOS4) {
+            // Later systems hand JPEGs to textures through a PNG round trip.
+            image = UIImage::imageWithData(UIImagePNGRepresentation(image));
+        }
+        texture = NSMake<CCTexture2D>([&](CCTexture2D* t) { return t->initWithImage(image); });
+    }
     if (texture) {
         textures_->setObject(texture, key);
         texture->release();

@@ -1,6 +1,9 @@
 #include "Sha1.h"
 
-#include <cstring>
+#include <openssl/evp.h>
+
+#include <cstddef>
+#include <new>
 
 namespace {
 inline uint32_t rol(uint32_t v, int n) { return (v << n) | (v >> (32 - n)); }
@@ -43,44 +46,33 @@ void sha1Transform(uint32_t state[5], const uint8_t block[64]) {
     state[4] += e;
 }
 
+namespace {
+// Fetched once: an explicit fetch spares OpenSSL's per-call lookup of the algorithm.
+const EVP_MD* sha1Algorithm() {
+    static EVP_MD* md = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+    if (!md) throw std::bad_alloc();
+    return md;
+}
+}  // namespace
+
 void sha1Init(Sha1Context* context) {
-    context->state[0] = 0x67452301;
-    context->state[1] = 0xEFCDAB89;
-    context->state[2] = 0x98BADCFE;
-    context->state[3] = 0x10325476;
-    context->state[4] = 0xC3D2E1F0;
-    context->count[0] = context->count[1] = 0;
+    context->digest = EVP_MD_CTX_new();
+    if (!context->digest || !EVP_DigestInit_ex(context->digest, sha1Algorithm(), nullptr)) {
+        EVP_MD_CTX_free(context->digest);
+        context->digest = nullptr;
+        throw std::bad_alloc();
+    }
 }
 
 void sha1Update(Sha1Context* context, const uint8_t* data, uint32_t length) {
-    uint32_t used = (context->count[0] >> 3) & 63;
-    uint32_t bitsLow = length << 3;
-    context->count[0] += bitsLow;
-    if (context->count[0] < bitsLow) ++context->count[1];
-    context->count[1] += length >> 29;
-    uint32_t i = 0;
-    if (used + length >= 64) {
-        i = 64 - used;
-        std::memcpy(context->buffer + used, data, i);
-        sha1Transform(context->state, context->buffer);
-        for (; i + 63 < length; i += 64) sha1Transform(context->state, data + i);
-        used = 0;
-    }
-    if (length > i) std::memcpy(context->buffer + used, data + i, length - i);
+    if (length) EVP_DigestUpdate(context->digest, data, length);
 }
 
 void sha1Final(uint8_t digest[20], Sha1Context* context) {
-    uint8_t lengthBytes[8];
-    for (int i = 0; i < 8; ++i) {
-        uint32_t word = context->count[i < 4 ? 1 : 0];
-        lengthBytes[i] = uint8_t(word >> ((3 - (i & 3)) * 8));
-    }
-    const uint8_t one = 0x80, zero = 0;
-    sha1Update(context, &one, 1);
-    while ((context->count[0] & 504) != 448) sha1Update(context, &zero, 1);
-    sha1Update(context, lengthBytes, 8);
-    for (int i = 0; i < 20; ++i) digest[i] = uint8_t(context->state[i >> 2] >> ((3 - (i & 3)) * 8));
-    // Wipe through a volatile pointer so the compiler keeps the stores.
+    unsigned int written = 0;
+    EVP_DigestFinal_ex(context->digest, digest, &written);
+    // OpenSSL wipes its own state when it frees it.
+    EVP_MD_CTX_free(context->digest);
     volatile uint8_t* p = reinterpret_cast<volatile uint8_t*>(context);
     for (std::size_t i = 0; i < sizeof(*context); ++i) p[i] = 0;
 }
