@@ -7,10 +7,14 @@
 #include <string>
 #include <vector>
 
+#include <cmath>
+
 #include "Foundation/NSClock.h"
+#include "HeadlessGL.h"
 #include "Foundation/NSRunLoop.h"
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIButton.h"
+#include "UIKit/UIScreen.h"
 #include "UIKit/UIScrollView.h"
 #include "UIKit/UITouchInput.h"
 #include "UIKit/UIWindow.h"
@@ -289,4 +293,50 @@ TEST_F(ScrollViewTest, TheWheelScrollsWithinTheContent) {
     EXPECT_FLOAT_EQ(scroll->contentOffset().y, 1540);
     scroll->scrollWheel(0, -100);
     EXPECT_FLOAT_EQ(scroll->contentOffset().y, -30);
+}
+
+// The wheel from SDL: the scroll view under the pointer moves along the
+// screen's axes, whichever way its container is turned on the landscape screen.
+class ScrollWheelSDLTest : public HeadlessGLTest {};
+
+TEST_F(ScrollWheelSDLTest, TheWheelScrollsTheViewUnderThePointerAsTheScreenShowsIt) {
+    UIWindow* window = NSMakeAutoreleased<UIWindow>(
+        [](UIWindow* w) { return w->initWithFrame(UIScreen::mainScreen()->bounds()); });
+    window->makeKeyAndVisible();
+    ASSERT_TRUE(GLDisplay::shared().isOpen()) << GLDisplay::shared().lastError();
+    // A landscape screen as the game's screens are: a container turned a
+    // quarter turn in the portrait window.
+    UIView* landscape = NSMakeAutoreleased<UIView>([](UIView* v) { return v->initWithFrame(CGRectMake(0, 0, 480, 320)); });
+    landscape->setCenter(CGPointMake(160, 240));
+    landscape->setTransform(CGAffineTransformMakeRotation(static_cast<float>(M_PI_2)));
+    window->addSubview(landscape);
+    UIScrollView* scroll = NSMakeAutoreleased<UIScrollView>(
+        [](UIScrollView* s) { return s->initWithFrame(CGRectMake(0, 0, 240, 320)); });
+    scroll->setContentSize(CGSizeMake(2000, 2000));
+    scroll->setContentOffset(CGPointMake(400, 400));
+    landscape->addSubview(scroll);
+
+    UITouchInput input;
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.mouseX = 100;  // over the scroll view, the left half of the screen
+    e.wheel.mouseY = 160;
+    e.wheel.y = -1;  // towards the user: down the screen
+    e.wheel.preciseY = -1;
+    ASSERT_TRUE(input.handleSDLEvent(e));
+    EXPECT_NEAR(scroll->contentOffset().y, 440, 0.01);
+    EXPECT_NEAR(scroll->contentOffset().x, 400, 0.01);
+    e.wheel.y = e.wheel.preciseY = 0;
+    e.wheel.x = 2;  // right
+    e.wheel.preciseX = 2;
+    ASSERT_TRUE(input.handleSDLEvent(e));
+    EXPECT_NEAR(scroll->contentOffset().x, 480, 0.01);
+    e.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;  // "natural" scrolling reverses it
+    ASSERT_TRUE(input.handleSDLEvent(e));
+    EXPECT_NEAR(scroll->contentOffset().x, 400, 0.01);
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    e.wheel.mouseX = 400;  // over the container, not the scroll view: nothing moves
+    ASSERT_TRUE(input.handleSDLEvent(e));
+    EXPECT_NEAR(scroll->contentOffset().x, 400, 0.01);
+    EXPECT_NEAR(scroll->contentOffset().y, 440, 0.01);
 }
