@@ -1,13 +1,35 @@
 #pragma once
-// An on/off switch; drawing belongs to the view layer.
-#include "UIKit/UIView.h"
+// An on/off switch of the platform's fixed size (94 × 27 points, whatever
+// frame it is given): a track, blue when on and light grey when off, with a
+// white knob at the end of the present value. A tap (touch-up inside) flips it
+// and sends value changed once; setting the value in code sends nothing.
+#include "Foundation/Ref.h"
+#include "UIKit/UIControl.h"
 
-class UISwitch : public UIView {
-    NS_CLASS(UISwitch, UIView)
+class UISwitch : public UIControl {
+    NS_CLASS(UISwitch, UIControl)
+
+    static constexpr float kWidth = 94;
+    static constexpr float kHeight = 27;
+
+    bool initWithFrame(CGRect frame) override;
 
     bool isOn() const { return on_; }
-    void setOn(bool on) { on_ = on; }
+    void setOn(bool on) { setOn(on, false); }
+    // Animated: the knob slides over 0.2 s.
+    void setOn(bool on, bool animated);
+
+    // The knob, a subview so that its slide is an ordinary view animation.
+    UIView* knob() const { return knob_.get(); }
+
+    void endTrackingWithTouch(UITouch* touch, UIEvent* event) override;
+    CGSize sizeThatFits(CGSize size) const override;
+    void layoutSubviews() override;
+    void drawRect(CGRect rect) override;
 
 private:
+    CGRect knobFrame() const;
+
+    Ref<UIView> knob_;
     bool on_ = false;
 };

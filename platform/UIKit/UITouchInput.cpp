@@ -8,6 +8,7 @@
 #include "Foundation/NSLog.h"
 #include "GL/GLDisplay.h"
 #include "UIKit/UIEvent.h"
+#include "UIKit/UIScrollView.h"
 #include "UIKit/UITouchSet.h"
 #include "UIKit/UIView.h"
 #include "UIKit/UIWindow.h"
@@ -195,7 +196,33 @@ bool UITouchInput::handleSDLEvent(const SDL_Event& e) {
         else touchUp(finger, p, now);
         return true;
     }
+    case SDL_MOUSEWHEEL: {
+        float dx = e.wheel.preciseX, dy = -e.wheel.preciseY;  // SDL's y is away from the user
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
+            dx = -dx;
+            dy = -dy;
+        }
+        scrollWheelAt(static_cast<float>(e.wheel.mouseX), static_cast<float>(e.wheel.mouseY), dx, dy);
+        return true;
+    }
     default:
         return false;
     }
+}
+
+void UITouchInput::scrollWheelAt(float wx, float wy, float dx, float dy) {
+    if (dx == 0 && dy == 0) return;
+    const CGPoint at = windowPointForSDL(wx, wy);
+    UIView* view = UIWindow::viewForTouchAt(at);
+    while (view && !view->isKindOf<UIScrollView>()) view = view->superview();
+    auto* scroll = static_cast<UIScrollView*>(view);
+    if (!scroll) return;
+    // The turn as the screen shows it, into the scroll view's own axes (the
+    // window is turned against the screen, and so may the view be).
+    const CGPoint a = scroll->convertPointFromWindow(at);
+    const CGPoint b = scroll->convertPointFromWindow(windowPointForSDL(wx + dx, wy + dy));
+    const float length = std::hypot(b.x - a.x, b.y - a.y);
+    if (!(length > 0)) return;
+    const float scale = std::hypot(dx, dy) / length;
+    scroll->scrollWheel((b.x - a.x) * scale, (b.y - a.y) * scale);
 }

@@ -42,8 +42,12 @@ public:
     void cancelAll(double time);
     void flush();
 
-    // Handles a mouse or touch event; answers whether it was one.
+    // Handles a mouse or touch event; answers whether it was one. The mouse
+    // wheel scrolls the scroll view under the pointer (scrollWheelAt).
     bool handleSDLEvent(const SDL_Event& event);
+    // Scrolls the innermost scroll view under SDL window point (wx, wy) by
+    // (dx, dy) wheel notches as the screen shows them (positive: right, down).
+    void scrollWheelAt(float wx, float wy, float dx, float dy);
 
     size_t activeTouchCount() const { return active_.size(); }
 

@@ -1,0 +1,342 @@
+// Scroll views driven by scripted fingers on the manual monotonic clock:
+// drags against taps on the content, glides, bounces, pages, animated
+// offsets and the wheel.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <cmath>
+
+#include "Foundation/NSClock.h"
+#include "HeadlessGL.h"
+#include "Foundation/NSRunLoop.h"
+#include "UIKit/UIApplication.h"
+#include "UIKit/UIButton.h"
+#include "UIKit/UIScreen.h"
+#include "UIKit/UIScrollView.h"
+#include "UIKit/UITouchInput.h"
+#include "UIKit/UIWindow.h"
+
+namespace {
+class ButtonLog : public NSObject {
+    NS_CLASS(ButtonLog, NSObject)
+    std::vector<std::string> log;
+    void down() { log.push_back("down"); }
+    void upInside() { log.push_back("upInside"); }
+    void cancel() { log.push_back("cancel"); }
+};
+NS_IMPLEMENT_CLASS(ButtonLog, NSObject,
+    cls.method("down", &ButtonLog::down);
+    cls.method("upInside", &ButtonLog::upInside);
+    cls.method("cancel", &ButtonLog::cancel);
+)
+
+struct DelegateLog : UIScrollViewDelegate {
+    std::vector<std::string> events;  // every callback but did-scroll
+    std::vector<CGPoint> offsets;     // at each did-scroll
+    void scrollViewDidScroll(UIScrollView* s) override { offsets.push_back(s->contentOffset()); }
+    void scrollViewWillBeginDragging(UIScrollView*) override { events.push_back("willBeginDragging"); }
+    void scrollViewDidEndDragging(UIScrollView*, bool decelerate) override {
+        events.push_back(decelerate ? "didEndDragging+decelerate" : "didEndDragging");
+    }
+    void scrollViewWillBeginDecelerating(UIScrollView*) override { events.push_back("willBeginDecelerating"); }
+    void scrollViewDidEndDecelerating(UIScrollView*) override { events.push_back("didEndDecelerating"); }
+    void scrollViewDidEndScrollingAnimation(UIScrollView*) override { events.push_back("didEndScrollingAnimation"); }
+};
+
+class ScrollViewTest : public testing::Test {
+protected:
+    void SetUp() override {
+        window = NSMakeAutoreleased<UIWindow>([](UIWindow* w) { return w->initWithFrame(CGRectMake(0, 0, 320, 480)); });
+        window->makeKeyWindow();
+        scroll = NSMakeAutoreleased<UIScrollView>(
+            [](UIScrollView* s) { return s->initWithFrame(CGRectMake(0, 0, 320, 480)); });
+        scroll->setContentSize(CGSizeMake(320, 2000));
+        scroll->setDelegate(&delegate);
+        window->addSubview(scroll);
+        button = UIButton::buttonWithType(UIButtonTypeCustom);
+        button->setFrame(CGRectMake(100, 100, 100, 40));
+        scroll->addSubview(button);
+        buttonLog = NSMakeAutoreleased<ButtonLog>([](ButtonLog* l) { return l->init(); });
+        button->addTarget(buttonLog, sel("down"), UIControlEventTouchDown);
+        button->addTarget(buttonLog, sel("upInside"), UIControlEventTouchUpInside);
+        button->addTarget(buttonLog, sel("cancel"), UIControlEventTouchCancel);
+    }
+    void TearDown() override {
+        scroll->setDelegate(nullptr);
+        UIWindow::resignKeyWindow();
+    }
+
+    void down(CGPoint p) {
+        input.touchDown(finger, p, clock.now());
+        input.flush();
+    }
+    // Moves in `steps` equal steps, `dt` seconds apart.
+    void moveTo(CGPoint to, int steps, double dt) {
+        const CGPoint from = last;
+        for (int i = 1; i <= steps; ++i) {
+            clock.advance(dt);
+            last = CGPointMake(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps);
+            input.touchMove(finger, last, clock.now());
+            input.flush();
+        }
+    }
+    void up() {
+        input.touchUp(finger, last, clock.now());
+        input.flush();
+    }
+    void press(CGPoint p) {
+        last = p;
+        down(p);
+    }
+    // Runs frames until the glide or settle ends; answers the frames it took.
+    int settle(int maxFrames = 2000) {
+        int frames = 0;
+        while (scroll->isDecelerating() && frames < maxFrames) {
+            clock.advance(1.0 / 60);
+            NSRunLoop::currentRunLoop()->runOnce(0);
+            ++frames;
+        }
+        return frames;
+    }
+
+    NSManualMonotonicClock clock;
+    UIWindow* window = nullptr;
+    UIScrollView* scroll = nullptr;
+    UIButton* button = nullptr;
+    ButtonLog* buttonLog = nullptr;
+    DelegateLog delegate;
+    UITouchInput input;
+    const UITouchInput::FingerID finger{7, 1};
+    CGPoint last = CGPointZero;
+};
+}  // namespace
+
+TEST_F(ScrollViewTest, AHundredPointDragMovesTheOffsetAndCancelsTheContentsTouch) {
+    press(CGPointMake(150, 220));  // on nothing but the scroll view
+    EXPECT_TRUE(scroll->isTracking());
+    moveTo(CGPointMake(150, 120), 10, 0.05);
+    EXPECT_TRUE(scroll->isDragging());
+    EXPECT_EQ(UIApplication::sharedApplication()->runLoopMode(), UITrackingRunLoopMode);
+    EXPECT_FLOAT_EQ(scroll->contentOffset().y, 100);
+    EXPECT_FLOAT_EQ(scroll->contentOffset().x, 0);  // the content is as wide as the view
+    clock.advance(0.3);  // held still: no speed left
+    up();
+    EXPECT_FALSE(scroll->isTracking());
+    EXPECT_FALSE(scroll->isDragging());
+    EXPECT_FALSE(scroll->isDecelerating());
+    EXPECT_EQ(UIApplication::sharedApplication()->runLoopMode(), NSDefaultRunLoopMode);
+    EXPECT_EQ(delegate.events, (std::vector<std::string>{"willBeginDragging", "didEndDragging"}));
+    EXPECT_FLOAT_EQ(scroll->contentOffset().y, 100);
+    EXPECT_TRUE(buttonLog->log.empty());
+
+    // From the button: it is pressed, then its touch is cancelled by the drag.
+    delegate.events.clear();
+    scroll->setContentOffset(CGPointZero);
+    press(CGPointMake(150, 120));
+    EXPECT_TRUE(button->isHighlighted());
+    moveTo(CGPointMake(150, 20), 10, 0.05);
+    EXPECT_FLOAT_EQ(scroll->contentOffset().y, 100);
+    EXPECT_FALSE(button->isHighlighted());
+    clock.advance(0.3);
+    up();
+    EXPECT_EQ(buttonLog->log, (std::vector<std::string>{"down", "cancel"}));
+}
+
+TEST_F(ScrollViewTest, AFivePointTapReachesAButtonInside) {
+    scroll->setContentOffset(CGPointMake(0, 50));
+    press(CGPointMake(150, 70));  // the button at content y 100..140 shows at 50..90
+    moveTo(CGPointMake(153, 74), 2, 0.02);
+    up();
+    EXPECT_EQ(buttonLog->log, (std::vector<std::string>{"down", "upInside"}));
+    EXPECT_FLOAT_EQ(scroll->contentOffset().y, 50);
+    EXPECT_TRUE(delegate.events.empty());
+
+    // Disabled scrolling: a long move is still the button's.
+    buttonLog->log.clear();
+    scroll->setScrollEnabled(false);
+    press(CGPointMake(150, 70));
+    moveTo(CGPointMake(150, 100), 3, 0.02);
+    up();
+    EXPECT_EQ(buttonLog->log, (std::vector<std::string>{"down", "upInside"}));
+    EXPECT_FLOAT_EQ(scroll->contentOffset().y, 50);
+}
+
+TEST_F(ScrollViewTest, AFlickGlidesSlowsAndStaysInsideTheContent) {
+    // A moderate flick: 150 points in 0.1 s, up the screen.
+    press(CGPointMake(150, 400));
+    moveTo(CGPointMake(150, 250), 5, 0.02);
+    up();
+    const float released = scroll->contentOffset().y;
+    EXPECT_TRUE(scroll->isDecelerating());
+    EXPECT_EQ(delegate.events, (std::vector<std::string>{"willBeginDragging", "didEndDragging+decelerate",
+                                                         "willBeginDecelerating"}));
+    delegate.offsets.clear();
+    const int frames = settle();
+    EXPECT_LT(frames, 2000);
+    EXPECT_FALSE(scroll->isDecelerating());
+    const float rest = scroll->contentOffset().y;
+    // 1500 points a second against 0.998 per millisecond: about 750 points on.
+    EXPECT_NEAR(rest - released, 750, 40);
+    ASSERT_GT(delegate.offsets.size(), 10u);
+    for (size_t i = 1; i < delegate.offsets.size(); ++i) ASSERT_GE(delegate.offsets[i].y, delegate.offsets[i - 1].y);
+    EXPECT_EQ(std::count(delegate.events.begin(), delegate.events.end(), "didEndDecelerating"), 1);
+    EXPECT_EQ(delegate.events.back(), "didEndDecelerating");
+
+    // A hard flick towards the end overshoots and springs back to the last offset.
+    delegate.events.clear();
+    delegate.offsets.clear();
+    press(CGPointMake(150, 450));
+    moveTo(CGPointMake(150, 50), 5, 0.02);
+    up();
+    settle();
+    EXPECT_FALSE(scroll->isDecelerating());
+    EXPECT_FLOAT_EQ(scroll->contentOffset().y, scroll->maximumContentOffset().y);
+    EXPECT_FLOAT_EQ(scroll->maximumContentOffset().y, 1520);
+    float furthest = 0;
+    for (CGPoint p : delegate.offsets) furthest = std::max(furthest, p.y);
+    EXPECT_GT(furthest, 1520);        // it went past the edge
+    EXPECT_LT(furthest, 1520 + 240);  // by less than half a screen
+    EXPECT_EQ(std::count(delegate.events.begin(), delegate.events.end(), "didEndDecelerating"), 1);
+
+    // Without bouncing the edge stops it dead.
+    scroll->setBounces(false);
+    scroll->setContentOffset(CGPointMake(0, 1000));
+    delegate.offsets.clear();
+    press(CGPointMake(150, 450));
+    moveTo(CGPointMake(150, 50), 5, 0.02);
+    up();
+    settle();
+    for (CGPoint p : delegate.offsets) ASSERT_LE(p.y, 1520);
+    EXPECT_FLOAT_EQ(scroll->contentOffset().y, 1520);
+}
+
+TEST_F(ScrollViewTest, APagingViewSettlesOnAPage) {
+    scroll->setContentSize(CGSizeMake(320 * 3, 480));
+    scroll->setPagingEnabled(true);
+    struct Case {
+        float startOffset;
+        float fingerDx;
+        int steps;
+        double stepTime;
+        double hold;
+        float expected;
+    };
+    const Case cases[] = {
+        {0, -200, 10, 0.05, 0.3, 320},    // slowly past half a page: the next page
+        {0, -100, 10, 0.05, 0.3, 0},      // slowly less than half: back
+        {0, -60, 3, 0.02, 0, 320},        // a short fast flick: the next page
+        {320, 60, 3, 0.02, 0, 0},         // and back
+        {640, -60, 3, 0.02, 0, 640},      // no page after the last
+        {320, -300, 3, 0.02, 0, 640},     // one page on at most
+    };
+    for (const Case& c : cases) {
+        scroll->setContentOffset(CGPointMake(c.startOffset, 0));
+        delegate.events.clear();
+        press(CGPointMake(200, 240));
+        moveTo(CGPointMake(200 + c.fingerDx, 240), c.steps, c.stepTime);
+        clock.advance(c.hold);
+        up();
+        settle();
+        EXPECT_FLOAT_EQ(scroll->contentOffset().x, c.expected) << c.startOffset << " by " << c.fingerDx;
+        EXPECT_FLOAT_EQ(scroll->contentOffset().y, 0);
+        EXPECT_LE(std::count(delegate.events.begin(), delegate.events.end(), "didEndDecelerating"), 1);
+        EXPECT_FALSE(scroll->isDecelerating());
+    }
+}
+
+TEST_F(ScrollViewTest, ScrollRectToVisibleMovesTheLeastThatShowsTheRectangleWhole) {
+    struct Case {
+        float offset;
+        CGRect rect;
+        float expected;
+    };
+    const Case cases[] = {
+        {0, CGRectMake(0, 600, 10, 50), 170},    // below: its bottom at the bottom
+        {500, CGRectMake(0, 100, 10, 50), 100},  // above: its top at the top
+        {500, CGRectMake(0, 600, 10, 50), 500},  // shown: no move
+        {0, CGRectMake(0, 800, 10, 600), 800},   // taller than the view: its top
+        {0, CGRectMake(0, 1990, 10, 50), 1520},  // past the content: the end
+        {300, CGRectMake(0, -40, 10, 20), 0},    // before it: the start
+    };
+    for (const Case& c : cases) {
+        scroll->setContentOffset(CGPointMake(0, c.offset));
+        scroll->scrollRectToVisible(c.rect, false);
+        EXPECT_FLOAT_EQ(scroll->contentOffset().y, c.expected) << c.rect.origin.y;
+    }
+
+    // Animated: it arrives after the animation and says so once.
+    scroll->setContentOffset(CGPointZero);
+    delegate.events.clear();
+    scroll->scrollRectToVisible(CGRectMake(0, 600, 10, 50), true);
+    EXPECT_FLOAT_EQ(scroll->contentOffset().y, 0);
+    for (int i = 0; i < 30; ++i) {
+        clock.advance(1.0 / 60);
+        NSRunLoop::currentRunLoop()->runOnce(0);
+    }
+    EXPECT_FLOAT_EQ(scroll->contentOffset().y, 170);
+    EXPECT_EQ(delegate.events, (std::vector<std::string>{"didEndScrollingAnimation"}));
+}
+
+TEST_F(ScrollViewTest, TheWheelScrollsWithinTheContent) {
+    scroll->scrollWheel(0, 3);
+    EXPECT_FLOAT_EQ(scroll->contentOffset().y, 3 * UIScrollView::kWheelStep);
+    scroll->scrollWheel(0, -10);
+    EXPECT_FLOAT_EQ(scroll->contentOffset().y, 0);
+    scroll->scrollWheel(5, 100);  // not wider than the view: no sideways move
+    EXPECT_FLOAT_EQ(scroll->contentOffset().x, 0);
+    EXPECT_FLOAT_EQ(scroll->contentOffset().y, 1520);
+    scroll->setContentInset(UIEdgeInsetsMake(30, 0, 20, 0));
+    scroll->scrollWheel(0, 2);
+    EXPECT_FLOAT_EQ(scroll->contentOffset().y, 1540);
+    scroll->scrollWheel(0, -100);
+    EXPECT_FLOAT_EQ(scroll->contentOffset().y, -30);
+}
+
+// The wheel from SDL: the scroll view under the pointer moves along the
+// screen's axes, whichever way its container is turned on the landscape screen.
+class ScrollWheelSDLTest : public HeadlessGLTest {};
+
+TEST_F(ScrollWheelSDLTest, TheWheelScrollsTheViewUnderThePointerAsTheScreenShowsIt) {
+    UIWindow* window = NSMakeAutoreleased<UIWindow>(
+        [](UIWindow* w) { return w->initWithFrame(UIScreen::mainScreen()->bounds()); });
+    window->makeKeyAndVisible();
+    ASSERT_TRUE(GLDisplay::shared().isOpen()) << GLDisplay::shared().lastError();
+    // A landscape screen as the game's screens are: a container turned a
+    // quarter turn in the portrait window.
+    UIView* landscape = NSMakeAutoreleased<UIView>([](UIView* v) { return v->initWithFrame(CGRectMake(0, 0, 480, 320)); });
+    landscape->setCenter(CGPointMake(160, 240));
+    landscape->setTransform(CGAffineTransformMakeRotation(static_cast<float>(M_PI_2)));
+    window->addSubview(landscape);
+    UIScrollView* scroll = NSMakeAutoreleased<UIScrollView>(
+        [](UIScrollView* s) { return s->initWithFrame(CGRectMake(0, 0, 240, 320)); });
+    scroll->setContentSize(CGSizeMake(2000, 2000));
+    scroll->setContentOffset(CGPointMake(400, 400));
+    landscape->addSubview(scroll);
+
+    UITouchInput input;
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.mouseX = 100;  // over the scroll view, the left half of the screen
+    e.wheel.mouseY = 160;
+    e.wheel.y = -1;  // towards the user: down the screen
+    e.wheel.preciseY = -1;
+    ASSERT_TRUE(input.handleSDLEvent(e));
+    EXPECT_NEAR(scroll->contentOffset().y, 440, 0.01);
+    EXPECT_NEAR(scroll->contentOffset().x, 400, 0.01);
+    e.wheel.y = e.wheel.preciseY = 0;
+    e.wheel.x = 2;  // right
+    e.wheel.preciseX = 2;
+    ASSERT_TRUE(input.handleSDLEvent(e));
+    EXPECT_NEAR(scroll->contentOffset().x, 480, 0.01);
+    e.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;  // "natural" scrolling reverses it
+    ASSERT_TRUE(input.handleSDLEvent(e));
+    EXPECT_NEAR(scroll->contentOffset().x, 400, 0.01);
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    e.wheel.mouseX = 400;  // over the container, not the scroll view: nothing moves
+    ASSERT_TRUE(input.handleSDLEvent(e));
+    EXPECT_NEAR(scroll->contentOffset().x, 400, 0.01);
+    EXPECT_NEAR(scroll->contentOffset().y, 440, 0.01);
+}
