@@ -116,11 +116,35 @@ bool NSRunLoop::runReady() {
     return !tasks.empty() || !due.empty();
 }
 
+int NSRunLoop::addTurnHook(std::function<bool()> hook, double slice) {
+    int id = nextHookId_++;
+    hooks_.push_back({id, std::move(hook), std::max(1e-4, slice)});
+    return id;
+}
+
+void NSRunLoop::removeTurnHook(int id) {
+    std::erase_if(hooks_, [id](const TurnHook& h) { return h.id == id; });
+}
+
+bool NSRunLoop::runHooks() {
+    bool did = false;
+    // A hook may add or remove hooks: walk a copy.
+    std::vector<TurnHook> hooks = hooks_;
+    for (auto& h : hooks) {
+        NSAutoreleasePool pool;
+        did = h.hook() || did;
+    }
+    return did;
+}
+
 bool NSRunLoop::runOnce(double timeout) {
     t_loop = t_loop ? t_loop : this;
     double deadline = NSClock::monotonic() + std::max(0.0, timeout);
     for (;;) {
-        if (runReady()) return true;
+        bool hooked = runHooks();
+        if (runReady() || hooked) return true;
+        double slice = 1e300;
+        for (auto& h : hooks_) slice = std::min(slice, h.slice);
         std::unique_lock g(lock_);
         if (!tasks_.empty()) continue;
         if (stopped_) {
@@ -132,6 +156,7 @@ bool NSRunLoop::runOnce(double timeout) {
             if (t->valid_) wakeAt = std::min(wakeAt, t->fireDate_);
         double now = NSClock::monotonic();
         if (now >= deadline && wakeAt >= deadline) return false;
+        wakeAt = std::min(wakeAt, now + slice);
         if (wakeAt > now)
             cond_.wait_for(g, std::chrono::duration<double>(wakeAt - now));
     }

@@ -99,7 +99,7 @@ class UIView : public NSObject {
     // When marked: renders the background colour and drawRect into the
     // layer's contents at the content scale and clears the mark. Answers
     // whether it rendered.
-    bool displayLayerIfNeeded();
+    virtual bool displayLayerIfNeeded();
 
     void setNeedsLayout() { needsLayout_ = true; }
     bool needsLayout() const { return needsLayout_; }
