@@ -17,6 +17,9 @@
 #include "Foundation/NSLog.h"
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/NSString.h"
+#include "Foundation/NSArray.h"
+#include "Foundation/NSURL.h"
+#include "Network/NSHTTPCookie.h"
 #include "Network/NSURLConnection.h"
 #include "Network/NSURLRequest.h"
 #include "UIKit/UIAlertView.h"
@@ -102,6 +105,120 @@ struct Evaluation {
     std::string answer;
 };
 
+// Cookie exchanges with the engine are waited for at most this long.
+constexpr double kCookieTimeout = 2.0;
+
+// Turns the engine's context until the flag is set or the bound passes;
+// answers whether it was set.
+bool iterateUntil(const bool& done, double bound) {
+    bool timedOut = false;
+    guint timer = g_timeout_add(static_cast<guint>(bound * 1000),
+                                [](gpointer flag) -> gboolean {
+                                    *static_cast<bool*>(flag) = true;
+                                    return G_SOURCE_REMOVE;
+                                },
+                                &timedOut);
+    GMainContext* ctx = g_main_context_default();
+    while (!done && !timedOut) g_main_context_iteration(ctx, TRUE);
+    if (!timedOut) g_source_remove(timer);
+    return done;
+}
+
+// One asynchronous cookie call; kept alive by its callback when its waiter gave up.
+struct CookieCall {
+    bool done = false;
+    GList* cookies = nullptr;
+    ~CookieCall() { g_list_free_full(cookies, reinterpret_cast<GDestroyNotify>(soup_cookie_free)); }
+};
+
+void cookiesGot(GObject* source, GAsyncResult* result, gpointer data) {
+    auto* holder = static_cast<std::shared_ptr<CookieCall>*>(data);
+    (*holder)->cookies = webkit_cookie_manager_get_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, nullptr);
+    (*holder)->done = true;
+    delete holder;
+}
+
+void cookieAdded(GObject* source, GAsyncResult* result, gpointer data) {
+    auto* holder = static_cast<std::shared_ptr<CookieCall>*>(data);
+    webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(source), result, nullptr);
+    (*holder)->done = true;
+    delete holder;
+}
+
+void cookieDeleted(GObject* source, GAsyncResult* result, gpointer data) {
+    auto* holder = static_cast<std::shared_ptr<CookieCall>*>(data);
+    webkit_cookie_manager_delete_cookie_finish(WEBKIT_COOKIE_MANAGER(source), result, nullptr);
+    (*holder)->done = true;
+    delete holder;
+}
+
+bool isHTTP(const std::string& url) { return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0; }
+
+std::string bareDomain(const std::string& d) { return !d.empty() && d[0] == '.' ? d.substr(1) : d; }
+
+SoupCookie* toSoup(const NSHTTPCookie* c) {
+    SoupCookie* sc = soup_cookie_new(c->name().c_str(), c->value().c_str(), c->domain().c_str(), c->path().c_str(), -1);
+    if (c->expiresDate() > 0) {
+        GDateTime* t = g_date_time_new_from_unix_utc(static_cast<gint64>(c->expiresDate()));
+        soup_cookie_set_expires(sc, t);
+        g_date_time_unref(t);
+    }
+    soup_cookie_set_secure(sc, c->isSecure());
+    soup_cookie_set_http_only(sc, c->isHTTPOnly());
+    return sc;
+}
+
+// The engine's cookie as the platform's, through the header it stands for;
+// a host-only cookie stays host-only.
+NSHTTPCookie* fromSoup(SoupCookie* sc, const std::string& host) {
+    std::string header = std::string(soup_cookie_get_name(sc)) + "=" + soup_cookie_get_value(sc);
+    const char* domain = soup_cookie_get_domain(sc);
+    if (domain && domain[0] == '.') header += std::string("; Domain=") + domain;
+    header += std::string("; Path=") + (soup_cookie_get_path(sc) ? soup_cookie_get_path(sc) : "/");
+    if (GDateTime* expires = soup_cookie_get_expires(sc)) {
+        long left = static_cast<long>(g_date_time_to_unix(expires) - static_cast<gint64>(NSClock::now()));
+        header += "; Max-Age=" + std::to_string(std::max(0L, left));
+    }
+    if (soup_cookie_get_secure(sc)) header += "; Secure";
+    if (soup_cookie_get_http_only(sc)) header += "; HttpOnly";
+    return NSHTTPCookie::cookieFromSetCookieValue(header, host, soup_cookie_get_path(sc) ? soup_cookie_get_path(sc) : "/");
+}
+
+// The platform's store is the only store: before a load the engine's cookies
+// for the URL become the store's (deletions passed on, the store's added).
+void cookiesToEngine(const std::string& url) {
+    WebKitCookieManager* manager = webkit_web_context_get_cookie_manager(shared().context);
+    NSURL* nsurl = NSURL::URLWithString(url);
+    if (!manager || !nsurl) return;
+    NSArray* ours = NSHTTPCookieStorage::sharedHTTPCookieStorage()->cookiesForURL(nsurl);
+    auto get = std::make_shared<CookieCall>();
+    webkit_cookie_manager_get_cookies(manager, url.c_str(), nullptr, &cookiesGot, new std::shared_ptr<CookieCall>(get));
+    if (!iterateUntil(get->done, kCookieTimeout)) {
+        NSLog("UIWebView: the engine did not answer for its cookies");
+        return;
+    }
+    for (GList* l = get->cookies; l; l = l->next) {
+        auto* sc = static_cast<SoupCookie*>(l->data);
+        bool kept = false;
+        for (unsigned i = 0; ours && i < ours->count() && !kept; ++i) {
+            auto* c = static_cast<NSHTTPCookie*>(ours->objectAtIndex(i));
+            kept = c->name() == soup_cookie_get_name(sc) && bareDomain(c->domain()) == bareDomain(soup_cookie_get_domain(sc)) &&
+                   c->path() == soup_cookie_get_path(sc);
+        }
+        if (kept) continue;
+        auto del = std::make_shared<CookieCall>();
+        webkit_cookie_manager_delete_cookie(manager, sc, nullptr, &cookieDeleted, new std::shared_ptr<CookieCall>(del));
+        iterateUntil(del->done, kCookieTimeout);
+    }
+    for (unsigned i = 0; ours && i < ours->count(); ++i) {
+        SoupCookie* sc = toSoup(static_cast<NSHTTPCookie*>(ours->objectAtIndex(i)));
+        auto add = std::make_shared<CookieCall>();
+        webkit_cookie_manager_add_cookie(manager, sc, nullptr, &cookieAdded, new std::shared_ptr<CookieCall>(add));
+        soup_cookie_free(sc);
+        if (!iterateUntil(add->done, kCookieTimeout)) NSLog("UIWebView: a cookie did not reach the engine");
+    }
+}
+
 }  // namespace
 
 // A page's alert() or confirm() shown as an alert and answered by it.
@@ -127,6 +244,14 @@ struct PageDialog : UIAlertViewDelegate {
 struct UIWebView::Engine {
     UIWebView* owner = nullptr;
     std::shared_ptr<PageDialog> dialog;  // the one shown now
+    uint64_t generation = 0;
+
+    Engine() {
+        static uint64_t made = 0;
+        generation = ++made;
+        engines().push_back(this);
+    }
+    ~Engine() { std::erase(engines(), this); }
     wpe_view_backend_exportable_fdo* exportable = nullptr;
     WebKitWebView* view = nullptr;
     uint64_t frames = 0;
@@ -207,14 +332,54 @@ struct UIWebView::Engine {
             self->owner->post([self, uri] { self->owner->request_ = NSURLRequest::requestWithURL(uri); });
             break;
         }
-        case WEBKIT_LOAD_FINISHED:
+        case WEBKIT_LOAD_FINISHED: {
             if (self->failed) break;
-            self->owner->post([self] {
-                if (self->owner->delegate_) self->owner->delegate_->webViewDidFinishLoad(self->owner);
-            });
+            std::string uri = webkit_web_view_get_uri(view) ? webkit_web_view_get_uri(view) : "";
+            if (!isHTTP(uri)) {
+                self->owner->post([self] { self->owner->finishLoad(); });
+                break;
+            }
+            // The page's cookies go to the platform's store before the delegate hears of the load.
+            auto* context = new CookieRead{self, uri, self->generation};
+            webkit_cookie_manager_get_cookies(webkit_web_context_get_cookie_manager(shared().context), uri.c_str(),
+                                              nullptr, &Engine::cookiesRead, context);
             break;
+        }
         default: break;
         }
+    }
+
+    struct CookieRead {
+        Engine* engine;
+        std::string uri;
+        uint64_t generation;
+    };
+
+    static void cookiesRead(GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<CookieRead> read(static_cast<CookieRead*>(data));
+        GList* cookies = webkit_cookie_manager_get_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, nullptr);
+        Engine* self = liveEngine(read->engine, read->generation);
+        if (self) {
+            GUri* parsed = g_uri_parse(read->uri.c_str(), G_URI_FLAGS_NONE, nullptr);
+            std::string host = parsed && g_uri_get_host(parsed) ? g_uri_get_host(parsed) : "";
+            if (parsed) g_uri_unref(parsed);
+            NSHTTPCookieStorage* store = NSHTTPCookieStorage::sharedHTTPCookieStorage();
+            for (GList* l = cookies; l; l = l->next)
+                if (NSHTTPCookie* c = fromSoup(static_cast<SoupCookie*>(l->data), host)) store->setCookie(c);
+            self->owner->post([self] { self->owner->finishLoad(); });
+        }
+        g_list_free_full(cookies, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
+    }
+
+    // The engine a callback was started for, when it still lives.
+    static Engine* liveEngine(Engine* e, uint64_t generation) {
+        for (Engine* live : engines())
+            if (live == e && live->generation == generation) return live;
+        return nullptr;
+    }
+    static std::vector<Engine*>& engines() {
+        static std::vector<Engine*> all;
+        return all;
     }
 
     static gboolean loadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
@@ -366,6 +531,10 @@ void UIWebView::deliverHeld() {
     delivering_ = false;
 }
 
+void UIWebView::finishLoad() {
+    if (delegate_) delegate_->webViewDidFinishLoad(this);
+}
+
 void UIWebView::failLoad(NSError* error) {
     if (delegate_) delegate_->webViewDidFailLoadWithError(this, error);
 }
@@ -377,6 +546,7 @@ void UIWebView::loadRequest(NSURLRequest* request) {
         post([this, e] { failLoad(e.get()); });
         return;
     }
+    if (isHTTP(request->URL())) cookiesToEngine(request->URL());
     WebKitURIRequest* req = webkit_uri_request_new(request->URL().c_str());
     if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(req))
         for (auto& [name, value] : request->allHTTPHeaderFields())

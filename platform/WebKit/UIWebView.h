@@ -101,6 +101,7 @@ private:
     friend struct Engine;
     void post(std::function<void()> event);
     void deliverHeld();
+    void finishLoad();
     void failLoad(NSError* error);
     void applySize();
 

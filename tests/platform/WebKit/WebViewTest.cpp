@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -20,6 +21,9 @@
 #include "Foundation/NSPathUtilities.h"
 #include "Foundation/NSRunLoop.h"
 #include "LoopbackHTTPServer.h"
+#include "Foundation/NSArray.h"
+#include "Foundation/NSURL.h"
+#include "Network/NSHTTPCookie.h"
 #include "Network/NSURLConnection.h"
 #include "Network/NSURLRequest.h"
 #include "TestPaths.h"
@@ -332,6 +336,49 @@ TEST_F(WebViewTest, ScriptLoopAnswersEmptyInTimeAndAKilledProcessFailsTheLoad) {
     load(fileURL("page.html", "?again"));
     ASSERT_TRUE(spinUntil([&] { return recorder.count("finish") == 2; })) << testing::PrintToString(recorder.events);
     EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("location.search"), "?again");
+}
+
+// The platform's store is the one store: its cookies go with the page's
+// request, the page's come back into it, and its deletions reach the engine.
+TEST_F(WebViewTest, CookiesGoThroughThePlatformsStore) {
+    NSHTTPCookieStorage* store = NSHTTPCookieStorage::sharedHTTPCookieStorage();
+    store->deleteAllCookies();
+    LoopbackHTTPServer server;
+    LoopbackHTTPServer::Response page;
+    page.contentType = "text/html";
+    page.body = "<html><head><title>Cookies</title><script>document.cookie = 'script=2; path=/';</script></head></html>";
+    page.headers = {{"Set-Cookie", "served=1; Path=/"}};
+    server.route("/page", page);
+    Ref<NSHTTPCookie> session = Ref<NSHTTPCookie>::adopt(new NSHTTPCookie());
+    ASSERT_TRUE(session->initWithName("session", "abc", "127.0.0.1", "/"));
+    store->setCookie(session.get());
+
+    load(server.url("/page"));
+    ASSERT_TRUE(loaded()) << testing::PrintToString(recorder.events);
+    EXPECT_NE(server.lastRequestHead("/page").find("session=abc"), std::string::npos) << server.lastRequestHead("/page");
+    auto stored = [&] {
+        std::string all;
+        NSArray* cookies = store->cookiesForURL(NSURL::URLWithString(server.url("/")));
+        for (unsigned i = 0; cookies && i < cookies->count(); ++i) {
+            auto* c = static_cast<NSHTTPCookie*>(cookies->objectAtIndex(i));
+            all += c->name() + "=" + c->value() + ";";
+        }
+        return all;
+    };
+    // In the store by the time the delegate hears the page has loaded.
+    std::string after = stored();
+    EXPECT_NE(after.find("served=1;"), std::string::npos) << after;
+    EXPECT_NE(after.find("script=2;"), std::string::npos) << after;
+    EXPECT_NE(after.find("session=abc;"), std::string::npos) << after;
+    EXPECT_EQ(std::count(after.begin(), after.end(), ';'), 3) << after;  // no doubles
+
+    // A logout through the platform's store: the engine forgets the cookie too.
+    store->deleteCookie(session.get());
+    load(server.url("/page"));
+    ASSERT_TRUE(loaded(2)) << testing::PrintToString(recorder.events);
+    EXPECT_EQ(server.lastRequestHead("/page").find("session="), std::string::npos) << server.lastRequestHead("/page");
+    EXPECT_NE(server.lastRequestHead("/page").find("served=1"), std::string::npos) << server.lastRequestHead("/page");
+    store->deleteAllCookies();
 }
 
 // alert() and confirm() come up as alerts; the page waits for the answer and
