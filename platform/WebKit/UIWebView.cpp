@@ -23,6 +23,8 @@
 #include "Network/NSURLConnection.h"
 #include "Network/NSURLRequest.h"
 #include "UIKit/UIAlertView.h"
+#include "UIKit/UITouch.h"
+#include "UIKit/UITouchSet.h"
 
 NS_IMPLEMENT_CLASS(UIWebView, UIView)
 
@@ -614,6 +616,29 @@ void UIWebView::setOpaque(bool opaque) {
 void UIWebView::terminateWebProcessForTesting() {
     if (engine_) webkit_web_view_terminate_web_process(engine_->view);
 }
+
+// type: 0 motion, 1 press, 2 release, 3 motion with the button held.
+void UIWebView::pointer(UITouchSet* touches, int type) {
+    UITouch* touch = touches ? touches->anyObject() : nullptr;
+    if (!engine_ || !touch) return;
+    wpe_view_backend* backend = wpe_view_backend_exportable_fdo_get_view_backend(engine_->exportable);
+    const CGPoint p = touch->locationInView(this);
+    const int x = static_cast<int>(std::lround(p.x)), y = static_cast<int>(std::lround(p.y));
+    const auto time = static_cast<uint32_t>(touch->timestamp() * 1000);
+    wpe_input_pointer_event motion = {wpe_input_pointer_event_type_motion, time, x, y, 0, 0,
+                                      type == 3 || type == 2 ? static_cast<uint32_t>(wpe_input_pointer_modifier_button1) : 0u};
+    wpe_view_backend_dispatch_pointer_event(backend, &motion);
+    if (type == 1 || type == 2) {
+        wpe_input_pointer_event button = {wpe_input_pointer_event_type_button, time, x, y, 1, type == 1 ? 1u : 0u,
+                                          type == 1 ? static_cast<uint32_t>(wpe_input_pointer_modifier_button1) : 0u};
+        wpe_view_backend_dispatch_pointer_event(backend, &button);
+    }
+}
+
+void UIWebView::touchesBegan(UITouchSet* touches, UIEvent*) { pointer(touches, 1); }
+void UIWebView::touchesMoved(UITouchSet* touches, UIEvent*) { pointer(touches, 3); }
+void UIWebView::touchesEnded(UITouchSet* touches, UIEvent*) { pointer(touches, 2); }
+void UIWebView::touchesCancelled(UITouchSet* touches, UIEvent*) { pointer(touches, 2); }
 
 void UIWebView::layoutSubviews() {
     UIView::layoutSubviews();

@@ -90,6 +90,13 @@ class UIWebView : public UIView {
     // Test hook: ends the view's web process as a crash would.
     void terminateWebProcessForTesting();
 
+    // A touch is the engine's pointer in view points: motion, then button 1
+    // pressed; moves drag with it held; the end releases it.
+    void touchesBegan(UITouchSet* touches, UIEvent* event) override;
+    void touchesMoved(UITouchSet* touches, UIEvent* event) override;
+    void touchesEnded(UITouchSet* touches, UIEvent* event) override;
+    void touchesCancelled(UITouchSet* touches, UIEvent* event) override;
+
     void layoutSubviews() override;
     void setContentScaleFactor(float scale) override;
     // The layer's contents are the engine's frames, not drawn here.
@@ -104,6 +111,7 @@ private:
     void finishLoad();
     void failLoad(NSError* error);
     void applySize();
+    void pointer(UITouchSet* touches, int type);
 
     UIWebViewDelegate* delegate_ = nullptr;
     std::unique_ptr<Engine> engine_;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -28,6 +29,8 @@
 #include "Network/NSURLRequest.h"
 #include "TestPaths.h"
 #include "UIKit/UIAlertView.h"
+#include "UIKit/UITouch.h"
+#include "UIKit/UITouchSet.h"
 #include "WebKit/UIWebView.h"
 
 namespace {
@@ -214,6 +217,40 @@ TEST_F(WebViewTest, RefusedLinkLoadsNothingAndReportsNothing) {
     EXPECT_EQ(recorder.events.size(), events) << testing::PrintToString(recorder.events);
     EXPECT_EQ(view->request()->URL(), fileURL("page.html"));
     EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("document.title"), "Web Fixture");
+}
+
+// A tap on the view is the engine's click where it lands: on the link it
+// asks the delegate as a clicked link; beside it, nothing.
+TEST_F(WebViewTest, TapOnALinkAsksAsAClickedLink) {
+    recorder.policy = [](UIWebView*, const std::string& url, UIWebViewNavigationType) {
+        return url.rfind("vuzovedev:", 0) != 0;
+    };
+    load(fileURL("page.html"));
+    ASSERT_TRUE(loaded());
+    auto tap = [&](float x, float y) {
+        Ref<UITouch> touch = Ref<UITouch>::adopt(new UITouch());
+        touch->init();
+        touch->setView(view.get());
+        touch->placeAt(CGPointMake(x, y));
+        touch->setTimestamp(NSClock::monotonic());
+        UITouchSet* set = UITouchSet::setWithObject(touch.get());
+        view->touchesBegan(set, nullptr);
+        touch->setPhase(UITouchPhaseEnded);
+        view->touchesEnded(set, nullptr);
+    };
+    size_t asked = recorder.questions.size();
+    tap(150, 120);  // the page's empty part
+    spinFor(0.5);
+    EXPECT_EQ(recorder.questions.size(), asked);
+    // The link's box, from the page itself.
+    std::string box = view->stringByEvaluatingJavaScriptFromString(
+        "var r = document.getElementById('push').getBoundingClientRect(); (r.left + r.width / 2) + ',' + (r.top + r.height / 2)");
+    float x = 0, y = 0;
+    ASSERT_EQ(sscanf(box.c_str(), "%f,%f", &x, &y), 2) << box;
+    tap(x, y);
+    ASSERT_TRUE(spinUntil([&] { return recorder.questions.size() > asked; }, 10));
+    EXPECT_EQ(recorder.questions.back().url, "vuzovedev://action/push?name=X");
+    EXPECT_EQ(recorder.questions.back().type, UIWebViewNavigationTypeLinkClicked);
 }
 
 // The page's bridge: a navigation asks the delegate, which pulls the page's
