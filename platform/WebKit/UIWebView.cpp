@@ -42,6 +42,9 @@ struct Shared {
     bool tried = false;
     bool available = false;
     WebKitWebContext* context = nullptr;
+    // A live view later views are made related to, so that they share its
+    // web process where the engine allows; cleared when it goes.
+    WebKitWebView* first = nullptr;
 };
 
 Shared& shared() {
@@ -490,8 +493,15 @@ bool UIWebView::initWithFrame(CGRect frame) {
     WebKitWebViewBackend* viewBackend = webkit_web_view_backend_new(
         backend, [](gpointer data) { wpe_view_backend_exportable_fdo_destroy(static_cast<wpe_view_backend_exportable_fdo*>(data)); },
         engine_->exportable);
-    engine_->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "backend", viewBackend, "web-context",
-                                                 shared().context, nullptr));
+    Shared& s = shared();
+    engine_->view = s.first ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "backend", viewBackend, "related-view",
+                                                           s.first, nullptr))
+                            : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "backend", viewBackend, "web-context",
+                                                           s.context, nullptr));
+    if (!s.first) {
+        s.first = engine_->view;
+        g_object_add_weak_pointer(G_OBJECT(s.first), reinterpret_cast<gpointer*>(&s.first));
+    }
     wpe_view_backend_add_activity_state(backend, wpe_view_activity_state_visible | wpe_view_activity_state_focused |
                                                      wpe_view_activity_state_in_window);
     g_signal_connect(engine_->view, "decide-policy", G_CALLBACK(&Engine::decidePolicy), engine_.get());

@@ -253,6 +253,23 @@ TEST_F(WebViewTest, TapOnALinkAsksAsAClickedLink) {
     EXPECT_EQ(recorder.questions.back().type, UIWebViewNavigationTypeLinkClicked);
 }
 
+// A second view (made related to the first) shows its own page and answers
+// its own script.
+TEST_F(WebViewTest, TwoViewsAtOnceKeepTheirOwnPages) {
+    Recorder other;
+    Ref<UIWebView> second = Ref<UIWebView>::adopt(new UIWebView());
+    second->initWithFrame(CGRectMake(0, 0, 100, 80));
+    second->setDelegate(&other);
+    load(fileURL("page.html", "?one"));
+    second->loadRequest(NSURLRequest::requestWithURL(fileURL("page.html", "?two")));
+    ASSERT_TRUE(spinUntil([&] { return recorder.count("finish") > 0 && other.count("finish") > 0; }))
+        << testing::PrintToString(recorder.events) << testing::PrintToString(other.events);
+    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("location.search"), "?one");
+    EXPECT_EQ(second->stringByEvaluatingJavaScriptFromString("location.search"), "?two");
+    EXPECT_EQ(second->stringByEvaluatingJavaScriptFromString("innerWidth + 'x' + innerHeight"), "100x80");
+    second->setDelegate(nullptr);
+}
+
 // The page's bridge: a navigation asks the delegate, which pulls the page's
 // queued values by script while it answers.
 TEST_F(WebViewTest, DelegateEvaluatesScriptWhileAnsweringANavigation) {
