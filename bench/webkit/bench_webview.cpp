@@ -181,12 +181,14 @@ void BM_WebViewScriptToCompositedFrame(benchmark::State& state) {
     uint8_t p[4] = {};
     if (!spinUntil([&] { screen().probe(p); return p[0] == 255 && p[1] == 0 && p[2] == 0; })) state.SkipWithError("no frame");
     int i = 0;
+    double evaluation = 0;
     for (auto _ : state) {
         const int g = (++i % 2) ? 200 : 100;
         std::string script = "document.documentElement.style.background = document.body.style.background = 'rgb(0," +
                              std::to_string(g) + ",0)'";
         auto start = Clock::now();
         web->stringByEvaluatingJavaScriptFromString(script);
+        evaluation += std::chrono::duration<double>(Clock::now() - start).count();
         // Composited as the frame loop does: when the layer got a new frame.
         uint64_t seen = 0;
         if (!spinUntil([&] {
@@ -198,6 +200,8 @@ void BM_WebViewScriptToCompositedFrame(benchmark::State& state) {
             state.SkipWithError("no change");
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
+    // Of which the synchronous answer to the script.
+    state.counters["evaluation_ms"] = 1000 * evaluation / std::max<int64_t>(1, state.iterations());
     web->removeFromSuperview();
 }
 
