@@ -246,6 +246,20 @@ struct PageDialog : UIAlertViewDelegate {
     }
 };
 
+// A navigation question waiting for the delegate; one never answered (the
+// view went first) is refused when let go.
+struct PendingDecision {
+    explicit PendingDecision(WebKitPolicyDecision* d) : decision(WEBKIT_POLICY_DECISION(g_object_ref(d))) {}
+    ~PendingDecision() {
+        if (!answered) webkit_policy_decision_ignore(decision);
+        g_object_unref(decision);
+    }
+    PendingDecision(const PendingDecision&) = delete;
+    PendingDecision& operator=(const PendingDecision&) = delete;
+    WebKitPolicyDecision* decision;
+    bool answered = false;
+};
+
 struct UIWebView::Engine {
     UIWebView* owner = nullptr;
     std::shared_ptr<PageDialog> dialog;  // the one shown now
@@ -305,8 +319,11 @@ struct UIWebView::Engine {
         std::string uri = webkit_uri_request_get_uri(req) ? webkit_uri_request_get_uri(req) : "";
         const char* method = webkit_uri_request_get_http_method(req);
         auto navType = static_cast<UIWebViewNavigationType>(webkit_navigation_action_get_navigation_type(action));
-        g_object_ref(decision);
-        self->owner->post([self, decision, uri, navType, m = std::string(method ? method : "GET")] {
+        // Kept until answered; one never answered (the view went first) is ignored when let go.
+        auto held = std::make_shared<PendingDecision>(decision);
+        self->owner->post([self, held, uri, navType, m = std::string(method ? method : "GET")] {
+            WebKitPolicyDecision* decision = held->decision;
+            held->answered = true;
             Ref<NSMutableURLRequest> request(NSMutableURLRequest::requestWithURL(uri));
             request->setHTTPMethod(m);
             bool go = true;
@@ -318,7 +335,6 @@ struct UIWebView::Engine {
                 self->refused = uri;
                 webkit_policy_decision_ignore(decision);
             }
-            g_object_unref(decision);
         });
         return TRUE;
     }
@@ -518,6 +534,7 @@ UIWebView::~UIWebView() {
     if (engine_ && engine_->view) {
         g_signal_handlers_disconnect_by_data(engine_->view, engine_.get());
         engine_->closeDialog();
+        held_.clear();  // questions never answered are refused now, while the view lives
         webkit_web_view_try_close(engine_->view);
         g_object_unref(engine_->view);
     }
