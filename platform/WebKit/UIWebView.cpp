@@ -667,6 +667,35 @@ void UIWebView::touchesMoved(UITouchSet* touches, UIEvent*) { pointer(touches, 3
 void UIWebView::touchesEnded(UITouchSet* touches, UIEvent*) { pointer(touches, 2); }
 void UIWebView::touchesCancelled(UITouchSet* touches, UIEvent*) { pointer(touches, 2); }
 
+void UIWebView::insertText(const std::string& text) {
+    if (!engine_) return;
+    wpe_view_backend* backend = wpe_view_backend_exportable_fdo_get_view_backend(engine_->exportable);
+    const auto time = static_cast<uint32_t>(NSClock::monotonic() * 1000);
+    // UTF-8 to code points; a broken sequence is skipped a byte at a time.
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (len == 0 || i + len > text.size()) {
+            ++i;
+            continue;
+        }
+        uint32_t cp = len == 1 ? c : c & (0x7f >> len);
+        bool ok = true;
+        for (int k = 1; k < len; ++k) {
+            const auto b = static_cast<unsigned char>(text[i + k]);
+            ok = ok && (b >> 6) == 2;
+            cp = (cp << 6) | (b & 0x3f);
+        }
+        i += ok ? len : 1;
+        if (!ok) continue;
+        uint32_t key = cp == '\n' ? 0xff0d : wpe_unicode_to_key_code(cp);  // Return for a newline
+        wpe_input_keyboard_event press = {time, key, 0, true, 0};
+        wpe_view_backend_dispatch_keyboard_event(backend, &press);
+        wpe_input_keyboard_event release = {time, key, 0, false, 0};
+        wpe_view_backend_dispatch_keyboard_event(backend, &release);
+    }
+}
+
 void UIWebView::layoutSubviews() {
     UIView::layoutSubviews();
     applySize();

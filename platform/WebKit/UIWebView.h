@@ -97,6 +97,10 @@ class UIWebView : public UIView {
     void touchesEnded(UITouchSet* touches, UIEvent* event) override;
     void touchesCancelled(UITouchSet* touches, UIEvent* event) override;
 
+    // Typed text as the engine's key presses and releases, one per character
+    // (keysyms from the characters), into whatever the page has focused.
+    void insertText(const std::string& text);
+
     void layoutSubviews() override;
     void setContentScaleFactor(float scale) override;
     // The layer's contents are the engine's frames, not drawn here.

@@ -270,6 +270,17 @@ TEST_F(WebViewTest, TwoViewsAtOnceKeepTheirOwnPages) {
     second->setDelegate(nullptr);
 }
 
+// Typed text reaches the page's focused field, character by character.
+TEST_F(WebViewTest, TypedTextReachesTheFocusedField) {
+    view->loadHTMLString("<html><body><input id='f' autofocus></body></html>", "file:///");
+    ASSERT_TRUE(loaded());
+    view->stringByEvaluatingJavaScriptFromString("document.getElementById('f').focus(); 1");
+    view->insertText("Bird 1\xc3\xa9");
+    EXPECT_TRUE(spinUntil([&] {
+        return view->stringByEvaluatingJavaScriptFromString("document.getElementById('f').value") == "Bird 1\xc3\xa9";
+    }, 5)) << view->stringByEvaluatingJavaScriptFromString("document.getElementById('f').value");
+}
+
 // The page's bridge: a navigation asks the delegate, which pulls the page's
 // queued values by script while it answers.
 TEST_F(WebViewTest, DelegateEvaluatesScriptWhileAnsweringANavigation) {
