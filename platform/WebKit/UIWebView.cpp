@@ -424,7 +424,9 @@ struct UIWebView::Engine {
         }
         // One dialog at a time; one that comes while another is up, and a
         // prompt (no text field here), are answered "cancel" at once.
-        if (self->dialog || (type != WEBKIT_SCRIPT_DIALOG_ALERT && type != WEBKIT_SCRIPT_DIALOG_CONFIRM)) {
+        bool oneUp = false;
+        for (Engine* e : engines()) oneUp = oneUp || e->dialog;
+        if (oneUp || (type != WEBKIT_SCRIPT_DIALOG_ALERT && type != WEBKIT_SCRIPT_DIALOG_CONFIRM)) {
             if (type == WEBKIT_SCRIPT_DIALOG_CONFIRM) webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
             return TRUE;
         }
