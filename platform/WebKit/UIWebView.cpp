@@ -262,8 +262,15 @@ struct PendingDecision {
 
 struct UIWebView::Engine {
     UIWebView* owner = nullptr;
+    wpe_view_backend_exportable_fdo* exportable = nullptr;
+    WebKitWebView* view = nullptr;
     std::shared_ptr<PageDialog> dialog;  // the one shown now
-    uint64_t generation = 0;
+    uint64_t frames = 0;
+    uint64_t generation = 0;  // tells a later engine at the same address from this one
+    bool failed = false;      // the current load reported a failure
+    std::string refused;      // a navigation the delegate refused
+    int width = 0, height = 0;
+    float scale = 0;
 
     Engine() {
         static uint64_t made = 0;
@@ -271,13 +278,6 @@ struct UIWebView::Engine {
         engines().push_back(this);
     }
     ~Engine() { std::erase(engines(), this); }
-    wpe_view_backend_exportable_fdo* exportable = nullptr;
-    WebKitWebView* view = nullptr;
-    uint64_t frames = 0;
-    bool failed = false;            // the current load reported a failure
-    std::string refused;            // a navigation the delegate refused
-    int width = 0, height = 0;
-    float scale = 0;
 
     static void exportShm(void* data, wpe_fdo_shm_exported_buffer* buffer) {
         auto* self = static_cast<Engine*>(data);
@@ -319,7 +319,6 @@ struct UIWebView::Engine {
         std::string uri = webkit_uri_request_get_uri(req) ? webkit_uri_request_get_uri(req) : "";
         const char* method = webkit_uri_request_get_http_method(req);
         auto navType = static_cast<UIWebViewNavigationType>(webkit_navigation_action_get_navigation_type(action));
-        // Kept until answered; one never answered (the view went first) is ignored when let go.
         auto held = std::make_shared<PendingDecision>(decision);
         self->owner->post([self, held, uri, navType, m = std::string(method ? method : "GET")] {
             WebKitPolicyDecision* decision = held->decision;
