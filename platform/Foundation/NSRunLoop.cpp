@@ -163,6 +163,27 @@ bool NSRunLoop::runReady(const std::string& mode) {
     return !tasks.empty() || !due.empty();
 }
 
+int NSRunLoop::addTurnHook(std::function<bool()> hook, double slice) {
+    int id = nextHookId_++;
+    hooks_.push_back({id, std::move(hook), std::max(1e-4, slice)});
+    return id;
+}
+
+void NSRunLoop::removeTurnHook(int id) {
+    std::erase_if(hooks_, [id](const TurnHook& h) { return h.id == id; });
+}
+
+bool NSRunLoop::runHooks() {
+    bool did = false;
+    // A hook may add or remove hooks: walk a copy.
+    std::vector<TurnHook> hooks = hooks_;
+    for (auto& h : hooks) {
+        NSAutoreleasePool pool;
+        did = h.hook() || did;
+    }
+    return did;
+}
+
 bool NSRunLoop::runOnce(double timeout, const std::string& mode) {
     t_loop = t_loop ? t_loop : this;
     {
@@ -175,7 +196,10 @@ bool NSRunLoop::runOnce(double timeout, const std::string& mode) {
     const auto deadline = Steady::now() + std::chrono::duration_cast<Steady::duration>(
                                               std::chrono::duration<double>(std::max(0.0, timeout)));
     for (;;) {
-        if (runReady(mode)) return true;
+        bool hooked = runHooks();
+        if (runReady(mode) || hooked) return true;
+        double slice = 1e300;
+        for (auto& h : hooks_) slice = std::min(slice, h.slice);
         std::unique_lock g(lock_);
         if (!tasks_.empty()) continue;
         if (stopped_) {
@@ -189,6 +213,10 @@ bool NSRunLoop::runOnce(double timeout, const std::string& mode) {
         const auto realNow = Steady::now();
         if (realNow >= deadline) return false;
         auto wakeAt = deadline;
+        // While another event loop's work is hooked in, wait at most a slice.
+        if (slice < 1e299)
+            wakeAt = std::min(wakeAt, realNow + std::chrono::duration_cast<Steady::duration>(
+                                                    std::chrono::duration<double>(slice)));
         if (untilTimer < 1e8)
             wakeAt = std::min(wakeAt, realNow + std::chrono::duration_cast<Steady::duration>(
                                                     std::chrono::duration<double>(std::max(0.0, untilTimer))));

@@ -61,6 +61,13 @@ class NSRunLoop : public NSObject {
     void close();
     bool isClosed() const;
 
+    // Work of another event loop (a library's own) done on every turn of this
+    // one without blocking: the hook answers whether it did anything. While
+    // hooks are installed a turn waits at most `slice` seconds, so that their
+    // work is never left waiting for this loop's own. Answers the hook's id.
+    int addTurnHook(std::function<bool()> hook, double slice = 0.004);
+    void removeTurnHook(int id);
+
     // The number of tasks queued and timers scheduled (valid ones).
     std::size_t pendingTaskCount() const;
     std::size_t timerCount() const;
@@ -75,6 +82,17 @@ private:
     };
     static bool modeMatches(const std::string& entryMode, const std::string& running);
     bool runReady(const std::string& mode);
+
+    bool runReady();
+    bool runHooks();
+
+    struct TurnHook {
+        int id;
+        std::function<bool()> hook;
+        double slice;
+    };
+    std::vector<TurnHook> hooks_;  // touched on the loop's own thread only
+    int nextHookId_ = 1;
 
     mutable std::mutex lock_;
     std::condition_variable cond_;

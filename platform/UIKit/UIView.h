@@ -187,7 +187,7 @@ class UIView : public UIResponder {
     // layer's contents at the content scale and clears the mark. Answers
     // whether it rendered. A side beyond `maxPixels` renders at the smaller
     // scale that fits it.
-    bool displayLayerIfNeeded(int maxPixels = 8192);
+    virtual bool displayLayerIfNeeded(int maxPixels = 8192);
 
     void setNeedsLayout() { needsLayout_ = true; }
     bool needsLayout() const { return needsLayout_; }

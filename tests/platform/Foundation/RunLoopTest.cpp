@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "Foundation/NSAutoreleasePool.h"
@@ -205,4 +206,42 @@ TEST(NSRunLoop, ClosedLoopDropsQueuedAndLaterTasksAndWhatTheyHold) {
     EXPECT_EQ(loop->pendingTaskCount(), 0u);
     EXPECT_FALSE(loop->runOnce(0));
     EXPECT_FALSE(ran);
+}
+
+// Another event loop's work runs on every turn and is never left behind a
+// long wait: a turn waits at most the hook's slice.
+TEST(NSRunLoop, TurnHooksRunEveryTurnWithoutLongWaits) {
+    NSRunLoop* loop = NSRunLoop::currentRunLoop();
+    int turns = 0;
+    std::atomic<bool> flagged{false};
+    bool seen = false;
+    int id = loop->addTurnHook(
+        [&] {
+            ++turns;
+            if (flagged.exchange(false)) {
+                seen = true;
+                return true;
+            }
+            return false;
+        },
+        0.005);
+    std::thread other([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        flagged = true;  // nothing wakes the loop: only the hook sees it
+    });
+    double start = NSClock::monotonic();
+    while (!seen && NSClock::monotonic() - start < 5) loop->runOnce(10.0);
+    other.join();
+    EXPECT_TRUE(seen);
+    EXPECT_LT(NSClock::monotonic() - start, 1.0);
+    EXPECT_GT(turns, 2);
+
+    // A hook that did something counts as a turn that ran something.
+    flagged = true;
+    EXPECT_TRUE(loop->runOnce(0));
+    loop->removeTurnHook(id);
+    int before = turns;
+    flagged = true;
+    EXPECT_FALSE(loop->runOnce(0.02));
+    EXPECT_EQ(turns, before);
 }

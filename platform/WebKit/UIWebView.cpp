@@ -1,0 +1,725 @@
+#include "WebKit/UIWebView.h"
+
+#include <wpe/fdo.h>
+#include <wpe/wpe.h>
+#include <wpe/unstable/fdo-shm.h>
+#include <wpe/webkit.h>
+#include <wayland-server.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "Foundation/NSClock.h"
+#include "Foundation/NSDictionary.h"
+#include "Foundation/NSError.h"
+#include "Foundation/NSLog.h"
+#include "Foundation/NSRunLoop.h"
+#include "Foundation/NSString.h"
+#include "Foundation/NSArray.h"
+#include "Foundation/NSURL.h"
+#include "Network/NSHTTPCookie.h"
+#include "Network/NSURLConnection.h"
+#include "Network/NSURLRequest.h"
+#include "UIKit/UIAlertView.h"
+#include "UIKit/UITouch.h"
+#include "UIKit/UITouchSet.h"
+
+NS_IMPLEMENT_CLASS(UIWebView, UIView)
+
+const char* const WebKitErrorDomain = "WebKitErrorDomain";
+
+namespace {
+
+// Evaluations that get no answer within this many seconds answer "".
+constexpr double kEvaluationTimeout = 2.0;
+// GLib dispatches done per run-loop turn at most, so that a busy page
+// cannot hold the frame loop.
+constexpr int kIterationsPerTurn = 64;
+
+struct Shared {
+    bool tried = false;
+    bool available = false;
+    WebKitWebContext* context = nullptr;
+    // A live view later views are made related to, so that they share its
+    // web process where the engine allows; cleared when it goes.
+    WebKitWebView* first = nullptr;
+};
+
+Shared& shared() {
+    static Shared s;
+    return s;
+}
+
+// Made on first use: the game's start-up does not pay for the engine.
+bool startEngine() {
+    Shared& s = shared();
+    if (s.tried) return s.available;
+    s.tried = true;
+    if (const char* off = std::getenv("BIRD_WEB_ENGINE"); off && std::string(off) == "none") return false;
+    if (!wpe_loader_init("libWPEBackend-fdo-1.0.so.1")) return false;
+    if (!wpe_fdo_initialize_shm()) return false;
+    s.context = webkit_web_context_new_ephemeral();
+    if (!s.context) return false;
+    s.available = true;
+    // The engine's events are the main run loop's: dispatched on every turn, never waited for.
+    NSRunLoop::mainRunLoop()->addTurnHook([] {
+        GMainContext* ctx = g_main_context_default();
+        bool did = false;
+        for (int i = 0; i < kIterationsPerTurn && g_main_context_iteration(ctx, FALSE); ++i) did = true;
+        return did;
+    });
+    return true;
+}
+
+NSError* makeError(const std::string& domain, long code, const std::string& text) {
+    NSDictionary* info = NSDictionary::dictionaryWithObject(NSString::stringWithString(text), NSLocalizedDescriptionKey);
+    return NSError::errorWithDomain(domain, code, info);
+}
+
+// The platform's error for the engine's.
+NSError* translateError(const GError* e) {
+    std::string text = e && e->message ? e->message : "load failed";
+    if (!e) return makeError(NSURLErrorDomain, NSURLErrorUnknown, text);
+    if (e->domain == WEBKIT_NETWORK_ERROR) {
+        switch (e->code) {
+        case WEBKIT_NETWORK_ERROR_CANCELLED: return makeError(NSURLErrorDomain, NSURLErrorCancelled, text);
+        case WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL: return makeError(NSURLErrorDomain, NSURLErrorUnsupportedURL, text);
+        case WEBKIT_NETWORK_ERROR_FILE_DOES_NOT_EXIST: return makeError(NSURLErrorDomain, -1100, text);
+        default: return makeError(NSURLErrorDomain, NSURLErrorUnknown, text);
+        }
+    }
+    if (e->domain == WEBKIT_POLICY_ERROR) return makeError(WebKitErrorDomain, e->code, text);
+    if (e->domain == G_IO_ERROR) {
+        switch (e->code) {
+        case G_IO_ERROR_CANCELLED: return makeError(NSURLErrorDomain, NSURLErrorCancelled, text);
+        case G_IO_ERROR_CONNECTION_REFUSED: return makeError(NSURLErrorDomain, NSURLErrorCannotConnectToHost, text);
+        case G_IO_ERROR_TIMED_OUT: return makeError(NSURLErrorDomain, NSURLErrorTimedOut, text);
+        case G_IO_ERROR_NETWORK_UNREACHABLE:
+        case G_IO_ERROR_HOST_UNREACHABLE: return makeError(NSURLErrorDomain, -1009, text);
+        default: return makeError(NSURLErrorDomain, NSURLErrorNetworkConnectionLost, text);
+        }
+    }
+    if (e->domain == G_RESOLVER_ERROR) return makeError(NSURLErrorDomain, NSURLErrorCannotFindHost, text);
+    return makeError(NSURLErrorDomain, NSURLErrorUnknown, text);
+}
+
+struct Evaluation {
+    bool done = false;
+    std::string answer;
+};
+
+// Cookie exchanges with the engine are waited for at most this long.
+constexpr double kCookieTimeout = 2.0;
+
+// Turns the engine's context until the flag is set or the bound passes;
+// answers whether it was set.
+bool iterateUntil(const bool& done, double bound) {
+    bool timedOut = false;
+    guint timer = g_timeout_add(static_cast<guint>(bound * 1000),
+                                [](gpointer flag) -> gboolean {
+                                    *static_cast<bool*>(flag) = true;
+                                    return G_SOURCE_REMOVE;
+                                },
+                                &timedOut);
+    GMainContext* ctx = g_main_context_default();
+    while (!done && !timedOut) g_main_context_iteration(ctx, TRUE);
+    if (!timedOut) g_source_remove(timer);
+    return done;
+}
+
+// One asynchronous cookie call; kept alive by its callback when its waiter gave up.
+struct CookieCall {
+    bool done = false;
+    GList* cookies = nullptr;
+    ~CookieCall() { g_list_free_full(cookies, reinterpret_cast<GDestroyNotify>(soup_cookie_free)); }
+};
+
+void cookiesGot(GObject* source, GAsyncResult* result, gpointer data) {
+    auto* holder = static_cast<std::shared_ptr<CookieCall>*>(data);
+    (*holder)->cookies = webkit_cookie_manager_get_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, nullptr);
+    (*holder)->done = true;
+    delete holder;
+}
+
+void cookieAdded(GObject* source, GAsyncResult* result, gpointer data) {
+    auto* holder = static_cast<std::shared_ptr<CookieCall>*>(data);
+    webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(source), result, nullptr);
+    (*holder)->done = true;
+    delete holder;
+}
+
+void cookieDeleted(GObject* source, GAsyncResult* result, gpointer data) {
+    auto* holder = static_cast<std::shared_ptr<CookieCall>*>(data);
+    webkit_cookie_manager_delete_cookie_finish(WEBKIT_COOKIE_MANAGER(source), result, nullptr);
+    (*holder)->done = true;
+    delete holder;
+}
+
+bool isHTTP(const std::string& url) { return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0; }
+
+std::string bareDomain(const std::string& d) { return !d.empty() && d[0] == '.' ? d.substr(1) : d; }
+
+SoupCookie* toSoup(const NSHTTPCookie* c) {
+    SoupCookie* sc = soup_cookie_new(c->name().c_str(), c->value().c_str(), c->domain().c_str(), c->path().c_str(), -1);
+    if (c->expiresDate() > 0) {
+        GDateTime* t = g_date_time_new_from_unix_utc(static_cast<gint64>(c->expiresDate()));
+        soup_cookie_set_expires(sc, t);
+        g_date_time_unref(t);
+    }
+    soup_cookie_set_secure(sc, c->isSecure());
+    soup_cookie_set_http_only(sc, c->isHTTPOnly());
+    return sc;
+}
+
+// The engine's cookie as the platform's, through the header it stands for;
+// a host-only cookie stays host-only.
+NSHTTPCookie* fromSoup(SoupCookie* sc, const std::string& host) {
+    std::string header = std::string(soup_cookie_get_name(sc)) + "=" + soup_cookie_get_value(sc);
+    const char* domain = soup_cookie_get_domain(sc);
+    if (domain && domain[0] == '.') header += std::string("; Domain=") + domain;
+    header += std::string("; Path=") + (soup_cookie_get_path(sc) ? soup_cookie_get_path(sc) : "/");
+    if (GDateTime* expires = soup_cookie_get_expires(sc)) {
+        long left = static_cast<long>(g_date_time_to_unix(expires) - static_cast<gint64>(NSClock::now()));
+        header += "; Max-Age=" + std::to_string(std::max(0L, left));
+    }
+    if (soup_cookie_get_secure(sc)) header += "; Secure";
+    if (soup_cookie_get_http_only(sc)) header += "; HttpOnly";
+    return NSHTTPCookie::cookieFromSetCookieValue(header, host, soup_cookie_get_path(sc) ? soup_cookie_get_path(sc) : "/");
+}
+
+// The platform's store is the only store: before a load the engine's cookies
+// for the URL become the store's (deletions passed on, the store's added).
+void cookiesToEngine(const std::string& url) {
+    WebKitCookieManager* manager = webkit_web_context_get_cookie_manager(shared().context);
+    NSURL* nsurl = NSURL::URLWithString(url);
+    if (!manager || !nsurl) return;
+    NSArray* ours = NSHTTPCookieStorage::sharedHTTPCookieStorage()->cookiesForURL(nsurl);
+    auto get = std::make_shared<CookieCall>();
+    webkit_cookie_manager_get_cookies(manager, url.c_str(), nullptr, &cookiesGot, new std::shared_ptr<CookieCall>(get));
+    if (!iterateUntil(get->done, kCookieTimeout)) {
+        NSLog("UIWebView: the engine did not answer for its cookies");
+        return;
+    }
+    for (GList* l = get->cookies; l; l = l->next) {
+        auto* sc = static_cast<SoupCookie*>(l->data);
+        bool kept = false;
+        for (unsigned i = 0; ours && i < ours->count() && !kept; ++i) {
+            auto* c = static_cast<NSHTTPCookie*>(ours->objectAtIndex(i));
+            kept = c->name() == soup_cookie_get_name(sc) && bareDomain(c->domain()) == bareDomain(soup_cookie_get_domain(sc)) &&
+                   c->path() == soup_cookie_get_path(sc);
+        }
+        if (kept) continue;
+        auto del = std::make_shared<CookieCall>();
+        webkit_cookie_manager_delete_cookie(manager, sc, nullptr, &cookieDeleted, new std::shared_ptr<CookieCall>(del));
+        iterateUntil(del->done, kCookieTimeout);
+    }
+    for (unsigned i = 0; ours && i < ours->count(); ++i) {
+        SoupCookie* sc = toSoup(static_cast<NSHTTPCookie*>(ours->objectAtIndex(i)));
+        auto add = std::make_shared<CookieCall>();
+        webkit_cookie_manager_add_cookie(manager, sc, nullptr, &cookieAdded, new std::shared_ptr<CookieCall>(add));
+        soup_cookie_free(sc);
+        if (!iterateUntil(add->done, kCookieTimeout)) NSLog("UIWebView: a cookie did not reach the engine");
+    }
+}
+
+}  // namespace
+
+// A page's alert() or confirm() shown as an alert and answered by it.
+struct PageDialog : UIAlertViewDelegate {
+    WebKitScriptDialog* dialog = nullptr;
+    Ref<UIAlertView> alert;
+    bool confirm = false;
+    std::function<void()> ended;
+
+    void alertViewClickedButtonAtIndex(UIAlertView* view, int index) override {
+        if (confirm) webkit_script_dialog_confirm_set_confirmed(dialog, index != view->cancelButtonIndex());
+    }
+    void alertViewDidDismissWithButtonIndex(UIAlertView*, int) override { close(); }
+    void close() {
+        if (!dialog) return;
+        webkit_script_dialog_close(dialog);
+        webkit_script_dialog_unref(dialog);
+        dialog = nullptr;
+        if (ended) ended();
+    }
+};
+
+// A navigation question waiting for the delegate; one never answered (the
+// view went first) is refused when let go.
+struct PendingDecision {
+    explicit PendingDecision(WebKitPolicyDecision* d) : decision(WEBKIT_POLICY_DECISION(g_object_ref(d))) {}
+    ~PendingDecision() {
+        if (!answered) webkit_policy_decision_ignore(decision);
+        g_object_unref(decision);
+    }
+    PendingDecision(const PendingDecision&) = delete;
+    PendingDecision& operator=(const PendingDecision&) = delete;
+    WebKitPolicyDecision* decision;
+    bool answered = false;
+};
+
+struct UIWebView::Engine {
+    UIWebView* owner = nullptr;
+    wpe_view_backend_exportable_fdo* exportable = nullptr;
+    WebKitWebView* view = nullptr;
+    std::shared_ptr<PageDialog> dialog;  // the one shown now
+    uint64_t frames = 0;
+    uint64_t generation = 0;  // tells a later engine at the same address from this one
+    bool failed = false;      // the current load reported a failure
+    std::string refused;      // a navigation the delegate refused
+    int width = 0, height = 0;
+    float scale = 0;
+
+    Engine() {
+        static uint64_t made = 0;
+        generation = ++made;
+        engines().push_back(this);
+    }
+    ~Engine() { std::erase(engines(), this); }
+
+    static void exportShm(void* data, wpe_fdo_shm_exported_buffer* buffer) {
+        auto* self = static_cast<Engine*>(data);
+        wl_shm_buffer* shm = wpe_fdo_shm_exported_buffer_get_shm_buffer(buffer);
+        if (shm) {
+            wl_shm_buffer_begin_access(shm);
+            const int w = wl_shm_buffer_get_width(shm), h = wl_shm_buffer_get_height(shm);
+            const int stride = wl_shm_buffer_get_stride(shm);
+            const bool opaqueFormat = wl_shm_buffer_get_format(shm) == WL_SHM_FORMAT_XRGB8888;
+            const auto* src = static_cast<const uint8_t*>(wl_shm_buffer_get_data(shm));
+            std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+            // Memory order B, G, R, A (premultiplied) to the layer's R, G, B, A.
+            for (int y = 0; y < h; ++y) {
+                const uint8_t* s = src + static_cast<size_t>(y) * stride;
+                uint8_t* d = rgba.data() + static_cast<size_t>(y) * w * 4;
+                for (int x = 0; x < w; ++x, s += 4, d += 4) {
+                    d[0] = s[2];
+                    d[1] = s[1];
+                    d[2] = s[0];
+                    d[3] = opaqueFormat ? 255 : s[3];
+                }
+            }
+            wl_shm_buffer_end_access(shm);
+            if (self->owner && self->owner->layer()) self->owner->layer()->setContents(std::move(rgba), w, h);
+            ++self->frames;
+        }
+        // Released at once, whatever the nesting: the engine draws the next frame into it.
+        wpe_view_backend_exportable_fdo_dispatch_release_shm_exported_buffer(self->exportable, buffer);
+        wpe_view_backend_exportable_fdo_dispatch_frame_complete(self->exportable);
+    }
+
+    static gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                 gpointer data) {
+        if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+        auto* self = static_cast<Engine*>(data);
+        WebKitNavigationAction* action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        WebKitURIRequest* req = webkit_navigation_action_get_request(action);
+        std::string uri = webkit_uri_request_get_uri(req) ? webkit_uri_request_get_uri(req) : "";
+        const char* method = webkit_uri_request_get_http_method(req);
+        auto navType = static_cast<UIWebViewNavigationType>(webkit_navigation_action_get_navigation_type(action));
+        auto held = std::make_shared<PendingDecision>(decision);
+        self->owner->post([self, held, uri, navType, m = std::string(method ? method : "GET")] {
+            WebKitPolicyDecision* decision = held->decision;
+            held->answered = true;
+            Ref<NSMutableURLRequest> request(NSMutableURLRequest::requestWithURL(uri));
+            request->setHTTPMethod(m);
+            bool go = true;
+            if (self->owner->delegate_)
+                go = self->owner->delegate_->webViewShouldStartLoadWithRequest(self->owner, request.get(), navType);
+            if (go) {
+                webkit_policy_decision_use(decision);
+            } else {
+                self->refused = uri;
+                webkit_policy_decision_ignore(decision);
+            }
+        });
+        return TRUE;
+    }
+
+    static void loadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+        auto* self = static_cast<Engine*>(data);
+        switch (event) {
+        case WEBKIT_LOAD_STARTED:
+            self->failed = false;
+            self->owner->post([self] {
+                if (self->owner->delegate_) self->owner->delegate_->webViewDidStartLoad(self->owner);
+            });
+            break;
+        case WEBKIT_LOAD_COMMITTED: {
+            std::string uri = webkit_web_view_get_uri(view) ? webkit_web_view_get_uri(view) : "";
+            self->owner->post([self, uri] { self->owner->request_ = NSURLRequest::requestWithURL(uri); });
+            break;
+        }
+        case WEBKIT_LOAD_FINISHED: {
+            if (self->failed) break;
+            std::string uri = webkit_web_view_get_uri(view) ? webkit_web_view_get_uri(view) : "";
+            if (!isHTTP(uri)) {
+                self->owner->post([self] { self->owner->finishLoad(); });
+                break;
+            }
+            // The page's cookies go to the platform's store before the delegate hears of the load.
+            auto* context = new CookieRead{self, uri, self->generation};
+            webkit_cookie_manager_get_cookies(webkit_web_context_get_cookie_manager(shared().context), uri.c_str(),
+                                              nullptr, &Engine::cookiesRead, context);
+            break;
+        }
+        default: break;
+        }
+    }
+
+    struct CookieRead {
+        Engine* engine;
+        std::string uri;
+        uint64_t generation;
+    };
+
+    static void cookiesRead(GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<CookieRead> read(static_cast<CookieRead*>(data));
+        GList* cookies = webkit_cookie_manager_get_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, nullptr);
+        Engine* self = liveEngine(read->engine, read->generation);
+        if (self) {
+            GUri* parsed = g_uri_parse(read->uri.c_str(), G_URI_FLAGS_NONE, nullptr);
+            std::string host = parsed && g_uri_get_host(parsed) ? g_uri_get_host(parsed) : "";
+            if (parsed) g_uri_unref(parsed);
+            NSHTTPCookieStorage* store = NSHTTPCookieStorage::sharedHTTPCookieStorage();
+            for (GList* l = cookies; l; l = l->next)
+                if (NSHTTPCookie* c = fromSoup(static_cast<SoupCookie*>(l->data), host)) store->setCookie(c);
+            self->owner->post([self] { self->owner->finishLoad(); });
+        }
+        g_list_free_full(cookies, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
+    }
+
+    // The engine a callback was started for, when it still lives.
+    static Engine* liveEngine(Engine* e, uint64_t generation) {
+        for (Engine* live : engines())
+            if (live == e && live->generation == generation) return live;
+        return nullptr;
+    }
+    static std::vector<Engine*>& engines() {
+        static std::vector<Engine*> all;
+        return all;
+    }
+
+    static gboolean loadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
+        auto* self = static_cast<Engine*>(data);
+        self->failed = true;
+        // A navigation the delegate refused loads nothing and reports nothing.
+        if (error && error->domain == WEBKIT_POLICY_ERROR &&
+            error->code == WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE && uri && self->refused == uri)
+            return TRUE;
+        Ref<NSError> e(translateError(error));
+        self->owner->post([self, e] { self->owner->failLoad(e.get()); });
+        return TRUE;  // no error page
+    }
+
+    static gboolean scriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
+        auto* self = static_cast<Engine*>(data);
+        const WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(dialog);
+        if (type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
+            webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+            return TRUE;
+        }
+        // One dialog at a time; one that comes while another is up, and a
+        // prompt (no text field here), are answered "cancel" at once.
+        bool oneUp = false;
+        for (Engine* e : engines()) oneUp = oneUp || e->dialog;
+        if (oneUp || (type != WEBKIT_SCRIPT_DIALOG_ALERT && type != WEBKIT_SCRIPT_DIALOG_CONFIRM)) {
+            if (type == WEBKIT_SCRIPT_DIALOG_CONFIRM) webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
+            return TRUE;
+        }
+        auto page = std::make_shared<PageDialog>();
+        page->dialog = webkit_script_dialog_ref(dialog);
+        page->confirm = type == WEBKIT_SCRIPT_DIALOG_CONFIRM;
+        const char* message = webkit_script_dialog_get_message(dialog);
+        page->alert = UIAlertView::alertWithTitle("", message ? message : "", page.get(),
+                                                  page->confirm ? "Cancel" : "OK",
+                                                  page->confirm ? std::vector<std::string>{"OK"} : std::vector<std::string>{});
+        // Dropped on the next turn: the alert is still calling it when it ends.
+        page->ended = [self] { NSRunLoop::mainRunLoop()->perform([d = std::move(self->dialog)] {}); };
+        self->dialog = page;
+        page->alert->show();
+        return TRUE;
+    }
+
+    void closeDialog() {
+        if (!dialog) return;
+        std::shared_ptr<PageDialog> d = std::move(dialog);
+        d->ended = nullptr;
+        d->alert->setDelegate(nullptr);
+        d->alert->dismissWithClickedButtonIndex(d->alert->cancelButtonIndex(), false);
+        d->close();
+    }
+
+    static void processTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+        auto* self = static_cast<Engine*>(data);
+        self->failed = true;
+        NSLog("UIWebView: the web process ended");
+        self->closeDialog();
+        Ref<NSError> e(makeError(WebKitErrorDomain, 1, "web process ended"));
+        self->owner->post([self, e] { self->owner->failLoad(e.get()); });
+    }
+
+    static void evaluated(GObject* source, GAsyncResult* result, gpointer data) {
+        auto* holder = static_cast<std::shared_ptr<Evaluation>*>(data);
+        GError* error = nullptr;
+        WebKitJavascriptResult* js = webkit_web_view_run_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        std::string answer;
+        if (js) {
+            JSCValue* v = webkit_javascript_result_get_js_value(js);
+            if (v && !jsc_value_is_undefined(v) && !jsc_value_is_null(v)) {
+                char* s = jsc_value_to_string(v);
+                if (s) answer = s;
+                g_free(s);
+            }
+            webkit_javascript_result_unref(js);
+        }
+        if (error) g_error_free(error);
+        (*holder)->answer = answer;
+        (*holder)->done = true;
+        delete holder;
+    }
+};
+
+UIWebView::UIWebView() = default;
+
+bool UIWebView::initWithFrame(CGRect frame) {
+    if (!UIView::initWithFrame(frame)) return false;
+    hook_ = NSRunLoop::mainRunLoop()->addTurnHook([this] {
+        bool any = !held_.empty();
+        deliverHeld();
+        return any;
+    });
+    if (!startEngine()) return true;
+    engine_ = std::make_unique<Engine>();
+    engine_->owner = this;
+    static const wpe_view_backend_exportable_fdo_client client = {
+        nullptr, nullptr, &Engine::exportShm, nullptr, nullptr,
+    };
+    engine_->width = std::max(1, static_cast<int>(std::lround(frame.size.width)));
+    engine_->height = std::max(1, static_cast<int>(std::lround(frame.size.height)));
+    engine_->exportable =
+        wpe_view_backend_exportable_fdo_create(&client, engine_.get(), engine_->width, engine_->height);
+    if (!engine_->exportable) {
+        engine_.reset();
+        return true;
+    }
+    wpe_view_backend* backend = wpe_view_backend_exportable_fdo_get_view_backend(engine_->exportable);
+    // The exportable belongs to the engine's backend object and goes with it.
+    WebKitWebViewBackend* viewBackend = webkit_web_view_backend_new(
+        backend, [](gpointer data) { wpe_view_backend_exportable_fdo_destroy(static_cast<wpe_view_backend_exportable_fdo*>(data)); },
+        engine_->exportable);
+    Shared& s = shared();
+    engine_->view = s.first ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "backend", viewBackend, "related-view",
+                                                           s.first, nullptr))
+                            : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "backend", viewBackend, "web-context",
+                                                           s.context, nullptr));
+    if (!s.first) {
+        s.first = engine_->view;
+        g_object_add_weak_pointer(G_OBJECT(s.first), reinterpret_cast<gpointer*>(&s.first));
+    }
+    wpe_view_backend_add_activity_state(backend, wpe_view_activity_state_visible | wpe_view_activity_state_focused |
+                                                     wpe_view_activity_state_in_window);
+    g_signal_connect(engine_->view, "decide-policy", G_CALLBACK(&Engine::decidePolicy), engine_.get());
+    g_signal_connect(engine_->view, "load-changed", G_CALLBACK(&Engine::loadChanged), engine_.get());
+    g_signal_connect(engine_->view, "load-failed", G_CALLBACK(&Engine::loadFailed), engine_.get());
+    g_signal_connect(engine_->view, "script-dialog", G_CALLBACK(&Engine::scriptDialog), engine_.get());
+    g_signal_connect(engine_->view, "web-process-terminated", G_CALLBACK(&Engine::processTerminated), engine_.get());
+    applySize();
+    return true;
+}
+
+UIWebView::~UIWebView() {
+    NSRunLoop::mainRunLoop()->removeTurnHook(hook_);
+    if (engine_ && engine_->view) {
+        g_signal_handlers_disconnect_by_data(engine_->view, engine_.get());
+        engine_->closeDialog();
+        held_.clear();  // questions never answered are refused now, while the view lives
+        webkit_web_view_try_close(engine_->view);
+        g_object_unref(engine_->view);
+    }
+}
+
+bool UIWebView::engineAvailable() { return startEngine(); }
+
+uint64_t UIWebView::framesReceived() const { return engine_ ? engine_->frames : 0; }
+
+void UIWebView::post(std::function<void()> event) { held_.push_back(std::move(event)); }
+
+// Delivered in order, never from inside the engine's dispatch nor while a
+// synchronous evaluation waits.
+void UIWebView::deliverHeld() {
+    if (delivering_ || evaluating_ > 0) return;
+    delivering_ = true;
+    Ref<UIWebView> keep(this);
+    while (!held_.empty() && evaluating_ == 0) {
+        auto event = std::move(held_.front());
+        held_.pop_front();
+        event();
+    }
+    delivering_ = false;
+}
+
+void UIWebView::finishLoad() {
+    if (delegate_) delegate_->webViewDidFinishLoad(this);
+}
+
+void UIWebView::failLoad(NSError* error) {
+    if (delegate_) delegate_->webViewDidFailLoadWithError(this, error);
+}
+
+void UIWebView::loadRequest(NSURLRequest* request) {
+    if (!request) return;
+    if (!engine_) {
+        Ref<NSError> e(makeError(WebKitErrorDomain, 0, "web engine unavailable"));
+        post([this, e] { failLoad(e.get()); });
+        return;
+    }
+    if (isHTTP(request->URL())) cookiesToEngine(request->URL());
+    WebKitURIRequest* req = webkit_uri_request_new(request->URL().c_str());
+    if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(req))
+        for (auto& [name, value] : request->allHTTPHeaderFields())
+            soup_message_headers_replace(headers, name.c_str(), value.c_str());
+    webkit_web_view_load_request(engine_->view, req);
+    g_object_unref(req);
+}
+
+void UIWebView::loadHTMLString(const std::string& html, const std::string& baseURL) {
+    if (!engine_) {
+        Ref<NSError> e(makeError(WebKitErrorDomain, 0, "web engine unavailable"));
+        post([this, e] { failLoad(e.get()); });
+        return;
+    }
+    webkit_web_view_load_html(engine_->view, html.c_str(), baseURL.empty() ? nullptr : baseURL.c_str());
+}
+
+void UIWebView::stopLoading() {
+    if (engine_) webkit_web_view_stop_loading(engine_->view);
+}
+
+void UIWebView::reload() {
+    if (engine_) webkit_web_view_reload(engine_->view);
+}
+
+bool UIWebView::isLoading() const { return engine_ && webkit_web_view_is_loading(engine_->view); }
+
+NSURLRequest* UIWebView::request() const { return request_.get(); }
+
+std::string UIWebView::stringByEvaluatingJavaScriptFromString(const std::string& script) {
+    if (!engine_) return "";
+    auto evaluation = std::make_shared<Evaluation>();
+    GCancellable* cancel = g_cancellable_new();
+    webkit_web_view_run_javascript(engine_->view, script.c_str(), cancel, &Engine::evaluated,
+                                   new std::shared_ptr<Evaluation>(evaluation));
+    ++evaluating_;
+    bool timedOut = false;
+    guint timer = g_timeout_add(static_cast<guint>(kEvaluationTimeout * 1000),
+                                [](gpointer flag) -> gboolean {
+                                    *static_cast<bool*>(flag) = true;
+                                    return G_SOURCE_REMOVE;
+                                },
+                                &timedOut);
+    GMainContext* ctx = g_main_context_default();
+    while (!evaluation->done && !timedOut) g_main_context_iteration(ctx, TRUE);
+    if (!timedOut) g_source_remove(timer);
+    --evaluating_;
+    if (!evaluation->done) {
+        NSLog("UIWebView: no answer to a script within two seconds");
+        g_cancellable_cancel(cancel);
+    }
+    g_object_unref(cancel);
+    return evaluation->done ? evaluation->answer : std::string();
+}
+
+void UIWebView::setOpaque(bool opaque) {
+    opaque_ = opaque;
+    layer()->setOpaque(opaque);
+    if (!engine_) return;
+    // A page that leaves its background unset shows what lies behind.
+    WebKitColor color = {1, 1, 1, opaque ? 1.0 : 0.0};
+    webkit_web_view_set_background_color(engine_->view, &color);
+}
+
+void UIWebView::terminateWebProcessForTesting() {
+    if (engine_) webkit_web_view_terminate_web_process(engine_->view);
+}
+
+// type: 0 motion, 1 press, 2 release, 3 motion with the button held.
+void UIWebView::pointer(UITouchSet* touches, int type) {
+    UITouch* touch = touches ? touches->anyObject() : nullptr;
+    if (!engine_ || !touch) return;
+    wpe_view_backend* backend = wpe_view_backend_exportable_fdo_get_view_backend(engine_->exportable);
+    const CGPoint p = touch->locationInView(this);
+    const int x = static_cast<int>(std::lround(p.x)), y = static_cast<int>(std::lround(p.y));
+    const auto time = static_cast<uint32_t>(touch->timestamp() * 1000);
+    wpe_input_pointer_event motion = {wpe_input_pointer_event_type_motion, time, x, y, 0, 0,
+                                      type == 3 || type == 2 ? static_cast<uint32_t>(wpe_input_pointer_modifier_button1) : 0u};
+    wpe_view_backend_dispatch_pointer_event(backend, &motion);
+    if (type == 1 || type == 2) {
+        wpe_input_pointer_event button = {wpe_input_pointer_event_type_button, time, x, y, 1, type == 1 ? 1u : 0u,
+                                          type == 1 ? static_cast<uint32_t>(wpe_input_pointer_modifier_button1) : 0u};
+        wpe_view_backend_dispatch_pointer_event(backend, &button);
+    }
+}
+
+void UIWebView::touchesBegan(UITouchSet* touches, UIEvent*) { pointer(touches, 1); }
+void UIWebView::touchesMoved(UITouchSet* touches, UIEvent*) { pointer(touches, 3); }
+void UIWebView::touchesEnded(UITouchSet* touches, UIEvent*) { pointer(touches, 2); }
+void UIWebView::touchesCancelled(UITouchSet* touches, UIEvent*) { pointer(touches, 2); }
+
+void UIWebView::insertText(const std::string& text) {
+    if (!engine_) return;
+    wpe_view_backend* backend = wpe_view_backend_exportable_fdo_get_view_backend(engine_->exportable);
+    const auto time = static_cast<uint32_t>(NSClock::monotonic() * 1000);
+    // UTF-8 to code points; a broken sequence is skipped a byte at a time.
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (len == 0 || i + len > text.size()) {
+            ++i;
+            continue;
+        }
+        uint32_t cp = len == 1 ? c : c & (0x7f >> len);
+        bool ok = true;
+        for (int k = 1; k < len; ++k) {
+            const auto b = static_cast<unsigned char>(text[i + k]);
+            ok = ok && (b >> 6) == 2;
+            cp = (cp << 6) | (b & 0x3f);
+        }
+        i += ok ? len : 1;
+        if (!ok) continue;
+        uint32_t key = cp == '\n' ? 0xff0d : wpe_unicode_to_key_code(cp);  // Return for a newline
+        wpe_input_keyboard_event press = {time, key, 0, true, 0};
+        wpe_view_backend_dispatch_keyboard_event(backend, &press);
+        wpe_input_keyboard_event release = {time, key, 0, false, 0};
+        wpe_view_backend_dispatch_keyboard_event(backend, &release);
+    }
+}
+
+void UIWebView::layoutSubviews() {
+    UIView::layoutSubviews();
+    applySize();
+}
+
+void UIWebView::setContentScaleFactor(float scale) {
+    UIView::setContentScaleFactor(scale);
+    applySize();
+}
+
+void UIWebView::applySize() {
+    if (!engine_) return;
+    const int w = std::max(1, static_cast<int>(std::lround(bounds().size.width)));
+    const int h = std::max(1, static_cast<int>(std::lround(bounds().size.height)));
+    const float s = contentScaleFactor() > 0 ? contentScaleFactor() : 1.0f;
+    wpe_view_backend* backend = wpe_view_backend_exportable_fdo_get_view_backend(engine_->exportable);
+    if (w != engine_->width || h != engine_->height) {
+        engine_->width = w;
+        engine_->height = h;
+        wpe_view_backend_dispatch_set_size(backend, w, h);
+    }
+    if (s != engine_->scale) {
+        engine_->scale = s;
+        wpe_view_backend_dispatch_set_device_scale_factor(backend, s);
+    }
+}

@@ -1,0 +1,133 @@
+#pragma once
+// A view that shows web pages, drawn by WPE WebKit headless: the engine
+// renders into shared-memory buffers that are copied into the view's layer
+// contents as they come, so no display is needed.
+//
+// The engine runs in its own processes under one ephemeral web context,
+// made when the first web view is; its GLib main context is iterated by the
+// main run loop on every turn. Delegate callbacks are never made from inside
+// the engine's event dispatch: they are queued and delivered in order from
+// the run loop (or after a synchronous script evaluation returns), so a
+// delegate may evaluate script from inside them.
+//
+// Without a usable engine every load fails with "web engine unavailable".
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Foundation/NSObject.h"
+#include "Foundation/Ref.h"
+#include "UIKit/UIView.h"
+
+class NSError;
+class NSURLRequest;
+class UIWebView;
+
+// The platform's navigation types (the engine numbers them the same way).
+enum UIWebViewNavigationType {
+    UIWebViewNavigationTypeLinkClicked = 0,
+    UIWebViewNavigationTypeFormSubmitted = 1,
+    UIWebViewNavigationTypeBackForward = 2,
+    UIWebViewNavigationTypeReload = 3,
+    UIWebViewNavigationTypeFormResubmitted = 4,
+    UIWebViewNavigationTypeOther = 5,
+};
+
+class UIWebViewDelegate {
+public:
+    virtual ~UIWebViewDelegate() = default;
+    // Asked for every main-frame navigation; NO loads nothing and reports nothing.
+    virtual bool webViewShouldStartLoadWithRequest(UIWebView*, NSURLRequest*, UIWebViewNavigationType) {
+        return true;
+    }
+    virtual void webViewDidStartLoad(UIWebView*) {}
+    virtual void webViewDidFinishLoad(UIWebView*) {}
+    virtual void webViewDidFailLoadWithError(UIWebView*, NSError*) {}
+};
+
+// The domain of the engine's own errors (102: a load the policy interrupted).
+extern const char* const WebKitErrorDomain;
+
+class UIWebView : public UIView {
+    NS_CLASS(UIWebView, UIView)
+
+    UIWebView();
+    bool initWithFrame(CGRect frame) override;
+    ~UIWebView() override;
+
+    UIWebViewDelegate* delegate() const { return delegate_; }
+    void setDelegate(UIWebViewDelegate* delegate) { delegate_ = delegate; }
+
+    void loadRequest(NSURLRequest* request);
+    void loadHTMLString(const std::string& html, const std::string& baseURL);
+    void stopLoading();
+    void reload();
+    bool isLoading() const;
+    // The shown document's request (nullptr before the first load).
+    NSURLRequest* request() const;
+
+    // Evaluated in the page's main frame; the answer as a string: "" for
+    // undefined, null, an exception or no answer within two seconds.
+    std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
+
+    bool scalesPageToFit() const { return scalesPageToFit_; }
+    void setScalesPageToFit(bool v) { scalesPageToFit_ = v; }
+    // Kept only: nothing is detected here.
+    unsigned dataDetectorTypes() const { return dataDetectorTypes_; }
+    void setDataDetectorTypes(unsigned types) { dataDetectorTypes_ = types; }
+    bool detectsPhoneNumbers() const { return (dataDetectorTypes_ & 1u) != 0; }
+    void setDetectsPhoneNumbers(bool v) { dataDetectorTypes_ = v ? (dataDetectorTypes_ | 1u) : (dataDetectorTypes_ & ~1u); }
+    // A view that is not opaque gets a clear page background.
+    void setOpaque(bool opaque);
+    bool isOpaque() const { return opaque_; }
+
+    // Frames copied into the layer so far.
+    uint64_t framesReceived() const;
+    // Whether the engine could be started in this process.
+    static bool engineAvailable();
+    // Test hook: ends the view's web process as a crash would.
+    void terminateWebProcessForTesting();
+
+    // A touch is the engine's pointer in view points: motion, then button 1
+    // pressed; moves drag with it held; the end releases it.
+    void touchesBegan(UITouchSet* touches, UIEvent* event) override;
+    void touchesMoved(UITouchSet* touches, UIEvent* event) override;
+    void touchesEnded(UITouchSet* touches, UIEvent* event) override;
+    void touchesCancelled(UITouchSet* touches, UIEvent* event) override;
+
+    // Typed text as the engine's key presses and releases, one per character
+    // (keysyms from the characters), into whatever the page has focused.
+    void insertText(const std::string& text);
+
+    void layoutSubviews() override;
+    void setContentScaleFactor(float scale) override;
+    // The layer's contents are the engine's frames, not drawn here.
+    bool displayLayerIfNeeded(int maxPixels = 8192) override {
+        (void)maxPixels;
+        return false;
+    }
+
+    struct Engine;
+
+private:
+    friend struct Engine;
+    void post(std::function<void()> event);
+    void deliverHeld();
+    void finishLoad();
+    void failLoad(NSError* error);
+    void applySize();
+    void pointer(UITouchSet* touches, int type);
+
+    UIWebViewDelegate* delegate_ = nullptr;
+    std::unique_ptr<Engine> engine_;
+    Ref<NSURLRequest> request_;
+    std::deque<std::function<void()>> held_;
+    int evaluating_ = 0;
+    bool delivering_ = false;
+    bool scalesPageToFit_ = false;
+    unsigned dataDetectorTypes_ = 0;
+    bool opaque_ = true;
+    int hook_ = 0;
+};
