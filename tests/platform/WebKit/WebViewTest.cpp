@@ -25,6 +25,7 @@
 #include "Foundation/NSArray.h"
 #include "Foundation/NSURL.h"
 #include "Network/NSHTTPCookie.h"
+#include "Network/NSHTTPCookieStorage.h"
 #include "Network/NSURLConnection.h"
 #include "Network/NSURLRequest.h"
 #include "TestPaths.h"

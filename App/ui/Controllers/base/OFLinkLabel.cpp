@@ -116,7 +116,7 @@ UITextAlignment OFLinkLabel::layoutAlignment() const {
     return UITextAlignmentLeft;
 }
 
-CGSize OFLinkLabel::sizeThatFits(CGSize size) {
+CGSize OFLinkLabel::sizeThatFits(CGSize size) const {
     if (!attributedText_) return UILabel::sizeThatFits(size);
     const float width = size.width > 0 ? size.width : kTextUnbounded;
     std::vector<TextLine> lines;

@@ -73,7 +73,7 @@ class OFLinkLabel : public UILabel {
 
     // With attributed text: the ceiling of its laid-out size within the width
     // (unbounded for none), whatever height is offered.
-    CGSize sizeThatFits(CGSize size);
+    CGSize sizeThatFits(CGSize size) const override;
 
     // The index (UTF-16 units) of the character under the point, the index
     // after a line's last character right of it; NSNotFound outside the text.
