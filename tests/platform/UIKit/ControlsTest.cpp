@@ -125,6 +125,8 @@ struct Canvas {
         CGColorSpaceRelease(space);
         CGContextTranslateCTM(c, 0, static_cast<float>(h));
         CGContextScaleCTM(c, 1, -1);
+        // Sharp pixels: the probes check where images land, not their filtering.
+        CGContextSetInterpolationQuality(c, kCGInterpolationNone);
         UIGraphicsPushContext(c);
         // The view itself at the canvas's origin, wherever its frame is.
         CGContextTranslateCTM(c, -view->frame().origin.x, -view->frame().origin.y);

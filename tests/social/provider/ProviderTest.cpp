@@ -306,9 +306,9 @@ TEST_F(ProviderTest, EveryMethodIsSignedAndCarriesTheClientParameters) {
             EXPECT_EQ(r.parameters[0], (std::pair<std::string, std::string>{"name", "Ann & Bob"}));
             EXPECT_EQ(r.parameters[1].first, "score[value]");
             EXPECT_EQ(r.parameters[2], (std::pair<std::string, std::string>{"score1", "x y"}));
-            // "score[value]" sorts before "score1" as it stands, after it escaped:
-            // the client signs by the older rule.
-            EXPECT_EQ(r.rule, "unescaped");
+            // "score[value]" sorts after "score1" as it stands, before it escaped:
+            // the client signs the escaped pairs in order, as servers verify.
+            EXPECT_EQ(r.rule, "rfc5849");
         }
     }
     const auto& multipart = log[4];
