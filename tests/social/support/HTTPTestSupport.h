@@ -87,4 +87,7 @@ inline std::string body(OFHTTPRequest* r) {
     return d ? std::string(d->view()) : std::string("<nil>");
 }
 
+// The text gzip-compressed, as a server sends a compressed body.
+std::string gzipped(const std::string& text);
+
 }  // namespace httptest

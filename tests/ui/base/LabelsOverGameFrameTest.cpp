@@ -16,35 +16,13 @@
 #include "OFLinkLabel.h"
 #include "OFMarkupLanguage.h"
 #include "UIKit/UIFont.h"
+#include "StandInGameFrame.h"
 #include "UIKit/UIViewCompositor.h"
 #include "UIKit/UIWindow.h"
 
 namespace {
 
 constexpr int kW = 480, kH = 320;
-
-// A frame of the game's look: sky, cave walls, ground, and the bird.
-void drawGameFrame() {
-    glViewport(0, 0, kW, kH);
-    glDisable(GL_SCISSOR_TEST);
-    glClearColor(107 / 255.f, 170 / 255.f, 230 / 255.f, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glEnable(GL_SCISSOR_TEST);
-    auto box = [](int x, int y, int w, int h, int r, int g, int b) {  // y up, GL's way
-        glScissor(x, y, w, h);
-        glClearColor(r / 255.f, g / 255.f, b / 255.f, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-    };
-    box(0, 0, kW, 60, 60, 150, 60);
-    box(0, 50, kW, 10, 90, 190, 80);
-    for (int i = 0; i < 6; ++i) {
-        box(20 + i * 80, 260 - (i % 3) * 12, 60, 60 + (i % 3) * 12, 95, 80, 70);
-        box(40 + i * 80, 60, 30, 30 + (i % 2) * 25, 95, 80, 70);
-    }
-    box(300, 150, 22, 16, 240, 200, 40);
-    box(318, 156, 8, 5, 230, 110, 30);
-    glDisable(GL_SCISSOR_TEST);
-}
 
 struct Pixel {
     int r, g, b;
@@ -99,7 +77,7 @@ TEST(LabelsOverGameFrame, ComposedAndReadBack) {
     link->setText(OFMarkupLanguage::attributedStringByParsingMarkup(text, link));
     panel->addSubview(link);
 
-    drawGameFrame();
+    drawStandInGameFrame();
     UIViewCompositor::shared().compositeOver(game, kW, kH);
     std::vector<uint8_t> rows(static_cast<size_t>(kW) * kH * 4);
     glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
