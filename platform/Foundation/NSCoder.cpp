@@ -1,6 +1,7 @@
 #include "Foundation/NSCoder.h"
 
 #include "Foundation/NSNumber.h"
+#include "Foundation/NSString.h"
 
 NS_IMPLEMENT_CLASS(NSCoder, NSObject)
 
@@ -20,6 +21,12 @@ void NSCoder::encodeFloat(float value, const std::string& key) {
 }
 void NSCoder::encodeBool(bool value, const std::string& key) { encodeObject(NSNumber::numberWithBool(value), key); }
 
+void NSCoder::encodeDouble(double value, const std::string& key) { encodeObject(NSNumber::numberWithDouble(value), key); }
+
+void NSCoder::encodeString(const std::string& value, const std::string& key) {
+    if (!value.empty()) encodeObject(NSString::stringWithString(value), key);
+}
+
 int NSCoder::decodeIntForKey(const std::string& key) {
     auto* n = NSCast<NSNumber>(decodeObjectForKey(key));
     return n ? n->intValue() : 0;
@@ -35,4 +42,14 @@ float NSCoder::decodeFloatForKey(const std::string& key) {
 bool NSCoder::decodeBoolForKey(const std::string& key) {
     auto* n = NSCast<NSNumber>(decodeObjectForKey(key));
     return n && n->boolValue();
+}
+
+double NSCoder::decodeDoubleForKey(const std::string& key) {
+    auto* n = NSCast<NSNumber>(decodeObjectForKey(key));
+    return n ? n->doubleValue() : 0.0;
+}
+
+std::string NSCoder::decodeStringForKey(const std::string& key) {
+    auto* s = NSCast<NSString>(decodeObjectForKey(key));
+    return s ? s->string() : std::string();
 }

@@ -15,6 +15,9 @@ class NSCoder : public NSObject {
     void encodeUnsignedInteger(unsigned long long value, const std::string& key);
     void encodeFloat(float value, const std::string& key);
     void encodeBool(bool value, const std::string& key);
+    void encodeDouble(double value, const std::string& key);
+    // An empty string is not written: it reads back as empty.
+    void encodeString(const std::string& value, const std::string& key);
 
     // Autoreleased, or nullptr when the key is missing or its object cannot
     // be rebuilt.
@@ -25,6 +28,9 @@ class NSCoder : public NSObject {
     unsigned long long decodeUnsignedIntegerForKey(const std::string& key);
     float decodeFloatForKey(const std::string& key);
     bool decodeBoolForKey(const std::string& key);
+    double decodeDoubleForKey(const std::string& key);
+    // "" when missing or not a string.
+    std::string decodeStringForKey(const std::string& key);
 };
 
 class NSCoding {

@@ -54,44 +54,34 @@ OFGameProfilePageInfo* OFGameProfilePageInfo::defaultInfo(const std::string& dis
     return info;
 }
 
-namespace {
-void encodeString(NSCoder* coder, const std::string& value, const char* key) {
-    if (!value.empty()) coder->encodeObject(NSString::stringWithString(value), key);
-}
-std::string decodeString(NSCoder* coder, const char* key) {
-    auto* s = dynamic_cast<NSString*>(coder->decodeObjectForKey(key));
-    return s ? s->string() : std::string();
-}
-}  // namespace
-
 void OFGameProfilePageInfo::encodeWithCoder(NSCoder* coder) const {
-    encodeString(coder, resourceId(), "resourceId");
-    encodeString(coder, mName, "name");
-    encodeString(coder, mShortName, "shortName");
-    encodeString(coder, mIconUrl, "iconUrl");
+    coder->encodeString(resourceId(), "resourceId");
+    coder->encodeString(mName, "name");
+    coder->encodeString(mShortName, "shortName");
+    coder->encodeString(mIconUrl, "iconUrl");
     coder->encodeObject(NSNumber::numberWithBool(mHasChatRooms), "hasChatRooms");
     coder->encodeObject(NSNumber::numberWithBool(mHasLeaderboards), "hasLeaderboards");
     coder->encodeObject(NSNumber::numberWithBool(mHasAchievements), "hasAchievements");
     coder->encodeObject(NSNumber::numberWithBool(mHasChallenges), "hasChallenges");
     coder->encodeObject(NSNumber::numberWithBool(mHasiPurchase), "hasiPurchase");
     coder->encodeObject(NSNumber::numberWithBool(mOwnedByLocalPlayer), "ownedByLocalPlayer");
-    encodeString(coder, mSuggestionsForumId, "suggestionsForumId");
+    coder->encodeString(mSuggestionsForumId, "suggestionsForumId");
     coder->encodeObject(NSNumber::numberWithBool(mHasFeaturedApplication), "hasFeaturedApplication");
 }
 
 bool OFGameProfilePageInfo::initWithCoder(NSCoder* coder) {
     if (!init()) return false;
-    setResourceId(decodeString(coder, "resourceId"));
-    mName = decodeString(coder, "name");
-    mShortName = decodeString(coder, "shortName");
-    mIconUrl = decodeString(coder, "iconUrl");
+    setResourceId(coder->decodeStringForKey("resourceId"));
+    mName = coder->decodeStringForKey("name");
+    mShortName = coder->decodeStringForKey("shortName");
+    mIconUrl = coder->decodeStringForKey("iconUrl");
     mHasChatRooms = coder->decodeBoolForKey("hasChatRooms");
     mHasLeaderboards = coder->decodeBoolForKey("hasLeaderboards");
     mHasAchievements = coder->decodeBoolForKey("hasAchievements");
     mHasChallenges = coder->decodeBoolForKey("hasChallenges");
     mHasiPurchase = coder->decodeBoolForKey("hasiPurchase");
     mOwnedByLocalPlayer = coder->decodeBoolForKey("ownedByLocalPlayer");
-    mSuggestionsForumId = decodeString(coder, "suggestionsForumId");
+    mSuggestionsForumId = coder->decodeStringForKey("suggestionsForumId");
     mHasFeaturedApplication = coder->decodeBoolForKey("hasFeaturedApplication");
     return true;
 }

@@ -76,50 +76,36 @@ std::string OFUser::getOnlineAsString() const { return NSFormat("%u", unsigned(m
 std::string OFUser::getLatitudeAsString() const { return NSFormat("%f", mLatitude); }
 std::string OFUser::getLongitudeAsString() const { return NSFormat("%f", mLongitude); }
 
-namespace {
-void encodeString(NSCoder* coder, const std::string& value, const char* key) {
-    if (!value.empty()) coder->encodeObject(NSString::stringWithString(value), key);
-}
-std::string decodeString(NSCoder* coder, const char* key) {
-    auto* s = dynamic_cast<NSString*>(coder->decodeObjectForKey(key));
-    return s ? s->string() : std::string();
-}
-double decodeDouble(NSCoder* coder, const char* key) {
-    auto* n = dynamic_cast<NSNumber*>(coder->decodeObjectForKey(key));
-    return n ? n->doubleValue() : 0.0;
-}
-}  // namespace
-
 void OFUser::encodeWithCoder(NSCoder* coder) const {
-    encodeString(coder, resourceId(), "resourceId");
-    encodeString(coder, mName, "name");
-    encodeString(coder, mProfilePictureUrl, "profilePictureUrl");
-    encodeString(coder, mProfilePictureSource, "profilePictureSource");
+    coder->encodeString(resourceId(), "resourceId");
+    coder->encodeString(mName, "name");
+    coder->encodeString(mProfilePictureUrl, "profilePictureUrl");
+    coder->encodeString(mProfilePictureSource, "profilePictureSource");
     coder->encodeObject(NSNumber::numberWithBool(mUsesFacebookProfilePicture), "usesFacebookProfilePicture");
-    encodeString(coder, mLastPlayedGameId, "lastPlayedGameId");
-    encodeString(coder, mLastPlayedGameName, "lastPlayedGameName");
+    coder->encodeString(mLastPlayedGameId, "lastPlayedGameId");
+    coder->encodeString(mLastPlayedGameName, "lastPlayedGameName");
     coder->encodeObject(NSNumber::numberWithInt(mGamerScore), "gamerScore");
     coder->encodeObject(NSNumber::numberWithBool(mFollowsLocalUser), "followsLocalUser");
     coder->encodeObject(NSNumber::numberWithBool(mFollowedByLocalUser), "followedByLocalUser");
     coder->encodeObject(NSNumber::numberWithBool(mOnline), "online");
-    coder->encodeObject(NSNumber::numberWithDouble(mLatitude), "latitude");
-    coder->encodeObject(NSNumber::numberWithDouble(mLongitude), "longitude");
+    coder->encodeDouble(mLatitude, "latitude");
+    coder->encodeDouble(mLongitude, "longitude");
 }
 
 bool OFUser::initWithCoder(NSCoder* coder) {
     if (!init()) return false;
-    setResourceId(decodeString(coder, "resourceId"));
-    mName = decodeString(coder, "name");
-    mProfilePictureUrl = decodeString(coder, "profilePictureUrl");
-    mProfilePictureSource = decodeString(coder, "profilePictureSource");
+    setResourceId(coder->decodeStringForKey("resourceId"));
+    mName = coder->decodeStringForKey("name");
+    mProfilePictureUrl = coder->decodeStringForKey("profilePictureUrl");
+    mProfilePictureSource = coder->decodeStringForKey("profilePictureSource");
     mUsesFacebookProfilePicture = coder->decodeBoolForKey("usesFacebookProfilePicture");
-    mLastPlayedGameId = decodeString(coder, "lastPlayedGameId");
-    mLastPlayedGameName = decodeString(coder, "lastPlayedGameName");
+    mLastPlayedGameId = coder->decodeStringForKey("lastPlayedGameId");
+    mLastPlayedGameName = coder->decodeStringForKey("lastPlayedGameName");
     mGamerScore = coder->decodeIntForKey("gamerScore");
     mFollowsLocalUser = coder->decodeBoolForKey("followsLocalUser");
     mFollowedByLocalUser = coder->decodeBoolForKey("followedByLocalUser");
     mOnline = coder->decodeBoolForKey("online");
-    mLatitude = decodeDouble(coder, "latitude");
-    mLongitude = decodeDouble(coder, "longitude");
+    mLatitude = coder->decodeDoubleForKey("latitude");
+    mLongitude = coder->decodeDoubleForKey("longitude");
     return true;
 }
