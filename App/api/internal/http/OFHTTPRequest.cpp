@@ -1,6 +1,8 @@
 #include "OFHTTPRequest.h"
 
 #include <curl/curl.h>
+#include <poll.h>
+#include <sys/select.h>
 #include <strings.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -31,6 +33,7 @@
 #include "OFHTTPResponseHead.h"
 #include "OFInputStream.h"
 #include "OFNetworkQueue.h"
+#include "OFRequestLoop.h"
 #include "OFSettings.h"
 #include "UIKit/UIDevice.h"
 #include "Foundation/NSStringUtilities.h"
@@ -208,10 +211,11 @@ class OFConnectionStream : public NSObject {
     }
     CURLM* multi = nullptr;
     CURL* easy = nullptr;
-    // The transfer whose easy handle is in the multi handle now.
-    void* activeTransfer = nullptr;
+    // The transfer whose easy handle is in the multi handle now (read under
+    // the connections lock by requests looking for a free connection).
+    std::atomic<void*> activeTransfer{nullptr};
     void detach() {
-        if (activeTransfer && multi && easy) curl_multi_remove_handle(multi, easy);
+        if (activeTransfer.load() && multi && easy) curl_multi_remove_handle(multi, easy);
         activeTransfer = nullptr;
     }
 };
@@ -604,9 +608,62 @@ void OFHTTPRequest::setFinishedHook(std::function<void(OFHTTPRequest*)> hook) {
 
 // --- running -------------------------------------------------------------------------
 
-void OFHTTPRequest::start() {
-    Ref<OFHTTPRequest> keep(this);
-    NSThread::detachNewThread([keep] { keep->startAsynchronous(); }, "OFHTTPRequest");
+void OFHTTPRequest::start() { OFRequestLoop::shared().add(this); }
+
+bool OFHTTPRequest::beginOnLoop() {
+    pumpDriven_ = true;
+    reachedPump_ = false;
+    startAsynchronous();
+    if (reachedPump_ && inProgress_) return true;
+    pumpDriven_ = false;
+    ownThread_ = std::thread::id();
+    return false;
+}
+
+bool OFHTTPRequest::stepOnLoop() {
+    if (inProgress_) pump(0);
+    std::vector<std::function<void()>> tasks;
+    {
+        std::lock_guard<std::mutex> g(tasksLock_);
+        tasks.swap(tasks_);
+    }
+    for (auto& task : tasks) task();
+    if (inProgress_) return true;
+    pumpDriven_ = false;
+    ownThread_ = std::thread::id();
+    return false;
+}
+
+void OFHTTPRequest::addLoopSockets(std::vector<pollfd>& fds, long& timeoutMs) {
+    {
+        std::lock_guard<std::mutex> g(tasksLock_);
+        if (!tasks_.empty()) timeoutMs = 0;
+    }
+    std::shared_ptr<Transfer> t;
+    {
+        std::lock_guard<std::recursive_mutex> g(cancelledLock_);
+        t = readStream_;
+    }
+    if (!t || t->abandoned || !readStreamIsScheduled_ || !t->conn || !t->conn->multi) return;
+    fd_set readable, writable, failed;
+    FD_ZERO(&readable);
+    FD_ZERO(&writable);
+    FD_ZERO(&failed);
+    int maxFd = -1;
+    if (curl_multi_fdset(t->conn->multi, &readable, &writable, &failed, &maxFd) != CURLM_OK) {
+        timeoutMs = 0;
+        return;
+    }
+    for (int fd = 0; fd <= maxFd; ++fd) {
+        short events = 0;
+        if (FD_ISSET(fd, &readable)) events |= POLLIN;
+        if (FD_ISSET(fd, &writable)) events |= POLLOUT;
+        if (FD_ISSET(fd, &failed)) events |= POLLPRI;
+        if (events) fds.push_back(pollfd{fd, events, 0});
+    }
+    long curlTimeout = -1;
+    curl_multi_timeout(t->conn->multi, &curlTimeout);
+    if (curlTimeout >= 0 && curlTimeout < timeoutMs) timeoutMs = curlTimeout;
 }
 
 void OFHTTPRequest::startAsynchronous() {
@@ -659,7 +716,7 @@ void OFHTTPRequest::main() {
 void OFHTTPRequest::startRequest() {
     std::unique_lock<std::recursive_mutex> g(cancelledLock_);
     if (isCancelled()) return;
-    if (ownThread_ == std::thread::id()) {
+    if (ownThread_.load() == std::thread::id()) {
         ownThread_ = std::this_thread::get_id();
         if (NSThread::isMainThread()) ownLoop_ = NSRunLoop::mainRunLoop();
     }
@@ -732,8 +789,14 @@ void OFHTTPRequest::startRequest() {
                 connectionInfo_ = nullptr;
             }
             if (!connectionInfo_) {
+                // A connection whose last transfer is still being let go of on
+                // another thread is not free yet.
+                auto idle = [](NSMutableDictionary* r) {
+                    auto* stream = NSCast<OFConnectionStream>(r->objectForKey("stream"));
+                    return !stream || !stream->activeTransfer.load();
+                };
                 for (auto& r : pool)
-                    if (!r->objectForKey("request") && matches(r)) connectionInfo_ = r;
+                    if (!r->objectForKey("request") && matches(r) && idle(r)) connectionInfo_ = r;
             }
             if (connectionInfo_) conn = NSCast<OFConnectionStream>(connectionInfo_->objectForKey("stream"));
             if (!connectionInfo_ || !conn || !conn->easy) {
@@ -844,7 +907,8 @@ void OFHTTPRequest::startRequest() {
     lastStatusCheck_ = lastActivityTime_;
     g.unlock();
 
-    if (pumpDriven_) return;  // a restart inside a running loop
+    reachedPump_ = true;
+    if (pumpDriven_) return;  // a restart inside a running loop, or the request loop drives it
     if (NSThread::isMainThread() && !isSynchronous_) {
         // The main run loop drives the request from here.
         pumpDriven_ = true;
@@ -939,7 +1003,10 @@ void OFHTTPRequest::pump(int waitMs) {
             checkRequestStatus();
         }
     }
-    if (t && t->abandoned && t.use_count() == 1) t->release();
+    if (t && t->abandoned && t.use_count() == 1) {
+        std::lock_guard<std::mutex> c(state().connectionsLock);
+        t->release();
+    }
     t.reset();
     afterNetworkEvent();
 }
@@ -1278,11 +1345,26 @@ void OFHTTPRequest::destroyReadStream(bool forceClose) {
     if (!t) return;
     std::lock_guard<std::mutex> c(state().connectionsLock);
     if (!connectionCanBeReused_ || forceClose) t->forceClose = true;
-    if (t->owner != std::this_thread::get_id() || inCurlCallback_) {
-        // The transfer belongs to the thread that runs it, outside libcurl's
-        // callbacks: that thread lets it go when it next wakes.
+    if (inCurlCallback_ && t->owner == std::this_thread::get_id()) {
+        // Inside libcurl's callbacks: the pump lets it go once libcurl returns.
         t->abandoned = true;
+    } else if (t->owner != std::this_thread::get_id()) {
+        // The transfer belongs to the thread that runs it: that thread lets it
+        // go when it next wakes, never this one (its curl handles are driven there).
+        t->abandoned = true;
+        auto letGo = [t] {
+            std::lock_guard<std::mutex> c(state().connectionsLock);
+            t->release();
+        };
+        if (ownLoop_) {
+            ownLoop_->perform(letGo);
+        } else {
+            std::lock_guard<std::mutex> g(tasksLock_);
+            tasks_.push_back(letGo);
+        }
+        tasksReady_.notify_all();
         if (t->conn && t->conn->multi) curl_multi_wakeup(t->conn->multi);
+        OFRequestLoop::wakeIfRunning();
     } else {
         t->release();
     }
@@ -1833,7 +1915,8 @@ bool OFHTTPRequest::showProxyAuthenticationDialog() {
 
 void OFHTTPRequest::resumeOnOwnThread(void (OFHTTPRequest::*step)()) {
     Ref<OFHTTPRequest> keep(this);
-    if (ownThread_ == std::thread::id() || ownThread_ == std::this_thread::get_id()) {
+    std::thread::id owner = ownThread_.load();
+    if (owner == std::thread::id() || owner == std::this_thread::get_id()) {
         (this->*step)();
         return;
     }
@@ -1846,6 +1929,7 @@ void OFHTTPRequest::resumeOnOwnThread(void (OFHTTPRequest::*step)()) {
         tasks_.push_back([keep, step] { (keep.get()->*step)(); });
     }
     tasksReady_.notify_all();
+    OFRequestLoop::wakeIfRunning();
     std::lock_guard<std::recursive_mutex> g(cancelledLock_);
     if (readStream_ && readStream_->conn && readStream_->conn->multi) curl_multi_wakeup(readStream_->conn->multi);
 }

@@ -5,7 +5,9 @@
 // progress delegates through selectors on the main thread.
 //
 // Underneath every attempt is one libcurl easy transfer driven by a multi
-// handle on the request's thread. Redirects, authentication challenges,
+// handle: for an asynchronous request on the one thread of the request loop
+// (OFRequestLoop) that drives all of them, for a synchronous one on the
+// caller's thread. Redirects, authentication challenges,
 // cookies, compression and the persistent-connection bookkeeping are ours;
 // libcurl only moves bytes (and answers Digest and NTLM handshakes once we
 // hand it credentials). A connection record keeps its curl handle while idle,
@@ -23,6 +25,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <vector>
 #include <memory>
 #include <condition_variable>
 #include <mutex>
@@ -45,7 +48,9 @@
 #include "OFInputStream.h"
 
 class NSHTTPCookie;
+class OFRequestLoop;
 struct OFHTTPAuthChallenge;
+struct pollfd;
 
 extern const char* const OFHTTPRequestErrorDomain;
 enum OFHTTPRequestErrorType {
@@ -164,7 +169,7 @@ public:
     bool allowCompressedResponse() const { return allowCompressedResponse_; }
     void setAllowCompressedResponse(bool v) { allowCompressedResponse_ = v; }
     uint64_t contentLength() const { return contentLength_; }
-    uint64_t totalBytesRead() const { return totalBytesRead_; }
+    uint64_t totalBytesRead() const { return totalBytesRead_.load(); }
     NSError* error() const;
     bool complete() const { return complete_; }
     bool downloadComplete() const { return downloadComplete_; }
@@ -387,6 +392,13 @@ protected:
 
 private:
     friend struct Transfer;
+    friend class OFRequestLoop;
+    // Driven by the request loop: started on it (false when the request ended
+    // or never got as far as a transfer), stepped after each wake-up (false
+    // once it has ended), and asked for the sockets and the time to wait on.
+    bool beginOnLoop();
+    bool stepOnLoop();
+    void addLoopSockets(std::vector<pollfd>& fds, long& timeoutMs);
     void startRequest();
     void readResponseHeaders();
     void handleBytes(const char* bytes, std::size_t length);
@@ -452,7 +464,8 @@ private:
     Ref<NSMutableData> rawResponseData_;
     bool allowCompressedResponse_ = true;
     uint64_t contentLength_ = 0;
-    uint64_t totalBytesRead_ = 0;
+    // Read by progress and queue code on other threads.
+    std::atomic<uint64_t> totalBytesRead_{0};
     Ref<NSError> error_;
     std::atomic<bool> complete_{false};
     bool downloadComplete_ = false;
@@ -496,7 +509,8 @@ private:
     OFHTTPRequest* mainRequest_ = nullptr;
 
     std::shared_ptr<Transfer> readStream_;
-    bool readStreamIsScheduled_ = false;
+    // Unscheduled by a cancel on another thread while the owner reads it.
+    std::atomic<bool> readStreamIsScheduled_{false};
     bool shouldAttemptPersistentConnection_ = true;
     double persistentConnectionTimeoutSeconds_ = 60.0;
     bool connectionCanBeReused_ = false;
@@ -510,10 +524,11 @@ private:
     Ref<NSRunLoop> ownLoop_;
     Ref<NSObject> pumpTimer_;
     bool pumpDriven_ = false;
+    bool reachedPump_ = false;
     bool waitingForCredentials_ = false;
     bool inCurlCallback_ = false;
     // The thread that runs the request, and work handed to it from others.
-    std::thread::id ownThread_;
+    std::atomic<std::thread::id> ownThread_{};
     std::mutex tasksLock_;
     std::condition_variable tasksReady_;
     std::vector<std::function<void()>> tasks_;

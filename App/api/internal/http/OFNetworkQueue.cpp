@@ -34,9 +34,15 @@ bool OFNetworkQueue::init() {
     return true;
 }
 
+// The queue's lock is never held while a request's lock is taken: a request
+// ends holding its own lock and then takes the queue's.
 OFNetworkQueue::~OFNetworkQueue() {
-    std::lock_guard<std::recursive_mutex> g(lock_);
-    for (auto& e : entries_) {
+    std::vector<Entry> entries;
+    {
+        std::lock_guard<std::recursive_mutex> g(lock_);
+        entries.swap(entries_);
+    }
+    for (auto& e : entries) {
         e.request->setQueue(nullptr);
         e.request->setFinishedHook(nullptr);
     }
@@ -75,35 +81,44 @@ void OFNetworkQueue::addOperation(NSObject* operation) {
     if (!request)
         NSException::raise("AttemptToAddInvalidRequest",
                            "Attempted to add an object that was not an OFHTTPRequest to an OFNetworkQueue");
+    bool accurate, suspended;
+    {
+        std::lock_guard<std::recursive_mutex> g(lock_);
+        accurate = showAccurateProgress_;
+        suspended = suspended_;
+    }
     OFHTTPRequest* dependency = nullptr;
+    if (accurate) {
+        request->buildPostBody();
+        if (request->requestMethod() == "GET" && suspended) {
+            OFHTTPRequest* head = request->HEADRequest();
+            addHEADOperation(head);
+            dependency = head;
+            if (request->shouldResetDownloadProgress()) {
+                resetProgressDelegate(request->downloadProgressDelegate());
+                request->setShouldResetDownloadProgress(false);
+            }
+        }
+        request->buildPostBody();
+    }
+    if (request->shouldResetUploadProgress()) {
+        resetProgressDelegate(request->uploadProgressDelegate());
+        request->setShouldResetUploadProgress(false);
+    }
+    request->setShowAccurateProgress(accurate);
+    request->setQueue(this);
+    uint64_t postLength = request->postLength();
     {
         std::lock_guard<std::recursive_mutex> g(lock_);
         ++requestsCount_;
-        if (showAccurateProgress_) {
-            request->buildPostBody();
-            if (request->requestMethod() == "GET" && suspended_) {
-                OFHTTPRequest* head = request->HEADRequest();
-                addHEADOperation(head);
-                dependency = head;
-                if (request->shouldResetDownloadProgress()) {
-                    resetProgressDelegate(request->downloadProgressDelegate());
-                    request->setShouldResetDownloadProgress(false);
-                }
-            }
-            request->buildPostBody();
-            totalBytesToUpload_ += request->postLength();
+        if (accurate) {
+            totalBytesToUpload_ += postLength;
         } else {
             totalBytesToDownload_ += 1;
             totalBytesToUpload_ += 1;
         }
-        if (request->shouldResetUploadProgress()) {
-            resetProgressDelegate(request->uploadProgressDelegate());
-            request->setShouldResetUploadProgress(false);
-        }
-        request->setShowAccurateProgress(showAccurateProgress_);
-        request->setQueue(this);
-        enqueue(request, 0, dependency);
     }
+    enqueue(request, 0, dependency);
     updateNetworkActivityIndicator();
     schedule();
 }
@@ -111,7 +126,6 @@ void OFNetworkQueue::addOperation(NSObject* operation) {
 void OFNetworkQueue::addHEADOperation(NSObject* operation) {
     auto* request = NSCast<OFHTTPRequest>(operation);
     if (!request) return;
-    std::lock_guard<std::recursive_mutex> g(lock_);
     request->setRequestMethod("HEAD");
     request->setShowAccurateProgress(true);
     request->setQueue(this);
@@ -126,6 +140,7 @@ void OFNetworkQueue::enqueue(OFHTTPRequest* request, int priority, OFHTTPRequest
     // Keep the queue alive while one of its requests runs.
     Ref<OFNetworkQueue> self(this);
     request->setFinishedHook([self](OFHTTPRequest* r) { self->operationEnded(r); });
+    std::lock_guard<std::recursive_mutex> g(lock_);
     entries_.push_back(std::move(e));
 }
 
@@ -156,8 +171,8 @@ void OFNetworkQueue::operationEnded(OFHTTPRequest* request) {
         std::lock_guard<std::recursive_mutex> g(lock_);
         auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.request.get() == request; });
         if (it == entries_.end()) return;
+        // The request has handed over its hook already.
         if (it->started) --running_;
-        it->request->setFinishedHook(nullptr);
         entries_.erase(it);
     }
     schedule();

@@ -1,0 +1,46 @@
+#pragma once
+// The one long-lived thread that runs every asynchronous request: it waits on
+// the sockets of all the requests it drives at once and steps each request
+// when its sockets, its timers or work handed to it from other threads call
+// for it. A request costs no thread of its own, and because every transfer
+// of an asynchronous request is driven and released on this thread, a
+// kept-alive connection is never touched from two threads at once.
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "Foundation/Ref.h"
+
+class OFHTTPRequest;
+
+class OFRequestLoop {
+public:
+    // The threads the loop runs on (one).
+    static constexpr std::size_t threadCount = 1;
+
+    static OFRequestLoop& shared();
+
+    // Runs the request on the loop: started there, then stepped until it ends.
+    void add(OFHTTPRequest* request);
+    // Wakes the loop so that it looks at its requests now (cheap; from any thread).
+    void wake();
+    // Wakes the loop when it has been started; nothing otherwise.
+    static void wakeIfRunning();
+    bool isLoopThread() const { return std::this_thread::get_id() == threadId_; }
+    static bool onLoopThread();
+    // The requests the loop drives now (for tests).
+    std::size_t activeCount() const;
+
+private:
+    OFRequestLoop();
+    void run();
+    void step(std::vector<Ref<OFHTTPRequest>>& active);
+
+    int wakeFd_ = -1;
+    std::thread::id threadId_;
+    mutable std::mutex lock_;
+    std::vector<Ref<OFHTTPRequest>> incoming_;
+    std::size_t activeCount_ = 0;
+};
