@@ -1,0 +1,104 @@
+// Asynchronous requests share the request loop's thread: ten thousand queued
+// requests to nginx start no thread of their own, reuse kept-alive
+// connections, and all finish.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/types.h>
+
+#include <set>
+
+#include "Foundation/NSAutoreleasePool.h"
+#include "Foundation/NSString.h"
+#include "HTTPTestSupport.h"
+#include "NginxTestServer.h"
+#include "OFNetworkQueue.h"
+#include "OFRequestLoop.h"
+
+using namespace httptest;
+
+namespace {
+std::set<long> threadIds() {
+    std::set<long> ids;
+    if (DIR* d = ::opendir("/proc/self/task")) {
+        while (dirent* e = ::readdir(d))
+            if (e->d_name[0] != '.') ids.insert(std::atol(e->d_name));
+        ::closedir(d);
+    }
+    return ids;
+}
+
+class CountingDelegate : public NSObject {
+    NS_CLASS(CountingDelegate, NSObject)
+public:
+    void finished(NSObject* r) {
+        ++finishes;
+        auto* request = NSCast<OFHTTPRequest>(r);
+        if (request && request->responseStatusCode() == 200 && request->responseString() &&
+            request->responseString()->description() == "hello from nginx\n")
+            ++good;
+        if (request) connections.insert(request->connectionID());
+    }
+    void failed(NSObject*) { ++failures; }
+    void queueDone(NSObject*) { ++queueFinishes; }
+    int finishes = 0, good = 0, failures = 0, queueFinishes = 0;
+    std::set<int> connections;
+};
+}  // namespace
+
+NS_IMPLEMENT_CLASS(CountingDelegate, NSObject,
+    cls.method("finished:", &CountingDelegate::finished);
+    cls.method("failed:", &CountingDelegate::failed);
+    cls.method("queueDone:", &CountingDelegate::queueDone);
+)
+
+TEST(OFRequestLoop, TenThousandQueuedRequestsStartNoThreadAndReuseConnections) {
+    NginxTestServer nginx;
+    ASSERT_TRUE(nginx.available()) << nginx.problem();
+    const std::string url = nginx.url("/files/a.txt");
+
+    // One request first, so that the loop's thread is among the threads counted.
+    {
+        NSAutoreleasePool pool;
+        OFHTTPRequest* warm = request(url);
+        warm->start();
+        ASSERT_TRUE(spinUntil([&] { return warm->complete(); }));
+        ASSERT_EQ(warm->error(), nullptr);
+    }
+    ASSERT_TRUE(spinUntil([] { return OFRequestLoop::shared().activeCount() == 0; }));
+    const std::set<long> before = threadIds();
+
+    const int total = 10000;
+    auto* delegate = NSCreate<CountingDelegate>();
+    std::set<long> seen;
+    std::size_t most = 0;
+    {
+        NSAutoreleasePool pool;
+        OFNetworkQueue* q = OFNetworkQueue::queue();
+        q->setDelegate(delegate);
+        q->setRequestDidFinishSelector(sel("finished:"));
+        q->setRequestDidFailSelector(sel("failed:"));
+        q->setQueueDidFinishSelector(sel("queueDone:"));
+        for (int i = 0; i < total; ++i) q->addOperation(request(url));
+        q->go();
+        EXPECT_TRUE(spinUntil(
+            [&] {
+                std::set<long> now = threadIds();
+                most = std::max(most, now.size());
+                seen.insert(now.begin(), now.end());
+                return delegate->queueFinishes == 1;
+            },
+            300.0));
+    }
+    EXPECT_EQ(delegate->finishes, total);
+    EXPECT_EQ(delegate->good, total);
+    EXPECT_EQ(delegate->failures, 0);
+    // Every thread seen during the run was there before it, loop included.
+    EXPECT_EQ(most, before.size());
+    std::size_t started = 0;
+    for (long id : seen) started += before.count(id) ? 0 : 1;
+    EXPECT_EQ(started, 0u) << "threads started during the run";
+    // nginx closes a connection after 100 requests: four requests at a time
+    // need about total / 100 connections, never one each.
+    EXPECT_LE(delegate->connections.size(), static_cast<std::size_t>(total / 100 + 8));
+}
