@@ -361,22 +361,58 @@ NSError* OFHTTPRequest::sharedError(long code) {
     return code >= 0 && code < 10 ? errors[code] : nullptr;
 }
 
+namespace {
+// The application's name and version from the bundle's Info.plist, read again
+// only when the file changes (every request asks for it).
+std::string bundleNameAndVersion() {
+    struct Cached {
+        std::mutex lock;
+        std::string path;
+        struct stat st {};
+        bool valid = false;
+        std::string value;
+    };
+    static Cached* cache = new Cached();
+    std::string path = NSBundle::mainBundle()->resourcePath() + "/Info.plist";
+    struct stat st {};
+    bool exists = ::stat(path.c_str(), &st) == 0;
+    {
+        std::lock_guard<std::mutex> g(cache->lock);
+        if (exists && cache->valid && cache->path == path && cache->st.st_ino == st.st_ino &&
+            cache->st.st_dev == st.st_dev && cache->st.st_size == st.st_size &&
+            cache->st.st_mtim.tv_sec == st.st_mtim.tv_sec && cache->st.st_mtim.tv_nsec == st.st_mtim.tv_nsec)
+            return cache->value;
+    }
+    NSDictionary* info = exists ? NSDictionary::dictionaryWithContentsOfFile(path) : nullptr;
+    std::string value;
+    if (info) {
+        std::string name = info->stringForKey("CFBundleDisplayName");
+        if (name.empty()) name = info->stringForKey("CFBundleName");
+        if (!name.empty()) {
+            std::string shortVersion = info->stringForKey("CFBundleShortVersionString");
+            std::string build = info->stringForKey("CFBundleVersion");
+            std::string version;
+            if (!shortVersion.empty() && !build.empty())
+                version = shortVersion == build ? shortVersion : shortVersion + " rv:" + build;
+            else
+                version = shortVersion.empty() ? build : shortVersion;
+            value = name + " " + version;
+        }
+    }
+    std::lock_guard<std::mutex> g(cache->lock);
+    cache->path = path;
+    cache->st = st;
+    cache->valid = exists;
+    cache->value = value;
+    return value;
+}
+}  // namespace
+
 std::string OFHTTPRequest::defaultUserAgentString() {
-    NSDictionary* info =
-        NSDictionary::dictionaryWithContentsOfFile(NSBundle::mainBundle()->resourcePath() + "/Info.plist");
-    if (!info) return "";
-    std::string name = info->stringForKey("CFBundleDisplayName");
-    if (name.empty()) name = info->stringForKey("CFBundleName");
-    if (name.empty()) return "";
-    std::string shortVersion = info->stringForKey("CFBundleShortVersionString");
-    std::string build = info->stringForKey("CFBundleVersion");
-    std::string version;
-    if (!shortVersion.empty() && !build.empty())
-        version = shortVersion == build ? shortVersion : shortVersion + " rv:" + build;
-    else
-        version = shortVersion.empty() ? build : shortVersion;
+    std::string nameAndVersion = bundleNameAndVersion();
+    if (nameAndVersion.empty()) return "";
     UIDevice* device = UIDevice::currentDevice();
-    return name + " " + version + " (" + device->model() + "; " + device->systemName() + " " + device->systemVersion() +
+    return nameAndVersion + " (" + device->model() + "; " + device->systemName() + " " + device->systemVersion() +
            "; " + OFSettings::instance()->clientLocale() + ")";
 }
 

@@ -48,7 +48,8 @@ void OFRequestLoop::add(OFHTTPRequest* request) {
         std::lock_guard<std::mutex> g(lock_);
         incoming_.emplace_back(request);
     }
-    wake();
+    // Added by a request's end on the loop itself: taken before it next waits.
+    if (!isLoopThread()) wake();
 }
 
 void OFRequestLoop::wake() {
