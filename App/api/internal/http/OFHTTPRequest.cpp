@@ -670,17 +670,27 @@ bool OFHTTPRequest::stepOnLoop() {
     return false;
 }
 
-void OFHTTPRequest::addLoopSockets(std::vector<pollfd>& fds, long& timeoutMs) {
+bool OFHTTPRequest::hasLoopTasks() {
+    std::lock_guard<std::mutex> g(tasksLock_);
+    return !tasks_.empty();
+}
+
+bool OFHTTPRequest::addLoopSockets(std::vector<pollfd>& fds, long& timeoutMs) {
     {
         std::lock_guard<std::mutex> g(tasksLock_);
-        if (!tasks_.empty()) timeoutMs = 0;
+        if (!tasks_.empty()) {
+            timeoutMs = 0;
+            return true;
+        }
     }
     std::shared_ptr<Transfer> t;
     {
         std::lock_guard<std::recursive_mutex> g(cancelledLock_);
         t = readStream_;
     }
-    if (!t || t->abandoned || !readStreamIsScheduled_ || !t->conn || !t->conn->multi) return;
+    // Nothing to wait on: stepped now and then (time-outs, throttling, a
+    // request waiting for credentials).
+    if (!t || t->abandoned || !readStreamIsScheduled_ || !t->conn || !t->conn->multi) return false;
     fd_set readable, writable, failed;
     FD_ZERO(&readable);
     FD_ZERO(&writable);
@@ -688,7 +698,7 @@ void OFHTTPRequest::addLoopSockets(std::vector<pollfd>& fds, long& timeoutMs) {
     int maxFd = -1;
     if (curl_multi_fdset(t->conn->multi, &readable, &writable, &failed, &maxFd) != CURLM_OK) {
         timeoutMs = 0;
-        return;
+        return true;
     }
     for (int fd = 0; fd <= maxFd; ++fd) {
         short events = 0;
@@ -700,6 +710,7 @@ void OFHTTPRequest::addLoopSockets(std::vector<pollfd>& fds, long& timeoutMs) {
     long curlTimeout = -1;
     curl_multi_timeout(t->conn->multi, &curlTimeout);
     if (curlTimeout >= 0 && curlTimeout < timeoutMs) timeoutMs = curlTimeout;
+    return curlTimeout == 0;
 }
 
 void OFHTTPRequest::startAsynchronous() {

@@ -394,11 +394,13 @@ private:
     friend struct Transfer;
     friend class OFRequestLoop;
     // Driven by the request loop: started on it (false when the request ended
-    // or never got as far as a transfer), stepped after each wake-up (false
-    // once it has ended), and asked for the sockets and the time to wait on.
+    // or never got as far as a transfer), stepped when due (false once it has
+    // ended), and asked for the sockets and the time to wait on (true: step
+    // it now, whatever the sockets say).
     bool beginOnLoop();
     bool stepOnLoop();
-    void addLoopSockets(std::vector<pollfd>& fds, long& timeoutMs);
+    bool addLoopSockets(std::vector<pollfd>& fds, long& timeoutMs);
+    bool hasLoopTasks();
     void startRequest();
     void readResponseHeaders();
     void handleBytes(const char* bytes, std::size_t length);

@@ -4,7 +4,9 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSException.h"
@@ -72,10 +74,28 @@ std::size_t OFRequestLoop::activeCount() const {
     return activeCount_ + incoming_.size();
 }
 
+namespace {
+// A request's sockets as libcurl last asked for them, and when it is to be
+// stepped at the latest. libcurl changes its sockets and timers only while
+// the request is stepped, so they are asked for again only after a step.
+struct Watch {
+    std::vector<pollfd> fds;
+    bool due = true;
+    bool stale = true;
+    std::chrono::steady_clock::time_point deadline;
+};
+// Requests whose sockets stay quiet are still stepped this often (their
+// time-outs, progress and throttling, libcurl's timers).
+constexpr long kStepPeriodMs = 10;
+}  // namespace
+
 void OFRequestLoop::run() {
     NSAutoreleasePool outer;
     std::vector<Ref<OFHTTPRequest>> active;
+    std::vector<Watch> watches;
     std::vector<pollfd> fds;
+    std::vector<std::size_t> firsts;
+    std::vector<Ref<OFHTTPRequest>> due;
     for (;;) {
         NSAutoreleasePool pool;
         std::vector<Ref<OFHTTPRequest>> fresh;
@@ -84,32 +104,68 @@ void OFRequestLoop::run() {
             fresh.swap(incoming_);
         }
         for (auto& r : fresh)
-            if (r->beginOnLoop()) active.push_back(r);
+            if (r->beginOnLoop()) {
+                active.push_back(r);
+                watches.emplace_back();
+            }
         fresh.clear();
         {
             std::lock_guard<std::mutex> g(lock_);
             activeCount_ = active.size();
         }
         // Idle: sleep until something is added or handed over. Busy: wake for
-        // the sockets, libcurl's own timers, and at least every 10 ms for the
-        // requests' time-outs, progress and throttling.
+        // the sockets, libcurl's own timers, and at least every 10 ms.
+        auto now = std::chrono::steady_clock::now();
         fds.clear();
+        firsts.clear();
         fds.push_back(pollfd{wakeFd_, POLLIN, 0});
-        long timeoutMs = active.empty() ? -1 : 10;
-        for (auto& r : active) r->addLoopSockets(fds, timeoutMs);
+        long timeoutMs = active.empty() ? -1 : kStepPeriodMs;
+        for (std::size_t i = 0; i < active.size(); ++i) {
+            Watch& w = watches[i];
+            if (w.stale) {
+                w.fds.clear();
+                long own = kStepPeriodMs;
+                w.due = active[i]->addLoopSockets(w.fds, own) || w.due;
+                w.deadline = now + std::chrono::milliseconds(own);
+                w.stale = false;
+            }
+            if (w.due) timeoutMs = 0;
+            long left = std::chrono::duration_cast<std::chrono::milliseconds>(w.deadline - now).count();
+            timeoutMs = std::min(timeoutMs, std::max(left, 0L));
+            firsts.push_back(fds.size());
+            fds.insert(fds.end(), w.fds.begin(), w.fds.end());
+        }
         ::poll(fds.data(), fds.size(), static_cast<int>(timeoutMs));
-        if (fds[0].revents & POLLIN) {
+        bool woken = fds[0].revents & POLLIN;
+        if (woken) {
             uint64_t count = 0;
             [[maybe_unused]] ssize_t n = ::read(wakeFd_, &count, sizeof count);
         }
-        step(active);
+        // Only the requests whose sockets, timers or handed-over work call for
+        // it: a wake-up for one of many transfers costs one step.
+        now = std::chrono::steady_clock::now();
+        due.clear();
+        for (std::size_t i = 0; i < active.size(); ++i) {
+            Watch& w = watches[i];
+            bool ready = w.due || now >= w.deadline || (woken && active[i]->hasLoopTasks());
+            for (std::size_t k = firsts[i]; !ready && k < firsts[i] + w.fds.size(); ++k) ready = fds[k].revents != 0;
+            if (ready) {
+                w.due = false;
+                w.stale = true;
+                due.push_back(active[i]);
+            }
+        }
+        // Stepping one request can end others (a queue cancelling the rest on
+        // a failure): each is kept alive through its own step.
+        for (auto& r : due) {
+            if (r->stepOnLoop()) continue;
+            for (std::size_t i = 0; i < active.size(); ++i)
+                if (active[i].get() == r.get()) {
+                    active.erase(active.begin() + static_cast<std::ptrdiff_t>(i));
+                    watches.erase(watches.begin() + static_cast<std::ptrdiff_t>(i));
+                    break;
+                }
+        }
+        due.clear();
     }
-}
-
-void OFRequestLoop::step(std::vector<Ref<OFHTTPRequest>>& active) {
-    // Stepping one request can end others (a queue cancelling the rest on a
-    // failure): each is kept alive through its own step.
-    std::vector<Ref<OFHTTPRequest>> now = active;
-    for (auto& r : now)
-        if (!r->stepOnLoop()) std::erase_if(active, [&](const Ref<OFHTTPRequest>& a) { return a.get() == r.get(); });
 }

@@ -36,7 +36,6 @@ public:
 private:
     OFRequestLoop();
     void run();
-    void step(std::vector<Ref<OFHTTPRequest>>& active);
 
     int wakeFd_ = -1;
     std::thread::id threadId_;
