@@ -246,8 +246,9 @@ TEST(OFHTTPRequestDeathTest, PeersThatHangUpRaiseNoSIGPIPE) {
             {
                 // The client stops reading at its in-memory cap and closes; the
                 // server is still writing the reply.
-                HTTPTestServer secure(true);
+                // Made before the server, so that it outlives the server's threads.
                 const std::string huge(OFMaxResponseDataLength + (4u << 20), 'h');
+                HTTPTestServer secure(true);
                 secure.handle("/huge", [&](auto&, auto& c) {
                     c.respond(200, huge);
                     c.respond(200, huge);

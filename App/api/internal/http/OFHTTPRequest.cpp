@@ -54,6 +54,48 @@ bool answers(NSObject* target, SEL question) {
 
 double nowRef() { return NSDate::timeIntervalSinceReferenceDateNow(); }
 
+// Selectors used on every request and every progress step, looked up once.
+SEL selRequestStarted() {
+    static const SEL s = sel("requestStarted:");
+    return s;
+}
+SEL selRequestReceivedResponseHeaders() {
+    static const SEL s = sel("requestReceivedResponseHeaders:");
+    return s;
+}
+SEL selRequestFinished() {
+    static const SEL s = sel("requestFinished:");
+    return s;
+}
+SEL selRequestFailed() {
+    static const SEL s = sel("requestFailed:");
+    return s;
+}
+SEL selRequestDidReceiveData() {
+    static const SEL s = sel("request:didReceiveData:");
+    return s;
+}
+SEL selSetProgress() {
+    static const SEL s = sel("setProgress:");
+    return s;
+}
+SEL selRequestIncrementUploadSizeBy() {
+    static const SEL s = sel("request:incrementUploadSizeBy:");
+    return s;
+}
+SEL selRequestIncrementDownloadSizeBy() {
+    static const SEL s = sel("request:incrementDownloadSizeBy:");
+    return s;
+}
+SEL selRequestDidSendBytes() {
+    static const SEL s = sel("request:didSendBytes:");
+    return s;
+}
+SEL selRequestDidReceiveBytes() {
+    static const SEL s = sel("request:didReceiveBytes:");
+    return s;
+}
+
 // --- class-wide state ----------------------------------------------------------
 struct ClassState {
     std::mutex connectionsLock;
@@ -322,11 +364,11 @@ bool OFHTTPRequest::initWithURL(NSURL* url) {
     useCookiePersistence_ = true;
     validatesSecureCertificate_ = true;
     requestCookies_ = NSMutableArray::array();
-    didStartSelector_ = sel("requestStarted:");
-    didReceiveResponseHeadersSelector_ = sel("requestReceivedResponseHeaders:");
-    didFinishSelector_ = sel("requestFinished:");
-    didFailSelector_ = sel("requestFailed:");
-    didReceiveDataSelector_ = sel("request:didReceiveData:");
+    didStartSelector_ = selRequestStarted();
+    didReceiveResponseHeadersSelector_ = selRequestReceivedResponseHeaders();
+    didFinishSelector_ = selRequestFinished();
+    didFailSelector_ = selRequestFailed();
+    didReceiveDataSelector_ = selRequestDidReceiveData();
     url_ = url;
     return true;
 }
@@ -571,19 +613,19 @@ void OFHTTPRequest::deliver(NSObject* target, SEL selector, NSObject* argument, 
 void OFHTTPRequest::requestStarted() {
     if (error_ || mainRequest_) return;
     deliver(delegate(), didStartSelector_, this);
-    deliver(queue(), sel("requestStarted:"), this);
+    deliver(queue(), selRequestStarted(), this);
 }
 
 void OFHTTPRequest::requestReceivedResponseHeaders() {
     if (error_ || mainRequest_) return;
     deliver(delegate(), didReceiveResponseHeadersSelector_, this);
-    deliver(queue(), sel("requestReceivedResponseHeaders:"), this);
+    deliver(queue(), selRequestReceivedResponseHeaders(), this);
 }
 
 void OFHTTPRequest::requestFinished() {
     if (error_ || mainRequest_) return;
     deliver(delegate(), didFinishSelector_, this);
-    deliver(queue(), sel("requestFinished:"), this);
+    deliver(queue(), selRequestFinished(), this);
 }
 
 void OFHTTPRequest::failWith(long code, const std::string& description, NSError* underlying) {
@@ -616,7 +658,7 @@ void OFHTTPRequest::failWithError(NSError* theError) {
         reporting = mainRequest_;
     }
     deliver(reporting->delegate(), reporting->didFailSelector_, reporting);
-    deliver(reporting->queue(), sel("requestFailed:"), reporting);
+    deliver(reporting->queue(), selRequestFailed(), reporting);
     markAsFinished();
     if (mainRequest_) mainRequest_->markAsFinished();
 }
@@ -2360,17 +2402,17 @@ void OFHTTPRequest::updateProgressIndicator(NSObject* indicator, uint64_t progre
     if (!indicator) return;
     double fraction = total ? static_cast<double>(static_cast<float>(progress) / static_cast<float>(total)) : 0.0;
     std::lock_guard<std::recursive_mutex> g(state().progressLock);
-    performSelector(sel("setProgress:"), indicator, nullptr, fraction);
+    performSelector(selSetProgress(), indicator, nullptr, fraction);
 }
 
 void OFHTTPRequest::incrementUploadSizeBy(int64_t amount) {
-    performSelector(sel("request:incrementUploadSizeBy:"), queue(), this, amount);
-    performSelector(sel("request:incrementUploadSizeBy:"), uploadProgressDelegate_, this, amount);
+    performSelector(selRequestIncrementUploadSizeBy(), queue(), this, amount);
+    performSelector(selRequestIncrementUploadSizeBy(), uploadProgressDelegate_, this, amount);
 }
 
 void OFHTTPRequest::incrementDownloadSizeBy(int64_t amount) {
-    performSelector(sel("request:incrementDownloadSizeBy:"), queue(), this, amount);
-    performSelector(sel("request:incrementDownloadSizeBy:"), downloadProgressDelegate_, this, amount);
+    performSelector(selRequestIncrementDownloadSizeBy(), queue(), this, amount);
+    performSelector(selRequestIncrementDownloadSizeBy(), downloadProgressDelegate_, this, amount);
 }
 
 void OFHTTPRequest::updateProgressIndicators() {
@@ -2395,8 +2437,8 @@ void OFHTTPRequest::updateUploadProgress() {
         updatedProgress_ = true;
     }
     if (!amount) return;
-    performSelector(sel("request:didSendBytes:"), queue(), this, amount);
-    performSelector(sel("request:didSendBytes:"), uploadProgressDelegate_, this, amount);
+    performSelector(selRequestDidSendBytes(), queue(), this, amount);
+    performSelector(selRequestDidSendBytes(), uploadProgressDelegate_, this, amount);
     updateProgressIndicator(uploadProgressDelegate_, totalBytesSent_ - std::min(uploadBufferSize_, totalBytesSent_), postLength_);
 }
 
@@ -2413,16 +2455,16 @@ void OFHTTPRequest::updateDownloadProgress() {
         amount = 1;
         updatedProgress_ = true;
     }
-    performSelector(sel("request:didReceiveBytes:"), queue(), this, amount);
-    performSelector(sel("request:didReceiveBytes:"), downloadProgressDelegate_, this, amount);
+    performSelector(selRequestDidReceiveBytes(), queue(), this, amount);
+    performSelector(selRequestDidReceiveBytes(), downloadProgressDelegate_, this, amount);
     updateProgressIndicator(downloadProgressDelegate_, soFar, contentLength_ + partialDownloadSize_);
     lastBytesRead_ = soFar;
 }
 
 void OFHTTPRequest::removeUploadProgressSoFar() {
     int64_t amount = -static_cast<int64_t>(totalBytesSent_);
-    performSelector(sel("request:didSendBytes:"), queue(), this, amount);
-    performSelector(sel("request:didSendBytes:"), uploadProgressDelegate_, this, amount);
+    performSelector(selRequestDidSendBytes(), queue(), this, amount);
+    performSelector(selRequestDidSendBytes(), uploadProgressDelegate_, this, amount);
     updateProgressIndicator(uploadProgressDelegate_, 0, postLength_);
 }
 

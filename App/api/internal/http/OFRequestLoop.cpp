@@ -29,20 +29,9 @@ OFRequestLoop& OFRequestLoop::shared() {
 OFRequestLoop::OFRequestLoop() {
     wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (wakeFd_ < 0) NSException::raise("NSInternalInconsistencyException", "The request loop has no wake-up descriptor");
-    std::mutex started;
-    std::condition_variable ready;
-    bool running = false;
-    std::thread([this, &started, &ready, &running] {
-        {
-            std::lock_guard<std::mutex> g(started);
-            threadId_ = std::this_thread::get_id();
-            running = true;
-        }
-        ready.notify_all();
-        run();
-    }).detach();
-    std::unique_lock<std::mutex> g(started);
-    ready.wait(g, [&] { return running; });
+    std::thread loop([this] { run(); });
+    threadId_ = loop.get_id();
+    loop.detach();
 }
 
 void OFRequestLoop::add(OFHTTPRequest* request) {
@@ -63,6 +52,8 @@ void OFRequestLoop::wake() {
 void OFRequestLoop::wakeIfRunning() {
     if (OFRequestLoop* l = g_loop.load()) l->wake();
 }
+
+bool OFRequestLoop::isLoopThread() const { return std::this_thread::get_id() == threadId_.load(); }
 
 bool OFRequestLoop::onLoopThread() {
     OFRequestLoop* l = g_loop.load();

@@ -5,7 +5,7 @@
 // for it. A request costs no thread of its own, and because every transfer
 // of an asynchronous request is driven and released on this thread, a
 // kept-alive connection is never touched from two threads at once.
-#include <condition_variable>
+#include <atomic>
 #include <cstddef>
 #include <mutex>
 #include <thread>
@@ -28,7 +28,7 @@ public:
     void wake();
     // Wakes the loop when it has been started; nothing otherwise.
     static void wakeIfRunning();
-    bool isLoopThread() const { return std::this_thread::get_id() == threadId_; }
+    bool isLoopThread() const;
     static bool onLoopThread();
     // The requests the loop drives now (for tests).
     std::size_t activeCount() const;
@@ -38,7 +38,7 @@ private:
     void run();
 
     int wakeFd_ = -1;
-    std::thread::id threadId_;
+    std::atomic<std::thread::id> threadId_{};
     mutable std::mutex lock_;
     std::vector<Ref<OFHTTPRequest>> incoming_;
     std::size_t activeCount_ = 0;
