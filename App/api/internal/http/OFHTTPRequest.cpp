@@ -603,7 +603,7 @@ void OFHTTPRequest::deliver(NSObject* target, SEL selector, NSObject* argument, 
         return;
     }
     Ref<NSObject> t(target), a(argument), b(second);
-    NSRunLoop::mainRunLoop()->perform([t, selector, a, b, args] {
+    OFRequestLoop::performOnMainThread([t, selector, a, b, args] {
         if (args >= 2) t->performSelector(selector, a.get(), b.get());
         else if (args == 1) t->performSelector(selector, a.get());
         else t->performSelector(selector);
@@ -1989,7 +1989,7 @@ bool OFHTTPRequest::showAuthenticationDialog() {
     Ref<OFHTTPRequest> keep(this);
     auto show = [keep] { OFAuthenticationDialog::presentAuthenticationDialogForRequest(keep); };
     if (NSThread::isMainThread()) show();
-    else NSRunLoop::mainRunLoop()->perform(show);
+    else OFRequestLoop::performOnMainThread(show);
     return true;
 }
 
@@ -1998,7 +1998,7 @@ bool OFHTTPRequest::showProxyAuthenticationDialog() {
     Ref<OFHTTPRequest> keep(this);
     auto show = [keep] { OFAuthenticationDialog::presentProxyAuthenticationDialogForRequest(keep); };
     if (NSThread::isMainThread()) show();
-    else NSRunLoop::mainRunLoop()->perform(show);
+    else OFRequestLoop::performOnMainThread(show);
     return true;
 }
 
@@ -2386,7 +2386,7 @@ void performWithAmount(SEL selector, NSObject* target, NSObject* object, NSArg a
         else t->performSelector(selector, amount);
     };
     if (NSThread::isMainThread()) call();
-    else NSRunLoop::mainRunLoop()->perform(call);
+    else OFRequestLoop::performOnMainThread(call);
 }
 }  // namespace
 

@@ -37,10 +37,12 @@ bool OFNetworkQueue::init() {
 // The queue's lock is never held while a request's lock is taken: a request
 // ends holding its own lock and then takes the queue's.
 OFNetworkQueue::~OFNetworkQueue() {
-    std::vector<Entry> entries;
+    std::list<Entry> entries;
     {
         std::lock_guard<std::recursive_mutex> g(lock_);
         entries.swap(entries_);
+        entryOf_.clear();
+        waitingPriorities_.clear();
     }
     for (auto& e : entries) {
         e.request->setQueue(nullptr);
@@ -141,7 +143,9 @@ void OFNetworkQueue::enqueue(OFHTTPRequest* request, int priority, OFHTTPRequest
     Ref<OFNetworkQueue> self(this);
     request->setFinishedHook([self](OFHTTPRequest* r) { self->operationEnded(r); });
     std::lock_guard<std::recursive_mutex> g(lock_);
+    waitingPriorities_.insert(priority);
     entries_.push_back(std::move(e));
+    entryOf_.emplace(request, std::prev(entries_.end()));
 }
 
 void OFNetworkQueue::schedule() {
@@ -149,15 +153,20 @@ void OFNetworkQueue::schedule() {
     {
         std::lock_guard<std::recursive_mutex> g(lock_);
         if (suspended_) return;
-        while (running_ < 4) {
+        while (running_ < 4 && !waitingPriorities_.empty()) {
+            // The first of the highest priority whose dependency is done; the
+            // first eligible one of the highest priority waiting ends the search.
+            const int highest = *waitingPriorities_.rbegin();
             Entry* best = nullptr;
             for (auto& e : entries_) {
                 if (e.started) continue;
                 if (e.dependency && !e.dependency->complete()) continue;
                 if (!best || e.priority > best->priority) best = &e;
+                if (best->priority == highest) break;
             }
             if (!best) break;
             best->started = true;
+            waitingPriorities_.erase(waitingPriorities_.find(best->priority));
             ++running_;
             toStart.push_back(best->request);
         }
@@ -169,8 +178,11 @@ void OFNetworkQueue::operationEnded(OFHTTPRequest* request) {
     Ref<OFNetworkQueue> keep(this);
     {
         std::lock_guard<std::recursive_mutex> g(lock_);
-        auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.request.get() == request; });
-        if (it == entries_.end()) return;
+        auto found = entryOf_.find(request);
+        if (found == entryOf_.end()) return;
+        auto it = found->second;
+        entryOf_.erase(found);
+        if (!it->started) waitingPriorities_.erase(waitingPriorities_.find(it->priority));
         // The request has handed over its hook already.
         if (it->started) --running_;
         entries_.erase(it);

@@ -5,6 +5,9 @@
 // progress of all of them for two progress delegates; by default cancels the
 // rest as soon as one fails. It starts suspended: add requests, then `go`.
 #include <cstdint>
+#include <list>
+#include <set>
+#include <unordered_map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -102,7 +105,11 @@ private:
     void addProgress(uint64_t& soFar, const uint64_t& total, NSObject* indicator, int64_t amount);
 
     mutable std::recursive_mutex lock_;
-    std::vector<Entry> entries_;
+    // In the order added; found by request, and the priorities of those not
+    // started yet, so that a queue of thousands picks and drops in constant time.
+    std::list<Entry> entries_;
+    std::unordered_map<const OFHTTPRequest*, std::list<Entry>::iterator> entryOf_;
+    std::multiset<int> waitingPriorities_;
     std::vector<Ref<OFHTTPRequest>> finished_;
     bool suspended_ = true;
     int running_ = 0;

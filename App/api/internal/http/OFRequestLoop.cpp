@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <exception>
 
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSException.h"
+#include "Foundation/NSRunLoop.h"
 #include "OFHTTPRequest.h"
 
 namespace {
@@ -58,6 +60,33 @@ bool OFRequestLoop::isLoopThread() const { return std::this_thread::get_id() == 
 bool OFRequestLoop::onLoopThread() {
     OFRequestLoop* l = g_loop.load();
     return l && l->isLoopThread();
+}
+
+void OFRequestLoop::performOnMainThread(std::function<void()> task) {
+    OFRequestLoop* l = g_loop.load();
+    if (l && l->isLoopThread()) {
+        l->forMainThread_.push_back(std::move(task));
+        return;
+    }
+    NSRunLoop::mainRunLoop()->perform(std::move(task));
+}
+
+void OFRequestLoop::flushToMainThread() {
+    if (forMainThread_.empty()) return;
+    std::vector<std::function<void()>> tasks;
+    tasks.swap(forMainThread_);
+    NSRunLoop::mainRunLoop()->perform([tasks = std::move(tasks)] {
+        // One task's exception does not cost the others their turn.
+        std::exception_ptr first;
+        for (auto& task : tasks) {
+            try {
+                task();
+            } catch (...) {
+                if (!first) first = std::current_exception();
+            }
+        }
+        if (first) std::rethrow_exception(first);
+    });
 }
 
 std::size_t OFRequestLoop::activeCount() const {
@@ -126,6 +155,7 @@ void OFRequestLoop::run() {
             firsts.push_back(fds.size());
             fds.insert(fds.end(), w.fds.begin(), w.fds.end());
         }
+        flushToMainThread();
         ::poll(fds.data(), fds.size(), static_cast<int>(timeoutMs));
         bool woken = fds[0].revents & POLLIN;
         if (woken) {
@@ -158,5 +188,6 @@ void OFRequestLoop::run() {
                 }
         }
         due.clear();
+        flushToMainThread();
     }
 }

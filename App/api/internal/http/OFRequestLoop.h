@@ -7,6 +7,7 @@
 // kept-alive connection is never touched from two threads at once.
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -30,16 +31,23 @@ public:
     static void wakeIfRunning();
     bool isLoopThread() const;
     static bool onLoopThread();
+    // Runs the task on the main thread's run loop. Tasks posted by the loop's
+    // own thread go over together after each round, in the order posted: one
+    // wake-up of the main thread for all the calls a round of requests makes.
+    static void performOnMainThread(std::function<void()> task);
     // The requests the loop drives now (for tests).
     std::size_t activeCount() const;
 
 private:
     OFRequestLoop();
     void run();
+    void flushToMainThread();
 
     int wakeFd_ = -1;
     std::atomic<std::thread::id> threadId_{};
     mutable std::mutex lock_;
     std::vector<Ref<OFHTTPRequest>> incoming_;
     std::size_t activeCount_ = 0;
+    // Touched by the loop's thread alone.
+    std::vector<std::function<void()>> forMainThread_;
 };
