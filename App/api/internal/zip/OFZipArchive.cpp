@@ -7,6 +7,7 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -80,10 +81,42 @@ bool OFZipArchive::shouldOverWrite(const std::string& path) {
 
 // --- reading ---------------------------------------------------------------------
 
+namespace {
+// minizip will not open an archive without entries; such a file is still a
+// zip archive, one that unpacks to nothing.
+bool isEmptyArchive(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    unsigned char tail[22 + 65535];
+    long size = (std::fseek(f, 0, SEEK_END) == 0) ? std::ftell(f) : -1;
+    long want = std::min<long>(size, static_cast<long>(sizeof tail));
+    bool empty = false;
+    if (size >= 22 && std::fseek(f, size - want, SEEK_SET) == 0 &&
+        std::fread(tail, 1, static_cast<std::size_t>(want), f) == static_cast<std::size_t>(want)) {
+        // The end record: signature, then the entry counts at 8 and 10; its
+        // comment runs to the end of the file.
+        for (long at = want - 22; at >= 0 && !empty; --at) {
+            const unsigned char* r = tail + at;
+            if (r[0] != 'P' || r[1] != 'K' || r[2] != 5 || r[3] != 6) continue;
+            unsigned comment = r[20] | (r[21] << 8);
+            if (at + 22 + static_cast<long>(comment) != want) continue;
+            empty = size == 22 + static_cast<long>(comment) && r[8] == 0 && r[9] == 0 && r[10] == 0 && r[11] == 0;
+            break;
+        }
+    }
+    std::fclose(f);
+    return empty;
+}
+}  // namespace
+
 bool OFZipArchive::UnzipOpenFile(const std::string& path) {
     UnzipCloseFile();
     unzFile_ = unzOpen(path.c_str());
-    if (!unzFile_) return false;
+    if (!unzFile_) {
+        emptyArchive_ = isEmptyArchive(path);
+        if (emptyArchive_) OFLog(kOFLogRankDiagnostic, "%lu entries in the zip file", 0ul);
+        return emptyArchive_;
+    }
     unz_global_info info{};
     if (unzGetGlobalInfo(reader(unzFile_), &info) == UNZ_OK)
         OFLog(kOFLogRankDiagnostic, "%lu entries in the zip file", static_cast<unsigned long>(info.number_entry));
@@ -101,6 +134,7 @@ bool OFZipArchive::UnzipOpenFile(const std::string& path, const std::string& pas
 }
 
 bool OFZipArchive::UnzipFileTo(const std::string& folder, bool overWrite) {
+    if (emptyArchive_) return true;
     if (!unzFile_) return false;
     unzFile zf = reader(unzFile_);
     NSFileManager* fm = NSFileManager::defaultManager();
@@ -208,6 +242,7 @@ bool OFZipArchive::UnzipFileTo(const std::string& folder, bool overWrite) {
 bool OFZipArchive::UnzipCloseFile() {
     password_.clear();
     hasPassword_ = false;
+    emptyArchive_ = false;
     if (!unzFile_) return true;
     bool ok = unzClose(reader(unzFile_)) == UNZ_OK;
     unzFile_ = nullptr;

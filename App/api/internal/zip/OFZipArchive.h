@@ -60,5 +60,6 @@ private:
     void* unzFile_ = nullptr;
     std::string password_;
     bool hasPassword_ = false;
+    bool emptyArchive_ = false;  // opened, holding no entries
     Ref<NSObject> delegate_;
 };
