@@ -191,6 +191,8 @@ void OFWebViewCacheLoader::notifyItemReadyLocked(const std::string& path) {
 
 void OFWebViewCacheLoader::notifyAllTrackedLocked() {
     for (const auto& entry : tracked_) notifyItemReadyLocked(entry.first);
+    // Released: a screen hears once that it may stop waiting.
+    tracked_.clear();
 }
 
 void OFWebViewCacheLoader::updateTrackedPaths() {
@@ -271,6 +273,8 @@ void OFWebViewCacheLoader::runInBackground() {
     {
         std::lock_guard<std::mutex> guard(trackingLock_);
         runLoop_ = NSRunLoop::currentRunLoop();
+        // This thread's loop is ours to release; it is closed when the run ends.
+        ownedRunLoops_.push_back(Ref<NSRunLoop>::adopt(runLoop_));
         scheduledLoads_ = 0;
         manifestWritten_ = false;
     }
@@ -305,6 +309,7 @@ void OFWebViewCacheLoader::runInBackground() {
     {
         std::lock_guard<std::mutex> guard(trackingLock_);
         notifyAllTrackedLocked();
+        runLoop_->close();
         runLoop_ = nullptr;
         observers_.clear();
     }

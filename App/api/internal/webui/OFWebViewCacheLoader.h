@@ -132,6 +132,7 @@ private:
     std::mutex trackingLock_;
 
     NSRunLoop* runLoop_ = nullptr;   // the update run's loop while it runs
+    std::vector<Ref<NSRunLoop>> ownedRunLoops_;  // the loops of the run threads
     int scheduledLoads_ = 0;         // loadNextItem calls queued on it
     bool manifestWritten_ = false;   // once per run
     std::atomic<int> runsStarted_{0};
