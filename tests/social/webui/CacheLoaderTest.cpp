@@ -279,3 +279,29 @@ TEST_F(WebViewCacheTest, PageWaitsForItsDependenciesAndTheGlobals) {
     // Released once: a released page leaves the waiting list.
     EXPECT_EQ(waiter->count("a.html"), 1);
 }
+
+TEST_F(WebViewCacheTest, CarriageReturnLineEndsMakeEveryFileDiffer) {
+    std::map<std::string, std::string> files = {{"a.html", "A"}, {"b.js", "B"}};
+    seed(files);
+    std::string crlf;
+    for (const auto& [path, content] : files) crlf += path + " " + WebUITestServer::sha1Hex(content) + "\r\n";
+    for (const auto& [path, content] : files) server.setFile(path, content);
+    server.setManifest(crlf);
+    OFWebViewCacheLoader* l = newLoader();
+    ASSERT_TRUE(run(l));
+    EXPECT_EQ(server.lastZipPaths(), (std::vector<std::string>{"a.html", "b.js"}));
+    EXPECT_EQ(localManifest()->stringForKey("a.html"), WebUITestServer::sha1Hex("A") + "\r");
+}
+
+TEST_F(WebViewCacheTest, StalledSingleDownloadTimesOutAsFailedAndFreesItsSlot) {
+    serve({{"slow.js", "never comes"}, {"quick.js", "quick"}});
+    server.setFault("assets", WebUITestServer::Fault::Status, 500);
+    server.setFault("slow.js", WebUITestServer::Fault::Stall);
+    OFWebViewCacheLoader* l = newLoader();
+    auto start = NSClock::monotonic();
+    ASSERT_TRUE(run(l, 30));
+    EXPECT_GE(NSClock::monotonic() - start, 4.5);  // the single-file time-out is 5 s
+    EXPECT_EQ(localManifest()->stringForKey("slow.js"), "FAILED");
+    EXPECT_EQ(localManifest()->stringForKey("quick.js"), WebUITestServer::sha1Hex("quick"));
+    EXPECT_EQ(l->helpersInFlight(), 0u);
+}
