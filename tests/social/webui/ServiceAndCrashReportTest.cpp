@@ -174,3 +174,17 @@ TEST_F(WebViewCacheTest, TamperedFilesAreListedAndTheCrashReportSendsThem) {
     EXPECT_EQ(OFWebViewManifestService::sha1Errors(), std::vector<std::string>{"../../outside"});
     OFWebViewManifestService::shutdownService();
 }
+
+TEST_F(WebViewCacheTest, TheShippedSeedMatchesItsManifest) {
+    NSBundle::setMainBundlePath(std::string(BIRD_SOURCE_DIR) + "/resources");
+    OFWebViewManifestService::initializeService();
+    OFWebViewManifestService::loader()->waitForSeeding();
+    NSDictionary* manifest = localManifest();
+    ASSERT_NE(manifest, nullptr);
+    for (const char* path : {"index.html", "gamefeed/ios/config.json", "hdr_mdpi.png", "hdr_udpi.png"}) {
+        EXPECT_TRUE(manifest->containsKey(path)) << path;
+        EXPECT_TRUE(fs::exists(root() + "/" + path)) << path;
+    }
+    EXPECT_TRUE(OFWebViewManifestService::sha1Errors().empty());
+    OFWebViewManifestService::shutdownService();
+}
