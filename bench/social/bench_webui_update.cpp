@@ -80,7 +80,7 @@ static void BM_Curl_200FilesFourAtOnce(benchmark::State& state) {
             c << "url = \"" << s.server.baseURL() << "webui/pages/file" << i << ".js\"\noutput = \"" << out.path()
               << "/file" << i << ".js\"\n";
     }
-    std::string command = "curl -s -f --noproxy '*' --parallel --parallel-max 4 -K " + config;
+    std::string command = "curl -s --no-progress-meter -f --noproxy '*' --parallel --parallel-max 4 -K " + config;
     for (auto _ : state)
         if (std::system(command.c_str()) != 0) state.SkipWithError("curl failed");
     state.counters["files"] = kFiles;

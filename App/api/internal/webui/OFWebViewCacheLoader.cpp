@@ -1,6 +1,11 @@
 #include "OFWebViewCacheLoader.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 
 #include <functional>
 
@@ -50,6 +55,28 @@ bool walkFolder(const std::string& base, const std::string& relative,
         if (S_ISDIR(st.st_mode) && !walkFolder(base, rel, visit)) return false;
     }
     return true;
+}
+
+// Replaces the file in one rename, so a reader sees the old or the new
+// bytes. Not synced one by one: the manifest writer syncs the file system
+// once before it records the files (a sync per file made an update of 200
+// files take several times as long).
+bool replaceFile(const std::string& path, std::string_view bytes) {
+    std::string temporary = path + ".partial-XXXXXX";
+    int fd = mkstemp(temporary.data());
+    if (fd < 0) return false;
+    bool ok = true;
+    for (std::size_t at = 0; ok && at < bytes.size();) {
+        ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) at += static_cast<std::size_t>(n);
+    }
+    ok = ::fchmod(fd, 0644) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    if (ok) ok = ::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) ::unlink(temporary.c_str());
+    return ok;
 }
 
 std::string parentOf(const std::string& path) {
@@ -490,7 +517,7 @@ void OFWebViewCacheLoader::didSucceedDataForHelper(OFWebViewLoaderHelper* helper
         std::string target = localFilePath(helper->path());
         fm->createDirectoryAtPath(parentOf(target), true);
         NSData* data = helper->httpData();
-        success = fm->createFileAtPath(target, data ? std::string(data->view()) : std::string());
+        success = replaceFile(target, data ? data->view() : std::string_view());
     }
     // Anything but the file is a failure, retried by the next run.
     finishCurrentItem(helper, success);
@@ -550,6 +577,12 @@ void OFWebViewCacheLoader::writeManifestInBackground() {
     std::lock_guard<std::mutex> guard(trackingLock_);
     // A reset has put the seed's manifest in place.
     if (abortedByReset_) return;
+    // What the manifest records must be on disk before the manifest is.
+    int rootFd = ::open(rootPath_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (rootFd >= 0) {
+        ::syncfs(rootFd);
+        ::close(rootFd);
+    }
     NSMutableDictionary* copy = NSMutableDictionary::dictionary();
     bool anyFailed = false;
     for (const auto& [path, hash] : localManifest_) {
