@@ -259,6 +259,7 @@ SocialTestServer::SocialTestServer(Options options) : options_(std::move(options
     });
 
     installXpRoutes();
+    installWebUIRoutes();
 
     http_ = std::make_unique<HTTPTestServer>(false, options_.port);
     http_->handleUnknown([this](const HTTPTestServer::Request& r, HTTPTestServer::Connection& c) { serve(r, c); });
@@ -358,7 +359,7 @@ void SocialTestServer::serve(const HTTPTestServer::Request& request, HTTPTestSer
     }
 
     std::string userId;
-    const bool xp = request.path.rfind("/xp/", 0) == 0;
+    const bool xp = request.path.rfind("/xp/", 0) == 0 || request.path == "/webui/crash_report";
     if (!refusal.empty()) logged.refusal = refusal;
     else if (xp) verifyXp(logged, userId);
     else verify(logged, blobs, userId);

@@ -183,6 +183,7 @@ public:
 private:
     struct XpState;
     void installXpRoutes();
+    void installWebUIRoutes();  // SocialTestServerWebUIRoutes.cpp
     bool verifyXp(LoggedRequest& logged, std::string& userId);
 
     void serve(const HTTPTestServer::Request& request, HTTPTestServer::Connection& connection);

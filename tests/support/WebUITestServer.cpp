@@ -131,16 +131,6 @@ std::vector<std::string> WebUITestServer::lastZipPaths() const {
     return lastZipPaths_;
 }
 
-std::vector<std::vector<std::string>> WebUITestServer::crashReports() const {
-    std::lock_guard<std::mutex> g(lock_);
-    return crashReports_;
-}
-
-int WebUITestServer::crashReportCount() const {
-    std::lock_guard<std::mutex> g(lock_);
-    return static_cast<int>(crashReports_.size());
-}
-
 std::string WebUITestServer::urlDecode(const std::string& text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -218,17 +208,6 @@ void WebUITestServer::handleRequest(const HTTPTestServer::Request& req, HTTPTest
         std::vector<std::pair<std::string, std::string>> headers = {{"Content-Type", "text/plain"}};
         if (!date.empty()) headers.emplace_back("Last-Modified", date);
         c.respond(200, text, headers);
-        return;
-    }
-    if (rest == "crash_report") {
-        std::vector<std::string> paths;
-        for (const auto& [k, v] : formFields(req.body))
-            if (k == "bad_sha1[]") paths.push_back(v);
-        {
-            std::lock_guard<std::mutex> g(lock_);
-            crashReports_.push_back(paths);
-        }
-        c.respond(200, "{}", {{"Content-Type", "application/json"}});
         return;
     }
     if (rest == "assets" && req.method == "POST") {

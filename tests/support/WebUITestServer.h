@@ -3,8 +3,7 @@
 // "/webui/manifest/ios.<application>.<dpi>" (with "Last-Modified", and 304
 // for a matching "If-Modified-Since"), the zip update at "/webui/assets" (an
 // archive of the requested files, built with minizip for each request), the
-// single files at "/webui/<path>" and the crash report at
-// "/webui/crash_report". Faults are set per path: a status, a dropped
+// single files at "/webui/<path>". Faults are set per path: a status, a dropped
 // connection, a stall; single downloads can be held back to watch how many
 // run at once.
 #include <atomic>
@@ -62,9 +61,6 @@ public:
     int singleDownloads() const { return singles_; }
     int singlesInFlight() const { return inFlight_; }
     int mostSinglesAtOnce() const { return most_; }
-    // The "bad_sha1[]" values of each crash report received.
-    std::vector<std::vector<std::string>> crashReports() const;
-    int crashReportCount() const;
 
     static std::string urlDecode(const std::string& text);
 
@@ -89,5 +85,4 @@ private:
     std::atomic<bool> stopping_{false};
     std::atomic<int> singles_{0}, inFlight_{0}, most_{0};
     std::vector<std::string> lastZipPaths_;
-    std::vector<std::vector<std::string>> crashReports_;
 };

@@ -1,5 +1,7 @@
 #include "WebViewCacheFixture.h"
 
+#include "../session/SessionTestSupport.h"
+
 #include "OFWebUICrashReporter.h"
 #include "OFWebUICrashReporterDelegate.h"
 #include "OFWebViewManifestService.h"
@@ -118,7 +120,7 @@ TEST_F(WebViewCacheTest, ResetDuringSingleDownloadsStopsTheRunWithoutWriting) {
     for (const char* f : {"one.js", "two.js", "three.js", "four.js"}) EXPECT_FALSE(fs::exists(root() + "/" + f)) << f;
 }
 
-TEST_F(WebViewCacheTest, TamperedFilesAreListedAndTheCrashReportSendsThem) {
+TEST_F(WebViewCacheTest, TamperedFilesAreListedAndDecliningTheReportStillResets) {
     serve({{"a.html", "page a"}, {"js/b.js", "script b"}, {"c.css", "style c"}});
     OFWebViewManifestService::initializeService();
     OFWebViewCacheLoader* l = OFWebViewManifestService::loader();
@@ -132,47 +134,64 @@ TEST_F(WebViewCacheTest, TamperedFilesAreListedAndTheCrashReportSendsThem) {
     fs::remove(root() + "/c.css");
     EXPECT_EQ(OFWebViewManifestService::sha1Errors(), (std::vector<std::string>{"c.css", "js/b.js"}));
 
-    struct Case {
-        int button;
-        int reports;
-    } cases[] = {{0, 0}, {1, 1}};
-    for (const Case& c : cases) {
-        write(root() + "/js/b.js", "tampered");
-        Finished finished;
-        auto* reporter = NSMakeAutoreleased<OFWebUICrashReporter>([&](auto* r) { return r->initWithDelegate(&finished); });
-        ASSERT_NE(reporter, nullptr);
-        ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u);
-        UIAlertView* alert = UIAlertView::visibleAlerts()[0];
-        EXPECT_EQ(alert->title(), "Rivor initialization failed");
-        EXPECT_EQ(alert->message(), "Unable to display the screen. Send crash information to Rivor?");
-        EXPECT_EQ(alert->buttonTitles(), (std::vector<std::string>{"No", "Yes"}));
-        ASSERT_TRUE(alert->tapButtonAtIndex(c.button));
-        EXPECT_EQ(finished.times, 1);
-        if (c.reports) {
-            ASSERT_TRUE(httptest::spinUntil([&] { return server.crashReportCount() == c.reports; }));
-            std::vector<std::string> sent = server.crashReports().back();
-            std::sort(sent.begin(), sent.end());
-            EXPECT_EQ(sent, (std::vector<std::string>{"c.css", "js/b.js"}));
-        }
-        NSThread::sleepForTimeInterval(0.2);
-        EXPECT_EQ(server.crashReportCount(), c.reports);
-        // Either way the cache went back to its seed (here: none, so no manifest).
-        EXPECT_TRUE(l->abortedByReset());
-        EXPECT_EQ(localManifest(), nullptr);
-        EXPECT_TRUE(OFWebViewManifestService::sha1Errors().empty());
-        // Put a manifest back for the next case.
-        NSMutableDictionary* m = NSMutableDictionary::dictionary();
-        m->setObject(NSString::stringWithString(WebUITestServer::sha1Hex("page a")), "a.html");
-        m->setObject(NSString::stringWithString(WebUITestServer::sha1Hex("script b")), "js/b.js");
-        m->setObject(NSString::stringWithString(WebUITestServer::sha1Hex("style c")), "c.css");
-        m->writeToFile(root() + "/manifest.plist", true);
-    }
+    Finished finished;
+    auto* reporter = NSMakeAutoreleased<OFWebUICrashReporter>([&](auto* r) { return r->initWithDelegate(&finished); });
+    ASSERT_NE(reporter, nullptr);
+    ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u);
+    UIAlertView* alert = UIAlertView::visibleAlerts()[0];
+    EXPECT_EQ(alert->title(), "Rivor initialization failed");
+    EXPECT_EQ(alert->message(), "Unable to display the screen. Send crash information to Rivor?");
+    EXPECT_EQ(alert->buttonTitles(), (std::vector<std::string>{"No", "Yes"}));
+    ASSERT_TRUE(alert->tapButtonAtIndex(0));
+    EXPECT_EQ(finished.times, 1);
+    // The cache went back to its seed (here: none, so no manifest).
+    EXPECT_TRUE(l->abortedByReset());
+    EXPECT_EQ(localManifest(), nullptr);
+    EXPECT_TRUE(OFWebViewManifestService::sha1Errors().empty());
+
     // A recorded path that would leave the cache is never read, and counts as bad.
     NSMutableDictionary* m = NSMutableDictionary::dictionary();
     m->setObject(NSString::stringWithString(WebUITestServer::sha1Hex("")), "../../outside");
     m->writeToFile(root() + "/manifest.plist", true);
     EXPECT_EQ(OFWebViewManifestService::sha1Errors(), std::vector<std::string>{"../../outside"});
     OFWebViewManifestService::shutdownService();
+}
+
+// The report on the social network's server, signed, one field per path.
+TEST(WebUICrashReport, TamperedPathsReachTheServerOneFieldEach) {
+    sessiontest::ClientAndServer c;
+    c.start();  // the start-up makes the manifest service and its loader
+    OFWebViewCacheLoader* l = OFWebViewManifestService::loader();
+    ASSERT_NE(l, nullptr);
+    l->waitForSeeding();
+    ASSERT_TRUE(httptest::spinUntil([&] { return l->runsFinished() == l->runsStarted(); }));
+    std::string root = OFWebViewManifestService::rootPath();
+    NSMutableDictionary* manifest = NSMutableDictionary::dictionary();
+    for (const char* path : {"a.html", "c.css", "js/b.js"}) {
+        WebViewCacheTest::write(root + "/" + path, std::string("content of ") + path);
+        manifest->setObject(NSString::stringWithString(WebUITestServer::sha1Hex(std::string("content of ") + path)), path);
+    }
+    manifest->writeToFile(root + "/manifest.plist", true);
+    WebViewCacheTest::write(root + "/js/b.js", "tampered");
+    fs::remove(root + "/c.css");
+
+    Finished finished;
+    NSMakeAutoreleased<OFWebUICrashReporter>([&](auto* r) { return r->initWithDelegate(&finished); });
+    ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u);
+    ASSERT_TRUE(UIAlertView::visibleAlerts()[0]->tapButtonAtIndex(1));
+    EXPECT_EQ(finished.times, 1);
+    ASSERT_TRUE(httptest::spinUntil([&] { return c.server.requestsTo("/webui/crash_report").size() == 1; }));
+    SocialTestServer::LoggedRequest report = c.server.requestsTo("/webui/crash_report")[0];
+    EXPECT_TRUE(report.verified) << report.refusal;
+    std::vector<std::string> sent;
+    for (const auto& [name, value] : report.parameters) {
+        EXPECT_EQ(name, "bad_sha1[]");
+        sent.push_back(value);
+    }
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(sent, (std::vector<std::string>{"c.css", "js/b.js"}));
+    // And the cache was reset.
+    EXPECT_FALSE(fs::exists(root + "/manifest.plist"));
 }
 
 TEST_F(WebViewCacheTest, TheShippedSeedMatchesItsManifest) {

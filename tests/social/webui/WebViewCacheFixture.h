@@ -43,16 +43,7 @@ public:
 };
 
 class WebViewCacheTest : public ::testing::Test {
-protected:
-    WebViewCacheTest() : savedBundle_(NSBundle::mainBundle()->bundlePath()) {
-        NSBundle::setMainBundlePath(bundle_.path());
-        OFSettings::instance()->setDefaultTag("server-url", server.baseURL());
-    }
-    ~WebViewCacheTest() override {
-        for (auto& l : loaders_) waitIdle(l.get());
-        NSBundle::setMainBundlePath(savedBundle_);
-    }
-
+public:
     static std::string read(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         std::stringstream s;
@@ -62,6 +53,16 @@ protected:
     static void write(const std::string& path, const std::string& bytes) {
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         std::ofstream(path, std::ios::binary) << bytes;
+    }
+
+protected:
+    WebViewCacheTest() : savedBundle_(NSBundle::mainBundle()->bundlePath()) {
+        NSBundle::setMainBundlePath(bundle_.path());
+        OFSettings::instance()->setDefaultTag("server-url", server.baseURL());
+    }
+    ~WebViewCacheTest() override {
+        for (auto& l : loaders_) waitIdle(l.get());
+        NSBundle::setMainBundlePath(savedBundle_);
     }
 
     // The seed: the files and a manifest with their SHA-1s.

@@ -1,46 +1,22 @@
 #include "OFWebUICrashReporter.h"
 
-#include <mutex>
-
+#include "Foundation/NSDictionary.h"
+#include "Foundation/NSMutableArray.h"
 #include "Foundation/NSString.h"
-#include "Foundation/NSURL.h"
-#include "OFFormDataRequest.h"
-#include "OFSettings.h"
+#include "OFXPRequest.h"
 #include "OFWebUICrashReporterDelegate.h"
 #include "OFWebViewManifestService.h"
 
 NS_IMPLEMENT_CLASS(OFWebUICrashReporter, NSObject)
 
-namespace {
-std::mutex gSenderLock;
-OFWebUICrashReporter::Sender gSender;
-
-void sendPlainForm(const std::string& path, const std::vector<std::pair<std::string, std::string>>& fields) {
-    std::string url = OFSettings::instance()->getSetting("server-url") + path;
-    OFFormDataRequest* request = OFFormDataRequest::requestWithURL(NSURL::URLWithString(url));
-    if (!request) return;
-    request->setRequestMethod("POST");
-    request->setPostFormat(OFURLEncodedPostFormat);
-    for (const auto& [key, value] : fields) request->addPostValue(NSString::stringWithString(value), key);
-    request->startAsynchronous();
-}
-}  // namespace
-
-void OFWebUICrashReporter::setSender(Sender sender) {
-    std::lock_guard<std::mutex> guard(gSenderLock);
-    gSender = std::move(sender);
-}
-
 void OFWebUICrashReporter::send(const std::vector<std::string>& badPaths) {
-    std::vector<std::pair<std::string, std::string>> fields;
-    for (const auto& path : badPaths) fields.emplace_back("bad_sha1[]", path);
-    Sender sender;
-    {
-        std::lock_guard<std::mutex> guard(gSenderLock);
-        sender = gSender;
-    }
-    if (sender) sender("webui/crash_report", fields);
-    else sendPlainForm("webui/crash_report", fields);
+    NSMutableArray* paths = NSMutableArray::array();
+    for (const auto& path : badPaths) paths->addObject(NSString::stringWithString(path));
+    OFXPRequest* request = OFXPRequest::postRequestWithPath(
+        "/webui/crash_report", NSDictionary::dictionaryWithObject(paths, "bad_sha1"));
+    // A device is enough: the screen that failed may come before any login.
+    request->setRequiresUserSession(false);
+    request->execute();
 }
 
 bool OFWebUICrashReporter::initWithDelegate(OFWebUICrashReporterDelegate* delegate) {

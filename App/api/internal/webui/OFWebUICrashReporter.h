@@ -3,10 +3,8 @@
 // cached files whose content no longer matches the local manifest, then
 // resets the cache to its seed either way.
 //
-// The report is a POST to "webui/crash_report" with one "bad_sha1[]" field
-// per path. It goes through the sender hook, which the signed request layer
-// installs; until one is installed it is sent as a plain form.
-#include <functional>
+// The report is a signed POST to "/webui/crash_report" with one "bad_sha1[]"
+// field per path; its answer is not awaited.
 #include <string>
 #include <vector>
 
@@ -25,9 +23,6 @@ public:
     void alertViewClickedButtonAtIndex(UIAlertView* alertView, int buttonIndex) override;
     UIAlertView* alert() const { return alert_; }
 
-    // Sends a POST of the form fields to the server path, not waiting for the answer.
-    using Sender = std::function<void(const std::string& path, const std::vector<std::pair<std::string, std::string>>& fields)>;
-    static void setSender(Sender sender);
     static void send(const std::vector<std::string>& badPaths);
 
 private:
