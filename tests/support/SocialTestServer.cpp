@@ -327,6 +327,12 @@ void SocialTestServer::log(const LoggedRequest& logged) {
 // --- serving ----------------------------------------------------------------------------------
 
 void SocialTestServer::serve(const HTTPTestServer::Request& request, HTTPTestServer::Connection& connection) {
+    // The web UI's downloads, which every client start asks for, are static
+    // files beside the API: not found here, and kept out of its request log.
+    if (isWebUIDownload(request.path)) {
+        connection.respond(404, "not here");
+        return;
+    }
     LoggedRequest logged;
     logged.method = request.method;
     logged.path = request.path;

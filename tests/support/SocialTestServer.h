@@ -184,6 +184,7 @@ private:
     struct XpState;
     void installXpRoutes();
     void installWebUIRoutes();  // SocialTestServerWebUIRoutes.cpp
+    static bool isWebUIDownload(const std::string& path);
     bool verifyXp(LoggedRequest& logged, std::string& userId);
 
     void serve(const HTTPTestServer::Request& request, HTTPTestServer::Connection& connection);

@@ -8,3 +8,7 @@ void SocialTestServer::installWebUIRoutes() {
         return Reply{200, "{}", "application/json"};
     });
 }
+
+bool SocialTestServer::isWebUIDownload(const std::string& path) {
+    return path.rfind("/webui/", 0) == 0 && path != "/webui/crash_report";
+}
