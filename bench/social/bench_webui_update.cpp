@@ -44,9 +44,10 @@ struct Setup {
     }
 };
 
+// Destroyed at exit, which removes the scratch home and stops the server.
 Setup& setup() {
-    static Setup* s = new Setup();
-    return *s;
+    static Setup s;
+    return s;
 }
 }  // namespace
 

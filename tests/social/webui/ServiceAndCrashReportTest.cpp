@@ -207,3 +207,20 @@ TEST_F(WebViewCacheTest, TheShippedSeedMatchesItsManifest) {
     EXPECT_TRUE(OFWebViewManifestService::sha1Errors().empty());
     OFWebViewManifestService::shutdownService();
 }
+
+TEST_F(WebViewCacheTest, ShutdownDuringARunLeavesTheFolderAlone) {
+    serve({{"one.js", "1"}, {"two.js", "2"}, {"three.js", "3"}});
+    server.setFault("assets", WebUITestServer::Fault::Status, 500);
+    server.holdSingleDownloads(true);
+    OFWebViewManifestService::initializeService();
+    Ref<OFWebViewCacheLoader> l(OFWebViewManifestService::loader());
+    OFWebViewManifestService::updateToManifest();
+    ASSERT_TRUE(httptest::spinUntil([&] { return server.singlesInFlight() == 3; }));
+    OFWebViewManifestService::shutdownService();
+    EXPECT_TRUE(l->stopped());
+    server.holdSingleDownloads(false);
+    ASSERT_TRUE(httptest::spinUntil([&] { return l->runsFinished() == 1; }));
+    EXPECT_EQ(l->helpersInFlight(), 0u);
+    EXPECT_EQ(l->manifestWrites(), 0);
+    EXPECT_TRUE(fs::is_empty(root()));
+}

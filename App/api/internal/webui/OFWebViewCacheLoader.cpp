@@ -121,7 +121,7 @@ void OFWebViewCacheLoader::copyDefaultManifest() {
 
 void OFWebViewCacheLoader::copyDefaultManifestLocked() {
     NSFileManager* fm = NSFileManager::defaultManager();
-    if (!fm->fileExistsAtPath(rootPath_ + "/manifest.plist")) {
+    if (!stopped_ && !fm->fileExistsAtPath(rootPath_ + "/manifest.plist")) {
         fm->createDirectoryAtPath(rootPath_, true);
         std::string seed = NSBundle::mainBundle()->bundlePath() + "/webui.bundle";
         bool isFolder = false;
@@ -144,6 +144,14 @@ void OFWebViewCacheLoader::copyDefaultManifestLocked() {
     }
     defaultCopied_ = true;
     seeded_.notify_all();
+}
+
+void OFWebViewCacheLoader::stop() {
+    {
+        std::lock_guard<std::mutex> guard(trackingLock_);
+        stopped_ = true;
+    }
+    waitForSeeding();
 }
 
 void OFWebViewCacheLoader::waitForSeeding() {
@@ -311,7 +319,7 @@ void OFWebViewCacheLoader::runInBackground() {
         std::lock_guard<std::mutex> guard(trackingLock_);
         pending = !pathsToLoad_.empty();
     }
-    if (pending) {
+    if (pending && !stopped_) {
         OFWebViewZipLoaderHelper* zip =
             NSMake<OFWebViewZipLoaderHelper>([&](auto* h) { return h->initWithPath("assets", this); });
         if (zip) {
@@ -405,6 +413,10 @@ bool OFWebViewCacheLoader::installExtracted(std::set<std::string>& installed) {
 
 void OFWebViewCacheLoader::didSucceedDataForZipHelper(OFWebViewZipLoaderHelper* helper) {
     NSFileManager* fm = NSFileManager::defaultManager();
+    if (stopped_) {
+        didFailDataForZipHelper(helper);
+        return;
+    }
     OFLog(kOFLogRankDiagnostic, "OFWebViewCacheLoader Zip download succeeded");
     OFLog(kOFLogRankDiagnostic, "OFWebViewCacheLoader Unzipping WebUI update");
     OFZipArchive* archive = NSCreate<OFZipArchive>();
@@ -463,7 +475,7 @@ void OFWebViewCacheLoader::scheduleLoadNextItem() {
 }
 
 void OFWebViewCacheLoader::loadNextItem() {
-    if (abortedByReset_) return;
+    if (abortedByReset_ || stopped_) return;
     updateTrackedPaths();
     bool pending, write = false;
     {
@@ -480,7 +492,7 @@ void OFWebViewCacheLoader::startFetchNextItem() {
         Ref<OFWebViewLoaderHelper> helper;
         {
             std::lock_guard<std::mutex> guard(trackingLock_);
-            if (abortedByReset_ || helpers_.size() >= maxHelperCount_) return;
+            if (abortedByReset_ || stopped_ || helpers_.size() >= maxHelperCount_) return;
             for (auto it = priority_.begin(); it != priority_.end();) it = isPending(*it) ? std::next(it) : priority_.erase(it);
             for (auto it = globals_.begin(); it != globals_.end();) it = isPending(*it) ? std::next(it) : globals_.erase(it);
             std::string next;
@@ -507,7 +519,7 @@ void OFWebViewCacheLoader::startFetchNextItem() {
 }
 
 void OFWebViewCacheLoader::didSucceedDataForHelper(OFWebViewLoaderHelper* helper) {
-    if (abortedByReset_) {
+    if (abortedByReset_ || stopped_) {
         finishCurrentItem(helper, false);
         return;
     }
@@ -532,10 +544,10 @@ void OFWebViewCacheLoader::finishCurrentItem(OFWebViewLoaderHelper* helper, bool
         std::lock_guard<std::mutex> guard(trackingLock_);
         helpers_.erase(helper);
         pathsRetrieving_.erase(helper->path());
-        aborted = abortedByReset_;
+        aborted = abortedByReset_ || stopped_;
         if (aborted) observers_.erase(helper->path());
     }
-    // After a reset the results go unheeded; only the slot is freed.
+    // After a reset or a stop the results go unheeded; only the slot is freed.
     if (aborted) return;
     finishItem(helper->path(), success);
     scheduleLoadNextItem();
@@ -575,8 +587,8 @@ void OFWebViewCacheLoader::writeManifest() {
 
 void OFWebViewCacheLoader::writeManifestInBackground() {
     std::lock_guard<std::mutex> guard(trackingLock_);
-    // A reset has put the seed's manifest in place.
-    if (abortedByReset_) return;
+    // A reset has put the seed's manifest in place; a stopped loader leaves the folder alone.
+    if (abortedByReset_ || stopped_) return;
     // What the manifest records must be on disk before the manifest is.
     int rootFd = ::open(rootPath_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (rootFd >= 0) {

@@ -53,6 +53,11 @@ public:
     bool isPathValid(const std::string& path);
     void prioritizePath(const std::string& path);
     void resetToSeed();
+    // For the service's shutdown: waits for the seeding, then the loader
+    // writes nothing more (a run under way ends without installing,
+    // recording or writing), so the folder is left alone from here on.
+    void stop();
+    bool stopped() const { return stopped_; }
     void enable() {}
     void disable() {}
 
@@ -128,6 +133,7 @@ private:
     std::set<std::string> pathsRetrieving_;
     std::atomic<bool> defaultCopied_{false};
     std::atomic<bool> abortedByReset_{false};
+    std::atomic<bool> stopped_{false};
     std::map<std::string, Ref<OFWebViewLoaderHelper>> observers_;
     std::mutex trackingLock_;
 

@@ -63,6 +63,8 @@ void OFWebViewManifestService::shutdownService() {
         gInstance = nullptr;
     }
     if (!service) return;
+    // Whatever still runs for the cache must not write into the user's folder after shutdown.
+    if (auto l = currentLoader()) l->stop();
     reportOutstandingReferences(service);
     service->release();
 }
@@ -105,10 +107,14 @@ void OFWebViewManifestService::updateToManifest() {
 }
 
 void OFWebViewManifestService::startOver() {
+    Ref<OFWebViewCacheLoader> old;
     {
         std::lock_guard<std::mutex> guard(gLock);
+        old = gLoader;
         gLoader = nullptr;
     }
+    // One loader writes the folder at a time.
+    if (old) old->stop();
     _start();
     updateToManifest();
 }
