@@ -1,0 +1,185 @@
+#include "OFWebViewManifestService.h"
+
+#include <mutex>
+
+#include "Foundation/NSDictionary.h"
+#include "Foundation/NSFileManager.h"
+#include "Foundation/NSString.h"
+#include "OFLogging.h"
+#include "OFWebViewCacheLoader.h"
+#include "OFWebViewManifestData.h"
+#include "Sha1.h"
+
+NS_IMPLEMENT_CLASS(OFWebViewManifestService, OFService)
+
+namespace {
+// The class's values for the process; the start-up, the screens and the
+// shutdown all run on the main thread, the lock only guards against a
+// stray caller elsewhere.
+std::mutex gLock;
+OFWebViewManifestService* gInstance = nullptr;
+Ref<OFWebViewCacheLoader> gLoader;
+std::string gRootPath;
+std::string gApplication;
+
+Ref<OFWebViewCacheLoader> currentLoader() {
+    std::lock_guard<std::mutex> guard(gLock);
+    return gLoader;
+}
+}  // namespace
+
+bool OFWebViewManifestService::init() {
+    if (!OFService::init()) return false;
+    _start();
+    return true;
+}
+
+OFWebViewManifestService::~OFWebViewManifestService() {
+    std::lock_guard<std::mutex> guard(gLock);
+    gLoader = nullptr;
+    gRootPath.clear();
+    gApplication.clear();
+}
+
+void OFWebViewManifestService::populateKnownResourceMap(OFResourceMap&) {
+    // The manifest is not a resource of the XML replies.
+}
+
+void OFWebViewManifestService::initializeService() {
+    {
+        std::lock_guard<std::mutex> guard(gLock);
+        if (gInstance) return;
+    }
+    OFWebViewManifestService* service = NSMake<OFWebViewManifestService>([](auto* s) { return s->init(); });
+    std::lock_guard<std::mutex> guard(gLock);
+    gInstance = service;
+}
+
+void OFWebViewManifestService::shutdownService() {
+    OFWebViewManifestService* service;
+    {
+        std::lock_guard<std::mutex> guard(gLock);
+        service = gInstance;
+        gInstance = nullptr;
+    }
+    if (!service) return;
+    // Whatever still runs for the cache must not write into the user's folder after shutdown.
+    if (auto l = currentLoader()) l->stop();
+    reportOutstandingReferences(service);
+    service->release();
+}
+
+OFWebViewManifestService* OFWebViewManifestService::sharedInstance() {
+    std::lock_guard<std::mutex> guard(gLock);
+    return gInstance;
+}
+
+OFWebViewCacheLoader* OFWebViewManifestService::loader() {
+    std::lock_guard<std::mutex> guard(gLock);
+    return gLoader.get();
+}
+
+void OFWebViewManifestService::_start() {
+    std::string application;
+    {
+        std::lock_guard<std::mutex> guard(gLock);
+        application = gApplication;
+    }
+    auto loader = Ref<OFWebViewCacheLoader>::adopt(
+        NSMake<OFWebViewCacheLoader>([&](auto* l) { return l->initForApplication(application); }));
+    std::lock_guard<std::mutex> guard(gLock);
+    gLoader = loader;
+    gRootPath = loader ? loader->rootPath() : std::string();
+}
+
+std::string OFWebViewManifestService::rootPath() {
+    std::lock_guard<std::mutex> guard(gLock);
+    return gRootPath;
+}
+
+void OFWebViewManifestService::setManifestApplication(const std::string& application) {
+    std::lock_guard<std::mutex> guard(gLock);
+    gApplication = application;
+}
+
+void OFWebViewManifestService::updateToManifest() {
+    if (auto l = currentLoader()) l->getServerManifest();
+}
+
+void OFWebViewManifestService::startOver() {
+    Ref<OFWebViewCacheLoader> old;
+    {
+        std::lock_guard<std::mutex> guard(gLock);
+        old = gLoader;
+        gLoader = nullptr;
+    }
+    // One loader writes the folder at a time.
+    if (old) old->stop();
+    _start();
+    updateToManifest();
+}
+
+void OFWebViewManifestService::resetCache() {
+    if (auto l = currentLoader()) l->resetToSeed();
+}
+
+bool OFWebViewManifestService::trackPath(const std::string& path, OFWebViewManifestDelegate* observer) {
+    auto l = currentLoader();
+    return l && l->trackPath(path, observer);
+}
+
+bool OFWebViewManifestService::isPathValid(const std::string& path) {
+    auto l = currentLoader();
+    return l && l->isPathValid(path);
+}
+
+bool OFWebViewManifestService::isPathLoaded(const std::string& path) {
+    auto l = currentLoader();
+    return l && l->isPathLoaded(path);
+}
+
+void OFWebViewManifestService::prioritizePath(const std::string& path) {
+    if (auto l = currentLoader()) l->prioritizePath(path);
+}
+
+void OFWebViewManifestService::enableLoad() {
+    if (auto l = currentLoader()) l->enable();
+}
+
+void OFWebViewManifestService::disableLoad() {
+    if (auto l = currentLoader()) l->disable();
+}
+
+std::vector<std::string> OFWebViewManifestService::sha1Errors() {
+    std::vector<std::string> bad;
+    std::string root = rootPath();
+    if (root.empty()) root = OFWebViewCacheLoader::documentsPath() + "/webui";
+    NSDictionary* manifest = NSDictionary::dictionaryWithContentsOfFile(root + "/manifest.plist");
+    if (!manifest) return bad;
+    static const char kHex[] = "0123456789abcdef";
+    for (const auto& path : manifest->allKeys()) {
+        std::string content;
+        // A path that leaves the cache is never read; it cannot match.
+        if (!OFWebViewManifestData::isSafePath(path)) {
+            bad.push_back(path);
+            continue;
+        }
+        NSFileManager::defaultManager()->contentsAtPath(root + "/" + path, content);
+        Sha1Context context;
+        uint8_t digest[20];
+        sha1Init(&context);
+        // In pieces: the length the digest takes is 32 bits wide.
+        for (std::size_t at = 0; at < content.size(); at += 1u << 30) {
+            std::size_t n = std::min<std::size_t>(content.size() - at, 1u << 30);
+            sha1Update(&context, reinterpret_cast<const uint8_t*>(content.data() + at), static_cast<uint32_t>(n));
+        }
+        sha1Final(digest, &context);
+        std::string hex;
+        for (uint8_t b : digest) {
+            hex += kHex[b >> 4];
+            hex += kHex[b & 15];
+        }
+        if (hex != manifest->stringForKey(path)) bad.push_back(path);
+    }
+    return bad;
+}
