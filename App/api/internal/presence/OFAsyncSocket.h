@@ -21,6 +21,8 @@
 #include "Foundation/NSMutableData.h"
 #include "Foundation/NSObject.h"
 #include "Foundation/Ref.h"
+#include "Foundation/NSError.h"
+#include "Foundation/NSTimer.h"
 #include "OFAsyncSocketDelegate.h"
 
 class NSDictionary;
