@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "LoopbackSocket.h"
@@ -71,6 +72,12 @@ void LoopbackPeer::serve(int fd) {
         bool pending = ssl_ && SSL_pending(ssl_) > 0;
         pollfd p{fd, POLLIN, 0};
         if (!pending && ::poll(&p, 1, 10) <= 0) continue;
+        {
+            // A command queued while we waited comes first: the bytes that woke
+            // us may be the start of a handshake it is to take.
+            std::lock_guard g(lock_);
+            if (!commands_.empty()) continue;
+        }
         char buf[4096];
         long n;
         if (ssl_) {
@@ -127,30 +134,53 @@ void LoopbackPeer::pause(int ms) {
     });
 }
 
-void LoopbackPeer::startTLS(const std::string& certDir) {
+void LoopbackPeer::startTLS(const std::string& certDir, std::size_t afterClearBytes) {
     std::lock_guard g(lock_);
-    commands_.push_back([this, certDir](int fd) {
-        ctx_ = SSL_CTX_new(TLS_server_method());
-        SSL_CTX_use_certificate_file(ctx_, (certDir + "/cert.pem").c_str(), SSL_FILETYPE_PEM);
-        SSL_CTX_use_PrivateKey_file(ctx_, (certDir + "/key.pem").c_str(), SSL_FILETYPE_PEM);
-        ssl_ = SSL_new(ctx_);
-        SSL_set_fd(ssl_, fd);
-        timeval tv{5, 0};
-        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        bool ok = SSL_accept(ssl_) == 1;
-        ERR_clear_error();
-        {
+    commands_.push_back([this, certDir, afterClearBytes](int fd) {
+        // The clear part first, and not a byte of the handshake with it.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (;;) {
+            std::size_t have;
+            {
+                std::lock_guard g2(lock_);
+                have = clear_.size();
+            }
+            if (have >= afterClearBytes) break;
+            if (std::chrono::steady_clock::now() >= end) return false;
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 10) <= 0) continue;
+            char buf[4096];
+            long n = ::recv(fd, buf, std::min(sizeof buf, afterClearBytes - have), 0);
+            if (n <= 0) return false;
             std::lock_guard g2(lock_);
-            (ok ? tlsDone_ : tlsFailed_) = true;
-            if (ok) received_.clear();
+            clear_.append(buf, static_cast<std::size_t>(n));
+            received_.append(buf, static_cast<std::size_t>(n));
         }
-        cond_.notify_all();
-        if (!ok) {
-            SSL_free(ssl_);
-            ssl_ = nullptr;
-        }
-        return ok;
+        return handshake(fd, certDir);
     });
+}
+
+bool LoopbackPeer::handshake(int fd, const std::string& certDir) {
+    ctx_ = SSL_CTX_new(TLS_server_method());
+    SSL_CTX_use_certificate_file(ctx_, (certDir + "/cert.pem").c_str(), SSL_FILETYPE_PEM);
+    SSL_CTX_use_PrivateKey_file(ctx_, (certDir + "/key.pem").c_str(), SSL_FILETYPE_PEM);
+    ssl_ = SSL_new(ctx_);
+    SSL_set_fd(ssl_, fd);
+    timeval tv{5, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    bool ok = SSL_accept(ssl_) == 1;
+    ERR_clear_error();
+    {
+        std::lock_guard g(lock_);
+        (ok ? tlsDone_ : tlsFailed_) = true;
+        if (ok) received_.clear();
+    }
+    cond_.notify_all();
+    if (!ok) {
+        SSL_free(ssl_);
+        ssl_ = nullptr;
+    }
+    return ok;
 }
 
 void LoopbackPeer::cut(bool reset) {

@@ -28,8 +28,9 @@ public:
     void sendSplit(const std::string& bytes, std::size_t piece, int pauseMs);
     void flood(std::size_t bytes, char fill = 'x');
     void pause(int ms);
-    // Server side of a TLS handshake with the certificate of `certDir`.
-    void startTLS(const std::string& certDir);
+    // Server side of a TLS handshake with the certificate of `certDir`, after
+    // reading exactly `afterClearBytes` bytes in the clear.
+    void startTLS(const std::string& certDir, std::size_t afterClearBytes = 0);
     // Closes the connection (RST when `reset`), then waits for the next one.
     void cut(bool reset = false);
 
@@ -46,6 +47,7 @@ public:
 private:
     void run();
     void serve(int fd);
+    bool handshake(int fd, const std::string& certDir);
     bool writeAll(int fd, const char* data, std::size_t length);
 
     int listenFd_ = -1;
