@@ -1,5 +1,7 @@
 #include "OFCRVStompClient.h"
 
+#include <unordered_map>
+
 #include "Foundation/NSError.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/NSMutableDictionary.h"
@@ -161,18 +163,16 @@ bool OFCRVStompClient::parseFrame(std::string_view data, OFStompFrame& frame) {
     if (!lines.empty() && lines[0].empty()) ++i;  // the line feed after the previous frame's zero byte
     if (i >= lines.size()) return true;
     frame.command = std::string(lines[i++]);
+    std::unordered_map<std::string, std::size_t> index;
     for (; i < lines.size() && !lines[i].empty(); ++i) {
         std::string_view line = lines[i];
         std::size_t colon = line.find(':');
         std::string name(line.substr(0, colon));
         std::string value = colon == std::string_view::npos ? std::string() : std::string(line.substr(colon + 1));
-        bool replaced = false;
-        for (auto& h : frame.headers)
-            if (h.first == name) {
-                h.second = value;
-                replaced = true;
-            }
-        if (!replaced) frame.headers.emplace_back(std::move(name), std::move(value));
+        // Indexed, so that a frame of many headers is not quadratic to read.
+        auto [at, added] = index.try_emplace(name, frame.headers.size());
+        if (added) frame.headers.emplace_back(std::move(name), std::move(value));
+        else frame.headers[at->second].second = std::move(value);
     }
     for (++i; i < lines.size(); ++i) {
         frame.body.append(lines[i]);
