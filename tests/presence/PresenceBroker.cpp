@@ -5,24 +5,45 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 namespace {
+std::unique_ptr<SocialTestServer> g_server;
+std::vector<SocialTestServer::Token> g_tokens;
 std::unique_ptr<RabbitTestBroker> g_broker;
 
 // Ends the broker with the program's tests, before static destruction.
 class BrokerEnvironment : public testing::Environment {
 public:
-    void TearDown() override { g_broker.reset(); }
+    void TearDown() override {
+        g_broker.reset();
+        g_server.reset();
+    }
 };
 [[maybe_unused]] testing::Environment* const g_env = testing::AddGlobalTestEnvironment(new BrokerEnvironment);
 }  // namespace
 
 std::string PresenceBroker::playerId(int i) { return std::to_string(2001 + i); }
 
+SocialTestServer& PresenceBroker::server() {
+    if (!g_server) {
+        g_server = std::make_unique<SocialTestServer>();
+        for (int i = 0; i < kPlayers; ++i) {
+            g_server->addUser({playerId(i), "Player " + playerId(i), 0});
+            g_tokens.push_back(g_server->issueAccessToken(playerId(i)));
+        }
+    }
+    return *g_server;
+}
+
 std::string PresenceBroker::playerToken(int i) {
-    // Distinct per program run, like the tokens the server issues.
-    static const std::string run = std::to_string(getpid());
-    return "at-" + run + "-" + std::to_string(i) + "-presence";
+    server();
+    return g_tokens.at(static_cast<std::size_t>(i)).token;
+}
+
+std::string PresenceBroker::playerSecret(int i) {
+    server();
+    return g_tokens.at(static_cast<std::size_t>(i)).secret;
 }
 
 RabbitTestBroker& PresenceBroker::shared() {

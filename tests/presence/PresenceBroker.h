@@ -1,17 +1,21 @@
 #pragma once
-// The broker shared by this program's tests: started on first use (it takes
-// seconds), stopped when the program ends. Its users are the test players
-// (ids "2001" to "2008", each with its access token) and "pusher".
+// What this program's presence tests share, made on first use and ended with
+// the program: the loopback social-network server with the test players
+// (ids "2001" to "2008") and their access tokens, and the broker, whose users
+// are those players with those tokens as passwords, and "pusher".
 #include <string>
 
 #include "RabbitTestBroker.h"
+#include "SocialTestServer.h"
 
 struct PresenceBroker {
     static constexpr int kPlayers = 8;
     static RabbitTestBroker& shared();
+    static SocialTestServer& server();
     // The id and the access token of test player i (0 to kPlayers - 1).
     static std::string playerId(int i);
     static std::string playerToken(int i);
+    static std::string playerSecret(int i);
     // A queue name no other test uses.
     static std::string freshQueue();
 };

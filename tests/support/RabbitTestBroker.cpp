@@ -11,12 +11,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "LoopbackSocket.h"
+#include "StompTestConnection.h"
 #include "TestCertificate.h"
 
 namespace {
@@ -191,7 +193,9 @@ bool RabbitTestBroker::start() {
     serverPid_ = spawn({kServer}, env, dir_ + "/server.log");
     const auto deadline = t0 + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
-        if (accepting(stomps_) && accepting(stomp_)) {
+        // Listening comes before the users are loaded: ready once one logs in.
+        StompTestConnection probe;
+        if (accepting(stomps_) && accepting(stomp_) && probe.open(stomp_, kPusher, kPusherPassword)) {
             startSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             problem_.clear();
             return true;
@@ -207,6 +211,29 @@ bool RabbitTestBroker::start() {
     if (serverPid_ > 0) terminate(serverPid_);
     serverPid_ = -1;
     return false;
+}
+
+RabbitTestBroker::QueueCounts RabbitTestBroker::queueCounts(const std::string& queue) const {
+    QueueCounts counts;
+    if (serverPid_ <= 0) return counts;
+    const std::string command = "env HOME=" + dir_ + "/home ERL_EPMD_PORT=" + std::to_string(epmd_) +
+                                " RABBITMQ_CONF_ENV_FILE=/dev/null /usr/lib/rabbitmq/bin/rabbitmqctl -n " + node_ +
+                                " -q list_queues name messages_ready messages_unacknowledged 2>/dev/null";
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return counts;
+    char line[1024];
+    while (std::fgets(line, sizeof line, p)) {
+        std::istringstream in(line);
+        std::string name;
+        int ready = 0, unacked = 0;
+        if (in >> name >> ready >> unacked && name == queue) {
+            counts.known = true;
+            counts.ready = ready;
+            counts.unacknowledged = unacked;
+        }
+    }
+    pclose(p);
+    return counts;
 }
 
 void RabbitTestBroker::stop() {

@@ -35,6 +35,14 @@ public:
     // Seconds the last start took.
     double startSeconds() const { return startSeconds_; }
 
+    // Messages waiting in a queue and delivered but not acknowledged, as the
+    // broker's own tool reports them (takes a second or two).
+    struct QueueCounts {
+        bool known = false;
+        int ready = 0, unacknowledged = 0;
+    };
+    QueueCounts queueCounts(const std::string& queue) const;
+
     // Stops the broker (the connections drop) and starts a new one on the same
     // ports and folder, as a restarted server would be.
     void stop();

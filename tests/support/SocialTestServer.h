@@ -171,3 +171,6 @@ private:
     uint64_t tokenCounter_ = 0;
     std::unique_ptr<HTTPTestServer> http_;  // stopped (its threads joined) before the rest goes
 };
+
+// Routes of a concern, each in a source of its own (SocialTestServer<Topic>Routes.cpp).
+void installPresenceRoutes(SocialTestServer& server);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "Foundation/NSArray.h"
 #include "Foundation/NSAutoreleasePool.h"
@@ -43,6 +44,14 @@ namespace {
 constexpr int kBannerCategoryPresence = 8;
 constexpr int kBannerTypeUserOnline = 6;
 constexpr int kBannerTypeNewMessage = 8;
+
+// Run loops live as long as the process (others may still post to them):
+// this keeps those of ended presence threads reachable.
+std::mutex gLoopsLock;
+std::vector<Ref<NSRunLoop>>& endedLoops() {
+    static auto* loops = new std::vector<Ref<NSRunLoop>>();
+    return *loops;
+}
 
 std::mutex gProbeLock;
 OFPresenceService::DashboardProbe gProbe;
@@ -185,6 +194,10 @@ void OFPresenceService::_reconnect() {
 
 void OFPresenceService::presenceMain(std::shared_ptr<std::atomic<bool>> cancelled) {
     NSRunLoop* loop = NSRunLoop::currentRunLoop();
+    {
+        std::lock_guard g(gLoopsLock);
+        endedLoops().emplace_back(loop);
+    }
     {
         std::lock_guard g(lock_);
         presenceLoop_ = loop;
