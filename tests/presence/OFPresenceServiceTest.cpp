@@ -380,6 +380,7 @@ TEST(OFPresenceServiceBodies, RequestBodiesBecomeFrameText) {
     EXPECT_EQ(text("a=1&b=%C3%A9"), "a=1&b=%C3%A9");
     EXPECT_EQ(text("caf\xc3\xa9"), "caf\xc3\xa9");
     EXPECT_EQ(text(std::string("\x01\xff\x00", 3)), "<<3 bytes>>");
+    EXPECT_EQ(text(std::string("a=1\0b", 5)), "<<5 bytes>>") << "a zero byte would end the frame";
     const std::string part1 = "\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\nhello\r\n";
     const std::string part2 = "\r\nContent-Disposition: form-data; name=\"blob\"\r\n\r\n\xff\xfe\x00\x01\r\n";
     const std::string body = "--XB" + part1 + "--XB" + part2 + "--XB--\r\n";

@@ -296,8 +296,8 @@ void OFPresenceService::stompClientMessageReceived(OFCRVStompClient* client, con
                                                      NSData::dataWithBytes(body.data(), body.size()));
             entry.delegate->connectionDidFinishLoading(entry.connection.get());
         }
-    } else if (OFXmlElement* root = OFXmlElement::elementWithString(body)) {
-        if (OFPaginatedSeries* series = OFResource::resourcesFromXml(root, knownResources())) {
+    } else {
+        if (OFPaginatedSeries* series = readPushedResources(body)) {
             Ref<OFPresenceService> self(this);
             for (NSObject* object : *series->objects()) {
                 Ref<NSObject> resource(object);
@@ -306,6 +306,22 @@ void OFPresenceService::stompClientMessageReceived(OFCRVStompClient* client, con
         }
     }
     if (auto messageId = value("message-id")) client->ack(*messageId);
+}
+
+OFPaginatedSeries* OFPresenceService::readPushedResources(const std::string& rawBody) {
+    static const OFResourceMap map = [] {
+        OFResourceMap m;
+        addKnownResource<OFUser>(m);
+        addKnownResource<OFForumPost>(m);
+        addKnownResource<OFPresenceQueue>(m);
+        return m;
+    }();
+    std::string body;
+    body.reserve(rawBody.size());
+    for (char c : rawBody)
+        if (c != '\0') body.push_back(c);
+    OFXmlElement* root = OFXmlElement::elementWithString(body);
+    return root ? OFResource::resourcesFromXml(root, map) : nullptr;
 }
 
 // --- announcing pushed resources (main thread) ------------------------------------------
@@ -392,7 +408,9 @@ void OFPresenceService::sendHttpRequest(const std::string& requestId) {
 std::string OFPresenceService::stringFromStreamData(const NSData* body) {
     if (!body || body->length() == 0) return "";
     const std::string_view bytes = body->view();
-    if (NSStr::isValidUTF8(bytes)) return std::string(bytes);
+    // A zero byte would end the frame early at the broker: such text counts as binary.
+    auto isText = [](std::string_view b) { return NSStr::isValidUTF8(b) && b.find('\0') == std::string_view::npos; };
+    if (isText(bytes)) return std::string(bytes);
     std::string text(bytes);
     for (char& c : text)
         if (c == '\0' || static_cast<unsigned char>(c) > 127) c = '_';
@@ -409,7 +427,7 @@ std::string OFPresenceService::stringFromStreamData(const NSData* body) {
             std::string_view part = bytes.substr(pos, end - pos);
             if (!first) result += boundary;
             first = false;
-            if (NSStr::isValidUTF8(part)) {
+            if (isText(part)) {
                 result += part;
             } else {
                 const std::string partText = text.substr(pos, end - pos);

@@ -23,6 +23,7 @@
 #include "OFService.h"
 
 class NSData;
+class OFPaginatedSeries;
 class NSRunLoop;
 class NSURLConnection;
 class NSURLConnectionDelegate;
@@ -62,6 +63,10 @@ public:
     // on the presence thread.
     void wrapUrlConnection(NSURLConnection* connection, NSURLRequest* request, NSURLConnectionDelegate* delegate);
     std::size_t waitingHttpRequestCount() const;
+    // The resources of a pushed message body (users, posts, queues); the frame's
+    // terminator characters are dropped first. nullptr for a body that is not
+    // a resource document.
+    static OFPaginatedSeries* readPushedResources(const std::string& body);
     // Request body bytes as frame text (binary parts summarised).
     static std::string stringFromStreamData(const NSData* body);
 
