@@ -337,9 +337,9 @@ TEST(ClientLifeCycle, HandlersAndTheDeprecatedClassForms) {
     center->postNotificationName(UIApplicationDidBecomeActiveNotification, app);
     EXPECT_TRUE(log.contains("OFPoller: interval 30.0 s kept")) << "the interval saved at resign comes back";
     center->postNotificationName(UIApplicationDidEnterBackgroundNotification, app);
-    EXPECT_TRUE(log.contains("OFPresenceService: no presence channel to disconnect"));
+    EXPECT_TRUE(log.contains("OFPresenceService: not connected"));
     center->postNotificationName(UIApplicationWillEnterForegroundNotification, app);
-    EXPECT_TRUE(log.contains("OFPresenceService: no presence channel to connect"));
+    EXPECT_TRUE(log.contains("OFPresenceService: no signed-in player to connect"));
 
     log.clear();
     OFLogging::setLoggingLevel(60);

@@ -121,7 +121,11 @@ std::size_t OFPresenceService::waitingHttpRequestCount() const {
 void OFPresenceService::connect() {
     httpPipeAvailable_ = false;
     OFProvider* provider = OFService::providerForActions();
-    if (isPresenceActive_ || !provider || !provider->isAuthenticated()) return;
+    if (isPresenceActive_) return;
+    if (!provider || !provider->isAuthenticated()) {
+        OFLog(kOFLogRankDiagnostic, "OFPresenceService: no signed-in player to connect");
+        return;
+    }
     // At most 32 attempts in the instance's life.
     if (retriesAttempted_.fetch_add(1) >= kMaxConnectAttempts) return;
     if (presenceQueue().empty()) {
@@ -153,7 +157,10 @@ void OFPresenceService::connectLater(double delay) {
 }
 
 void OFPresenceService::disconnect() {
-    if (!isPresenceActive_.exchange(false)) return;
+    if (!isPresenceActive_.exchange(false)) {
+        OFLog(kOFLogRankDiagnostic, "OFPresenceService: not connected");
+        return;
+    }
     NSRunLoop* loop = nullptr;
     {
         std::lock_guard g(lock_);
