@@ -18,6 +18,8 @@
 #include "Network/NSHTTPURLResponse.h"
 #include "Network/NSURLConnection.h"
 #include "Network/NSURLRequest.h"
+#include "Foundation/NSLog.h"
+#include "OFLogging.h"
 #include "OFNotification.h"
 #include "OFNotificationData.h"
 #include "OFPresenceService.h"
@@ -305,6 +307,9 @@ TEST_F(PresenceServiceTest, PipedRequestsGetTheirRepliesInOrderAndTypedOnesGoDir
 }
 
 TEST_F(PresenceServiceTest, WrongTokenGetsTheBrokersErrorAndPresenceStaysOff) {
+    const int previousLevel = OFLogging::loggingLevel();
+    OFLogging::setLoggingLevel(1000);
+    NSLogCapture log;
     provider_->setAccessToken("not-the-token", "secret");
     service_->setPresenceQueue(PresenceBroker::freshQueue());
     service_->connect();
@@ -314,6 +319,9 @@ TEST_F(PresenceServiceTest, WrongTokenGetsTheBrokersErrorAndPresenceStaysOff) {
     EXPECT_FALSE(service_->isActive());
     EXPECT_FALSE(service_->hasPresenceThread());
     EXPECT_EQ(service_->retriesAttempted(), 1);
+    EXPECT_TRUE(log.contains("OFPresenceService: the broker refused")) << "the refusal is logged";
+    EXPECT_FALSE(log.contains("not-the-token")) << "the access token never is";
+    OFLogging::setLoggingLevel(previousLevel);
 }
 
 TEST_F(PresenceServiceTest, BrokerRestartIsReconnectedFifteenSecondsLater) {
