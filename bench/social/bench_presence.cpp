@@ -1,12 +1,12 @@
 // Presence throughput: 10,000 pushed messages of 1 KB through a RabbitMQ
 // broker to the client (STOMP over our socket and TLS, on a run loop), each
 // acknowledged, beside a plain blocking OpenSSL STOMP reader of the test
-// support receiving the same with "ack:client". Prints messages per second
-// and the ratio. Needs rabbitmq-server; says so and exits 0 without it.
+// support receiving the same with "ack:client". The messages are pushed
+// before the clock starts, so that it times the readers only. Prints messages
+// per second and the ratio. Needs rabbitmq-server; says so and exits 0 without it.
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSMutableDictionary.h"
@@ -64,13 +64,14 @@ double ours(RabbitTestBroker& broker) {
     client->subscribeToDestination(queue, h);
     const auto settle = Clock::now() + std::chrono::milliseconds(500);
     while (Clock::now() < settle) loop->runOnce(0.05);
+    // Pushed first, so that the time is the client's: the broker holds them
+    // and the connection's buffers fill while the client does not read.
+    pushAll(broker.stompPort(), queue);
     const auto t0 = Clock::now();
-    std::thread pusher(pushAll, broker.stompPort(), queue);
     while (counting.received < kMessages && !counting.failed) loop->runOnce(0.05);
     // Until the last acknowledgement is out.
     while (client->socket()->queuedWriteCount() > 0 && !counting.failed) loop->runOnce(0.01);
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-    pusher.join();
     auto counts = broker.queueCounts(queue);
     std::printf("ours: %d messages in %.3f s, broker: %d ready %d unacknowledged%s\n", counting.received, seconds,
                 counts.ready, counts.unacknowledged, counting.failed ? " (FAILED)" : "");
@@ -87,8 +88,8 @@ double reference(RabbitTestBroker& broker) {
                               {"ack", "client"}, {"receipt", "s"}});
     StompTestConnection::Frame f;
     reader.readFrame(f, 10);
+    pushAll(broker.stompPort(), queue);
     const auto t0 = Clock::now();
-    std::thread pusher(pushAll, broker.stompPort(), queue);
     int received = 0;
     while (received < kMessages && reader.readFrame(f, 10)) {
         if (f.command != "MESSAGE") continue;
@@ -96,7 +97,6 @@ double reference(RabbitTestBroker& broker) {
         ++received;
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-    pusher.join();
     std::printf("reference: %d messages in %.3f s\n", received, seconds);
     return received == kMessages ? kMessages / seconds : 0;
 }
