@@ -335,7 +335,8 @@ TEST(ClientLifeCycle, HandlersAndTheDeprecatedClassForms) {
     NSLogCapture log;
     center->postNotificationName(UIApplicationWillResignActiveNotification, app);
     center->postNotificationName(UIApplicationDidBecomeActiveNotification, app);
-    EXPECT_TRUE(log.contains("OFPoller: interval 30.0 s kept")) << "the interval saved at resign comes back";
+    EXPECT_TRUE(log.contains("Stopped polling"));
+    EXPECT_TRUE(log.contains("Polling every 30.000000 seconds")) << "the interval saved at resign comes back";
     center->postNotificationName(UIApplicationDidEnterBackgroundNotification, app);
     EXPECT_TRUE(log.contains("OFPresenceService: no presence channel to disconnect"));
     center->postNotificationName(UIApplicationWillEnterForegroundNotification, app);
@@ -363,7 +364,7 @@ TEST(ClientLifeCycle, HandlersAndTheDeprecatedClassForms) {
     VuzoVedev::shutdown();
     log.clear();
     center->postNotificationName(UIApplicationDidBecomeActiveNotification, app);
-    EXPECT_FALSE(log.contains("OFPoller")) << "no observer left after shutdown";
+    EXPECT_FALSE(log.contains("Polling")) << "no observer left after shutdown";
 }
 
 namespace {
