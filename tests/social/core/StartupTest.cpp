@@ -169,9 +169,11 @@ TEST(ClientStartup, BootstrapGameCenterAndTheStartupUser) {
         else VuzoVedev::_resetHasUserSetRivorAccess();
         NSLogCapture log;
         FreshClientHome::start(FreshClientHome::settings({{"VuzoVedevSettingPromptUserForLogin", c.prompt}}));
-        EXPECT_EQ(log.contains("no bootstrap for user 0"), c.bootstraps) << "prompt " << (c.prompt != nullptr)
-                                                                         << " answered " << c.answered;
-        EXPECT_EQ(VuzoVedev::mForceUserCheckOnBootstrap(), c.bootstraps);
+        EXPECT_EQ(log.contains("bootstrap asked for user 0"), c.bootstraps) << "prompt " << (c.prompt != nullptr)
+                                                                            << " answered " << c.answered;
+        // Without approval the bootstrap takes the approval or Game Center
+        // road, which clears the forced user check.
+        EXPECT_FALSE(VuzoVedev::mForceUserCheckOnBootstrap());
         VuzoVedev::shutdown();
     }
     VuzoVedev::_resetHasUserSetRivorAccess();
@@ -180,12 +182,12 @@ TEST(ClientStartup, BootstrapGameCenterAndTheStartupUser) {
         NSLogCapture log;
         FreshClientHome::start(FreshClientHome::settings({{"VuzoVedevSettingInitialUserId",
                                                            NSString::stringWithString("")}}));
-        EXPECT_TRUE(log.contains("no bootstrap for user 0")) << "an empty initial user is the stored one, \"0\"";
+        EXPECT_TRUE(log.contains("bootstrap asked for user 0")) << "an empty initial user is the stored one, \"0\"";
         VuzoVedev::shutdown();
         log.clear();
         FreshClientHome::start(FreshClientHome::settings({{"VuzoVedevSettingInitialUserId",
                                                            NSString::stringWithString("4242")}}));
-        EXPECT_TRUE(log.contains("no bootstrap for user 4242"));
+        EXPECT_TRUE(log.contains("bootstrap asked for user 4242"));
         VuzoVedev::shutdown();
     }
 
@@ -311,6 +313,7 @@ TEST(ClientStartup, ServiceStillHeldAtShutdownIsReported) {
 
 TEST(ClientStartup, StartAndShutdownAreNotRecordedButTheInterimEntryPointsStillAre) {
     FreshClientHome home;
+    VuzoVedev::setUserDeniedRivor();  // a player who was never asked would be shown the approval
     OFClientCallRecord::clear();
     FreshClientHome::start();
     VuzoVedev::shutdown();
