@@ -84,19 +84,27 @@ void OFBootstrapService::doBootstrapWithNewAccount(bool newAccount, const std::s
                          failed, 0, nullptr, false);
 }
 
-void OFBootstrapService::bootstrapSucceededOnBootstrapThread(NSObject* object) {
+OFBootstrap* OFBootstrapService::acceptableReply(NSObject* object, const std::string& asked) {
     auto* series = NSCast<OFPaginatedSeries>(object);
     auto* bootstrap = series && series->count() > 0 ? NSCast<OFBootstrap>(series->objectAtIndex(0)) : nullptr;
     // A reply without a bootstrap, without a token pair or for another user
     // than the one asked logs no one in; nothing of it is stored.
+    if (!bootstrap || bootstrap->accessToken().empty() || bootstrap->accessTokenSecret().empty() ||
+        !bootstrap->user() || bootstrap->user()->userId().empty() ||
+        (!asked.empty() && bootstrap->user()->userId() != asked))
+        return nullptr;
+    return bootstrap;
+}
+
+void OFBootstrapService::bootstrapSucceededOnBootstrapThread(NSObject* object) {
+    auto* series = NSCast<OFPaginatedSeries>(object);
     std::string asked;
     {
         std::lock_guard<std::mutex> hold(lock_);
         asked = requestedUserId_;
     }
-    if (!bootstrap || bootstrap->accessToken().empty() || bootstrap->accessTokenSecret().empty() ||
-        !bootstrap->user() || bootstrap->user()->userId().empty() ||
-        (!asked.empty() && bootstrap->user()->userId() != asked)) {
+    OFBootstrap* bootstrap = acceptableReply(series, asked);
+    if (!bootstrap) {
         OFLog(kOFLogRankDiagnostic, "OFBootstrapService: the reply holds no login; the bootstrap failed");
         performSelectorOnMainThread(sel("bootstrapFailed:"), nullptr, false);
         return;
