@@ -11,6 +11,7 @@
 #include "Foundation/NSPathUtilities.h"
 #include "Foundation/NSUserDefaults.h"
 #include "OFABTesting.h"
+#include "OFEventLog.h"
 #include "OFLogging.h"
 #include "OFSettings.h"
 #include "OFVersionUtilities.h"
@@ -76,6 +77,7 @@ private:
         VuzoVedev::resetGameSpecificDeviceIdentifier();
         OFABTesting::reset();
         UIDevice::setUniqueIdentifierOverride("");
+        OFEventLog::resetClientLog();
     }
 
     std::string previous_;

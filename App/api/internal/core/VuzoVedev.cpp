@@ -28,6 +28,7 @@
 #include "OFConversationService.h"
 #include "OFDelegatesContainer.h"
 #include "OFEventLog.h"
+#include "OFEventLogObserver.h"
 #include "OFForumService.h"
 #include "OFFriendsService.h"
 #include "OFGameDiscoveryService.h"
@@ -358,6 +359,7 @@ void VuzoVedev::runStartup(const std::string& productKeyGiven, const std::string
 
     step(31, "observers");
     OFReachability::addObserver(self);
+    OFEventLog::clientObserver()->attachToReachability();
     NSNotificationCenter* center = NSNotificationCenter::defaultCenter();
     center->addObserver(self, sel("applicationWillResignActive:"), UIApplicationWillResignActiveNotification, nullptr);
     center->addObserver(self, sel("applicationDidBecomeActive:"), UIApplicationDidBecomeActiveNotification, nullptr);

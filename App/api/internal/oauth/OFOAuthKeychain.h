@@ -1,16 +1,21 @@
 #pragma once
 // The store of the OAuth client's keychain items: internet-password items
-// named by security domain, server and account, kept in one property list
-// under Library/ that only the user may read or write (mode 0600). Every
-// change is written at once (to a temporary file, then moved over the old).
+// named by security domain, server and account, in the platform keychain
+// (one encrypted file under Library/, mode 0600, written atomically). The
+// items of the plain property list an older client kept are carried over
+// at the first use and that file is removed.
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "SecKeychain.h"
+
 class OFOAuthKeychain {
 public:
-    // The file; "Library/OFOAuthKeychain.plist" of the home folder.
-    static std::string path();
+    // The file the items are in (the keychain's).
+    static std::string path() { return SecKeychain::path(); }
+    // The plain property list of the older store ("Library/OFOAuthKeychain.plist").
+    static std::string legacyPath();
     // "" when the item is missing (or the file cannot be read).
     static std::string find(const std::string& securityDomain, const std::string& server, const std::string& account);
     // Answers whether the item was written.

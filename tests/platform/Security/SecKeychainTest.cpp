@@ -1,0 +1,160 @@
+// The keychain file: items through the operations, the file encrypted and
+// private, and damaged or foreign files read as an empty keychain.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "Foundation/NSPathUtilities.h"
+#include "SecKeychain.h"
+#include "SecRandom.h"
+#include "TestPaths.h"
+
+namespace {
+class Home {
+public:
+    Home() : previous_(NSHomeDirectory()) {
+        NSSetHomeDirectory(dir_.path());
+        std::filesystem::create_directories(dir_.path() + "/Library");
+    }
+    ~Home() { NSSetHomeDirectory(previous_); }
+
+private:
+    ScratchDir dir_;
+    std::string previous_;
+};
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+SecKeychain::Item generic(const std::string& account, const std::string& data, const std::string& marker = "m") {
+    SecKeychain::Item i;
+    i.account = account;
+    i.generic = marker;
+    i.data = data;
+    return i;
+}
+
+SecKeychain::Query byAccount(const std::string& account) {
+    SecKeychain::Query q;
+    q.account = account;
+    return q;
+}
+}  // namespace
+
+TEST(SecKeychain, ItemsAddCopyUpdateAndRemove) {
+    Home home;
+    std::vector<SecKeychain::Item> out;
+    EXPECT_EQ(SecKeychain::copyMatching(byAccount("a"), false, &out), errSecItemNotFound);
+    EXPECT_EQ(SecKeychain::add(generic("a", "one")), errSecSuccess);
+    EXPECT_EQ(SecKeychain::add(generic("a", "again")), errSecDuplicateItem);
+    EXPECT_EQ(SecKeychain::add(generic("a", "other owner", "n")), errSecSuccess);
+    SecKeychain::Item inet;
+    inet.itemClass = kSecClassInternetPassword;
+    inet.server = "example.com";
+    inet.securityDomain = "d";
+    inet.account = "a";
+    inet.type = 1868658036;
+    inet.data = "token";
+    EXPECT_EQ(SecKeychain::add(inet), errSecSuccess);
+
+    SecKeychain::Query mine = byAccount("a");
+    mine.generic = "m";
+    ASSERT_EQ(SecKeychain::copyMatching(mine, false, &out), errSecSuccess);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].data, "one");
+    EXPECT_EQ(SecKeychain::copyMatching(byAccount("a"), true, &out), errSecSuccess);
+    EXPECT_EQ(out.size(), 2u);  // both generic items, not the internet one
+
+    EXPECT_EQ(SecKeychain::update(mine, "two"), errSecSuccess);
+    SecKeychain::Query web;
+    web.itemClass = kSecClassInternetPassword;
+    web.server = "example.com";
+    ASSERT_EQ(SecKeychain::copyMatching(web, false, &out), errSecSuccess);
+    EXPECT_EQ(out[0].data, "token");
+    EXPECT_EQ(out[0].type, 1868658036);
+    EXPECT_EQ(SecKeychain::update(byAccount("nobody"), "x"), errSecItemNotFound);
+
+    SecKeychain::Query marked;
+    marked.generic = "m";
+    EXPECT_EQ(SecKeychain::remove(marked), errSecSuccess);
+    EXPECT_EQ(SecKeychain::copyMatching(mine, false, &out), errSecItemNotFound);
+    EXPECT_EQ(SecKeychain::copyMatching(byAccount("a"), true, &out), errSecSuccess);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].generic, "n");
+    EXPECT_EQ(SecKeychain::remove(marked), errSecItemNotFound);
+}
+
+TEST(SecKeychain, TheFileIsEncryptedPrivateAndFreshAtEveryWrite) {
+    Home home;
+    const std::string secret = "the-token-text-0123456789";
+    ASSERT_EQ(SecKeychain::add(generic("a", secret)), errSecSuccess);
+    std::string first = readAll(SecKeychain::path());
+    EXPECT_EQ(first.find(secret), std::string::npos);
+    EXPECT_EQ(first.find("ofx"), std::string::npos);
+    for (const std::string& path : {SecKeychain::path(), SecKeychain::keyPath()}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << path;
+    }
+    EXPECT_EQ(readAll(SecKeychain::keyPath()).size(), 32u);
+    // The same items written again: a new IV, so other bytes.
+    ASSERT_EQ(SecKeychain::update(byAccount("a"), secret), errSecSuccess);
+    std::string second = readAll(SecKeychain::path());
+    EXPECT_EQ(first.size(), second.size());
+    EXPECT_NE(first, second);
+    EXPECT_FALSE(std::filesystem::exists(SecKeychain::path() + ".new"));
+}
+
+TEST(SecKeychain, DamagedOrForeignFilesReadAsEmptyAndAreMovedAside) {
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+    };
+    const Case cases[] = {
+        {"cut short", [] { std::filesystem::resize_file(SecKeychain::path(), 20); }},
+        {"one bit flipped",
+         [] {
+             std::string bytes = readAll(SecKeychain::path());
+             bytes[bytes.size() / 2] ^= 1;
+             std::ofstream(SecKeychain::path(), std::ios::binary | std::ios::trunc) << bytes;
+         }},
+        {"another key",
+         [] { std::ofstream(SecKeychain::keyPath(), std::ios::binary | std::ios::trunc) << SecRandom::bytes(32); }},
+        {"no key", [] { std::filesystem::remove(SecKeychain::keyPath()); }},
+        {"someone else's bytes",
+         [] { std::ofstream(SecKeychain::path(), std::ios::binary | std::ios::trunc) << "BKC1" << SecRandom::bytes(200); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Home home;
+        ASSERT_EQ(SecKeychain::add(generic("a", "one")), errSecSuccess);
+        c.damage();
+        std::vector<SecKeychain::Item> out;
+        EXPECT_EQ(SecKeychain::copyMatching(byAccount("a"), false, &out), errSecItemNotFound);
+        EXPECT_TRUE(std::filesystem::exists(SecKeychain::path() + ".unreadable"));
+        // And the keychain works on from empty.
+        EXPECT_EQ(SecKeychain::add(generic("b", "two")), errSecSuccess);
+        ASSERT_EQ(SecKeychain::copyMatching(byAccount("b"), false, &out), errSecSuccess);
+        EXPECT_EQ(out[0].data, "two");
+    }
+}
+
+TEST(SecKeychain, TheItemListDecoderIsBounded) {
+    std::vector<SecKeychain::Item> items{generic("a", "one"), generic("b", std::string(1000, 'x'))};
+    std::string plain = SecKeychain::encodeItems(items);
+    std::vector<SecKeychain::Item> back;
+    ASSERT_TRUE(SecKeychain::decodeItems(plain, &back));
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[1].data, items[1].data);
+    EXPECT_FALSE(SecKeychain::decodeItems(plain + "x", &back));               // trailing bytes
+    EXPECT_FALSE(SecKeychain::decodeItems(plain.substr(0, plain.size() - 1), &back));  // cut short
+    EXPECT_FALSE(SecKeychain::decodeItems(std::string("\xff\xff\xff\x7f", 4), &back));  // a count beyond bounds
+    std::string hugeField = plain.substr(0, 4) + std::string("\xff\xff\xff\x7f", 4);
+    EXPECT_FALSE(SecKeychain::decodeItems(hugeField, &back));
+    EXPECT_TRUE(back.empty());
+}
