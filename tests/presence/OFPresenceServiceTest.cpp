@@ -371,13 +371,20 @@ TEST_F(PresenceServiceTest, ThirtyThirdConnectDoesNothingUntilTheServiceStartsAg
     EXPECT_EQ(server.requestsTo("/presence/queue.xml").size(), 33u);
 }
 
-TEST_F(PresenceServiceTest, BackgroundDisconnectsAndForegroundConnects) {
+TEST_F(PresenceServiceTest, BackgroundDisconnectsForegroundConnectsLogoutEnds) {
     ASSERT_TRUE(connectAndSubscribe());
     VuzoVedev::sharedInstance()->applicationDidEnterBackground(nullptr);
     EXPECT_FALSE(service_->isActive());
     ASSERT_TRUE(runLoopUntil([&] { return !service_->hasPresenceThread(); }));
     VuzoVedev::sharedInstance()->applicationWillEnterForeground(nullptr);
-    EXPECT_TRUE(runLoopUntil([&] { return service_->httpPipeAvailable(); }, 15));
+    ASSERT_TRUE(runLoopUntil([&] { return service_->httpPipeAvailable(); }, 15));
+
+    // Logging out takes the token away: presence ends with it and stays off.
+    provider_->destroyLocalCredentials();
+    EXPECT_FALSE(service_->isActive());
+    ASSERT_TRUE(runLoopUntil([&] { return !service_->hasPresenceThread(); }));
+    service_->connect();
+    EXPECT_FALSE(service_->isActive()) << "no signed-in player";
 }
 
 TEST(OFPresenceServiceBodies, RequestBodiesBecomeFrameText) {
