@@ -50,10 +50,13 @@ RabbitTestBroker& PresenceBroker::shared() {
     if (!g_broker) {
         std::vector<RabbitTestBroker::User> users;
         for (int i = 0; i < kPlayers; ++i) users.push_back({playerId(i), playerToken(i)});
+        users.push_back({bootstrapPlayerId(), bootstrapToken()});
         g_broker = std::make_unique<RabbitTestBroker>(users);
     }
     return *g_broker;
 }
+
+std::string PresenceBroker::bootstrapToken() { return "bt-" + std::to_string(getpid()) + "-presence"; }
 
 std::string PresenceBroker::freshQueue() {
     static std::atomic<int> n{0};

@@ -16,6 +16,10 @@ struct PresenceBroker {
     static std::string playerId(int i);
     static std::string playerToken(int i);
     static std::string playerSecret(int i);
+    // The player a fresh loopback server makes at its first bootstrap
+    // ("5001"), and the access token a test's bootstrap plan gives it.
+    static std::string bootstrapPlayerId() { return "5001"; }
+    static std::string bootstrapToken();
     // A queue name no other test uses.
     static std::string freshQueue();
 };
