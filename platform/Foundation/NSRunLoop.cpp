@@ -4,6 +4,9 @@
 #include <chrono>
 #include <exception>
 #include <future>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSClock.h"
@@ -39,7 +42,62 @@ NSRunLoop* NSRunLoop::mainRunLoop() {
     return g_main;
 }
 
-void NSRunLoop::wake() { cond_.notify_all(); }
+void NSRunLoop::wake() {
+    cond_.notify_all();
+    int fd = wakeFd_.load();
+    if (fd >= 0) {
+        uint64_t one = 1;
+        [[maybe_unused]] ssize_t n = ::write(fd, &one, sizeof one);
+    }
+}
+
+int NSRunLoop::addFileDescriptorSource(int fd, short events, std::function<void(short)> callback) {
+    if (wakeFd_.load() < 0) wakeFd_.store(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+    int id = nextFdSourceId_++;
+    fdSources_.push_back({id, fd, events, std::make_shared<std::function<void(short)>>(std::move(callback))});
+    return id;
+}
+
+void NSRunLoop::setFileDescriptorEvents(int id, short events) {
+    for (auto& s : fdSources_)
+        if (s.id == id) s.events = events;
+}
+
+void NSRunLoop::removeFileDescriptorSource(int id) {
+    std::erase_if(fdSources_, [id](const FdSource& s) { return s.id == id; });
+}
+
+bool NSRunLoop::pollSources(double seconds) {
+    std::vector<pollfd> fds;
+    std::vector<int> ids;
+    const int wakeFd = wakeFd_.load();
+    fds.push_back({wakeFd, POLLIN, 0});
+    for (auto& s : fdSources_) {
+        fds.push_back({s.fd, s.events, 0});
+        ids.push_back(s.id);
+    }
+    int ms = seconds <= 0 ? 0 : static_cast<int>(std::min(seconds * 1000.0 + 0.999, 2.0e9));
+    int n = ::poll(fds.data(), fds.size(), ms);
+    if (n <= 0) return false;
+    if (fds[0].revents) {
+        uint64_t v;
+        while (::read(wakeFd, &v, sizeof v) > 0) {
+        }
+    }
+    bool fired = false;
+    for (std::size_t i = 1; i < fds.size(); ++i) {
+        if (!fds[i].revents) continue;
+        // A callback may remove sources (its own or others): look each up again.
+        auto it = std::find_if(fdSources_.begin(), fdSources_.end(),
+                               [&](const FdSource& s) { return s.id == ids[i - 1]; });
+        if (it == fdSources_.end()) continue;
+        auto cb = it->callback;
+        NSAutoreleasePool pool;
+        (*cb)(fds[i].revents);
+        fired = true;
+    }
+    return fired;
+}
 
 void NSRunLoop::perform(std::function<void()> task) {
     {
@@ -220,6 +278,14 @@ bool NSRunLoop::runOnce(double timeout, const std::string& mode) {
         if (untilTimer < 1e8)
             wakeAt = std::min(wakeAt, realNow + std::chrono::duration_cast<Steady::duration>(
                                                     std::chrono::duration<double>(std::max(0.0, untilTimer))));
+        if (!fdSources_.empty()) {
+            // Descriptors are waited on with poll(); wake() writes the wake
+            // descriptor, so tasks posted meanwhile still end the wait.
+            g.unlock();
+            double wait = std::chrono::duration<double>(wakeAt - realNow).count();
+            if (pollSources(std::max(0.0, wait))) return true;
+            continue;
+        }
         if (wakeAt > realNow) cond_.wait_until(g, wakeAt);
         else if (untilTimer > 0) return false;  // a manual clock that stands still
     }

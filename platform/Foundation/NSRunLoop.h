@@ -8,7 +8,9 @@
 // the common modes fires in the default and in the tracking mode (the one a
 // scroll view under a finger runs in). Posted tasks run in every mode.
 // Timers read NSClock::monotonic, which tests may replace.
+#include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -68,6 +70,16 @@ class NSRunLoop : public NSObject {
     int addTurnHook(std::function<bool()> hook, double slice = 0.004);
     void removeTurnHook(int id);
 
+    // A file descriptor watched by the loop (poll events such as POLLIN,
+    // POLLOUT): while it is ready, each turn calls the callback with the
+    // returned events (POLLERR, POLLHUP included). Sources belong to the
+    // loop's own thread: add, change and remove them there only. Answers the
+    // source's id.
+    int addFileDescriptorSource(int fd, short events, std::function<void(short revents)> callback);
+    void setFileDescriptorEvents(int id, short events);
+    void removeFileDescriptorSource(int id);
+    std::size_t fileDescriptorSourceCount() const { return fdSources_.size(); }
+
     // The number of tasks queued and timers scheduled (valid ones).
     std::size_t pendingTaskCount() const;
     std::size_t timerCount() const;
@@ -92,6 +104,19 @@ private:
         double slice;
     };
     std::vector<TurnHook> hooks_;  // touched on the loop's own thread only
+
+    struct FdSource {
+        int id;
+        int fd;
+        short events;
+        std::shared_ptr<std::function<void(short)>> callback;
+    };
+    std::vector<FdSource> fdSources_;  // the loop's own thread only
+    int nextFdSourceId_ = 1;
+    // Written by wake() so that a loop waiting in poll() wakes for tasks.
+    std::atomic<int> wakeFd_{-1};
+    // Waits in poll() on the sources and the wake descriptor; answers whether a source fired.
+    bool pollSources(double seconds);
     int nextHookId_ = 1;
 
     mutable std::mutex lock_;

@@ -153,6 +153,9 @@ public:
     void setBootstrapPlan(BootstrapPlan plan);
     // The user a device's udid was bound to by the bootstrap ("" when none).
     std::string userForUdid(const std::string& udid) const;
+    // An element of the activity feed ("users/@me/activities.xml"), which
+    // answers those newer than the "last_seen_<element>_id" asked for.
+    void addActivity(const std::string& element, int64_t id, const std::string& innerXml = "");
     // Paths ("METHOD /path") that need the session cookie.
     void requireUserSession(const std::string& methodAndPath);
 
@@ -206,3 +209,6 @@ private:
     std::shared_ptr<XpState> xp_;
     std::unique_ptr<HTTPTestServer> http_;  // stopped (its threads joined) before the rest goes
 };
+
+// Routes of a concern, each in a source of its own (SocialTestServer<Topic>Routes.cpp).
+void installPresenceRoutes(SocialTestServer& server);

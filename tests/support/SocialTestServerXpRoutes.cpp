@@ -16,6 +16,12 @@ struct SocialTestServer::XpState {
     std::set<std::string> needsSession{"DELETE /xp/sessions"};
     BootstrapPlan plan;
     uint64_t created = 0;
+    struct Activity {
+        std::string element;
+        int64_t id;
+        std::string innerXml;
+    };
+    std::vector<Activity> activities;
 };
 
 namespace {
@@ -147,6 +153,25 @@ void SocialTestServer::installXpRoutes() {
     for (const char* path : {"/xp/abuse_reports", "/xp/announcements/read"})
         route("POST", path, [](const LoggedRequest&, const std::string&) { return Reply{200, "{}", "application/json"}; });
 
+    route("GET", "/users/@me/activities.xml", [this](const LoggedRequest& r, const std::string&) {
+        std::vector<XpState::Activity> all;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            all = xp_->activities;
+        }
+        std::vector<std::string> elements;
+        for (const auto& a : all) {
+            std::string seen = r.param("last_seen_" + a.element + "_id");
+            if (!seen.empty() && a.id <= std::atoll(seen.c_str())) continue;
+            elements.push_back("<" + a.element + ">" + element("id", std::to_string(a.id)) + a.innerXml + "</" +
+                               a.element + ">");
+        }
+        return Reply{200, list("resources", elements)};
+    });
+    route("GET", "/presence/queue.xml", [](const LoggedRequest&, const std::string&) {
+        return Reply{200, list("resources", {})};
+    });
+
     route("POST", "/bootstrap.xml", [this](const LoggedRequest& r, const std::string&) {
         const std::string udid = r.param("udid");
         std::string userId = r.param("user_id");
@@ -236,4 +261,9 @@ std::string SocialTestServer::userForUdid(const std::string& udid) const {
     if (sqlite3_step(s) == SQLITE_ROW) out = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
     sqlite3_finalize(s);
     return out;
+}
+
+void SocialTestServer::addActivity(const std::string& element, int64_t id, const std::string& innerXml) {
+    std::lock_guard<std::mutex> guard(lock_);
+    xp_->activities.push_back({element, id, innerXml});
 }

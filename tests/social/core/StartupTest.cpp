@@ -169,9 +169,11 @@ TEST(ClientStartup, BootstrapGameCenterAndTheStartupUser) {
         else VuzoVedev::_resetHasUserSetRivorAccess();
         NSLogCapture log;
         FreshClientHome::start(FreshClientHome::settings({{"VuzoVedevSettingPromptUserForLogin", c.prompt}}));
-        EXPECT_EQ(log.contains("no bootstrap for user 0"), c.bootstraps) << "prompt " << (c.prompt != nullptr)
-                                                                         << " answered " << c.answered;
-        EXPECT_EQ(VuzoVedev::mForceUserCheckOnBootstrap(), c.bootstraps);
+        EXPECT_EQ(log.contains("bootstrap asked for user 0"), c.bootstraps) << "prompt " << (c.prompt != nullptr)
+                                                                            << " answered " << c.answered;
+        // Without approval the bootstrap takes the approval or Game Center
+        // road, which clears the forced user check.
+        EXPECT_FALSE(VuzoVedev::mForceUserCheckOnBootstrap());
         VuzoVedev::shutdown();
     }
     VuzoVedev::_resetHasUserSetRivorAccess();
@@ -180,12 +182,12 @@ TEST(ClientStartup, BootstrapGameCenterAndTheStartupUser) {
         NSLogCapture log;
         FreshClientHome::start(FreshClientHome::settings({{"VuzoVedevSettingInitialUserId",
                                                            NSString::stringWithString("")}}));
-        EXPECT_TRUE(log.contains("no bootstrap for user 0")) << "an empty initial user is the stored one, \"0\"";
+        EXPECT_TRUE(log.contains("bootstrap asked for user 0")) << "an empty initial user is the stored one, \"0\"";
         VuzoVedev::shutdown();
         log.clear();
         FreshClientHome::start(FreshClientHome::settings({{"VuzoVedevSettingInitialUserId",
                                                            NSString::stringWithString("4242")}}));
-        EXPECT_TRUE(log.contains("no bootstrap for user 4242"));
+        EXPECT_TRUE(log.contains("bootstrap asked for user 4242"));
         VuzoVedev::shutdown();
     }
 
@@ -311,6 +313,7 @@ TEST(ClientStartup, ServiceStillHeldAtShutdownIsReported) {
 
 TEST(ClientStartup, StartAndShutdownAreNotRecordedButTheInterimEntryPointsStillAre) {
     FreshClientHome home;
+    VuzoVedev::setUserDeniedRivor();  // a player who was never asked would be shown the approval
     OFClientCallRecord::clear();
     FreshClientHome::start();
     VuzoVedev::shutdown();
@@ -335,11 +338,12 @@ TEST(ClientLifeCycle, HandlersAndTheDeprecatedClassForms) {
     NSLogCapture log;
     center->postNotificationName(UIApplicationWillResignActiveNotification, app);
     center->postNotificationName(UIApplicationDidBecomeActiveNotification, app);
-    EXPECT_TRUE(log.contains("OFPoller: interval 30.0 s kept")) << "the interval saved at resign comes back";
+    EXPECT_TRUE(log.contains("Stopped polling"));
+    EXPECT_TRUE(log.contains("Polling every 30.000000 seconds")) << "the interval saved at resign comes back";
     center->postNotificationName(UIApplicationDidEnterBackgroundNotification, app);
-    EXPECT_TRUE(log.contains("OFPresenceService: no presence channel to disconnect"));
+    EXPECT_TRUE(log.contains("OFPresenceService: not connected"));
     center->postNotificationName(UIApplicationWillEnterForegroundNotification, app);
-    EXPECT_TRUE(log.contains("OFPresenceService: no presence channel to connect"));
+    EXPECT_TRUE(log.contains("OFPresenceService: no signed-in player to connect"));
 
     log.clear();
     OFLogging::setLoggingLevel(60);
@@ -363,7 +367,7 @@ TEST(ClientLifeCycle, HandlersAndTheDeprecatedClassForms) {
     VuzoVedev::shutdown();
     log.clear();
     center->postNotificationName(UIApplicationDidBecomeActiveNotification, app);
-    EXPECT_FALSE(log.contains("OFPoller")) << "no observer left after shutdown";
+    EXPECT_FALSE(log.contains("Polling")) << "no observer left after shutdown";
 }
 
 namespace {

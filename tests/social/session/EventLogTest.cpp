@@ -121,10 +121,10 @@ TEST(OFEventLog, TimeDeltaIsTheAgeAtEncoding) {
 
 TEST(OFEventLog, RegainingTheNetworkUploadsAndOnlyFromUnreachable) {
     ClientAndServer c;
-    c.start();  // logs "game_launch" in the client's log
+    c.start();  // asks for approval ("prompt_enable_of"), then logs "game_launch"
     ASSERT_TRUE(spinUntil([&] { return c.session()->isDeviceSessionEstablished(); }));
     OFEventLog* client = OFEventLog::clientLog();
-    ASSERT_EQ(client->pendingCount(), 1u);
+    ASSERT_EQ(client->pendingCount(), 2u);
     OFEventLog::clientObserver()->reachabilityChangedFrom(OFReachabilityReachableViaCellular, OFReachabilityReachable);
     EXPECT_FALSE(client->isUploading());
     OFEventLog::clientObserver()->reachabilityChangedFrom(OFReachabilityNotReachable, OFReachabilityReachableViaCellular);
@@ -132,9 +132,11 @@ TEST(OFEventLog, RegainingTheNetworkUploadsAndOnlyFromUnreachable) {
     ASSERT_TRUE(spinUntil([&] { return !client->isUploading(); }));
     auto batches = c.server.xpEventBatches();
     ASSERT_EQ(batches.size(), 1u);
-    NSDictionary* launch = params(batchEvents(batches[0]), 0, "client_sdk");
-    ASSERT_NE(launch, nullptr);
-    EXPECT_EQ(launch->stringForKey("action"), "game_launch");
+    NSArray* sent = batchEvents(batches[0]);
+    ASSERT_NE(sent, nullptr);
+    ASSERT_EQ(sent->count(), 2u);
+    EXPECT_EQ(params(sent, 0, "client_sdk")->stringForKey("action"), "prompt_enable_of");
+    EXPECT_EQ(params(sent, 1, "client_sdk")->stringForKey("action"), "game_launch");
 
     // The info object carries every value present: without a client
     // application id (before the first bootstrap) and a bundle version (this

@@ -9,3 +9,9 @@ OFNotificationData* OFNotificationData::dataWithText(const std::string& text, in
         return true;
     });
 }
+
+OFNotificationData* OFNotificationData::dataWithText(const std::string& text, int category, int type) {
+    OFNotificationData* d = dataWithText(text, category);
+    d->type_ = type;
+    return d;
+}

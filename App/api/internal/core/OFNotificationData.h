@@ -10,11 +10,15 @@ class OFNotificationData : public NSObject {
 
     // Autoreleased.
     static OFNotificationData* dataWithText(const std::string& text, int category);
+    // With the notice's type (OFNotificationType) as well.
+    static OFNotificationData* dataWithText(const std::string& text, int category, int type);
 
     const std::string& notificationText() const { return text_; }
     int notificationCategory() const { return category_; }
+    int notificationType() const { return type_; }
 
 private:
     std::string text_;
     int category_ = 0;
+    int type_ = 0;
 };

@@ -12,6 +12,7 @@
 // Main thread only, unless a method says otherwise.
 #include <sqlite3.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -36,6 +37,8 @@ class OFPoller;
 class OFProvider;
 class OFQueryStringWriter;
 class OFSession;
+class OFServerException;
+class OFActionRequest;
 class OFSettings;
 class OFSettingsParser;
 class OFUser;
@@ -109,16 +112,61 @@ class VuzoVedev : public NSObject, public OFReachabilityObserver, public OFSessi
     static void applicationDidRegisterForRemoteNotificationsWithDeviceToken(NSData* deviceToken);
     static void applicationDidFailToRegisterForRemoteNotifications();
 
-    // --- what the client cannot reach yet -----------------------------------
-    // The bootstrap, Game Center and the approval flow are not built: each
-    // call is logged at level 100 and does nothing else.
+    // --- approval, login and bootstrap (VuzoVedev+Login.cpp) -----------------
+    // Logs the player in through the session when the network is approved;
+    // otherwise starts Game Center (declined) or asks for approval (never
+    // asked). A call while a bootstrap runs is told that bootstrap's outcome.
     static void doBootstrapAsUserId(const std::string& userId, OFInvocation* onSuccess, OFInvocation* onFailure);
+    static void doBootstrapAsUserId(const std::string& userId, bool newUser, OFInvocation* onSuccess,
+                                    OFInvocation* onFailure);
+    static void doBootstrapAsNewUser(OFInvocation* onSuccess, OFInvocation* onFailure);
+    static void loginWithUserId(const std::string& userId, OFInvocation* onSuccess, OFInvocation* onFailure);
+    static void addBootstrapInvocations(OFInvocation* onSuccess, OFInvocation* onFailure);
+    static bool isBootstrapInProgress();
+    static void abortBootstrap();
+    static bool hasBootstrapCompleted();
+    static void invalidateBootstrap();
     static void releaseGameCenter();
+    static void initializeGameCenter();
     void reachabilityChangedFrom(int oldStatus, int newStatus) override;
-    // Approval screen: recorded (OFClientCallRecord) until the approval flow exists.
     static void presentUserRivorApprovalModalInvocation(OFInvocation* approved, OFInvocation* denied);
+    static void userDidApproveRivor(bool approved, OFInvocation* accountSetupComplete = nullptr);
+    static bool isApprovalScreenOpen();
+    static void presentConfirmAccountModalInvocation(OFInvocation* onCompletion, bool useModalInDashboard);
+    // The account confirmation has closed: a deferred logged-in delegate call runs now.
+    static void dismissConfirmAccountFlow();
+    static bool isConfirmAccountFlowActive();
+    static void loginGameCenterCheck();
+    static void loginShowNotifications();
+    static void loginWasAborted(bool sslFailure);
+    static void showSSLNotification();
+    static void launchLoginFlowAndShowDashboard(bool showDashboard, OFActionRequest* request);
+    static void launchLoginFlowForRequest(bool dashboardOpen, OFActionRequest* request);
     static bool isSuccessfullyBootstrapped();
     static bool isOnline();
+    // Remote notifications: a challenge's id, or "" when the payload carries none.
+    static std::string getChallengeIdIfExist(NSDictionary* payload);
+    static bool respondToApplicationLaunchOptions(NSDictionary* launchOptions);
+    static bool applicationDidReceiveRemoteNotification(NSDictionary* payload);
+
+    // The screens this flow opens ("UserRivorApproval", "DoBootstrap") are
+    // the intro screens' business; until they are in the client these stand
+    // in for them. The default approval screen is recorded for the game to
+    // answer (userDidApproveRivor); the default account confirmation logs the
+    // stored player in (or a new one) and then closes.
+    struct LoginScreens {
+        std::function<void(OFInvocation* approved, OFInvocation* denied)> approval;
+        std::function<void(OFInvocation* onCompletion)> confirmAccount;
+    };
+    static void setLoginScreens(LoginScreens screens);
+    // What Game Center's absence and the offline store do after a login; until
+    // the offline store is in the client, the start-up installs its sender here.
+    static void setPendingDataSender(std::function<void(const std::string& userId)> sender);
+
+    // Session observer.
+    void sessionDidLoginUser(OFSession*, OFUser* user, OFUser* previousUser) override;
+    void sessionFailureWithException(OFSession*, OFServerException* exception) override;
+    void sessionDidLogoutUser(OFSession*, OFUser* user) override;
 
     // --- dashboard ----------------------------------------------------------
     static NSBundle* getResourceBundle();
@@ -352,4 +400,9 @@ private:
     bool mDeveloperDisabledLocationServices = false;
     bool appNeedsGetLocationOnForeground = false;
     bool mDashboardVisable = false;
+    bool mApprovalScreenOpen = false;
+    bool mIsConfirmAccountFlowActive = false;
+    bool mHasDeferredLoginDelegate = false;
+    std::atomic<bool> mIsBootstrapInProgress{false};
+    void _invokeLoggedInDelegate();
 };

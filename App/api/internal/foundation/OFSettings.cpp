@@ -46,6 +46,7 @@ bool OFSettings::init() {
     setDefaultTag("server-url", kServerUrl);
     setDefaultTag("ad-server-url", kAdServerUrl);
     setDefaultTag("presence-host", kPresenceHost);
+    setDefaultTag("presence-port", "61613");
     setDefaultTag("facebook-application-key", kFacebookApplicationKey);
     setDefaultTag("facebook-callback-url", kServerUrl);
     VuzoVedev::setDefaultAddOnSettings(this);
@@ -69,6 +70,9 @@ void OFSettings::loadSettingsFile() {
     static const char* const keys[] = {"server-url",
                                        "ad-server-url",
                                        "presence-host",
+                                       "presence-port",
+                                       "presence-ca-file",
+                                       "presence-allow-any-certificate",
                                        "facebook-callback-url",
                                        "facebook-application-key",
                                        "debug-override-key",

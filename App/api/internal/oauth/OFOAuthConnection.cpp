@@ -26,9 +26,13 @@ bool OFOAuthConnection::initWithRequest(OFOAuthURLRequest* request, NSURLConnect
     if (!request || !credentials) return false;
     NSMutableURLRequest* signedRequest = configuredRequest(request, credentials);
     credentials_ = credentials;
-    // The presence channel never pipes HTTP until the client core brings one up.
+    // With the presence pipe up the request goes over it instead of starting here.
     bool piped = OFPresenceService::isHttpPipeEnabled();
-    return NSURLConnection::initWithRequest(signedRequest, delegate, !piped);
+    if (!NSURLConnection::initWithRequest(signedRequest, delegate, !piped)) return false;
+    if (piped)
+        if (OFPresenceService* presence = OFPresenceService::sharedInstance())
+            presence->wrapUrlConnection(this, signedRequest, delegate);
+    return true;
 }
 
 NSData* OFOAuthConnection::sendSynchronousRequest(OFOAuthURLRequest* request, OFOAuthCredentialConcreteStore* credentials,

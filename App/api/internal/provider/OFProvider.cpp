@@ -17,6 +17,7 @@
 #include "OFOAuthAPI.h"
 #include "OFOAuthAPIRequestLoader.h"
 #include "OFOAuthCredentialConcreteStore.h"
+#include "OFPresenceService.h"
 #include "OFProviderHost.h"
 #include "OFRequestHandle.h"
 #include "OFRequestHandlesForModule.h"
@@ -346,6 +347,8 @@ void OFProvider::destroyAllPendingRequests() {
 void OFProvider::destroyLocalCredentials() {
     OFLog(kOFLogRankDiagnostic, "destroy local credentials");
     mOAuthApi->removeAllCredentials();
+    // Presence carries the player's token: it ends with the credentials.
+    if (OFPresenceService* presence = OFPresenceService::sharedInstance()) presence->disconnect();
     host()->userLoggedOut();
 }
 

@@ -29,7 +29,8 @@ void OFProviderHost::displayUpgradeRequiredErrorMessage(NSData*) {
 
 void OFProviderHost::launchLoginFlowForRequest(OFActionRequest* request) {
     OFLog(kOFLogRankDiagnostic, "A request needs a signed-in player and there is none");
-    if (request) request->abandonInLightOfASeriousError();
+    if (VuzoVedev::isInitialized()) VuzoVedev::launchLoginFlowForRequest(isDashboardHubOpen(), request);
+    else if (request) request->abandonInLightOfASeriousError();
 }
 
 OFProviderHost* OFProviderHost::defaultHost() {

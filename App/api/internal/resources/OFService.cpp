@@ -64,6 +64,11 @@ std::atomic<OFProvider*> gActionProvider{nullptr};
 
 void OFService::setProviderForActions(OFProvider* provider) { gActionProvider = provider; }
 
+OFProvider* OFService::providerForActions() {
+    OFProvider* provider = gActionProvider.load();
+    return provider ? provider : OFProvider::sharedProvider();
+}
+
 OFRequestHandle* OFService::getAction(const std::string& path, NSArray* parameters, OFInvocation* onSuccess,
                                       OFInvocation* onFailure, int requestType, OFNotificationData* notice) {
     return _performAction(path, parameters, "GET", onSuccess, onFailure, requestType, notice, true);

@@ -61,6 +61,8 @@ class OFService : public NSObject {
 
     // The provider the actions go through; the running client's unless set (not retained).
     static void setProviderForActions(OFProvider* provider);
+    // The provider actions go through now (not retained), or nullptr.
+    static OFProvider* providerForActions();
 
     // An entry of the map from the class's element name.
     template <class R>
@@ -82,10 +84,14 @@ class OFService : public NSObject {
     static void shutdownServiceIn(std::atomic<T*>& slot) {
         T* service = slot.exchange(nullptr);
         if (!service) return;
+        service->serviceWillShutdown();
         reportOutstandingReferences(service);
         service->release();
     }
     static void reportOutstandingReferences(const NSObject* service);
+    // Called as the shared instance is let go: a service with work of its own
+    // (a thread, a connection) ends it here.
+    virtual void serviceWillShutdown() {}
 
 private:
     OFResourceMap mKnownResources;

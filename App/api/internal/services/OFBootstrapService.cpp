@@ -7,6 +7,7 @@
 #include "OFInvocation.h"
 #include "OFLogging.h"
 #include "OFPaginatedSeries.h"
+#include "OFPresenceService.h"
 #include "OFProvider.h"
 #include "OFQueryStringWriter.h"
 #include "OFSettings.h"
@@ -84,19 +85,27 @@ void OFBootstrapService::doBootstrapWithNewAccount(bool newAccount, const std::s
                          failed, 0, nullptr, false);
 }
 
-void OFBootstrapService::bootstrapSucceededOnBootstrapThread(NSObject* object) {
+OFBootstrap* OFBootstrapService::acceptableReply(NSObject* object, const std::string& asked) {
     auto* series = NSCast<OFPaginatedSeries>(object);
     auto* bootstrap = series && series->count() > 0 ? NSCast<OFBootstrap>(series->objectAtIndex(0)) : nullptr;
     // A reply without a bootstrap, without a token pair or for another user
     // than the one asked logs no one in; nothing of it is stored.
+    if (!bootstrap || bootstrap->accessToken().empty() || bootstrap->accessTokenSecret().empty() ||
+        !bootstrap->user() || bootstrap->user()->userId().empty() ||
+        (!asked.empty() && bootstrap->user()->userId() != asked))
+        return nullptr;
+    return bootstrap;
+}
+
+void OFBootstrapService::bootstrapSucceededOnBootstrapThread(NSObject* object) {
+    auto* series = NSCast<OFPaginatedSeries>(object);
     std::string asked;
     {
         std::lock_guard<std::mutex> hold(lock_);
         asked = requestedUserId_;
     }
-    if (!bootstrap || bootstrap->accessToken().empty() || bootstrap->accessTokenSecret().empty() ||
-        !bootstrap->user() || bootstrap->user()->userId().empty() ||
-        (!asked.empty() && bootstrap->user()->userId() != asked)) {
+    OFBootstrap* bootstrap = acceptableReply(series, asked);
+    if (!bootstrap) {
         OFLog(kOFLogRankDiagnostic, "OFBootstrapService: the reply holds no login; the bootstrap failed");
         performSelectorOnMainThread(sel("bootstrapFailed:"), nullptr, false);
         return;
@@ -133,8 +142,13 @@ void OFBootstrapService::bootstrapSucceededOnBootstrapThread(NSObject* object) {
                                 bootstrap->count("invites_unread_count"));
     VuzoVedev::setUserDistanceUnit(bootstrap->flag("logged_in_user_has_share_location_enabled") ? 2 : 1);
 
-    if (auto hook = hooks().presence)
+    if (auto hook = hooks().presence) {
         hook(bootstrap->text("presence_queue"), bootstrap->flag("pipe_http_over_presence_service"), presence);
+    } else if (OFPresenceService* service = OFPresenceService::sharedInstance()) {
+        service->setPresenceQueue(bootstrap->text("presence_queue"));
+        service->setPipeHttpOverPresence(bootstrap->flag("pipe_http_over_presence_service"));
+        if (presence) service->connect();
+    }
 
     VuzoVedev::resetUserStats();
     VuzoVedev::incrementNumberOfOnlineGameSessions();

@@ -37,6 +37,10 @@ class OFBootstrapService : public OFService {
                                           OFInvocation* onFailure);
     static bool bootstrapInProgress();
 
+    // The bootstrap of a reply that logs someone in: one with a token pair and
+    // a user, who is the one asked for when one was; nullptr otherwise.
+    static OFBootstrap* acceptableReply(NSObject* series, const std::string& askedUserId);
+
     // --- steps ------------------------------------------------------------------------
     // On the provider's request thread: stores the reply, then finishes on the main thread.
     void bootstrapSucceededOnBootstrapThread(NSObject* series);

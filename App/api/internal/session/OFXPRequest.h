@@ -19,6 +19,7 @@
 #include "Foundation/NSObject.h"
 #include "Foundation/NSString.h"
 #include "Foundation/Ref.h"
+#include "OFHTTPRequest.h"
 
 class NSClass;
 class NSDictionary;

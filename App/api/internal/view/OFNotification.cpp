@@ -27,6 +27,7 @@ std::vector<std::string> OFNotification::shownTexts() const {
 void OFNotification::clearShownTexts() {
     std::lock_guard<std::mutex> guard(mLock);
     mShown.clear();
+    mShownNotices.clear();
 }
 
 void OFNotification::showServerNotification(OFServerNotification* notification) {
@@ -51,7 +52,18 @@ void OFNotification::showDefaultNotice() {
 }
 
 void OFNotification::showBackgroundNotice(OFNotificationData* notice) {
-    if (notice) record(notice->notificationText());
+    if (!notice) return;
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        mShownNotices.emplace_back(notice);
+        if (mShownNotices.size() > 64) mShownNotices.erase(mShownNotices.begin());
+    }
+    record(notice->notificationText());
+}
+
+std::vector<Ref<OFNotificationData>> OFNotification::shownNotices() const {
+    std::lock_guard<std::mutex> guard(mLock);
+    return mShownNotices;
 }
 
 void OFNotification::showBackgroundNoticeForLoader(OFOAuthAPIRequestLoader* loader, OFNotificationData* notice) {

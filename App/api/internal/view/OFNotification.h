@@ -10,6 +10,7 @@
 
 #include "Foundation/NSObject.h"
 #include "Foundation/Ref.h"
+#include "OFNotificationData.h"
 
 class OFNotificationData;
 class OFOAuthAPIRequestLoader;
@@ -30,6 +31,8 @@ class OFNotification : public NSObject {
 
     // What was shown, oldest first (at most the last 64).
     std::vector<std::string> shownTexts() const;
+    // The background notices among them, as shown (category and type kept).
+    std::vector<Ref<OFNotificationData>> shownNotices() const;
     void clearShownTexts();
 
 private:
@@ -37,5 +40,6 @@ private:
 
     mutable std::mutex mLock;
     std::vector<std::string> mShown;
+    std::vector<Ref<OFNotificationData>> mShownNotices;
     Ref<OFNotificationData> mDefaultNotice;
 };

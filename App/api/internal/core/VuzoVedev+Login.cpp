@@ -1,0 +1,377 @@
+// The approval answer, the login through the session and what follows its
+// success, failure and logout; the moments a bootstrap runs again; the
+// welcome banners; the challenge pushes.
+#include <functional>
+#include <mutex>
+
+#include "Foundation/NSDictionary.h"
+#include "Foundation/NSNotificationCenter.h"
+#include "Foundation/NSString.h"
+#include "OFActionRequest.h"
+#include "OFClientCallRecord.h"
+#include "OFDelegatesContainer.h"
+#include "OFEventLog.h"
+#include "OFInvocation.h"
+#include "OFLogging.h"
+#include "OFNotification.h"
+#include "OFNotificationData.h"
+#include "OFProvider.h"
+#include "OFServerException.h"
+#include "OFSession.h"
+#include "OFUser.h"
+#include "VuzoVedev+NSNotification.h"
+#include "VuzoVedev.h"
+
+// Closes the account confirmation once its login has ended, either way.
+class OFConfirmAccountCloser : public NSObject {
+    NS_CLASS(OFConfirmAccountCloser, NSObject)
+public:
+    void run() {
+        if (block) block();
+    }
+    std::function<void()> block;
+};
+NS_IMPLEMENT_CLASS(OFConfirmAccountCloser, NSObject, cls.method("run", &OFConfirmAccountCloser::run);)
+
+namespace {
+std::atomic<bool> gBootstrapCompleted{false};
+std::mutex gHooksLock;
+VuzoVedev::LoginScreens gScreens;
+std::function<void(const std::string&)> gPendingDataSender;
+
+// The game's delegate, when it answers the selector.
+void tellDelegate(const char* selector, const std::string& userId) {
+    OFDelegatesContainer* delegates = VuzoVedev::delegates();
+    NSObject* delegate = delegates ? delegates->vuzoVedevDelegate() : nullptr;
+    SEL s = sel(selector);
+    if (delegate && delegate->respondsToSelector(s)) delegate->performSelector(s, NSString::stringWithString(userId));
+}
+
+void showNotice(const std::string& text) {
+    OFLog(kOFLogRankDiagnostic, "VuzoVedev: %s", text);
+    OFNotification::sharedInstance()->showBackgroundNotice(OFNotificationData::dataWithText(text, 2));
+}
+
+void invokeAll(NSMutableSet* set, NSObject* argument) {
+    if (!set) return;
+    std::vector<Ref<OFInvocation>> calls;
+    for (NSObject* o : *set->allObjects())
+        if (auto* i = NSCast<OFInvocation>(o)) calls.emplace_back(i);
+    set->removeAllObjects();
+    for (auto& i : calls) i->invokeWith(argument);
+}
+}  // namespace
+
+void VuzoVedev::setLoginScreens(LoginScreens screens) {
+    std::lock_guard<std::mutex> hold(gHooksLock);
+    gScreens = std::move(screens);
+}
+
+void VuzoVedev::setPendingDataSender(std::function<void(const std::string&)> sender) {
+    std::lock_guard<std::mutex> hold(gHooksLock);
+    gPendingDataSender = std::move(sender);
+}
+
+// --- bootstrap ----------------------------------------------------------------------
+
+void VuzoVedev::doBootstrapAsUserId(const std::string& userId, OFInvocation* onSuccess, OFInvocation* onFailure) {
+    doBootstrapAsUserId(userId, false, onSuccess, onFailure);
+}
+
+void VuzoVedev::doBootstrapAsNewUser(OFInvocation* onSuccess, OFInvocation* onFailure) {
+    doBootstrapAsUserId("", true, onSuccess, onFailure);
+}
+
+void VuzoVedev::loginWithUserId(const std::string& userId, OFInvocation* onSuccess, OFInvocation* onFailure) {
+    doBootstrapAsUserId(userId, onSuccess, onFailure);
+}
+
+void VuzoVedev::addBootstrapInvocations(OFInvocation* onSuccess, OFInvocation* onFailure) {
+    VuzoVedev* self = sharedInstance();
+    if (!self) return;
+    if (onSuccess) self->mBootstrapSuccessInvocations->addObject(onSuccess);
+    if (onFailure) self->mBootstrapFailureInvocations->addObject(onFailure);
+}
+
+bool VuzoVedev::isBootstrapInProgress() {
+    VuzoVedev* self = sharedInstance();
+    return self && self->mIsBootstrapInProgress.load();
+}
+
+void VuzoVedev::abortBootstrap() {
+    if (VuzoVedev* self = sharedInstance()) self->mIsBootstrapInProgress = false;
+}
+
+bool VuzoVedev::hasBootstrapCompleted() { return gBootstrapCompleted.load(); }
+void VuzoVedev::invalidateBootstrap() { gBootstrapCompleted = false; }
+
+void VuzoVedev::doBootstrapAsUserId(const std::string& userId, bool newUser, OFInvocation* onSuccess,
+                                    OFInvocation* onFailure) {
+    OFLog(kOFLogRankDiagnostic, "VuzoVedev: bootstrap asked for user %s", newUser ? std::string("(new)") : userId);
+    VuzoVedev* self = sharedInstance();
+    if (!self) {
+        if (onFailure) onFailure->invoke();
+        return;
+    }
+    if (self->mIsBootstrapInProgress.load()) {
+        // Told the running bootstrap's outcome, exactly once.
+        addBootstrapInvocations(onSuccess, onFailure);
+        return;
+    }
+    if (hasUserApprovedRivor()) {
+        addBootstrapInvocations(onSuccess, onFailure);
+        self->mIsBootstrapInProgress = true;
+        OFSession* session = self->mSession;
+        bool started = session && (newUser ? session->loginNewUser() : session->loginUserId(userId, ""));
+        if (!started) {
+            // A session change is under way: this login fails now rather than
+            // leaving the bootstrap marked as running for good.
+            self->sessionFailureWithException(session, nullptr);
+        }
+        return;
+    }
+    const bool answered = hasUserSetRivorAccess();
+    setMForceUserCheckOnBootstrap(false);
+    if (answered) initializeGameCenter();
+    else presentUserRivorApprovalModalInvocation(nullptr, nullptr);
+    if (onFailure) onFailure->invoke();
+}
+
+void VuzoVedev::sessionDidLoginUser(OFSession*, OFUser*, OFUser*) {
+    if (!mIsBootstrapInProgress.load()) return;
+    Ref<VuzoVedev> keep(this);
+    mSuccessfullyBootstrapped = true;
+    gBootstrapCompleted = true;
+    invokeAll(mBootstrapSuccessInvocations, nullptr);
+    mBootstrapFailureInvocations->removeAllObjects();
+    OFLog(kOFLogRankDiagnostic, "VuzoVedev: logged in as %s", lastLoggedInUserId());
+    _invokeLoggedInDelegate();
+    mIsBootstrapInProgress = false;
+}
+
+void VuzoVedev::sessionFailureWithException(OFSession*, OFServerException* exception) {
+    if (!mIsBootstrapInProgress.load()) return;
+    Ref<VuzoVedev> keep(this);
+    loginWasAborted(exception && exception->isSslFailureException());
+    invokeAll(mBootstrapFailureInvocations, nullptr);
+    mBootstrapSuccessInvocations->removeAllObjects();
+    _invokeLoggedInDelegate();
+    mIsBootstrapInProgress = false;
+}
+
+void VuzoVedev::sessionDidLogoutUser(OFSession*, OFUser*) {
+    Ref<VuzoVedev> keep(this);
+    const std::string previous = lastLoggedInUserId();
+    setLocalUser(OFUser::invalidUser());
+    if (mProvider) mProvider->destroyLocalCredentials();
+    setUserDeniedRivor();
+    mSuccessfullyBootstrapped = false;
+    invalidateBootstrap();
+    setDoneWithGetTheMost(false);
+    tellDelegate("userLoggedOut:", previous);
+}
+
+void VuzoVedev::_invokeLoggedInDelegate() {
+    if (mIsConfirmAccountFlowActive) {
+        mHasDeferredLoginDelegate = true;
+        return;
+    }
+    mHasDeferredLoginDelegate = false;
+    initializeGameCenter();
+    if (isOnline()) {
+        tellDelegate("userLoggedIn:", lastLoggedInUserId());
+        notifyAddOnsUserLoggedInPostIntro();
+    } else {
+        tellDelegate("offlineUserLoggedIn:", lastLoggedInUserId());
+        notifyAddOnsOfflineUserLoggedInPostIntro();
+    }
+}
+
+bool VuzoVedev::isSuccessfullyBootstrapped() {
+    VuzoVedev* instance = sharedInstance();
+    return instance && instance->mSuccessfullyBootstrapped;
+}
+
+bool VuzoVedev::isOnline() { return isSuccessfullyBootstrapped() && OFReachability::isConnectedToInternet(); }
+
+void VuzoVedev::reachabilityChangedFrom(int, int newStatus) {
+    if (newStatus != OFReachabilityNotReachable && hasUserApprovedRivor())
+        doBootstrapAsUserId(lastLoggedInUserId(), nullptr, nullptr);
+}
+
+// --- Game Center (absent) ------------------------------------------------------------
+
+void VuzoVedev::initializeGameCenter() {
+    // Game Center is not on this platform: its road ends in the check at once.
+    loginGameCenterCheck();
+}
+
+void VuzoVedev::releaseGameCenter() { OFLog(kOFLogRankDiagnostic, "VuzoVedev: no Game Center to release"); }
+
+void VuzoVedev::loginGameCenterCheck() {
+    incrementNumberOfOnlineGameSessions();
+    incrementNumberOfGameSessions();
+    if (isSuccessfullyBootstrapped()) loginShowNotifications();
+    std::function<void(const std::string&)> sender;
+    {
+        std::lock_guard<std::mutex> hold(gHooksLock);
+        sender = gPendingDataSender;
+    }
+    if (sender) sender(lastLoggedInUserId());
+}
+
+void VuzoVedev::loginShowNotifications() {
+    const std::string name = lastLoggedInUserName();
+    struct Count {
+        long count;
+        const char* what;
+    };
+    const Count counts[] = {{unviewedChallengesCount(), "new challenge"},
+                            {unreadInviteCount(), "new invitation"},
+                            {unreadInboxTotal(), "unread conversation"},
+                            {pendingFriendsCount(), "pending friend"}};
+    for (const Count& c : counts) {
+        if (c.count <= 0) continue;
+        showNotice("Hi " + name + "! You have " + std::to_string(c.count) + " " + c.what + (c.count > 1 ? "s" : "") +
+                   ".");
+        return;
+    }
+    showNotice("Welcome back, " + name);
+}
+
+void VuzoVedev::showSSLNotification() { showNotice("Check your date & time settings."); }
+
+void VuzoVedev::loginWasAborted(bool sslFailure) {
+    if (sslFailure) showSSLNotification();
+    incrementNumberOfGameSessions();
+    const std::string id = lastLoggedInUserId();
+    const std::string name = lastLoggedInUserName();
+    showNotice(id != "0" && !id.empty() && !name.empty() ? "Welcome back, " + name + ", you are OFFLINE"
+                                                          : "Not Logged In To VuzoVedev");
+}
+
+void VuzoVedev::launchLoginFlowAndShowDashboard(bool showDashboard, OFActionRequest* request) {
+    if (!showDashboard && !shouldAutomaticallyPromptLogin() && !(request && request->failedNotAuthorized()))
+        loginWasAborted(false);
+    else showNotice("Unable to login to VuzoVedev. Restart to try again.");
+    // The request hears of the failure, so its caller is not left waiting.
+    if (request) request->abandonInLightOfASeriousError();
+}
+
+void VuzoVedev::launchLoginFlowForRequest(bool dashboardOpen, OFActionRequest* request) {
+    launchLoginFlowAndShowDashboard(dashboardOpen, request);
+}
+
+// --- approval ------------------------------------------------------------------------
+
+bool VuzoVedev::isApprovalScreenOpen() {
+    VuzoVedev* self = sharedInstance();
+    return self && self->mApprovalScreenOpen;
+}
+
+void VuzoVedev::presentUserRivorApprovalModalInvocation(OFInvocation* approved, OFInvocation* denied) {
+    VuzoVedev* self = sharedInstance();
+    if (hasUserApprovedRivor()) {
+        if (approved) approved->invoke();
+        return;
+    }
+    if (!self || self->mApprovalScreenOpen) return;
+    self->mApprovalScreenOpen = true;
+    postApprovalScreenDidAppear();
+    OFEventLog::clientLog()->logEventWithActionKey("prompt_enable_of", "client_sdk", nullptr);
+    LoginScreens screens;
+    {
+        std::lock_guard<std::mutex> hold(gHooksLock);
+        screens = gScreens;
+    }
+    if (screens.approval) {
+        screens.approval(approved, denied);
+        return;
+    }
+    OFClientCallRecord::record("presentUserRivorApprovalModalInvocation:deniedInvocation:",
+                               {approved ? "invocation" : "nil", denied ? "invocation" : "nil"});
+}
+
+void VuzoVedev::userDidApproveRivor(bool approved, OFInvocation* accountSetupComplete) {
+    Ref<OFInvocation> keep(accountSetupComplete);
+    if (approved) {
+        setUserApprovedRivor();
+        presentConfirmAccountModalInvocation(accountSetupComplete, false);
+        OFEventLog::clientLog()->logEventWithActionKey("accepted_of", "client_sdk", nullptr);
+    } else {
+        initializeGameCenter();
+        setUserDeniedRivor();
+        if (accountSetupComplete) accountSetupComplete->invoke();
+        OFEventLog::clientLog()->logEventWithActionKey("declined_of", "client_sdk", nullptr);
+    }
+    if (VuzoVedev* self = sharedInstance()) self->mApprovalScreenOpen = false;
+    postApprovalScreenDidDisappear();
+}
+
+bool VuzoVedev::isConfirmAccountFlowActive() {
+    VuzoVedev* self = sharedInstance();
+    return self && self->mIsConfirmAccountFlowActive;
+}
+
+void VuzoVedev::presentConfirmAccountModalInvocation(OFInvocation* onCompletion, bool) {
+    VuzoVedev* self = sharedInstance();
+    if (!self) return;
+    self->mIsConfirmAccountFlowActive = true;
+    OFClientCallRecord::record("presentConfirmAccountModalInvocation:useModalInDashboard:", {"DoBootstrap"});
+    LoginScreens screens;
+    {
+        std::lock_guard<std::mutex> hold(gHooksLock);
+        screens = gScreens;
+    }
+    if (screens.confirmAccount) {
+        screens.confirmAccount(onCompletion);
+        return;
+    }
+    // What the account confirmation does for a player who goes on: log in
+    // the stored player (a new one when there is none), then close.
+    Ref<OFInvocation> completion(onCompletion);
+    auto* closer = NSCreate<OFConfirmAccountCloser>();
+    closer->block = [completion] {
+        dismissConfirmAccountFlow();
+        if (completion) completion->invoke();
+    };
+    OFInvocation* done = OFInvocation::invocationForTarget(closer, sel("run"));
+    doBootstrapAsUserId(lastLoggedInUserId(), done, done);
+}
+
+void VuzoVedev::dismissConfirmAccountFlow() {
+    VuzoVedev* self = sharedInstance();
+    if (!self) return;
+    self->mIsConfirmAccountFlowActive = false;
+    if (self->mHasDeferredLoginDelegate) self->_invokeLoggedInDelegate();
+}
+
+// --- remote notifications ----------------------------------------------------------------
+
+std::string VuzoVedev::getChallengeIdIfExist(NSDictionary* payload) {
+    if (!payload || payload->stringForKey("notification_type") != "challenge") return "";
+    return payload->stringForKey("resource_id");
+}
+
+bool VuzoVedev::respondToApplicationLaunchOptions(NSDictionary* launchOptions) {
+    auto* payload = launchOptions ? NSCast<NSDictionary>(launchOptions->objectForKey("UIApplicationLaunchOptionsRemoteNotificationKey"))
+                                  : nullptr;
+    if (!payload) return false;
+    std::string challenge = getChallengeIdIfExist(payload);
+    if (!challenge.empty()) {
+        OFClientCallRecord::record("getChallengeToUserAndShowDetailView:", {challenge});
+        return true;
+    }
+    return allowAddOnsToRespondToPushNotification(payload, true);
+}
+
+bool VuzoVedev::applicationDidReceiveRemoteNotification(NSDictionary* payload) {
+    if (!payload) return false;
+    std::string challenge = getChallengeIdIfExist(payload);
+    if (!challenge.empty()) {
+        setUnviewedChallengesCount(unviewedChallengesCount() + 1);
+        OFClientCallRecord::record("getChallengeToUserAndShowNotification:", {challenge});
+        return true;
+    }
+    return allowAddOnsToRespondToPushNotification(payload, false);
+}

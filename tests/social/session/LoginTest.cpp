@@ -1,0 +1,241 @@
+// Approval, login and the bootstrap against the loopback server: the first
+// launch, a declined network, the tokens in the keychain, the stored reply,
+// new accounts, refused replies, logout and the re-bootstraps.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "Foundation/NSNotificationCenter.h"
+#include "Foundation/NSUserDefaults.h"
+#include "OFBootstrapService.h"
+#include "OFClientCallRecord.h"
+#include "OFInvocation.h"
+#include "OFProvider.h"
+#include "SecKeychain.h"
+#include "SessionTestSupport.h"
+#include "VuzoVedev+NSNotification.h"
+
+using namespace sessiontest;
+
+namespace {
+class LoginProbe : public NSObject {
+    NS_CLASS(LoginProbe, NSObject)
+public:
+    void succeeded(NSObject*) { ++successes; }
+    void failed(NSObject*) { ++failures; }
+    void note(NSNotification* n) { notes.push_back(n->name()); }
+    int successes = 0, failures = 0;
+    std::vector<std::string> notes;
+    bool heard(const std::string& name) const { return std::find(notes.begin(), notes.end(), name) != notes.end(); }
+};
+
+std::string approval() { return NSUserDefaults::standardUserDefaults()->stringForKey("VuzoVedevUserOptionUserRivorApproval"); }
+
+bool approvalWasShown() {
+    for (const auto& c : OFClientCallRecord::calls())
+        if (c.selector == "presentUserRivorApprovalModalInvocation:deniedInvocation:") return true;
+    return false;
+}
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Records what the bootstrap hands to presence and the offline store.
+struct HookRecord {
+    HookRecord() {
+        OFBootstrapService::Hooks hooks;
+        hooks.presence = [this](const std::string& queue, bool pipe, bool connect) {
+            presence.push_back(queue + (pipe ? " pipe" : " nopipe") + (connect ? " connect" : " stay"));
+        };
+        hooks.syncOffline = [this](OFResource* offline, OFBootstrap*) { offlineSyncs.push_back(offline != nullptr); };
+        OFBootstrapService::setHooks(hooks);
+        VuzoVedev::setPendingDataSender([this](const std::string& user) { pendingSent.push_back(user); });
+    }
+    ~HookRecord() {
+        OFBootstrapService::setHooks({});
+        VuzoVedev::setPendingDataSender(nullptr);
+    }
+    std::vector<std::string> presence;
+    std::vector<bool> offlineSyncs;
+    std::vector<std::string> pendingSent;
+};
+}  // namespace
+
+NS_IMPLEMENT_CLASS(LoginProbe, NSObject,
+    cls.method("succeeded:", &LoginProbe::succeeded);
+    cls.method("failed:", &LoginProbe::failed);
+    cls.method("note:", &LoginProbe::note);
+)
+
+TEST(Login, FirstLaunchApprovesLogsInStoresTheReplyAndLogsOut) {
+    ClientAndServer c;
+    HookRecord hooks;
+    SocialTestServer::BootstrapPlan plan;
+    plan.accessToken = "tok-chosen-by-test";
+    plan.accessTokenSecret = "sec-chosen-by-test";
+    plan.fields = {{"client_application_id", "777"},     {"pending_friends_count", "3"},
+                   {"unviewed_challenges_count", "2"},   {"initialize_presence_service", "false"},
+                   {"presence_queue", "q-1"},            {"polling_frequency_default", "45"},
+                   {"logged_in_user_has_fbconnect_credential", "true"}};
+    c.server.setBootstrapPlan(plan);
+    auto* probe = NSCreate<LoginProbe>();
+    struct Unobserve {
+        NSObject* o;
+        ~Unobserve() { NSNotificationCenter::defaultCenter()->removeObserver(o); }
+    } unobserve{probe};
+    for (const char* n : {OFNSNotificationExistingUserLoggedIn, OFNSNotificationUserCreated})
+        NSNotificationCenter::defaultCenter()->addObserver(probe, sel("note:"), n, nullptr);
+    OFClientCallRecord::clear();
+
+    c.start();
+    EXPECT_TRUE(approvalWasShown());
+    EXPECT_EQ(approval(), "");
+    VuzoVedev::userDidApproveRivor(true);
+    EXPECT_EQ(approval(), "YES");
+    EXPECT_TRUE(VuzoVedev::isConfirmAccountFlowActive());  // "DoBootstrap" is up while it logs in
+    ASSERT_TRUE(spinUntil([] { return VuzoVedev::isSuccessfullyBootstrapped(); }));
+    EXPECT_FALSE(VuzoVedev::isConfirmAccountFlowActive());
+    EXPECT_FALSE(VuzoVedev::isBootstrapInProgress());
+
+    // The road: the device session, the bootstrap with its parameters in
+    // order, the user session of the player it made.
+    auto log = c.server.requestLog();
+    std::vector<std::string> road;
+    for (auto& r : log)
+        if (r.path != "/xp/events") road.push_back(r.method + " " + r.path);
+    ASSERT_GE(road.size(), 3u);
+    EXPECT_EQ(road[0], "POST /xp/devices");
+    EXPECT_EQ(road[1], "POST /bootstrap.xml");
+    EXPECT_EQ(road[2], "POST /xp/sessions");
+    auto boot = c.server.requestsTo("/bootstrap.xml")[0];
+    EXPECT_TRUE(boot.verified) << boot.refusal;
+    std::vector<std::string> names;
+    for (auto& [n, v] : boot.parameters)
+        if (n.rfind("oauth_", 0) != 0) names.push_back(n);
+    ASSERT_GE(names.size(), 4u);
+    EXPECT_EQ(names[0], "udid");
+    EXPECT_EQ(names[1], "device_hardware_version");
+    EXPECT_EQ(names[2], "device_os_version");
+    EXPECT_EQ(names[3].rfind("[user_stats]", 0), 0u) << names[3];
+    EXPECT_FALSE(boot.hasParam("user_id"));
+    EXPECT_FALSE(boot.hasParam("create_new_account"));
+    const std::string player = c.server.userForUdid(boot.param("udid"));
+    ASSERT_FALSE(player.empty());
+    EXPECT_EQ(c.server.requestsTo("/xp/sessions")[0].param("user_id"), player);
+    EXPECT_EQ(VuzoVedev::lastLoggedInUserId(), player);
+
+    // The reply's values are where they belong.
+    EXPECT_EQ(VuzoVedev::clientApplicationId(), "777");
+    EXPECT_EQ(VuzoVedev::pendingFriendsCount(), 3);
+    EXPECT_EQ(VuzoVedev::unviewedChallengesCount(), 2);
+    EXPECT_EQ(VuzoVedev::getPollingFrequencyDefault(), 45);
+    EXPECT_TRUE(VuzoVedev::loggedInUserHasNonDeviceCredential());
+    EXPECT_EQ(hooks.presence, (std::vector<std::string>{"q-1 nopipe stay"}));
+    EXPECT_TRUE(hooks.offlineSyncs.empty()) << "a reply with only the bootstrap element syncs nothing";
+    EXPECT_EQ(hooks.pendingSent, (std::vector<std::string>{player}));
+    EXPECT_TRUE(probe->heard(OFNSNotificationExistingUserLoggedIn));
+
+    // The tokens: in the keychain, never in its bytes, and good for the next request.
+    EXPECT_EQ(OFProvider::sharedProvider()->getAccessToken(), "tok-chosen-by-test");
+    std::string file = readAll(SecKeychain::path());
+    EXPECT_FALSE(file.empty());
+    EXPECT_EQ(file.find("tok-chosen-by-test"), std::string::npos);
+    EXPECT_EQ(file.find("sec-chosen-by-test"), std::string::npos);
+    VuzoVedev::setUserApprovedRivor();
+    VuzoVedev::forceImmediatePoll();
+    ASSERT_TRUE(spinUntil([&] { return c.server.requestsTo("/users/@me/activities.xml").size() == 1; }));
+    auto poll = c.server.requestsTo("/users/@me/activities.xml")[0];
+    EXPECT_TRUE(poll.verified) << poll.refusal;
+    EXPECT_EQ(poll.param("oauth_token"), "tok-chosen-by-test");
+
+    // Regaining the network logs the same player in again.
+    ASSERT_TRUE(c.session()->sessionChangeAllowed());
+    ASSERT_FALSE(VuzoVedev::isBootstrapInProgress());
+    ASSERT_TRUE(c.session()->isDeviceSessionEstablished());
+    VuzoVedev::sharedInstance()->reachabilityChangedFrom(OFReachabilityNotReachable, OFReachabilityReachable);
+    ASSERT_TRUE(spinUntil([&] { return c.server.requestsTo("/bootstrap.xml").size() == 2; }));
+    EXPECT_EQ(c.server.requestsTo("/bootstrap.xml")[1].param("user_id"), player);
+    ASSERT_TRUE(spinUntil([] { return !VuzoVedev::isBootstrapInProgress(); }));
+
+    // A logout leaves "NO", and the next start asks nothing and logs no one in.
+    ASSERT_TRUE(spinUntil([&] { return c.session()->sessionChangeAllowed(); }));
+    c.session()->logoutUser();
+    ASSERT_TRUE(spinUntil([] { return approval() == "NO"; }));
+    EXPECT_FALSE(VuzoVedev::isSuccessfullyBootstrapped());
+    VuzoVedev::shutdown();
+    OFClientCallRecord::clear();
+    const std::size_t boots = c.server.requestsTo("/bootstrap.xml").size();
+    c.start();
+    spinUntil([] { return false; }, 0.3);
+    EXPECT_FALSE(approvalWasShown());
+    EXPECT_EQ(c.server.requestsTo("/bootstrap.xml").size(), boots);
+}
+
+TEST(Login, DecliningStoresNoTakesTheGameCenterRoadAndIsNotAskedAgain) {
+    ClientAndServer c;
+    HookRecord hooks;
+    OFClientCallRecord::clear();
+    c.start();
+    ASSERT_TRUE(approvalWasShown());
+    VuzoVedev::userDidApproveRivor(false);
+    EXPECT_EQ(approval(), "NO");
+    EXPECT_EQ(hooks.pendingSent.size(), 1u) << "Game Center being absent, its check runs at once";
+    EXPECT_FALSE(VuzoVedev::isApprovalScreenOpen());
+    VuzoVedev::shutdown();
+    OFClientCallRecord::clear();
+    c.start();
+    EXPECT_FALSE(approvalWasShown());
+    spinUntil([] { return false; }, 0.2);
+    EXPECT_TRUE(c.server.requestsTo("/bootstrap.xml").empty());
+}
+
+TEST(Login, NewAccountsRefusedRepliesAndBootstrapsThatShareAnOutcome) {
+    ClientAndServer c;
+    HookRecord hooks;
+    VuzoVedev::setUserApprovedRivor();
+    auto* probe = NSCreate<LoginProbe>();
+    struct Unobserve {
+        NSObject* o;
+        ~Unobserve() { NSNotificationCenter::defaultCenter()->removeObserver(o); }
+    } unobserve{probe};
+    NSNotificationCenter::defaultCenter()->addObserver(probe, sel("note:"), OFNSNotificationUserCreated, nullptr);
+    c.start();  // approved: logs the stored player ("0") in
+    ASSERT_TRUE(spinUntil([] { return VuzoVedev::isSuccessfullyBootstrapped() && !VuzoVedev::isBootstrapInProgress(); }));
+    ASSERT_TRUE(spinUntil([&] { return c.session()->sessionChangeAllowed(); }));
+    const std::string firstPlayer = VuzoVedev::lastLoggedInUserId();
+    ASSERT_NE(firstPlayer, "0");
+
+    // A new account: create_new_account=1, and the created notification.
+    VuzoVedev::doBootstrapAsNewUser(OFInvocation::invocationForTarget(probe, sel("succeeded:")),
+                                    OFInvocation::invocationForTarget(probe, sel("failed:")));
+    // Asked again while it runs: told the same outcome, once.
+    VuzoVedev::doBootstrapAsUserId("", OFInvocation::invocationForTarget(probe, sel("succeeded:")),
+                                   OFInvocation::invocationForTarget(probe, sel("failed:")));
+    ASSERT_TRUE(spinUntil([&] { return probe->successes + probe->failures == 2; }));
+    spinUntil([] { return false; }, 0.2);
+    EXPECT_EQ(probe->successes, 2);
+    EXPECT_EQ(probe->failures, 0);
+    auto boots = c.server.requestsTo("/bootstrap.xml");
+    ASSERT_EQ(boots.size(), 2u);
+    EXPECT_EQ(boots[1].param("create_new_account"), "1");
+    EXPECT_TRUE(probe->heard(OFNSNotificationUserCreated));
+    EXPECT_NE(VuzoVedev::lastLoggedInUserId(), firstPlayer);
+    EXPECT_EQ(c.server.users().size(), 2u);
+
+    // A reply without tokens logs no one in and stores nothing.
+    ASSERT_TRUE(spinUntil([&] { return c.session()->sessionChangeAllowed(); }));
+    const std::string before = VuzoVedev::lastLoggedInUserId();
+    SocialTestServer::BootstrapPlan empty;
+    empty.omitTokens = true;
+    empty.fields = {{"client_application_id", "999"}};
+    c.server.setBootstrapPlan(empty);
+    VuzoVedev::doBootstrapAsNewUser(OFInvocation::invocationForTarget(probe, sel("succeeded:")),
+                                    OFInvocation::invocationForTarget(probe, sel("failed:")));
+    ASSERT_TRUE(spinUntil([&] { return probe->failures == 1; }));
+    EXPECT_FALSE(VuzoVedev::isBootstrapInProgress());
+    EXPECT_NE(VuzoVedev::clientApplicationId(), "999");
+    EXPECT_EQ(VuzoVedev::lastLoggedInUserId(), before);
+}
