@@ -61,10 +61,11 @@ bool NSReadWholeFile(const std::string& path, std::string& out, std::size_t maxB
     out.clear();
     {
         // Stale copies are only left by earlier runs, so one look per file and run is enough.
-        static std::mutex mutex;
-        static std::set<std::string> looked;
-        std::unique_lock lock(mutex);
-        if (looked.insert(path).second) {
+        // Never destroyed: a detached worker may still read files while the process exits.
+        static std::mutex* mutex = new std::mutex;
+        static std::set<std::string>* looked = new std::set<std::string>;
+        std::unique_lock lock(*mutex);
+        if (looked->insert(path).second) {
             lock.unlock();
             NSRemoveStaleTemporaryFiles(path);
         }
