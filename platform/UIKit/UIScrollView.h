@@ -58,7 +58,7 @@ class UIScrollView : public UIView {
     // Animated: moves there over kAnimationDuration, then did-end-scrolling-animation.
     void setContentOffset(CGPoint offset, bool animated);
     CGSize contentSize() const { return contentSize_; }
-    void setContentSize(CGSize size) { contentSize_ = size; }
+    virtual void setContentSize(CGSize size) { contentSize_ = size; }
     UIEdgeInsets contentInset() const { return contentInset_; }
     void setContentInset(UIEdgeInsets insets) { contentInset_ = insets; }
     // The least and greatest offsets the content rests at.
