@@ -13,11 +13,11 @@
 #include <string_view>
 
 #include "Foundation/CGGeometry.h"
+#include "Foundation/NSTimer.h"
 #include "UIKit/UIView.h"
+#include "UIKit/UIWindow.h"
 
 class UIKeyInput;
-class UIWindow;
-class NSTimer;
 
 inline constexpr const char* UIKeyboardWillShowNotification = "UIKeyboardWillShowNotification";
 inline constexpr const char* UIKeyboardDidShowNotification = "UIKeyboardDidShowNotification";

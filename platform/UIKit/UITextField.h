@@ -14,7 +14,7 @@
 #include "UIKit/UIFont.h"
 #include "UIKit/UIKeyInput.h"
 
-class NSTimer;
+#include "Foundation/NSTimer.h"
 class UITextField;
 
 enum UIReturnKeyType {

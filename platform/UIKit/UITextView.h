@@ -15,7 +15,7 @@
 #include "UIKit/UIScrollView.h"
 #include "UIKit/UITextField.h"
 
-class NSTimer;
+#include "Foundation/NSTimer.h"
 class UITextView;
 
 // Every method is optional; the defaults allow everything.
