@@ -50,6 +50,9 @@ class UIScrollView : public UIView {
     static constexpr double kAnimationDuration = 0.3;
 
     bool initWithFrame(CGRect frame) override;
+    // Also contentSize, scrollEnabled, bounces, alwaysBounceVertical,
+    // alwaysBounceHorizontal, pagingEnabled, scrollsToTop.
+    bool initWithCoder(NSCoder* coder) override;
     ~UIScrollView() override;
 
     CGPoint contentOffset() const { return bounds().origin; }

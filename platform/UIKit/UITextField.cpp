@@ -7,6 +7,7 @@
 #include "Foundation/NSTimer.h"
 #include "UIKit/UIGraphics.h"
 #include "UIKit/UIKeyboard.h"
+#include "UIKit/UINibCoder.h"
 #include "UIKit/UIStringDrawing.h"
 #include "UIKit/UITextEditing.h"
 #include "UIKit/UITouch.h"
@@ -218,4 +219,47 @@ void UITextField::drawRect(CGRect) {
 void UITextField::endTrackingWithTouch(UITouch* touch, UIEvent* event) {
     UIControl::endTrackingWithTouch(touch, event);
     if (isEnabled() && touch && pointWithinSlop(touch->locationInView(this))) becomeFirstResponder();
+}
+
+bool UITextField::initWithCoder(NSCoder* coder) {
+    if (!UIControl::initWithCoder(coder)) return false;
+    auto* c = NSCast<UINibCoder>(coder);
+    if (!c) return true;
+    setText(c->string("text"));
+    setPlaceholder(c->string("placeholder"));
+    if (UIFont* f = c->font("font")) setFont(f);
+    if (UIColor* color = c->color("textColor")) setTextColor(color);
+    setTextAlignment(static_cast<UITextAlignment>(c->enumeration("textAlignment", {{"left", UITextAlignmentLeft}, {"center", UITextAlignmentCenter}, {"right", UITextAlignmentRight}}, textAlignment_)));
+    setBorderStyle(static_cast<UITextBorderStyle>(c->enumeration(
+        "borderStyle",
+        {{"none", UITextBorderStyleNone}, {"line", UITextBorderStyleLine}, {"bezel", UITextBorderStyleBezel},
+         {"roundedRect", UITextBorderStyleRoundedRect}},
+        borderStyle_)));
+    setSecureTextEntry(c->flag("secureTextEntry", false));
+    setReturnKeyType(static_cast<UIReturnKeyType>(c->enumeration(
+        "returnKeyType",
+        {{"default", UIReturnKeyDefault}, {"go", UIReturnKeyGo}, {"google", UIReturnKeyGoogle},
+         {"join", UIReturnKeyJoin}, {"next", UIReturnKeyNext}, {"route", UIReturnKeyRoute},
+         {"search", UIReturnKeySearch}, {"send", UIReturnKeySend}, {"yahoo", UIReturnKeyYahoo},
+         {"done", UIReturnKeyDone}, {"emergencyCall", UIReturnKeyEmergencyCall}},
+        returnKeyType_)));
+    setKeyboardType(static_cast<UIKeyboardType>(c->enumeration(
+        "keyboardType",
+        {{"default", UIKeyboardTypeDefault}, {"asciiCapable", UIKeyboardTypeASCIICapable},
+         {"numbersAndPunctuation", UIKeyboardTypeNumbersAndPunctuation}, {"url", UIKeyboardTypeURL},
+         {"numberPad", UIKeyboardTypeNumberPad}, {"phonePad", UIKeyboardTypePhonePad},
+         {"namePhonePad", UIKeyboardTypeNamePhonePad}, {"emailAddress", UIKeyboardTypeEmailAddress}},
+        keyboardType_)));
+    setAutocorrectionType(static_cast<UITextAutocorrectionType>(c->enumeration(
+        "autocorrectionType",
+        {{"default", UITextAutocorrectionTypeDefault}, {"no", UITextAutocorrectionTypeNo},
+         {"yes", UITextAutocorrectionTypeYes}},
+        autocorrection_)));
+    setAutocapitalizationType(static_cast<UITextAutocapitalizationType>(c->enumeration(
+        "autocapitalizationType",
+        {{"none", UITextAutocapitalizationTypeNone}, {"words", UITextAutocapitalizationTypeWords},
+         {"sentences", UITextAutocapitalizationTypeSentences},
+         {"allCharacters", UITextAutocapitalizationTypeAllCharacters}},
+        autocapitalization_)));
+    return true;
 }

@@ -85,6 +85,10 @@ class UITextField : public UIControl, public UIKeyInput {
     static constexpr double kCaretBlinkInterval = 0.5;
 
     bool initWithFrame(CGRect frame) override;
+    // Also text, placeholder, font, textColor, textAlignment, borderStyle,
+    // secureTextEntry, returnKeyType, keyboardType, autocorrectionType,
+    // autocapitalizationType.
+    bool initWithCoder(NSCoder* coder) override;
     ~UITextField() override;
 
     const std::string& text() const { return text_; }

@@ -7,6 +7,7 @@
 #include "Foundation/NSTimer.h"
 #include "UIKit/UIGraphics.h"
 #include "UIKit/UIKeyboard.h"
+#include "UIKit/UINibCoder.h"
 #include "UIKit/UIStringDrawing.h"
 #include "UIKit/UITextEditing.h"
 
@@ -174,4 +175,16 @@ void UITextView::touchesEnded(UITouchSet* touches, UIEvent* event) {
     Ref<UITextView> keep(this);
     UIScrollView::touchesEnded(touches, event);
     if (!wasDragging && editable_) becomeFirstResponder();
+}
+
+bool UITextView::initWithCoder(NSCoder* coder) {
+    if (!UIScrollView::initWithCoder(coder)) return false;
+    auto* c = NSCast<UINibCoder>(coder);
+    if (!c) return true;
+    if (UIFont* f = c->font("font")) setFont(f);
+    if (UIColor* color = c->color("textColor")) setTextColor(color);
+    setTextAlignment(static_cast<UITextAlignment>(c->enumeration("textAlignment", {{"left", UITextAlignmentLeft}, {"center", UITextAlignmentCenter}, {"right", UITextAlignmentRight}}, textAlignment_)));
+    setEditable(c->flag("editable", true));
+    setText(c->string("text"));
+    return true;
 }

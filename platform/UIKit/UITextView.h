@@ -42,6 +42,8 @@ class UITextView : public UIScrollView, public UIKeyInput {
     static constexpr float kTextInset = 8;
 
     bool initWithFrame(CGRect frame) override;
+    // Also text, font, textColor, textAlignment, editable.
+    bool initWithCoder(NSCoder* coder) override;
     ~UITextView() override;
 
     const std::string& text() const { return text_; }
