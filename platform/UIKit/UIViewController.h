@@ -27,12 +27,12 @@
 #include "Foundation/NSObject.h"
 #include "Foundation/Ref.h"
 #include "UIKit/UIApplication.h"
+#include "UIKit/UIBarButtonItem.h"
+#include "UIKit/UINavigationItem.h"
 #include "UIKit/UIView.h"
 
 class NSCoder;
-class UIBarButtonItem;
 class UINavigationController;
-class UINavigationItem;
 
 class UIViewController : public UIResponder {
     NS_CLASS(UIViewController, UIResponder)
