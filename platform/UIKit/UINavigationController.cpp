@@ -218,12 +218,13 @@ void UINavigationController::transition(UIViewController* from, UIViewController
     UIView* container = view();
     const bool visible = onScreen();
     Ref<UIViewController> keepFrom(from), keepTo(to);
+    // The incoming view is loaded before it hears it will appear.
+    UIView* toView = to ? to->view() : nullptr;
     if (visible) {
         if (from) from->viewWillDisappear(animated);
         if (to) to->viewWillAppear(animated);
         if (delegate_ && to) delegate_->navigationControllerWillShowViewController(this, to, animated);
     }
-    UIView* toView = to ? to->view() : nullptr;
     UIView* fromView = from ? from->viewIfLoaded() : nullptr;
     const CGRect frame = contentFrame();
     if (toView) {
