@@ -80,6 +80,7 @@ void UIScrollView::moveOffset(CGPoint p) {
     if (b.origin.x == p.x && b.origin.y == p.y) return;
     b.origin = p;
     setBounds(b);
+    contentOffsetDidChange();
     if (delegate_) delegate_->scrollViewDidScroll(this);
 }
 

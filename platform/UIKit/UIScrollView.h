@@ -105,6 +105,10 @@ class UIScrollView : public UIView {
     // One step of a glide or animation at the present clock (the timer calls it).
     void stepMotion();
 
+protected:
+    // After every change of the offset, before the delegate hears of it.
+    virtual void contentOffsetDidChange() {}
+
 private:
     struct Motion {
         enum Kind { None, Glide, Animate } kind = None;
