@@ -2,9 +2,12 @@
 
 #include "UIKit/UIImage.h"
 #include "UIKit/UINavigationBar.h"
+#include "UIKit/UINibCoder.h"
 #include "UIKit/UIView.h"
 
-NS_IMPLEMENT_CLASS(UIBarButtonItem, NSObject)
+NS_IMPLEMENT_CLASS(UIBarButtonItem, NSObject,
+    cls.method("setCustomView:", &UIBarButtonItem::setCustomView);
+)
 
 bool UIBarButtonItem::initWithBarButtonSystemItem(UIBarButtonSystemItem item, NSObject* target, SEL action) {
     systemItem_ = item;
@@ -123,4 +126,37 @@ void UIBarButtonItem::sendAction() {
     Ref<UIBarButtonItem> keep(this);
     Ref<NSObject> target(target_);
     target->performSelector(action_, NSArg(static_cast<NSObject*>(this)));
+}
+
+bool UIBarButtonItem::initWithCoder(NSCoder* coder) {
+    auto* c = NSCast<UINibCoder>(coder);
+    if (!c) return initWithTitle(coder ? coder->decodeStringForKey("title") : std::string(), UIBarButtonItemStylePlain,
+                                 nullptr, nullptr);
+    const UIBarButtonItemStyle style = static_cast<UIBarButtonItemStyle>(c->enumeration(
+        "style", {{"plain", UIBarButtonItemStylePlain}, {"bordered", UIBarButtonItemStyleBordered},
+                  {"done", UIBarButtonItemStyleDone}},
+        UIBarButtonItemStyleBordered));
+    if (c->containsValueForKey("systemItem")) {
+        const auto item = static_cast<UIBarButtonSystemItem>(c->enumeration(
+            "systemItem", {{"done", UIBarButtonSystemItemDone}, {"cancel", UIBarButtonSystemItemCancel},
+                           {"edit", UIBarButtonSystemItemEdit}, {"save", UIBarButtonSystemItemSave},
+                           {"add", UIBarButtonSystemItemAdd}},
+            UIBarButtonSystemItemDone));
+        if (!initWithBarButtonSystemItem(item, nullptr, nullptr)) return false;
+    } else if (UIImage* image = c->image("image")) {
+        if (!initWithImage(image, style, nullptr, nullptr)) return false;
+    } else if (!initWithTitle(c->string("title"), style, nullptr, nullptr)) {
+        return false;
+    }
+    if (c->containsValueForKey("title")) setTitle(c->string("title"));
+    setTag(c->integer("tag", 0));
+    setEnabled(c->flag("enabled", true));
+    if (c->containsValueForKey("width")) setWidth(c->number("width"));
+    return true;
+}
+
+void UIBarButtonItem::encodeWithCoder(NSCoder* coder) const {
+    coder->encodeString(title(), "title");
+    coder->encodeInt(static_cast<int>(style()), "style");
+    coder->encodeInt(tag(), "tag");
 }

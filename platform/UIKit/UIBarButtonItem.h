@@ -5,6 +5,7 @@
 // The target is not retained.
 #include <string>
 
+#include "Foundation/NSCoder.h"
 #include "Foundation/NSObject.h"
 #include "Foundation/Ref.h"
 
@@ -41,8 +42,14 @@ enum UIBarButtonSystemItem {
     UIBarButtonSystemItemPageCurl = 23,
 };
 
-class UIBarButtonItem : public NSObject {
+class UIBarButtonItem : public NSObject, public NSCoding {
     NS_CLASS(UIBarButtonItem, NSObject)
+
+    // A layout file's keys: systemItem ("done", "cancel", "edit", "save",
+    // "add"), else title, image and style ("plain", "bordered", "done");
+    // tag, enabled, width. The target and action come from the file's actions.
+    bool initWithCoder(NSCoder* coder) override;
+    void encodeWithCoder(NSCoder* coder) const override;
 
     bool initWithBarButtonSystemItem(UIBarButtonSystemItem item, NSObject* target, SEL action);
     bool initWithTitle(const std::string& title, UIBarButtonItemStyle style, NSObject* target, SEL action);

@@ -8,8 +8,8 @@
 #include "UIKit/UIFont.h"
 #include "UIKit/UIGraphics.h"
 #include "UIKit/UIImageView.h"
-#include "UIKit/UINibCoder.h"
 #include "UIKit/UILabel.h"
+#include "UIKit/UINibCoder.h"
 #include "UIKit/UIStringDrawing.h"
 
 NS_IMPLEMENT_CLASS(UIButton, UIControl)

@@ -1,11 +1,10 @@
 #include "UIKit/UIControl.h"
 
-#include "UIKit/UINibCoder.h"
-
 #include <algorithm>
 
 #include "Foundation/Ref.h"
 #include "UIKit/UIEvent.h"
+#include "UIKit/UINibCoder.h"
 #include "UIKit/UITouch.h"
 #include "UIKit/UITouchSet.h"
 

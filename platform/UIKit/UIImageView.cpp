@@ -2,7 +2,6 @@
 
 #include "CoreGraphics/CGBitmapContext.h"
 #include "UIKit/UIGraphics.h"
-
 #include "UIKit/UINibCoder.h"
 
 NS_IMPLEMENT_CLASS(UIImageView, UIView)

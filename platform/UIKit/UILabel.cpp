@@ -1,15 +1,13 @@
 #include "UIKit/UILabel.h"
 
-#include "UIKit/UINibCoder.h"
-
 #include <algorithm>
 #include <cmath>
 
 #include "UIKit/UIGraphics.h"
+#include "UIKit/UINibCoder.h"
 #include "UIKit/UIStringDrawing.h"
 
 NS_IMPLEMENT_CLASS(UILabel, UIView)
-
 
 bool UILabel::initWithFrame(CGRect frame) {
     if (!UIView::initWithFrame(frame)) return false;

@@ -1,9 +1,17 @@
 #include "UIKit/UINavigationItem.h"
 
 #include "UIKit/UINavigationBar.h"
+#include "UIKit/UINibCoder.h"
 #include "UIKit/UIView.h"
 
-NS_IMPLEMENT_CLASS(UINavigationItem, NSObject)
+NS_IMPLEMENT_CLASS(UINavigationItem, NSObject,
+    cls.method("setLeftBarButtonItem:", static_cast<void (UINavigationItem::*)(UIBarButtonItem*)>(
+                                            &UINavigationItem::setLeftBarButtonItem));
+    cls.method("setRightBarButtonItem:", static_cast<void (UINavigationItem::*)(UIBarButtonItem*)>(
+                                             &UINavigationItem::setRightBarButtonItem));
+    cls.method("setBackBarButtonItem:", &UINavigationItem::setBackBarButtonItem);
+    cls.method("setTitleView:", &UINavigationItem::setTitleView);
+)
 
 bool UINavigationItem::initWithTitle(const std::string& title) {
     title_ = title;
@@ -50,4 +58,18 @@ void UINavigationItem::setHidesBackButton(bool hides, bool) {
     if (hides == hidesBack_) return;
     hidesBack_ = hides;
     changed();
+}
+
+bool UINavigationItem::initWithCoder(NSCoder* coder) {
+    auto* c = NSCast<UINibCoder>(coder);
+    if (!c) return initWithTitle(coder ? coder->decodeStringForKey("title") : std::string());
+    if (!initWithTitle(c->string("title"))) return false;
+    setPrompt(c->string("prompt"));
+    setHidesBackButton(c->flag("hidesBackButton", false));
+    return true;
+}
+
+void UINavigationItem::encodeWithCoder(NSCoder* coder) const {
+    coder->encodeString(title(), "title");
+    coder->encodeString(prompt(), "prompt");
 }

@@ -4,6 +4,7 @@
 // button takes its title from. A bar showing the item hears of its changes.
 #include <string>
 
+#include "Foundation/NSCoder.h"
 #include "Foundation/NSObject.h"
 #include "Foundation/Ref.h"
 #include "UIKit/UIBarButtonItem.h"
@@ -11,8 +12,13 @@
 class UINavigationBar;
 class UIView;
 
-class UINavigationItem : public NSObject {
+class UINavigationItem : public NSObject, public NSCoding {
     NS_CLASS(UINavigationItem, NSObject)
+
+    // A layout file's keys: title, prompt, hidesBackButton; the bar items
+    // and title view come through outlets.
+    bool initWithCoder(NSCoder* coder) override;
+    void encodeWithCoder(NSCoder* coder) const override;
 
     bool initWithTitle(const std::string& title);
     static UINavigationItem* itemWithTitle(const std::string& title);

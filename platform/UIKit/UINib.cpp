@@ -1,5 +1,6 @@
 #include "UIKit/UINib.h"
 
+#include <cctype>
 #include <functional>
 #include <map>
 #include <unordered_map>
@@ -13,8 +14,20 @@
 #include "Foundation/NSStringUtilities.h"
 #include "Foundation/NSPropertyListSerialization.h"
 #include "Foundation/NSString.h"
+#include "UIKit/UIBarButtonItem.h"
+#include "UIKit/UIButton.h"
 #include "UIKit/UIControl.h"
+#include "UIKit/UIImageView.h"
+#include "UIKit/UILabel.h"
+#include "UIKit/UINavigationItem.h"
 #include "UIKit/UINibCoder.h"
+#include "UIKit/UIScrollView.h"
+#include "UIKit/UISwitch.h"
+#include "UIKit/UITableView.h"
+#include "UIKit/UITableViewCell.h"
+#include "UIKit/UITextField.h"
+#include "UIKit/UITextView.h"
+#include "UIKit/UIViewController.h"
 #include "UIKit/UIView.h"
 
 NS_IMPLEMENT_CLASS(UINib, NSObject)
@@ -23,6 +36,19 @@ namespace {
 std::map<std::string, Ref<UINib>>& keptNibs() {
     static auto* kept = new std::map<std::string, Ref<UINib>>();
     return *kept;
+}
+
+// The classes layout files name are registered when their code is linked;
+// naming them here links them into every program that loads layouts.
+void linkViewClasses() {
+    static const NSClass* const classes[] = {
+        UIView::staticClass(),        UILabel::staticClass(),        UIButton::staticClass(),
+        UIImageView::staticClass(),   UITextField::staticClass(),    UITextView::staticClass(),
+        UIScrollView::staticClass(),  UISwitch::staticClass(),       UITableView::staticClass(),
+        UITableViewCell::staticClass(), UIViewController::staticClass(), UINavigationItem::staticClass(),
+        UIBarButtonItem::staticClass(),
+    };
+    (void)classes;
 }
 
 std::string stringIn(NSDictionary* d, const char* key) {
@@ -40,6 +66,7 @@ public:
 
     // The top-level objects, or nullptr when an object was refused.
     NSArray* run() {
+        linkViewClasses();
         NSDictionary* root = nib_->contents();
         auto* objects = NSCast<NSArray>(root->objectForKey("objects"));
         if (!objects) {
@@ -130,6 +157,7 @@ private:
         bool ok = false;
         try {
             if (auto* view = NSCast<UIView>(object.get())) ok = view->initWithCoder(coder);
+            else if (auto* controller = NSCast<UIViewController>(object.get())) ok = controller->initWithCoder(coder);
             else if (auto* coding = dynamic_cast<NSCoding*>(object.get())) ok = coding->initWithCoder(coder);
             else ok = props->count() == 0 ? object->init() : (coder->fail("the class takes no properties"), false);
         } catch (const std::exception& e) {
@@ -213,14 +241,19 @@ private:
         bool sourceKnown, targetKnown;
         if (!resolve(from, "outlet " + property, &source, &sourceClass, &sourceKnown)) return;
         if (!resolve(to, "outlet " + property, &target, &targetClass, &targetKnown)) return;
+        // A registered field, else a registered setter ("setView:" for "view").
         const NSClass::FieldSetter* setter = sourceClass->fieldSetter(property);
-        if (!setter) {
+        SEL setterSel = NSSelectorFromString("set" + std::string(1, static_cast<char>(std::toupper(
+                                                         static_cast<unsigned char>(property[0])))) +
+                                             property.substr(1) + ":");
+        if (!setter && !sourceClass->instancesRespondToSelector(setterSel)) {
             problem(from, sourceClass->name(), "outlet \"" + property + "\" is not one its class registers");
             return;
         }
         if (!source || (!target && to == "owner")) return;  // a check without the owner
         try {
-            (*setter)(source, target);
+            if (setter) (*setter)(source, target);
+            else source->performSelector(setterSel, NSArg(target));
         } catch (const std::exception&) {
             problem(from, sourceClass->name(),
                     "outlet \"" + property + "\" cannot hold \"" + to + "\" (" + targetClass->name() + ")");
@@ -240,12 +273,13 @@ private:
         bool sourceKnown, targetKnown;
         if (!resolve(from, "action " + selector, &source, &sourceClass, &sourceKnown)) return;
         auto* control = NSCast<UIControl>(source);
-        if (!control) {
+        auto* item = NSCast<UIBarButtonItem>(source);
+        if (!control && !item) {
             problem(from, sourceClass->name(), "sends action \"" + selector + "\" but is not a control");
             return;
         }
         const unsigned events = UIControl::controlEventNamed(event);
-        if (!events) {
+        if (!events || (item && events != UIControlEventTouchUpInside)) {
             problem(from, sourceClass->name(), "action \"" + selector + "\" on unknown event \"" + event + "\"");
             return;
         }
@@ -255,7 +289,13 @@ private:
             problem(to, targetClass->name(), "action \"" + selector + "\" is not a selector its class registers");
             return;
         }
-        if (target) control->addTarget(target, sel, events);
+        if (!target) return;
+        if (control) {
+            control->addTarget(target, sel, events);
+        } else {
+            item->setTarget(target);
+            item->setAction(sel);
+        }
     }
 
     UINib* nib_;

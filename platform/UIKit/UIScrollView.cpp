@@ -7,10 +7,9 @@
 #include "Foundation/NSRunLoop.h"
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIEvent.h"
+#include "UIKit/UINibCoder.h"
 #include "UIKit/UITouch.h"
 #include "UIKit/UITouchSet.h"
-
-#include "UIKit/UINibCoder.h"
 
 NS_IMPLEMENT_CLASS(UIScrollView, UIView)
 

@@ -7,6 +7,7 @@
 #include "Foundation/NSLog.h"
 #include "UIKit/UIFont.h"
 #include "UIKit/UILabel.h"
+#include "UIKit/UINibCoder.h"
 #include "UIKit/UITableViewIndex.h"
 
 NS_IMPLEMENT_CLASS(UITableView, UIScrollView)
@@ -767,4 +768,18 @@ void UITableView::indexTitleSelected(long index) {
     const CGPoint lo = minimumContentOffset(), hi = maximumContentOffset();
     const float y = std::clamp(sections_[static_cast<size_t>(section)].top, lo.y, std::max(lo.y, hi.y));
     setContentOffset(CGPointMake(contentOffset().x, y), false);
+}
+
+bool UITableView::initWithCoder(NSCoder* coder) {
+    if (!UIScrollView::initWithCoder(coder)) return false;
+    auto* c = NSCast<UINibCoder>(coder);
+    if (!c) return true;
+    const float height = c->number("rowHeight", rowHeight());
+    if (height <= 0) c->fail("property \"rowHeight\" is not positive");
+    else setRowHeight(height);
+    setSeparatorStyle(static_cast<UITableViewCellSeparatorStyle>(c->enumeration(
+        "separatorStyle",
+        {{"none", UITableViewCellSeparatorStyleNone}, {"singleLine", UITableViewCellSeparatorStyleSingleLine}},
+        separatorStyle())));
+    return true;
 }

@@ -7,6 +7,7 @@
 #include "UIKit/UIFont.h"
 #include "UIKit/UIGraphics.h"
 #include "UIKit/UIImage.h"
+#include "UIKit/UINibCoder.h"
 #include "UIKit/UITableView.h"
 #include "UIKit/UITouch.h"
 #include "UIKit/UITouchSet.h"
@@ -398,4 +399,24 @@ void UITableViewCell::deleteButtonTapped() {
 void UITableViewCell::detailButtonTapped() {
     Ref<UITableViewCell> keep(this);
     if (table_) table_->cellAccessoryTapped(this);
+}
+
+bool UITableViewCell::initWithCoder(NSCoder* coder) {
+    auto* c = NSCast<UINibCoder>(coder);
+    if (!c) return initWithFrame(CGRectZero, "");
+    // The view's keys first (its initWithFrame makes the cell's parts).
+    if (!UIView::initWithCoder(coder)) return false;
+    reuseIdentifier_ = c->string("reuseIdentifier");
+    setSelectionStyle(static_cast<UITableViewCellSelectionStyle>(c->enumeration(
+        "selectionStyle",
+        {{"none", UITableViewCellSelectionStyleNone}, {"blue", UITableViewCellSelectionStyleBlue},
+         {"gray", UITableViewCellSelectionStyleGray}},
+        selectionStyle())));
+    setAccessoryType(static_cast<UITableViewCellAccessoryType>(c->enumeration(
+        "accessoryType",
+        {{"none", UITableViewCellAccessoryNone}, {"disclosureIndicator", UITableViewCellAccessoryDisclosureIndicator},
+         {"detailDisclosureButton", UITableViewCellAccessoryDetailDisclosureButton},
+         {"checkmark", UITableViewCellAccessoryCheckmark}},
+        accessoryType())));
+    return true;
 }

@@ -55,6 +55,11 @@ class UITableViewCell : public UIView {
     // The older initialiser: the default style.
     virtual bool initWithFrame(CGRect frame, const std::string& reuseIdentifier);
     virtual bool initWithStyle(UITableViewCellStyle style, const std::string& reuseIdentifier);
+    // From a layout file: reuseIdentifier, selectionStyle ("none", "blue",
+    // "gray"), accessoryType ("none", "disclosureIndicator",
+    // "detailDisclosureButton", "checkmark"); its subviews go into the content view.
+    bool initWithCoder(NSCoder* coder) override;
+    UIView* nibSubviewContainer() override { return contentView(); }
     ~UITableViewCell() override;
 
     const std::string& reuseIdentifier() const { return reuseIdentifier_; }

@@ -242,7 +242,6 @@ void UIView::autoresize(CGSize oldSuper, CGSize newSuper) {
     setBounds(b);
 }
 
-
 NSClass* UIView::layerClass() const { return CALayer::staticClass(); }
 
 CGRect UIView::frame() const {

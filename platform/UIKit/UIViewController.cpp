@@ -5,10 +5,12 @@
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/NSNotificationCenter.h"
+#include "UIKit/NSBundle+UINibLoading.h"
 #include "UIKit/UIAnimationCompletion.h"
 #include "UIKit/UIBarButtonItem.h"
 #include "UIKit/UINavigationController.h"
 #include "UIKit/UINavigationItem.h"
+#include "UIKit/UINibCoder.h"
 #include "UIKit/UIScreen.h"
 #include "UIKit/UIWindow.h"
 
@@ -17,11 +19,17 @@ NS_IMPLEMENT_CLASS(UIViewController, UIResponder,
     cls.method("toggleEditing", &UIViewController::toggleEditing);
     cls.method("viewDidLoad", &UIViewController::viewDidLoad);
     cls.method("loadView", &UIViewController::loadView);
+    cls.method("setView:", &UIViewController::setView);
 )
 
 namespace {
 UIViewController::NibLoader& nibLoader() {
-    static auto* loader = new UIViewController::NibLoader();  // main thread only; lives with the process
+    // Main thread only; lives with the process. By default the layout file
+    // is read with the controller as owner, which its "view" outlet fills.
+    static auto* loader = new UIViewController::NibLoader(
+        [](UIViewController* owner, const std::string& nibName, NSBundle* bundle) {
+            return NSBundleLoadNibNamed(bundle, nibName, owner, nullptr) != nullptr;
+        });
     return *loader;
 }
 }  // namespace
@@ -35,8 +43,12 @@ bool UIViewController::initWithNibName(const std::string& nibName, NSBundle* bun
     return true;
 }
 
-bool UIViewController::initWithCoder(NSCoder*) {
+bool UIViewController::initWithCoder(NSCoder* coder) {
     observeMemoryWarnings();
+    if (auto* c = NSCast<UINibCoder>(coder)) {
+        if (c->containsValueForKey("title")) setTitle(c->string("title"));
+        nibName_ = c->string("nibName");
+    }
     return true;
 }
 

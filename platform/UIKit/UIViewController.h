@@ -43,9 +43,8 @@ class UIViewController : public UIResponder {
     // The layout file is loaded with the controller as owner when the view
     // is first asked for.
     virtual bool initWithNibName(const std::string& nibName, NSBundle* bundle);
+    // From a layout file: the title.
     virtual bool initWithCoder(NSCoder* coder);
-    // Called by the layout loader after the objects of a layout are connected.
-    virtual void awakeFromNib() {}
     ~UIViewController() override;
 
     const std::string& nibName() const { return nibName_; }
