@@ -203,8 +203,15 @@ UIFont* UINibCoder::font(const std::string& key) {
 UIImage* UINibCoder::image(const std::string& key) {
     auto* s = typed<NSString>(key, "an image name");
     if (!s) return nullptr;
+    const std::string& name = s->string();
+    if (name.empty()) return nullptr;
+    // A name, not a path: the file stays inside the bundle.
+    if (name.find('/') != std::string::npos || name[0] == '.' || name.find('\0') != std::string::npos) {
+        fail("property \"" + key + "\" is not an image name: \"" + name + "\"");
+        return nullptr;
+    }
     // A missing picture leaves the view without it, as on the phone.
-    return s->string().empty() ? nullptr : UIImage::imageNamed(s->string(), bundle_.get());
+    return UIImage::imageNamed(name, bundle_.get());
 }
 
 int UINibCoder::enumeration(const std::string& key, Names names, int fallback) {
