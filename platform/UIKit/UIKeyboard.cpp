@@ -72,6 +72,8 @@ UIKeyboard* UIKeyboard::shared() { return g_panel; }
 
 bool UIKeyboard::isVisible() { return g_panel && g_panel->shown_; }
 
+bool UIKeyboard::isMoving() { return g_panel && g_panel->pending_; }
+
 CGSize UIKeyboard::sizeForOrientation(int orientation) {
     const bool large = UIDevice::currentDevice()->userInterfaceIdiom() == UIUserInterfaceIdiomPad;
     if (isLandscape(orientation)) return large ? CGSizeMake(1024, 352) : CGSizeMake(480, 162);

@@ -40,6 +40,8 @@ class UIKeyboard : public UIView {
     // The panel; nullptr until it was first shown.
     static UIKeyboard* shared();
     static bool isVisible();
+    // Whether it is sliding in or out (its did-show or did-hide still to come).
+    static bool isMoving();
     // The keyboard's size upright in an interface orientation, for the main screen.
     static CGSize sizeForOrientation(int orientation);
     // Where the panel rests on the screen (portrait points) in an orientation.
