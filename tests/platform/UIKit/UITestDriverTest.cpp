@@ -21,7 +21,12 @@
 #include "UIKit/UIButton.h"
 #include "UIKit/UIKeyboard.h"
 #include "UIKit/UILabel.h"
+#include "Foundation/NSIndexPath.h"
+#include "UIKit/UINavigationController.h"
 #include "UIKit/UIScrollView.h"
+#include "UIKit/UITableView.h"
+#include "UIKit/UITableViewCell.h"
+#include "UIKit/UITableViewController.h"
 #include "UIKit/UITextField.h"
 #include "UIKit/UIWindow.h"
 
@@ -156,6 +161,62 @@ TEST(UITestDriver, DragsAndFlicksScrollTheTurnedView) {
     EXPECT_TRUE(driver.settle());
     EXPECT_GT(scroll->contentOffset().y, atLift + 20) << "a flick glides on";
     EXPECT_GT(atLift, afterDrag);
+    window->setHidden(true);
+    UIWindow::resignKeyWindow();
+}
+
+namespace {
+// A list of numbered rows.
+class NumberList : public UITableViewController {
+    NS_CLASS(NumberList, UITableViewController)
+public:
+    long tableViewNumberOfRowsInSection(UITableView*, long) override { return 40; }
+    UITableViewCell* tableViewCellForRowAtIndexPath(UITableView* table, NSIndexPath* path) override {
+        UITableViewCell* cell = table->dequeueReusableCellWithIdentifier("Number");
+        if (!cell)
+            cell = NSMakeAutoreleased<UITableViewCell>(
+                [](UITableViewCell* c) { return c->initWithStyle(UITableViewCellStyleValue1, "Number"); });
+        cell->textLabel()->setText("Row " + std::to_string(path->row()));
+        cell->detailTextLabel()->setText(std::to_string(path->row() * path->row()));
+        return cell;
+    }
+};
+NS_IMPLEMENT_CLASS(NumberList, UITableViewController)
+}  // namespace
+
+// The navigation stack's titles and a table's visible rows with their texts,
+// as the screens' tests read them, after a scroll by the wheel.
+TEST(UITestDriver, ReadsNavigationStacksAndVisibleRows) {
+    UITestDriver driver("iphone", 1);
+    auto* window = NSMakeAutoreleased<UIWindow>([](UIWindow* w) { return w->initWithFrame(CGRectMake(0, 0, 320, 480)); });
+    window->makeKeyAndVisible();
+    auto* root = NSMakeAutoreleased<UIViewController>([](UIViewController* c) { return c->init(); });
+    root->setTitle("Home");
+    auto* list = NSMakeAutoreleased<NumberList>([](NumberList* c) { return c->initWithStyle(UITableViewStylePlain); });
+    list->setTitle("Numbers");
+    auto* nav = NSMakeAutoreleased<UINavigationController>(
+        [&](UINavigationController* n) { return n->initWithRootViewController(root); });
+    window->addSubview(nav->view());
+    nav->pushViewController(list, true);
+    EXPECT_TRUE(driver.settle());
+    EXPECT_EQ(driver.navigationStacks(), (std::vector<std::vector<std::string>>{{"Home", "Numbers"}}));
+
+    UITableView* table = list->tableView();
+    ASSERT_EQ(driver.findByClass<UITableView>(), table);
+    auto rows = UITestDriver::visibleRows(table);
+    ASSERT_GE(rows.size(), 8u);
+    EXPECT_EQ(rows[0], "Row 0 | 0");
+    EXPECT_EQ(rows[3], "Row 3 | 9");
+
+    // A portrait screen in the landscape window: the table's down is the
+    // window's right, so the wheel turned that way scrolls it down.
+    const CGPoint mid = UITestDriver::centerOf(table);
+    driver.wheel(mid, 3, 0);
+    EXPECT_TRUE(driver.settle());
+    EXPECT_GT(table->contentOffset().y, 0);
+    rows = UITestDriver::visibleRows(table);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_NE(rows[0], "Row 0 | 0");
     window->setHidden(true);
     UIWindow::resignKeyWindow();
 }
