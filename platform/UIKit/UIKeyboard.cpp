@@ -137,6 +137,8 @@ void UIKeyboard::show() {
     setTransform(CGAffineTransformMakeRotation(rotationFor(orientation_)));
     setCenter(mid(begin));
     setNeedsDisplay();
+    // The profile may have changed since the panel was made.
+    window_->setFrame(UIScreen::mainScreen()->bounds());
     if (superview() != window_.get()) window_->addSubview(this);
     window_->setHidden(false);
     window_->makeVisible();

@@ -101,6 +101,12 @@ TEST(UITestDriver, TapsTypesAndAnswersInsideTheTurnedDashboard) {
     driver.pressBackspace();
     driver.typeText("n!");
     EXPECT_EQ(owner->entry->text(), "Robin!");
+    // The panel's own keys, upright along the landscape bottom (162 points, four
+    // rows): W in the top row, then the delete key at the right of the third.
+    driver.tapAt(CGPointMake(480 / 10 * 1.5f, 320 - 162 + 20));
+    EXPECT_EQ(owner->entry->text(), "Robin!w");
+    driver.tapAt(CGPointMake(480 - 30, 320 - 162 + 100));
+    EXPECT_EQ(owner->entry->text(), "Robin!");
 
     auto* send = NSCast<UIButton>(driver.findByText("Send"));
     ASSERT_NE(send, nullptr);
