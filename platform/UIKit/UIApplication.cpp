@@ -1,4 +1,5 @@
 #include "UIKit/UIApplication.h"
+#include "UIKit/UIKeyboard.h"
 
 #include <SDL2/SDL.h>
 #include <unistd.h>
@@ -293,6 +294,7 @@ bool UIApplication::pumpEvents() {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (touchInput_.handleSDLEvent(e)) continue;
+            if (UIKeyboard::handleSDLEvent(e)) continue;
             touchInput_.flush();
             switch (e.type) {
             case SDL_QUIT:

@@ -9,6 +9,7 @@
 #include "UIKit/UIGraphics.h"
 #include "UIKit/UIImageView.h"
 #include "UIKit/UILabel.h"
+#include "UIKit/UINibCoder.h"
 #include "UIKit/UIStringDrawing.h"
 
 NS_IMPLEMENT_CLASS(UIButton, UIControl)
@@ -45,14 +46,18 @@ UIButton* UIButton::buttonWithType(UIButtonType type) {
     const CGSize size = markSize(type);
     UIButton* b = NSMakeAutoreleased<UIButton>(
         [&](UIButton* b) { return b->initWithFrame(CGRectMake(0, 0, size.width, size.height)); });
-    b->type_ = type;
-    if (type == UIButtonTypeRoundedRect) {
-        b->setOpaque(false);
-        b->titleLabel_->setFont(UIFont::boldSystemFontOfSize(15));
-    }
-    if (isMark(type)) b->setShowsTouchWhenHighlighted(true);
-    b->updateContent();
+    b->applyType(type);
     return b;
+}
+
+void UIButton::applyType(UIButtonType type) {
+    type_ = type;
+    if (type == UIButtonTypeRoundedRect) {
+        setOpaque(false);
+        titleLabel_->setFont(UIFont::boldSystemFontOfSize(15));
+    }
+    if (isMark(type)) setShowsTouchWhenHighlighted(true);
+    updateContent();
 }
 
 bool UIButton::initWithFrame(CGRect frame) {
@@ -309,4 +314,31 @@ void UIButton::drawRect(CGRect) {
         CGContextSetRGBFillColor(c, 1, 1, 1, 0.35f);
         CGContextFillRect(c, b);
     }
+}
+
+bool UIButton::initWithCoder(NSCoder* coder) {
+    if (!UIControl::initWithCoder(coder)) return false;
+    auto* c = NSCast<UINibCoder>(coder);
+    if (!c) return true;
+    applyType(static_cast<UIButtonType>(c->enumeration(
+        "buttonType",
+        {{"custom", UIButtonTypeCustom}, {"roundedRect", UIButtonTypeRoundedRect},
+         {"detailDisclosure", UIButtonTypeDetailDisclosure}, {"infoLight", UIButtonTypeInfoLight},
+         {"infoDark", UIButtonTypeInfoDark}, {"contactAdd", UIButtonTypeContactAdd}},
+        UIButtonTypeCustom)));
+    if (UIFont* f = c->font("font")) titleLabel_->setFont(f);
+    static const std::pair<const char*, unsigned> states[] = {{"", UIControlStateNormal},
+                                                              {".highlighted", UIControlStateHighlighted},
+                                                              {".disabled", UIControlStateDisabled},
+                                                              {".selected", UIControlStateSelected}};
+    for (const auto& [suffix, state] : states) {
+        const std::string s = suffix;
+        if (c->containsValueForKey("title" + s)) setTitle(c->string("title" + s), state);
+        if (UIColor* color = c->color("titleColor" + s)) setTitleColor(color, state);
+        if (UIColor* color = c->color("titleShadowColor" + s)) setTitleShadowColor(color, state);
+        if (UIImage* image = c->image("image" + s)) setImage(image, state);
+        if (UIImage* image = c->image("backgroundImage" + s)) setBackgroundImage(image, state);
+    }
+    updateContent();
+    return true;
 }

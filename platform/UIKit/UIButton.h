@@ -35,6 +35,10 @@ class UIButton : public UIControl {
     // Autoreleased; the disclosure, info and add buttons take their mark's size.
     static UIButton* buttonWithType(UIButtonType type);
     bool initWithFrame(CGRect frame) override;
+    // Also buttonType ("custom", "roundedRect", ...), font, and per state
+    // (suffix "", ".highlighted", ".disabled", ".selected"): title,
+    // titleColor, titleShadowColor, image, backgroundImage.
+    bool initWithCoder(NSCoder* coder) override;
     UIButtonType buttonType() const { return type_; }
 
     void setTitle(const std::string& title, unsigned state);
@@ -96,6 +100,8 @@ private:
     const StateValues* valuesFor(unsigned state) const;
     // Pushes the present state's title, colours and image into the subviews.
     void updateContent();
+    // The look that comes with a type.
+    void applyType(UIButtonType type);
     CGSize titleSize() const;
     CGSize imageSize() const;
 

@@ -4,6 +4,7 @@
 
 #include "Foundation/Ref.h"
 #include "UIKit/UIEvent.h"
+#include "UIKit/UINibCoder.h"
 #include "UIKit/UITouch.h"
 #include "UIKit/UITouchSet.h"
 
@@ -169,4 +170,39 @@ void UIControl::touchesCancelled(UITouchSet*, UIEvent* event) {
     cancelTrackingWithEvent(event);
     for (const TargetAction& ta : std::vector<TargetAction>(actions_))
         if (ta.events & UIControlEventTouchCancel) sendAction(ta.action, ta.target, event);
+}
+
+bool UIControl::initWithCoder(NSCoder* coder) {
+    if (!UIView::initWithCoder(coder)) return false;
+    auto* c = NSCast<UINibCoder>(coder);
+    if (!c) return true;
+    setEnabled(c->flag("enabled", isEnabled()));
+    setSelected(c->flag("selected", isSelected()));
+    setContentHorizontalAlignment(static_cast<UIControlContentHorizontalAlignment>(c->enumeration(
+        "contentHorizontalAlignment",
+        {{"center", UIControlContentHorizontalAlignmentCenter}, {"left", UIControlContentHorizontalAlignmentLeft},
+         {"right", UIControlContentHorizontalAlignmentRight}, {"fill", UIControlContentHorizontalAlignmentFill}},
+        contentHorizontalAlignment())));
+    setContentVerticalAlignment(static_cast<UIControlContentVerticalAlignment>(c->enumeration(
+        "contentVerticalAlignment",
+        {{"center", UIControlContentVerticalAlignmentCenter}, {"top", UIControlContentVerticalAlignmentTop},
+         {"bottom", UIControlContentVerticalAlignmentBottom}, {"fill", UIControlContentVerticalAlignmentFill}},
+        contentVerticalAlignment())));
+    return true;
+}
+
+// The events a layout file's actions name.
+unsigned UIControl::controlEventNamed(const std::string& name) {
+    static const std::pair<const char*, unsigned> names[] = {
+        {"touchDown", UIControlEventTouchDown}, {"touchDownRepeat", UIControlEventTouchDownRepeat},
+        {"touchDragInside", UIControlEventTouchDragInside}, {"touchDragOutside", UIControlEventTouchDragOutside},
+        {"touchDragEnter", UIControlEventTouchDragEnter}, {"touchDragExit", UIControlEventTouchDragExit},
+        {"touchUpInside", UIControlEventTouchUpInside}, {"touchUpOutside", UIControlEventTouchUpOutside},
+        {"touchCancel", UIControlEventTouchCancel}, {"valueChanged", UIControlEventValueChanged},
+        {"editingDidBegin", UIControlEventEditingDidBegin}, {"editingChanged", UIControlEventEditingChanged},
+        {"editingDidEnd", UIControlEventEditingDidEnd}, {"editingDidEndOnExit", UIControlEventEditingDidEndOnExit},
+    };
+    for (const auto& [n, e] : names)
+        if (name == n) return e;
+    return 0;
 }

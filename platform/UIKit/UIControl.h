@@ -15,6 +15,7 @@
 // enter (and the highlight follows); the lift sends touch-up inside or
 // outside by the same line. A disabled control takes no touches: hit testing
 // passes over it to the view beneath.
+#include <string>
 #include <vector>
 
 #include "UIKit/UIView.h"
@@ -68,10 +69,15 @@ class UIControl : public UIView {
     // How far outside the bounds a tracked touch still counts as inside.
     static constexpr float kTrackingSlop = 70;
 
+    // Also enabled, selected, contentHorizontalAlignment, contentVerticalAlignment.
+    bool initWithCoder(NSCoder* coder) override;
+
     // The same pair added twice is kept once, with the events merged.
     void addTarget(NSObject* target, SEL action, unsigned events);
     // nullptr target or action: every target or action, for the given events.
     void removeTarget(NSObject* target, SEL action, unsigned events);
+    // The event a layout file names ("touchUpInside", "valueChanged", ...); 0 when none.
+    static unsigned controlEventNamed(const std::string& name);
     // The events some action is registered for.
     unsigned allControlEvents() const;
     // The actions registered for the target and the events, in order added.

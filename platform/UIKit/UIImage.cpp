@@ -64,13 +64,17 @@ UIImage* UIImage::imageNamed(const std::string& name, const NSBundle* bundle) {
         ext = name.substr(dot);
     }
     const bool named2x = stem.size() > 3 && stem.compare(stem.size() - 3, 3, "@2x") == 0;
+    UIImage* image = nullptr;
     if (!named2x && UIScreen::mainScreen()->scale() >= 2) {
         const std::string path = bundle->pathForResource(stem + "@2x" + ext, "");
-        if (!path.empty())
-            if (UIImage* image = loadScaled(path, 2)) return image;
+        if (!path.empty()) image = loadScaled(path, 2);
     }
-    const std::string path = bundle->pathForResource(stem + ext, "");
-    return path.empty() ? nullptr : loadScaled(path, named2x ? 2.0f : 1.0f);
+    if (!image) {
+        const std::string path = bundle->pathForResource(stem + ext, "");
+        image = path.empty() ? nullptr : loadScaled(path, named2x ? 2.0f : 1.0f);
+    }
+    if (image) image->name_ = name;
+    return image;
 }
 
 UIImage* UIImage::imageWithContentsOfFile(const std::string& path) {

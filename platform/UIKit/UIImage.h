@@ -64,7 +64,11 @@ class UIImage : public NSObject {
     // the context's user space.
     void drawAsPatternInRect(CGRect rect) const;
 
+    // The name it was loaded by through imageNamed, else "".
+    const std::string& name() const { return name_; }
+
 private:
+    std::string name_;
     // Nine pieces (or fewer) into the rect of a flipped context.
     void drawPieces(CGContextRef context, CGRect rect) const;
 

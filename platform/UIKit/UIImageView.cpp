@@ -2,6 +2,7 @@
 
 #include "CoreGraphics/CGBitmapContext.h"
 #include "UIKit/UIGraphics.h"
+#include "UIKit/UINibCoder.h"
 
 NS_IMPLEMENT_CLASS(UIImageView, UIView)
 
@@ -63,4 +64,13 @@ void UIImageView::drawImageInRect(UIImage* image, CGRect rect) {
     CGContextScaleCTM(context, 1, -1);
     CGContextDrawImage(context, rect, image->CGImage());
     CGContextRestoreGState(context);
+}
+
+bool UIImageView::initWithCoder(NSCoder* coder) {
+    if (!UIView::initWithCoder(coder)) return false;
+    auto* c = NSCast<UINibCoder>(coder);
+    if (!c) return true;
+    if (UIImage* image = c->image("image")) setImage(image);
+    if (UIImage* image = c->image("highlightedImage")) setHighlightedImage(image);
+    return true;
 }

@@ -15,6 +15,8 @@ class UIImageView : public UIView {
 
     UIImage* image() const { return image_.get(); }
     // Keeps the frame; redraws.
+    // Also image and highlightedImage, by name.
+    bool initWithCoder(NSCoder* coder) override;
     void setImage(UIImage* image);
     UIImage* highlightedImage() const { return highlightedImage_.get(); }
     void setHighlightedImage(UIImage* image);

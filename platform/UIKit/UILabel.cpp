@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "UIKit/UIGraphics.h"
+#include "UIKit/UINibCoder.h"
 #include "UIKit/UIStringDrawing.h"
 
 NS_IMPLEMENT_CLASS(UILabel, UIView)
@@ -159,4 +160,29 @@ void UILabel::sizeToFit() {
     CGRect f = frame();
     f.size = size;
     setFrame(f);
+}
+
+bool UILabel::initWithCoder(NSCoder* coder) {
+    if (!UIView::initWithCoder(coder)) return false;
+    auto* c = NSCast<UINibCoder>(coder);
+    if (!c) return true;
+    setText(c->string("text"));
+    if (UIFont* f = c->font("font")) setFont(f);
+    if (UIColor* color = c->color("textColor")) setTextColor(color);
+    if (UIColor* color = c->color("highlightedTextColor")) setHighlightedTextColor(color);
+    setTextAlignment(static_cast<UITextAlignment>(c->enumeration("textAlignment", {{"left", UITextAlignmentLeft}, {"center", UITextAlignmentCenter}, {"right", UITextAlignmentRight}}, textAlignment())));
+    const int lines = c->integer("numberOfLines", numberOfLines());
+    if (lines < 0) c->fail("property \"numberOfLines\" is negative");
+    else setNumberOfLines(lines);
+    setLineBreakMode(static_cast<UILineBreakMode>(c->enumeration(
+        "lineBreakMode",
+        {{"wordWrap", UILineBreakModeWordWrap}, {"characterWrap", UILineBreakModeCharacterWrap},
+         {"clip", UILineBreakModeClip}, {"headTruncation", UILineBreakModeHeadTruncation},
+         {"tailTruncation", UILineBreakModeTailTruncation}, {"middleTruncation", UILineBreakModeMiddleTruncation}},
+        lineBreakMode())));
+    if (UIColor* color = c->color("shadowColor")) setShadowColor(color);
+    setShadowOffset(c->size("shadowOffset", shadowOffset()));
+    setAdjustsFontSizeToFitWidth(c->flag("adjustsFontSizeToFitWidth", adjustsFontSizeToFitWidth()));
+    setMinimumFontSize(c->number("minimumFontSize", minimumFontSize()));
+    return true;
 }

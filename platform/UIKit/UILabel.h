@@ -26,6 +26,10 @@ class UILabel : public UIView {
     // System font of 17 points, black text, one line, tail truncation, left
     // aligned, enabled.
     bool initWithFrame(CGRect frame) override;
+    // Also text, font, textColor, highlightedTextColor, textAlignment,
+    // numberOfLines, lineBreakMode, shadowColor, shadowOffset,
+    // adjustsFontSizeToFitWidth, minimumFontSize.
+    bool initWithCoder(NSCoder* coder) override;
 
     const std::string& text() const { return text_; }
     void setText(const std::string& text);

@@ -18,6 +18,9 @@ class UIResponder : public NSObject {
     // The next responder on the chain, nullptr at its end.
     virtual UIResponder* nextResponder() const { return nullptr; }
 
+    // Sent to every object a layout file made, after all its connections are set.
+    virtual void awakeFromNib() {}
+
     virtual bool canBecomeFirstResponder() const { return false; }
     // Answers whether it is the first responder afterwards: it must be able
     // to become it, and the present one must agree to resign.

@@ -7,6 +7,7 @@
 #include "Foundation/NSRunLoop.h"
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIEvent.h"
+#include "UIKit/UINibCoder.h"
 #include "UIKit/UITouch.h"
 #include "UIKit/UITouchSet.h"
 
@@ -78,6 +79,7 @@ void UIScrollView::moveOffset(CGPoint p) {
     if (b.origin.x == p.x && b.origin.y == p.y) return;
     b.origin = p;
     setBounds(b);
+    contentOffsetDidChange();
     if (delegate_) delegate_->scrollViewDidScroll(this);
 }
 
@@ -341,4 +343,20 @@ void UIScrollView::stepMotion() {
         return;
     }
     if (std::hypot(v.x, v.y) < kRestSpeed) finishMotion();
+}
+
+bool UIScrollView::initWithCoder(NSCoder* coder) {
+    if (!UIView::initWithCoder(coder)) return false;
+    auto* c = NSCast<UINibCoder>(coder);
+    if (!c) return true;
+    const CGSize size = c->size("contentSize", contentSize());
+    if (size.width < 0 || size.height < 0) c->fail("property \"contentSize\" is negative");
+    else setContentSize(size);
+    setScrollEnabled(c->flag("scrollEnabled", isScrollEnabled()));
+    setBounces(c->flag("bounces", bounces()));
+    setAlwaysBounceVertical(c->flag("alwaysBounceVertical", alwaysBounceVertical()));
+    setAlwaysBounceHorizontal(c->flag("alwaysBounceHorizontal", alwaysBounceHorizontal()));
+    setPagingEnabled(c->flag("pagingEnabled", isPagingEnabled()));
+    setScrollsToTop(c->flag("scrollsToTop", scrollsToTop()));
+    return true;
 }

@@ -50,6 +50,9 @@ class UIScrollView : public UIView {
     static constexpr double kAnimationDuration = 0.3;
 
     bool initWithFrame(CGRect frame) override;
+    // Also contentSize, scrollEnabled, bounces, alwaysBounceVertical,
+    // alwaysBounceHorizontal, pagingEnabled, scrollsToTop.
+    bool initWithCoder(NSCoder* coder) override;
     ~UIScrollView() override;
 
     CGPoint contentOffset() const { return bounds().origin; }
@@ -58,7 +61,7 @@ class UIScrollView : public UIView {
     // Animated: moves there over kAnimationDuration, then did-end-scrolling-animation.
     void setContentOffset(CGPoint offset, bool animated);
     CGSize contentSize() const { return contentSize_; }
-    void setContentSize(CGSize size) { contentSize_ = size; }
+    virtual void setContentSize(CGSize size) { contentSize_ = size; }
     UIEdgeInsets contentInset() const { return contentInset_; }
     void setContentInset(UIEdgeInsets insets) { contentInset_ = insets; }
     // The least and greatest offsets the content rests at.
@@ -101,6 +104,10 @@ class UIScrollView : public UIView {
 
     // One step of a glide or animation at the present clock (the timer calls it).
     void stepMotion();
+
+protected:
+    // After every change of the offset, before the delegate hears of it.
+    virtual void contentOffsetDidChange() {}
 
 private:
     struct Motion {

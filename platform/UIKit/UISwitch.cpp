@@ -3,6 +3,7 @@
 #include "CoreGraphics/CGBitmapContext.h"
 #include "UIKit/UIColor.h"
 #include "UIKit/UIGraphics.h"
+#include "UIKit/UINibCoder.h"
 #include "UIKit/UITouch.h"
 
 NS_IMPLEMENT_CLASS(UISwitch, UIControl)
@@ -66,4 +67,10 @@ void UISwitch::drawRect(CGRect) {
         CGContextSetRGBFillColor(c, 0.93f, 0.93f, 0.93f, 1);
     CGContextFillRect(c, CGRectInset(b, 2, 1));
     CGContextFillRect(c, CGRectInset(b, 1, 2));
+}
+
+bool UISwitch::initWithCoder(NSCoder* coder) {
+    if (!UIControl::initWithCoder(coder)) return false;
+    if (auto* c = NSCast<UINibCoder>(coder)) setOn(c->flag("on", false), false);
+    return true;
 }

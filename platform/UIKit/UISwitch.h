@@ -15,6 +15,8 @@ class UISwitch : public UIControl {
     bool initWithFrame(CGRect frame) override;
 
     bool isOn() const { return on_; }
+    // Also on.
+    bool initWithCoder(NSCoder* coder) override;
     void setOn(bool on) { setOn(on, false); }
     // Animated: the knob slides over 0.2 s.
     void setOn(bool on, bool animated);

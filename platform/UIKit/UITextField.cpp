@@ -1,3 +1,265 @@
 #include "UIKit/UITextField.h"
 
-NS_IMPLEMENT_CLASS(UITextField, UIView)
+#include <algorithm>
+#include <cmath>
+
+#include "CoreGraphics/CGBitmapContext.h"
+#include "Foundation/NSTimer.h"
+#include "UIKit/UIGraphics.h"
+#include "UIKit/UIKeyboard.h"
+#include "UIKit/UINibCoder.h"
+#include "UIKit/UIStringDrawing.h"
+#include "UIKit/UITextEditing.h"
+#include "UIKit/UITouch.h"
+
+NS_IMPLEMENT_CLASS(UITextField, UIControl,
+    cls.field("delegate", &UITextField::delegate_);
+)
+
+namespace {
+constexpr const char* kBullet = "\xE2\x80\xA2";
+}
+
+bool UITextField::initWithFrame(CGRect frame) {
+    if (!UIControl::initWithFrame(frame)) return false;
+    setOpaque(false);
+    font_ = UIFont::systemFontOfSize(12);
+    textColor_ = UIColor::blackColor();
+    setContentVerticalAlignment(UIControlContentVerticalAlignmentCenter);
+    return true;
+}
+
+UITextField::~UITextField() { stopCaret(); }
+
+void UITextField::setText(const std::string& text) {
+    text_ = UITextOneLine(text);
+    setNeedsDisplay();
+}
+
+void UITextField::setPlaceholder(const std::string& placeholder) {
+    placeholder_ = placeholder;
+    setNeedsDisplay();
+}
+
+void UITextField::setFont(UIFont* font) {
+    font_ = font ? font : UIFont::systemFontOfSize(12);
+    setNeedsDisplay();
+}
+
+void UITextField::setTextColor(UIColor* color) {
+    textColor_ = color ? color : UIColor::blackColor();
+    setNeedsDisplay();
+}
+
+void UITextField::setTextAlignment(UITextAlignment alignment) {
+    textAlignment_ = alignment;
+    setNeedsDisplay();
+}
+
+void UITextField::setBorderStyle(UITextBorderStyle style) {
+    borderStyle_ = style;
+    setNeedsDisplay();
+}
+
+void UITextField::setSecureTextEntry(bool secure) {
+    secure_ = secure;
+    setNeedsDisplay();
+}
+
+UITextFieldDelegate* UITextField::fieldDelegate() const { return dynamic_cast<UITextFieldDelegate*>(delegate_); }
+
+std::string UITextField::displayedText() const {
+    if (!secure_) return text_;
+    std::string bullets;
+    for (size_t i = UITextCharacterCount(text_); i > 0; --i) bullets += kBullet;
+    return bullets;
+}
+
+bool UITextField::becomeFirstResponder() {
+    if (isFirstResponder()) return true;
+    if (!canBecomeFirstResponder()) return false;
+    Ref<UITextField> keep(this);
+    if (UITextFieldDelegate* d = fieldDelegate(); d && !d->textFieldShouldBeginEditing(this)) return false;
+    UIKeyboard::beginResponderChange();
+    const bool became = UIControl::becomeFirstResponder();
+    if (became) {
+        startCaret();
+        if (UITextFieldDelegate* d = fieldDelegate()) d->textFieldDidBeginEditing(this);
+        sendActionsForControlEvents(UIControlEventEditingDidBegin);
+    }
+    UIKeyboard::endResponderChange();
+    return became;
+}
+
+bool UITextField::resignFirstResponder() {
+    if (!isFirstResponder()) return true;
+    Ref<UITextField> keep(this);
+    if (UITextFieldDelegate* d = fieldDelegate(); d && !d->textFieldShouldEndEditing(this)) return false;
+    if (!UIControl::resignFirstResponder()) return false;
+    stopCaret();
+    if (UITextFieldDelegate* d = fieldDelegate()) d->textFieldDidEndEditing(this);
+    sendActionsForControlEvents(UIControlEventEditingDidEnd);
+    UIKeyboard::update();
+    return true;
+}
+
+bool UITextField::replace(NSRange range, const std::string& replacement) {
+    if (!UITextRangeIsValid(text_, range) || !UITextIsValidUTF8(replacement)) return false;
+    Ref<UITextField> keep(this);
+    if (UITextFieldDelegate* d = fieldDelegate()) {
+        if (!d->textFieldShouldChangeCharactersInRange(this, range, replacement)) return false;
+        // The delegate may have changed the text while it was asked.
+        if (!UITextRangeIsValid(text_, range)) return false;
+    }
+    text_.replace(range.location, range.length, replacement);
+    caretOn_ = true;
+    setNeedsDisplay();
+    sendActionsForControlEvents(UIControlEventEditingChanged);
+    return true;
+}
+
+void UITextField::insertText(std::string_view text) {
+    if (text.empty()) return;
+    replace(NSMakeRange(text_.size(), 0), UITextOneLine(text));
+}
+
+void UITextField::deleteBackward() {
+    const size_t n = UITextLastCharacterLength(text_);
+    if (n == 0) return;
+    replace(NSMakeRange(text_.size() - n, n), std::string());
+}
+
+void UITextField::insertReturn() {
+    Ref<UITextField> keep(this);
+    UITextFieldDelegate* d = fieldDelegate();
+    if (d && !d->textFieldShouldReturn(this)) return;
+    sendActionsForControlEvents(UIControlEventEditingDidEndOnExit);
+}
+
+void UITextField::startCaret() {
+    stopCaret();
+    caretOn_ = true;
+    setNeedsDisplay();
+    caretTimer_ = NSTimer::scheduledTimerWithTimeInterval(kCaretBlinkInterval, true, [this](NSTimer*) {
+        caretOn_ = !caretOn_;
+        setNeedsDisplay();
+    });
+}
+
+void UITextField::stopCaret() {
+    if (caretTimer_) caretTimer_->invalidate();
+    caretTimer_ = nullptr;
+    if (caretOn_) setNeedsDisplay();
+    caretOn_ = false;
+}
+
+CGRect UITextField::textRectForBounds(CGRect b) const {
+    float inset = 0;
+    switch (borderStyle_) {
+    case UITextBorderStyleNone: inset = 0; break;
+    case UITextBorderStyleLine: inset = 2; break;
+    case UITextBorderStyleBezel: inset = 3; break;
+    case UITextBorderStyleRoundedRect: inset = 7; break;
+    }
+    return CGRectInset(b, inset, std::min(inset, b.size.height / 2));
+}
+
+void UITextField::drawRect(CGRect) {
+    CGContextRef c = UIGraphicsGetCurrentContext();
+    if (!c) return;
+    const CGRect b = bounds();
+    switch (borderStyle_) {
+    case UITextBorderStyleNone: break;
+    case UITextBorderStyleLine:
+        CGContextSetRGBStrokeColor(c, 0, 0, 0, 1);
+        CGContextStrokeRectWithWidth(c, CGRectInset(b, 0.5f, 0.5f), 1);
+        break;
+    case UITextBorderStyleBezel:
+        CGContextSetRGBFillColor(c, 1, 1, 1, 1);
+        CGContextFillRect(c, b);
+        CGContextSetRGBStrokeColor(c, 0.35f, 0.35f, 0.35f, 1);
+        CGContextStrokeRectWithWidth(c, CGRectInset(b, 1, 1), 2);
+        break;
+    case UITextBorderStyleRoundedRect: {
+        const CGRect r = CGRectInset(b, 0.5f, 0.5f);
+        const float radius = std::min(8.0f, r.size.height / 2);
+        CGContextBeginPath(c);
+        CGContextMoveToPoint(c, r.origin.x + radius, r.origin.y);
+        CGContextAddArcToPoint(c, CGRectGetMaxX(r), r.origin.y, CGRectGetMaxX(r), CGRectGetMaxY(r), radius);
+        CGContextAddArcToPoint(c, CGRectGetMaxX(r), CGRectGetMaxY(r), r.origin.x, CGRectGetMaxY(r), radius);
+        CGContextAddArcToPoint(c, r.origin.x, CGRectGetMaxY(r), r.origin.x, r.origin.y, radius);
+        CGContextAddArcToPoint(c, r.origin.x, r.origin.y, CGRectGetMaxX(r), r.origin.y, radius);
+        CGContextClosePath(c);
+        CGContextSetRGBFillColor(c, 1, 1, 1, 1);
+        CGContextSetRGBStrokeColor(c, 0.55f, 0.55f, 0.55f, 1);
+        CGContextSetLineWidth(c, 1);
+        CGContextDrawPath(c, kCGPathFillStroke);
+        break;
+    }
+    }
+    const CGRect area = textRectForBounds(b);
+    const bool showPlaceholder = text_.empty() && !placeholder_.empty();
+    const std::string shown = showPlaceholder ? placeholder_ : displayedText();
+    if (showPlaceholder) CGContextSetRGBFillColor(c, 0.7f, 0.7f, 0.7f, 1);
+    else textColor_->setFill();
+    const CGSize size = sizeWithFont(shown, font_);
+    const float width = std::min(size.width, area.size.width);
+    float x = area.origin.x;
+    if (textAlignment_ == UITextAlignmentRight) x += area.size.width - width;
+    else if (textAlignment_ == UITextAlignmentCenter) x += std::round((area.size.width - width) / 2);
+    const float y = area.origin.y + std::round((area.size.height - font_->lineHeight()) / 2);
+    if (!shown.empty()) drawAtPoint(shown, CGPointMake(x, y), area.size.width, font_, UILineBreakModeClip);
+    if (isCaretVisible()) {
+        const float caretX = std::min(showPlaceholder ? area.origin.x : x + width, CGRectGetMaxX(area) - 2);
+        CGContextSetRGBFillColor(c, 0.26f, 0.42f, 0.95f, 1);
+        CGContextFillRect(c, CGRectMake(caretX, y, 2, font_->lineHeight()));
+    }
+}
+
+void UITextField::endTrackingWithTouch(UITouch* touch, UIEvent* event) {
+    UIControl::endTrackingWithTouch(touch, event);
+    if (isEnabled() && touch && pointWithinSlop(touch->locationInView(this))) becomeFirstResponder();
+}
+
+bool UITextField::initWithCoder(NSCoder* coder) {
+    if (!UIControl::initWithCoder(coder)) return false;
+    auto* c = NSCast<UINibCoder>(coder);
+    if (!c) return true;
+    setText(c->string("text"));
+    setPlaceholder(c->string("placeholder"));
+    if (UIFont* f = c->font("font")) setFont(f);
+    if (UIColor* color = c->color("textColor")) setTextColor(color);
+    setTextAlignment(static_cast<UITextAlignment>(c->enumeration("textAlignment", {{"left", UITextAlignmentLeft}, {"center", UITextAlignmentCenter}, {"right", UITextAlignmentRight}}, textAlignment_)));
+    setBorderStyle(static_cast<UITextBorderStyle>(c->enumeration(
+        "borderStyle",
+        {{"none", UITextBorderStyleNone}, {"line", UITextBorderStyleLine}, {"bezel", UITextBorderStyleBezel},
+         {"roundedRect", UITextBorderStyleRoundedRect}},
+        borderStyle_)));
+    setSecureTextEntry(c->flag("secureTextEntry", false));
+    setReturnKeyType(static_cast<UIReturnKeyType>(c->enumeration(
+        "returnKeyType",
+        {{"default", UIReturnKeyDefault}, {"go", UIReturnKeyGo}, {"google", UIReturnKeyGoogle},
+         {"join", UIReturnKeyJoin}, {"next", UIReturnKeyNext}, {"route", UIReturnKeyRoute},
+         {"search", UIReturnKeySearch}, {"send", UIReturnKeySend}, {"yahoo", UIReturnKeyYahoo},
+         {"done", UIReturnKeyDone}, {"emergencyCall", UIReturnKeyEmergencyCall}},
+        returnKeyType_)));
+    setKeyboardType(static_cast<UIKeyboardType>(c->enumeration(
+        "keyboardType",
+        {{"default", UIKeyboardTypeDefault}, {"asciiCapable", UIKeyboardTypeASCIICapable},
+         {"numbersAndPunctuation", UIKeyboardTypeNumbersAndPunctuation}, {"url", UIKeyboardTypeURL},
+         {"numberPad", UIKeyboardTypeNumberPad}, {"phonePad", UIKeyboardTypePhonePad},
+         {"namePhonePad", UIKeyboardTypeNamePhonePad}, {"emailAddress", UIKeyboardTypeEmailAddress}},
+        keyboardType_)));
+    setAutocorrectionType(static_cast<UITextAutocorrectionType>(c->enumeration(
+        "autocorrectionType",
+        {{"default", UITextAutocorrectionTypeDefault}, {"no", UITextAutocorrectionTypeNo},
+         {"yes", UITextAutocorrectionTypeYes}},
+        autocorrection_)));
+    setAutocapitalizationType(static_cast<UITextAutocapitalizationType>(c->enumeration(
+        "autocapitalizationType",
+        {{"none", UITextAutocapitalizationTypeNone}, {"words", UITextAutocapitalizationTypeWords},
+         {"sentences", UITextAutocapitalizationTypeSentences},
+         {"allCharacters", UITextAutocapitalizationTypeAllCharacters}},
+        autocapitalization_)));
+    return true;
+}

@@ -1,9 +1,21 @@
 #pragma once
-// A one-line text entry: its text, return key and delegate. Drawing and
-// editing belong to the view layer.
+// A one-line text entry. A tap makes it the first responder, which brings up
+// the keyboard; typing edits at the end of the text, each change asked of the
+// delegate first. While it edits, a caret blinks after the text. A secure
+// field draws one bullet per character, never the text.
 #include <string>
+#include <string_view>
 
-#include "UIKit/UIView.h"
+#include "Foundation/NSRange.h"
+#include "Foundation/Ref.h"
+#include "Text/TextLayout.h"
+#include "UIKit/UIColor.h"
+#include "UIKit/UIControl.h"
+#include "UIKit/UIFont.h"
+#include "UIKit/UIKeyInput.h"
+
+#include "Foundation/NSTimer.h"
+class UITextField;
 
 enum UIReturnKeyType {
     UIReturnKeyDefault = 0,
@@ -19,21 +31,134 @@ enum UIReturnKeyType {
     UIReturnKeyEmergencyCall = 10,
 };
 
-class UITextField : public UIView {
-    NS_CLASS(UITextField, UIView)
+enum UITextBorderStyle {
+    UITextBorderStyleNone = 0,
+    UITextBorderStyleLine = 1,
+    UITextBorderStyleBezel = 2,
+    UITextBorderStyleRoundedRect = 3,
+};
+
+enum UIKeyboardType {
+    UIKeyboardTypeDefault = 0,
+    UIKeyboardTypeASCIICapable = 1,
+    UIKeyboardTypeNumbersAndPunctuation = 2,
+    UIKeyboardTypeURL = 3,
+    UIKeyboardTypeNumberPad = 4,
+    UIKeyboardTypePhonePad = 5,
+    UIKeyboardTypeNamePhonePad = 6,
+    UIKeyboardTypeEmailAddress = 7,
+};
+
+enum UITextAutocorrectionType {
+    UITextAutocorrectionTypeDefault = 0,
+    UITextAutocorrectionTypeNo = 1,
+    UITextAutocorrectionTypeYes = 2,
+};
+
+enum UITextAutocapitalizationType {
+    UITextAutocapitalizationTypeNone = 0,
+    UITextAutocapitalizationTypeWords = 1,
+    UITextAutocapitalizationTypeSentences = 2,
+    UITextAutocapitalizationTypeAllCharacters = 3,
+};
+
+// Every method is optional; the defaults allow everything.
+class UITextFieldDelegate {
+public:
+    virtual ~UITextFieldDelegate() = default;
+    virtual bool textFieldShouldBeginEditing(UITextField*) { return true; }
+    virtual void textFieldDidBeginEditing(UITextField*) {}
+    virtual bool textFieldShouldEndEditing(UITextField*) { return true; }
+    virtual void textFieldDidEndEditing(UITextField*) {}
+    // The range is in bytes of the UTF-8 text.
+    virtual bool textFieldShouldChangeCharactersInRange(UITextField*, NSRange range, const std::string& replacement) {
+        (void)range;
+        (void)replacement;
+        return true;
+    }
+    virtual bool textFieldShouldReturn(UITextField*) { return true; }
+};
+
+class UITextField : public UIControl, public UIKeyInput {
+    NS_CLASS(UITextField, UIControl)
+
+    static constexpr double kCaretBlinkInterval = 0.5;
+
+    bool initWithFrame(CGRect frame) override;
+    // Also text, placeholder, font, textColor, textAlignment, borderStyle,
+    // secureTextEntry, returnKeyType, keyboardType, autocorrectionType,
+    // autocapitalizationType.
+    bool initWithCoder(NSCoder* coder) override;
+    ~UITextField() override;
 
     const std::string& text() const { return text_; }
-    void setText(const std::string& text) { text_ = text; }
+    // Line ends become blanks: the field holds one line.
+    void setText(const std::string& text);
+    const std::string& placeholder() const { return placeholder_; }
+    void setPlaceholder(const std::string& placeholder);
+    // nullptr sets the system font of 12 points.
+    UIFont* font() const { return font_.get(); }
+    void setFont(UIFont* font);
+    UIColor* textColor() const { return textColor_.get(); }
+    void setTextColor(UIColor* color);
+    UITextAlignment textAlignment() const { return textAlignment_; }
+    void setTextAlignment(UITextAlignment alignment);
+    UITextBorderStyle borderStyle() const { return borderStyle_; }
+    void setBorderStyle(UITextBorderStyle style);
+    bool isSecureTextEntry() const { return secure_; }
+    void setSecureTextEntry(bool secure);
     UIReturnKeyType returnKeyType() const { return returnKeyType_; }
     void setReturnKeyType(UIReturnKeyType type) { returnKeyType_ = type; }
-    // Not retained.
+    UIKeyboardType keyboardType() const { return keyboardType_; }
+    void setKeyboardType(UIKeyboardType type) { keyboardType_ = type; }
+    UITextAutocorrectionType autocorrectionType() const { return autocorrection_; }
+    void setAutocorrectionType(UITextAutocorrectionType type) { autocorrection_ = type; }
+    UITextAutocapitalizationType autocapitalizationType() const { return autocapitalization_; }
+    void setAutocapitalizationType(UITextAutocapitalizationType type) { autocapitalization_ = type; }
+
+    // Not retained. Its UITextFieldDelegate methods are asked when it has them.
     NSObject* delegate() const { return delegate_; }
     void setDelegate(NSObject* delegate) { delegate_ = delegate; }
-    // Text input goes to the first responder.
-    bool canBecomeFirstResponder() const override { return true; }
+
+    bool isEditing() const { return isFirstResponder(); }
+    // Whether the blinking caret shows at this moment.
+    bool isCaretVisible() const { return isFirstResponder() && caretOn_; }
+    // What the field draws for its text: the text, or one bullet per character.
+    std::string displayedText() const;
+
+    bool canBecomeFirstResponder() const override { return isEnabled(); }
+    bool becomeFirstResponder() override;
+    bool resignFirstResponder() override;
+
+    void insertText(std::string_view text) override;
+    void deleteBackward() override;
+    void insertReturn() override;
+    bool hasText() const override { return !text_.empty(); }
+
+    // Where the text goes inside the bounds (inside the border).
+    virtual CGRect textRectForBounds(CGRect bounds) const;
+    void drawRect(CGRect rect) override;
+    void endTrackingWithTouch(UITouch* touch, UIEvent* event) override;
 
 private:
+    UITextFieldDelegate* fieldDelegate() const;
+    // Replaces the range after the delegate agreed; false when refused.
+    bool replace(NSRange range, const std::string& replacement);
+    void startCaret();
+    void stopCaret();
+
     std::string text_;
+    std::string placeholder_;
+    Ref<UIFont> font_;
+    Ref<UIColor> textColor_;
+    UITextAlignment textAlignment_ = UITextAlignmentLeft;
+    UITextBorderStyle borderStyle_ = UITextBorderStyleNone;
+    bool secure_ = false;
     UIReturnKeyType returnKeyType_ = UIReturnKeyDefault;
+    UIKeyboardType keyboardType_ = UIKeyboardTypeDefault;
+    UITextAutocorrectionType autocorrection_ = UITextAutocorrectionTypeDefault;
+    UITextAutocapitalizationType autocapitalization_ = UITextAutocapitalizationTypeSentences;
     NSObject* delegate_ = nullptr;
+    Ref<NSTimer> caretTimer_;
+    bool caretOn_ = false;
 };

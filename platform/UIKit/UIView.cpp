@@ -10,6 +10,7 @@
 #include "QuartzCore/CAMediaTimingFunction.h"
 #include "UIKit/UIEvent.h"
 #include "UIKit/UILayerTreeRenderer.h"
+#include "UIKit/UINibCoder.h"
 #include "UIKit/UIScreen.h"
 #include "UIKit/UITouch.h"
 #include "UIKit/UITouchSet.h"
@@ -240,7 +241,6 @@ void UIView::autoresize(CGSize oldSuper, CGSize newSuper) {
     setCenter(CGPointMake(n.origin.x + n.size.width / 2, n.origin.y + n.size.height / 2));
     setBounds(b);
 }
-
 
 NSClass* UIView::layerClass() const { return CALayer::staticClass(); }
 
@@ -622,5 +622,39 @@ bool UIView::displayLayerIfNeeded(int maxPixels) {
     // Nothing drawn (a plain container): no contents to composite.
     if (std::all_of(pixels.begin(), pixels.end(), [](uint8_t b) { return b == 0; })) pixels.clear();
     layer_->setContents(std::move(pixels), w, h);
+    return true;
+}
+
+bool UIView::initWithCoder(NSCoder* coder) {
+    auto* c = NSCast<UINibCoder>(coder);
+    if (!c) return initWithFrame(CGRectZero);
+    if (!c->containsValueForKey("frame")) c->fail("property \"frame\" is missing");
+    if (!initWithFrame(c->rect("frame"))) return false;
+    setTag(c->integer("tag", 0));
+    setHidden(c->flag("hidden", false));
+    const float a = c->number("alpha", 1);
+    if (a < 0 || a > 1) c->fail("property \"alpha\" is not within 0 and 1");
+    else setAlpha(a);
+    if (UIColor* bg = c->color("backgroundColor")) setBackgroundColor(bg);
+    setContentMode(static_cast<UIViewContentMode>(c->enumeration(
+        "contentMode",
+        {{"scaleToFill", UIViewContentModeScaleToFill}, {"scaleAspectFit", UIViewContentModeScaleAspectFit},
+         {"scaleAspectFill", UIViewContentModeScaleAspectFill}, {"redraw", UIViewContentModeRedraw},
+         {"center", UIViewContentModeCenter}, {"top", UIViewContentModeTop}, {"bottom", UIViewContentModeBottom},
+         {"left", UIViewContentModeLeft}, {"right", UIViewContentModeRight}, {"topLeft", UIViewContentModeTopLeft},
+         {"topRight", UIViewContentModeTopRight}, {"bottomLeft", UIViewContentModeBottomLeft},
+         {"bottomRight", UIViewContentModeBottomRight}},
+        contentMode())));
+    setAutoresizingMask(c->mask("autoresizingMask",
+                                {{"flexibleLeftMargin", UIViewAutoresizingFlexibleLeftMargin},
+                                 {"flexibleWidth", UIViewAutoresizingFlexibleWidth},
+                                 {"flexibleRightMargin", UIViewAutoresizingFlexibleRightMargin},
+                                 {"flexibleTopMargin", UIViewAutoresizingFlexibleTopMargin},
+                                 {"flexibleHeight", UIViewAutoresizingFlexibleHeight},
+                                 {"flexibleBottomMargin", UIViewAutoresizingFlexibleBottomMargin}},
+                                autoresizingMask()));
+    setClipsToBounds(c->flag("clipsToBounds", clipsToBounds()));
+    setUserInteractionEnabled(c->flag("userInteractionEnabled", isUserInteractionEnabled()));
+    setOpaque(c->flag("opaque", isOpaque()));
     return true;
 }

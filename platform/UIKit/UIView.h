@@ -44,6 +44,7 @@
 #include "UIKit/UIResponder.h"
 
 class CGContext;
+class NSCoder;
 
 enum UIViewAutoresizing : unsigned {
     UIViewAutoresizingNone = 0,
@@ -87,6 +88,12 @@ class UIView : public UIResponder {
 
     bool init() override { return initWithFrame(CGRectZero); }
     virtual bool initWithFrame(CGRect frame);
+    // From a layout file's properties (a UINibCoder): frame (required), tag,
+    // hidden, alpha, backgroundColor, contentMode, autoresizingMask,
+    // clipsToBounds, userInteractionEnabled, opaque.
+    virtual bool initWithCoder(NSCoder* coder);
+    // Where a layout file's subviews of this view go: the view itself.
+    virtual UIView* nibSubviewContainer() { return this; }
     ~UIView() override;
 
     // The class of the backing layer, made by initWithFrame.

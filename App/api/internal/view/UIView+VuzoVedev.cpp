@@ -5,6 +5,7 @@
 
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIScreen.h"
+#include "UIKit/UITextView.h"
 #include "UIKit/UIView.h"
 #include "VuzoVedev.h"
 
@@ -57,6 +58,8 @@ void OFSetDelegateForAllTextFields(UIView* view, NSObject* delegate) {
     for (UIView* sub : view->subviews()) {
         if (auto* field = NSCast<UITextField>(sub))
             if (!field->delegate()) field->setDelegate(delegate);
+        if (auto* textView = NSCast<UITextView>(sub))
+            if (!textView->delegate()) textView->setDelegate(delegate);
         OFSetDelegateForAllTextFields(sub, delegate);
     }
 }

@@ -19,7 +19,7 @@ CGSize OFSizeThatFitsTight(const UIView* view);
 // Views tagged 1, 2, 3 ... until one is missing: text fields get "Next", the
 // last one (when a text field) the given type.
 void OFSetReturnKeyForAllTextFields(UIView* view, UIReturnKeyType type);
-// Every text field below the view without a delegate gets this one.
+// Every text field and text view below the view without a delegate gets this one.
 void OFSetDelegateForAllTextFields(UIView* view, NSObject* delegate);
 // For interface orientations 2, 3 and 4; the identity for any other.
 CGAffineTransform OFTransformToInterfaceOrientation(int orientation);
