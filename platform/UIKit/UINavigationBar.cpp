@@ -133,6 +133,13 @@ void UINavigationBar::barButtonPressed(NSObject* sender) {
     if (item) item->sendAction();
 }
 
+UIView* UINavigationBar::viewForBarButtonItem(const UIBarButtonItem* item) const {
+    if (!item) return nullptr;
+    if (item == leftItem_) return leftCustom_ ? leftCustom_.get() : leftButton_.get();
+    if (item == rightItem_) return rightCustom_ ? rightCustom_.get() : rightButton_.get();
+    return nullptr;
+}
+
 void UINavigationBar::itemDidChange(UINavigationItem* item) {
     if (item && item == topItem()) rebuild();
     if (item && item == backItem()) rebuild();

@@ -65,6 +65,8 @@ class UINavigationBar : public UIView {
     UIButton* leftButton() const { return leftButton_.get(); }
     UIButton* rightButton() const { return rightButton_.get(); }
     UILabel* titleLabel() const { return titleLabel_.get(); }
+    // The view showing one of the top item's bar items, nullptr when none does.
+    UIView* viewForBarButtonItem(const UIBarButtonItem* item) const;
 
     // The top item changed (its title, views or items): rebuild.
     void itemDidChange(UINavigationItem* item);
