@@ -14,6 +14,8 @@
 #include "UIKit/UIDevice.h"
 #include "UIKit/UINavigationController.h"
 #include "UIKit/UIPopoverController.h"
+#include "UIKit/UISearchBar.h"
+#include "UIKit/UISegmentedControl.h"
 #include "UIKit/UITouchInput.h"
 #include "UIKit/UIWindow.h"
 
@@ -188,4 +190,53 @@ TEST_F(ModalPanelsTest, APopoverFromABarItemAndItsNameOnlyOnTheLargeScreen) {
     ASSERT_TRUE(UIDevice::selectProfile("ipad"));
     EXPECT_EQ(NSClassFromString("UIPopoverController"), UIPopoverController::staticClass());
     UIDevice::selectProfile(before);
+}
+
+namespace {
+class SegmentLog : public NSObject {
+    NS_CLASS(SegmentLog, NSObject)
+    std::vector<long> changes;
+    void changed(NSObject* sender) { changes.push_back(static_cast<UISegmentedControl*>(sender)->selectedSegmentIndex()); }
+};
+NS_IMPLEMENT_CLASS(SegmentLog, NSObject, cls.method("changed:", &SegmentLog::changed);)
+
+struct SearchLog : UISearchBarDelegate {
+    std::vector<std::string> calls;
+    void searchBarSearchButtonClicked(UISearchBar* bar) override { calls.push_back("search " + bar->text()); }
+    void searchBarTextDidChange(UISearchBar*, const std::string& text) override { calls.push_back("text " + text); }
+};
+}  // namespace
+
+TEST_F(ModalPanelsTest, SegmentsSelectOnTouchAndMomentaryOnesLetGo) {
+    auto* seg = NSMakeAutoreleased<UISegmentedControl>(
+        [](UISegmentedControl* s) { return s->initWithItems({"Friends", "Global", "Near"}); });
+    seg->setFrame(CGRectMake(10, 100, 300, 30));
+    window->addSubview(seg);
+    auto* log = NSCreate<SegmentLog>();
+    seg->addTarget(log, sel("changed:"), UIControlEventValueChanged);
+    EXPECT_EQ(seg->selectedSegmentIndex(), UISegmentedControlNoSegment);
+    tap(CGPointMake(10 + 150, 115));
+    tap(CGPointMake(10 + 150, 115));  // the same again: no change, no action
+    seg->setEnabled(false, 2);
+    tap(CGPointMake(10 + 250, 115));  // disabled segment
+    tap(CGPointMake(10 + 20, 115));
+    EXPECT_EQ(log->changes, (std::vector<long>{1, 0}));
+    EXPECT_EQ(seg->selectedSegmentIndex(), 0);
+    seg->setMomentary(true);
+    log->changes.clear();
+    tap(CGPointMake(10 + 150, 115));
+    EXPECT_EQ(log->changes, (std::vector<long>{1}));
+    EXPECT_EQ(seg->selectedSegmentIndex(), UISegmentedControlNoSegment);
+    seg->removeTarget(log, nullptr, UIControlEventAllEvents);
+
+    SearchLog searchLog;
+    auto* bar = NSMakeAutoreleased<UISearchBar>([](UISearchBar* b) { return b->initWithFrame(CGRectMake(0, 200, 320, 44)); });
+    bar->setDelegate(&searchLog);
+    window->addSubview(bar);
+    bar->layoutIfNeeded();
+    bar->setText("bird");
+    UIButton* search = bar->searchButton();
+    tap(search->convertPointToWindow(CGPointMake(5, 5)));
+    EXPECT_EQ(searchLog.calls, (std::vector<std::string>{"text bird", "search bird"}));
+    bar->setDelegate(nullptr);
 }
