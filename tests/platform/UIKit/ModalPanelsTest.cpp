@@ -11,6 +11,7 @@
 #include "Foundation/NSRunLoop.h"
 #include "QuartzCore/CAAnimationClock.h"
 #include "UIKit/UIActionSheet.h"
+#include "UIKit/UIApplication.h"
 #include "UIKit/UIDevice.h"
 #include "UIKit/UINavigationController.h"
 #include "UIKit/UIPopoverController.h"
@@ -239,4 +240,30 @@ TEST_F(ModalPanelsTest, SegmentsSelectOnTouchAndMomentaryOnesLetGo) {
     tap(search->convertPointToWindow(CGPointMake(5, 5)));
     EXPECT_EQ(searchLog.calls, (std::vector<std::string>{"text bird", "search bird"}));
     bar->setDelegate(nullptr);
+}
+
+TEST_F(ModalPanelsTest, ASheetRisesFromTheBottomOfTheScreenAsHeld) {
+    UIApplication* app = UIApplication::sharedApplication();
+    const int before = app->statusBarOrientation();
+    struct Case {
+        int orientation;
+        const char* side;  // where the sheet's panel sits on the portrait screen
+    } cases[] = {{UIInterfaceOrientationPortrait, "bottom"},
+                 {UIInterfaceOrientationLandscapeRight, "left"},
+                 {UIInterfaceOrientationLandscapeLeft, "right"}};
+    for (const auto& c : cases) {
+        app->setStatusBarOrientation(c.orientation, false);
+        UIActionSheet* sheet = UIActionSheet::sheetWithTitle("", nullptr, "Cancel", "", {"One"});
+        sheet->showInView(window);
+        advance(0.5);
+        const CGRect panel = sheet->convertRectToView(sheet->panelRect(), nullptr);
+        const std::string side = c.side;
+        if (side == "bottom") EXPECT_FLOAT_EQ(CGRectGetMaxY(panel), 480) << c.orientation;
+        if (side == "left") EXPECT_FLOAT_EQ(CGRectGetMinX(panel), 0) << c.orientation;
+        if (side == "right") EXPECT_FLOAT_EQ(CGRectGetMaxX(panel), 320) << c.orientation;
+        // The panel is as wide as the screen is long that way.
+        EXPECT_FLOAT_EQ(side == "bottom" ? panel.size.width : panel.size.height, side == "bottom" ? 320 : 480);
+        sheet->dismissWithClickedButtonIndex(1, false);
+    }
+    app->setStatusBarOrientation(before, false);
 }
