@@ -95,6 +95,6 @@ private:
     Ref<UIView> leftCustom_, rightCustom_;
     Ref<UILabel> titleLabel_;
     Ref<UIView> titleView_;
-    UIBarButtonItem* leftItem_ = nullptr;
-    UIBarButtonItem* rightItem_ = nullptr;
+    // Held so that an item replaced on its navigation item is still there to let go of.
+    Ref<UIBarButtonItem> leftItem_, rightItem_;
 };

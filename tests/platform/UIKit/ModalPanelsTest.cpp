@@ -9,6 +9,7 @@
 
 #include "Foundation/NSClock.h"
 #include "Foundation/NSRunLoop.h"
+#include "GL/GLDisplay.h"
 #include "QuartzCore/CAAnimationClock.h"
 #include "UIKit/UIActionSheet.h"
 #include "UIKit/UIApplication.h"
@@ -185,6 +186,7 @@ TEST_F(ModalPanelsTest, APopoverFromABarItemAndItsNameOnlyOnTheLargeScreen) {
     EXPECT_FLOAT_EQ(popover->arrowTip().y, CGRectGetMaxY(anchor));
     popover->dismissPopoverAnimated(false);
 
+    GLDisplay::shared().close();  // a profile is chosen before the display opens
     const std::string before = UIDevice::profile().name;
     ASSERT_TRUE(UIDevice::selectProfile("iphone"));
     EXPECT_EQ(NSClassFromString("UIPopoverController"), nullptr);

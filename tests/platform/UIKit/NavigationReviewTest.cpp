@@ -16,6 +16,7 @@
 #include "Foundation/NSRunLoop.h"
 #include "GL/GLScreenshot.h"
 #include "GLTestContext.h"
+#include "GL/GLDisplay.h"
 #include "QuartzCore/CAAnimationClock.h"
 #include "UIKit/UIActionSheet.h"
 #include "UIKit/UIActivityIndicatorView.h"
@@ -190,6 +191,7 @@ TEST_F(NavigationReviewTest, ANavigationStackWithATableAndThenAnActionSheetOverI
 }
 
 TEST_F(NavigationReviewTest, APopoverFromABarItemOnTheLargeScreen) {
+    GLDisplay::shared().close();  // a profile is chosen before the display opens
     const std::string before = UIDevice::profile().name;
     ASSERT_TRUE(UIDevice::selectProfile("ipad"));
     {
