@@ -43,6 +43,8 @@ bool UINavigationBar::initWithFrame(CGRect frame) {
 
 UINavigationBar::~UINavigationBar() {
     for (auto& item : items_) detach(item.get());
+    for (UIBarButtonItem* b : {leftItem_.get(), rightItem_.get()})
+        if (b && b->navigationBar() == this) b->setNavigationBar(nullptr);
 }
 
 void UINavigationBar::detach(UINavigationItem* item) {
@@ -127,10 +129,17 @@ void UINavigationBar::backButtonTapped() {
 
 void UINavigationBar::barButtonPressed(NSObject* sender) {
     Ref<UINavigationBar> keep(this);
-    UIBarButtonItem* item = nullptr;
+    Ref<UIBarButtonItem> item;
     if (sender == leftButton_.get()) item = leftItem_;
     if (sender == rightButton_.get()) item = rightItem_;
     if (item) item->sendAction();
+}
+
+UIView* UINavigationBar::viewForBarButtonItem(const UIBarButtonItem* item) const {
+    if (!item) return nullptr;
+    if (item == leftItem_.get()) return leftCustom_ ? leftCustom_.get() : leftButton_.get();
+    if (item == rightItem_.get()) return rightCustom_ ? rightCustom_.get() : rightButton_.get();
+    return nullptr;
 }
 
 void UINavigationBar::itemDidChange(UINavigationItem* item) {
@@ -202,6 +211,8 @@ void UINavigationBar::rebuild() {
     backButton_ = leftButton_ = rightButton_ = nullptr;
     titleLabel_ = nullptr;
     titleView_ = leftCustom_ = rightCustom_ = nullptr;
+    for (UIBarButtonItem* b : {leftItem_.get(), rightItem_.get()})
+        if (b && b->navigationBar() == this) b->setNavigationBar(nullptr);
     leftItem_ = rightItem_ = nullptr;
 
     UINavigationItem* top = topItem();

@@ -65,6 +65,8 @@ class UINavigationBar : public UIView {
     UIButton* leftButton() const { return leftButton_.get(); }
     UIButton* rightButton() const { return rightButton_.get(); }
     UILabel* titleLabel() const { return titleLabel_.get(); }
+    // The view showing one of the top item's bar items, nullptr when none does.
+    UIView* viewForBarButtonItem(const UIBarButtonItem* item) const;
 
     // The top item changed (its title, views or items): rebuild.
     void itemDidChange(UINavigationItem* item);
@@ -93,6 +95,6 @@ private:
     Ref<UIView> leftCustom_, rightCustom_;
     Ref<UILabel> titleLabel_;
     Ref<UIView> titleView_;
-    UIBarButtonItem* leftItem_ = nullptr;
-    UIBarButtonItem* rightItem_ = nullptr;
+    // Held so that an item replaced on its navigation item is still there to let go of.
+    Ref<UIBarButtonItem> leftItem_, rightItem_;
 };

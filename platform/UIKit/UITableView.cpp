@@ -239,6 +239,8 @@ UITableViewCell* UITableView::dequeueReusableCellWithIdentifier(const std::strin
     if (it == reusable_.end() || it->second.empty()) return nullptr;
     Ref<UITableViewCell> cell = it->second.back();
     it->second.pop_back();
+    // The table takes it back when the data source hands it over for a row.
+    cell->setTableView(nullptr);
     cell->prepareForReuse();
     // Handed out as the data source would make it: owned by the caller's pool.
     return NSAutorelease(NSRetain(cell.get()));

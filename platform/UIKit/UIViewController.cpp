@@ -61,7 +61,7 @@ void UIViewController::observeMemoryWarnings() {
 
 UIViewController::~UIViewController() {
     if (observing_) NSNotificationCenter::defaultCenter()->removeObserver(this);
-    if (navigationItem_ && editButtonItem_ && editButtonItem_->target() == this) editButtonItem_->setTarget(nullptr);
+    if (editButtonItem_ && editButtonItem_->target() == this) editButtonItem_->setTarget(nullptr);
     if (modal_ && modal_->parent_ == this) modal_->parent_ = nullptr;
     if (view_ && view_->viewController() == this) view_->setViewController(nullptr);
 }

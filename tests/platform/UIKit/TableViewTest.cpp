@@ -11,6 +11,7 @@
 #include "Foundation/NSException.h"
 #include "Foundation/NSRunLoop.h"
 #include "UIKit/UITableView.h"
+#include "UIKit/UITableViewController.h"
 #include "UIKit/UITouchInput.h"
 #include "UIKit/UIWindow.h"
 
@@ -339,4 +340,42 @@ TEST_F(TableViewTest, ATapOnAnIndexTitleScrollsToTheSectionTheDataSourceNames) {
     NSIndexPath* top = table->indexPathsForVisibleRows().front();
     EXPECT_EQ(top->section(), 4);
     EXPECT_EQ(top->row(), 0);
+}
+
+namespace {
+class ListScreen : public UITableViewController {
+    NS_CLASS(ListScreen, UITableViewController)
+    long rows = 30;
+    long tableViewNumberOfRowsInSection(UITableView*, long) override { return rows; }
+    UITableViewCell* tableViewCellForRowAtIndexPath(UITableView* t, NSIndexPath*) override {
+        UITableViewCell* c = t->dequeueReusableCellWithIdentifier("c");
+        return c ? c : NSMakeAutoreleased<UITableViewCell>([](UITableViewCell* x) { return x->initWithStyle(UITableViewCellStyleDefault, "c"); });
+    }
+};
+NS_IMPLEMENT_CLASS(ListScreen, UITableViewController)
+}  // namespace
+
+TEST_F(TableViewTest, ATableControllersTableOutlivesASwapOfItsView) {
+    auto* screen = NSCreate<ListScreen>();
+    UITableView* table2 = screen->tableView();
+    ASSERT_NE(table2, nullptr);
+    EXPECT_EQ(screen->view(), table2);
+    EXPECT_EQ(table2->dataSource(), static_cast<UITableViewDataSource*>(screen));
+    // A screen wraps its table in a background view: the table stays the table.
+    UIView* wrapper = NSMakeAutoreleased<UIView>([](UIView* v) { return v->initWithFrame(CGRectMake(0, 0, 320, 276)); });
+    table2->setFrame(wrapper->bounds());
+    wrapper->addSubview(table2);
+    screen->setView(wrapper);
+    EXPECT_EQ(screen->view(), wrapper);
+    EXPECT_EQ(screen->tableView(), table2);
+    window->addSubview(wrapper);
+    screen->viewWillAppear(false);  // the first appearance loads the rows
+    EXPECT_EQ(table2->numberOfRowsInSection(0), 30);
+    table2->selectRowAtIndexPath(NSIndexPath::indexPathForRow(2, 0), false, UITableViewScrollPositionNone);
+    screen->viewWillAppear(true);  // coming back: the selection goes
+    EXPECT_EQ(table2->indexPathForSelectedRow(), nullptr);
+    screen->setEditing(true, false);
+    EXPECT_TRUE(table2->isEditing());
+    EXPECT_NE(table2->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0))->editingControl(), nullptr);
+    wrapper->removeFromSuperview();
 }

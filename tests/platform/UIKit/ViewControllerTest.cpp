@@ -290,3 +290,71 @@ TEST_F(ViewControllerTest, EditingAndTheNavigationItemFollowTheController) {
     EXPECT_EQ(refuser.asked, 2);
     bar->setDelegate(nullptr);
 }
+
+namespace {
+class ItemTarget : public NSObject {
+    NS_CLASS(ItemTarget, NSObject)
+    std::vector<NSObject*> senders;
+    void pressed(NSObject* sender) { senders.push_back(sender); }
+};
+NS_IMPLEMENT_CLASS(ItemTarget, NSObject, cls.method("pressed:", &ItemTarget::pressed);)
+}  // namespace
+
+TEST_F(ViewControllerTest, BarItemsHidingTheBarAndTheBackButton) {
+    Screen* root = Screen::make("root");
+    UINavigationController* nav = showNavigation(root);
+    Screen* next = Screen::make("next");
+    nav->pushViewController(next, false);
+    UINavigationBar* bar = nav->navigationBar();
+
+    // System items: titled ones carry their word, the others a picture.
+    struct Case {
+        UIBarButtonSystemItem item;
+        const char* title;
+        bool picture;
+    } cases[] = {{UIBarButtonSystemItemDone, "Done", false},   {UIBarButtonSystemItemCancel, "Cancel", false},
+                 {UIBarButtonSystemItemEdit, "Edit", false},   {UIBarButtonSystemItemAdd, "", true},
+                 {UIBarButtonSystemItemCompose, "", true},     {UIBarButtonSystemItemRefresh, "", true}};
+    auto* target = NSCreate<ItemTarget>();
+    for (const auto& c : cases) {
+        UIBarButtonItem* item = UIBarButtonItem::systemItem(c.item, target, sel("pressed:"));
+        EXPECT_EQ(item->title(), c.title);
+        next->navigationItem()->setRightBarButtonItem(item);
+        ASSERT_NE(bar->rightButton(), nullptr) << c.item;
+        EXPECT_EQ(bar->rightButton()->currentTitle(), c.title);
+        EXPECT_EQ(bar->rightButton()->currentImage() != nullptr, c.picture) << c.item;
+        bar->rightButton()->sendActionsForControlEvents(UIControlEventTouchUpInside);
+        ASSERT_FALSE(target->senders.empty());
+        EXPECT_EQ(target->senders.back(), item);  // the item is the sender
+    }
+    // A disabled item's button takes no touches; enabling it again rebuilds the button.
+    UIBarButtonItem* item = UIBarButtonItem::titled("Send", UIBarButtonItemStyleDone, target, sel("pressed:"));
+    next->navigationItem()->setRightBarButtonItem(item);
+    item->setEnabled(false);
+    EXPECT_FALSE(bar->rightButton()->isEnabled());
+    item->setTitle("Post");
+    EXPECT_EQ(bar->rightButton()->currentTitle(), "Post");
+    // A custom view stands in the bar as it is.
+    UIView* custom = NSMakeAutoreleased<UIView>([](UIView* v) { return v->initWithFrame(CGRectMake(0, 0, 60, 30)); });
+    next->navigationItem()->setLeftBarButtonItem(NSMakeAutoreleased<UIBarButtonItem>(
+        [&](UIBarButtonItem* i) { return i->initWithCustomView(custom); }));
+    EXPECT_EQ(custom->superview(), bar);
+    EXPECT_EQ(bar->backButton(), nullptr);  // a left item replaces the back button
+    next->navigationItem()->setLeftBarButtonItem(nullptr);
+    ASSERT_NE(bar->backButton(), nullptr);
+    next->navigationItem()->setHidesBackButton(true, true);
+    EXPECT_EQ(bar->backButton(), nullptr);
+    next->navigationItem()->setHidesBackButton(false, false);
+    ASSERT_NE(bar->backButton(), nullptr);
+
+    // Hiding the bar gives its room to the screen.
+    EXPECT_FLOAT_EQ(next->view()->frame().origin.y, UINavigationBar::kHeight);
+    nav->setNavigationBarHidden(true, false);
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_FLOAT_EQ(next->view()->frame().origin.y, 0);
+    EXPECT_FLOAT_EQ(next->view()->frame().size.height, 480);
+    nav->setNavigationBarHidden(false, true);
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_FLOAT_EQ(next->view()->frame().origin.y, UINavigationBar::kHeight);
+    item->setTarget(nullptr);
+}
