@@ -96,10 +96,12 @@ TEST(SocialServer, RefusesWhatDoesNotVerifyAndSaysWhy) {
     Signed post = base("n3");
     post.method = "POST";
     Signed reused = base("n1");
+    // Margins of half a minute: the timestamps are taken before the cases run, and a
+    // loaded machine can take seconds to get through them.
     Signed late = base("n4");
-    late.timestamp -= 301;
+    late.timestamp -= 330;
     Signed early = base("n5");
-    early.timestamp += 301;
+    early.timestamp += 330;
     Signed unknownToken = base("n6");
     unknownToken.token = "made-up";
     Signed wrongSecret = base("n7");
@@ -110,19 +112,19 @@ TEST(SocialServer, RefusesWhatDoesNotVerifyAndSaysWhy) {
     noToken.token.clear();
     noToken.tokenSecret.clear();
     Signed justInTime = base("n10");
-    justInTime.timestamp -= 290;
+    justInTime.timestamp -= 270;
     const Case cases[] = {
         {"RFC 5849 order", rfc, 200, "", "rfc5849"},
         {"the client's older order", older, 200, "", "unescaped"},
         {"POST from the body", post, 200, "", "rfc5849"},
         {"a nonce used before", reused, 401, "nonce used before", ""},
-        {"301 s late", late, 401, "timestamp more than 300 s from the server's clock", ""},
-        {"301 s early", early, 401, "timestamp more than 300 s from the server's clock", ""},
+        {"330 s late", late, 401, "timestamp more than 300 s from the server's clock", ""},
+        {"330 s early", early, 401, "timestamp more than 300 s from the server's clock", ""},
         {"a token the server never issued", unknownToken, 401, "token not issued by this server", ""},
         {"a wrong consumer secret", wrongSecret, 401, "signature does not verify", ""},
         {"another consumer key", wrongKey, 401, "unknown consumer key", ""},
         {"no token at all", noToken, 200, "", "rfc5849"},
-        {"290 s late", justInTime, 200, "", "rfc5849"},
+        {"270 s late", justInTime, 200, "", "rfc5849"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
