@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 
 #include <functional>
@@ -89,6 +90,7 @@ bool OFWebViewCacheLoader::initForApplication(const std::string& application) {
     manifestApplication_ = application;
     maxHelperCount_ = 4;
     rootPath_ = documentsPath() + "/webui";
+    dpi_ = dpiName();
     modifiedDate_ = NSUserDefaults::standardUserDefaults()->stringForKey(OFWebUIManifestModifiedDateKey);
     Ref<OFWebViewCacheLoader> self(this);
     NSThread::detachNewThread([self] { self->copyDefaultManifest(); }, "webui seeding");
@@ -152,6 +154,10 @@ void OFWebViewCacheLoader::stop() {
         stopped_ = true;
     }
     waitForSeeding();
+    // A stopped run ends at its next step; one held up by the network is given a
+    // little while, so that it is not still working while the process exits.
+    std::unique_lock<std::mutex> guard(writersLock_);
+    writersDone_.wait_for(guard, std::chrono::seconds(2), [this] { return runsRunning_ == 0 && writersRunning_ == 0; });
 }
 
 void OFWebViewCacheLoader::waitForSeeding() {
@@ -298,8 +304,19 @@ std::string OFWebViewCacheLoader::modifiedDate() {
 
 void OFWebViewCacheLoader::getServerManifest() {
     ++runsStarted_;
+    {
+        std::lock_guard<std::mutex> guard(writersLock_);
+        ++runsRunning_;
+    }
     Ref<OFWebViewCacheLoader> self(this);
-    NSThread::detachNewThread([self] { self->runInBackground(); }, "webui update");
+    NSThread::detachNewThread(
+        [self] {
+            self->runInBackground();
+            std::lock_guard<std::mutex> guard(self->writersLock_);
+            --self->runsRunning_;
+            self->writersDone_.notify_all();
+        },
+        "webui update");
 }
 
 void OFWebViewCacheLoader::runInBackground() {
@@ -352,7 +369,7 @@ void OFWebViewCacheLoader::runInBackground() {
 }
 
 void OFWebViewCacheLoader::_getServerManifest() {
-    std::string url = serverURL() + "webui/manifest/ios." + manifestApplication() + "." + dpiName();
+    std::string url = serverURL() + "webui/manifest/ios." + manifestApplication() + "." + (dpi_.empty() ? dpiName() : dpi_);
     NSMutableURLRequest* request =
         NSMutableURLRequest::requestWithURL(url, NSURLRequestReloadIgnoringLocalCacheData, 10.0);
     std::string since = modifiedDate();

@@ -148,5 +148,7 @@ private:
     std::mutex writersLock_;
     std::condition_variable writersDone_;
     int writersRunning_ = 0;
+    int runsRunning_ = 0;            // update runs whose thread has not ended
+    std::string dpi_;                // read on the main thread: the screen is not the run's to ask
     std::condition_variable seeded_;
 };

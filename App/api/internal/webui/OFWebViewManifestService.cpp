@@ -1,5 +1,6 @@
 #include "OFWebViewManifestService.h"
 
+#include <cstdlib>
 #include <mutex>
 
 #include "Foundation/NSDictionary.h"
@@ -50,6 +51,14 @@ void OFWebViewManifestService::initializeService() {
         std::lock_guard<std::mutex> guard(gLock);
         if (gInstance) return;
     }
+    // A process that exits without shutting the client down still stops the cache's
+    // threads before the objects they read are destroyed.
+    static std::once_flag atExit;
+    std::call_once(atExit, [] {
+        std::atexit([] {
+            if (auto l = currentLoader()) l->stop();
+        });
+    });
     OFWebViewManifestService* service = NSMake<OFWebViewManifestService>([](auto* s) { return s->init(); });
     std::lock_guard<std::mutex> guard(gLock);
     gInstance = service;
