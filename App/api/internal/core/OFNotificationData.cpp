@@ -9,3 +9,11 @@ OFNotificationData* OFNotificationData::dataWithText(const std::string& text, in
         return true;
     });
 }
+
+OFNotificationData* OFNotificationData::dataWithText(const std::string& text, int category, int type) {
+    OFNotificationData* d = dataWithText(text, category);
+    d->type_ = type;
+    return d;
+}
+
+OFNotificationData* OFNotificationData::foreGroundDataWithText(const std::string& text) { return dataWithText(text, 1, 0); }
