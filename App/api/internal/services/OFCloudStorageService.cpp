@@ -2,7 +2,6 @@
 
 #include <zlib.h>
 
-#include <atomic>
 #include <vector>
 
 #include "Foundation/NSData.h"
@@ -27,12 +26,6 @@ NS_IMPLEMENT_CLASS(OFCloudStorageService, OFService,
                    cls.method("onUploadFailure:nextCall:", &OFCloudStorageService::onUploadFailure);)
 OF_IMPLEMENT_SERVICE(OFCloudStorageService)
 
-namespace {
-std::atomic<bool> g_compressionDisabled{false};
-std::atomic<bool> g_verbose{false};
-std::atomic<bool> g_headerless{false};
-}  // namespace
-
 bool OFCloudStorageService::init() {
     if (!OFService::init()) return false;
     mOk = NSCreate<OFCloudStorageStatus_Ok>();
@@ -45,12 +38,27 @@ bool OFCloudStorageService::init() {
 
 void OFCloudStorageService::populateKnownResourceMap(OFResourceMap& map) { addKnownResource<OFCloudStorageBlob>(map); }
 
-void OFCloudStorageService::disableCompression() { g_compressionDisabled = true; }
-void OFCloudStorageService::enableVeboseCompression() { g_verbose = true; }
-void OFCloudStorageService::useLegacyHeaderlessCompression() { g_headerless = true; }
-bool OFCloudStorageService::isCompressionDisabled() { return g_compressionDisabled; }
-bool OFCloudStorageService::isVerboseCompression() { return g_verbose; }
-bool OFCloudStorageService::isLegacyHeaderlessCompression() { return g_headerless; }
+void OFCloudStorageService::disableCompression() {
+    if (auto* s = sharedInstance()) s->mCompressionDisabled = true;
+}
+void OFCloudStorageService::enableVeboseCompression() {
+    if (auto* s = sharedInstance()) s->mVerbose = true;
+}
+void OFCloudStorageService::useLegacyHeaderlessCompression() {
+    if (auto* s = sharedInstance()) s->mHeaderless = true;
+}
+bool OFCloudStorageService::isCompressionDisabled() {
+    auto* s = sharedInstance();
+    return s && s->mCompressionDisabled;
+}
+bool OFCloudStorageService::isVerboseCompression() {
+    auto* s = sharedInstance();
+    return s && s->mVerbose;
+}
+bool OFCloudStorageService::isLegacyHeaderlessCompression() {
+    auto* s = sharedInstance();
+    return s && s->mHeaderless;
+}
 
 bool OFCloudStorageService::charIsAlpha(char16_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool OFCloudStorageService::charIsNum(char16_t c) { return c >= '0' && c <= '9'; }

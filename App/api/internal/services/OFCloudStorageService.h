@@ -24,7 +24,9 @@ class OFCloudStorageService : public OFService {
     static void disableCompression();
     static void enableVeboseCompression();
     static void useLegacyHeaderlessCompression();
-    // The three switches; process-wide, off until set, kept across shutdowns.
+    // The three switches of the running service: off when it starts (so
+    // compression is on), set once by the client's start-up; a call without
+    // a running service does nothing and reads as off.
     static bool isCompressionDisabled();
     static bool isVerboseCompression();
     static bool isLegacyHeaderlessCompression();
@@ -67,5 +69,6 @@ private:
     // The status a failed transfer reports; `uploading` tells 507 apart.
     OFCloudStorageStatus_Object* statusForLoader(OFOAuthAPIRequestLoader* loader, bool uploading) const;
 
+    bool mCompressionDisabled = false, mVerbose = false, mHeaderless = false;
     Ref<OFCloudStorageStatus_Object> mOk, mNotAcceptable, mNotFound, mGatewayTimeout, mInsufficientStorage;
 };
