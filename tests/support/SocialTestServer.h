@@ -122,6 +122,7 @@ public:
     std::set<std::string> newsletterSubscriptions() const;
     std::set<std::string> announcementsRead() const;
     std::map<std::string, std::string> challengeResults() const;                   // challenges_user id -> result
+    std::vector<Params> challengesSent() const;
     void setFault(const std::string& path, Fault fault);
     void clearFaults();
 

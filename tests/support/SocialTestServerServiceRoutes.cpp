@@ -171,3 +171,8 @@ TextMap SocialTestServer::userSettings() const {
     return serviceState_->settings;
 }
 OF_STATE_ACCESSOR(TextMap, challengeResults)
+using ParamsList = std::vector<SocialTestServer::Params>;
+ParamsList SocialTestServer::challengesSent() const {
+    std::lock_guard<std::mutex> guard(serviceState_->lock);
+    return serviceState_->challengesSent;
+}

@@ -192,7 +192,10 @@ OFRequestHandle* OFChallengeService::sendChallenge(const std::string& definition
 }
 
 OFChallengeToUser* OFChallengeService::readChallengeToUserFromFile(const std::string& path) {
-    NSData* data = NSData::dataWithContentsOfFile(path);
+    return readChallengeToUserFromData(NSData::dataWithContentsOfFile(path));
+}
+
+OFChallengeToUser* OFChallengeService::readChallengeToUserFromData(NSData* data) {
     if (!data) return nullptr;
     OFXmlElement* root = OFXmlElement::wellFormedElementFromData(static_cast<const char*>(data->bytes()), data->length());
     if (!root) return nullptr;

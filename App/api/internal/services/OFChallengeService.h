@@ -52,5 +52,6 @@ class OFChallengeService : public OFService {
     // The first resource of the file (nullptr when there is no file or none
     // in it); the file is untrusted and read by the bounded resource reader.
     static OFChallengeToUser* readChallengeToUserFromFile(const std::string& path);
+    static OFChallengeToUser* readChallengeToUserFromData(NSData* data);
     static bool writeChallengeToUserToFile(const std::string& path, OFChallengeToUser* record);
 };
