@@ -259,6 +259,8 @@ SocialTestServer::SocialTestServer(Options options) : options_(std::move(options
     });
 
     installServiceRoutes();
+    installXpRoutes();
+
     http_ = std::make_unique<HTTPTestServer>(false, options_.port);
     http_->handleUnknown([this](const HTTPTestServer::Request& r, HTTPTestServer::Connection& c) { serve(r, c); });
 }
@@ -335,6 +337,7 @@ void SocialTestServer::serve(const HTTPTestServer::Request& request, HTTPTestSer
     logged.path = request.path;
     logged.headers = request.headers;
     logged.body = request.body;
+    logged.rawQuery = request.query;
 
     std::vector<std::pair<std::string, std::size_t>> blobs;
     std::string refusal;
@@ -362,14 +365,23 @@ void SocialTestServer::serve(const HTTPTestServer::Request& request, HTTPTestSer
     }
 
     std::string userId;
-    if (refusal.empty()) verify(logged, blobs, userId);
-    else logged.refusal = refusal;
+    const bool xp = request.path.rfind("/xp/", 0) == 0;
+    if (!refusal.empty()) logged.refusal = refusal;
+    else if (xp) verifyXp(logged, userId);
+    else verify(logged, blobs, userId);
 
     auto send = [&](const Reply& reply) {
         logged.status = reply.status;
         log(logged);
-        connection.respond(reply.status, reply.body, {{"Content-Type", reply.contentType}});
+        std::vector<std::pair<std::string, std::string>> headers{{"Content-Type", reply.contentType}};
+        headers.insert(headers.end(), reply.headers.begin(), reply.headers.end());
+        connection.respond(reply.status, reply.body, headers);
     };
+    if (!logged.verified && xp) {
+        send(Reply{401, "{\"exception\":{\"class\":\"Unauthorized\",\"message\":\"" + logged.refusal + "\"}}",
+                   "application/json"});
+        return;
+    }
     if (!logged.verified) {
         send(Reply{401, "oauth_problem=" + percentEncode(logged.refusal), "application/x-www-form-urlencoded"});
         return;

@@ -52,6 +52,7 @@ public:
         Params parameters;  // decoded, in the order sent (blobs by name, value "<N bytes>")
         std::vector<std::pair<std::string, std::string>> headers;
         std::string body;
+        std::string rawQuery;  // as sent, before decoding
         bool verified = false;
         std::string rule;     // "rfc5849" or "unescaped" when verified
         std::string refusal;  // why it was refused, "" when it was not
@@ -63,9 +64,12 @@ public:
     };
 
     struct Reply {
-        int status = 200;
+        Reply(int status = 200, std::string body = "", std::string contentType = "application/xml; charset=utf-8")
+            : status(status), body(std::move(body)), contentType(std::move(contentType)) {}
+        int status;
         std::string body;
-        std::string contentType = "application/xml; charset=utf-8";
+        std::string contentType;
+        std::vector<std::pair<std::string, std::string>> headers;  // besides Content-Type
     };
     // Answers a verified request; `userId` is the owner of its access token ("" without one).
     using Route = std::function<Reply(const LoggedRequest& request, const std::string& userId)>;
@@ -143,6 +147,30 @@ public:
     void setAchievement(const Achievement& achievement);
     std::vector<Achievement> achievements() const;
 
+    // --- the signed "xp/" half and the bootstrap (SocialTestServerXpRoutes.cpp) ------
+    // xp/ requests carry X-OF-Key and X-OF-Signature (HMAC-SHA1 of
+    // "path+secret+method+body" keyed "secret&"); a refusal is a 401 with the
+    // exception JSON. A user session is the "_of_session" cookie that
+    // POST /xp/sessions sets and DELETE /xp/sessions clears.
+    struct XpDevice {
+        std::string identifier, gsdi;
+        std::vector<std::pair<std::string, std::string>> fields;  // as posted
+    };
+    struct BootstrapPlan {
+        std::string accessToken, accessTokenSecret;  // issued as given ("" : made up)
+        std::string offlineXml;                      // inner XML of an "offline" element ("" : none)
+        std::vector<std::pair<std::string, std::string>> fields;  // more "bootstrap" elements
+        bool omitTokens = false;
+    };
+    std::vector<XpDevice> xpDevices() const;
+    // Every stored events batch, as the form values posted.
+    std::vector<Params> xpEventBatches() const;
+    void setBootstrapPlan(BootstrapPlan plan);
+    // The user a device's udid was bound to by the bootstrap ("" when none).
+    std::string userForUdid(const std::string& udid) const;
+    // Paths ("METHOD /path") that need the session cookie.
+    void requireUserSession(const std::string& methodAndPath);
+
     // --- replies ------------------------------------------------------------------
     static std::string escape(const std::string& text);
     static std::string element(const std::string& name, const std::string& text);
@@ -168,6 +196,10 @@ public:
                                   bool rfc5849);
 
 private:
+    struct XpState;
+    void installXpRoutes();
+    bool verifyXp(LoggedRequest& logged, std::string& userId);
+
     void serve(const HTTPTestServer::Request& request, HTTPTestServer::Connection& connection);
     bool verify(LoggedRequest& logged, const std::vector<std::pair<std::string, std::size_t>>& blobs,
                 std::string& userId);
@@ -187,5 +219,6 @@ private:
     void installServiceRoutes();
     std::map<std::string, Fault> faults_;
     uint64_t tokenCounter_ = 0;
+    std::shared_ptr<XpState> xp_;
     std::unique_ptr<HTTPTestServer> http_;  // stopped (its threads joined) before the rest goes
 };

@@ -38,7 +38,7 @@ NS_IMPLEMENT_CLASS(TestControls, NSObject, cls.method("setEnabled:", &TestContro
 
 class TestException : public NSObject, public OFJsonCoding {
     NS_CLASS(TestException, NSObject)
-    static std::string classNameForJsonCoding() { return "exception"; }
+    static std::string classNameForJsonCoding() { return "test_exception"; }
     static void registerJsonValueTypesForDecoding(NSMutableDictionary* map) {
         map->setObject(OFJsonObjectValue::valueWithSelector(sel("setKlass:")), "class");
         map->setObject(OFJsonObjectValue::valueWithSelector(sel("setMessage:")), "message");
@@ -91,7 +91,7 @@ const bool registered = [] {
     OFJsonCoder::registerCodingClass<TestControls>();
     OFJsonCoder::registerCodingClass<TestException>();
     // A second class under a taken name changes nothing.
-    OFJsonCoder::registerClass(OtherException::staticClass(), "exception", NSMutableDictionary::dictionary());
+    OFJsonCoder::registerClass(OtherException::staticClass(), "test_exception", NSMutableDictionary::dictionary());
     return true;
 }();
 
@@ -130,7 +130,7 @@ TEST(OFJsonCoder, BadInputGivesNilOrWhatWasComplete) {
 
 TEST(OFJsonCoder, RegisteredClassesAndKnownClassFields) {
     auto* e = NSCast<TestException>(OFJsonCoder::decodeJson(
-        "{\"exception\": {\"class\": \"C\", \"message\": \"M\", \"code\": \"42\", \"big\": 9000000000,"
+        "{\"test_exception\": {\"class\": \"C\", \"message\": \"M\", \"code\": \"42\", \"big\": 9000000000,"
         " \"ratio\": \"2.5\", \"when\": \"2011-03-04T05:06:07Z\", \"link\": \"http://x.test/a\","
         " \"extra\": {\"deep\": [1, {\"x\": 2}]}, \"controls\": {\"enabled\": true}}}"));
     ASSERT_NE(e, nullptr);
@@ -146,7 +146,7 @@ TEST(OFJsonCoder, RegisteredClassesAndKnownClassFields) {
     EXPECT_TRUE(e->controls->enabled);
 
     // A null known-class field gives a fresh instance with nothing set.
-    e = NSCast<TestException>(OFJsonCoder::decodeJson("{\"exception\": {\"controls\": null, \"code\": 3}}"));
+    e = NSCast<TestException>(OFJsonCoder::decodeJson("{\"test_exception\": {\"controls\": null, \"code\": 3}}"));
     ASSERT_NE(e, nullptr);
     ASSERT_NE(e->controls, nullptr);
     EXPECT_FALSE(e->controls->enabled);
@@ -154,7 +154,7 @@ TEST(OFJsonCoder, RegisteredClassesAndKnownClassFields) {
 
     // Wrong kinds of values: converted as the platform does, or skipped; never a crash.
     e = NSCast<TestException>(OFJsonCoder::decodeJson(
-        "{\"exception\": {\"code\": [1], \"class\": {\"a\": \"b\"}, \"when\": \"yesterday\", \"link\": 5,"
+        "{\"test_exception\": {\"code\": [1], \"class\": {\"a\": \"b\"}, \"when\": \"yesterday\", \"link\": 5,"
         " \"controls\": [1, 2]}}"));
     if (e) {
         EXPECT_EQ(e->code, 0);
@@ -184,13 +184,13 @@ TEST(OFJsonCoder, EncodingIsCompactAndStable) {
     std::string json = OFJsonCoder::encodeObject(d);
     EXPECT_EQ(json,
               "{\"t\":true,\"i\":12,\"s\":\"q\\\"\\n\xC3\xA9\",\"a\":[0.5,null],"
-              "\"e\":{\"exception\":{\"class\":\"K\",\"code\":7,\"big\":-5}}}");
+              "\"e\":{\"test_exception\":{\"class\":\"K\",\"code\":7,\"big\":-5}}}");
     EXPECT_EQ(OFJsonCoder::encodeObjectToData(d)->view(), json);
     // Decode then encode gives the same text (numbers come back as strings, so
     // compare on text that has none).
     std::string text = "{\"a\":[\"x\",{\"b\":true}],\"c\":\"d\"}";
     EXPECT_EQ(OFJsonCoder::encodeObject(OFJsonCoder::decodeJson(text)), text);
-    std::string wrapped = "{\"exception\":{\"class\":\"K\",\"code\":7,\"big\":-5}}";
+    std::string wrapped = "{\"test_exception\":{\"class\":\"K\",\"code\":7,\"big\":-5}}";
     EXPECT_EQ(OFJsonCoder::encodeObject(OFJsonCoder::decodeJson(wrapped)), wrapped);
 }
 

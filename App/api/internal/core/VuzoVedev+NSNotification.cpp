@@ -41,6 +41,10 @@ const char* const OFNSNotificationBootstrapBeganUserId = "OFNSNotificationBootst
 const char* const OFNSNotificationBootstrapSucceeded = "OFNSNotificationBootstrapSucceeded";
 const char* const OFNSNotificationBootstrapFailed = "OFNSNotificationBootstrapFailed";
 const char* const OFNSNotificationBootstrapCompleted = "OFNSNotificationBootstrapCompleted";
+const char* const OFNSNotificationUserCreated = "OFNSNotificationUserCreated";
+const char* const OFNSNotificationExistingUserLoggedIn = "OFNSNotificationExistingUserLoggedIn";
+const char* const OFNSNotificationXPUserSessionCompletedSuccessfully = "OFNSNotificationXPUserSessionCompletedSuccessfully";
+const char* const OFNSNotificationXPUserSessionFailed = "OFNSNotificationXPUserSessionFailed";
 const char* const OFNSNotificationParentalControlsChanged = "OFNSNotificationParentalControlsChanged";
 const char* const OFNSNotificationAnnouncementRead = "OFNSNotificationAnnouncementRead";
 const char* const OFNSNotificationApprovalScreenDidAppear = "OFNSNotificationApprovalScreenDidAppear";
@@ -133,6 +137,12 @@ void VuzoVedev::postBootstrapSucceeded() {
 void VuzoVedev::postBootstrapFailed() {
     post(OFNSNotificationBootstrapFailed);
     post(OFNSNotificationBootstrapCompleted);
+}
+
+void VuzoVedev::postUserCreated() { post(OFNSNotificationUserCreated); }
+void VuzoVedev::postExistingUserLoggedIn() { post(OFNSNotificationExistingUserLoggedIn); }
+void VuzoVedev::postXPUserSessionCompleted(bool success) {
+    post(success ? OFNSNotificationXPUserSessionCompletedSuccessfully : OFNSNotificationXPUserSessionFailed);
 }
 
 void VuzoVedev::postParentalControlsChanged() { post(OFNSNotificationParentalControlsChanged); }

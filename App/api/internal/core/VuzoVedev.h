@@ -21,6 +21,7 @@
 #include "Foundation/Ref.h"
 #include "OFAddOn.h"
 #include "OFReachability.h"
+#include "OFSessionObserver.h"
 
 class NSBundle;
 class NSDate;
@@ -43,7 +44,7 @@ class UIWindow;
 class CLLocation;
 class NSClass;
 
-class VuzoVedev : public NSObject, public OFReachabilityObserver {
+class VuzoVedev : public NSObject, public OFReachabilityObserver, public OFSessionObserver {
     NS_CLASS(VuzoVedev, NSObject)
 
     // --- version --------------------------------------------------------------
@@ -306,6 +307,9 @@ class VuzoVedev : public NSObject, public OFReachabilityObserver {
     static void postBootstrapBegan(const std::string* userId);
     static void postBootstrapSucceeded();
     static void postBootstrapFailed();
+    static void postUserCreated();
+    static void postExistingUserLoggedIn();
+    static void postXPUserSessionCompleted(bool success);
     static void postParentalControlsChanged();
     static void postAnnouncementRead();
     static void postApprovalScreenDidAppear();

@@ -1,8 +1,181 @@
 #include "OFBootstrapService.h"
 
-NS_IMPLEMENT_CLASS(OFBootstrapService, OFService)
+#include "Foundation/NSString.h"
+#include "Foundation/NSThread.h"
+#include "OFBootstrap.h"
+#include "OFEventLog.h"
+#include "OFInvocation.h"
+#include "OFLogging.h"
+#include "OFPaginatedSeries.h"
+#include "OFProvider.h"
+#include "OFQueryStringWriter.h"
+#include "OFSettings.h"
+#include "OFVersionUtilities.h"
+#include "UIKit/UIDevice.h"
+#include "VuzoVedev.h"
+
+NS_IMPLEMENT_CLASS(OFBootstrapService, OFService,
+    cls.method("bootstrapSucceededOnBootstrapThread:", &OFBootstrapService::bootstrapSucceededOnBootstrapThread);
+    cls.method("bootstrapSucceeded:", &OFBootstrapService::bootstrapSucceeded);
+    cls.method("bootstrapFailed:", &OFBootstrapService::bootstrapFailed);
+)
 OF_IMPLEMENT_SERVICE(OFBootstrapService)
 
-void OFBootstrapService::populateKnownResourceMap(OFResourceMap&) {
-    // Its resources come with the feature; until then a reply holds none the service knows.
+namespace {
+std::atomic<bool> gInProgress{false};
+std::mutex gHooksLock;
+OFBootstrapService::Hooks gHooks;
+}  // namespace
+
+void OFBootstrapService::setHooks(Hooks hooks) {
+    std::lock_guard<std::mutex> hold(gHooksLock);
+    gHooks = std::move(hooks);
 }
+
+OFBootstrapService::Hooks OFBootstrapService::hooks() {
+    std::lock_guard<std::mutex> hold(gHooksLock);
+    return gHooks;
+}
+
+void OFBootstrapService::populateKnownResourceMap(OFResourceMap& map) {
+    addKnownResource<OFBootstrap>(map);
+    if (auto share = hooks().offlineResources) share(map);
+}
+
+bool OFBootstrapService::bootstrapInProgress() { return gInProgress.load(); }
+
+void OFBootstrapService::doBootstrapWithNewAccount(bool newAccount, const std::string& userId,
+                                                   OFInvocation* onSuccess, OFInvocation* onFailure) {
+    OFBootstrapService* self = sharedInstance();
+    OFProvider* provider = OFProvider::sharedProvider();
+    if (!self || !provider || provider->willSilentlyDiscardAction()) {
+        if (onFailure) onFailure->invoke();
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> hold(self->lock_);
+        if (gInProgress.load()) {
+            // Told the running bootstrap's outcome.
+            self->waiters_.push_back({onSuccess, onFailure});
+            return;
+        }
+        gInProgress = true;
+        self->bootstrapIsForNewUser_ = newAccount;
+        self->requestedUserId_ = !userId.empty() && userId != "0" ? userId : "";
+        self->waiters_.push_back({onSuccess, onFailure});
+    }
+    const bool sendsUserId = !userId.empty() && userId != "0";
+    OFQueryStringWriter* params = OFQueryStringWriter::writer();
+    params->ioNSStringToKey("udid", UIDevice::currentDevice()->uniqueIdentifier());
+    if (sendsUserId) params->ioNSStringToKey("user_id", userId);
+    if (newAccount) params->ioNSStringToKey("create_new_account", "1");
+    params->ioNSStringToKey("device_hardware_version", OFHardwareModelString());
+    params->ioNSStringToKey("device_os_version", UIDevice::currentDevice()->systemVersion());
+    if (auto offline = hooks().offlineParams) offline(params, userId);
+    VuzoVedev::getUserStatsParams(params);
+
+    VuzoVedev::postBootstrapBegan(sendsUserId ? &userId : nullptr);
+
+    Ref<OFBootstrapService> keep(self);
+    OFInvocation* succeeded = OFInvocation::invocationForTarget(self, sel("bootstrapSucceededOnBootstrapThread:"),
+                                                                provider->requestThread());
+    OFInvocation* failed = OFInvocation::invocationForTarget(self, sel("bootstrapFailed:"));
+    self->_performAction("bootstrap.xml", params->getQueryParametersAsOFURLRequestParameters(), "POST", succeeded,
+                         failed, 0, nullptr, false);
+}
+
+void OFBootstrapService::bootstrapSucceededOnBootstrapThread(NSObject* object) {
+    auto* series = NSCast<OFPaginatedSeries>(object);
+    auto* bootstrap = series && series->count() > 0 ? NSCast<OFBootstrap>(series->objectAtIndex(0)) : nullptr;
+    // A reply without a bootstrap, without a token pair or for another user
+    // than the one asked logs no one in; nothing of it is stored.
+    std::string asked;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        asked = requestedUserId_;
+    }
+    if (!bootstrap || bootstrap->accessToken().empty() || bootstrap->accessTokenSecret().empty() ||
+        !bootstrap->user() || bootstrap->user()->userId().empty() ||
+        (!asked.empty() && bootstrap->user()->userId() != asked)) {
+        OFLog(kOFLogRankDiagnostic, "OFBootstrapService: the reply holds no login; the bootstrap failed");
+        performSelectorOnMainThread(sel("bootstrapFailed:"), nullptr, false);
+        return;
+    }
+    if (VuzoVedev::mForceUserCheckOnBootstrap()) VuzoVedev::setMForceUserCheckOnBootstrap(false);
+
+    VuzoVedev::storePollingFrequencyDefault(bootstrap->count("polling_frequency_default"));
+    VuzoVedev::storePollingFrequencyInChat(bootstrap->count("polling_frequency_in_chat"));
+    if (OFProvider* provider = OFProvider::sharedProvider())
+        provider->setAccessToken(bootstrap->accessToken(), bootstrap->accessTokenSecret());
+    VuzoVedev::setLoggedInUserHasSetName(bootstrap->flag("logged_in_user_has_set_name"));
+    VuzoVedev::setLoggedInUserHadFriendsOnBootup(bootstrap->flag("logged_in_user_has_friends"));
+    const bool basic = bootstrap->flag("logged_in_user_has_http_basic_credential");
+    const bool facebook = bootstrap->flag("logged_in_user_has_fbconnect_credential");
+    const bool twitter = bootstrap->flag("logged_in_user_has_twitter_credential");
+    VuzoVedev::setLoggedInUserHasHttpBasicCredential(basic);
+    VuzoVedev::setLoggedInUserHasFbconnectCredential(facebook);
+    VuzoVedev::setLoggedInUserHasTwitterCredential(twitter);
+    VuzoVedev::setLoggedInUserHasNonDeviceCredential(basic || facebook || twitter);
+    VuzoVedev::setLoggedInUserIsNewUser(bootstrap->flag("logged_in_user_is_new_user"));
+    VuzoVedev::setClientApplicationId(bootstrap->text("client_application_id"));
+    VuzoVedev::setClientApplicationIconUrl(bootstrap->text("client_application_icon_url"));
+    VuzoVedev::setUnviewedChallengesCount(bootstrap->count("unviewed_challenges_count"));
+    VuzoVedev::setPendingFriendsCount(bootstrap->count("pending_friends_count"));
+    if (bootstrap->gameProfilePageInfo()) VuzoVedev::setLocalGameProfileInfo(bootstrap->gameProfilePageInfo());
+    VuzoVedev::setLocalUser(bootstrap->user());
+    VuzoVedev::setSuggestionsForumId(NSString::stringWithString(bootstrap->text("topic_app_suggestions_id")));
+    VuzoVedev::setInitialDashboardScreen(bootstrap->text("initial_dashboard_screen"));
+    VuzoVedev::setInitialDashboardModalContentURL(
+        NSString::stringWithString(bootstrap->text("initial_dashboard_modal_content_url")));
+    const bool presence = bootstrap->flag("initialize_presence_service");
+    VuzoVedev::setLoggedInUserSharesOnlineStatus(presence);
+    VuzoVedev::setUnreadIMCount(bootstrap->count("ims_unread_count"), bootstrap->count("subscribed_threads_unread_count"),
+                                bootstrap->count("invites_unread_count"));
+    VuzoVedev::setUserDistanceUnit(bootstrap->flag("logged_in_user_has_share_location_enabled") ? 2 : 1);
+
+    if (auto hook = hooks().presence)
+        hook(bootstrap->text("presence_queue"), bootstrap->flag("pipe_http_over_presence_service"), presence);
+
+    VuzoVedev::resetUserStats();
+    VuzoVedev::incrementNumberOfOnlineGameSessions();
+
+    if (series->count() >= 2) {
+        if (auto sync = hooks().syncOffline) sync(NSCast<OFResource>(series->objectAtIndex(1)), bootstrap);
+    }
+
+    bool forNewUser;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        forNewUser = bootstrapIsForNewUser_;
+    }
+    if (forNewUser) {
+        OFEventLog::clientLog()->logEventWithActionKey("new_user", "client_sdk", nullptr);
+        VuzoVedev::postUserCreated();
+    } else {
+        VuzoVedev::postExistingUserLoggedIn();
+    }
+    performSelectorOnMainThread(sel("bootstrapSucceeded:"), series, false);
+}
+
+void OFBootstrapService::finish(bool success, NSObject* argument) {
+    Ref<OFBootstrapService> keep(this);
+    std::vector<Waiter> told;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        told.swap(waiters_);
+        gInProgress = false;
+    }
+    if (success) VuzoVedev::postBootstrapSucceeded();
+    else VuzoVedev::postBootstrapFailed();
+    for (Waiter& w : told) {
+        OFInvocation* call = success ? w.success.get() : w.failure.get();
+        if (call) call->invokeWith(argument);
+    }
+}
+
+void OFBootstrapService::bootstrapSucceeded(NSObject* series) {
+    VuzoVedev::notifyAddOnsUserLoggedIn();
+    finish(true, series);
+}
+
+void OFBootstrapService::bootstrapFailed(NSObject* reason) { finish(false, reason); }

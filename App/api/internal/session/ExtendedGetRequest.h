@@ -1,0 +1,22 @@
+#pragma once
+// The engine's plain request with a back pointer to its signed request,
+// which decodes the reply on the request's own thread before the delegate
+// hears of it.
+#include <atomic>
+
+#include "OFHTTPRequest.h"
+
+class OFXPRequest;
+
+class ExtendedGetRequest : public OFHTTPRequest {
+    NS_CLASS(ExtendedGetRequest, OFHTTPRequest)
+
+    static ExtendedGetRequest* requestWithURL(NSURL* url);
+    OFXPRequest* xpRequest() const { return xpRequest_; }
+    // Not retained: the signed request keeps itself alive while its exchange runs.
+    void setXPRequest(OFXPRequest* request);
+    void requestFinished() override;
+
+private:
+    std::atomic<OFXPRequest*> xpRequest_{nullptr};
+};

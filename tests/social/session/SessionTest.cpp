@@ -1,0 +1,173 @@
+// The session against the loopback server: the device session before the
+// first request, the queue behind it, user sessions, logout and failures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Foundation/NSArray.h"
+#include "Foundation/NSError.h"
+#include "Network/NSHTTPCookie.h"
+#include "Network/NSHTTPCookieStorage.h"
+#include "OFUser.h"
+#include "OFXPRequest.h"
+#include "SessionTestSupport.h"
+#include "VuzoVedev.h"
+
+using namespace sessiontest;
+
+namespace {
+SocialTestServer::Route ok() {
+    return [](auto&, auto&) { return SocialTestServer::Reply{200, "{}", "application/json"}; };
+}
+
+OFXPRequest* deviceOnly(const std::string& path, Responder* r) {
+    OFXPRequest* x = OFXPRequest::getRequestWithPath(path);
+    x->setRequiresUserSession(false);
+    x->onRespondJSON(r);
+    return x;
+}
+
+OFUser* user(const std::string& id) {
+    return NSMakeAutoreleased<OFUser>([&](OFUser* u) { return u->initWithId(id); });
+}
+
+bool hasSessionCookie() {
+    NSArray* cookies = NSHTTPCookieStorage::sharedHTTPCookieStorage()->cookies();
+    for (unsigned i = 0; cookies && i < cookies->count(); ++i)
+        if (auto* c = NSCast<NSHTTPCookie>(cookies->objectAtIndex(i)); c && c->name() == "_of_session") return true;
+    return false;
+}
+}  // namespace
+
+TEST(OFSession, TheDeviceSessionComesFirstAndQueuedRequestsFollowInOrder) {
+    ClientAndServer c;
+    c.server.route("GET", "/xp/a", ok());
+    c.server.route("GET", "/xp/b", ok());
+    c.start();  // asks for the device session at once
+    ASSERT_FALSE(c.session()->sessionChangeAllowed());
+    auto* r = NSCreate<Responder>();
+    deviceOnly("xp/a", r)->execute();
+    deviceOnly("xp/b", r)->execute();
+    EXPECT_EQ(c.session()->queuedRequestCount(), 2u);
+    ASSERT_TRUE(spinUntil([&] { return r->answers() == 2; }));
+    auto log = c.server.requestLog();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0].path, "/xp/devices");
+    EXPECT_EQ(log[1].path, "/xp/a");
+    EXPECT_EQ(log[2].path, "/xp/b");
+    for (auto& l : log) EXPECT_TRUE(l.verified) << l.path << " " << l.refusal;
+    EXPECT_EQ(log[0].param("platform"), "iOS");
+    EXPECT_EQ(log[0].param("device[processor]"), "dunno");
+    EXPECT_EQ(log[0].param("device[screen_resolution]"), "320x480");
+    EXPECT_EQ(log[0].param("protocol_version"), "1.0");
+    EXPECT_TRUE(c.session()->isDeviceSessionEstablished());
+
+    // A request needing a user session fails at once, before any login.
+    auto* early = NSCreate<Responder>();
+    OFXPRequest::getRequestWithPath("xp/a")->onRespondJSON(early)->execute();
+    ASSERT_EQ(early->answers(), 1u);
+    ASSERT_NE(early->exception(), nullptr);
+    EXPECT_EQ(early->exception()->className(), "SessionFailure");
+    EXPECT_EQ(early->codes[0], 0);
+    EXPECT_EQ(c.server.requestsTo("/xp/a").size(), 1u);
+}
+
+TEST(OFSession, AFailedDeviceSessionFailsTheQueueAndTheNextRequestTriesAgain) {
+    ClientAndServer c;
+    c.server.route("GET", "/xp/a", ok());
+    SocialTestServer::Fault refuse;
+    refuse.status = 503;
+    refuse.times = 1;
+    c.server.setFault("/xp/devices", refuse);
+    Observer observer;
+    c.start();
+    c.session()->addObserver(&observer);
+    auto* r = NSCreate<Responder>();
+    deviceOnly("xp/a", r)->execute();
+    ASSERT_TRUE(spinUntil([&] { return r->answers() == 1; }));
+    ASSERT_NE(r->exception(), nullptr);
+    EXPECT_EQ(r->exception()->className(), "SessionFailure");
+    EXPECT_FALSE(c.session()->isDeviceSessionEstablished());
+    EXPECT_EQ(observer.events, (std::vector<std::string>{"failure:nil"}));
+    deviceOnly("xp/a", r)->execute();
+    ASSERT_TRUE(spinUntil([&] { return r->answers() == 2; }));
+    EXPECT_EQ(r->exception(1), nullptr);
+    EXPECT_EQ(c.server.requestsTo("/xp/devices").size(), 2u);
+    c.session()->removeObserver(&observer);
+}
+
+TEST(OFSession, LoginBeforeTheDeviceSessionIsReplayedOnceAndLogoutAnswered500ForgetsEverything) {
+    ClientAndServer c;
+    c.server.addUser({"1", "Ann", 0});
+    Observer observer;
+    c.start();
+    VuzoVedev::setLocalUser(user("1"));
+    c.session()->addObserver(&observer);
+    ASSERT_FALSE(c.session()->isDeviceSessionEstablished());
+    EXPECT_TRUE(c.session()->loginUserId("1", ""));
+    EXPECT_TRUE(c.session()->loginUserId("1", ""));  // kept only once
+    ASSERT_TRUE(spinUntil([&] { return c.session()->isUserSessionEstablished(); }));
+    ASSERT_TRUE(spinUntil([&] { return c.session()->sessionChangeAllowed(); }));
+    EXPECT_EQ(c.server.requestsTo("/xp/sessions").size(), 1u);
+    EXPECT_EQ(c.server.requestsTo("/xp/sessions")[0].param("user_id"), "1");
+    EXPECT_TRUE(hasSessionCookie());
+    // The bootstrap that follows cannot run (the player has not approved the
+    // network), so its failure is heard as well.
+    EXPECT_NE(std::find(observer.events.begin(), observer.events.end(), "xplogin:1"), observer.events.end());
+
+    // Now a request needing the user session goes through, cookie and all.
+    c.server.route("GET", "/xp/mine", ok());
+    c.server.requireUserSession("GET /xp/mine");
+    auto* r = NSCreate<Responder>();
+    OFXPRequest::getRequestWithPath("xp/mine")->onRespondJSON(r)->execute();
+    ASSERT_TRUE(spinUntil([&] { return r->answers() == 1; }));
+    EXPECT_EQ(r->codes[0], 200);
+
+    SocialTestServer::Fault broken;
+    broken.status = 500;
+    c.server.setFault("/xp/sessions", broken);
+    observer.events.clear();
+    c.session()->logoutUser();
+    ASSERT_TRUE(spinUntil([&] { return !observer.events.empty(); }));
+    EXPECT_EQ(observer.events, (std::vector<std::string>{"logout:1"}));
+    EXPECT_FALSE(hasSessionCookie());
+    EXPECT_FALSE(c.session()->isDeviceSessionEstablished());
+    EXPECT_FALSE(c.session()->isUserSessionEstablished());
+    EXPECT_EQ(c.session()->currentUser(), nullptr);
+    c.session()->removeObserver(&observer);
+}
+
+TEST(OFSession, CertificateFailuresDuringTheBootstrapReportSSLFailure) {
+    ClientAndServer c;
+    c.start();
+    Observer observer;
+    c.session()->addPriorityObserver(&observer);
+    const struct {
+        long code;
+        const char* event;
+    } cases[] = {{-1202, "failure:SSLFailure"}, {-1200, "failure:SSLFailure"}, {-1001, "failure:nil"}};
+    for (const auto& k : cases) {
+        observer.events.clear();
+        c.session()->bootstrapFailure(NSError::errorWithDomain("NSURLErrorDomain", k.code, nullptr));
+        EXPECT_EQ(observer.events, (std::vector<std::string>{k.event})) << k.code;
+    }
+    EXPECT_EQ(OFServerException::sslFailureException()->message(),
+              "Unable to authenticate SSL certificate. Please check your date and time settings!");
+    c.session()->removeObserver(&observer);
+}
+
+TEST(OFSession, TheDeviceIdentifiersAreTheSameAtEveryLaunch) {
+    ClientAndServer c;
+    c.start();
+    ASSERT_TRUE(spinUntil([&] { return c.server.xpDevices().size() == 1; }));
+    VuzoVedev::shutdown();
+    NSUserDefaults::resetStandardUserDefaults();
+    VuzoVedev::resetGameSpecificDeviceIdentifier();
+    c.start();
+    ASSERT_TRUE(spinUntil([&] { return c.server.xpDevices().size() == 2; }));
+    auto devices = c.server.xpDevices();
+    EXPECT_EQ(devices[0].identifier.size(), 40u);
+    EXPECT_EQ(devices[0].identifier, devices[1].identifier);
+    EXPECT_FALSE(devices[0].gsdi.empty());
+    EXPECT_EQ(devices[0].gsdi, devices[1].gsdi);
+}

@@ -1,0 +1,3 @@
+#include "SessionTestSupport.h"
+
+NS_IMPLEMENT_CLASS(XPTestResponder, NSObject)
