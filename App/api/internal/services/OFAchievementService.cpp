@@ -1,13 +1,16 @@
 #include "OFAchievementService.h"
 
 #include "Foundation/NSStringFormat.h"
+#include "OFAchievement.h"
 #include "OFClientCallRecord.h"
+#include "OFUnlockedAchievement.h"
 
 NS_IMPLEMENT_CLASS(OFAchievementService, OFService)
 OF_IMPLEMENT_SERVICE(OFAchievementService)
 
-void OFAchievementService::populateKnownResourceMap(OFResourceMap&) {
-    // Its resources come with the feature; until then a reply holds none the service knows.
+void OFAchievementService::populateKnownResourceMap(OFResourceMap& map) {
+    addKnownResource<OFAchievement>(map);
+    addKnownResource<OFUnlockedAchievement>(map);
 }
 
 void OFAchievementService::updateAchievement(const std::string& achievementId, double percentComplete,
