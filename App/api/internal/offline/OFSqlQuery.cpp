@@ -26,7 +26,10 @@ bool OFSqlQuery::initWithDb(sqlite3* db, const std::string& query, bool doAssert
         if (db) sqlite3_busy_timeout(db, 0);
         rc = sqlite3_prepare_v2(db, query.c_str(), static_cast<int>(query.size()), &mCompiledStatement, nullptr);
         if (db) sqlite3_busy_timeout(db, kBusyTimeoutMs);
-        if (rc <= SQLITE_ERROR) break;
+        // Only a busy or locked file is worth another attempt; a damaged
+        // file or a bad statement fails the same way every time.
+        const int primary = rc & 0xff;
+        if (primary != SQLITE_BUSY && primary != SQLITE_LOCKED) break;
         if (mCompiledStatement) {
             sqlite3_finalize(mCompiledStatement);
             mCompiledStatement = nullptr;

@@ -233,14 +233,15 @@ void OFOfflineService::migrateOfflineData() {
     const std::string appId = VuzoVedev::clientApplicationId();
     if (appId.empty() || appId == "0") return;
     const std::string oldPath = OFSettings::instance()->savePathForFile("rivor_offline");
-    const std::string newPath = OFSettings::instance()->savePathForFile(VuzoVedev::offlineDatabaseFileName());
     if (!NSFileManager::defaultManager()->fileExistsAtPath(oldPath)) return;
-    // Never copy a file into itself (the open file may be the old one, or a link to it).
-    struct stat oldStat {}, newStat {};
-    if (oldPath == newPath) return;
-    if (::stat(oldPath.c_str(), &oldStat) == 0 && ::stat(newPath.c_str(), &newStat) == 0 &&
-        oldStat.st_dev == newStat.st_dev && oldStat.st_ino == newStat.st_ino)
-        return;
+    // Never copy a file into itself: compare with the file that is open,
+    // which stays the old one until the next start even when the id is known.
+    sqlite3* open = OFOfflineStore::generalConnection();
+    const char* openName = open ? sqlite3_db_filename(open, "main") : nullptr;
+    if (!openName || !*openName) return;
+    struct stat oldStat {}, openStat {};
+    if (::stat(oldPath.c_str(), &oldStat) != 0 || ::stat(openName, &openStat) != 0) return;
+    if (oldStat.st_dev == openStat.st_dev && oldStat.st_ino == openStat.st_ino) return;
     sqlite3* old = nullptr;
     if (sqlite3_open_v2(oldPath.c_str(), &old, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         sqlite3_close(old);
