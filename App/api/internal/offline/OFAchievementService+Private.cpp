@@ -15,6 +15,7 @@
 #include "OFOfflineStore.h"
 #include "OFQueryStringWriter.h"
 #include "OFInvocation.h"
+#include "OFNotificationData.h"
 #include "OFSqlQuery.h"
 #include "OFUnlockedAchievement.h"
 #include "OFUser.h"
@@ -297,7 +298,10 @@ OFRequestHandle* OFAchievementService::sendPendingAchievements(const std::string
     if (!VuzoVedev::isOnline() || std::atoll(userId.c_str()) <= 0) return nullptr;
     std::vector<PendingProgress> pending = collectPendingAchievements(userId);
     if (pending.empty()) return nullptr;
-    return updateAchievements(pending, onSuccess, onFailure);
+    OFAchievementService* self = sharedInstance();
+    return updateAchievements(
+        pending, self ? OFInvocation::invocationForTarget(self, sel("onAchievementUpdated:"), onSuccess) : onSuccess,
+        onFailure);
 }
 
 OFRequestHandle* OFAchievementService::updateAchievements(const std::vector<PendingProgress>& entries,
@@ -323,8 +327,10 @@ OFRequestHandle* OFAchievementService::updateAchievements(const std::vector<Pend
         if (onFailure) onFailure->invoke();
         return nullptr;
     }
+    OFNotificationData* notice = OFNotificationData::dataWithText("Submitted Unlocked Achivements", 6);
+    notice->setNotificationType(1);
     return self->postAction("users/@me/unlocked_achievements.xml", params->getQueryParametersAsOFURLRequestParameters(),
-                            onSuccess, onFailure, 0, nullptr);
+                            onSuccess, onFailure, 0, notice);
 }
 
 NSArray* OFAchievementService::getAchievementsLocal() {

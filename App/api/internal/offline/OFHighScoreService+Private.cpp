@@ -11,6 +11,7 @@
 #include "Foundation/NSMutableArray.h"
 #include "Foundation/NSStringFormat.h"
 #include "OFHighScore.h"
+#include "OFHighScoreBatchEntry.h"
 #include "OFHighScoreService.h"
 #include "OFInvocation.h"
 #include "OFLeaderboardService.h"
@@ -292,11 +293,15 @@ std::vector<OFHighScoreService::PendingScore> OFHighScoreService::collectPending
     });
 }
 
-OFRequestHandle* OFHighScoreService::sendPendingHighScores(const std::string& userId, bool, OFInvocation*,
-                                                           OFInvocation*) {
+OFRequestHandle* OFHighScoreService::sendPendingHighScores(const std::string& userId, bool, OFInvocation* onSuccess,
+                                                           OFInvocation* onFailure) {
     if (!VuzoVedev::isOnline() || userId.empty() || userId == "Invalid" || std::atoll(userId.c_str()) <= 0)
         return nullptr;
-    collectPendingHighScores(userId);
-    // The batch itself goes out through the public submission.
-    return nullptr;
+    const std::vector<PendingScore> pending = collectPendingHighScores(userId);
+    if (pending.empty()) return nullptr;
+    NSMutableArray* entries = NSMutableArray::array();
+    for (const PendingScore& p : pending)
+        entries->addObject(
+            OFHighScoreBatchEntry::entry(p.leaderboardId, p.displayText, p.customData, p.blob.get(), nullptr, p.score));
+    return batchSetHighScores(entries, true, onSuccess, onFailure, {}, true);
 }

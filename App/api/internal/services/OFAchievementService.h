@@ -19,8 +19,17 @@ class OFAchievementService : public OFService {
 
     void populateKnownResourceMap(OFResourceMap& map) override;
 
-    // Progress of an achievement; 100.0 unlocks it.
-    static void updateAchievement(const std::string& achievementId, double percentComplete, bool showNotification);
+    // Progress of an achievement, clamped to 0..100 (100 unlocks it). It is
+    // recorded when it raises the stored progress (the failure invocation runs
+    // otherwise); an unlock is sent at once, lower progress at the next
+    // login. Before any login it is kept under user "0" and becomes the first
+    // player's. Answers the submission's handle, or nullptr.
+    static OFRequestHandle* updateAchievement(const std::string& achievementId, double percentComplete,
+                                              bool showNotification, OFInvocation* onSuccess = nullptr,
+                                              OFInvocation* onFailure = nullptr);
+    static double clampPercent(double percent);
+    // Stores the server's answer, then runs the chained call.
+    void onAchievementUpdated(NSObject* reply, OFInvocation* next);
 
     // --- the offline store's side ---------------------------------------------
     static void setupOfflineSupport(bool dropTables);

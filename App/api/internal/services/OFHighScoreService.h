@@ -30,8 +30,36 @@ class OFHighScoreService : public OFService {
     bool init() override;
     void populateKnownResourceMap(OFResourceMap& map) override;
 
+    // --- submissions ---------------------------------------------------------------
+    // The full rule: the score is recorded locally first; one that beats the
+    // stored best is sent (batched with others posted within 0.05 s) unless
+    // deferred or offline, and a banner tells which. The invocations follow
+    // the local record, before any answer.
+    static void setHighScore(int64_t score, const std::string& displayText, const std::string& customData,
+                             NSData* blob, const std::string& leaderboardId, bool silently, bool deferred,
+                             OFInvocation* onSuccess, OFInvocation* onFailure);
     static void setHighScore(int64_t score, const std::string& displayText, const std::string& leaderboardId,
-                             bool silently, OFInvocation* onSuccess, OFInvocation* onFailure);
+                             bool silently, OFInvocation* onSuccess, OFInvocation* onFailure) {
+        setHighScore(score, displayText, {}, nullptr, leaderboardId, silently, false, onSuccess, onFailure);
+    }
+    // Records each entry (unless from a synchronisation) and posts them all.
+    static OFRequestHandle* batchSetHighScores(NSArray* entries, bool silently, OFInvocation* onSuccess,
+                                               OFInvocation* onFailure, const std::string& message, bool fromSynch);
+    // Posts the entries; the server's answer settles them and their blobs follow.
+    static OFRequestHandle* submitHighScoreBatch(NSArray* entries, bool silently, OFInvocation* onSuccess,
+                                                 OFInvocation* onFailure, const std::string& message);
+    // One page of a leaderboard's scores.
+    static OFRequestHandle* getPage(int page, int pageSize, const std::string& leaderboardId,
+                                    const std::string& comparedToUserId, bool friendsOnly, bool silently,
+                                    int timeScope, OFInvocation* onSuccess, OFInvocation* onFailure);
+
+    static constexpr std::size_t kMaxBlobSize = 51200;
+    static constexpr double kDispatchDelay = 0.05;
+
+    void dispatchPendingScores();
+    // The server's answer to a batch: each score settles locally.
+    void _uploadBlobs(NSObject* reply, OFInvocation* next);
+    std::size_t pendingScoreCount() const;
 
     // --- the offline store's side ---------------------------------------------
     static void setupOfflineSupport(bool dropTables);
@@ -83,4 +111,6 @@ class OFHighScoreService : public OFService {
 private:
     NSMutableArray* pendingBlobs();
     Ref<NSMutableArray> mPendingBlobs;
+    Ref<NSMutableArray> mPendingScores;
+    Ref<NSObject> mDispatchTimer;
 };
