@@ -18,6 +18,9 @@ class OFNotificationData : public NSObject {
     const std::string& notificationText() const { return text_; }
     int notificationCategory() const { return category_; }
     int notificationType() const { return type_; }
+    void setNotificationType(int type) { type_ = type; }
+    const std::string& imageName() const { return imageName_; }
+    void setImageName(const std::string& name) { imageName_ = name; }
     // What the banner is about (a post, a challenge), or nullptr.
     NSObject* notificationUserData() const { return userData_; }
     void setNotificationUserData(NSObject* data) { userData_ = data; }
@@ -26,5 +29,6 @@ private:
     std::string text_;
     int category_ = 0;
     int type_ = 0;
+    std::string imageName_;
     Ref<NSObject> userData_;
 };
