@@ -258,3 +258,15 @@ TEST(S3UploadParameters, FormBodyByteForByte) {
                                  blob + "\r\n--" + b + "--";
     EXPECT_EQ(body->view(), expected);
 }
+
+TEST(CompressableData, PlainBytesThatLookHeaderedReadBackAsThemselves) {
+    NSAutoreleasePool pool;
+    OFCompressableData::setDisableCompression(false);
+    // Bytes beginning with the magic, too short to be worth compressing.
+    const std::string tricky = headered(0, "ZARIRAR0") + std::string(4, '\0');
+    NSData* stored = OFCompressableData::serializedDataFromData(bytesOf(tricky));
+    EXPECT_EQ(stored->view(), headered(0, tricky)) << "wrapped behind a header of size 0";
+    NSData* back = OFCompressableData::uncompressedDataFromSerializedData(stored);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->view(), tricky);
+}

@@ -1,6 +1,9 @@
 #pragma once
-// A game's profile page, alone or compared with another player.
+// A game's profile page, alone or compared with another player, and the
+// player's relation to games: favourites, reviews, the fan club, the list.
 // A service singleton: initializeService at start-up, shutdownService at shutdown.
+#include <string>
+
 #include "OFService.h"
 
 class OFClientApplicationService : public OFService {
@@ -8,4 +11,14 @@ class OFClientApplicationService : public OFService {
     OF_SERVICE(OFClientApplicationService)
 
     void populateKnownResourceMap(OFResourceMap& map) override;
+
+    // An empty id means the game's own; an empty review is not sent.
+    static void setGameIsFavorite(const std::string& applicationId, bool favorite, const std::string& review,
+                                  OFInvocation* onSuccess, OFInvocation* onFailure);
+    static void makeGameFavorite(const std::string& applicationId, const std::string& reviewText,
+                                 OFInvocation* onSuccess, OFInvocation* onFailure);
+    static void unfavoriteGame(const std::string& applicationId, OFInvocation* onSuccess, OFInvocation* onFailure);
+    static void viewedFanClub(const std::string& applicationId);
+    static void removeGameFromLocalUsersList(const std::string& applicationId, OFInvocation* onSuccess,
+                                             OFInvocation* onFailure);
 };

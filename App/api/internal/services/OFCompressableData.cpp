@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -101,10 +102,14 @@ void OFCompressableData::uncompress() {
 }
 
 NSData* OFCompressableData::serializedData() const {
-    if (uncompressedSize_ < 1) return data_ ? data_.get() : NSData::data();
+    const bool looksHeadered = data_ && data_->length() >= kHeaderSize &&
+                               std::memcmp(data_->bytes(), kMagic, sizeof kMagic) == 0;
+    // Plain bytes that begin like a header would be misread: they go behind
+    // a header of size 0, which reads back as the bytes that follow it.
+    if (uncompressedSize_ < 1 && !looksHeadered) return data_ ? data_.get() : NSData::data();
     std::vector<uint8_t> out(kHeaderSize + data_->length());
     std::memcpy(out.data(), kMagic, sizeof kMagic);
-    uint32_t size = static_cast<uint32_t>(uncompressedSize_);
+    uint32_t size = static_cast<uint32_t>(std::max<int32_t>(uncompressedSize_, 0));
     for (int i = 0; i < 4; ++i) out[8 + i] = uint8_t(size >> (8 * i));
     if (data_->length()) std::memcpy(out.data() + kHeaderSize, data_->bytes(), data_->length());
     return NSData::dataWithBytes(out.data(), out.size());

@@ -3,7 +3,9 @@
 // bytes themselves, or "ZARIRAR0", the inflated size (signed 32-bit,
 // little-endian) and a zlib stream. Serialized bytes come from the server
 // and are untrusted: a size claim that is negative or above kMaxUncompressedSize
-// is refused before anything is allocated for it.
+// is refused before anything is allocated for it. Plain bytes that begin
+// with the magic are stored behind a header of size 0, so they read back
+// as they were.
 #include <cstddef>
 #include <cstdint>
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Foundation/Ref.h"
+#include "Foundation/NSMutableArray.h"
 #include "OFResource.h"
 #include "VuzoVedev.h"
 
