@@ -112,8 +112,8 @@ void SocialTestServer::installServiceRoutes() {
         auto it = state->settings.find(key);
         if (it == state->settings.end()) return Reply{404, "<error>no such setting</error>"};
         // A single setting comes back under the short element name.
-        return Reply{200, xmlOf("setting", E::element("id", key) + E::element("key", key) +
-                                               E::element("value", it->second))};
+        return Reply{200, xmlOf("user_settings", xmlOf("setting", E::element("id", key) + E::element("key", key) +
+                                                                      E::element("value", it->second)))};
     });
     for (const char* method : {"GET", "POST", "DELETE"}) {
         std::string m = method;

@@ -25,7 +25,7 @@ NSDictionary* OFForumTopic::dataDictionary() const {
         m->setObject(OFResourceField::fieldSetter(sel("setTitle:"), sel("title")), "name");
         m->setObject(OFResourceField::fieldSetter(sel("setParentId:"), sel("parentId")), "parent_id");
         m->setObject(OFResourceField::fieldSetter(sel("setThreadCountFromString:"), sel("getThreadCountAsString")), "discussions_count");
-        m->setObject(OFResourceField::fieldSetter(sel("setChildren:"), sel("children")), "children");
+        m->setObject(OFResourceField::nestedResourceArraySetter(sel("setChildren:"), sel("children")), "children");
         return m;
     }();
     return map;
