@@ -55,6 +55,7 @@ namespace {
 struct ClassTable {
     std::mutex lock;
     std::unordered_map<std::string, NSClass*> byName;
+    std::unordered_map<std::string, bool (*)()> availability;
 };
 ClassTable& classes() {
     static ClassTable* t = new ClassTable;
@@ -64,9 +65,24 @@ ClassTable& classes() {
 
 NSClass* NSClass::named(const std::string& name) {
     auto& t = classes();
+    bool (*available)() = nullptr;
+    NSClass* found = nullptr;
+    {
+        std::lock_guard g(t.lock);
+        auto it = t.byName.find(name);
+        if (it == t.byName.end()) return nullptr;
+        found = it->second;
+        auto a = t.availability.find(name);
+        if (a != t.availability.end()) available = a->second;
+    }
+    return available && !available() ? nullptr : found;
+}
+
+void NSClass::setAvailability(const std::string& name, bool (*available)()) {
+    auto& t = classes();
     std::lock_guard g(t.lock);
-    auto it = t.byName.find(name);
-    return it == t.byName.end() ? nullptr : it->second;
+    if (available) t.availability[name] = available;
+    else t.availability.erase(name);
 }
 
 void NSClass::registerClass(NSClass* cls) {

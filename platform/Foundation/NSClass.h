@@ -91,6 +91,9 @@ public:
 
     // Class by name, as registered by NS_IMPLEMENT_CLASS; nullptr when unknown.
     static NSClass* named(const std::string& name);
+    // A class that exists only on some devices answers to its name only while
+    // `available` says so (nullptr: always).
+    static void setAvailability(const std::string& name, bool (*available)());
     static void registerClass(NSClass* cls);
 
 private:

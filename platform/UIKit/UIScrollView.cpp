@@ -78,6 +78,8 @@ void UIScrollView::moveOffset(CGPoint p) {
     if (b.origin.x == p.x && b.origin.y == p.y) return;
     b.origin = p;
     setBounds(b);
+    contentOffsetDidChange();
+    updateIndicators(tracking_ || dragging_ || motion_.kind != Motion::None);
     if (delegate_) delegate_->scrollViewDidScroll(this);
 }
 
@@ -249,7 +251,10 @@ void UIScrollView::endDrag(UITouch* touch) {
     const bool outside = !CGPointEqualToPoint(offset, clampOffset(offset));
     const bool glides = outside || std::hypot(v.x, v.y) > kRestSpeed;
     if (delegate_) delegate_->scrollViewDidEndDragging(this, glides);
-    if (!glides) return;
+    if (!glides) {
+        fadeIndicators(0);
+        return;
+    }
     if (delegate_) delegate_->scrollViewWillBeginDecelerating(this);
     motion_ = Motion();
     motion_.kind = Motion::Glide;
@@ -292,6 +297,7 @@ void UIScrollView::finishMotion() {
     const bool decelerated = isDecelerating();
     const bool animated = motion_.kind == Motion::Animate;
     stopMotion();
+    fadeIndicators(0);
     if (!delegate_) return;
     if (decelerated)
         delegate_->scrollViewDidEndDecelerating(this);
@@ -341,4 +347,67 @@ void UIScrollView::stepMotion() {
         return;
     }
     if (std::hypot(v.x, v.y) < kRestSpeed) finishMotion();
+}
+
+// --- indicators ---------------------------------------------------------------
+
+void UIScrollView::updateIndicators(bool show) {
+    const CGRect b = bounds();
+    const CGSize content = contentSize();
+    const CGPoint lo = minimumContentOffset(), hi = maximumContentOffset();
+    constexpr float kThickness = 7, kInset = 2, kShortest = 9;
+    auto place = [&](Ref<UIView>& view, bool wanted, bool vertical) {
+        const float length = vertical ? b.size.height : b.size.width;
+        const float extent = vertical ? content.height : content.width;
+        if (!wanted || extent <= length || length <= 2 * kInset) {
+            if (view) view->setHidden(true);
+            return;
+        }
+        if (!view) {
+            if (!show) return;  // made when first shown
+            view = NSMakeAutoreleased<UIView>([](UIView* v) { return v->initWithFrame(CGRectZero); });
+            view->setBackgroundColor(UIColor::colorWithWhite(0, 0.5f));
+            view->setOpaque(false);
+            view->setUserInteractionEnabled(false);
+            view->setAlpha(0);
+        }
+        const float track = length - 2 * kInset - kThickness;
+        const float offset = vertical ? b.origin.y : b.origin.x;
+        const float min = vertical ? lo.y : lo.x, max = vertical ? hi.y : hi.x;
+        float knob = std::max(kShortest, track * length / extent);
+        // Pulled past an edge, the knob shrinks by the overshoot.
+        const float over = offset < min ? min - offset : offset > max ? offset - max : 0;
+        knob = std::max(kShortest, knob - over);
+        const float u = max > min ? std::clamp((offset - min) / (max - min), 0.0f, 1.0f) : 0;
+        const float along = kInset + (track - knob) * u;
+        view->setHidden(false);
+        if (vertical)
+            view->setFrame(CGRectMake(b.origin.x + b.size.width - kThickness - 1, b.origin.y + along, kThickness, knob));
+        else
+            view->setFrame(CGRectMake(b.origin.x + along, b.origin.y + b.size.height - kThickness - 1, knob, kThickness));
+        if (view->superview() != this) addSubview(view.get());
+        else if (subviewList().back().get() != view.get()) bringSubviewToFront(view.get());
+        if (show) {
+            view->layer()->removeAllAnimations();
+            view->setAlpha(1);
+        }
+    };
+    place(vIndicator_, showsV_, true);
+    place(hIndicator_, showsH_, false);
+}
+
+void UIScrollView::fadeIndicators(double delay) {
+    for (UIView* v : {vIndicator_.get(), hIndicator_.get()}) {
+        if (!v || v->alpha() == 0) continue;
+        UIView::beginAnimations("UIScrollIndicatorFade", nullptr);
+        UIView::setAnimationDuration(kIndicatorFade);
+        UIView::setAnimationDelay(delay);
+        v->setAlpha(0);
+        UIView::commitAnimations();
+    }
+}
+
+void UIScrollView::flashScrollIndicators() {
+    updateIndicators(true);
+    fadeIndicators(0.5);
 }

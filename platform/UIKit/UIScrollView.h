@@ -83,6 +83,17 @@ class UIScrollView : public UIView {
     void setAlwaysBounceHorizontal(bool v) { alwaysBounceHorizontal_ = v; }
     bool isPagingEnabled() const { return pagingEnabled_; }
     void setPagingEnabled(bool enabled) { pagingEnabled_ = enabled; }
+    bool showsVerticalScrollIndicator() const { return showsV_; }
+    void setShowsVerticalScrollIndicator(bool shows) { showsV_ = shows; }
+    bool showsHorizontalScrollIndicator() const { return showsH_; }
+    void setShowsHorizontalScrollIndicator(bool shows) { showsH_ = shows; }
+    // Shows the indicators of the axes the content overfills, then fades them.
+    void flashScrollIndicators();
+    // The indicator views (nullptr before they are first needed).
+    UIView* verticalScrollIndicator() const { return vIndicator_.get(); }
+    UIView* horizontalScrollIndicator() const { return hIndicator_.get(); }
+    // Seconds an indicator takes to fade once the content rests.
+    static constexpr double kIndicatorFade = 0.3;
     bool scrollsToTop() const { return scrollsToTop_; }
     void setScrollsToTop(bool v) { scrollsToTop_ = v; }
 
@@ -101,6 +112,10 @@ class UIScrollView : public UIView {
 
     // One step of a glide or animation at the present clock (the timer calls it).
     void stepMotion();
+
+protected:
+    // After every change of the offset, before the delegate hears of it.
+    virtual void contentOffsetDidChange() {}
 
 private:
     struct Motion {
@@ -124,6 +139,9 @@ private:
     void animateTo(CGPoint to, bool decelerating);
     void finishMotion();
     void setTrackingMode(bool tracking);
+    // Places the indicators for the present offset; `show` makes them opaque.
+    void updateIndicators(bool show);
+    void fadeIndicators(double delay);
 
     CGSize contentSize_ = CGSizeZero;
     UIEdgeInsets contentInset_;
@@ -134,6 +152,9 @@ private:
     bool alwaysBounceHorizontal_ = false;
     bool pagingEnabled_ = false;
     bool scrollsToTop_ = true;
+    bool showsV_ = true;
+    bool showsH_ = true;
+    Ref<UIView> vIndicator_, hIndicator_;
 
     bool tracking_ = false;
     bool dragging_ = false;

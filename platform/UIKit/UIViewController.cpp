@@ -1,15 +1,232 @@
 #include "UIKit/UIViewController.h"
 
-NS_IMPLEMENT_CLASS(UIViewController, UIResponder)
+#include <cmath>
+
+#include "Foundation/NSBundle.h"
+#include "Foundation/NSLog.h"
+#include "Foundation/NSNotificationCenter.h"
+#include "UIKit/UIAnimationCompletion.h"
+#include "UIKit/UIBarButtonItem.h"
+#include "UIKit/UINavigationController.h"
+#include "UIKit/UINavigationItem.h"
+#include "UIKit/UIScreen.h"
+#include "UIKit/UIWindow.h"
+
+NS_IMPLEMENT_CLASS(UIViewController, UIResponder,
+    cls.method("memoryWarningNotification:", &UIViewController::memoryWarningNotification);
+    cls.method("toggleEditing", &UIViewController::toggleEditing);
+    cls.method("viewDidLoad", &UIViewController::viewDidLoad);
+    cls.method("loadView", &UIViewController::loadView);
+)
+
+namespace {
+UIViewController::NibLoader& nibLoader() {
+    static auto* loader = new UIViewController::NibLoader();  // main thread only; lives with the process
+    return *loader;
+}
+}  // namespace
+
+void UIViewController::setNibLoader(NibLoader loader) { nibLoader() = std::move(loader); }
+
+bool UIViewController::initWithNibName(const std::string& nibName, NSBundle* bundle) {
+    nibName_ = nibName;
+    nibBundle_ = bundle;
+    observeMemoryWarnings();
+    return true;
+}
+
+bool UIViewController::initWithCoder(NSCoder*) {
+    observeMemoryWarnings();
+    return true;
+}
+
+void UIViewController::observeMemoryWarnings() {
+    if (observing_) return;
+    observing_ = true;
+    NSNotificationCenter::defaultCenter()->addObserver(this, sel("memoryWarningNotification:"),
+                                                       UIApplicationDidReceiveMemoryWarningNotification, nullptr);
+}
 
 UIViewController::~UIViewController() {
+    if (observing_) NSNotificationCenter::defaultCenter()->removeObserver(this);
+    if (navigationItem_ && editButtonItem_ && editButtonItem_->target() == this) editButtonItem_->setTarget(nullptr);
+    if (modal_ && modal_->parent_ == this) modal_->parent_ = nullptr;
     if (view_ && view_->viewController() == this) view_->setViewController(nullptr);
 }
 
+UIView* UIViewController::view() {
+    if (!view_) {
+        Ref<UIViewController> keep(this);
+        loadView();
+        if (!view_) {
+            // A loader that set nothing still leaves a view to show.
+            NSLog("%s: loadView set no view", className());
+            UIViewController::loadView();
+        }
+        viewDidLoad();
+    }
+    return view_.get();
+}
+
 void UIViewController::setView(UIView* view) {
+    if (view == view_.get()) return;
     if (view_ && view_->viewController() == this) view_->setViewController(nullptr);
     view_ = view;
     if (view) view->setViewController(this);
 }
 
+void UIViewController::loadView() {
+    if (!nibName_.empty() && nibLoader() && nibLoader()(this, nibName_, nibBundle_.get()) && view_) return;
+    UIView* v = NSMakeAutoreleased<UIView>(
+        [](UIView* v) { return v->initWithFrame(UIScreen::mainScreen()->applicationFrame()); });
+    v->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    setView(v);
+}
+
 UIResponder* UIViewController::nextResponder() const { return view_ ? view_->superview() : nullptr; }
+
+void UIViewController::didReceiveMemoryWarning() {
+    if (!view_ || view_->window()) return;
+    // Off screen: the view can be made again when it is next asked for.
+    setView(nullptr);
+    viewDidUnload();
+}
+
+void UIViewController::memoryWarningNotification(NSObject*) {
+    Ref<UIViewController> keep(this);
+    didReceiveMemoryWarning();
+}
+
+void UIViewController::setTitle(const std::string& title) {
+    title_ = title;
+    if (navigationItem_) navigationItem_->setTitle(title);
+}
+
+UINavigationItem* UIViewController::navigationItem() {
+    if (!navigationItem_) navigationItem_ = Ref<UINavigationItem>::adopt(
+        NSMake<UINavigationItem>([this](UINavigationItem* i) { return i->initWithTitle(title_); }));
+    return navigationItem_.get();
+}
+
+UINavigationController* UIViewController::navigationController() const {
+    for (UIViewController* p = parent_; p; p = p->parent_)
+        if (auto* nav = NSCast<UINavigationController>(p)) return nav;
+    return nullptr;
+}
+
+// --- editing ---------------------------------------------------------------------
+
+void UIViewController::setEditing(bool editing, bool) {
+    editing_ = editing;
+    updateEditButtonItem();
+}
+
+void UIViewController::toggleEditing() { setEditing(!editing_, true); }
+
+UIBarButtonItem* UIViewController::editButtonItem() {
+    if (!editButtonItem_) {
+        editButtonItem_ = Ref<UIBarButtonItem>::adopt(NSMake<UIBarButtonItem>([this](UIBarButtonItem* i) {
+            return i->initWithBarButtonSystemItem(UIBarButtonSystemItemEdit, this, sel("toggleEditing"));
+        }));
+        updateEditButtonItem();
+    }
+    return editButtonItem_.get();
+}
+
+void UIViewController::updateEditButtonItem() {
+    if (!editButtonItem_) return;
+    editButtonItem_->setTitle(editing_ ? "Done" : "Edit");
+    editButtonItem_->setStyle(editing_ ? UIBarButtonItemStyleDone : UIBarButtonItemStyleBordered);
+}
+
+// --- modal presentation ------------------------------------------------------------
+
+namespace {
+// Where the presented view starts: one screen down in the interface's own
+// orientation (the status bar's), expressed in the window's portrait points.
+CGPoint offscreenOffset(CGRect area) {
+    switch (UIApplication::sharedApplication()->statusBarOrientation()) {
+    case UIInterfaceOrientationPortraitUpsideDown: return CGPointMake(0, -area.size.height);
+    case UIInterfaceOrientationLandscapeRight: return CGPointMake(-area.size.width, 0);
+    case UIInterfaceOrientationLandscapeLeft: return CGPointMake(area.size.width, 0);
+    default: return CGPointMake(0, area.size.height);
+    }
+}
+}  // namespace
+
+void UIViewController::presentModalViewController(UIViewController* controller, bool animated) {
+    if (!controller || controller == this) return;
+    if (modal_) {
+        NSLog("%s: already presents %s; %s is not presented", className(), modal_->className(),
+              controller->className());
+        return;
+    }
+    UIWindow* window = view_ ? view_->window() : nullptr;
+    if (!window) window = UIWindow::keyWindow();
+    if (!window) {
+        NSLog("%s: no window to present %s in", className(), controller->className());
+        return;
+    }
+    modal_ = controller;
+    controller->parent_ = this;
+    Ref<UIViewController> keep(this);
+    UIView* shown = controller->view();
+    const CGRect area = window->bounds();
+    viewWillDisappear(animated);
+    controller->viewWillAppear(animated);
+    shown->setFrame(area);
+    window->addSubview(shown);
+    if (!animated) {
+        finishModal(controller, true, false);
+        return;
+    }
+    const CGPoint off = offscreenOffset(area);
+    shown->setCenter(CGPointMake(CGRectGetMidX(area) + off.x, CGRectGetMidY(area) + off.y));
+    modalTransition_ = true;
+    Ref<UIViewController> presented(controller);
+    UIView::beginAnimations("UIModalPresentation", nullptr);
+    UIView::setAnimationDuration(kModalDuration);
+    UIAnimationCompletion::attach([keep, presented](bool) { keep->finishModal(presented.get(), true, true); });
+    shown->setCenter(CGPointMake(CGRectGetMidX(area), CGRectGetMidY(area)));
+    UIView::commitAnimations();
+}
+
+void UIViewController::dismissModalViewControllerAnimated(bool animated) {
+    if (!modal_) {
+        if (parent_ && parent_->modal_.get() == this) parent_->dismissModalViewControllerAnimated(animated);
+        return;
+    }
+    if (modalTransition_) return;
+    Ref<UIViewController> keep(this);
+    Ref<UIViewController> presented = modal_;
+    UIView* shown = presented->viewIfLoaded();
+    presented->viewWillDisappear(animated);
+    viewWillAppear(animated);
+    if (!animated || !shown || !shown->superview()) {
+        finishModal(presented.get(), false, false);
+        return;
+    }
+    const CGRect area = shown->superview()->bounds();
+    const CGPoint off = offscreenOffset(area);
+    modalTransition_ = true;
+    UIView::beginAnimations("UIModalDismissal", nullptr);
+    UIView::setAnimationDuration(kModalDuration);
+    UIAnimationCompletion::attach([keep, presented](bool) { keep->finishModal(presented.get(), false, true); });
+    shown->setCenter(CGPointMake(CGRectGetMidX(area) + off.x, CGRectGetMidY(area) + off.y));
+    UIView::commitAnimations();
+}
+
+void UIViewController::finishModal(UIViewController* presented, bool presenting, bool animated) {
+    modalTransition_ = false;
+    Ref<UIViewController> keep(presented);
+    if (presenting) {
+        viewDidDisappear(animated);
+        presented->viewDidAppear(animated);
+        return;
+    }
+    if (UIView* shown = presented->viewIfLoaded()) shown->removeFromSuperview();
+    if (modal_.get() == presented) modal_ = nullptr;
+    if (presented->parent_ == this) presented->parent_ = nullptr;
+    presented->viewDidDisappear(animated);
+    viewDidAppear(animated);
+}

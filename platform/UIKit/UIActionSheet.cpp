@@ -1,0 +1,341 @@
+#include "UIKit/UIActionSheet.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+
+#include "Foundation/NSLog.h"
+#include "Foundation/NSRunLoop.h"
+#include "Foundation/Ref.h"
+#include "UIKit/UIAnimationCompletion.h"
+#include "UIKit/UIApplication.h"
+#include "UIKit/UIFont.h"
+#include "UIKit/UIGraphics.h"
+#include "UIKit/UIImage.h"
+#include "UIKit/UIRoundedRect.h"
+#include "UIKit/UIScreen.h"
+#include "UIKit/UIStringDrawing.h"
+#include "UIKit/UITouch.h"
+#include "UIKit/UITouchSet.h"
+#include "UIKit/UIWindow.h"
+
+NS_IMPLEMENT_CLASS(UIActionSheet, UIView)
+
+namespace {
+constexpr float kMargin = 20;
+constexpr float kButtonHeight = 44;
+constexpr float kGap = 8;
+constexpr float kCancelGap = 16;
+
+std::vector<Ref<UIActionSheet>>& shown() {
+    static auto* list = new std::vector<Ref<UIActionSheet>>();  // main thread only; lives with the process
+    return *list;
+}
+std::deque<int>& scripted() {
+    static auto* answers = new std::deque<int>();
+    return *answers;
+}
+// Sheets show above the game and the screens, below alerts.
+UIWindow* sheetWindow() {
+    static Ref<UIWindow>* window = nullptr;
+    if (!window) {
+        window = new Ref<UIWindow>(Ref<UIWindow>::adopt(NSMake<UIWindow>([](UIWindow* w) { return w->initWithFrame(CGRectZero); })));
+        (*window)->setWindowLevel(UIWindowLevelAlert - 1);
+    }
+    return window->get();
+}
+UIFont* titleFont() { return UIFont::systemFontOfSize(13); }
+UIFont* buttonFont() { return UIFont::boldSystemFontOfSize(19); }
+}  // namespace
+
+UIActionSheetDelegate::~UIActionSheetDelegate() { UIActionSheet::delegateWillGo(this); }
+
+void UIActionSheet::delegateWillGo(UIActionSheetDelegate* delegate) {
+    for (auto& s : shown())
+        if (s->delegate_ == delegate) s->delegate_ = nullptr;
+}
+
+bool UIActionSheet::initWithTitle(const std::string& title, UIActionSheetDelegate* delegate,
+                                  const std::string& cancelButtonTitle, const std::string& destructiveButtonTitle,
+                                  const std::vector<std::string>& otherButtonTitles) {
+    if (!UIView::initWithFrame(CGRectZero)) return false;
+    title_ = title;
+    delegate_ = delegate;
+    if (!destructiveButtonTitle.empty()) {
+        destructive_ = 0;
+        buttons_.push_back(destructiveButtonTitle);
+    }
+    buttons_.insert(buttons_.end(), otherButtonTitles.begin(), otherButtonTitles.end());
+    if (!cancelButtonTitle.empty()) {
+        cancel_ = static_cast<int>(buttons_.size());
+        buttons_.push_back(cancelButtonTitle);
+    }
+    setOpaque(false);
+    setBackgroundColor(UIColor::colorWithWhite(0, 0.4f));
+    return true;
+}
+
+UIActionSheet* UIActionSheet::sheetWithTitle(const std::string& title, UIActionSheetDelegate* delegate,
+                                             const std::string& cancelButtonTitle,
+                                             const std::string& destructiveButtonTitle,
+                                             const std::vector<std::string>& otherButtonTitles) {
+    return NSMakeAutoreleased<UIActionSheet>([&](UIActionSheet* s) {
+        return s->initWithTitle(title, delegate, cancelButtonTitle, destructiveButtonTitle, otherButtonTitles);
+    });
+}
+
+UIActionSheet::~UIActionSheet() = default;
+
+void UIActionSheet::setTitle(const std::string& title) {
+    title_ = title;
+    setNeedsDisplay();
+}
+
+void UIActionSheet::setActionSheetStyle(UIActionSheetStyle style) {
+    style_ = style;
+    setNeedsDisplay();
+}
+
+int UIActionSheet::addButtonWithTitle(const std::string& title) {
+    buttons_.push_back(title);
+    setNeedsDisplay();
+    return static_cast<int>(buttons_.size()) - 1;
+}
+
+std::string UIActionSheet::buttonTitleAtIndex(int index) const {
+    return index >= 0 && index < numberOfButtons() ? buttons_[static_cast<size_t>(index)] : std::string();
+}
+
+int UIActionSheet::firstOtherButtonIndex() const {
+    for (int i = 0; i < numberOfButtons(); ++i)
+        if (i != cancel_ && i != destructive_) return i;
+    return -1;
+}
+
+// --- geometry ----------------------------------------------------------------------
+
+UIActionSheet::Layout UIActionSheet::layout() const {
+    Layout l;
+    const CGRect b = bounds();
+    const float width = b.size.width;
+    const float inner = width - 2 * kMargin;
+    float titleH = 0;
+    if (!title_.empty()) titleH = sizeWithFont(title_, titleFont(), CGSizeMake(inner, 200), UILineBreakModeWordWrap).height;
+    const int n = numberOfButtons();
+    const bool cancelApart = cancel_ >= 0 && cancel_ < n;
+    float height = kGap + (titleH > 0 ? titleH + kGap : 0) + static_cast<float>(n) * (kButtonHeight + kGap) +
+                   (cancelApart ? kCancelGap - kGap : 0) + kGap;
+    l.panel = CGRectMake(b.origin.x, b.origin.y + b.size.height - height, width, height);
+    float y = l.panel.origin.y + kGap;
+    l.title = CGRectMake(b.origin.x + kMargin, y, inner, titleH);
+    if (titleH > 0) y += titleH + kGap;
+    l.buttons.assign(static_cast<size_t>(n), CGRectNull);
+    for (int i = 0; i < n; ++i) {
+        if (i == cancel_) continue;
+        l.buttons[static_cast<size_t>(i)] = CGRectMake(b.origin.x + kMargin, y, inner, kButtonHeight);
+        y += kButtonHeight + kGap;
+    }
+    if (cancelApart) l.buttons[static_cast<size_t>(cancel_)] = CGRectMake(b.origin.x + kMargin, y + kCancelGap - kGap, inner, kButtonHeight);
+    return l;
+}
+
+CGRect UIActionSheet::panelRect() const { return layout().panel; }
+
+CGRect UIActionSheet::buttonRect(int index) const {
+    if (index < 0 || index >= numberOfButtons()) return CGRectNull;
+    return layout().buttons[static_cast<size_t>(index)];
+}
+
+int UIActionSheet::buttonIndexAtPoint(CGPoint p) const {
+    const Layout l = layout();
+    for (size_t i = 0; i < l.buttons.size(); ++i)
+        if (CGRectContainsPoint(l.buttons[i], p)) return static_cast<int>(i);
+    return -1;
+}
+
+// --- showing -----------------------------------------------------------------------
+
+void UIActionSheet::placeOnScreen(UIWindow* window) {
+    const CGRect screen = UIScreen::mainScreen()->bounds();
+    window->setFrame(screen);
+    float angle = 0;
+    bool sideways = false;
+    switch (UIApplication::sharedApplication()->statusBarOrientation()) {
+    case UIInterfaceOrientationLandscapeRight: angle = static_cast<float>(M_PI_2), sideways = true; break;
+    case UIInterfaceOrientationLandscapeLeft: angle = static_cast<float>(-M_PI_2), sideways = true; break;
+    case UIInterfaceOrientationPortraitUpsideDown: angle = static_cast<float>(M_PI); break;
+    default: break;
+    }
+    setTransform(CGAffineTransformIdentity);
+    setFrame(screen);
+    if (sideways) setBounds(CGRectMake(0, 0, screen.size.height, screen.size.width));
+    CGAffineTransform turn = CGAffineTransformMakeRotation(angle);
+    turn.a = std::round(turn.a), turn.b = std::round(turn.b), turn.c = std::round(turn.c), turn.d = std::round(turn.d);
+    setTransform(turn);
+    window->addSubview(this);
+    setNeedsDisplay();
+}
+
+void UIActionSheet::showInView(UIView*) {
+    if (visible_) return;
+    Ref<UIActionSheet> keep(this);
+    if (delegate_) delegate_->willPresentActionSheet(this);
+    visible_ = true;
+    dismissing_ = false;
+    pressed_ = -1;
+    shown().push_back(keep);
+    UIWindow* window = sheetWindow();
+    placeOnScreen(window);
+    window->makeVisible();
+    window->setHidden(false);
+    // The whole sheet (dimming and panel) rises from the bottom of the screen as held.
+    const CGPoint rest = center();
+    const float drop = panelRect().size.height;
+    const CGPoint down = CGPointApplyAffineTransform(CGPointMake(0, drop), CGAffineTransformMake(transform().a, transform().b, transform().c, transform().d, 0, 0));
+    setCenter(CGPointMake(rest.x + down.x, rest.y + down.y));
+    setAlpha(0);
+    UIView::beginAnimations("UIActionSheetShow", nullptr);
+    UIView::setAnimationDuration(kSlideDuration);
+    setCenter(rest);
+    setAlpha(1);
+    UIView::commitAnimations();
+    if (delegate_) delegate_->didPresentActionSheet(this);
+    if (!scripted().empty()) {
+        const int answer = scripted().front();
+        scripted().pop_front();
+        NSRunLoop::mainRunLoop()->perform([keep, answer] {
+            if (keep->isVisible() && !keep->tapButtonAtIndex(answer))
+                NSLog("UIActionSheet: the scripted answer %d names no button of \"%s\"", answer, keep->title());
+        });
+    }
+}
+
+void UIActionSheet::dismissWithClickedButtonIndex(int buttonIndex, bool animated) {
+    if (!visible_ || dismissing_) return;
+    Ref<UIActionSheet> keep(this);
+    if (delegate_) delegate_->actionSheetClickedButtonAtIndex(this, buttonIndex);
+    if (!visible_ || dismissing_) return;  // the delegate dismissed it already
+    if (delegate_) delegate_->actionSheetWillDismissWithButtonIndex(this, buttonIndex);
+    dismissing_ = true;
+    pressed_ = -1;
+    setUserInteractionEnabled(false);
+    if (!animated) {
+        finishDismiss(buttonIndex);
+        return;
+    }
+    const float drop = panelRect().size.height;
+    const CGPoint down = CGPointApplyAffineTransform(CGPointMake(0, drop), CGAffineTransformMake(transform().a, transform().b, transform().c, transform().d, 0, 0));
+    UIView::beginAnimations("UIActionSheetHide", nullptr);
+    UIView::setAnimationDuration(kSlideDuration);
+    UIAnimationCompletion::attach([keep, buttonIndex](bool) { keep->finishDismiss(buttonIndex); });
+    setCenter(CGPointMake(center().x + down.x, center().y + down.y));
+    setAlpha(0);
+    UIView::commitAnimations();
+}
+
+void UIActionSheet::finishDismiss(int buttonIndex) {
+    if (!visible_) return;
+    Ref<UIActionSheet> keep(this);
+    visible_ = false;
+    dismissing_ = false;
+    setUserInteractionEnabled(true);
+    auto& list = shown();
+    list.erase(std::remove(list.begin(), list.end(), keep), list.end());
+    removeFromSuperview();
+    setAlpha(1);
+    if (list.empty()) sheetWindow()->setHidden(true);
+    if (delegate_) delegate_->actionSheetDidDismissWithButtonIndex(this, buttonIndex);
+}
+
+bool UIActionSheet::tapButtonAtIndex(int buttonIndex) {
+    if (!visible_ || dismissing_ || buttonIndex < 0 || buttonIndex >= numberOfButtons()) return false;
+    dismissWithClickedButtonIndex(buttonIndex, true);
+    return true;
+}
+
+std::vector<UIActionSheet*> UIActionSheet::visibleSheets() {
+    std::vector<UIActionSheet*> out;
+    for (auto& s : shown()) out.push_back(s.get());
+    return out;
+}
+
+void UIActionSheet::scriptAnswers(const std::vector<int>& buttonIndexes) {
+    scripted().insert(scripted().end(), buttonIndexes.begin(), buttonIndexes.end());
+}
+void UIActionSheet::clearScriptedAnswers() { scripted().clear(); }
+size_t UIActionSheet::scriptedAnswersLeft() { return scripted().size(); }
+
+// --- touches: a press that begins and ends on one button ---------------------------
+
+void UIActionSheet::touchesBegan(UITouchSet* touches, UIEvent*) {
+    UITouch* t = touches ? touches->anyObject() : nullptr;
+    pressed_ = t ? buttonIndexAtPoint(t->locationInView(this)) : -1;
+    setNeedsDisplay();
+}
+
+void UIActionSheet::touchesMoved(UITouchSet* touches, UIEvent*) {
+    UITouch* t = touches ? touches->anyObject() : nullptr;
+    if (!t || pressed_ < 0) return;
+    if (buttonIndexAtPoint(t->locationInView(this)) != pressed_) {
+        pressed_ = -1;
+        setNeedsDisplay();
+    }
+}
+
+void UIActionSheet::touchesEnded(UITouchSet* touches, UIEvent*) {
+    UITouch* t = touches ? touches->anyObject() : nullptr;
+    const int index = pressed_;
+    pressed_ = -1;
+    setNeedsDisplay();
+    if (t && index >= 0 && buttonIndexAtPoint(t->locationInView(this)) == index) tapButtonAtIndex(index);
+}
+
+void UIActionSheet::touchesCancelled(UITouchSet*, UIEvent*) {
+    pressed_ = -1;
+    setNeedsDisplay();
+}
+
+// --- drawing ------------------------------------------------------------------------
+
+void UIActionSheet::drawRect(CGRect) {
+    CGContextRef c = UIGraphicsGetCurrentContext();
+    if (!c) return;
+    const Layout l = layout();
+    const bool black = style_ == UIActionSheetStyleBlackTranslucent || style_ == UIActionSheetStyleBlackOpaque;
+    if (UIImage* art = UIImage::imageNamed("UIActionSheetPanel.png"); art && !black) {
+        art->stretchableImageWithLeftCapWidth(8, 8)->drawInRect(l.panel);
+    } else {
+        if (black) CGContextSetRGBFillColor(c, 0.05f, 0.05f, 0.06f, style_ == UIActionSheetStyleBlackOpaque ? 1.0f : 0.85f);
+        else CGContextSetRGBFillColor(c, 0.24f, 0.29f, 0.37f, 0.94f);
+        CGContextFillRect(c, l.panel);
+        CGContextSetRGBFillColor(c, 1, 1, 1, 0.25f);
+        CGContextFillRect(c, CGRectMake(l.panel.origin.x, l.panel.origin.y, l.panel.size.width, 1));
+    }
+    if (!title_.empty()) {
+        CGContextSetRGBFillColor(c, 0.9f, 0.92f, 0.95f, 1);
+        drawInRect(title_, l.title, titleFont(), UILineBreakModeWordWrap, UITextAlignmentCenter);
+    }
+    for (int i = 0; i < numberOfButtons(); ++i) {
+        const CGRect r = l.buttons[static_cast<size_t>(i)];
+        const bool down = i == pressed_;
+        const char* artName = i == destructive_ ? "UIActionSheetDestructive.png"
+                              : i == cancel_    ? "UIActionSheetCancel.png"
+                                                : "UIActionSheetButton.png";
+        if (UIImage* art = down ? nullptr : UIImage::imageNamed(artName)) {
+            art->stretchableImageWithLeftCapWidth(10, 0)->drawInRect(r);
+        } else {
+            if (down) CGContextSetRGBFillColor(c, 0.02f, 0.45f, 0.92f, 1);
+            else if (i == destructive_) CGContextSetRGBFillColor(c, 0.82f, 0.12f, 0.1f, 1);
+            else if (i == cancel_) CGContextSetRGBFillColor(c, 0.12f, 0.14f, 0.18f, 1);
+            else CGContextSetRGBFillColor(c, 0.96f, 0.96f, 0.97f, 1);
+            UIFillRoundedRect(c, r, 10);
+        }
+        const bool lightText = down || i == destructive_ || i == cancel_;
+        if (lightText) CGContextSetRGBFillColor(c, 1, 1, 1, 1);
+        else CGContextSetRGBFillColor(c, 0.05f, 0.05f, 0.08f, 1);
+        const std::string& text = buttons_[static_cast<size_t>(i)];
+        const CGSize s = sizeWithFont(text, buttonFont());
+        drawAtPoint(text, CGPointMake(r.origin.x + (r.size.width - s.width) / 2, r.origin.y + (r.size.height - s.height) / 2),
+                    buttonFont());
+    }
+}

@@ -1,0 +1,117 @@
+#pragma once
+// A sheet of buttons that slides up from the bottom of the screen as the
+// player holds it (the status bar's orientation) over a dimmed screen: an
+// optional title, then the destructive button (red), the other buttons and
+// the cancel button last, apart. Indexes follow that order: destructive 0,
+// the others, cancel last.
+//
+// A tap on a button tells the delegate clicked, then will-dismiss; the sheet
+// slides away and did-dismiss follows. dismissWithClickedButtonIndex does
+// the same from code. A delegate destroyed while its sheet shows is dropped:
+// the sheet closes without calling it.
+//
+// Test seam, as for alerts: scriptAnswers queues button indexes, each taken
+// by the next sheet shown, whose tap is delivered on the main run loop.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "UIKit/UIView.h"
+
+class UIActionSheet;
+
+enum UIActionSheetStyle {
+    UIActionSheetStyleAutomatic = -1,
+    UIActionSheetStyleDefault = 0,
+    UIActionSheetStyleBlackTranslucent = 1,
+    UIActionSheetStyleBlackOpaque = 2,
+};
+
+// Every method is optional. Destroying a delegate detaches it from the
+// sheets that show.
+class UIActionSheetDelegate {
+public:
+    virtual ~UIActionSheetDelegate();
+    virtual void actionSheetClickedButtonAtIndex(UIActionSheet*, int) {}
+    virtual void willPresentActionSheet(UIActionSheet*) {}
+    virtual void didPresentActionSheet(UIActionSheet*) {}
+    virtual void actionSheetWillDismissWithButtonIndex(UIActionSheet*, int) {}
+    virtual void actionSheetDidDismissWithButtonIndex(UIActionSheet*, int) {}
+    virtual void actionSheetCancel(UIActionSheet*) {}
+};
+
+class UIActionSheet : public UIView {
+    NS_CLASS(UIActionSheet, UIView)
+
+    static constexpr double kSlideDuration = 0.3;
+
+    // Empty titles leave those buttons out.
+    bool initWithTitle(const std::string& title, UIActionSheetDelegate* delegate, const std::string& cancelButtonTitle,
+                       const std::string& destructiveButtonTitle, const std::vector<std::string>& otherButtonTitles);
+    static UIActionSheet* sheetWithTitle(const std::string& title, UIActionSheetDelegate* delegate,
+                                         const std::string& cancelButtonTitle, const std::string& destructiveButtonTitle,
+                                         const std::vector<std::string>& otherButtonTitles);
+    ~UIActionSheet() override;
+
+    const std::string& title() const { return title_; }
+    void setTitle(const std::string& title);
+    UIActionSheetDelegate* delegate() const { return delegate_; }
+    void setDelegate(UIActionSheetDelegate* delegate) { delegate_ = delegate; }
+    UIActionSheetStyle actionSheetStyle() const { return style_; }
+    void setActionSheetStyle(UIActionSheetStyle style);
+
+    int numberOfButtons() const { return static_cast<int>(buttons_.size()); }
+    // Appends a button; answers its index.
+    int addButtonWithTitle(const std::string& title);
+    std::string buttonTitleAtIndex(int index) const;
+    int cancelButtonIndex() const { return cancel_; }
+    void setCancelButtonIndex(int index) { cancel_ = index; }
+    int destructiveButtonIndex() const { return destructive_; }
+    void setDestructiveButtonIndex(int index) { destructive_ = index; }
+    int firstOtherButtonIndex() const;
+    bool isVisible() const { return visible_; }
+
+    // Shows over the window of `view` (the key window when it has none).
+    void showInView(UIView* view);
+    void dismissWithClickedButtonIndex(int buttonIndex, bool animated);
+    // What a tap on a button does; false when not showing or no such button.
+    bool tapButtonAtIndex(int buttonIndex);
+
+    // Geometry in the sheet's own coordinates (the screen as held).
+    CGRect panelRect() const;
+    CGRect buttonRect(int index) const;
+    int buttonIndexAtPoint(CGPoint p) const;
+
+    void drawRect(CGRect rect) override;
+    void touchesBegan(UITouchSet* touches, UIEvent* event) override;
+    void touchesMoved(UITouchSet* touches, UIEvent* event) override;
+    void touchesEnded(UITouchSet* touches, UIEvent* event) override;
+    void touchesCancelled(UITouchSet* touches, UIEvent* event) override;
+
+    static std::vector<UIActionSheet*> visibleSheets();
+    static void scriptAnswers(const std::vector<int>& buttonIndexes);
+    static void clearScriptedAnswers();
+    static size_t scriptedAnswersLeft();
+    // Called by a delegate's destructor.
+    static void delegateWillGo(UIActionSheetDelegate* delegate);
+
+private:
+    struct Layout {
+        CGRect panel;
+        CGRect title;
+        std::vector<CGRect> buttons;
+    };
+    Layout layout() const;
+    void placeOnScreen(UIWindow* window);
+    void finishDismiss(int buttonIndex);
+
+    std::string title_;
+    std::vector<std::string> buttons_;
+    int cancel_ = -1;
+    int destructive_ = -1;
+    UIActionSheetStyle style_ = UIActionSheetStyleAutomatic;
+    UIActionSheetDelegate* delegate_ = nullptr;
+    bool visible_ = false;
+    bool dismissing_ = false;
+    int pressed_ = -1;
+};

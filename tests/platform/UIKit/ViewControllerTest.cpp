@@ -1,0 +1,292 @@
+// View controllers and navigation stacks on the manual clock: loading,
+// memory warnings, the appearance callbacks and their order, the slide's
+// timing, queued pushes, pops during a push and modal presentation.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Foundation/NSClock.h"
+#include "Foundation/NSNotificationCenter.h"
+#include "QuartzCore/CAAnimationClock.h"
+#include "UIKit/UIApplication.h"
+#include "UIKit/UINavigationController.h"
+#include "UIKit/UIWindow.h"
+
+namespace {
+
+std::vector<std::string>* g_log = nullptr;
+
+void note(const std::string& s) {
+    if (g_log) g_log->push_back(s);
+}
+
+class Screen : public UIViewController {
+    NS_CLASS(Screen, UIViewController)
+    std::string name;
+    bool keepView = false;
+    int loads = 0, unloads = 0;
+    bool initWithName(const std::string& n) {
+        name = n;
+        setTitle(n);
+        return init();
+    }
+    static Screen* make(const std::string& n) {
+        return NSMakeAutoreleased<Screen>([&](Screen* s) { return s->initWithName(n); });
+    }
+    void viewDidLoad() override {
+        ++loads;
+        note(name + ".load");
+    }
+    void viewDidUnload() override {
+        ++unloads;
+        note(name + ".unload");
+    }
+    void didReceiveMemoryWarning() override {
+        if (!keepView) UIViewController::didReceiveMemoryWarning();
+    }
+    void viewWillAppear(bool) override { note(name + ".willAppear"); }
+    void viewDidAppear(bool) override { note(name + ".didAppear"); }
+    void viewWillDisappear(bool) override { note(name + ".willDisappear"); }
+    void viewDidDisappear(bool) override { note(name + ".didDisappear"); }
+};
+NS_IMPLEMENT_CLASS(Screen, UIViewController)
+
+struct NavLog : UINavigationControllerDelegate {
+    void navigationControllerWillShowViewController(UINavigationController*, UIViewController* c, bool) override {
+        note("delegate.willShow " + static_cast<Screen*>(c)->name);
+    }
+    void navigationControllerDidShowViewController(UINavigationController*, UIViewController* c, bool) override {
+        note("delegate.didShow " + static_cast<Screen*>(c)->name);
+    }
+};
+
+class ViewControllerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        g_log = &log;
+        CAAnimationClock::shared().step();
+        window = NSMakeAutoreleased<UIWindow>([](UIWindow* w) { return w->initWithFrame(CGRectMake(0, 0, 320, 480)); });
+        window->makeKeyWindow();
+    }
+    void TearDown() override {
+        // Let every slide end before the next test.
+        advance(1);
+        g_log = nullptr;
+        UIWindow::resignKeyWindow();
+    }
+    void advance(double seconds) {
+        for (double t = 0; t < seconds - 1e-9; t += 0.05) {
+            clock.advance(0.05);
+            CAAnimationClock::shared().step();
+        }
+    }
+    // A navigation controller on screen, its appearance sent as a container would.
+    UINavigationController* showNavigation(Screen* root) {
+        auto* nav = NSMakeAutoreleased<UINavigationController>(
+            [&](UINavigationController* n) { return n->initWithRootViewController(root); });
+        nav->setDelegate(&delegate);
+        nav->viewWillAppear(false);
+        window->addSubview(nav->view());
+        nav->viewDidAppear(false);
+        log.clear();
+        return nav;
+    }
+
+    NSManualMonotonicClock clock{5000.0};
+    UIWindow* window = nullptr;
+    std::vector<std::string> log;
+    NavLog delegate;
+};
+
+}  // namespace
+
+TEST_F(ViewControllerTest, TheViewLoadsOnFirstUseAndAnOffScreenViewUnloadsOnAMemoryWarning) {
+    Screen* a = Screen::make("a");
+    Screen* b = Screen::make("b");
+    b->keepView = true;
+    EXPECT_FALSE(a->isViewLoaded());
+    UIView* view = a->view();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(a->view(), view);
+    EXPECT_EQ(a->loads, 1);
+    EXPECT_EQ(view->viewController(), a);
+    b->view();
+
+    // On screen: kept. Off screen: dropped, unless the screen refuses.
+    window->addSubview(view);
+    UIApplication::sharedApplication()->receiveMemoryWarning();
+    EXPECT_TRUE(a->isViewLoaded());
+    view->removeFromSuperview();
+    UIApplication::sharedApplication()->receiveMemoryWarning();
+    EXPECT_FALSE(a->isViewLoaded());
+    EXPECT_EQ(a->unloads, 1);
+    EXPECT_TRUE(b->isViewLoaded());
+    EXPECT_EQ(b->unloads, 0);
+    // The next access loads it again.
+    ASSERT_NE(a->view(), nullptr);
+    EXPECT_EQ(a->loads, 2);
+    EXPECT_EQ(log, (std::vector<std::string>{"a.load", "b.load", "a.unload", "a.load"}));
+}
+
+TEST_F(ViewControllerTest, AViewAddedByHandHearsNoAppearanceCallback) {
+    Screen* a = Screen::make("a");
+    window->addSubview(a->view());
+    a->view()->removeFromSuperview();
+    window->addSubview(a->view());
+    EXPECT_EQ(log, (std::vector<std::string>{"a.load"}));
+}
+
+TEST_F(ViewControllerTest, PushAndPopSendTheCallbacksInOrderAndDidShowAfterTheSlide) {
+    Screen* root = Screen::make("root");
+    UINavigationController* nav = showNavigation(root);
+    Screen* next = Screen::make("next");
+    nav->pushViewController(next, true);
+    EXPECT_EQ(log, (std::vector<std::string>{"next.load", "root.willDisappear", "next.willAppear",
+                                              "delegate.willShow next"}));
+    EXPECT_EQ(next->navigationController(), nav);
+    EXPECT_EQ(next->parentViewController(), nav);
+    EXPECT_TRUE(nav->isTransitioning());
+    // The slide takes 0.35 s: nothing more at 0.3 s.
+    advance(0.3);
+    EXPECT_EQ(log.size(), 4u);
+    EXPECT_LT(next->view()->layer()->stateAt(CAAnimationClock::shared().frameTime()).position.x, 320.0f);
+    advance(0.1);
+    EXPECT_EQ(log, (std::vector<std::string>{"next.load", "root.willDisappear", "next.willAppear",
+                                              "delegate.willShow next", "root.didDisappear", "next.didAppear",
+                                              "delegate.didShow next"}));
+    EXPECT_FALSE(nav->isTransitioning());
+    EXPECT_EQ(root->view()->superview(), nullptr);
+    EXPECT_EQ(next->view()->superview(), nav->view());
+    EXPECT_FLOAT_EQ(next->view()->frame().origin.y, UINavigationBar::kHeight);
+    // The bar shows the new title and a back button named after the screen below.
+    EXPECT_EQ(nav->navigationBar()->topItem()->title(), "next");
+    ASSERT_NE(nav->navigationBar()->backButton(), nullptr);
+    EXPECT_EQ(nav->navigationBar()->backButton()->currentTitle(), "root");
+
+    // The back button pops.
+    log.clear();
+    nav->navigationBar()->backButton()->sendActionsForControlEvents(UIControlEventTouchUpInside);
+    EXPECT_EQ(log, (std::vector<std::string>{"next.willDisappear", "root.willAppear", "delegate.willShow root"}));
+    advance(0.4);
+    EXPECT_EQ(log, (std::vector<std::string>{"next.willDisappear", "root.willAppear", "delegate.willShow root",
+                                              "next.didDisappear", "root.didAppear", "delegate.didShow root"}));
+    EXPECT_EQ(nav->viewControllers(), (std::vector<UIViewController*>{root}));
+    EXPECT_EQ(next->parentViewController(), nullptr);
+    EXPECT_EQ(nav->navigationBar()->items().size(), 1u);
+    EXPECT_EQ(nav->popViewControllerAnimated(true), nullptr);  // never below the root
+}
+
+TEST_F(ViewControllerTest, PopToAControllerAnswersThePoppedOnesAndOffScreenViewsUnload) {
+    Screen* root = Screen::make("root");
+    UINavigationController* nav = showNavigation(root);
+    Screen* b = Screen::make("b");
+    Screen* c = Screen::make("c");
+    Screen* d = Screen::make("d");
+    for (Screen* s : {b, c, d}) nav->pushViewController(s, false);
+    EXPECT_EQ(nav->viewControllers().size(), 4u);
+    // Off-screen views go on a memory warning; the one showing stays.
+    log.clear();
+    UIApplication::sharedApplication()->receiveMemoryWarning();
+    EXPECT_EQ(log, (std::vector<std::string>{"root.unload", "b.unload", "c.unload"}));
+    EXPECT_TRUE(d->isViewLoaded());
+
+    log.clear();
+    NSArray* popped = nav->popToViewController(b, true);
+    ASSERT_EQ(popped->count(), 2u);
+    EXPECT_EQ(popped->objectAtIndex(0), c);
+    EXPECT_EQ(popped->objectAtIndex(1), d);
+    advance(0.4);
+    // Only the screens that show hear of it; b loads again first.
+    EXPECT_EQ(log, (std::vector<std::string>{"b.load", "d.willDisappear", "b.willAppear", "delegate.willShow b",
+                                              "d.didDisappear", "b.didAppear", "delegate.didShow b"}));
+    EXPECT_EQ(nav->topViewController(), b);
+    EXPECT_EQ(nav->popToRootViewControllerAnimated(false)->count(), 1u);
+    EXPECT_EQ(nav->popToRootViewControllerAnimated(false)->count(), 0u);
+}
+
+TEST_F(ViewControllerTest, APushDuringASlideWaitsAndAPopDuringItsOwnPushEndsCleanly) {
+    Screen* root = Screen::make("root");
+    UINavigationController* nav = showNavigation(root);
+    Screen* b = Screen::make("b");
+    Screen* c = Screen::make("c");
+    nav->pushViewController(b, true);
+    nav->pushViewController(c, true);
+    EXPECT_EQ(nav->queuedPushCount(), 1u);
+    EXPECT_EQ(nav->topViewController(), b);
+    advance(0.4);
+    EXPECT_EQ(nav->topViewController(), c);  // the queued push runs after the first slide
+    advance(0.4);
+    EXPECT_EQ(nav->viewControllers(), (std::vector<UIViewController*>{root, b, c}));
+    EXPECT_EQ(log.back(), "delegate.didShow c");
+
+    // Popped while its own push slides in: the push ends at once, then the pop runs.
+    Screen* d = Screen::make("d");
+    nav->pushViewController(d, true);
+    advance(0.1);
+    log.clear();
+    EXPECT_EQ(nav->popViewControllerAnimated(true), d);
+    EXPECT_EQ(log, (std::vector<std::string>{"c.didDisappear", "d.didAppear", "delegate.didShow d",
+                                              "d.willDisappear", "c.willAppear", "delegate.willShow c"}));
+    advance(0.5);
+    EXPECT_EQ(log.back(), "delegate.didShow c");
+    EXPECT_EQ(nav->topViewController(), c);
+    EXPECT_EQ(d->view()->superview(), nullptr);
+    EXPECT_EQ(c->view()->superview(), nav->view());
+    // The stale end of the cut slide reported nothing twice.
+    EXPECT_EQ(std::count(log.begin(), log.end(), "delegate.didShow d"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "d.didAppear"), 1);
+}
+
+TEST_F(ViewControllerTest, AModalScreenSlidesUpAndBackWithTheAppearanceCallbacks) {
+    Screen* base = Screen::make("base");
+    window->addSubview(base->view());
+    Screen* modal = Screen::make("modal");
+    base->presentModalViewController(modal, true);
+    EXPECT_EQ(base->modalViewController(), modal);
+    EXPECT_EQ(modal->parentViewController(), base);
+    EXPECT_EQ(log, (std::vector<std::string>{"base.load", "modal.load", "base.willDisappear", "modal.willAppear"}));
+    // Starts one screen down and slides up.
+    const float startY = modal->view()->layer()->stateAt(CAAnimationClock::shared().frameTime()).position.y;
+    EXPECT_GT(startY, 480.0f);
+    advance(0.4);
+    EXPECT_EQ(log.back(), "modal.didAppear");
+    EXPECT_FLOAT_EQ(modal->view()->frame().origin.y, 0);
+    log.clear();
+    modal->dismissModalViewControllerAnimated(true);  // the presented one asks its presenter
+    advance(0.4);
+    EXPECT_EQ(log, (std::vector<std::string>{"modal.willDisappear", "base.willAppear", "modal.didDisappear",
+                                              "base.didAppear"}));
+    EXPECT_EQ(base->modalViewController(), nullptr);
+    EXPECT_EQ(modal->view()->superview(), nullptr);
+}
+
+TEST_F(ViewControllerTest, EditingAndTheNavigationItemFollowTheController) {
+    Screen* a = Screen::make("a");
+    UIBarButtonItem* edit = a->editButtonItem();
+    EXPECT_EQ(edit->title(), "Edit");
+    edit->sendAction();
+    EXPECT_TRUE(a->isEditing());
+    EXPECT_EQ(edit->title(), "Done");
+    a->setTitle("renamed");
+    EXPECT_EQ(a->navigationItem()->title(), "renamed");
+
+    // A bar used on its own asks its delegate before popping.
+    struct Refuser : UINavigationBarDelegate {
+        int asked = 0;
+        bool navigationBarShouldPopItem(UINavigationBar*, UINavigationItem*) override { return ++asked > 1; }
+    } refuser;
+    auto* bar = NSMakeAutoreleased<UINavigationBar>([](UINavigationBar* b) { return b->initWithFrame(CGRectMake(0, 0, 320, 44)); });
+    bar->setDelegate(&refuser);
+    bar->pushNavigationItem(UINavigationItem::itemWithTitle("one"), false);
+    bar->pushNavigationItem(UINavigationItem::itemWithTitle("two"), false);
+    EXPECT_EQ(bar->backButton()->currentTitle(), "one");
+    bar->backButtonTapped();
+    EXPECT_EQ(bar->topItem()->title(), "two");
+    bar->backButtonTapped();
+    EXPECT_EQ(bar->topItem()->title(), "one");
+    EXPECT_EQ(bar->backButton(), nullptr);
+    EXPECT_EQ(refuser.asked, 2);
+    bar->setDelegate(nullptr);
+}
