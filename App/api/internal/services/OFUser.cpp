@@ -5,6 +5,8 @@
 #include "Foundation/NSString.h"
 #include "Foundation/NSStringFormat.h"
 #include "OFResourceField.h"
+#include "OFSqlQuery.h"
+#include "VuzoVedev.h"
 
 NS_IMPLEMENT_CLASS(OFUser, OFResource,
     cls.method("setName:", &OFUser::setName);
@@ -60,6 +62,18 @@ OFUser* OFUser::invalidUser() {
     user->setName("Not Logged In");
     user->setLastPlayedGameName("VuzoVedev Game");
     return user;
+}
+
+bool OFUser::isLocalUser() const { return resourceId() == "0" || resourceId() == VuzoVedev::lastLoggedInUserId(); }
+
+bool OFUser::online() const { return isLocalUser() ? VuzoVedev::isOnline() : mOnline; }
+
+bool OFUser::initWithLocalSQL(OFSqlQuery* row) {
+    if (!init() || !row) return false;
+    setResourceId(row->stringValue("id"));
+    mName = row->stringValue("name");
+    mProfilePictureUrl = row->stringValue("profile_picture_url");
+    return true;
 }
 
 void OFUser::changeProfilePictureUrl(const std::string& url, bool facebook, bool twitter, bool uploaded) {

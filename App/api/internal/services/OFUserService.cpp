@@ -1,6 +1,13 @@
 #include "OFUserService.h"
 
+#include "Foundation/NSMutableArray.h"
+#include "Foundation/NSStringFormat.h"
+#include "OFInvocation.h"
 #include "OFOfflineService.h"
+#include "OFPaginatedSeries.h"
+#include "OFQueryStringWriter.h"
+#include "UIKit/UIDevice.h"
+#include "VuzoVedev.h"
 #include "OFOfflineStore.h"
 #include "OFSqlQuery.h"
 #include "OFUser.h"
@@ -45,13 +52,77 @@ OFUser* OFUserService::getLocalUser(const std::string& userId) {
                                                   "SELECT * FROM users WHERE id = :id");
         q->bind("id", userId);
         OFUser* user = nullptr;
-        if (q->execute()) {
-            user = NSCreate<OFUser>();
-            user->setResourceId(q->stringValue("id"));
-            user->setName(q->stringValue("name"));
-            user->setProfilePictureUrl(q->stringValue("profile_picture_url"));
-        }
+        if (q->execute()) user = NSMakeAutoreleased<OFUser>([&](OFUser* u) { return u->initWithLocalSQL(q); });
         q->reset();
         return user;
     });
+}
+
+void OFUserService::getLocalUser(const std::string& userId, OFInvocation* onSuccess, OFInvocation* onFailure) {
+    if (OFUser* user = getLocalUser(userId)) {
+        if (onSuccess) onSuccess->invokeWith(NSMutableArray::arrayWithObject(user));
+    } else if (onFailure) {
+        onFailure->invoke();
+    }
+}
+
+namespace {
+OFUserService* running(OFInvocation* onFailure) {
+    OFUserService* s = OFUserService::sharedInstance();
+    if (!s && onFailure) onFailure->invoke();
+    return s;
+}
+}  // namespace
+
+OFRequestHandle* OFUserService::getUser(const std::string& userId, OFInvocation* onSuccess, OFInvocation* onFailure) {
+    OFUser* me = VuzoVedev::localUser();
+    if (!me) me = VuzoVedev::storedLocalUser();
+    if (userId.empty() || (me && userId == me->resourceId())) {
+        // The signed-in player is known here: no request, also offline.
+        if (onSuccess) onSuccess->invokeWith(OFPaginatedSeries::paginatedSeriesWithObject(me));
+        return nullptr;
+    }
+    if (!VuzoVedev::isOnline()) {
+        getLocalUser(userId, onSuccess, onFailure);
+        return nullptr;
+    }
+    auto* s = running(onFailure);
+    return s ? s->getAction("users/" + userId + "/", nullptr, onSuccess, onFailure, 0, nullptr) : nullptr;
+}
+
+void OFUserService::findUsersByName(const std::string& name, int page, OFInvocation* onSuccess,
+                                    OFInvocation* onFailure) {
+    auto* s = running(onFailure);
+    if (!s) return;
+    OFQueryStringWriter* w = OFQueryStringWriter::writer();
+    w->ioNSStringToKey("name", name);
+    w->ioIntToKey("page", page);
+    s->getAction("users.xml", w->getQueryParametersAsOFURLRequestParameters(), onSuccess, onFailure, 0, nullptr);
+}
+
+void OFUserService::findUsersForLocalDevice(OFInvocation* onSuccess, OFInvocation* onFailure) {
+    auto* s = running(onFailure);
+    if (!s) return;
+    OFQueryStringWriter* w = OFQueryStringWriter::writer();
+    w->ioNSStringToKey("udid", UIDevice::currentDevice()->uniqueIdentifier());
+    s->_performAction("users/for_device.xml", w->getQueryParametersAsOFURLRequestParameters(), "GET", onSuccess,
+                      onFailure, 0, nullptr, false);
+}
+
+void OFUserService::getEmailForUser(const std::string& userId, OFInvocation* onSuccess, OFInvocation* onFailure) {
+    if (auto* s = running(onFailure))
+        s->getAction("http_basic_credentials/" + (userId.empty() ? std::string("@me") : userId) + ".xml", nullptr,
+                     onSuccess, onFailure, 0, nullptr);
+}
+
+void OFUserService::setUserLocation(const std::string& userId, double latitude, double longitude, bool allowed,
+                                    OFInvocation* onSuccess, OFInvocation* onFailure) {
+    auto* s = running(onFailure);
+    if (!s) return;
+    OFQueryStringWriter* w = OFQueryStringWriter::writer();
+    w->addStringParameter("lat", NSFormat("%f", latitude));
+    w->addStringParameter("lng", NSFormat("%f", longitude));
+    if (allowed) w->addStringParameter("allowed", "1");
+    s->postAction("users/" + (userId.empty() ? std::string("@me") : userId) + "/set_location.xml",
+                  w->getQueryParametersAsOFURLRequestParameters(), onSuccess, onFailure, 0, nullptr);
 }

@@ -19,4 +19,18 @@ class OFUserService : public OFService {
                                 const std::string& profilePictureUrl);
     // Autoreleased; nullptr when the store has no such player.
     static OFUser* getLocalUser(const std::string& userId);
+    // Success receives a one-element array with the player; failure nothing.
+    static void getLocalUser(const std::string& userId, OFInvocation* onSuccess, OFInvocation* onFailure);
+
+    // --- the server's side --------------------------------------------------------
+    // The signed-in player (an empty id or their own) answers at once without
+    // a request; offline, the offline store answers. nullptr without a request.
+    static OFRequestHandle* getUser(const std::string& userId, OFInvocation* onSuccess, OFInvocation* onFailure);
+    static void findUsersByName(const std::string& name, int page, OFInvocation* onSuccess, OFInvocation* onFailure);
+    // Sent without sign-in.
+    static void findUsersForLocalDevice(OFInvocation* onSuccess, OFInvocation* onFailure);
+    // An empty id means the signed-in player ("@me").
+    static void getEmailForUser(const std::string& userId, OFInvocation* onSuccess, OFInvocation* onFailure);
+    static void setUserLocation(const std::string& userId, double latitude, double longitude, bool allowed,
+                                OFInvocation* onSuccess, OFInvocation* onFailure);
 };
