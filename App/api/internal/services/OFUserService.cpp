@@ -2,6 +2,7 @@
 
 #include "Foundation/NSMutableArray.h"
 #include "Foundation/NSStringFormat.h"
+#include "OFHttpBasicCredential.h"
 #include "OFInvocation.h"
 #include "OFOfflineService.h"
 #include "OFPaginatedSeries.h"
@@ -17,6 +18,7 @@ OF_IMPLEMENT_SERVICE(OFUserService)
 
 void OFUserService::populateKnownResourceMap(OFResourceMap& map) {
     addKnownResource<OFUser>(map);
+    addKnownResource<OFHttpBasicCredential>(map);
 }
 
 void OFUserService::setupOfflineSupport(bool dropTables) {
