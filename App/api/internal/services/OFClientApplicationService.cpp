@@ -1,6 +1,10 @@
 #include "OFClientApplicationService.h"
 
+#include "OFGameProfilePageComparisonInfo.h"
 #include "OFGameProfilePageInfo.h"
+#include "OFNotificationData.h"
+#include "OFPaginatedSeries.h"
+#include "OFPlayerReview.h"
 #include "OFInvocation.h"
 #include "OFPlayedGame.h"
 #include "OFQueryStringWriter.h"
@@ -27,6 +31,56 @@ void OFClientApplicationService::populateKnownResourceMap(OFResourceMap& map) {
     addKnownResource<OFUserGameStat>(map);
     addKnownResource<OFUser>(map);
     addKnownResource<OFGameProfilePageInfo>(map);
+    addKnownResource<OFGameProfilePageComparisonInfo>(map);
+    addKnownResource<OFPlayerReview>(map);
+}
+
+void OFClientApplicationService::getPlayerReviewForGame(const std::string& applicationId, const std::string& userId,
+                                                        OFInvocation* onSuccess, OFInvocation* onFailure) {
+    if (auto* s = running(onFailure))
+        s->getAction("client_applications/" + orOwn(applicationId) + "/users/" +
+                         (userId.empty() ? VuzoVedev::lastLoggedInUserId() : userId) + ".xml",
+                     nullptr, onSuccess, onFailure, 2, OFNotificationData::foreGroundDataWithText("Downloading"));
+}
+
+void OFClientApplicationService::getGameProfilePageComparisonInfo(const std::string& applicationId,
+                                                                  const std::string& comparedToUserId,
+                                                                  OFInvocation* onSuccess, OFInvocation* onFailure) {
+    auto* s = running(onFailure);
+    if (!s) return;
+    if (comparedToUserId.empty()) {
+        OFGameProfilePageInfo* own = VuzoVedev::localGameProfileInfo();
+        if (applicationId.empty() || (own && applicationId == own->resourceId())) {
+            if (onSuccess) onSuccess->invokeWith(OFPaginatedSeries::paginatedSeriesWithObject(own));
+            return;
+        }
+    }
+    OFQueryStringWriter* w = OFQueryStringWriter::writer();
+    w->ioBoolToKey("game_profile_page_info", true);
+    if (!comparedToUserId.empty()) w->ioNSStringToKey("compared_user_id", comparedToUserId);
+    s->getAction("apps/" + orOwn(applicationId) + ".xml", w->getQueryParametersAsOFURLRequestParameters(), onSuccess,
+                 onFailure, 2, OFNotificationData::foreGroundDataWithText("Downloading Game Information"));
+}
+
+void OFClientApplicationService::getGameProfilePageInfo(const std::string& applicationId, OFInvocation* onSuccess,
+                                                        OFInvocation* onFailure) {
+    getGameProfilePageComparisonInfo(applicationId, "", onSuccess, onFailure);
+}
+
+void OFClientApplicationService::getPlayedGamesInScope(const std::string& scope, int page, OFInvocation* onSuccess,
+                                                       OFInvocation* onFailure) {
+    auto* s = running(onFailure);
+    if (!s) return;
+    OFQueryStringWriter* w = OFQueryStringWriter::writer();
+    w->ioIntToKey("page", page);
+    w->ioNSStringToKey("scope", scope);
+    s->getAction("apps.xml", w->getQueryParametersAsOFURLRequestParameters(), onSuccess, onFailure, 2,
+                 OFNotificationData::foreGroundDataWithText("Downloaded Game Information"));
+}
+
+void OFClientApplicationService::getPlayedGamesForLocalUsersFriends(int page, OFInvocation* onSuccess,
+                                                                    OFInvocation* onFailure) {
+    getPlayedGamesInScope("people-of-interest", page, onSuccess, onFailure);
 }
 
 void OFClientApplicationService::setGameIsFavorite(const std::string& applicationId, bool favorite,

@@ -19,6 +19,18 @@ class OFClientApplicationService : public OFService {
                                  OFInvocation* onSuccess, OFInvocation* onFailure);
     static void unfavoriteGame(const std::string& applicationId, OFInvocation* onSuccess, OFInvocation* onFailure);
     static void viewedFanClub(const std::string& applicationId);
+    // Empty ids mean the running game and the signed-in player.
+    static void getPlayerReviewForGame(const std::string& applicationId, const std::string& userId,
+                                       OFInvocation* onSuccess, OFInvocation* onFailure);
+    // The running game's page without a compared player answers at once
+    // from the client's own profile, without a request.
+    static void getGameProfilePageComparisonInfo(const std::string& applicationId, const std::string& comparedToUserId,
+                                                 OFInvocation* onSuccess, OFInvocation* onFailure);
+    static void getGameProfilePageInfo(const std::string& applicationId, OFInvocation* onSuccess,
+                                       OFInvocation* onFailure);
+    static void getPlayedGamesInScope(const std::string& scope, int page, OFInvocation* onSuccess,
+                                      OFInvocation* onFailure);
+    static void getPlayedGamesForLocalUsersFriends(int page, OFInvocation* onSuccess, OFInvocation* onFailure);
     static void removeGameFromLocalUsersList(const std::string& applicationId, OFInvocation* onSuccess,
                                              OFInvocation* onFailure);
 };
