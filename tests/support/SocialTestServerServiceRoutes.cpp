@@ -127,6 +127,15 @@ void SocialTestServer::installServiceRoutes() {
                       });
     }
 
+    // --- favourites and reviews -------------------------------------------------------------
+    routeMatching("POST", "/client_applications/[^/]+/users/review\\.xml", [](const Request& r, const std::string& user) {
+        std::string review = xmlOf("client_application_user",
+                                   E::element("review", r.param("client_application_user[review]")) +
+                                       E::element("favorite", r.param("client_application_user[favorite]") == "1" ? "true" : "false") +
+                                       xmlOf("user", E::element("id", user)));
+        return Reply{200, E::list("client_application_users", {review})};
+    });
+
     // --- challenges --------------------------------------------------------------------------
     route("POST", "/challenges.xml", [state](const Request& r, const std::string&) {
         std::lock_guard<std::mutex> guard(state->lock);

@@ -83,23 +83,24 @@ void OFClientApplicationService::getPlayedGamesForLocalUsersFriends(int page, OF
     getPlayedGamesInScope("people-of-interest", page, onSuccess, onFailure);
 }
 
-void OFClientApplicationService::setGameIsFavorite(const std::string& applicationId, bool favorite,
+OFRequestHandle* OFClientApplicationService::setGameIsFavorite(const std::string& applicationId, bool favorite,
                                                    const std::string& review, OFInvocation* onSuccess,
                                                    OFInvocation* onFailure) {
     auto* s = running(onFailure);
-    if (!s) return;
+    if (!s) return nullptr;
     OFQueryStringWriter* w = OFQueryStringWriter::writer();
     w->pushScope("client_application_user", false);
     if (!review.empty()) w->ioNSStringToKey("review", review);
     w->ioBoolToKey("favorite", favorite);
     w->popScope();
-    s->postAction("client_applications/" + orOwn(applicationId) + "/users/review.xml",
+    return s->postAction("client_applications/" + orOwn(applicationId) + "/users/review.xml",
                   w->getQueryParametersAsOFURLRequestParameters(), onSuccess, onFailure, 2, nullptr);
 }
 
-void OFClientApplicationService::makeGameFavorite(const std::string& applicationId, const std::string& reviewText,
-                                                  OFInvocation* onSuccess, OFInvocation* onFailure) {
-    setGameIsFavorite(applicationId, true, reviewText, onSuccess, onFailure);
+OFRequestHandle* OFClientApplicationService::makeGameFavorite(const std::string& applicationId,
+                                                              const std::string& reviewText, OFInvocation* onSuccess,
+                                                              OFInvocation* onFailure) {
+    return setGameIsFavorite(applicationId, true, reviewText, onSuccess, onFailure);
 }
 
 void OFClientApplicationService::unfavoriteGame(const std::string& applicationId, OFInvocation* onSuccess,

@@ -13,9 +13,9 @@ class OFClientApplicationService : public OFService {
     void populateKnownResourceMap(OFResourceMap& map) override;
 
     // An empty id means the game's own; an empty review is not sent.
-    static void setGameIsFavorite(const std::string& applicationId, bool favorite, const std::string& review,
+    static OFRequestHandle* setGameIsFavorite(const std::string& applicationId, bool favorite, const std::string& review,
                                   OFInvocation* onSuccess, OFInvocation* onFailure);
-    static void makeGameFavorite(const std::string& applicationId, const std::string& reviewText,
+    static OFRequestHandle* makeGameFavorite(const std::string& applicationId, const std::string& reviewText,
                                  OFInvocation* onSuccess, OFInvocation* onFailure);
     static void unfavoriteGame(const std::string& applicationId, OFInvocation* onSuccess, OFInvocation* onFailure);
     static void viewedFanClub(const std::string& applicationId);
