@@ -12,6 +12,8 @@
 #include "OFGameDiscoveryImageHyperlink.h"
 #include "OFGameDiscoveryService.h"
 #include "OFSocialNotification.h"
+#include "OFClientCallRecord.h"
+#include "OFSocialNotificationApi.h"
 #include "OFSocialNotificationService.h"
 #include "OFSubscription.h"
 #include "OFSubscriptionService.h"
@@ -323,4 +325,38 @@ TEST_F(CommunityServicesTest, RepliesFillTheirFields) {
     EXPECT_EQ(leaf->indentLevel(), 4);
     EXPECT_TRUE(leaf->hasParent());
     EXPECT_FALSE(root->hasParent());
+}
+
+TEST(SocialNotificationApi, PostsKeepOneEntryPerNetworkAndTheDelegateHearsOnlyWhenSet) {
+    NSAutoreleasePool pool;
+    Ref<OFSocialNotification> post = NSMakeAutoreleased<OFSocialNotification>(
+        [](OFSocialNotification* n) { return n->initWithText("Hi", "medal", ""); });
+    post->addSendToNetwork(1);
+    post->addSendToNetwork(1);
+    post->addSendToNetwork(0);
+    EXPECT_EQ(post->sendToNetworks(), (std::vector<int>{1, 0}));
+    EXPECT_TRUE(post->url().empty()) << "an empty linked URL is none";
+    EXPECT_EQ(post->imageType(), "notification_images");
+
+    struct Heard : OFSocialNotificationApiDelegate {
+        void didSendSocialNotification() override { events.push_back("sent"); }
+        std::vector<std::string> events;
+    } heard;
+    OFSocialNotificationApi::sendSuccess();  // no delegate: nothing
+    OFSocialNotificationApi::setDelegate(&heard);
+    OFSocialNotificationApi::sendSuccess();
+    OFSocialNotificationApi::sendFailure();  // the delegate does not answer it
+    EXPECT_EQ(heard.events, (std::vector<std::string>{"sent"}));
+    OFSocialNotificationApi::setDelegate(nullptr);
+    OFSocialNotificationApi::sendSuccess();
+    EXPECT_EQ(heard.events.size(), 1u);
+
+    OFClientCallRecord::clear();
+    OFSocialNotificationApi::setCustomUrl("http://bird.example/play");
+    OFSocialNotificationApi::sendWithPrepopulatedText("I ran 300 m", "", "medal");
+    ASSERT_EQ(OFClientCallRecord::calls().size(), 1u);
+    EXPECT_EQ(OFClientCallRecord::calls()[0].arguments,
+              (std::vector<std::string>{"I ran 300 m", "", "medal", "http://bird.example/play"}));
+    OFSocialNotificationApi::setCustomUrl("");
+    OFClientCallRecord::clear();
 }
