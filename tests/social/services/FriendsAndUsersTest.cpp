@@ -3,6 +3,7 @@
 #include "Foundation/NSNumber.h"
 #include "OFFriendsService.h"
 #include "Foundation/NSArray.h"
+#include "Foundation/NSMutableArray.h"
 #include "OFPlayedGame.h"
 #include "OFUser.h"
 #include "OFUserGameStat.h"
@@ -170,4 +171,23 @@ TEST(OfflineUsers, LocalPlayersComeFromTheOfflineTableByBoundValues) {
     // Recreating empties the table.
     OFUserService::setupOfflineSupport(true);
     EXPECT_EQ(OFUserService::getLocalUser("42"), nullptr);
+}
+
+TEST_F(FriendsAndUsersTest, FriendsListedOnceThoughAlsoOnline) {
+    auto user = [](const char* id, const char* name) {
+        return std::string("<user><id>") + id + "</id><name>" + name + "</name></user>";
+    };
+    server_.route("GET", "/users.xml", [&](const auto&, const auto&) {
+        return SocialTestServer::Reply{
+            200, SocialTestServer::resourceSections({{"Online Now", "online", {user("3", "Cat")}, ""},
+                                                     {"A", "a", {user("4", "Ann")}, ""},
+                                                     {"C", "c", {user("3", "Cat"), user("5", "Cy")}, ""}})};
+    });
+    OFFriendsService::getAllUsersFollowedByUserAlphabetical("", caller_->onSuccess(), caller_->onFailure());
+    ASSERT_TRUE(spinUntil([&] { return caller_->ended() > 0; }));
+    ASSERT_TRUE(caller_->series());
+    NSMutableArray* users = OFUser::_extractUsersFromPaginatedSeries(caller_->series());
+    std::vector<std::string> names;
+    for (NSObject* o : *users) names.push_back(static_cast<OFUser*>(o)->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"Ann", "Cat", "Cy"}));
 }

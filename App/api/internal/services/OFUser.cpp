@@ -4,7 +4,10 @@
 #include "Foundation/NSNumber.h"
 #include "Foundation/NSString.h"
 #include "Foundation/NSStringFormat.h"
+#include "Foundation/NSMutableArray.h"
+#include "OFPaginatedSeries.h"
 #include "OFResourceField.h"
+#include "OFTableSectionDescription.h"
 #include "OFSqlQuery.h"
 #include "VuzoVedev.h"
 
@@ -62,6 +65,17 @@ OFUser* OFUser::invalidUser() {
     user->setName("Not Logged In");
     user->setLastPlayedGameName("VuzoVedev Game");
     return user;
+}
+
+NSMutableArray* OFUser::_extractUsersFromPaginatedSeries(OFPaginatedSeries* series) {
+    NSMutableArray* users = NSMutableArray::array();
+    if (!series) return users;
+    for (NSObject* o : *series->objects()) {
+        auto* section = dynamic_cast<OFTableSectionDescription*>(o);
+        if (!section || section->title() == "Online Now" || !section->page()) continue;
+        for (NSObject* u : *section->page()->objects()) users->addObject(u);
+    }
+    return users;
 }
 
 bool OFUser::isLocalUser() const { return resourceId() == "0" || resourceId() == VuzoVedev::lastLoggedInUserId(); }

@@ -6,6 +6,8 @@
 #include "Foundation/NSCoder.h"
 #include "OFResource.h"
 
+class NSMutableArray;
+class OFPaginatedSeries;
 class OFSqlQuery;
 
 class OFUser : public OFResource, public NSCoding {
@@ -51,6 +53,10 @@ class OFUser : public OFResource, public NSCoding {
     void setLatitude(double v) { mLatitude = v; }
     double longitude() const { return mLongitude; }
     void setLongitude(double v) { mLongitude = v; }
+
+    // The users of a sectioned friends list, section after section, leaving
+    // out the "Online Now" section (its players are in the others too).
+    static NSMutableArray* _extractUsersFromPaginatedSeries(OFPaginatedSeries* series);
 
     // The signed-in player (or the placeholder "0").
     bool isLocalUser() const;
