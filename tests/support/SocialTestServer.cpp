@@ -258,6 +258,8 @@ SocialTestServer::SocialTestServer(Options options) : options_(std::move(options
         return Reply{200, list("users", elements, paginationHeader(1, 1, std::max(n, 1), n))};
     });
 
+    installScoreRoutes(*this);
+
     http_ = std::make_unique<HTTPTestServer>(false, options_.port);
     http_->handleUnknown([this](const HTTPTestServer::Request& r, HTTPTestServer::Connection& c) { serve(r, c); });
 }

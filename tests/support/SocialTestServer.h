@@ -171,3 +171,6 @@ private:
     uint64_t tokenCounter_ = 0;
     std::unique_ptr<HTTPTestServer> http_;  // stopped (its threads joined) before the rest goes
 };
+
+// The score and achievement routes (SocialTestServerScoreRoutes.cpp).
+void installScoreRoutes(SocialTestServer& server);

@@ -41,7 +41,8 @@ void OFHighScoreService::setHighScore(int64_t score, const std::string& displayT
     if (shouldSubmit) {
         std::string banner;
         const bool online = VuzoVedev::isOnline();
-        if (!deferred && online && self) {
+        const bool sending = !deferred && online && self;
+        if (sending) {
             if (blob && blob->length() <= kMaxBlobSize) {
                 setPendingBlob(blob, leaderboardId, score);
             } else {
@@ -68,7 +69,8 @@ void OFHighScoreService::setHighScore(int64_t score, const std::string& displayT
             OFNotificationData* notice = OFNotificationData::dataWithText(banner, 4);
             notice->setNotificationType(4);
             notice->setImageName("HighScoreNotificationIcon.png");
-            if (online) OFNotification::sharedInstance()->setDefaultBackgroundNotice(notice);
+            // A score that is not sent now has no request to carry its banner: it shows at once.
+            if (sending) OFNotification::sharedInstance()->setDefaultBackgroundNotice(notice);
             else OFNotification::sharedInstance()->showBackgroundNotice(notice);
         }
     }
