@@ -24,8 +24,24 @@ std::recursive_mutex& OFOfflineStore::lock() {
     return m;
 }
 
-sqlite3* OFOfflineStore::generalConnection() { return VuzoVedev::getOfflineDatabaseHandle(); }
-sqlite3* OFOfflineStore::bootstrapConnection() { return VuzoVedev::getBootstrapOfflineDatabaseHandle(); }
+namespace {
+sqlite3* g_generalOverride = nullptr;
+sqlite3* g_bootstrapOverride = nullptr;
+}  // namespace
+
+void OFOfflineStore::useConnections(sqlite3* general, sqlite3* bootstrap) {
+    std::lock_guard<std::recursive_mutex> hold(lock());
+    statements().clear();
+    g_generalOverride = general;
+    g_bootstrapOverride = bootstrap;
+}
+
+sqlite3* OFOfflineStore::generalConnection() {
+    return g_generalOverride ? g_generalOverride : VuzoVedev::getOfflineDatabaseHandle();
+}
+sqlite3* OFOfflineStore::bootstrapConnection() {
+    return g_bootstrapOverride ? g_bootstrapOverride : VuzoVedev::getBootstrapOfflineDatabaseHandle();
+}
 
 sqlite3* OFOfflineStore::connectionForThread() {
     bool onRequestThread = t_requestThreadDepth > 0;

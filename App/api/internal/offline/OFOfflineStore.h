@@ -24,6 +24,9 @@ public:
     static sqlite3* connectionForThread();
     static sqlite3* generalConnection();
     static sqlite3* bootstrapConnection();
+    // Connections to use instead of the running client's (tools and fuzzers
+    // on a database of their own); nullptr for both goes back to the client's.
+    static void useConnections(sqlite3* general, sqlite3* bootstrap);
     // Runs the body as if on the request thread (the tests' and tools' way
     // to reach the bootstrap connection).
     static void runAsRequestThread(const std::function<void()>& body);
