@@ -36,7 +36,7 @@ constexpr const char* kUnownedBoards =
     "SELECT DISTINCT(leaderboard_id) FROM high_scores WHERE user_id IS NULL or user_id = 0";
 
 std::string scoreText(int64_t score) { return NSFormat("%lld", static_cast<long long>(score)); }
-std::string nowText() { return NSFormat("%d", static_cast<int>(NSDate::date()->timeIntervalSince1970())); }
+std::string nowText() { return OFOfflineStore::secondsText(nullptr); }
 
 void bindUser(OFSqlQuery* q, const std::string& userId) {
     if (userId.empty()) q->bindNull("user_id");
@@ -136,7 +136,7 @@ bool OFHighScoreService::localSetHighScore(int64_t score, const std::string& lea
             if (blob && blob->length()) q->bind("blob", blob->bytes(), static_cast<int>(blob->length()));
             else q->bindNull("blob");
             if (serverDate)
-                q->bind("server_sync_at", NSFormat("%d", static_cast<int>(serverDate->timeIntervalSince1970())));
+                q->bind("server_sync_at", OFOfflineStore::secondsText(serverDate));
             else q->bindNull("server_sync_at");
             q->execute();
             const bool ok = q->lastStepResult() == 0 && sqlite3_changes(db) > 0;
@@ -147,7 +147,7 @@ bool OFHighScoreService::localSetHighScore(int64_t score, const std::string& lea
         const bool descending = details->descendingSortOrder;
         const bool allowLower = details->allowPostingLowerScores;
         const std::string serverTime =
-            serverDate ? NSFormat("%d", static_cast<int>(serverDate->timeIntervalSince1970())) : std::string();
+            serverDate ? OFOfflineStore::secondsText(serverDate) : std::string();
         const std::string lastSync = OFLeaderboardService::getLastSyncDateUnixForUserId(userId);
         int64_t previous = 0;
         const bool hasPrevious = bestOf(db, leaderboardId, userId, descending, &previous);

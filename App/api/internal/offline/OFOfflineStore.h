@@ -13,6 +13,7 @@
 
 #include <sqlite3.h>
 
+class NSDate;
 class OFSqlQuery;
 
 class OFOfflineStore {
@@ -65,6 +66,10 @@ public:
             return true;
         });
     }
+
+    // Whole seconds since 1970 as text, clamped to what a 64-bit column
+    // holds (dates from replies can be anything); the present time for nullptr.
+    static std::string secondsText(const NSDate* date);
 
     static bool isSqlError(const std::exception& e);
     static void reportFailure(const char* operation, const std::exception& e);
