@@ -1,7 +1,9 @@
 // The high-score service's side of the offline store: the recording rule
 // that decides which scores must be sent, the ten best per player and
 // leaderboard, aggregate totals, and the pending rows sent after login.
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -34,6 +36,9 @@ constexpr const char* kSettleOthers =
 constexpr const char* kAdoptRows = "UPDATE high_scores SET user_id = :user_id WHERE user_id IS NULL or user_id = 0";
 constexpr const char* kUnownedBoards =
     "SELECT DISTINCT(leaderboard_id) FROM high_scores WHERE user_id IS NULL or user_id = 0";
+
+// The boards whose aggregates are being fed on this thread, outermost first.
+thread_local std::vector<std::string> t_feeding;
 
 std::string scoreText(int64_t score) { return NSFormat("%lld", static_cast<long long>(score)); }
 std::string nowText() { return OFOfflineStore::secondsText(nullptr); }
@@ -198,12 +203,17 @@ bool OFHighScoreService::localSetHighScore(int64_t score, const std::string& lea
         const int64_t gain = hasPrevious ? score - previous : score;
         const bool gained = hasPrevious ? (descending ? gain > 0 : gain < 0) : true;
         if (gained && gain != 0) {
+            // Aggregations come from replies and files: a board that feeds
+            // itself, directly or through others, is fed once per score.
+            t_feeding.push_back(leaderboardId);
             NSArray* parents = OFLeaderboardService::getAggregateParents(leaderboardId);
             for (unsigned i = 0; parents && i < parents->count(); ++i) {
                 auto* parent = static_cast<OFLeaderboard_Sync*>(parents->objectAtIndex(i));
+                if (std::find(t_feeding.begin(), t_feeding.end(), parent->resourceId()) != t_feeding.end()) continue;
                 localSetHighScore(gain, parent->resourceId(), userId, {}, {}, nullptr,
                                   NSDate::date(), true, nullptr, true);
             }
+            t_feeding.pop_back();
         }
         return ok;
     });
