@@ -185,3 +185,16 @@ TEST_F(HighScoreStore, LocalListsRankTheTenBestOfTheLocalPlayer) {
     EXPECT_EQ(fresh->rank, -1) << "not ranked yet";
     EXPECT_EQ(fresh->toHighRankText(), "99,999+");
 }
+
+TEST_F(HighScoreStore, AggregationsThatFormACycleFeedEachBoardOnce) {
+    define({{.id = "50"}, {.id = "51", .aggregate = true}, {.id = "52"}}, {{"51", "50"}, {"50", "51"}, {"52", "52"}});
+    EXPECT_TRUE(record(10, "50", "7"));
+    int64_t total = 0;
+    ASSERT_TRUE(OFHighScoreService::getPreviousHighScoreLocal(&total, "51", "7"));
+    EXPECT_EQ(total, 10);
+    ASSERT_TRUE(OFHighScoreService::getPreviousHighScoreLocal(&total, "50", "7"));
+    EXPECT_EQ(total, 10) << "the board is not fed back its own gain";
+    EXPECT_TRUE(record(20, "52", "7")) << "a board that feeds itself";
+    ASSERT_TRUE(OFHighScoreService::getPreviousHighScoreLocal(&total, "52", "7"));
+    EXPECT_EQ(total, 20);
+}

@@ -25,6 +25,10 @@ bool VuzoVedev::isSuccessfullyBootstrapped() {
     return instance && instance->mSuccessfullyBootstrapped;
 }
 
+void VuzoVedev::setSuccessfullyBootstrapped(bool value) {
+    if (VuzoVedev* instance = sharedInstance()) instance->mSuccessfullyBootstrapped = value;
+}
+
 bool VuzoVedev::isOnline() { return isSuccessfullyBootstrapped(); }
 
 void VuzoVedev::presentUserRivorApprovalModalInvocation(OFInvocation* approved, OFInvocation* denied) {

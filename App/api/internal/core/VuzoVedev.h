@@ -118,6 +118,8 @@ class VuzoVedev : public NSObject, public OFReachabilityObserver, public OFSessi
     // Approval screen: recorded (OFClientCallRecord) until the approval flow exists.
     static void presentUserRivorApprovalModalInvocation(OFInvocation* approved, OFInvocation* denied);
     static bool isSuccessfullyBootstrapped();
+    // What a successful bootstrap sets (and tests that stand in for one).
+    static void setSuccessfullyBootstrapped(bool value);
     static bool isOnline();
 
     // --- dashboard ----------------------------------------------------------

@@ -73,7 +73,7 @@ bool serverWrite(sqlite3* db, const std::string& achievementId, const std::strin
     bindOptional(q, "user_id", userId);
     bindOptional(q, "achievement_definition_id", achievementId);
     q->bind("gamerscore", gamerScore);
-    q->bind("server_sync_at", NSFormat("%d", static_cast<int>((date ? date : NSDate::date())->timeIntervalSince1970())));
+    q->bind("server_sync_at", OFOfflineStore::secondsText(date));
     q->bind("percent_complete", NSFormat("%lf", percent));
     q->execute();
     const bool written = q->lastStepResult() == 0 && sqlite3_changes(db) > 0;

@@ -1,7 +1,9 @@
 // The high-score service's side of the offline store: the recording rule
 // that decides which scores must be sent, the ten best per player and
 // leaderboard, aggregate totals, and the pending rows sent after login.
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -35,8 +37,11 @@ constexpr const char* kAdoptRows = "UPDATE high_scores SET user_id = :user_id WH
 constexpr const char* kUnownedBoards =
     "SELECT DISTINCT(leaderboard_id) FROM high_scores WHERE user_id IS NULL or user_id = 0";
 
+// The boards whose aggregates are being fed on this thread, outermost first.
+thread_local std::vector<std::string> t_feeding;
+
 std::string scoreText(int64_t score) { return NSFormat("%lld", static_cast<long long>(score)); }
-std::string nowText() { return NSFormat("%d", static_cast<int>(NSDate::date()->timeIntervalSince1970())); }
+std::string nowText() { return OFOfflineStore::secondsText(nullptr); }
 
 void bindUser(OFSqlQuery* q, const std::string& userId) {
     if (userId.empty()) q->bindNull("user_id");
@@ -136,7 +141,7 @@ bool OFHighScoreService::localSetHighScore(int64_t score, const std::string& lea
             if (blob && blob->length()) q->bind("blob", blob->bytes(), static_cast<int>(blob->length()));
             else q->bindNull("blob");
             if (serverDate)
-                q->bind("server_sync_at", NSFormat("%d", static_cast<int>(serverDate->timeIntervalSince1970())));
+                q->bind("server_sync_at", OFOfflineStore::secondsText(serverDate));
             else q->bindNull("server_sync_at");
             q->execute();
             const bool ok = q->lastStepResult() == 0 && sqlite3_changes(db) > 0;
@@ -147,7 +152,7 @@ bool OFHighScoreService::localSetHighScore(int64_t score, const std::string& lea
         const bool descending = details->descendingSortOrder;
         const bool allowLower = details->allowPostingLowerScores;
         const std::string serverTime =
-            serverDate ? NSFormat("%d", static_cast<int>(serverDate->timeIntervalSince1970())) : std::string();
+            serverDate ? OFOfflineStore::secondsText(serverDate) : std::string();
         const std::string lastSync = OFLeaderboardService::getLastSyncDateUnixForUserId(userId);
         int64_t previous = 0;
         const bool hasPrevious = bestOf(db, leaderboardId, userId, descending, &previous);
@@ -198,12 +203,17 @@ bool OFHighScoreService::localSetHighScore(int64_t score, const std::string& lea
         const int64_t gain = hasPrevious ? score - previous : score;
         const bool gained = hasPrevious ? (descending ? gain > 0 : gain < 0) : true;
         if (gained && gain != 0) {
+            // Aggregations come from replies and files: a board that feeds
+            // itself, directly or through others, is fed once per score.
+            t_feeding.push_back(leaderboardId);
             NSArray* parents = OFLeaderboardService::getAggregateParents(leaderboardId);
             for (unsigned i = 0; parents && i < parents->count(); ++i) {
                 auto* parent = static_cast<OFLeaderboard_Sync*>(parents->objectAtIndex(i));
+                if (std::find(t_feeding.begin(), t_feeding.end(), parent->resourceId()) != t_feeding.end()) continue;
                 localSetHighScore(gain, parent->resourceId(), userId, {}, {}, nullptr,
                                   NSDate::date(), true, nullptr, true);
             }
+            t_feeding.pop_back();
         }
         return ok;
     });

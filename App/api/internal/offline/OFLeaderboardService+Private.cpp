@@ -88,7 +88,7 @@ bool OFLeaderboardService::synchLeaderboardsList(NSArray* leaderboards, NSArray*
     return OFOfflineStore::guarded("synchLeaderboardsList", false, [&] {
         sqlite3* db = OFOfflineStore::connectionForThread();
         const std::string syncTime =
-            setSynchTime ? NSFormat("%d", static_cast<int>(NSDate::date()->timeIntervalSince1970())) : std::string();
+            setSynchTime ? OFOfflineStore::secondsText(nullptr) : std::string();
         OFOfflineStore::transaction(db, [&] {
             for (unsigned i = 0; aggregations && i < aggregations->count(); ++i) {
                 auto* a = dynamic_cast<OFLeaderboardAggregation*>(aggregations->objectAtIndex(i));

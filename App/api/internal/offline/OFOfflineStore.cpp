@@ -3,6 +3,7 @@
 #include <map>
 #include <utility>
 
+#include "Foundation/NSDate.h"
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/Ref.h"
 #include "OFLogging.h"
@@ -24,8 +25,24 @@ std::recursive_mutex& OFOfflineStore::lock() {
     return m;
 }
 
-sqlite3* OFOfflineStore::generalConnection() { return VuzoVedev::getOfflineDatabaseHandle(); }
-sqlite3* OFOfflineStore::bootstrapConnection() { return VuzoVedev::getBootstrapOfflineDatabaseHandle(); }
+namespace {
+sqlite3* g_generalOverride = nullptr;
+sqlite3* g_bootstrapOverride = nullptr;
+}  // namespace
+
+void OFOfflineStore::useConnections(sqlite3* general, sqlite3* bootstrap) {
+    std::lock_guard<std::recursive_mutex> hold(lock());
+    statements().clear();
+    g_generalOverride = general;
+    g_bootstrapOverride = bootstrap;
+}
+
+sqlite3* OFOfflineStore::generalConnection() {
+    return g_generalOverride ? g_generalOverride : VuzoVedev::getOfflineDatabaseHandle();
+}
+sqlite3* OFOfflineStore::bootstrapConnection() {
+    return g_bootstrapOverride ? g_bootstrapOverride : VuzoVedev::getBootstrapOfflineDatabaseHandle();
+}
 
 sqlite3* OFOfflineStore::connectionForThread() {
     bool onRequestThread = t_requestThreadDepth > 0;
@@ -84,6 +101,15 @@ void OFOfflineStore::transaction(sqlite3* db, const std::function<void()>& body)
         if (!sqlite3_get_autocommit(db)) execute(db, "ROLLBACK", false);
         throw;
     }
+}
+
+std::string OFOfflineStore::secondsText(const NSDate* date) {
+    const double seconds = (date ? date : NSDate::date())->timeIntervalSince1970();
+    long long whole = 0;
+    if (seconds >= 9.2e18) whole = 9200000000000000000LL;
+    else if (seconds <= -9.2e18) whole = -9200000000000000000LL;
+    else if (seconds == seconds) whole = static_cast<long long>(seconds);
+    return std::to_string(whole);
 }
 
 bool OFOfflineStore::isSqlError(const std::exception& e) { return dynamic_cast<const OFSqlError*>(&e) != nullptr; }

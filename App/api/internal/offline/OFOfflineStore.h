@@ -13,6 +13,7 @@
 
 #include <sqlite3.h>
 
+class NSDate;
 class OFSqlQuery;
 
 class OFOfflineStore {
@@ -24,6 +25,9 @@ public:
     static sqlite3* connectionForThread();
     static sqlite3* generalConnection();
     static sqlite3* bootstrapConnection();
+    // Connections to use instead of the running client's (tools and fuzzers
+    // on a database of their own); nullptr for both goes back to the client's.
+    static void useConnections(sqlite3* general, sqlite3* bootstrap);
     // Runs the body as if on the request thread (the tests' and tools' way
     // to reach the bootstrap connection).
     static void runAsRequestThread(const std::function<void()>& body);
@@ -62,6 +66,10 @@ public:
             return true;
         });
     }
+
+    // Whole seconds since 1970 as text, clamped to what a 64-bit column
+    // holds (dates from replies can be anything); the present time for nullptr.
+    static std::string secondsText(const NSDate* date);
 
     static bool isSqlError(const std::exception& e);
     static void reportFailure(const char* operation, const std::exception& e);

@@ -3,6 +3,7 @@
 #include "Foundation/NSData.h"
 #include "Foundation/NSMutableDictionary.h"
 #include "Foundation/NSStringFormat.h"
+#include "GameKit/GKScore.h"
 #include "OFHighScoreService.h"
 #include "OFResourceField.h"
 #include "OFSqlQuery.h"
@@ -42,6 +43,38 @@ NSDictionary* OFHighScore::dataDictionary() const {
 bool OFHighScore::initForSubmissionWithScore(int64_t s) {
     if (!OFResource::init()) return false;
     score = s;
+    return true;
+}
+
+bool OFHighScore::initWithOfScore(OFHighScore* other, int r) {
+    if (!OFResource::init() || !other) return false;
+    setResourceId(other->resourceId());
+    user = other->user;
+    score = other->score;
+    leaderboardId = other->leaderboardId;
+    mDisplayText = other->mDisplayText;
+    customData = other->customData;
+    blob = other->blob;
+    blobUrl = other->blobUrl;
+    mToHighRankText = other->mToHighRankText;
+    gameCenterSeconds = other->gameCenterSeconds;
+    gameCenterId = other->gameCenterId;
+    gameCenterName = other->gameCenterName;
+    latitude = other->latitude;
+    longitude = other->longitude;
+    distance = other->distance;
+    rank = r;
+    return true;
+}
+
+bool OFHighScore::initWithGkScore(GKScore* gk, int r) {
+    if (!OFResource::init() || !gk) return false;
+    mDisplayText = gk->formattedValue();
+    score = gk->value();
+    gameCenterId = gk->playerID();
+    const double seconds = gk->date();
+    gameCenterSeconds = seconds >= 4294967295.0 ? 4294967295u : seconds > 0 ? static_cast<unsigned>(seconds) : 0u;
+    rank = r;
     return true;
 }
 

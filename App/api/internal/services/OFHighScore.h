@@ -9,6 +9,7 @@
 #include "OFUser.h"
 #include "OFResource.h"
 
+class GKScore;
 class NSData;
 class OFSqlQuery;
 class OFUser;
@@ -23,6 +24,10 @@ class OFHighScore : public OFResource {
     NSDictionary* dataDictionary() const override;
 
     bool initForSubmissionWithScore(int64_t score);
+    // A copy of a network score with another rank.
+    bool initWithOfScore(OFHighScore* other, int rank);
+    // A Game Center score: no user, its shown value, player id and rank.
+    bool initWithGkScore(GKScore* score, int rank);
     // From a row of the local high-score table; resource id "1".
     bool initWithLocalSQL(OFSqlQuery* row, OFUser* forUser, int rank);
 

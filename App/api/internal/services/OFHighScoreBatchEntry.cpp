@@ -1,5 +1,7 @@
 #include "OFHighScoreBatchEntry.h"
 
+#include "OFOfflineStore.h"
+
 NS_IMPLEMENT_CLASS(OFHighScoreBatchEntry, NSObject)
 
 OFHighScoreBatchEntry* OFHighScoreBatchEntry::entry(const std::string& leaderboardId, const std::string& displayText,
@@ -29,5 +31,5 @@ void OFHighScoreBatchEntry::serializeToOFISerializer(OFISerializer* serializer) 
     if (!customData.empty()) serializer->ioNSStringToKey("custom_data", customData);
     serializer->ioBoolToKey("has_blob", blob && blob->length() > 0);
     if (gameCenterDate)
-        serializer->ioIntToKey("gamecenter_timestamp", static_cast<int>(gameCenterDate->timeIntervalSince1970()));
+        serializer->ioNSStringToKey("gamecenter_timestamp", OFOfflineStore::secondsText(gameCenterDate.get()));
 }

@@ -4,6 +4,7 @@
 #include "Foundation/NSMutableArray.h"
 #include "Foundation/NSStringFormat.h"
 #include "Foundation/NSDate.h"
+#include "OFClientCallRecord.h"
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/NSTimer.h"
 #include "OFHighScoreBatchEntry.h"
@@ -41,7 +42,8 @@ void OFHighScoreService::setHighScore(int64_t score, const std::string& displayT
     if (shouldSubmit) {
         std::string banner;
         const bool online = VuzoVedev::isOnline();
-        if (!deferred && online && self) {
+        const bool sending = !deferred && online && self;
+        if (sending) {
             if (blob && blob->length() <= kMaxBlobSize) {
                 setPendingBlob(blob, leaderboardId, score);
             } else {
@@ -68,7 +70,8 @@ void OFHighScoreService::setHighScore(int64_t score, const std::string& displayT
             OFNotificationData* notice = OFNotificationData::dataWithText(banner, 4);
             notice->setNotificationType(4);
             notice->setImageName("HighScoreNotificationIcon.png");
-            if (online) OFNotification::sharedInstance()->setDefaultBackgroundNotice(notice);
+            // A score that is not sent now has no request to carry its banner: it shows at once.
+            if (sending) OFNotification::sharedInstance()->setDefaultBackgroundNotice(notice);
             else OFNotification::sharedInstance()->showBackgroundNotice(notice);
         }
     }
@@ -77,6 +80,16 @@ void OFHighScoreService::setHighScore(int64_t score, const std::string& displayT
     } else if (onFailure) {
         onFailure->invoke();
     }
+}
+
+void OFHighScoreService::setHighScore(int64_t score, const std::string& displayText, const std::string& leaderboardId,
+                                      bool silently, OFInvocation* onSuccess, OFInvocation* onFailure) {
+    // The call record is how the game's tests see what the game asked for.
+    OFClientCallRecord::record(
+        "setHighScore:withDisplayText:forLeaderboard:silently:onSuccessInvocation:onFailureInvocation:",
+        {NSFormat("%lld", static_cast<long long>(score)), displayText, leaderboardId, silently ? "YES" : "NO",
+         onSuccess ? "invocation" : "nil", onFailure ? "invocation" : "nil"});
+    setHighScore(score, displayText, {}, nullptr, leaderboardId, silently, false, onSuccess, onFailure);
 }
 
 std::size_t OFHighScoreService::pendingScoreCount() const { return mPendingScores ? mPendingScores->count() : 0; }
