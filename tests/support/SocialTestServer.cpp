@@ -258,9 +258,11 @@ SocialTestServer::SocialTestServer(Options options) : options_(std::move(options
         return Reply{200, list("users", elements, paginationHeader(1, 1, std::max(n, 1), n))};
     });
 
+    installServiceRoutes();
     installXpRoutes();
     installWebUIRoutes();
     installPresenceRoutes(*this);
+    installScoreRoutes(*this);
 
     http_ = std::make_unique<HTTPTestServer>(false, options_.port);
     http_->handleUnknown([this](const HTTPTestServer::Request& r, HTTPTestServer::Connection& c) { serve(r, c); });
@@ -281,6 +283,11 @@ void SocialTestServer::setConsumerSecret(const std::string& secret) {
 void SocialTestServer::route(const std::string& method, const std::string& path, Route route) {
     std::lock_guard<std::mutex> guard(lock_);
     routes_[{method, path}] = std::move(route);
+}
+
+void SocialTestServer::routeMatching(const std::string& method, const std::string& pattern, Route route) {
+    std::lock_guard<std::mutex> guard(lock_);
+    patternRoutes_.emplace_back(method, std::regex(pattern), std::move(route));
 }
 
 void SocialTestServer::setFault(const std::string& path, Fault fault) {
@@ -353,6 +360,7 @@ void SocialTestServer::serve(const HTTPTestServer::Request& request, HTTPTestSer
             for (Part& p : parts) {
                 if (!p.filename.empty()) {
                     blobs.emplace_back(p.name, p.body.size());
+                    logged.blobBodies.emplace_back(p.name, p.body);
                     logged.parameters.emplace_back(p.name, "<" + std::to_string(p.body.size()) + " bytes>");
                 } else {
                     logged.parameters.emplace_back(p.name, p.body);
@@ -401,6 +409,9 @@ void SocialTestServer::serve(const HTTPTestServer::Request& request, HTTPTestSer
         }
         auto r = routes_.find({request.method, request.path});
         if (r != routes_.end()) handler = r->second;
+        for (auto it = patternRoutes_.begin(); !handler && it != patternRoutes_.end(); ++it)
+            if (std::get<0>(*it) == request.method && std::regex_match(request.path, std::get<1>(*it)))
+                handler = std::get<2>(*it);
     }
     if (faulty && fault.delaySeconds > 0 && !connection.pause(fault.delaySeconds)) return;
     if (faulty && fault.dropConnection) {

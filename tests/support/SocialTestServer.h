@@ -24,6 +24,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <regex>
+#include <tuple>
 #include <set>
 #include <string>
 #include <utility>
@@ -55,6 +57,7 @@ public:
         std::string rule;     // "rfc5849" or "unescaped" when verified
         std::string refusal;  // why it was refused, "" when it was not
         int status = 0;       // the status answered (0 for a dropped connection)
+        Params blobBodies;    // uploaded blobs by name, their bytes
         std::string param(const std::string& name) const;  // first value, "" when absent
         bool hasParam(const std::string& name) const;
         std::string header(const std::string& name) const;
@@ -112,6 +115,18 @@ public:
     void setConsumerSecret(const std::string& secret);
 
     void route(const std::string& method, const std::string& path, Route route);
+    // For paths with ids in them ("users/[^/]+/following.xml"): a whole-path
+    // regular expression, tried in the order added when no exact route matches.
+    void routeMatching(const std::string& method, const std::string& pattern, Route route);
+    // The state the service routes keep (SocialTestServerServiceRoutes.cpp).
+    struct ServiceState;
+    std::map<std::pair<std::string, std::string>, std::string> cloudBlobs() const;  // (user, key) -> bytes
+    std::set<std::pair<std::string, std::string>> follows() const;                 // (follower, followed)
+    std::map<std::string, std::string> userSettings() const;                       // key -> value
+    std::set<std::string> newsletterSubscriptions() const;
+    std::set<std::string> announcementsRead() const;
+    std::map<std::string, std::string> challengeResults() const;                   // challenges_user id -> result
+    std::vector<Params> challengesSent() const;
     void setFault(const std::string& path, Fault fault);
     void clearFaults();
 
@@ -204,6 +219,9 @@ private:
     std::set<std::string> nonces_;
     std::vector<LoggedRequest> log_;
     std::map<std::pair<std::string, std::string>, Route> routes_;
+    std::vector<std::tuple<std::string, std::regex, Route>> patternRoutes_;
+    std::shared_ptr<ServiceState> serviceState_;
+    void installServiceRoutes();
     std::map<std::string, Fault> faults_;
     uint64_t tokenCounter_ = 0;
     std::shared_ptr<XpState> xp_;
@@ -212,3 +230,5 @@ private:
 
 // Routes of a concern, each in a source of its own (SocialTestServer<Topic>Routes.cpp).
 void installPresenceRoutes(SocialTestServer& server);
+// The score and achievement routes (SocialTestServerScoreRoutes.cpp).
+void installScoreRoutes(SocialTestServer& server);

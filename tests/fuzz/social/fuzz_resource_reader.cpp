@@ -1,5 +1,5 @@
-// Server replies read into resources through a service map of every resource
-// class: whatever the bytes, the reader answers a series or refuses, and the
+// Server replies read into resources through the services' maps of every
+// resource class: whatever the bytes, the reader answers a series or refuses, and the
 // resources it builds write out as well-formed XML again.
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +8,37 @@
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSMutableArray.h"
 #include "OFGameProfilePageInfo.h"
+#include "OFAnnouncement.h"
+#include "OFChallenge.h"
+#include "OFChallengeDefinition.h"
+#include "OFChallengeDefinitionStats.h"
+#include "OFChallengeToUser.h"
+#include "OFChatMessage.h"
+#include "OFChatRoomDefinition.h"
+#include "OFChatRoomInstance.h"
+#include "OFCloudStorageBlob.h"
+#include "OFConversation.h"
+#include "OFForumPost.h"
+#include "OFForumThread.h"
+#include "OFForumTopic.h"
+#include "OFGameDiscoveryCategory.h"
+#include "OFGameDiscoveryImageHyperlink.h"
+#include "OFGameDiscoveryNewsItem.h"
+#include "OFGamePlayer.h"
+#include "OFHttpBasicCredential.h"
+#include "OFImageUrl.h"
+#include "OFInvite.h"
+#include "OFInviteDefinition.h"
+#include "OFNewsletterSubscription.h"
+#include "OFPlayedGame.h"
+#include "OFS3UploadParameters.h"
+#include "OFSubscription.h"
+#include "OFTicker.h"
+#include "OFTimeStamp.h"
+#include "OFUserGameStat.h"
+#include "OFUserSetting.h"
+#include "OFUserSettingPushController.h"
+#include "OFUsersCredential.h"
 #include "OFPaginatedSeries.h"
 #include "OFResource.h"
 #include "OFServerNotification.h"
@@ -36,10 +67,56 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         {OFGameProfilePageInfo::getResourceName(), OFGameProfilePageInfo::staticClass()},
         {OFServerNotification::getResourceName(), OFServerNotification::staticClass()},
     };
+    // The services' resources; "discussion" is a thread or, for the
+    // announcement service, an announcement.
+    static const OFResourceMap services = [] {
+        OFResourceMap m{
+            {OFSubscription::getResourceName(), OFSubscription::staticClass()},
+            {OFConversation::getResourceName(), OFConversation::staticClass()},
+            {OFForumTopic::getResourceName(), OFForumTopic::staticClass()},
+            {OFForumPost::getResourceName(), OFForumPost::staticClass()},
+            {OFGameDiscoveryCategory::getResourceName(), OFGameDiscoveryCategory::staticClass()},
+            {OFGameDiscoveryImageHyperlink::getResourceName(), OFGameDiscoveryImageHyperlink::staticClass()},
+            {OFGameDiscoveryNewsItem::getResourceName(), OFGameDiscoveryNewsItem::staticClass()},
+            {OFPlayedGame::getResourceName(), OFPlayedGame::staticClass()},
+            {OFUserGameStat::getResourceName(), OFUserGameStat::staticClass()},
+            {OFGamePlayer::getResourceName(), OFGamePlayer::staticClass()},
+            {OFUserSetting::getResourceName(), OFUserSetting::staticClass()},
+            {OFUserSettingPushController::getResourceName(), OFUserSettingPushController::staticClass()},
+            {OFNewsletterSubscription::getResourceName(), OFNewsletterSubscription::staticClass()},
+            {OFImageUrl::getResourceName(), OFImageUrl::staticClass()},
+            {OFChatMessage::getResourceName(), OFChatMessage::staticClass()},
+            {OFChatRoomDefinition::getResourceName(), OFChatRoomDefinition::staticClass()},
+            {OFChatRoomInstance::getResourceName(), OFChatRoomInstance::staticClass()},
+            {OFInvite::getResourceName(), OFInvite::staticClass()},
+            {OFInviteDefinition::getResourceName(), OFInviteDefinition::staticClass()},
+            {OFChallenge::getResourceName(), OFChallenge::staticClass()},
+            {OFChallengeToUser::getResourceName(), OFChallengeToUser::staticClass()},
+            {OFChallengeDefinition::getResourceName(), OFChallengeDefinition::staticClass()},
+            {OFChallengeDefinitionStats::getResourceName(), OFChallengeDefinitionStats::staticClass()},
+            {OFCloudStorageBlob::getResourceName(), OFCloudStorageBlob::staticClass()},
+            {OFS3UploadParameters::getResourceName(), OFS3UploadParameters::staticClass()},
+            {OFTimeStamp::getResourceName(), OFTimeStamp::staticClass()},
+            {OFTicker::getResourceName(), OFTicker::staticClass()},
+            {OFUsersCredential::getResourceName(), OFUsersCredential::staticClass()},
+            {OFHttpBasicCredential::getResourceName(), OFHttpBasicCredential::staticClass()},
+            {"setting", OFUserSetting::staticClass()},
+            {"discussion", OFForumThread::staticClass()},
+        };
+        m.insert(map.begin(), map.end());
+        return m;
+    }();
+    static const OFResourceMap announcements = [] {
+        OFResourceMap m = services;
+        m["discussion"] = OFAnnouncement::staticClass();
+        return m;
+    }();
     // As the services read replies (whole documents only), and leniently.
     OFXmlElement* strict = OFXmlElement::wellFormedElementFromData(data, size);
-    writeBack(OFResource::resourcesFromXml(strict, map), 0);
     OFXmlElement* lenient = OFXmlElement::parseElementsFromData(data, size);
-    writeBack(OFResource::resourcesFromXml(lenient, map), 0);
+    for (const OFResourceMap* m : {&map, &services, &announcements}) {
+        writeBack(OFResource::resourcesFromXml(strict, *m), 0);
+        writeBack(OFResource::resourcesFromXml(lenient, *m), 0);
+    }
     return 0;
 }

@@ -15,3 +15,5 @@ OFNotificationData* OFNotificationData::dataWithText(const std::string& text, in
     d->type_ = type;
     return d;
 }
+
+OFNotificationData* OFNotificationData::foreGroundDataWithText(const std::string& text) { return dataWithText(text, 1, 0); }

@@ -143,6 +143,8 @@ class VuzoVedev : public NSObject, public OFReachabilityObserver, public OFSessi
     static void launchLoginFlowAndShowDashboard(bool showDashboard, OFActionRequest* request);
     static void launchLoginFlowForRequest(bool dashboardOpen, OFActionRequest* request);
     static bool isSuccessfullyBootstrapped();
+    // What a successful bootstrap sets (and tests that stand in for one).
+    static void setSuccessfullyBootstrapped(bool value);
     static bool isOnline();
     // Remote notifications: a challenge's id, or "" when the payload carries none.
     static std::string getChallengeIdIfExist(NSDictionary* payload);

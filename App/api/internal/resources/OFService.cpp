@@ -1,6 +1,7 @@
 #include "OFService.h"
 
 #include <cstdlib>
+#include <mutex>
 
 #include "Foundation/NSData.h"
 #include "Foundation/Ref.h"
@@ -69,6 +70,16 @@ OFProvider* OFService::providerForActions() {
     return provider ? provider : OFProvider::sharedProvider();
 }
 
+namespace {
+std::mutex gObserverLock;
+OFService::ActionObserver gObserver;
+}  // namespace
+
+void OFService::setActionObserver(ActionObserver observer) {
+    std::lock_guard<std::mutex> guard(gObserverLock);
+    gObserver = std::move(observer);
+}
+
 OFRequestHandle* OFService::getAction(const std::string& path, NSArray* parameters, OFInvocation* onSuccess,
                                       OFInvocation* onFailure, int requestType, OFNotificationData* notice) {
     return _performAction(path, parameters, "GET", onSuccess, onFailure, requestType, notice, true);
@@ -93,8 +104,11 @@ OFRequestHandle* OFService::_performAction(const std::string& path, NSArray* par
                                            const std::string& httpMethod, OFInvocation* onSuccess,
                                            OFInvocation* onFailure, int requestType, OFNotificationData* notice,
                                            bool requiresAuthentication) {
-    Ref<OFProvider> provider = gActionProvider.load();
-    if (!provider) provider = OFProvider::sharedProvider();
+    {
+        std::lock_guard<std::mutex> guard(gObserverLock);
+        if (gObserver) gObserver(httpMethod, path, requestType, notice);
+    }
+    Ref<OFProvider> provider = providerForActions();
     if (!provider) {
         OFLog(kOFLogRankDiagnostic, "%s: no provider for '%s'", className().c_str(), path.c_str());
         if (onFailure) onFailure->invoke();

@@ -8,6 +8,7 @@
 // OF_IMPLEMENT_SERVICE(Name) in its source; it overrides
 // populateKnownResourceMap.
 #include <atomic>
+#include <functional>
 #include <string>
 
 #include "Foundation/NSObject.h"
@@ -61,8 +62,14 @@ class OFService : public NSObject {
 
     // The provider the actions go through; the running client's unless set (not retained).
     static void setProviderForActions(OFProvider* provider);
-    // The provider actions go through now (not retained), or nullptr.
+    // The provider actions go through now (nullptr when none runs).
     static OFProvider* providerForActions();
+    // Told of every action as it is issued (method, path, request type,
+    // notice): what the server cannot see of a request. For tests; empty
+    // clears it.
+    using ActionObserver =
+        std::function<void(const std::string& method, const std::string& path, int requestType, OFNotificationData* notice)>;
+    static void setActionObserver(ActionObserver observer);
 
     // An entry of the map from the class's element name.
     template <class R>

@@ -1,6 +1,8 @@
 #pragma once
-// The challenges a game defines.
+// The game's challenge types and the local player's record per type.
 // A service singleton: initializeService at start-up, shutdownService at shutdown.
+#include <string>
+
 #include "OFService.h"
 
 class OFChallengeDefinitionService : public OFService {
@@ -8,4 +10,13 @@ class OFChallengeDefinitionService : public OFService {
     OF_SERVICE(OFChallengeDefinitionService)
 
     void populateKnownResourceMap(OFResourceMap& map) override;
+
+    static OFRequestHandle* getIndex(OFInvocation* onSuccess, OFInvocation* onFailure);
+    // An empty id fails at once, without a request.
+    static OFRequestHandle* getChallengeDefinitionWithId(const std::string& id, OFInvocation* onSuccess,
+                                                         OFInvocation* onFailure);
+    // An empty application id means the game's own.
+    static void getChallengeDefinitionStatsForLocalUser(unsigned page, const std::string& applicationId,
+                                                        const std::string& comparedToUserId, OFInvocation* onSuccess,
+                                                        OFInvocation* onFailure);
 };

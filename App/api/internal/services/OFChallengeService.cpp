@@ -1,8 +1,215 @@
 #include "OFChallengeService.h"
 
+#include "Foundation/NSData.h"
+#include "Foundation/NSFileManager.h"
+#include "OFChallenge.h"
+#include "OFChallengeToUser.h"
+#include "OFCompressableData.h"
+#include "OFInvocation.h"
+#include "OFNotificationData.h"
+#include "OFPaginatedSeries.h"
+#include "OFQueryStringWriter.h"
+#include "OFUser.h"
+#include "OFXmlElement.h"
+#include "VuzoVedev.h"
+
 NS_IMPLEMENT_CLASS(OFChallengeService, OFService)
 OF_IMPLEMENT_SERVICE(OFChallengeService)
 
-void OFChallengeService::populateKnownResourceMap(OFResourceMap&) {
-    // Its resources come with the feature; until then a reply holds none the service knows.
+namespace {
+OFChallengeService* running(OFInvocation* onFailure) {
+    OFChallengeService* s = OFChallengeService::sharedInstance();
+    if (!s && onFailure) onFailure->invoke();
+    return s;
+}
+NSArray* paramsOf(OFQueryStringWriter* w) { return w->getQueryParametersAsOFURLRequestParameters(); }
+}  // namespace
+
+void OFChallengeService::populateKnownResourceMap(OFResourceMap& map) {
+    addKnownResource<OFChallenge>(map);
+    addKnownResource<OFChallengeToUser>(map);
+    addKnownResource<OFUser>(map);
+}
+
+void OFChallengeService::getSentChallengesForLocalUserAndLocalApplication(unsigned page, OFInvocation* onSuccess,
+                                                                          OFInvocation* onFailure) {
+    OFChallengeService* s = running(onFailure);
+    if (!s) return;
+    OFQueryStringWriter* w = OFQueryStringWriter::writer();
+    w->ioUIntToKey("page", page);
+    s->getAction("challenges.xml", paramsOf(w), onSuccess, onFailure, 2,
+                 OFNotificationData::foreGroundDataWithText("Downloaded Challenge Information"));
+}
+
+void OFChallengeService::getCompletedChallengesForLocalUserAndLocalApplication(unsigned page, OFInvocation* onSuccess,
+                                                                               OFInvocation* onFailure) {
+    OFChallengeService* s = running(onFailure);
+    if (!s) return;
+    OFQueryStringWriter* w = OFQueryStringWriter::writer();
+    w->ioBoolToKey("complete", true);
+    w->ioUIntToKey("page", page);
+    s->getAction("challenges_users.xml", paramsOf(w), onSuccess, onFailure, 2,
+                 OFNotificationData::foreGroundDataWithText("Downloaded Challenge Information"));
+}
+
+void OFChallengeService::getPendingChallengesForLocalUserAndApplication(const std::string& applicationId,
+                                                                        unsigned page,
+                                                                        const std::string& comparedToUserId,
+                                                                        OFInvocation* onSuccess,
+                                                                        OFInvocation* onFailure) {
+    OFChallengeService* s = running(onFailure);
+    if (!s) return;
+    OFQueryStringWriter* w = OFQueryStringWriter::writer();
+    w->ioBoolToKey("incomplete", true);
+    w->ioUIntToKey("page", page);
+    w->ioBoolToKey("mark_as_viewed", true);
+    if (!applicationId.empty()) w->ioNSStringToKey("client_application_id", applicationId);
+    if (!comparedToUserId.empty()) w->ioNSStringToKey("compared_user_id", comparedToUserId);
+    s->getAction("challenges_users.xml", paramsOf(w), onSuccess, onFailure, 2,
+                 OFNotificationData::foreGroundDataWithText("Downloaded Challenge Information"));
+}
+
+void OFChallengeService::getPendingChallengesForLocalUserAndLocalApplication(unsigned page, OFInvocation* onSuccess,
+                                                                             OFInvocation* onFailure) {
+    getPendingChallengesForLocalUserAndApplication("", page, "", onSuccess, onFailure);
+}
+
+void OFChallengeService::getUsersWhoReceivedChallengeWithId(const std::string& challengeId,
+                                                            const std::string& applicationId, unsigned page,
+                                                            OFInvocation* onSuccess, OFInvocation* onFailure) {
+    OFChallengeService* s = running(onFailure);
+    if (!s) return;
+    OFQueryStringWriter* w = OFQueryStringWriter::writer();
+    w->ioNSStringToKey("challenge_id", challengeId);
+    w->ioNSStringToKey("client_application_id", applicationId.empty() ? VuzoVedev::clientApplicationId() : applicationId);
+    w->ioUIntToKey("page", page);
+    s->getAction("challenges_users.xml", paramsOf(w), onSuccess, onFailure, 0, nullptr);
+}
+
+void OFChallengeService::getUsersToChallenge(const std::string& challengerUserId, unsigned page,
+                                             OFInvocation* onSuccess, OFInvocation* onFailure) {
+    OFChallengeService* s = running(onFailure);
+    if (!s) return;
+    OFQueryStringWriter* w = OFQueryStringWriter::writer();
+    w->ioUIntToKey("page", page);
+    w->ioNSStringToKey("user_id", "me");
+    w->ioNSStringToKey("scope", "people-of-interest");
+    w->ioNSStringToKey("with_client_application", VuzoVedev::clientApplicationId());
+    w->ioNSStringToKey("not_sectioned", "yes");
+    if (!challengerUserId.empty()) w->ioNSStringToKey("challenger_user_id", challengerUserId);
+    s->getAction("users.xml", paramsOf(w), onSuccess, onFailure, 2,
+                 OFNotificationData::foreGroundDataWithText("Downloaded Friends"));
+}
+
+void OFChallengeService::getChallengeHistoryForType(const std::string& definitionId, const std::string& applicationId,
+                                                    unsigned page, const std::string& comparedToUserId,
+                                                    OFInvocation* onSuccess, OFInvocation* onFailure) {
+    OFChallengeService* s = running(onFailure);
+    if (!s) return;
+    OFQueryStringWriter* w = OFQueryStringWriter::writer();
+    w->ioBoolToKey("history", true);
+    w->ioUIntToKey("page", page);
+    w->ioNSStringToKey("challenge_definition_id", definitionId);
+    if (!applicationId.empty()) w->ioNSStringToKey("client_application_id", applicationId);
+    if (!comparedToUserId.empty()) w->ioNSStringToKey("compared_user_id", comparedToUserId);
+    s->getAction("challenges_users.xml", paramsOf(w), onSuccess, onFailure, 2,
+                 OFNotificationData::foreGroundDataWithText("Downloading Challenge Information"));
+}
+
+void OFChallengeService::getChallengeHistoryAcrossAllTypes(unsigned page, OFInvocation* onSuccess,
+                                                           OFInvocation* onFailure) {
+    OFChallengeService* s = running(onFailure);
+    if (!s) return;
+    OFQueryStringWriter* w = OFQueryStringWriter::writer();
+    w->ioBoolToKey("history", true);
+    w->ioUIntToKey("page", page);
+    s->getAction("challenges_users.xml", paramsOf(w), onSuccess, onFailure, 2,
+                 OFNotificationData::foreGroundDataWithText("Downloading Challenge Information"));
+}
+
+void OFChallengeService::getChallengeToUserWithId(const std::string& id, OFInvocation* onSuccess,
+                                                  OFInvocation* onFailure) {
+    OFChallengeService* s = running(onFailure);
+    if (!s) return;
+    s->getAction("challenges_users/" + id + ".xml", nullptr, onSuccess, onFailure, 0, nullptr);
+}
+
+OFRequestHandle* OFChallengeService::rejectChallenge(const std::string& challengeToUserId, OFInvocation* onSuccess,
+                                                     OFInvocation* onFailure) {
+    OFChallengeService* s = running(onFailure);
+    if (!s) return nullptr;
+    OFQueryStringWriter* w = OFQueryStringWriter::writer();
+    w->pushScope("challenges_user", false);
+    w->ioBoolToKey("ignored", true);
+    w->popScope();
+    return s->postAction("challenges_users/" + challengeToUserId + "/update.xml", paramsOf(w), onSuccess, onFailure, 2,
+                         OFNotificationData::foreGroundDataWithText("Rejected Challenge"));
+}
+
+OFRequestHandle* OFChallengeService::submitChallengeResult(const std::string& challengeToUserId, int result,
+                                                           const std::string& resultDescription,
+                                                           OFInvocation* onSuccess, OFInvocation* onFailure) {
+    if (challengeToUserId.empty()) {
+        if (onFailure) onFailure->invoke();
+        return nullptr;
+    }
+    OFChallengeService* s = running(onFailure);
+    if (!s) return nullptr;
+    OFQueryStringWriter* w = OFQueryStringWriter::writer();
+    w->pushScope("challenges_user", false);
+    w->ioNSStringToKey("result_text", resultDescription);
+    static const char* names[] = {nullptr, "win", "lose", "tie"};
+    if (result >= 1 && result <= 3) w->ioNSStringToKey("result", names[result]);
+    w->popScope();
+    return s->postAction("challenges_users/" + challengeToUserId + "/update.xml", paramsOf(w), onSuccess, onFailure, 2,
+                         OFNotificationData::foreGroundDataWithText("Submitted Challenge"));
+}
+
+OFRequestHandle* OFChallengeService::sendChallenge(const std::string& definitionId, const std::string& text,
+                                                   NSData* data, const std::string& userMessage,
+                                                   const std::string& hiddenText,
+                                                   const std::vector<std::string>& userIds,
+                                                   const std::string& inResponseToChallengeId,
+                                                   OFInvocation* onSuccess, OFInvocation* onFailure) {
+    if (definitionId.empty()) {
+        if (onFailure) onFailure->invoke();
+        return nullptr;
+    }
+    OFChallengeService* s = running(onFailure);
+    if (!s) return nullptr;
+    OFQueryStringWriter* w = OFQueryStringWriter::writer();
+    w->ioNSStringToKey("challenge_hidden_text", hiddenText);
+    w->ioNSStringToKey("challenger_id", "me");
+    w->ioNSStringToKey("challenge_description", text);
+    w->ioNSStringToKey("challenge_definition_id", definitionId);
+    if (!inResponseToChallengeId.empty())
+        w->ioNSStringToKey("challenge_response_to_challenge_id", inResponseToChallengeId);
+    if (!userMessage.empty()) w->ioNSStringToKey("challenge_user_message", userMessage);
+    w->ioNSDataToKey("challenge_user_data", OFCompressableData::serializedDataFromData(data ? data : NSData::data()));
+    for (const std::string& id : userIds) w->addStringParameter("challenge_user_ids[]", id);
+    OFNotificationData* notice = OFNotificationData::dataWithText("Challenge Sent", 3, 1);
+    return s->postAction("challenges.xml", paramsOf(w), onSuccess, onFailure, 1, notice);
+}
+
+OFChallengeToUser* OFChallengeService::readChallengeToUserFromFile(const std::string& path) {
+    return readChallengeToUserFromData(NSData::dataWithContentsOfFile(path));
+}
+
+OFChallengeToUser* OFChallengeService::readChallengeToUserFromData(NSData* data) {
+    if (!data) return nullptr;
+    OFXmlElement* root = OFXmlElement::wellFormedElementFromData(static_cast<const char*>(data->bytes()), data->length());
+    if (!root) return nullptr;
+    OFResourceMap map;
+    map[OFChallenge::getResourceName()] = OFChallenge::staticClass();
+    map[OFChallengeToUser::getResourceName()] = OFChallengeToUser::staticClass();
+    map[OFUser::getResourceName()] = OFUser::staticClass();
+    OFPaginatedSeries* series = OFResource::resourcesFromXml(root, map);
+    if (!series || series->count() == 0) return nullptr;
+    return dynamic_cast<OFChallengeToUser*>(series->objectAtIndex(0));
+}
+
+bool OFChallengeService::writeChallengeToUserToFile(const std::string& path, OFChallengeToUser* record) {
+    if (!record) return false;
+    std::string xml = record->toResourceArrayXml();
+    return NSData::dataWithBytes(xml.data(), xml.size())->writeToFile(path, true);
 }

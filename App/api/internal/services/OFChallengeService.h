@@ -1,11 +1,57 @@
 #pragma once
-// Challenges between players.
+// Challenges sent, received, answered and listed, and the record of a
+// received challenge kept in a file between runs.
 // A service singleton: initializeService at start-up, shutdownService at shutdown.
+#include <string>
+#include <vector>
+
 #include "OFService.h"
+
+class NSData;
+class OFChallengeToUser;
 
 class OFChallengeService : public OFService {
     NS_CLASS(OFChallengeService, OFService)
     OF_SERVICE(OFChallengeService)
 
     void populateKnownResourceMap(OFResourceMap& map) override;
+
+    static void getSentChallengesForLocalUserAndLocalApplication(unsigned page, OFInvocation* onSuccess,
+                                                                 OFInvocation* onFailure);
+    static void getCompletedChallengesForLocalUserAndLocalApplication(unsigned page, OFInvocation* onSuccess,
+                                                                      OFInvocation* onFailure);
+    static void getPendingChallengesForLocalUserAndApplication(const std::string& applicationId, unsigned page,
+                                                               const std::string& comparedToUserId,
+                                                               OFInvocation* onSuccess, OFInvocation* onFailure);
+    static void getPendingChallengesForLocalUserAndLocalApplication(unsigned page, OFInvocation* onSuccess,
+                                                                    OFInvocation* onFailure);
+    static void getUsersWhoReceivedChallengeWithId(const std::string& challengeId, const std::string& applicationId,
+                                                   unsigned page, OFInvocation* onSuccess, OFInvocation* onFailure);
+    static void getUsersToChallenge(const std::string& challengerUserId, unsigned page, OFInvocation* onSuccess,
+                                    OFInvocation* onFailure);
+    // An empty application id is left out; an empty compared user too.
+    static void getChallengeHistoryForType(const std::string& definitionId, const std::string& applicationId,
+                                           unsigned page, const std::string& comparedToUserId,
+                                           OFInvocation* onSuccess, OFInvocation* onFailure);
+    static void getChallengeHistoryAcrossAllTypes(unsigned page, OFInvocation* onSuccess, OFInvocation* onFailure);
+    static void getChallengeToUserWithId(const std::string& id, OFInvocation* onSuccess, OFInvocation* onFailure);
+    static OFRequestHandle* rejectChallenge(const std::string& challengeToUserId, OFInvocation* onSuccess,
+                                            OFInvocation* onFailure);
+    // An empty id fails at once, without a request.
+    static OFRequestHandle* submitChallengeResult(const std::string& challengeToUserId, int result,
+                                                  const std::string& resultDescription, OFInvocation* onSuccess,
+                                                  OFInvocation* onFailure);
+    // Empty user message and answered record are left out; the data is sent
+    // serialized as a blob part.
+    static OFRequestHandle* sendChallenge(const std::string& definitionId, const std::string& text, NSData* data,
+                                          const std::string& userMessage, const std::string& hiddenText,
+                                          const std::vector<std::string>& userIds,
+                                          const std::string& inResponseToChallengeId, OFInvocation* onSuccess,
+                                          OFInvocation* onFailure);
+
+    // The first resource of the file (nullptr when there is no file or none
+    // in it); the file is untrusted and read by the bounded resource reader.
+    static OFChallengeToUser* readChallengeToUserFromFile(const std::string& path);
+    static OFChallengeToUser* readChallengeToUserFromData(NSData* data);
+    static bool writeChallengeToUserToFile(const std::string& path, OFChallengeToUser* record);
 };

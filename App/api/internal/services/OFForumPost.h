@@ -1,10 +1,9 @@
 #pragma once
-// A forum post or an instant message ("post"), as presence pushes it: its
-// author, its body and whether it belongs to a private conversation. The
-// forum screens' fields join it with the forums.
+// One post of a forum thread or a conversation ("post").
 #include <string>
 
 #include "Foundation/Ref.h"
+#include "Foundation/NSDate.h"
 #include "OFResource.h"
 #include "OFUser.h"
 
@@ -14,18 +13,28 @@ class OFForumPost : public OFResource {
     static std::string getResourceName() { return "post"; }
     std::string resourceName() const override { return getResourceName(); }
     std::string resourceDiscoveredNotification() const override { return "post_discovered"; }
+    OFService* service() const override;
     NSDictionary* dataDictionary() const override;
 
-    OFUser* author() const { return mAuthor.get(); }
-    void setAuthor(NSObject* user);
+    OFUser* author() const { return mAuthor; }
+    void setAuthor(OFUser* v) { mAuthor = v; }
     const std::string& body() const { return mBody; }
     void setBody(const std::string& v) { mBody = v; }
+    NSDate* date() const { return mDate; }
+    void setDate(NSDate* v) { mDate = v; }
+    void setDateFromString(const std::string& v) { mDate = dateFromString(v); }
+    std::string dateAsString() const { return stringFromDate(mDate); }
+    const std::string& discussionId() const { return mDiscussionId; }
+    void setDiscussionId(const std::string& v) { mDiscussionId = v; }
     bool isDiscussionConversation() const { return mIsDiscussionConversation; }
+    void setIsDiscussionConversation(bool v) { mIsDiscussionConversation = v; }
     void setIsDiscussionConversationFromString(const std::string& v) { mIsDiscussionConversation = boolFromString(v); }
-    std::string getIsDiscussionConversationAsString() const { return mIsDiscussionConversation ? "true" : "false"; }
+    std::string getIsDiscussionConversationAsString() const { return mIsDiscussionConversation ? "1" : "0"; }
 
 private:
     Ref<OFUser> mAuthor;
     std::string mBody;
+    Ref<NSDate> mDate;
+    std::string mDiscussionId;
     bool mIsDiscussionConversation = false;
 };

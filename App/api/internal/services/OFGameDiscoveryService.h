@@ -1,6 +1,8 @@
 #pragma once
-// Lists of games to discover.
+// The game-discovery pages: categories, banners, news items and games.
 // A service singleton: initializeService at start-up, shutdownService at shutdown.
+#include <string>
+
 #include "OFService.h"
 
 class OFGameDiscoveryService : public OFService {
@@ -8,4 +10,11 @@ class OFGameDiscoveryService : public OFService {
     OF_SERVICE(OFGameDiscoveryService)
 
     void populateKnownResourceMap(OFResourceMap& map) override;
+
+    // An empty name asks for the index, "game_discovery_categories" without ".xml".
+    static void getDiscoveryPageNamed(const std::string& pageName, int page, OFInvocation* onSuccess,
+                                      OFInvocation* onFailure);
+    static void getGameDiscoveryCategories(OFInvocation* onSuccess, OFInvocation* onFailure);
+    static void getNowPlayingFeaturedPlacement(OFInvocation* onSuccess, OFInvocation* onFailure);
+    static OFRequestHandle* getIndex(OFInvocation* onSuccess, OFInvocation* onFailure);
 };

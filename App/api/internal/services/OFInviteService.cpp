@@ -1,8 +1,76 @@
 #include "OFInviteService.h"
 
+#include "Foundation/NSArray.h"
+#include "OFDeviceContact.h"
+#include "OFInvite.h"
+#include "OFInviteDefinition.h"
+#include "OFInvocation.h"
+#include "OFQueryStringWriter.h"
+#include "OFUser.h"
+
 NS_IMPLEMENT_CLASS(OFInviteService, OFService)
 OF_IMPLEMENT_SERVICE(OFInviteService)
 
-void OFInviteService::populateKnownResourceMap(OFResourceMap&) {
-    // Its resources come with the feature; until then a reply holds none the service knows.
+namespace {
+OFInviteService* running(OFInvocation* onFailure) {
+    OFInviteService* s = OFInviteService::sharedInstance();
+    if (!s && onFailure) onFailure->invoke();
+    return s;
+}
+}  // namespace
+
+void OFInviteService::populateKnownResourceMap(OFResourceMap& map) {
+    addKnownResource<OFUser>(map);
+    addKnownResource<OFInvite>(map);
+    addKnownResource<OFInviteDefinition>(map);
+}
+
+OFRequestHandle* OFInviteService::getInviteDefinition(const std::string& identifier, OFInvocation* onSuccess,
+                                                      OFInvocation* onFailure) {
+    auto* s = running(onFailure);
+    return s ? s->getAction("invite_definitions/" + identifier + ".xml", nullptr, onSuccess, onFailure, 0, nullptr)
+             : nullptr;
+}
+
+OFRequestHandle* OFInviteService::getDefaultInviteDefinitionForApplication(OFInvocation* onSuccess,
+                                                                           OFInvocation* onFailure) {
+    auto* s = running(onFailure);
+    return s ? s->getAction("invite_definitions/primary", nullptr, onSuccess, onFailure, 0, nullptr) : nullptr;
+}
+
+void OFInviteService::getInvitesForUser(int page, OFInvocation* onSuccess, OFInvocation* onFailure) {
+    auto* s = running(onFailure);
+    if (!s) return;
+    OFQueryStringWriter* w = OFQueryStringWriter::writer();
+    w->ioIntToKey("page", page);
+    w->ioNSStringToKey("mark_viewed", "true");
+    s->getAction("invites.xml", w->getQueryParametersAsOFURLRequestParameters(), onSuccess, onFailure, 0, nullptr);
+}
+
+void OFInviteService::ignoreInvite(const std::string& inviteId, OFInvocation* onSuccess, OFInvocation* onFailure) {
+    if (auto* s = running(onFailure)) s->putAction("invites/" + inviteId + "/ignore", nullptr, onSuccess, onFailure, 0, nullptr);
+}
+
+OFRequestHandle* OFInviteService::sendInvite(OFInviteDefinition* definition, const std::string& message,
+                                             NSArray* recipients, OFInvocation* onSuccess, OFInvocation* onFailure) {
+    auto* s = running(onFailure);
+    if (!s) return nullptr;
+    if (!definition) {
+        if (onFailure) onFailure->invoke();
+        return nullptr;
+    }
+    OFQueryStringWriter* w = OFQueryStringWriter::writer();
+    w->ioNSStringToKey("key", definition->resourceId());
+    w->addStringParameter("invite[sender_message]", message);
+    if (recipients) {
+        for (NSObject* o : *recipients) {
+            if (auto* user = dynamic_cast<OFUser*>(o)) {
+                w->addStringParameter("invite[receivers][]", user->resourceId());
+            } else if (auto* contact = dynamic_cast<OFDeviceContact*>(o)) {
+                if (!contact->number().empty()) w->addStringParameter("invite[sms_receivers][]", contact->number());
+                else if (!contact->email().empty()) w->addStringParameter("invite[email_receivers][]", contact->email());
+            }
+        }
+    }
+    return s->postAction("invites.xml", w->getQueryParametersAsOFURLRequestParameters(), onSuccess, onFailure, 0, nullptr);
 }

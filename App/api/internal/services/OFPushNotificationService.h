@@ -1,6 +1,5 @@
 #pragma once
-// The device's push-notification token on the server. Registering it comes
-// with the feature; until then setDeviceToken only logs (level 100).
+// The device's push-notification token, registered with the server.
 // A service singleton: initializeService at start-up, shutdownService at shutdown.
 #include "OFService.h"
 
@@ -12,5 +11,8 @@ class OFPushNotificationService : public OFService {
 
     void populateKnownResourceMap(OFResourceMap& map) override;
 
+    // Sends the token with the environment the client's sandbox switch
+    // names ("sandbox" when on) and the device's identifier; a nil token
+    // fails at once.
     static void setDeviceToken(NSData* deviceToken, OFInvocation* onSuccess, OFInvocation* onFailure);
 };

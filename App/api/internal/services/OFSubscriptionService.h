@@ -1,5 +1,5 @@
 #pragma once
-// Subscriptions to forum topics and conversations.
+// The forum threads and conversations the player follows.
 // A service singleton: initializeService at start-up, shutdownService at shutdown.
 #include "OFService.h"
 
@@ -8,4 +8,6 @@ class OFSubscriptionService : public OFService {
     OF_SERVICE(OFSubscriptionService)
 
     void populateKnownResourceMap(OFResourceMap& map) override;
+
+    static void getSubscriptionsPage(int page, OFInvocation* onSuccess, OFInvocation* onFailure);
 };

@@ -1,5 +1,5 @@
 #pragma once
-// The dashboard's news ticker.
+// The news ticker's lines.
 // A service singleton: initializeService at start-up, shutdownService at shutdown.
 #include "OFService.h"
 
@@ -8,4 +8,6 @@ class OFTickerService : public OFService {
     OF_SERVICE(OFTickerService)
 
     void populateKnownResourceMap(OFResourceMap& map) override;
+
+    static void getPage(int page, OFInvocation* onSuccess, OFInvocation* onFailure);
 };

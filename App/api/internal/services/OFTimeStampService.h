@@ -8,4 +8,6 @@ class OFTimeStampService : public OFService {
     OF_SERVICE(OFTimeStampService)
 
     void populateKnownResourceMap(OFResourceMap& map) override;
+
+    static OFRequestHandle* getServerTime(OFInvocation* onSuccess, OFInvocation* onFailure);
 };

@@ -4,7 +4,12 @@
 #include "Foundation/NSNumber.h"
 #include "Foundation/NSString.h"
 #include "Foundation/NSStringFormat.h"
+#include "Foundation/NSMutableArray.h"
+#include "OFPaginatedSeries.h"
 #include "OFResourceField.h"
+#include "OFTableSectionDescription.h"
+#include "OFSqlQuery.h"
+#include "VuzoVedev.h"
 
 NS_IMPLEMENT_CLASS(OFUser, OFResource,
     cls.method("setName:", &OFUser::setName);
@@ -60,6 +65,29 @@ OFUser* OFUser::invalidUser() {
     user->setName("Not Logged In");
     user->setLastPlayedGameName("VuzoVedev Game");
     return user;
+}
+
+NSMutableArray* OFUser::_extractUsersFromPaginatedSeries(OFPaginatedSeries* series) {
+    NSMutableArray* users = NSMutableArray::array();
+    if (!series) return users;
+    for (NSObject* o : *series->objects()) {
+        auto* section = dynamic_cast<OFTableSectionDescription*>(o);
+        if (!section || section->title() == "Online Now" || !section->page()) continue;
+        for (NSObject* u : *section->page()->objects()) users->addObject(u);
+    }
+    return users;
+}
+
+bool OFUser::isLocalUser() const { return resourceId() == "0" || resourceId() == VuzoVedev::lastLoggedInUserId(); }
+
+bool OFUser::online() const { return isLocalUser() ? VuzoVedev::isOnline() : mOnline; }
+
+bool OFUser::initWithLocalSQL(OFSqlQuery* row) {
+    if (!init() || !row) return false;
+    setResourceId(row->stringValue("id"));
+    mName = row->stringValue("name");
+    mProfilePictureUrl = row->stringValue("profile_picture_url");
+    return true;
 }
 
 void OFUser::changeProfilePictureUrl(const std::string& url, bool facebook, bool twitter, bool uploaded) {

@@ -6,6 +6,10 @@
 #include "Foundation/NSCoder.h"
 #include "OFResource.h"
 
+class NSMutableArray;
+class OFPaginatedSeries;
+class OFSqlQuery;
+
 class OFUser : public OFResource, public NSCoding {
     NS_CLASS(OFUser, OFResource)
 
@@ -49,6 +53,17 @@ class OFUser : public OFResource, public NSCoding {
     void setLatitude(double v) { mLatitude = v; }
     double longitude() const { return mLongitude; }
     void setLongitude(double v) { mLongitude = v; }
+
+    // The users of a sectioned friends list, section after section, leaving
+    // out the "Online Now" section (its players are in the others too).
+    static NSMutableArray* _extractUsersFromPaginatedSeries(OFPaginatedSeries* series);
+
+    // The signed-in player (or the placeholder "0").
+    bool isLocalUser() const;
+    // The client's own state for the signed-in player, the stored flag otherwise.
+    bool online() const;
+    // From a row of the offline users table: id, name and picture only.
+    bool initWithLocalSQL(OFSqlQuery* row);
 
     void changeProfilePictureUrl(const std::string& url, bool facebook, bool twitter, bool uploaded);
 

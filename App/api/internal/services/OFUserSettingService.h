@@ -1,6 +1,8 @@
 #pragma once
-// The player's settings on the server.
+// The player's settings on the server and the developer newsletter of a game.
 // A service singleton: initializeService at start-up, shutdownService at shutdown.
+#include <string>
+
 #include "OFService.h"
 
 class OFUserSettingService : public OFService {
@@ -8,4 +10,16 @@ class OFUserSettingService : public OFService {
     OF_SERVICE(OFUserSettingService)
 
     void populateKnownResourceMap(OFResourceMap& map) override;
+
+    static void getIndex(OFInvocation* onSuccess, OFInvocation* onFailure);
+    static void getUserSettingWithKey(const std::string& key, OFInvocation* onSuccess, OFInvocation* onFailure);
+    static void setUserSettingWithKey(const std::string& key, bool value, OFInvocation* onSuccess,
+                                      OFInvocation* onFailure);
+    static void setUserSettingWithId(const std::string& settingId, bool value, OFInvocation* onSuccess,
+                                     OFInvocation* onFailure);
+    // An empty application id means the game's own.
+    static void getSubscribingToDeveloperNewsLetter(const std::string& applicationId, OFInvocation* onSuccess,
+                                                    OFInvocation* onFailure);
+    static void setSubscribeToDeveloperNewsLetter(bool subscribe, const std::string& applicationId,
+                                                  OFInvocation* onSuccess, OFInvocation* onFailure);
 };

@@ -1,11 +1,29 @@
 #pragma once
-// The player's credentials with social networks.
+// The player's linked credentials: listing, importing friends from a network,
+// and the profile picture's source or upload.
 // A service singleton: initializeService at start-up, shutdownService at shutdown.
+#include <string>
+
 #include "OFService.h"
+
+class UIImage;
 
 class OFUsersCredentialService : public OFService {
     NS_CLASS(OFUsersCredentialService, OFService)
     OF_SERVICE(OFUsersCredentialService)
 
     void populateKnownResourceMap(OFResourceMap& map) override;
+
+    static OFRequestHandle* getIndex(OFInvocation* onSuccess, OFInvocation* onFailure, bool onlyIncludeLinkedCredentials);
+    static OFRequestHandle* getIndex(OFInvocation* onSuccess, OFInvocation* onFailure,
+                                     bool onlyIncludeNotLinkedCredentials, bool onlyIncludeFriendsCredentials);
+    static void importFriendsFromCredentialType(const std::string& credentialType, OFInvocation* onSuccess,
+                                                OFInvocation* onFailure);
+    static void getProfilePictureCredentialsForLocalUser(OFInvocation* onSuccess, OFInvocation* onFailure);
+    static void requestProfilePictureUpdateForLocalUser(OFInvocation* onSuccess, OFInvocation* onFailure);
+    // An empty type selects the uploaded picture ("http_basic").
+    static void selectProfilePictureSourceForLocalUser(const std::string& credentialType, OFInvocation* onSuccess,
+                                                       OFInvocation* onFailure);
+    // The picture as JPEG at quality 0.7; without one, an empty value.
+    static void uploadProfilePictureLocalUser(UIImage* image, OFInvocation* onSuccess, OFInvocation* onFailure);
 };

@@ -1,0 +1,30 @@
+#pragma once
+// A challenge type the game declares on the server ("challenge_definition").
+#include <string>
+
+#include "OFResource.h"
+
+class OFChallengeDefinition : public OFResource {
+    NS_CLASS(OFChallengeDefinition, OFResource)
+
+    static std::string getResourceName() { return "challenge_definition"; }
+    std::string resourceName() const override { return getResourceName(); }
+    std::string resourceDiscoveredNotification() const override { return "vuzovedev_challenge_definition_discovered"; }
+    OFService* service() const override;
+    NSDictionary* dataDictionary() const override;
+
+    const std::string& title() const { return mTitle; }
+    void setTitle(const std::string& v) { mTitle = v; }
+    const std::string& clientApplicationId() const { return mClientApplicationId; }
+    void setClientApplicationId(const std::string& v) { mClientApplicationId = v; }
+    const std::string& iconUrl() const { return mIconUrl; }
+    void setIconUrl(const std::string& v) { mIconUrl = v; }
+    bool multiAttempt() const { return mMultiAttempt; }
+    void setMultiAttemptFromString(const std::string& v) { mMultiAttempt = boolFromString(v); }
+    void setMultiAttempt(bool v) { mMultiAttempt = v; }
+    std::string getMultiAttemptAsString() const { return mMultiAttempt ? "1" : "0"; }
+
+private:
+    std::string mTitle, mClientApplicationId, mIconUrl;
+    bool mMultiAttempt = false;
+};

@@ -1,0 +1,3 @@
+#include "OFCloudStorageStatus_GatewayTimeout.h"
+
+NS_IMPLEMENT_CLASS(OFCloudStorageStatus_GatewayTimeout, OFCloudStorageStatus_Object)

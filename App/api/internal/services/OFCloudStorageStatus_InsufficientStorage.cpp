@@ -1,0 +1,3 @@
+#include "OFCloudStorageStatus_InsufficientStorage.h"
+
+NS_IMPLEMENT_CLASS(OFCloudStorageStatus_InsufficientStorage, OFCloudStorageStatus_Object)

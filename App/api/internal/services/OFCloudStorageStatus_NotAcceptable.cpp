@@ -1,0 +1,3 @@
+#include "OFCloudStorageStatus_NotAcceptable.h"
+
+NS_IMPLEMENT_CLASS(OFCloudStorageStatus_NotAcceptable, OFCloudStorageStatus_Object)

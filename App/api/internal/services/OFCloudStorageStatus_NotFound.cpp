@@ -1,0 +1,3 @@
+#include "OFCloudStorageStatus_NotFound.h"
+
+NS_IMPLEMENT_CLASS(OFCloudStorageStatus_NotFound, OFCloudStorageStatus_Object)

@@ -1,0 +1,28 @@
+#include "OFDeviceContact.h"
+
+#include "AddressBook/ABAddressBook.h"
+#include "Foundation/NSMutableDictionary.h"
+
+NS_IMPLEMENT_CLASS(OFDeviceContact, OFResource)
+
+NSDictionary* OFDeviceContact::dataDictionary() const {
+    // Never read from XML: an empty map.
+    static NSMutableDictionary* map = static_cast<NSMutableDictionary*>(NSMutableDictionary::dictionary()->retain());
+    return map;
+}
+
+OFDeviceContact* OFDeviceContact::contactWithPerson(const ABPerson& person) {
+    OFDeviceContact* c = NSCreate<OFDeviceContact>();
+    c->mRecordId = person.recordId;
+    c->mName = person.name;
+    c->mNumber = person.number;
+    c->mEmail = person.email;
+    if (!person.imageData.empty()) c->mImageData = NSData::dataWithBytes(person.imageData.data(), person.imageData.size());
+    return c;
+}
+
+std::vector<OFDeviceContact*> OFDeviceContact::contactsFromAddressBook() {
+    std::vector<OFDeviceContact*> out;
+    for (const ABPerson& p : ABAddressBook::allPeople()) out.push_back(contactWithPerson(p));
+    return out;
+}

@@ -1,0 +1,51 @@
+#include "OFSocialNotificationApi.h"
+
+#include <mutex>
+
+#include "OFClientCallRecord.h"
+#include "OFRequestHandlesForModule.h"
+
+namespace {
+std::mutex g_lock;
+OFSocialNotificationApiDelegate* g_delegate = nullptr;
+std::string g_customUrl;
+}  // namespace
+
+NS_IMPLEMENT_CLASS(OFSocialNotificationApi, NSObject)
+
+void OFSocialNotificationApi::setDelegate(OFSocialNotificationApiDelegate* delegate) {
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        g_delegate = delegate;
+    }
+    if (!delegate) OFRequestHandlesForModule::cancelAllRequestsForModule(staticClass());
+}
+
+OFSocialNotificationApiDelegate* OFSocialNotificationApi::delegate() {
+    std::lock_guard<std::mutex> guard(g_lock);
+    return g_delegate;
+}
+
+void OFSocialNotificationApi::setCustomUrl(const std::string& url) {
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_customUrl = url;
+}
+
+std::string OFSocialNotificationApi::customUrl() {
+    std::lock_guard<std::mutex> guard(g_lock);
+    return g_customUrl;
+}
+
+void OFSocialNotificationApi::sendWithPrepopulatedText(const std::string& text, const std::string& originalMessage,
+                                                       const std::string& imageName) {
+    OFClientCallRecord::record("launchDashboardWithSocialNotificationWithPrepopulatedText:originialMessage:imageName:linkedUrl:",
+                               {text, originalMessage, imageName, customUrl()});
+}
+
+void OFSocialNotificationApi::sendSuccess() {
+    if (auto* d = delegate()) d->didSendSocialNotification();
+}
+
+void OFSocialNotificationApi::sendFailure() {
+    if (auto* d = delegate()) d->didFailSendSocialNotification();
+}

@@ -1,0 +1,187 @@
+// The routes of the client's social services: cloud blobs, follows, user
+// settings, challenges, announcements and the rest, with replies in the
+// server's XML shapes. The few that keep state keep it in ServiceState.
+#include <map>
+#include <set>
+#include <string>
+
+#include "SocialTestServer.h"
+
+struct SocialTestServer::ServiceState {
+    std::mutex lock;
+    std::map<std::pair<std::string, std::string>, std::string> blobs;  // (user, key) -> bytes
+    std::set<std::pair<std::string, std::string>> follows;             // (follower, followed)
+    std::map<std::string, std::string> settings;                       // key -> value
+    std::set<std::string> newsletterSubscriptions;                     // client application ids
+    std::set<std::string> announcementsRead;                            // announcement ids
+    std::vector<Params> challengesSent;
+    std::map<std::string, std::string> challengeResults;               // challenges_user id -> result
+};
+
+namespace {
+
+using Reply = SocialTestServer::Reply;
+using Request = SocialTestServer::LoggedRequest;
+
+std::string xmlOf(const std::string& root, const std::string& inner) { return "<" + root + ">" + inner + "</" + root + ">"; }
+
+// The path's n-th segment ("users/7/following.xml", 1 -> "7").
+std::string segment(const std::string& path, int n) {
+    std::size_t at = path[0] == '/' ? 1 : 0;
+    for (int i = 0; i < n; ++i) {
+        at = path.find('/', at);
+        if (at == std::string::npos) return "";
+        ++at;
+    }
+    std::size_t end = path.find('/', at);
+    return path.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+}  // namespace
+
+void SocialTestServer::installServiceRoutes() {
+    serviceState_ = std::make_shared<ServiceState>();
+    std::shared_ptr<ServiceState> state = serviceState_;
+    using E = SocialTestServer;
+
+    // --- cloud storage ---------------------------------------------------------------------
+    route("POST", "/cloud_stores", [state](const Request& r, const std::string& user) {
+        std::string key = r.param("key");
+        const std::string* blob = nullptr;
+        for (auto& [name, bytes] : r.blobBodies)
+            if (name == "blob") blob = &bytes;
+        if (!blob || key.empty()) return Reply{406, "<error>no blob</error>"};
+        if (blob->size() > 262144) return Reply{507, "<error>too large</error>"};
+        std::lock_guard<std::mutex> guard(state->lock);
+        state->blobs[{user, key}] = *blob;
+        return Reply{200, ""};
+    });
+    routeMatching("GET", "/cloud_stores/[^/]+\\.blob", [state](const Request& r, const std::string& user) {
+        std::string file = segment(r.path, 1);
+        std::string key = file.substr(0, file.size() - 5);
+        std::lock_guard<std::mutex> guard(state->lock);
+        auto it = state->blobs.find({user, key});
+        if (it == state->blobs.end()) return Reply{404, "<error>no such blob</error>"};
+        return Reply{200, it->second, "application/octet-stream"};
+    });
+    route("GET", "/cloud_stores.xml", [state](const Request&, const std::string& user) {
+        std::vector<std::string> elements;
+        std::lock_guard<std::mutex> guard(state->lock);
+        for (auto& [owner, bytes] : state->blobs)
+            if (owner.first == user)
+                elements.push_back(xmlOf("cloud_store", E::element("user_id", user) + E::element("key", owner.second)));
+        return Reply{200, E::list("cloud_stores", elements)};
+    });
+
+    // --- follows ----------------------------------------------------------------------------
+    routeMatching("POST", "/users/[^/]+/following\\.xml", [state](const Request& r, const std::string& user) {
+        std::lock_guard<std::mutex> guard(state->lock);
+        state->follows.insert({user, segment(r.path, 1)});
+        return Reply{200, ""};
+    });
+    routeMatching("DELETE", "/users/[^/]+/following\\.xml", [state](const Request& r, const std::string& user) {
+        std::lock_guard<std::mutex> guard(state->lock);
+        if (r.param("follower") == "yes") state->follows.erase({segment(r.path, 1), user});
+        else state->follows.erase({user, segment(r.path, 1)});
+        return Reply{200, ""};
+    });
+
+    // --- user settings and the newsletter -------------------------------------------------------
+    auto settingsList = [state]() {
+        std::vector<std::string> elements;
+        for (auto& [key, value] : state->settings)
+            elements.push_back(xmlOf("user_setting", E::element("id", key) + E::element("name", key) +
+                                                         E::element("value", value) +
+                                                         E::element("value_type", "boolean") + E::element("key", key)));
+        return E::list("user_settings", elements);
+    };
+    route("GET", "/users/@me/settings.xml", [state, settingsList](const Request&, const std::string&) {
+        std::lock_guard<std::mutex> guard(state->lock);
+        return Reply{200, settingsList()};
+    });
+    route("POST", "/users/@me/settings.xml", [state, settingsList](const Request& r, const std::string&) {
+        std::lock_guard<std::mutex> guard(state->lock);
+        std::string key = r.hasParam("user_setting[key]") ? r.param("user_setting[key]") : r.param("user_setting[id]");
+        state->settings[key] = r.param("user_setting[value]");
+        return Reply{200, settingsList()};
+    });
+    routeMatching("GET", "/users/@me/settings/[^/]+\\.xml", [state](const Request& r, const std::string&) {
+        std::string file = segment(r.path, 3);
+        std::string key = file.substr(0, file.size() - 4);
+        std::lock_guard<std::mutex> guard(state->lock);
+        auto it = state->settings.find(key);
+        if (it == state->settings.end()) return Reply{404, "<error>no such setting</error>"};
+        // A single setting comes back under the short element name.
+        return Reply{200, xmlOf("user_settings", xmlOf("setting", E::element("id", key) + E::element("key", key) +
+                                                                      E::element("value", it->second)))};
+    });
+    for (const char* method : {"GET", "POST", "DELETE"}) {
+        std::string m = method;
+        routeMatching(m, "/client_applications/[^/]+/news_letter_subscription\\.xml",
+                      [state, m](const Request& r, const std::string&) {
+                          std::string app = segment(r.path, 1);
+                          std::lock_guard<std::mutex> guard(state->lock);
+                          if (m == "POST") state->newsletterSubscriptions.insert(app);
+                          if (m == "DELETE") state->newsletterSubscriptions.erase(app);
+                          return Reply{200, ""};
+                      });
+    }
+
+    // --- favourites and reviews -------------------------------------------------------------
+    routeMatching("POST", "/client_applications/[^/]+/users/review\\.xml", [](const Request& r, const std::string& user) {
+        std::string review = xmlOf("client_application_user",
+                                   E::element("review", r.param("client_application_user[review]")) +
+                                       E::element("favorite", r.param("client_application_user[favorite]") == "1" ? "true" : "false") +
+                                       xmlOf("user", E::element("id", user)));
+        return Reply{200, E::list("client_application_users", {review})};
+    });
+
+    // --- challenges --------------------------------------------------------------------------
+    route("POST", "/challenges.xml", [state](const Request& r, const std::string&) {
+        std::lock_guard<std::mutex> guard(state->lock);
+        state->challengesSent.push_back(r.parameters);
+        return Reply{200, ""};
+    });
+    routeMatching("POST", "/challenges_users/[^/]+/update\\.xml", [state](const Request& r, const std::string&) {
+        std::lock_guard<std::mutex> guard(state->lock);
+        state->challengeResults[segment(r.path, 1)] =
+            r.hasParam("challenges_user[ignored]") ? "ignored" : r.param("challenges_user[result]");
+        return Reply{200, ""};
+    });
+
+    // --- announcements marked read (signed path) ---------------------------------------------------
+    routeMatching("PUT", "/xp/games/[^/]+/announcements/[^/]+/read", [state](const Request& r, const std::string&) {
+        std::lock_guard<std::mutex> guard(state->lock);
+        state->announcementsRead.insert(segment(r.path, 4));
+        return Reply{200, "{}", "application/json"};
+    });
+}
+
+#define OF_STATE_ACCESSOR(Type, Name)                           \
+    Type SocialTestServer::Name() const {                        \
+        std::lock_guard<std::mutex> guard(serviceState_->lock);  \
+        return serviceState_->Name;                              \
+    }
+OF_STATE_ACCESSOR(std::set<std::string>, newsletterSubscriptions)
+OF_STATE_ACCESSOR(std::set<std::string>, announcementsRead)
+using BlobMap = std::map<std::pair<std::string, std::string>, std::string>;
+using FollowSet = std::set<std::pair<std::string, std::string>>;
+using TextMap = std::map<std::string, std::string>;
+BlobMap SocialTestServer::cloudBlobs() const {
+    std::lock_guard<std::mutex> guard(serviceState_->lock);
+    return serviceState_->blobs;
+}
+FollowSet SocialTestServer::follows() const {
+    std::lock_guard<std::mutex> guard(serviceState_->lock);
+    return serviceState_->follows;
+}
+TextMap SocialTestServer::userSettings() const {
+    std::lock_guard<std::mutex> guard(serviceState_->lock);
+    return serviceState_->settings;
+}
+OF_STATE_ACCESSOR(TextMap, challengeResults)
+using ParamsList = std::vector<SocialTestServer::Params>;
+ParamsList SocialTestServer::challengesSent() const {
+    std::lock_guard<std::mutex> guard(serviceState_->lock);
+    return serviceState_->challengesSent;
+}
