@@ -207,3 +207,6 @@ private:
     std::shared_ptr<XpState> xp_;
     std::unique_ptr<HTTPTestServer> http_;  // stopped (its threads joined) before the rest goes
 };
+
+// The score and achievement routes (SocialTestServerScoreRoutes.cpp).
+void installScoreRoutes(SocialTestServer& server);

@@ -115,11 +115,13 @@ TEST(Login, FirstLaunchApprovesLogsInStoresTheReplyAndLogsOut) {
     std::vector<std::string> names;
     for (auto& [n, v] : boot.parameters)
         if (n.rfind("oauth_", 0) != 0) names.push_back(n);
-    ASSERT_GE(names.size(), 4u);
+    ASSERT_GE(names.size(), 6u);
     EXPECT_EQ(names[0], "udid");
     EXPECT_EQ(names[1], "device_hardware_version");
     EXPECT_EQ(names[2], "device_os_version");
-    EXPECT_EQ(names[3].rfind("[user_stats]", 0), 0u) << names[3];
+    EXPECT_EQ(names[3], "achievements_sync_date");
+    EXPECT_EQ(names[4], "leaderboards_sync_date");
+    EXPECT_EQ(names[5].rfind("[user_stats]", 0), 0u) << names[5];
     EXPECT_FALSE(boot.hasParam("user_id"));
     EXPECT_FALSE(boot.hasParam("create_new_account"));
     const std::string player = c.server.userForUdid(boot.param("udid"));

@@ -13,8 +13,14 @@ class OFNotificationData : public NSObject {
 
     const std::string& notificationText() const { return text_; }
     int notificationCategory() const { return category_; }
+    int notificationType() const { return type_; }
+    void setNotificationType(int type) { type_ = type; }
+    const std::string& imageName() const { return imageName_; }
+    void setImageName(const std::string& name) { imageName_ = name; }
 
 private:
     std::string text_;
     int category_ = 0;
+    int type_ = 0;
+    std::string imageName_;
 };

@@ -473,6 +473,9 @@ sqlite3* openDatabase(const std::string& path) {
         sqlite3_close(handle);
         return nullptr;
     }
+    // The bootstrap writes from the request thread while the game records on
+    // the main thread: a locked file is waited for, not failed.
+    sqlite3_busy_timeout(handle, 4000);
     return handle;
 }
 

@@ -1,20 +1,212 @@
 #include "OFHighScoreService.h"
 
+#include "Foundation/NSData.h"
+#include "Foundation/NSMutableArray.h"
 #include "Foundation/NSStringFormat.h"
-#include "OFClientCallRecord.h"
+#include "Foundation/NSDate.h"
+#include "Foundation/NSRunLoop.h"
+#include "Foundation/NSTimer.h"
+#include "OFHighScoreBatchEntry.h"
+#include "OFLogging.h"
+#include "OFNotification.h"
+#include "OFNotificationData.h"
+#include "OFPaginatedSeries.h"
+#include "OFQueryStringWriter.h"
+#include "OFUser.h"
+#include "VuzoVedev.h"
+#include "OFHighScore.h"
 #include "OFInvocation.h"
+#include "OFPendingBlob.h"
 
-NS_IMPLEMENT_CLASS(OFHighScoreService, OFService)
+NS_IMPLEMENT_CLASS(OFHighScoreService, OFService,
+    cls.method("_uploadBlobs:", &OFHighScoreService::_uploadBlobs);)
 OF_IMPLEMENT_SERVICE(OFHighScoreService)
 
-void OFHighScoreService::populateKnownResourceMap(OFResourceMap&) {
-    // Its resources come with the feature; until then a reply holds none the service knows.
+bool OFHighScoreService::init() {
+    if (!OFService::init()) return false;
+    mPendingBlobs = NSMutableArray::array();
+    mPendingScores = NSMutableArray::array();
+    return true;
 }
 
-void OFHighScoreService::setHighScore(int64_t score, const std::string& displayText, const std::string& leaderboardId,
-                                      bool silently, OFInvocation* onSuccess, OFInvocation* onFailure) {
-    OFClientCallRecord::record(
-        "setHighScore:withDisplayText:forLeaderboard:silently:onSuccessInvocation:onFailureInvocation:",
-        {NSFormat("%lld", static_cast<long long>(score)), displayText, leaderboardId, silently ? "YES" : "NO",
-         onSuccess ? "invocation" : "nil", onFailure ? "invocation" : "nil"});
+void OFHighScoreService::populateKnownResourceMap(OFResourceMap& map) { addKnownResource<OFHighScore>(map); }
+
+void OFHighScoreService::setHighScore(int64_t score, const std::string& displayText, const std::string& customData,
+                                      NSData* blob, const std::string& leaderboardId, bool silently, bool deferred,
+                                      OFInvocation* onSuccess, OFInvocation* onFailure) {
+    bool shouldSubmit = true;
+    const bool recorded = localSetHighScore(score, leaderboardId, VuzoVedev::lastLoggedInUserId(), displayText,
+                                            customData, blob, nullptr, false, &shouldSubmit, true);
+    OFHighScoreService* self = sharedInstance();
+    if (shouldSubmit) {
+        std::string banner;
+        const bool online = VuzoVedev::isOnline();
+        const bool sending = !deferred && online && self;
+        if (sending) {
+            if (blob && blob->length() <= kMaxBlobSize) {
+                setPendingBlob(blob, leaderboardId, score);
+            } else {
+                removePendingBlob(leaderboardId);
+                if (blob)
+                    OFLog(kOFLogRankDiagnostic,
+                          "High score blob is too big (%d bytes) and will not be uploaded. Maximum size is %d bytes.",
+                          static_cast<int>(blob->length()), static_cast<int>(kMaxBlobSize));
+            }
+            self->mPendingScores->addObject(
+                OFHighScoreBatchEntry::entry(leaderboardId, displayText, customData, blob, nullptr, score));
+            // Scores posted in quick succession leave in one batch.
+            if (auto* timer = static_cast<NSTimer*>(self->mDispatchTimer.get())) timer->invalidate();
+            NSTimer* timer = NSTimer::timerWithTimeInterval(kDispatchDelay, false, [](NSTimer*) {
+                if (OFHighScoreService* service = sharedInstance()) service->dispatchPendingScores();
+            });
+            NSRunLoop::currentRunLoop()->addTimer(timer);
+            self->mDispatchTimer = timer;
+            banner = "New high score!";
+        } else {
+            banner = "New high score! Saving locally.";
+        }
+        if (!silently) {
+            OFNotificationData* notice = OFNotificationData::dataWithText(banner, 4);
+            notice->setNotificationType(4);
+            notice->setImageName("HighScoreNotificationIcon.png");
+            // A score that is not sent now has no request to carry its banner: it shows at once.
+            if (sending) OFNotification::sharedInstance()->setDefaultBackgroundNotice(notice);
+            else OFNotification::sharedInstance()->showBackgroundNotice(notice);
+        }
+    }
+    if (recorded) {
+        if (onSuccess) onSuccess->invoke();
+    } else if (onFailure) {
+        onFailure->invoke();
+    }
+}
+
+std::size_t OFHighScoreService::pendingScoreCount() const { return mPendingScores ? mPendingScores->count() : 0; }
+
+void OFHighScoreService::dispatchPendingScores() {
+    mDispatchTimer = nullptr;
+    if (!mPendingScores || mPendingScores->count() == 0) return;
+    NSMutableArray* entries = NSMutableArray::arrayWithArray(mPendingScores.get());
+    mPendingScores = NSMutableArray::array();
+    submitHighScoreBatch(entries, true, nullptr, nullptr, {});
+}
+
+OFRequestHandle* OFHighScoreService::batchSetHighScores(NSArray* entries, bool silently, OFInvocation* onSuccess,
+                                                        OFInvocation* onFailure, const std::string& message,
+                                                        bool fromSynch) {
+    bool outcome = true;
+    for (unsigned i = 0; entries && i < entries->count(); ++i) {
+        auto* e = static_cast<OFHighScoreBatchEntry*>(entries->objectAtIndex(i));
+        bool submit = true;
+        if (!fromSynch)
+            outcome = localSetHighScore(e->score, e->leaderboardId, VuzoVedev::lastLoggedInUserId(), e->displayText,
+                                        e->customData, e->blob.get(), nullptr, false, &submit, true);
+        // Blobs wait for the entries that are sent (the flag is handed on).
+        if (!submit) continue;
+        if (e->blob && e->blob->length() > 0 && e->blob->length() <= kMaxBlobSize)
+            setPendingBlob(e->blob.get(), e->leaderboardId, e->score);
+        else
+            removePendingBlob(e->leaderboardId);
+    }
+    if (!outcome) {
+        if (onFailure) onFailure->invoke();
+        return nullptr;
+    }
+    return submitHighScoreBatch(entries, silently, onSuccess, onFailure,
+                                message.empty() ? std::string("Submitted High Scores") : message);
+}
+
+OFRequestHandle* OFHighScoreService::submitHighScoreBatch(NSArray* entries, bool silently, OFInvocation* onSuccess,
+                                                          OFInvocation* onFailure, const std::string& message) {
+    OFHighScoreService* self = sharedInstance();
+    OFQueryStringWriter* params = OFQueryStringWriter::writer();
+    NSMutableArray* kept = NSMutableArray::array();
+    for (unsigned i = 0; entries && i < entries->count(); ++i) {
+        auto* e = static_cast<OFHighScoreBatchEntry*>(entries->objectAtIndex(i));
+        if (!e->leaderboardId.empty()) kept->addObject(e);
+    }
+    if (!self || kept->count() == 0) {
+        if (onFailure) onFailure->invoke();
+        return nullptr;
+    }
+    params->serializeArrayToKey("high_scores", "entry", kept);
+    OFNotificationData* notice = nullptr;
+    if (!message.empty()) {
+        notice = OFNotificationData::dataWithText(message, 4);
+        notice->setNotificationType(1);
+    }
+    return self->postAction("client_applications/@me/high_scores.xml", params->getQueryParametersAsOFURLRequestParameters(),
+                            OFInvocation::invocationForTarget(self, sel("_uploadBlobs:"), onSuccess), onFailure,
+                            silently ? 0 : 1, notice);
+}
+
+void OFHighScoreService::_uploadBlobs(NSObject* reply, OFInvocation* next) {
+    auto* series = dynamic_cast<OFPaginatedSeries*>(reply);
+    const unsigned count = series ? series->count() : 0;
+    for (unsigned i = 0; i < count; ++i) {
+        auto* score = dynamic_cast<OFHighScore*>(series->objectAtIndex(i));
+        if (!score) continue;
+        NSData* blob = getPendingBlob(score->leaderboardId, score->score);
+        // The storage upload is not part of this client yet: the blob stays
+        // with the local row and the server's copy settles it.
+        if (blob) OFLog(kOFLogRankDiagnostic, "Failed to upload blob for high score");
+        const std::string userId = score->user ? score->user->resourceId() : VuzoVedev::lastLoggedInUserId();
+        localSetHighScore(score->score, score->leaderboardId, userId, score->displayText(), score->customData, blob,
+                          NSDate::date(), false, nullptr, true);
+        removePendingBlob(score->leaderboardId);
+    }
+    if (next) next->invokeWith(reply);
+}
+
+OFRequestHandle* OFHighScoreService::getPage(int page, int pageSize, const std::string& leaderboardId,
+                                             const std::string& comparedToUserId, bool friendsOnly, bool silently,
+                                             int timeScope, OFInvocation* onSuccess, OFInvocation* onFailure) {
+    OFHighScoreService* self = sharedInstance();
+    if (!self) return nullptr;
+    OFQueryStringWriter* params = OFQueryStringWriter::writer();
+    params->ioNSStringToKey("leaderboard_id", leaderboardId);
+    params->ioIntToKey("page", page);
+    params->ioIntToKey("page_size", pageSize);
+    if (timeScope != 0) params->ioIntToKey("interval", timeScope);
+    if (friendsOnly) {
+        params->ioNSStringToKey("friends_leaderboard", "1");
+        params->ioNSStringToKey("follower_id", "me");
+    }
+    if (!comparedToUserId.empty()) params->ioNSStringToKey("compared_user_id", comparedToUserId);
+    params->ioNSStringToKey("uses_gc", "0");
+    OFNotificationData* notice = OFNotificationData::dataWithText("Downloaded High Scores", 4);
+    notice->setNotificationType(2);
+    return self->getAction("client_applications/@me/high_scores.xml", params->getQueryParametersAsOFURLRequestParameters(),
+                           onSuccess, onFailure, silently ? 0 : 2, notice);
+}
+
+NSMutableArray* OFHighScoreService::pendingBlobs() { return mPendingBlobs.get(); }
+
+void OFHighScoreService::setPendingBlob(NSData* blob, const std::string& leaderboardId, int64_t score) {
+    OFHighScoreService* self = sharedInstance();
+    if (!self) return;
+    removePendingBlob(leaderboardId);
+    self->pendingBlobs()->addObject(
+        NSMakeAutoreleased<OFPendingBlob>([&](OFPendingBlob* p) { return p->initWithLeaderboardId(leaderboardId, score, blob); }));
+}
+
+NSData* OFHighScoreService::getPendingBlob(const std::string& leaderboardId, int64_t score) {
+    OFHighScoreService* self = sharedInstance();
+    if (!self) return nullptr;
+    for (NSObject* o : *self->pendingBlobs()) {
+        auto* p = static_cast<OFPendingBlob*>(o);
+        if (p->score == score && p->leaderboardId == leaderboardId) return p->blob.get();
+    }
+    return nullptr;
+}
+
+void OFHighScoreService::removePendingBlob(const std::string& leaderboardId) {
+    OFHighScoreService* self = sharedInstance();
+    if (!self) return;
+    NSMutableArray* blobs = self->pendingBlobs();
+    for (unsigned i = 0; i < blobs->count(); ++i)
+        if (static_cast<OFPendingBlob*>(blobs->objectAtIndex(i))->leaderboardId == leaderboardId) {
+            blobs->removeObjectAtIndex(i);
+            return;
+        }
 }

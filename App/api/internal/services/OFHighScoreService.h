@@ -1,21 +1,116 @@
 #pragma once
-// The client's leaderboards: a service singleton (initializeService at
-// start-up, shutdownService at shutdown). INTERIM (see OFClientCallRecord.h):
-// score submissions are recorded and logged until the high-score feature is
-// built; neither invocation is called yet.
+// The client's leaderboard scores: a service singleton (initializeService at
+// start-up, shutdownService at shutdown). Every score is first recorded in
+// the offline store, which decides whether it must be sent; pending scores
+// go to the server after login.
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "Foundation/Ref.h"
+#include "Foundation/NSData.h"
+#include "Foundation/NSMutableArray.h"
 #include "OFService.h"
 
+class NSArray;
+class NSData;
+class NSDate;
+class NSDictionary;
+class NSMutableArray;
+class OFHighScore;
 class OFInvocation;
+class OFPendingBlob;
+class OFRequestHandle;
+class OFUser;
 
 class OFHighScoreService : public OFService {
     NS_CLASS(OFHighScoreService, OFService)
     OF_SERVICE(OFHighScoreService)
 
+    bool init() override;
     void populateKnownResourceMap(OFResourceMap& map) override;
 
+    // --- submissions ---------------------------------------------------------------
+    // The full rule: the score is recorded locally first; one that beats the
+    // stored best is sent (batched with others posted within 0.05 s) unless
+    // deferred or offline, and a banner tells which. The invocations follow
+    // the local record, before any answer.
+    static void setHighScore(int64_t score, const std::string& displayText, const std::string& customData,
+                             NSData* blob, const std::string& leaderboardId, bool silently, bool deferred,
+                             OFInvocation* onSuccess, OFInvocation* onFailure);
     static void setHighScore(int64_t score, const std::string& displayText, const std::string& leaderboardId,
-                             bool silently, OFInvocation* onSuccess, OFInvocation* onFailure);
+                             bool silently, OFInvocation* onSuccess, OFInvocation* onFailure) {
+        setHighScore(score, displayText, {}, nullptr, leaderboardId, silently, false, onSuccess, onFailure);
+    }
+    // Records each entry (unless from a synchronisation) and posts them all.
+    static OFRequestHandle* batchSetHighScores(NSArray* entries, bool silently, OFInvocation* onSuccess,
+                                               OFInvocation* onFailure, const std::string& message, bool fromSynch);
+    // Posts the entries; the server's answer settles them and their blobs follow.
+    static OFRequestHandle* submitHighScoreBatch(NSArray* entries, bool silently, OFInvocation* onSuccess,
+                                                 OFInvocation* onFailure, const std::string& message);
+    // One page of a leaderboard's scores.
+    static OFRequestHandle* getPage(int page, int pageSize, const std::string& leaderboardId,
+                                    const std::string& comparedToUserId, bool friendsOnly, bool silently,
+                                    int timeScope, OFInvocation* onSuccess, OFInvocation* onFailure);
+
+    static constexpr std::size_t kMaxBlobSize = 51200;
+    static constexpr double kDispatchDelay = 0.05;
+
+    void dispatchPendingScores();
+    // The server's answer to a batch: each score settles locally.
+    void _uploadBlobs(NSObject* reply, OFInvocation* next);
+    std::size_t pendingScoreCount() const;
+
+    // --- the offline store's side ---------------------------------------------
+    static void setupOfflineSupport(bool dropTables);
+
+    // The recording rule. Answers whether the row was written; *shouldSubmit
+    // (when given) says whether the score must go to the server. An empty
+    // user id stands for none (the row is then refused); empty texts are NULL.
+    static bool localSetHighScore(int64_t score, const std::string& leaderboardId, const std::string& userId,
+                                  const std::string& displayText, const std::string& customData, NSData* blob,
+                                  NSDate* serverDate, bool addToExisting, bool* shouldSubmit, bool overrideExisting);
+    static bool localSetHighScore(int64_t score, const std::string& leaderboardId, const std::string& userId) {
+        return localSetHighScore(score, leaderboardId, userId, {}, {}, nullptr, nullptr, false, nullptr, true);
+    }
+
+    // The player's best on the leaderboard (the local player's when userId is empty).
+    static bool getPreviousHighScoreLocal(int64_t* score, const std::string& leaderboardId,
+                                          const std::string& userId = {});
+    // Up to 10 OFHighScore of the local player, best first, ranks 1 to 10.
+    static NSArray* getHighScoresLocal(const std::string& leaderboardId);
+    static void getHighScoresLocal(const std::string& leaderboardId, OFInvocation* onSuccess, OFInvocation* onFailure);
+    static OFHighScore* getHighScoreForUser(OFUser* user, const std::string& leaderboardId, bool descendingSortOrder);
+
+    // Rows still to send: leaderboard id, score, texts and blob.
+    struct PendingScore {
+        std::string leaderboardId;
+        int64_t score = 0;
+        std::string displayText, customData;
+        Ref<NSData> blob;
+    };
+    // Adopts rows recorded without a player, settles all but each adopted
+    // leaderboard's best, and answers what is still pending for the player.
+    static std::vector<PendingScore> collectPendingHighScores(const std::string& userId);
+    // Nothing unless online and the id is a real player's; otherwise the
+    // handle of the batch sent, or nullptr when nothing is pending.
+    static OFRequestHandle* sendPendingHighScores(const std::string& userId, bool silently, OFInvocation* onSuccess,
+                                                  OFInvocation* onFailure);
+
+    // Blobs waiting for their score's upload parameters (in memory, one per leaderboard).
+    static void setPendingBlob(NSData* blob, const std::string& leaderboardId, int64_t score);
+    static NSData* getPendingBlob(const std::string& leaderboardId, int64_t score);
+    static void removePendingBlob(const std::string& leaderboardId);
+
+    // --- statement texts built per call ---------------------------------------
+    static std::string buildGetHighScoresQuery(bool descending, int limit);
+    static std::string buildScoreToKeepQuery(bool descending);
+    static std::string buildDeleteScoresQuery(bool descending);
+    static std::string buildSetHighScoreQuery(bool overrideExisting);
+
+private:
+    NSMutableArray* pendingBlobs();
+    Ref<NSMutableArray> mPendingBlobs;
+    Ref<NSMutableArray> mPendingScores;
+    Ref<NSObject> mDispatchTimer;
 };

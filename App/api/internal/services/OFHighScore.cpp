@@ -1,0 +1,100 @@
+#include "OFHighScore.h"
+
+#include "Foundation/NSData.h"
+#include "Foundation/NSMutableDictionary.h"
+#include "Foundation/NSStringFormat.h"
+#include "GameKit/GKScore.h"
+#include "OFHighScoreService.h"
+#include "OFResourceField.h"
+#include "OFSqlQuery.h"
+#include "OFUser.h"
+
+NS_IMPLEMENT_CLASS(OFHighScore, OFResource,
+    cls.method("setUser:", &OFHighScore::setUser);
+    cls.method("setScore:", &OFHighScore::setScoreFromString);
+    cls.method("setRank:", &OFHighScore::setRankFromString);
+    cls.method("setLeaderboardId:", &OFHighScore::setLeaderboardId);
+    cls.method("setDisplayText:", &OFHighScore::setDisplayText);
+    cls.method("setCustomData:", &OFHighScore::setCustomData);
+    cls.method("setBlobUrl:", &OFHighScore::setBlobUrl);
+    cls.method("setToHighRankText:", &OFHighScore::setToHighRankText);)
+
+OFService* OFHighScore::service() const { return OFHighScoreService::sharedInstance(); }
+
+NSDictionary* OFHighScore::dataDictionary() const {
+    static NSMutableDictionary* map = [] {
+        auto* m = static_cast<NSMutableDictionary*>(NSMutableDictionary::dictionary()->retain());
+        auto add = [&](const char* key, const char* setter) {
+            m->setObject(OFResourceField::fieldSetter(sel(setter)), key);
+        };
+        m->setObject(OFResourceField::nestedResourceSetter(sel("setUser:"), nullptr, OFUser::staticClass()), "user");
+        add("score", "setScore:");
+        add("rank", "setRank:");
+        add("leaderboard_id", "setLeaderboardId:");
+        add("display_text", "setDisplayText:");
+        add("custom_data", "setCustomData:");
+        add("blob_url", "setBlobUrl:");
+        add("to_high_rank_text", "setToHighRankText:");
+        return m;
+    }();
+    return map;
+}
+
+bool OFHighScore::initForSubmissionWithScore(int64_t s) {
+    if (!OFResource::init()) return false;
+    score = s;
+    return true;
+}
+
+bool OFHighScore::initWithOfScore(OFHighScore* other, int r) {
+    if (!OFResource::init() || !other) return false;
+    setResourceId(other->resourceId());
+    user = other->user;
+    score = other->score;
+    leaderboardId = other->leaderboardId;
+    mDisplayText = other->mDisplayText;
+    customData = other->customData;
+    blob = other->blob;
+    blobUrl = other->blobUrl;
+    mToHighRankText = other->mToHighRankText;
+    gameCenterSeconds = other->gameCenterSeconds;
+    gameCenterId = other->gameCenterId;
+    gameCenterName = other->gameCenterName;
+    latitude = other->latitude;
+    longitude = other->longitude;
+    distance = other->distance;
+    rank = r;
+    return true;
+}
+
+bool OFHighScore::initWithGkScore(GKScore* gk, int r) {
+    if (!OFResource::init() || !gk) return false;
+    mDisplayText = gk->formattedValue();
+    score = gk->value();
+    gameCenterId = gk->playerID();
+    const double seconds = gk->date();
+    gameCenterSeconds = seconds >= 4294967295.0 ? 4294967295u : seconds > 0 ? static_cast<unsigned>(seconds) : 0u;
+    rank = r;
+    return true;
+}
+
+bool OFHighScore::initWithLocalSQL(OFSqlQuery* row, OFUser* forUser, int r) {
+    if (!OFResource::init()) return false;
+    setResourceId("1");
+    leaderboardId = NSFormat("%d", row->intValue("leaderboard_id"));
+    score = row->int64Value("score");
+    mDisplayText = row->stringValue("display_text");
+    blob = row->dataValue("blob");
+    customData = row->stringValue("custom_data");
+    user = forUser;
+    rank = r;
+    return true;
+}
+
+std::string OFHighScore::displayText() const {
+    return mDisplayText.empty() ? NSFormat("%lld", static_cast<long long>(score)) : mDisplayText;
+}
+
+bool OFHighScore::hasBlob() const { return (blob && blob->length() > 0) || !blobUrl.empty(); }
+
+void OFHighScore::setUser(OFUser* u) { user = u; }

@@ -1,0 +1,200 @@
+// The score recording rule of the offline store, on the real database of a
+// started client: what is kept, what stays pending, aggregates, and the
+// scores recorded before a login.
+#include <gtest/gtest.h>
+
+#include "Foundation/NSData.h"
+#include "Foundation/NSDate.h"
+#include "OfflineStoreFixture.h"
+#include "OFHighScore.h"
+#include "OFHighScoreService.h"
+
+namespace {
+using Row = OfflineStoreFixture::Row;
+
+bool record(int64_t score, const std::string& board, const std::string& user, NSData* blob = nullptr,
+            bool* submit = nullptr, bool overrideExisting = true, const std::string& text = {}) {
+    return OFHighScoreService::localSetHighScore(score, board, user, text, {}, blob, nullptr, false, submit,
+                                                 overrideExisting);
+}
+NSData* blob(const char* text) { return NSData::dataWithBytes(text, std::strlen(text)); }
+}  // namespace
+
+class HighScoreStore : public OfflineStoreFixture {};
+
+TEST_F(HighScoreStore, ADescendingBoardSendsOnlyWhatBeatsTheBest) {
+    define({{.id = "10", .descending = true}});
+    struct Step {
+        int64_t score;
+        bool withBlob;
+        bool submit;
+        std::vector<Row> after;
+    };
+    // Stored best 100 (pending until something settles it).
+    ASSERT_TRUE(record(100, "10", "7"));
+    const Step steps[] = {
+        {90, false, false, {{100, true, ""}, {90, false, ""}}},
+        {100, false, false, {{100, false, ""}, {90, false, ""}}},
+        {100, true, true, {{100, true, ""}, {90, false, ""}}},
+        {120, false, true, {{120, true, ""}, {100, false, ""}, {90, false, ""}}},
+    };
+    for (const Step& s : steps) {
+        bool submit = !s.submit;
+        EXPECT_TRUE(record(s.score, "10", "7", s.withBlob ? blob("ghost") : nullptr, &submit)) << s.score;
+        EXPECT_EQ(submit, s.submit) << s.score << (s.withBlob ? " with blob" : "");
+        EXPECT_EQ(rows("10", "7"), s.after) << s.score << (s.withBlob ? " with blob" : "");
+    }
+}
+
+TEST_F(HighScoreStore, AnAscendingBoardTakesTheLowerTimeAndAnEqualOneIsNotBetter) {
+    define({{.id = "11", .descending = false}});
+    bool submit = false;
+    record(50, "11", "7", nullptr, &submit);
+    EXPECT_TRUE(submit);
+    record(40, "11", "7", nullptr, &submit);
+    EXPECT_TRUE(submit);
+    record(40, "11", "7", nullptr, &submit);
+    EXPECT_FALSE(submit);
+    record(60, "11", "7", nullptr, &submit);
+    EXPECT_FALSE(submit);
+    int64_t best = 0;
+    EXPECT_TRUE(OFHighScoreService::getPreviousHighScoreLocal(&best, "11", "7"));
+    EXPECT_EQ(best, 40);
+    const auto after = rows("11", "7", false);
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after[0].score, 40);
+    EXPECT_FALSE(after[0].pending) << "the equal post settled it";
+}
+
+TEST_F(HighScoreStore, ABoardThatAllowsLowerScoresSendsEveryScoreAndKeepsOnlyTheNewestPending) {
+    define({{.id = "12", .descending = true, .allowLower = true}});
+    for (int64_t score : {30, 80, 20}) {
+        bool submit = false;
+        EXPECT_TRUE(record(score, "12", "7", nullptr, &submit));
+        EXPECT_TRUE(submit) << score;
+    }
+    EXPECT_EQ(rows("12", "7"), (std::vector<Row>{{80, false, ""}, {30, false, ""}, {20, true, ""}}));
+}
+
+TEST_F(HighScoreStore, TheTenBestAreKeptAndAnEqualValueReplacesOrIsIgnored) {
+    define({{.id = "13", .descending = true}});
+    for (int64_t score = 1; score <= 10; ++score) record(score * 10, "13", "7");
+    ASSERT_EQ(rows("13", "7").size(), 10u);
+    record(105, "13", "7");
+    auto kept = rows("13", "7");
+    ASSERT_EQ(kept.size(), 10u);
+    EXPECT_EQ(kept.front().score, 105);
+    EXPECT_EQ(kept.back().score, 20) << "the worst of the ten went";
+
+    // The same value again: replaced with its new text, or left alone.
+    EXPECT_TRUE(record(105, "13", "7", nullptr, nullptr, true, "new text"));
+    EXPECT_EQ(rows("13", "7").front().displayText, "new text");
+    EXPECT_FALSE(record(105, "13", "7", nullptr, nullptr, false, "ignored"));
+    EXPECT_EQ(rows("13", "7").front().displayText, "new text");
+}
+
+TEST_F(HighScoreStore, AggregatesReceiveOnlyGainsAndRefuseDirectScores) {
+    define({{.id = "20"}, {.id = "21"}, {.id = "30", .aggregate = true}}, {{"30", "20"}, {"30", "21"}});
+    // The aggregate's stored total is 1000.
+    ASSERT_TRUE(OFHighScoreService::localSetHighScore(1000, "30", "7", {}, {}, nullptr, NSDate::date(), true, nullptr,
+                                                      true));
+    record(50, "20", "7");
+    int64_t total = 0;
+    ASSERT_TRUE(OFHighScoreService::getPreviousHighScoreLocal(&total, "30", "7"));
+    EXPECT_EQ(total, 1050);
+    EXPECT_FALSE(rows("30", "7").front().pending) << "aggregate totals are stored settled";
+
+    record(30, "21", "7");
+    record(50, "21", "7");
+    OFHighScoreService::getPreviousHighScoreLocal(&total, "30", "7");
+    EXPECT_EQ(total, 1050 + 30 + 20) << "only the gain of 20 over the best of 30";
+
+    record(10, "21", "7");
+    OFHighScoreService::getPreviousHighScoreLocal(&total, "30", "7");
+    EXPECT_EQ(total, 1100) << "a worse score never lowers the total";
+
+    bool submit = false;
+    EXPECT_FALSE(record(5000, "30", "7", nullptr, &submit));
+    EXPECT_TRUE(submit) << "refused locally, still for the server";
+    OFHighScoreService::getPreviousHighScoreLocal(&total, "30", "7");
+    EXPECT_EQ(total, 1100);
+}
+
+TEST_F(HighScoreStore, AScoreForAnUnknownBoardIsKeptPendingAndAMissingUserIsRefused) {
+    bool submit = false;
+    EXPECT_TRUE(record(77, "999", "7", nullptr, &submit));
+    EXPECT_TRUE(submit);
+    EXPECT_EQ(rows("999", "7"), (std::vector<Row>{{77, true, ""}}));
+
+    define({{.id = "14"}});
+    EXPECT_FALSE(record(5, "14", "")) << "no user breaks NOT NULL";
+    EXPECT_EQ(count("SELECT COUNT(*) AS n FROM high_scores WHERE leaderboard_id = 14"), 0);
+}
+
+TEST_F(HighScoreStore, ScoresBeforeLoginAreSentAsTheFirstPlayersOnePerBoard) {
+    define({{.id = "15"}, {.id = "16", .descending = false}});
+    // Before any login the local player is "0".
+    for (int64_t s : {10, 30, 20}) record(s, "15", "0");
+    for (int64_t s : {9, 5, 7}) record(s, "16", "0");
+    // Someone else's pending score stays theirs.
+    record(1, "15", "8");
+
+    const auto pending = OFHighScoreService::collectPendingHighScores("7");
+    ASSERT_EQ(pending.size(), 2u);
+    std::map<std::string, int64_t> byBoard;
+    for (const auto& p : pending) byBoard[p.leaderboardId] = p.score;
+    EXPECT_EQ(byBoard["15"], 30);
+    EXPECT_EQ(byBoard["16"], 5);
+    EXPECT_EQ(rows("15", "0").size(), 0u);
+    EXPECT_EQ(rows("15", "7").size(), 3u);
+    EXPECT_EQ(rows("15", "8"), (std::vector<Row>{{1, true, ""}}));
+    EXPECT_TRUE(OFHighScoreService::collectPendingHighScores("7").size() == 2u) << "still pending until the server answers";
+}
+
+TEST_F(HighScoreStore, TheServersScoreOnADefinitionIsStoredSettled) {
+    NSMutableArray* list = NSMutableArray::array();
+    OFLeaderboard_Sync* b = board({.id = "17"});
+    b->score = 300;
+    b->reachedAt = OFLeaderboard_Sync::dateFromZonedText("2026-01-02 03:04:05");
+    list->addObject(b);
+    OFLeaderboard_Sync* zero = board({.id = "18"});
+    zero->score = 0;
+    list->addObject(zero);
+    ASSERT_TRUE(OFLeaderboardService::synchLeaderboardsList(list, nullptr, "7", true));
+    EXPECT_EQ(rows("17", "7"), (std::vector<Row>{{300, false, ""}}));
+    EXPECT_EQ(rows("18", "7").size(), 0u);
+    ASSERT_NE(b->reachedAt.get(), nullptr);
+    EXPECT_EQ(static_cast<int64_t>(b->reachedAt->timeIntervalSince1970()), 1767323045);
+    EXPECT_EQ(OFLeaderboard_Sync::dateFromZonedText("2026-01-02 03:04:05 +0100")->timeIntervalSince1970(),
+              1767323045 - 3600);
+    EXPECT_EQ(OFLeaderboard_Sync::dateFromZonedText("2026-01-02 03:04:05 Mars"), nullptr);
+}
+
+TEST_F(HighScoreStore, LocalListsRankTheTenBestOfTheLocalPlayer) {
+    define({{.id = "19"}});
+    signIn("7");
+    for (int64_t s : {5, 50, 500}) record(s, "19", "7");
+    NSArray* list = OFHighScoreService::getHighScoresLocal("19");
+    ASSERT_EQ(list->count(), 3u);
+    auto* first = static_cast<OFHighScore*>(list->objectAtIndex(0));
+    EXPECT_EQ(first->score, 500);
+    EXPECT_EQ(first->rank, 1);
+    EXPECT_EQ(first->displayText(), "500");
+    EXPECT_EQ(static_cast<OFHighScore*>(list->objectAtIndex(2))->rank, 3);
+    OFHighScore* fresh = NSMakeAutoreleased<OFHighScore>([](OFHighScore* s) { return s->initForSubmissionWithScore(3); });
+    EXPECT_EQ(fresh->rank, -1) << "not ranked yet";
+    EXPECT_EQ(fresh->toHighRankText(), "99,999+");
+}
+
+TEST_F(HighScoreStore, AggregationsThatFormACycleFeedEachBoardOnce) {
+    define({{.id = "50"}, {.id = "51", .aggregate = true}, {.id = "52"}}, {{"51", "50"}, {"50", "51"}, {"52", "52"}});
+    EXPECT_TRUE(record(10, "50", "7"));
+    int64_t total = 0;
+    ASSERT_TRUE(OFHighScoreService::getPreviousHighScoreLocal(&total, "51", "7"));
+    EXPECT_EQ(total, 10);
+    ASSERT_TRUE(OFHighScoreService::getPreviousHighScoreLocal(&total, "50", "7"));
+    EXPECT_EQ(total, 10) << "the board is not fed back its own gain";
+    EXPECT_TRUE(record(20, "52", "7")) << "a board that feeds itself";
+    ASSERT_TRUE(OFHighScoreService::getPreviousHighScoreLocal(&total, "52", "7"));
+    EXPECT_EQ(total, 20);
+}
