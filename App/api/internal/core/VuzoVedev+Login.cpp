@@ -286,14 +286,15 @@ void VuzoVedev::presentUserRivorApprovalModalInvocation(OFInvocation* approved, 
         return;
     }
     if (!self || self->mApprovalScreenOpen) return;
-    self->mApprovalScreenOpen = true;
-    postApprovalScreenDidAppear();
-    OFEventLog::clientLog()->logEventWithActionKey("prompt_enable_of", "client_sdk", nullptr);
     LoginScreens screens;
     {
         std::lock_guard<std::mutex> hold(gHooksLock);
         screens = gScreens;
     }
+    // Only a screen that is really up blocks the next request for approval.
+    self->mApprovalScreenOpen = static_cast<bool>(screens.approval);
+    postApprovalScreenDidAppear();
+    OFEventLog::clientLog()->logEventWithActionKey("prompt_enable_of", "client_sdk", nullptr);
     if (screens.approval) {
         screens.approval(approved, denied);
         return;
