@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -20,7 +21,12 @@
 #include "OFOfflineStore.h"
 
 namespace {
-constexpr int kScores = 10000;
+// 10,000 by default; BENCH_OFFLINE_SCORES sets another count (each score
+// commits up to three writes, so a disk with slow flushes takes minutes).
+const int kScores = [] {
+    const char* n = std::getenv("BENCH_OFFLINE_SCORES");
+    return n && std::atoi(n) > 0 ? std::atoi(n) : 10000;
+}();
 
 std::string scratchFile(const char* name) {
     const auto dir = std::filesystem::temp_directory_path() / ("bench-offline-" + std::to_string(getpid()));

@@ -12,7 +12,12 @@
 #include "GameFixture.h"
 #include "GameHelper.h"
 #include "LrSummary.h"
+#include "OFAchievementService.h"
 #include "OFClientCallRecord.h"
+#include "OFHighScoreService.h"
+#include "OFOfflineStore.h"
+#include "OFSqlQuery.h"
+#include "VuzoVedev.h"
 #include "Support/CCArray.h"
 
 namespace {
@@ -196,3 +201,32 @@ TEST_F(Summary, ButtonsFlyInThenScoresAndMenu) {
 }
 
 }  // namespace
+
+// The best reaches the social client's offline store: with no player signed
+// in and no server it waits there, pending, under the device's user "0", and
+// an approved player's unlock waits beside it.
+TEST_F(Summary, ANewBestWaitsInTheOfflineStoreUntilItCanBeSent) {
+    ASSERT_TRUE(VuzoVedev::isInitialized());
+    VuzoVedev::setUserApprovedRivor();
+    store()->setValueForKey("bestScore2", 0);
+    endRun(2, 900001, 0);
+    scene->showSummary(true);
+    scene->showSummary(false);
+    ASSERT_EQ(submitted().size(), 1u);
+    int64_t best = 0;
+    ASSERT_TRUE(OFHighScoreService::getPreviousHighScoreLocal(&best, "741567", "0"));
+    EXPECT_EQ(best, 900001);
+    bool pending = false;
+    OFOfflineStore::guardedVoid("test", [&] {
+        OFSqlQuery* q = OFOfflineStore::statement(
+            OFOfflineStore::generalConnection(),
+            "SELECT COUNT(*) AS n FROM high_scores WHERE leaderboard_id = 741567 AND user_id = 0 AND score = 900001 "
+            "AND server_sync_at IS NULL");
+        pending = q->execute() && q->intValue("n") == 1;
+        q->reset();
+    });
+    EXPECT_TRUE(pending) << "kept to be sent after the first login";
+    // 900001 m in all passes every distance achievement; they wait under "0" too.
+    EXPECT_DOUBLE_EQ(OFAchievementService::getPercentComplete("1100222", "0"), 100);
+    VuzoVedev::_resetHasUserSetRivorAccess();
+}

@@ -318,12 +318,13 @@ TEST(ClientStartup, StartAndShutdownAreNotRecordedButTheInterimEntryPointsStillA
     FreshClientHome::start();
     VuzoVedev::shutdown();
     EXPECT_TRUE(OFClientCallRecord::calls().empty());
-    // Scores and achievements go to the offline store now, not to the record.
     OFAchievementService::updateAchievement("a1", 42.5, false);
     OFHighScoreService::setHighScore(12, "12 m", "lb", true, nullptr, nullptr);
     VuzoVedev::launchDashboardWithHighscorePage("lb");
-    ASSERT_EQ(OFClientCallRecord::calls().size(), 1u);
-    EXPECT_EQ(OFClientCallRecord::calls()[0].selector, "launchDashboardWithHighscorePage:");
+    ASSERT_EQ(OFClientCallRecord::calls().size(), 3u);
+    EXPECT_EQ(OFClientCallRecord::calls()[0].arguments, (std::vector<std::string>{"a1", "42.5", "NO"}));
+    EXPECT_EQ(OFClientCallRecord::calls()[1].arguments[2], "lb");
+    EXPECT_EQ(OFClientCallRecord::calls()[2].selector, "launchDashboardWithHighscorePage:");
     OFClientCallRecord::clear();
 }
 

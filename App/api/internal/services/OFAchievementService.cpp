@@ -4,6 +4,7 @@
 
 #include "Foundation/NSStringFormat.h"
 #include "OFAchievement.h"
+#include "OFClientCallRecord.h"
 #include "OFInvocation.h"
 #include "OFNotification.h"
 #include "OFNotificationData.h"
@@ -29,6 +30,9 @@ double OFAchievementService::clampPercent(double percent) {
 OFRequestHandle* OFAchievementService::updateAchievement(const std::string& achievementId, double percentComplete,
                                                          bool showNotification, OFInvocation* onSuccess,
                                                          OFInvocation* onFailure) {
+    // The call record is how the game's tests see what the game asked for.
+    OFClientCallRecord::record("updateAchievement:andPercentComplete:andShowNotification:",
+                               {achievementId, NSFormat("%.1f", percentComplete), showNotification ? "YES" : "NO"});
     // Game Center is not on this platform: a player who has not approved the
     // network has nowhere for progress to go.
     if (!VuzoVedev::hasUserApprovedRivor()) return nullptr;

@@ -4,6 +4,7 @@
 #include "Foundation/NSMutableArray.h"
 #include "Foundation/NSStringFormat.h"
 #include "Foundation/NSDate.h"
+#include "OFClientCallRecord.h"
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/NSTimer.h"
 #include "OFHighScoreBatchEntry.h"
@@ -79,6 +80,16 @@ void OFHighScoreService::setHighScore(int64_t score, const std::string& displayT
     } else if (onFailure) {
         onFailure->invoke();
     }
+}
+
+void OFHighScoreService::setHighScore(int64_t score, const std::string& displayText, const std::string& leaderboardId,
+                                      bool silently, OFInvocation* onSuccess, OFInvocation* onFailure) {
+    // The call record is how the game's tests see what the game asked for.
+    OFClientCallRecord::record(
+        "setHighScore:withDisplayText:forLeaderboard:silently:onSuccessInvocation:onFailureInvocation:",
+        {NSFormat("%lld", static_cast<long long>(score)), displayText, leaderboardId, silently ? "YES" : "NO",
+         onSuccess ? "invocation" : "nil", onFailure ? "invocation" : "nil"});
+    setHighScore(score, displayText, {}, nullptr, leaderboardId, silently, false, onSuccess, onFailure);
 }
 
 std::size_t OFHighScoreService::pendingScoreCount() const { return mPendingScores ? mPendingScores->count() : 0; }

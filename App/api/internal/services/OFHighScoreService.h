@@ -38,10 +38,9 @@ class OFHighScoreService : public OFService {
     static void setHighScore(int64_t score, const std::string& displayText, const std::string& customData,
                              NSData* blob, const std::string& leaderboardId, bool silently, bool deferred,
                              OFInvocation* onSuccess, OFInvocation* onFailure);
+    // The form the game calls; also noted in the client's call record.
     static void setHighScore(int64_t score, const std::string& displayText, const std::string& leaderboardId,
-                             bool silently, OFInvocation* onSuccess, OFInvocation* onFailure) {
-        setHighScore(score, displayText, {}, nullptr, leaderboardId, silently, false, onSuccess, onFailure);
-    }
+                             bool silently, OFInvocation* onSuccess, OFInvocation* onFailure);
     // Records each entry (unless from a synchronisation) and posts them all.
     static OFRequestHandle* batchSetHighScores(NSArray* entries, bool silently, OFInvocation* onSuccess,
                                                OFInvocation* onFailure, const std::string& message, bool fromSynch);
