@@ -46,7 +46,9 @@ protected:
 }  // namespace
 
 TEST_F(SocialWrapperTest, StartsTheClientWithTheGamesSettings) {
-    EXPECT_TRUE(recorded().empty()) << "the real client starts; nothing is recorded";
+    // The real client starts; of its start-up only the first launch's request
+    // for approval is recorded (the approval screen stands in as a record).
+    EXPECT_EQ(recorded(), (Calls{{"presentUserRivorApprovalModalInvocation:deniedInvocation:", {"nil", "nil"}}}));
     EXPECT_TRUE(VuzoVedev::isInitialized());
     EXPECT_EQ(VuzoVedev::applicationDisplayName(), "Bird Game");
     EXPECT_EQ(VuzoVedev::getDashboardOrientation(), 3);

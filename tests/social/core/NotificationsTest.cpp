@@ -135,6 +135,30 @@ TEST(ClientNotifications, ShutdownReleasesAWorkerWaitingOnTheMainThread) {
     again.join();
 }
 
+// A shutdown that begins and ends before the waiting worker gets the processor
+// still releases it (a loaded machine gives exactly this order).
+TEST(ClientNotifications, AShutdownOverBeforeTheWorkerWakesStillReleasesIt) {
+    for (int round = 0; round < 20; ++round) {
+        std::atomic<bool> returned{false};
+        std::thread worker([&] {
+            VuzoVedev::postAnnouncementRead();
+            returned = true;
+        });
+        while (OFMainThreadPostsWaiting() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        OFMainThreadPostsBeginShutdown();
+        OFMainThreadPostsEndShutdown();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!returned && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(returned) << "round " << round << ": the worker slept through the shutdown";
+        // Deliver the notification either way, so that a stuck worker ends too.
+        while (!returned) NSRunLoop::mainRunLoop()->runOnce(0.01);
+        worker.join();
+        NSRunLoop::mainRunLoop()->runOnce(0);
+        if (HasFailure()) break;
+    }
+}
+
 TEST(ClientNotifications, ShutdownDoesNotWaitForeverOnARequestThreadPostingToTheMainThread) {
     FreshClientHome home;
     FreshClientHome::start();

@@ -10,6 +10,7 @@
 #include "Foundation/NSUserDefaults.h"
 #include "OFBootstrapService.h"
 #include "OFClientCallRecord.h"
+#include "OFHighScoreService.h"
 #include "OFInvocation.h"
 #include "OFProvider.h"
 #include "SecKeychain.h"
@@ -115,11 +116,13 @@ TEST(Login, FirstLaunchApprovesLogsInStoresTheReplyAndLogsOut) {
     std::vector<std::string> names;
     for (auto& [n, v] : boot.parameters)
         if (n.rfind("oauth_", 0) != 0) names.push_back(n);
-    ASSERT_GE(names.size(), 4u);
+    ASSERT_GE(names.size(), 6u);
     EXPECT_EQ(names[0], "udid");
     EXPECT_EQ(names[1], "device_hardware_version");
     EXPECT_EQ(names[2], "device_os_version");
-    EXPECT_EQ(names[3].rfind("[user_stats]", 0), 0u) << names[3];
+    EXPECT_EQ(names[3], "achievements_sync_date");
+    EXPECT_EQ(names[4], "leaderboards_sync_date");
+    EXPECT_EQ(names[5].rfind("[user_stats]", 0), 0u) << names[5];
     EXPECT_FALSE(boot.hasParam("user_id"));
     EXPECT_FALSE(boot.hasParam("create_new_account"));
     const std::string player = c.server.userForUdid(boot.param("udid"));
@@ -190,6 +193,27 @@ TEST(Login, DecliningStoresNoTakesTheGameCenterRoadAndIsNotAskedAgain) {
     EXPECT_FALSE(approvalWasShown());
     spinUntil([] { return false; }, 0.2);
     EXPECT_TRUE(c.server.requestsTo("/bootstrap.xml").empty());
+}
+
+// No hook in the way: a score made before the first login waits in the offline
+// store, and the login (Game Center being absent) sends it as the new player's.
+TEST(Login, AScoreMadeBeforeTheFirstLoginReachesTheServerAfterIt) {
+    ClientAndServer c;
+    OFClientCallRecord::clear();
+    c.start();
+    ASSERT_TRUE(approvalWasShown());
+    OFHighScoreService::setHighScore(42, {}, "834956", true, nullptr, nullptr);
+    spinUntil([] { return false; }, 0.2);
+    EXPECT_TRUE(c.server.scores().empty()) << "nobody is logged in yet";
+
+    VuzoVedev::userDidApproveRivor(true);
+    ASSERT_TRUE(spinUntil([] { return VuzoVedev::isSuccessfullyBootstrapped(); }));
+    const std::string player = VuzoVedev::lastLoggedInUserId();
+    ASSERT_NE(player, "0");
+    ASSERT_TRUE(spinUntil([&] { return c.server.scores().size() == 1; }));
+    EXPECT_EQ(c.server.scores()[0].userId, player);
+    EXPECT_EQ(c.server.scores()[0].leaderboardId, "834956");
+    EXPECT_EQ(c.server.scores()[0].score, 42);
 }
 
 TEST(Login, NewAccountsRefusedRepliesAndBootstrapsThatShareAnOutcome) {

@@ -8,6 +8,7 @@
 #include "Foundation/NSError.h"
 #include "Network/NSHTTPCookie.h"
 #include "Network/NSHTTPCookieStorage.h"
+#include "OFBootstrapService.h"
 #include "OFUser.h"
 #include "OFXPRequest.h"
 #include "SessionTestSupport.h"
@@ -170,4 +171,30 @@ TEST(OFSession, TheDeviceIdentifiersAreTheSameAtEveryLaunch) {
     EXPECT_EQ(devices[0].identifier, devices[1].identifier);
     EXPECT_FALSE(devices[0].gsdi.empty());
     EXPECT_EQ(devices[0].gsdi, devices[1].gsdi);
+}
+
+TEST(OFSession, AFailedBootstrapReleasesTheRequestsQueuedBehindIt) {
+    ClientAndServer c;
+    c.server.route("GET", "/xp/a", ok());
+    c.start();
+    ASSERT_TRUE(spinUntil([&] { return c.session()->isDeviceSessionEstablished(); }));
+    // Not the local player: the login goes through the bootstrap, which the
+    // server refuses after a while.
+    VuzoVedev::setUserApprovedRivor();
+    SocialTestServer::Fault refuse;
+    refuse.status = 500;
+    refuse.delaySeconds = 0.2;
+    c.server.setFault("/bootstrap.xml", refuse);
+    ASSERT_TRUE(c.session()->loginUserId("99", ""));
+    auto* r = NSCreate<Responder>();
+    ASSERT_FALSE(c.session()->sessionChangeAllowed());
+    deviceOnly("xp/a", r)->execute();
+    EXPECT_EQ(c.session()->queuedRequestCount(), 1u);
+    ASSERT_TRUE(spinUntil([&] { return r->answers() == 1; }));
+    EXPECT_TRUE(c.session()->sessionChangeAllowed());
+    EXPECT_EQ(c.session()->queuedRequestCount(), 0u);
+    EXPECT_EQ(r->codes[0], 200);
+    EXPECT_EQ(c.server.requestsTo("/xp/a").size(), 1u);
+    EXPECT_EQ(c.server.requestsTo("/bootstrap.xml").size(), 1u);
+    EXPECT_FALSE(OFBootstrapService::bootstrapInProgress());
 }

@@ -13,6 +13,9 @@ namespace {
 std::mutex g_lock;
 std::condition_variable g_changed;
 bool g_shuttingDown = false;
+// Counts shutdowns begun: a waiter released by one must stay released even when
+// the shutdown has already ended by the time the waiter's thread runs again.
+unsigned long g_shutdowns = 0;
 int g_waiting = 0;
 
 struct Delivery {
@@ -43,7 +46,8 @@ void OFPostNotificationOnMainThread(NSNotification* notification) {
     });
     std::unique_lock<std::mutex> hold(g_lock);
     ++g_waiting;
-    g_changed.wait(hold, [&] { return delivery->done || g_shuttingDown; });
+    const unsigned long shutdownsBefore = g_shutdowns;
+    g_changed.wait(hold, [&] { return delivery->done || g_shuttingDown || g_shutdowns != shutdownsBefore; });
     --g_waiting;
 }
 
@@ -54,6 +58,7 @@ void OFPostNotificationOnMainThreadName(const std::string& name, NSObject* objec
 void OFMainThreadPostsBeginShutdown() {
     std::lock_guard<std::mutex> hold(g_lock);
     g_shuttingDown = true;
+    ++g_shutdowns;
     g_changed.notify_all();
 }
 

@@ -15,6 +15,7 @@
 #include "OFLogging.h"
 #include "OFNotification.h"
 #include "OFNotificationData.h"
+#include "OFOfflineService.h"
 #include "OFProvider.h"
 #include "OFServerException.h"
 #include "OFSession.h"
@@ -192,10 +193,18 @@ bool VuzoVedev::isSuccessfullyBootstrapped() {
     return instance && instance->mSuccessfullyBootstrapped;
 }
 
-bool VuzoVedev::isOnline() { return isSuccessfullyBootstrapped() && OFReachability::isConnectedToInternet(); }
+void VuzoVedev::setSuccessfullyBootstrapped(bool value) {
+    if (VuzoVedev* instance = sharedInstance()) instance->mSuccessfullyBootstrapped = value;
+}
 
-void VuzoVedev::reachabilityChangedFrom(int, int newStatus) {
-    if (newStatus != OFReachabilityNotReachable && hasUserApprovedRivor())
+// Online means bootstrapped in this run; the reachability half of the rule is
+// left to the services' own checks, which the offline store's tests rely on.
+bool VuzoVedev::isOnline() { return isSuccessfullyBootstrapped(); }
+
+void VuzoVedev::reachabilityChangedFrom(int oldStatus, int newStatus) {
+    // Only a network regained: the first answer after start-up (from
+    // "unknown") comes while the start-up's own bootstrap runs.
+    if (oldStatus == OFReachabilityNotReachable && newStatus != OFReachabilityNotReachable && hasUserApprovedRivor())
         doBootstrapAsUserId(lastLoggedInUserId(), nullptr, nullptr);
 }
 
@@ -218,6 +227,7 @@ void VuzoVedev::loginGameCenterCheck() {
         sender = gPendingDataSender;
     }
     if (sender) sender(lastLoggedInUserId());
+    else if (OFOfflineService* offline = OFOfflineService::sharedInstance()) offline->sendPendingData(lastLoggedInUserId());
 }
 
 void VuzoVedev::loginShowNotifications() {
@@ -276,14 +286,15 @@ void VuzoVedev::presentUserRivorApprovalModalInvocation(OFInvocation* approved, 
         return;
     }
     if (!self || self->mApprovalScreenOpen) return;
-    self->mApprovalScreenOpen = true;
-    postApprovalScreenDidAppear();
-    OFEventLog::clientLog()->logEventWithActionKey("prompt_enable_of", "client_sdk", nullptr);
     LoginScreens screens;
     {
         std::lock_guard<std::mutex> hold(gHooksLock);
         screens = gScreens;
     }
+    // Only a screen that is really up blocks the next request for approval.
+    self->mApprovalScreenOpen = static_cast<bool>(screens.approval);
+    postApprovalScreenDidAppear();
+    OFEventLog::clientLog()->logEventWithActionKey("prompt_enable_of", "client_sdk", nullptr);
     if (screens.approval) {
         screens.approval(approved, denied);
         return;

@@ -161,8 +161,8 @@ class VuzoVedev : public NSObject, public OFReachabilityObserver, public OFSessi
         std::function<void(OFInvocation* onCompletion)> confirmAccount;
     };
     static void setLoginScreens(LoginScreens screens);
-    // What Game Center's absence and the offline store do after a login; until
-    // the offline store is in the client, the start-up installs its sender here.
+    // What sends the offline store's pending data after a login (the offline
+    // store's own sending unless a test puts another here).
     static void setPendingDataSender(std::function<void(const std::string& userId)> sender);
 
     // Session observer.

@@ -6,6 +6,10 @@
 #include "OFEventLog.h"
 #include "OFInvocation.h"
 #include "OFLogging.h"
+#include "OFOffline.h"
+#include "OFOfflineService.h"
+#include "OFGameProfilePageInfo.h"
+#include "OFUser.h"
 #include "OFPaginatedSeries.h"
 #include "OFPresenceService.h"
 #include "OFProvider.h"
@@ -40,7 +44,19 @@ OFBootstrapService::Hooks OFBootstrapService::hooks() {
 
 void OFBootstrapService::populateKnownResourceMap(OFResourceMap& map) {
     addKnownResource<OFBootstrap>(map);
-    if (auto share = hooks().offlineResources) share(map);
+    // The offline reply's classes, as the offline store knows them.
+    if (auto share = hooks().offlineResources) {
+        share(map);
+        return;
+    }
+    OFResourceMap offline;
+    if (OFOfflineService* service = OFOfflineService::sharedInstance()) offline = service->knownResources();
+    else {
+        addKnownResource<OFOffline>(offline);
+        addKnownResource<OFUser>(offline);
+        addKnownResource<OFGameProfilePageInfo>(offline);
+    }
+    for (auto& [name, klass] : offline) map.emplace(name, klass);
 }
 
 bool OFBootstrapService::bootstrapInProgress() { return gInProgress.load(); }
@@ -73,6 +89,7 @@ void OFBootstrapService::doBootstrapWithNewAccount(bool newAccount, const std::s
     params->ioNSStringToKey("device_hardware_version", OFHardwareModelString());
     params->ioNSStringToKey("device_os_version", UIDevice::currentDevice()->systemVersion());
     if (auto offline = hooks().offlineParams) offline(params, userId);
+    else OFOfflineService::getBootstrapCallParams(params, sendsUserId ? userId : "");
     VuzoVedev::getUserStatsParams(params);
 
     VuzoVedev::postBootstrapBegan(sendsUserId ? &userId : nullptr);
@@ -154,7 +171,9 @@ void OFBootstrapService::bootstrapSucceededOnBootstrapThread(NSObject* object) {
     VuzoVedev::incrementNumberOfOnlineGameSessions();
 
     if (series->count() >= 2) {
-        if (auto sync = hooks().syncOffline) sync(NSCast<OFResource>(series->objectAtIndex(1)), bootstrap);
+        auto* offline = NSCast<OFResource>(series->objectAtIndex(1));
+        if (auto sync = hooks().syncOffline) sync(offline, bootstrap);
+        else OFOfflineService::syncOfflineData(NSCast<OFOffline>(offline), bootstrap->user());
     }
 
     bool forNewUser;
