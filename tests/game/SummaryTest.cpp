@@ -17,6 +17,7 @@
 #include "OFHighScoreService.h"
 #include "OFOfflineStore.h"
 #include "OFSqlQuery.h"
+#include "GameEngineVuzovedev.h"
 #include "VuzoVedev.h"
 #include "Support/CCArray.h"
 
@@ -206,6 +207,8 @@ TEST_F(Summary, ButtonsFlyInThenScoresAndMenu) {
 // in and no server it waits there, pending, under the device's user "0", and
 // an approved player's unlock waits beside it.
 TEST_F(Summary, ANewBestWaitsInTheOfflineStoreUntilItCanBeSent) {
+    // The game starts its client at start-up; this test may be the first of its program.
+    GameEngineVuzovedev::Instance();
     ASSERT_TRUE(VuzoVedev::isInitialized());
     VuzoVedev::setUserApprovedRivor();
     store()->setValueForKey("bestScore2", 0);
