@@ -10,6 +10,7 @@
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIFont.h"
 #include "UIKit/UIGraphics.h"
+#include "UIKit/UIRoundedRect.h"
 #include "UIKit/UIScreen.h"
 #include "UIKit/UIStringDrawing.h"
 #include "UIKit/UITouch.h"
@@ -50,34 +51,6 @@ UIFont* titleFont() { return UIFont::boldSystemFontOfSize(17); }
 UIFont* messageFont() { return UIFont::systemFontOfSize(15); }
 UIFont* buttonFont() { return UIFont::boldSystemFontOfSize(16); }
 
-// Fills a rounded rectangle (user space) with the context's fill colour,
-// anti-aliased by 4 x 4 samples per pixel.
-void fillRoundedRect(CGContextRef context, CGRect rect, float radius) {
-    const CGAffineTransform ctm = context->ctm();
-    const CGRect d = CGRectApplyAffineTransform(rect, ctm);
-    const float r = std::min({radius * std::fabs(ctm.a != 0 ? ctm.a : ctm.b), d.size.width / 2, d.size.height / 2});
-    const float x0 = d.origin.x, y0 = d.origin.y, x1 = x0 + d.size.width, y1 = y0 + d.size.height;
-    const long px0 = std::max(0L, static_cast<long>(std::floor(x0)));
-    const long py0 = std::max(0L, static_cast<long>(std::floor(y0)));
-    const long px1 = std::min(static_cast<long>(context->width()), static_cast<long>(std::ceil(x1)));
-    const long py1 = std::min(static_cast<long>(context->height()), static_cast<long>(std::ceil(y1)));
-    for (long py = py0; py < py1; ++py) {
-        for (long px = px0; px < px1; ++px) {
-            int inside = 0;
-            for (int sy = 0; sy < 4; ++sy) {
-                for (int sx = 0; sx < 4; ++sx) {
-                    const float x = static_cast<float>(px) + (static_cast<float>(sx) + 0.5f) / 4;
-                    const float y = static_cast<float>(py) + (static_cast<float>(sy) + 0.5f) / 4;
-                    if (x < x0 || x > x1 || y < y0 || y > y1) continue;
-                    const float dx = std::max({x0 + r - x, 0.0f, x - (x1 - r)});
-                    const float dy = std::max({y0 + r - y, 0.0f, y - (y1 - r)});
-                    if (dx * dx + dy * dy <= r * r) ++inside;
-                }
-            }
-            if (inside) context->fillCoverage(px, py, static_cast<uint8_t>(inside * 255 / 16));
-        }
-    }
-}
 
 float textHeight(const std::string& text, UIFont* font, float width, float maxHeight = 10000) {
     if (text.empty() || !font || maxHeight <= 0) return 0;
@@ -274,9 +247,9 @@ void UIAlertView::drawRect(CGRect) {
     const Layout l = layout();
     // A light rim round a deep blue panel.
     CGContextSetRGBFillColor(context, 0.86f, 0.89f, 0.96f, 1);
-    fillRoundedRect(context, l.panel, 12);
+    UIFillRoundedRect(context, l.panel, 12);
     CGContextSetRGBFillColor(context, 0.10f, 0.16f, 0.36f, 1);
-    fillRoundedRect(context, CGRectInset(l.panel, 2, 2), 10);
+    UIFillRoundedRect(context, CGRectInset(l.panel, 2, 2), 10);
 
     UIColor::whiteColor()->setFill();
     if (!title_.empty())
@@ -292,7 +265,7 @@ void UIAlertView::drawRect(CGRect) {
         if (pressed) CGContextSetRGBFillColor(context, 0.90f, 0.93f, 1.0f, 1);
         else if (cancel) CGContextSetRGBFillColor(context, 0.30f, 0.36f, 0.55f, 1);
         else CGContextSetRGBFillColor(context, 0.42f, 0.52f, 0.78f, 1);
-        fillRoundedRect(context, r, 8);
+        UIFillRoundedRect(context, r, 8);
         if (pressed) CGContextSetRGBFillColor(context, 0.10f, 0.16f, 0.36f, 1);
         else UIColor::whiteColor()->setFill();
         const float lineH = font->lineHeight();
