@@ -11,6 +11,7 @@
 #include "GL/GLScreenshot.h"
 #include "GLTestContext.h"
 #include "QuartzCore/CAAnimationClock.h"
+#include "UIKit/UIActionSheet.h"
 #include "UIKit/UIAlertView.h"
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIButton.h"
@@ -178,6 +179,24 @@ bool UITestDriver::answerAlert(const std::string& buttonTitle) {
     if (CGRectIsNull(r)) return false;
     tapAt(landscapePoint(alert->convertPointToWindow(CGPointMake(CGRectGetMidX(r), CGRectGetMidY(r)))));
     return !alert->isVisible();
+}
+
+bool UITestDriver::answerActionSheet(const std::string& buttonTitle) {
+    if (UIActionSheet::visibleSheets().empty()) return false;
+    // Its buttons take taps once it has slid in.
+    advance(UIActionSheet::kSlideDuration);
+    const auto sheets = UIActionSheet::visibleSheets();
+    if (sheets.empty()) return false;
+    Ref<UIActionSheet> sheet(sheets.back());
+    for (int index = 0; index < sheet->numberOfButtons(); ++index) {
+        if (sheet->buttonTitleAtIndex(index) != buttonTitle) continue;
+        const CGRect r = sheet->buttonRect(index);
+        if (CGRectIsNull(r)) return false;
+        tapAt(landscapePoint(sheet->convertPointToWindow(CGPointMake(CGRectGetMidX(r), CGRectGetMidY(r)))));
+        settle();
+        return !sheet->isVisible();
+    }
+    return false;
 }
 
 std::vector<UIView*> UITestDriver::findAll(const std::function<bool(UIView*)>& predicate) const {

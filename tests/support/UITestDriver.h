@@ -66,6 +66,9 @@ public:
 
     // Taps the button of that title on the topmost alert; false when there is none.
     bool answerAlert(const std::string& buttonTitle);
+    // Lets the topmost action sheet slide in, then taps its button of that title;
+    // false when there is no sheet or no such button.
+    bool answerActionSheet(const std::string& buttonTitle);
 
     // Views on the screen, topmost window first, each tree depth first.
     std::vector<UIView*> findAll(const std::function<bool(UIView*)>& predicate) const;

@@ -17,6 +17,7 @@
 #include "TestPaths.h"
 #include "UITestDriver.h"
 #include "UIKit/NSBundle+UINibLoading.h"
+#include "UIKit/UIActionSheet.h"
 #include "UIKit/UIAlertView.h"
 #include "UIKit/UIButton.h"
 #include "UIKit/UIKeyboard.h"
@@ -167,6 +168,33 @@ TEST(UITestDriver, DragsAndFlicksScrollTheTurnedView) {
     EXPECT_TRUE(driver.settle());
     EXPECT_GT(scroll->contentOffset().y, atLift + 20) << "a flick glides on";
     EXPECT_GT(atLift, afterDrag);
+    window->setHidden(true);
+    UIWindow::resignKeyWindow();
+}
+
+namespace {
+class SheetAnswers : public NSObject, public UIActionSheetDelegate {
+    NS_CLASS(SheetAnswers, NSObject)
+public:
+    std::vector<int> clicked;
+    void actionSheetClickedButtonAtIndex(UIActionSheet*, int index) override { clicked.push_back(index); }
+};
+NS_IMPLEMENT_CLASS(SheetAnswers, NSObject)
+}  // namespace
+
+// An action sheet is answered by a button's title, through a real tap on it.
+TEST(UITestDriver, AnswersActionSheetsByTitle) {
+    UITestDriver driver;
+    auto* window = NSMakeAutoreleased<UIWindow>([](UIWindow* w) { return w->initWithFrame(CGRectMake(0, 0, 320, 480)); });
+    window->makeKeyAndVisible();
+    Ref<SheetAnswers> answers = Ref<SheetAnswers>::adopt(NSMake<SheetAnswers>([](SheetAnswers* a) { return a->init(); }));
+    EXPECT_FALSE(driver.answerActionSheet("Cancel")) << "no sheet shows";
+    UIActionSheet* sheet = UIActionSheet::sheetWithTitle("Report?", answers.get(), "Cancel", "Yes, Report", {"A"});
+    sheet->showInView(window);
+    EXPECT_FALSE(driver.answerActionSheet("Nope"));
+    ASSERT_TRUE(driver.answerActionSheet("A"));
+    EXPECT_EQ(answers->clicked, std::vector<int>{1});
+    EXPECT_TRUE(UIActionSheet::visibleSheets().empty());
     window->setHidden(true);
     UIWindow::resignKeyWindow();
 }
