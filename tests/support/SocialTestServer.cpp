@@ -28,17 +28,6 @@ std::string trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
-std::string randomHex(std::size_t bytes) {
-    std::vector<unsigned char> buf(bytes);
-    RAND_bytes(buf.data(), static_cast<int>(buf.size()));
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (unsigned char b : buf) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
-}
 
 // The value of a header parameter such as boundary=... or name="..."; "" when absent.
 std::string headerParameter(const std::string& header, const std::string& name) {
@@ -673,4 +662,16 @@ std::string SocialTestServer::resourceSections(const std::vector<Section>& secti
 std::string SocialTestServer::userXml(const User& user) {
     return "<user>" + element("id", user.id) + element("name", user.name) +
            element("gamer_score", std::to_string(user.gamerScore)) + "</user>";
+}
+
+std::string SocialTestServer::randomHex(std::size_t bytes) {
+    std::vector<unsigned char> buf(bytes);
+    RAND_bytes(buf.data(), static_cast<int>(buf.size()));
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (unsigned char b : buf) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
 }

@@ -195,6 +195,8 @@ public:
     static std::string percentDecode(const std::string& text, bool plusIsSpace);
     static Params parseQuery(const std::string& query, bool plusIsSpace);
     static std::string hmacSha1Base64(const std::string& text, const std::string& key);
+    // `bytes` random bytes as lower-case hex: tokens, secrets, cookies.
+    static std::string randomHex(std::size_t bytes);
     static std::string baseString(const std::string& method, const std::string& url, const Params& params,
                                   bool rfc5849);
 

@@ -2,7 +2,6 @@
 // and announcement reads), its bootstrap, the activity feed the poller reads
 // and the presence queue. The xp/ signature is checked by this file's own
 // code: HMAC-SHA1 of "path+secret+method+body" keyed "secret&", Base64.
-#include <openssl/rand.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -25,18 +24,6 @@ struct SocialTestServer::XpState {
 };
 
 namespace {
-
-std::string hex(std::size_t bytes) {
-    std::vector<unsigned char> buf(bytes);
-    RAND_bytes(buf.data(), static_cast<int>(buf.size()));
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (unsigned char b : buf) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
-}
 
 std::string jsonEscape(const std::string& text) {
     std::string out;
@@ -126,7 +113,7 @@ void SocialTestServer::installXpRoutes() {
         bool known = false;
         for (const User& u : users()) known = known || u.id == userId;
         if (!known) return Reply{404, exceptionJson("RecordNotFound", "no such user"), "application/json"};
-        std::string value = hex(16);
+        std::string value = SocialTestServer::randomHex(16);
         {
             std::lock_guard<std::mutex> guard(lock_);
             xp_->sessions.insert(value);
