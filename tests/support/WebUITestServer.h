@@ -68,7 +68,6 @@ private:
     bool applyFault(const std::string& key, HTTPTestServer::Connection& c);
     void handleRequest(const HTTPTestServer::Request& req, HTTPTestServer::Connection& c);
 
-    HTTPTestServer server_;
     mutable std::mutex lock_;
     std::condition_variable released_;
     std::map<std::string, std::string> files_;
@@ -85,4 +84,7 @@ private:
     std::atomic<bool> stopping_{false};
     std::atomic<int> singles_{0}, inFlight_{0}, most_{0};
     std::vector<std::string> lastZipPaths_;
+    // Last, so that it is destroyed first: its destructor joins the handler
+    // threads, which still use the members above.
+    HTTPTestServer server_;
 };

@@ -27,6 +27,15 @@ struct ServiceLife {
     }
 };
 
+// The crash reporter's question among the visible alerts: other tests of
+// this program may leave theirs up (assertion reports, provider errors).
+std::vector<UIAlertView*> crashAlerts() {
+    std::vector<UIAlertView*> found;
+    for (UIAlertView* a : UIAlertView::visibleAlerts())
+        if (a->title() == "Rivor initialization failed") found.push_back(a);
+    return found;
+}
+
 }  // namespace
 
 TEST_F(WebViewCacheTest, ServiceShutdownThenInitializeMakesANewServiceAndLoader) {
@@ -137,9 +146,8 @@ TEST_F(WebViewCacheTest, TamperedFilesAreListedAndDecliningTheReportStillResets)
     Finished finished;
     auto* reporter = NSMakeAutoreleased<OFWebUICrashReporter>([&](auto* r) { return r->initWithDelegate(&finished); });
     ASSERT_NE(reporter, nullptr);
-    ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u);
-    UIAlertView* alert = UIAlertView::visibleAlerts()[0];
-    EXPECT_EQ(alert->title(), "Rivor initialization failed");
+    ASSERT_EQ(crashAlerts().size(), 1u);
+    UIAlertView* alert = crashAlerts()[0];
     EXPECT_EQ(alert->message(), "Unable to display the screen. Send crash information to Rivor?");
     EXPECT_EQ(alert->buttonTitles(), (std::vector<std::string>{"No", "Yes"}));
     ASSERT_TRUE(alert->tapButtonAtIndex(0));
@@ -177,8 +185,8 @@ TEST(WebUICrashReport, TamperedPathsReachTheServerOneFieldEach) {
 
     Finished finished;
     NSMakeAutoreleased<OFWebUICrashReporter>([&](auto* r) { return r->initWithDelegate(&finished); });
-    ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u);
-    ASSERT_TRUE(UIAlertView::visibleAlerts()[0]->tapButtonAtIndex(1));
+    ASSERT_EQ(crashAlerts().size(), 1u);
+    ASSERT_TRUE(crashAlerts()[0]->tapButtonAtIndex(1));
     EXPECT_EQ(finished.times, 1);
     ASSERT_TRUE(httptest::spinUntil([&] { return c.server.requestsTo("/webui/crash_report").size() == 1; }));
     SocialTestServer::LoggedRequest report = c.server.requestsTo("/webui/crash_report")[0];
