@@ -13,4 +13,7 @@ public:
     // The Return key: a text field asks its delegate, a text view adds a line end.
     virtual void insertReturn() = 0;
     virtual bool hasText() const = 0;
+    // Whether the on-screen keyboard should show for it now (a web page
+    // takes typing only while one of its fields has the focus).
+    virtual bool wantsKeyboard() const { return true; }
 };

@@ -113,7 +113,8 @@ UIKeyboard* UIKeyboard::panel() {
 
 void UIKeyboard::update() {
     if (g_changeDepth > 0) return;
-    const bool wanted = currentInput() != nullptr;
+    UIKeyInput* input = currentInput();
+    const bool wanted = input && input->wantsKeyboard();
     if (wanted && !isVisible()) panel()->show();
     else if (!wanted && isVisible()) g_panel->hide();
 }

@@ -73,6 +73,10 @@ class UIScrollView : public UIView {
     void scrollRectToVisible(CGRect rect, bool animated);
     // Scrolls by wheel notches (positive: towards the content's end), clamped.
     void scrollWheel(float dxNotches, float dyNotches);
+    bool wheelTurned(float dxNotches, float dyNotches, CGPoint) override {
+        scrollWheel(dxNotches, dyNotches);
+        return true;
+    }
 
     UIScrollViewDelegate* delegate() const { return delegate_; }
     void setDelegate(UIScrollViewDelegate* delegate) { delegate_ = delegate; }

@@ -8,7 +8,6 @@
 #include "Foundation/NSLog.h"
 #include "GL/GLDisplay.h"
 #include "UIKit/UIEvent.h"
-#include "UIKit/UIScrollView.h"
 #include "UIKit/UITouchSet.h"
 #include "UIKit/UIView.h"
 #include "UIKit/UIWindow.h"
@@ -213,16 +212,17 @@ bool UITouchInput::handleSDLEvent(const SDL_Event& e) {
 void UITouchInput::scrollWheelAt(float wx, float wy, float dx, float dy) {
     if (dx == 0 && dy == 0) return;
     const CGPoint at = windowPointForSDL(wx, wy);
-    UIView* view = UIWindow::viewForTouchAt(at);
-    while (view && !view->isKindOf<UIScrollView>()) view = view->superview();
-    auto* scroll = static_cast<UIScrollView*>(view);
-    if (!scroll) return;
-    // The turn as the screen shows it, into the scroll view's own axes (the
-    // window is turned against the screen, and so may the view be).
-    const CGPoint a = scroll->convertPointFromWindow(at);
-    const CGPoint b = scroll->convertPointFromWindow(windowPointForSDL(wx + dx, wy + dy));
-    const float length = std::hypot(b.x - a.x, b.y - a.y);
-    if (!(length > 0)) return;
-    const float scale = std::hypot(dx, dy) / length;
-    scroll->scrollWheel((b.x - a.x) * scale, (b.y - a.y) * scale);
+    const CGPoint further = windowPointForSDL(wx + dx, wy + dy);
+    // The views under the pointer are asked from the deepest up until one
+    // takes the turn (a scroll view, a web page).
+    for (UIView* view = UIWindow::viewForTouchAt(at); view; view = view->superview()) {
+        // The turn as the screen shows it, into the view's own axes (the
+        // window is turned against the screen, and so may the view be).
+        const CGPoint a = view->convertPointFromWindow(at);
+        const CGPoint b = view->convertPointFromWindow(further);
+        const float length = std::hypot(b.x - a.x, b.y - a.y);
+        if (!(length > 0)) continue;
+        const float scale = std::hypot(dx, dy) / length;
+        if (view->wheelTurned((b.x - a.x) * scale, (b.y - a.y) * scale, a)) return;
+    }
 }

@@ -213,6 +213,13 @@ class UIView : public UIResponder {
     CGPoint convertPointToView(CGPoint p, const UIView* view) const;
     CGPoint convertPointFromView(CGPoint p, const UIView* view) const;
     virtual bool pointInside(CGPoint p, UIEvent* event) const;
+    // A turn of the mouse wheel over this view, in notches along its own
+    // axes (positive: right, down), at a point of its coordinates; answers
+    // whether it took the turn (else its superview is asked).
+    virtual bool wheelTurned(float dxNotches, float dyNotches, CGPoint at) {
+        (void)dxNotches, (void)dyNotches, (void)at;
+        return false;
+    }
     // The deepest visible, interactive view under p (in this view's
     // coordinates), or nullptr; later subviews are above earlier ones.
     virtual UIView* hitTest(CGPoint p, UIEvent* event);

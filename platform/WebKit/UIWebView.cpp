@@ -23,7 +23,10 @@
 #include "Network/NSHTTPCookieStorage.h"
 #include "Network/NSURLConnection.h"
 #include "Network/NSURLRequest.h"
+#include "CoreGraphics/CGImage.h"
 #include "UIKit/UIAlertView.h"
+#include "UIKit/UIImage.h"
+#include "UIKit/UIKeyboard.h"
 #include "UIKit/UITouch.h"
 #include "UIKit/UITouchSet.h"
 
@@ -532,6 +535,7 @@ bool UIWebView::initWithFrame(CGRect frame) {
 }
 
 UIWebView::~UIWebView() {
+    *alive_ = nullptr;
     NSRunLoop::mainRunLoop()->removeTurnHook(hook_);
     if (engine_ && engine_->view) {
         g_signal_handlers_disconnect_by_data(engine_->view, engine_.get());
@@ -666,13 +670,114 @@ void UIWebView::pointer(UITouchSet* touches, int type) {
 
 void UIWebView::touchesBegan(UITouchSet* touches, UIEvent*) { pointer(touches, 1); }
 void UIWebView::touchesMoved(UITouchSet* touches, UIEvent*) { pointer(touches, 3); }
-void UIWebView::touchesEnded(UITouchSet* touches, UIEvent*) { pointer(touches, 2); }
+void UIWebView::touchesEnded(UITouchSet* touches, UIEvent*) {
+    pointer(touches, 2);
+    if (!engine_) return;
+    becomeFirstResponder();
+    // The page handles the click in its own process a little later: ask at
+    // once and again after it has surely landed; the last answer holds.
+    askWhetherAFieldHasTheFocus();
+    for (guint ms : {150u, 500u}) {
+        g_timeout_add(ms,
+                      [](gpointer data) -> gboolean {
+                          std::unique_ptr<std::weak_ptr<UIWebView*>> holder(static_cast<std::weak_ptr<UIWebView*>*>(data));
+                          std::shared_ptr<UIWebView*> alive = holder->lock();
+                          if (alive && *alive && (*alive)->engine_) (*alive)->askWhetherAFieldHasTheFocus();
+                          return G_SOURCE_REMOVE;
+                      },
+                      new std::weak_ptr<UIWebView*>(alive_));
+    }
+}
+
+// Asked without waiting: the answer is held and delivered like the
+// delegate's callbacks, never from inside another wait.
+void UIWebView::askWhetherAFieldHasTheFocus() {
+    static const char* const kScript =
+        "(function(){var e=document.activeElement;if(!e)return false;if(e.isContentEditable)return true;"
+        "var t=e.tagName;if(t==='TEXTAREA')return !e.readOnly&&!e.disabled;"
+        "if(t!=='INPUT')return false;"
+        "return !e.readOnly&&!e.disabled&&!/^(button|checkbox|color|file|hidden|image|radio|range|reset|submit)$/i"
+        ".test(e.type);})()";
+    auto* weak = new std::weak_ptr<UIWebView*>(alive_);
+    webkit_web_view_run_javascript(
+        engine_->view, kScript, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::weak_ptr<UIWebView*>> holder(static_cast<std::weak_ptr<UIWebView*>*>(data));
+            GError* error = nullptr;
+            WebKitJavascriptResult* js = webkit_web_view_run_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            bool field = false;
+            if (js) {
+                JSCValue* v = webkit_javascript_result_get_js_value(js);
+                field = v && jsc_value_is_boolean(v) && jsc_value_to_boolean(v);
+                webkit_javascript_result_unref(js);
+            }
+            if (error) g_error_free(error);
+            std::shared_ptr<UIWebView*> alive = holder->lock();
+            if (!alive || !*alive) return;
+            UIWebView* view = *alive;
+            view->post([view, field] {
+                view->fieldFocused_ = field && view->isFirstResponder();
+                UIKeyboard::update();
+            });
+        },
+        weak);
+}
+
+bool UIWebView::resignFirstResponder() {
+    if (!isFirstResponder()) return true;
+    if (!UIView::resignFirstResponder()) return false;
+    fieldFocused_ = false;
+    UIKeyboard::update();
+    return true;
+}
+
+bool UIWebView::wheelTurned(float dxNotches, float dyNotches, CGPoint at) {
+    if (!engine_) return false;
+    wpe_view_backend* backend = wpe_view_backend_exportable_fdo_get_view_backend(engine_->exportable);
+    const auto time = static_cast<uint32_t>(NSClock::monotonic() * 1000);
+    // One notch is 40 points, as for the scroll views; the engine's axes run
+    // the other way (positive: towards the page's start).
+    wpe_input_axis_2d_event event = {};
+    event.base.type = static_cast<wpe_input_axis_event_type>(wpe_input_axis_event_type_mask_2d |
+                                                             wpe_input_axis_event_type_motion_smooth);
+    event.base.time = time;
+    event.base.x = static_cast<int>(std::lround(at.x));
+    event.base.y = static_cast<int>(std::lround(at.y));
+    event.x_axis = -static_cast<double>(dxNotches) * 40.0;
+    event.y_axis = -static_cast<double>(dyNotches) * 40.0;
+    wpe_view_backend_dispatch_axis_event(backend, &event.base);
+    return true;
+}
+
+UIImage* UIWebView::snapshot() const {
+    const CALayer* l = layer();
+    if (!l || l->contents().empty()) return nullptr;
+    CGImageRef image = CGImageCreateWithRGBA(static_cast<size_t>(l->contentsWidth()),
+                                             static_cast<size_t>(l->contentsHeight()), l->contents().data(),
+                                             kCGImageAlphaPremultipliedLast, CGColorSpace::deviceRGB());
+    if (!image) return nullptr;
+    UIImage* shot = UIImage::imageWithCGImage(image, l->contentsScale() > 0 ? l->contentsScale() : 1.0f);
+    CGImageRelease(image);
+    return shot;
+}
 void UIWebView::touchesCancelled(UITouchSet* touches, UIEvent*) { pointer(touches, 2); }
 
-void UIWebView::insertText(const std::string& text) {
+void UIWebView::key(uint32_t keysym) {
     if (!engine_) return;
     wpe_view_backend* backend = wpe_view_backend_exportable_fdo_get_view_backend(engine_->exportable);
     const auto time = static_cast<uint32_t>(NSClock::monotonic() * 1000);
+    wpe_input_keyboard_event press = {time, keysym, 0, true, 0};
+    wpe_view_backend_dispatch_keyboard_event(backend, &press);
+    wpe_input_keyboard_event release = {time, keysym, 0, false, 0};
+    wpe_view_backend_dispatch_keyboard_event(backend, &release);
+}
+
+void UIWebView::deleteBackward() { key(0xff08); }  // BackSpace
+
+void UIWebView::insertReturn() { key(0xff0d); }  // Return
+
+void UIWebView::insertText(std::string_view text) {
+    if (!engine_) return;
     // UTF-8 to code points; a broken sequence is skipped a byte at a time.
     for (size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);
@@ -690,11 +795,7 @@ void UIWebView::insertText(const std::string& text) {
         }
         i += ok ? len : 1;
         if (!ok) continue;
-        uint32_t key = cp == '\n' ? 0xff0d : wpe_unicode_to_key_code(cp);  // Return for a newline
-        wpe_input_keyboard_event press = {time, key, 0, true, 0};
-        wpe_view_backend_dispatch_keyboard_event(backend, &press);
-        wpe_input_keyboard_event release = {time, key, 0, false, 0};
-        wpe_view_backend_dispatch_keyboard_event(backend, &release);
+        key(cp == '\n' ? 0xff0d : wpe_unicode_to_key_code(cp));  // Return for a newline
     }
 }
 

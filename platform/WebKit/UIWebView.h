@@ -19,10 +19,12 @@
 
 #include "Foundation/NSObject.h"
 #include "Foundation/Ref.h"
+#include "UIKit/UIKeyInput.h"
 #include "UIKit/UIView.h"
 
 class NSError;
 class NSURLRequest;
+class UIImage;
 class UIWebView;
 
 // The platform's navigation types (the engine numbers them the same way).
@@ -50,7 +52,7 @@ public:
 // The domain of the engine's own errors (102: a load the policy interrupted).
 extern const char* const WebKitErrorDomain;
 
-class UIWebView : public UIView {
+class UIWebView : public UIView, public UIKeyInput {
     NS_CLASS(UIWebView, UIView)
 
     UIWebView();
@@ -97,9 +99,26 @@ class UIWebView : public UIView {
     void touchesEnded(UITouchSet* touches, UIEvent* event) override;
     void touchesCancelled(UITouchSet* touches, UIEvent* event) override;
 
-    // Typed text as the engine's key presses and releases, one per character
-    // (keysyms from the characters), into whatever the page has focused.
-    void insertText(const std::string& text);
+    // A tap makes the view first responder; the on-screen keyboard shows
+    // while a field of the page has the focus. Typed text becomes the
+    // engine's key presses and releases, one per character (keysyms from the
+    // characters), into whatever the page has focused.
+    bool canBecomeFirstResponder() const override { return true; }
+    bool resignFirstResponder() override;
+    void insertText(std::string_view text) override;
+    void deleteBackward() override;
+    void insertReturn() override;
+    bool hasText() const override { return true; }
+    bool wantsKeyboard() const override { return fieldFocused_; }
+    // Whether the page's focused element takes text, as last asked after a tap.
+    bool pageFieldFocused() const { return fieldFocused_; }
+
+    // The wheel scrolls the page under the pointer.
+    bool wheelTurned(float dxNotches, float dyNotches, CGPoint at) override;
+
+    // The page as last drawn (its last frame), autoreleased; nullptr before
+    // the first frame.
+    UIImage* snapshot() const;
 
     void layoutSubviews() override;
     void setContentScaleFactor(float scale) override;
@@ -119,6 +138,8 @@ private:
     void failLoad(NSError* error);
     void applySize();
     void pointer(UITouchSet* touches, int type);
+    void key(uint32_t keysym);
+    void askWhetherAFieldHasTheFocus();
 
     UIWebViewDelegate* delegate_ = nullptr;
     std::unique_ptr<Engine> engine_;
@@ -129,5 +150,8 @@ private:
     bool scalesPageToFit_ = false;
     unsigned dataDetectorTypes_ = 0;
     bool opaque_ = true;
+    bool fieldFocused_ = false;
     int hook_ = 0;
+    // Answers that come after the view has gone find this empty.
+    std::shared_ptr<UIWebView*> alive_ = std::make_shared<UIWebView*>(this);
 };

@@ -299,6 +299,19 @@ TEST_F(ScrollViewTest, TheWheelScrollsWithinTheContent) {
 // screen's axes, whichever way its container is turned on the landscape screen.
 class ScrollWheelSDLTest : public HeadlessGLTest {};
 
+class WheelTaker : public UIView {
+    NS_CLASS(WheelTaker, UIView)
+    bool wheelTurned(float dx, float dy, CGPoint point) override {
+        turns.push_back(CGPointMake(dx, dy));
+        at = point;
+        return takes;
+    }
+    std::vector<CGPoint> turns;
+    CGPoint at{};
+    bool takes = true;
+};
+NS_IMPLEMENT_CLASS(WheelTaker, UIView)
+
 TEST_F(ScrollWheelSDLTest, TheWheelScrollsTheViewUnderThePointerAsTheScreenShowsIt) {
     UIWindow* window = NSMakeAutoreleased<UIWindow>(
         [](UIWindow* w) { return w->initWithFrame(UIScreen::mainScreen()->bounds()); });
@@ -339,4 +352,22 @@ TEST_F(ScrollWheelSDLTest, TheWheelScrollsTheViewUnderThePointerAsTheScreenShows
     ASSERT_TRUE(input.handleSDLEvent(e));
     EXPECT_NEAR(scroll->contentOffset().x, 400, 0.01);
     EXPECT_NEAR(scroll->contentOffset().y, 440, 0.01);
+
+    // A view that takes the wheel itself (a web page) is asked first, in its
+    // own axes and at its own point; one that declines passes it up.
+    WheelTaker* taker = NSMakeAutoreleased<WheelTaker>([](WheelTaker* t) { return t->initWithFrame(CGRectMake(240, 0, 240, 320)); });
+    landscape->addSubview(taker);
+    ASSERT_TRUE(input.handleSDLEvent(e));
+    ASSERT_EQ(taker->turns.size(), 1u);
+    EXPECT_NEAR(taker->turns[0].x, 2, 0.01);
+    EXPECT_NEAR(taker->turns[0].y, 0, 0.01);
+    EXPECT_TRUE(CGRectContainsPoint(taker->bounds(), taker->at));
+    taker->takes = false;
+    WheelTaker* inner = NSMakeAutoreleased<WheelTaker>([](WheelTaker* t) { return t->initWithFrame(CGRectMake(0, 0, 240, 320)); });
+    inner->takes = false;
+    taker->addSubview(inner);
+    ASSERT_TRUE(input.handleSDLEvent(e));
+    EXPECT_EQ(inner->turns.size(), 1u);
+    EXPECT_EQ(taker->turns.size(), 2u);  // asked, declined; nothing further up takes it
+    EXPECT_NEAR(scroll->contentOffset().x, 400, 0.01);
 }

@@ -30,6 +30,9 @@
 #include "Network/NSURLRequest.h"
 #include "TestPaths.h"
 #include "UIKit/UIAlertView.h"
+#include "UIKit/UIImage.h"
+#include "UIKit/UIKeyboard.h"
+#include "UIKit/UIWindow.h"
 #include "UIKit/UITouch.h"
 #include "UIKit/UITouchSet.h"
 #include "WebKit/UIWebView.h"
@@ -480,3 +483,81 @@ TEST_F(WebViewTest, PageDialogsAreAlertsAndThePageGoesOnWhenAnswered) {
 }
 
 }  // namespace
+
+namespace {
+void tapView(UIView* view, float x, float y) {
+    Ref<UITouch> touch = Ref<UITouch>::adopt(new UITouch());
+    touch->init();
+    touch->setView(view);
+    touch->placeAt(CGPointMake(x, y));
+    touch->setTimestamp(NSClock::monotonic());
+    UITouchSet* set = UITouchSet::setWithObject(touch.get());
+    view->touchesBegan(set, nullptr);
+    touch->setPhase(UITouchPhaseEnded);
+    view->touchesEnded(set, nullptr);
+}
+}  // namespace
+
+// A tap makes the view first responder; the keyboard shows only while a
+// field of the page has the focus, and what it types reaches that field.
+TEST_F(WebViewTest, KeyboardShowsForAFocusedFieldAndTypesIntoIt) {
+    UIWindow* window = NSMakeAutoreleased<UIWindow>([](UIWindow* w) { return w->initWithFrame(CGRectMake(0, 0, 480, 320)); });
+    window->makeKeyAndVisible();
+    window->addSubview(view.get());
+    view->loadHTMLString("<html><body style='margin:0'>"
+                         "<input id='f' style='position:absolute;left:10px;top:10px;width:120px;height:30px'>"
+                         "<button id='b' style='position:absolute;left:10px;top:60px;width:80px;height:30px'>Go</button>"
+                         "</body></html>",
+                         "file:///");
+    ASSERT_TRUE(loaded());
+    auto field = [&] { return view->stringByEvaluatingJavaScriptFromString("document.getElementById('f').value"); };
+
+    tapView(view.get(), 150, 120);  // the page's empty part
+    spinFor(0.5);
+    EXPECT_TRUE(view->isFirstResponder());
+    EXPECT_FALSE(view->pageFieldFocused());
+    EXPECT_FALSE(UIKeyboard::isVisible());
+
+    tapView(view.get(), 50, 25);  // the field
+    ASSERT_TRUE(spinUntil([] { return UIKeyboard::isVisible(); }, 10));
+    UIKeyboard::insertText("Hi!");
+    EXPECT_TRUE(spinUntil([&] { return field() == "Hi!"; }, 5)) << field();
+    UIKeyboard::deleteBackward();
+    EXPECT_TRUE(spinUntil([&] { return field() == "Hi"; }, 5)) << field();
+
+    tapView(view.get(), 40, 75);  // a button takes no text
+    ASSERT_TRUE(spinUntil([&] { return !view->pageFieldFocused(); }, 10));
+    EXPECT_FALSE(UIKeyboard::isVisible() && !UIKeyboard::isMoving());
+
+    tapView(view.get(), 50, 25);
+    ASSERT_TRUE(spinUntil([&] { return view->pageFieldFocused(); }, 10));
+    UIKeyboard::dismiss();  // Escape
+    EXPECT_FALSE(view->isFirstResponder());
+    EXPECT_FALSE(view->pageFieldFocused());
+    UIKeyboard::reset();
+    view->removeFromSuperview();
+}
+
+// The wheel scrolls the page, 40 points a notch; a snapshot is the last frame.
+TEST_F(WebViewTest, WheelScrollsThePageAndTheSnapshotIsTheLastFrame) {
+    EXPECT_EQ(view->snapshot(), nullptr);
+    view->loadHTMLString("<html><body style='margin:0;height:3000px;background:#20a040'></body></html>", "file:///");
+    ASSERT_TRUE(loaded());
+    auto scrollY = [&] { return view->stringByEvaluatingJavaScriptFromString("String(window.scrollY)"); };
+    EXPECT_TRUE(view->wheelTurned(0, 3, CGPointMake(100, 75)));
+    EXPECT_TRUE(spinUntil([&] { return scrollY() == "120"; }, 10)) << scrollY();
+    EXPECT_TRUE(view->wheelTurned(0, -1, CGPointMake(100, 75)));
+    EXPECT_TRUE(spinUntil([&] { return scrollY() == "80"; }, 10)) << scrollY();
+
+    ASSERT_TRUE(spinUntil([&] {
+        std::vector<int> p = pixelAt(view.get(), 100, 75);
+        return p.size() == 4 && p[1] > 150 && p[0] < 60;
+    }, 10));
+    UIImage* shot = view->snapshot();
+    ASSERT_NE(shot, nullptr);
+    CALayer* layer = view->layer();
+    ASSERT_EQ(CGImageGetWidth(shot->CGImage()), static_cast<size_t>(layer->contentsWidth()));
+    ASSERT_EQ(CGImageGetHeight(shot->CGImage()), static_cast<size_t>(layer->contentsHeight()));
+    const uint8_t* p = shot->CGImage()->pixels() + (75 * static_cast<size_t>(layer->contentsWidth()) + 100) * 4;
+    EXPECT_EQ((std::vector<int>{p[0], p[1], p[2], p[3]}), pixelAt(view.get(), 100, 75));
+}
