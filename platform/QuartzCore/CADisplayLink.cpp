@@ -22,6 +22,8 @@ struct CADisplayRefresh {
         NSRunLoop* loop = nullptr;
         Ref<NSTimer> timer;
         std::vector<Ref<CADisplayLink>> links;
+        double lastRun = 0;  // monotonic seconds
+        int running = 0;     // refreshes in progress on this loop
     };
 
     std::mutex lock;
@@ -70,12 +72,29 @@ struct CADisplayRefresh {
         std::vector<Ref<CADisplayLink>> links;
         {
             std::lock_guard g(lock);
-            if (Source* s = find(loop)) links = s->links;
+            if (Source* s = find(loop)) {
+                links = s->links;
+                s->lastRun = NSClock::monotonic();
+                ++s->running;
+            }
         }
         double time = nextTime();
         int fired = 0;
         for (auto& link : links) link->refresh(time, &fired);
+        std::lock_guard g(lock);
+        if (Source* s = find(loop); s && s->running > 0) --s->running;
         return fired;
+    }
+
+    int runIfDue(NSRunLoop* loop) {
+        {
+            std::lock_guard g(lock);
+            Source* s = find(loop);
+            if (!s || s->running > 0 || mode == CADisplayLinkMode::Manual) return 0;
+            if (mode == CADisplayLinkMode::RealTime && NSClock::monotonic() - s->lastRun < CADisplayLink::kRefreshPeriod)
+                return 0;
+        }
+        return run(loop);
     }
 
     void add(CADisplayLink* link, NSRunLoop* loop) {
@@ -190,3 +209,5 @@ CADisplayLinkMode CADisplayLink::mode() {
 }
 
 int CADisplayLink::tick() { return CADisplayRefresh::shared().run(NSRunLoop::currentRunLoop()); }
+
+int CADisplayLink::refreshIfDue() { return CADisplayRefresh::shared().runIfDue(NSRunLoop::currentRunLoop()); }

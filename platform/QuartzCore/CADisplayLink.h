@@ -57,6 +57,12 @@ class CADisplayLink : public NSObject {
     // One refresh now for every link on the calling thread's run loop (any
     // mode). Answers how many links fired.
     static int tick();
+    // For a thread that waits on something else (a web page's answer): one
+    // refresh for the links of its run loop when one is due (at once in
+    // FixedStep; never in Manual), so that frames go on during the wait.
+    // Nothing fires while a refresh is running on that loop already (the
+    // wait began inside a frame). Answers how many links fired.
+    static int refreshIfDue();
 
 private:
     friend struct CADisplayRefresh;

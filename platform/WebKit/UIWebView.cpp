@@ -24,6 +24,7 @@
 #include "Network/NSURLConnection.h"
 #include "Network/NSURLRequest.h"
 #include "CoreGraphics/CGImage.h"
+#include "QuartzCore/CADisplayLink.h"
 #include "UIKit/UIAlertView.h"
 #include "UIKit/UIImage.h"
 #include "UIKit/UIKeyboard.h"
@@ -625,8 +626,18 @@ std::string UIWebView::stringByEvaluatingJavaScriptFromString(const std::string&
                                     return G_SOURCE_REMOVE;
                                 },
                                 &timedOut);
+    // The game's frames go on while the page thinks: the wait wakes at
+    // every refresh and lets the display links fire (only them: nothing
+    // else of the run loop runs inside this call).
+    guint refresh = g_timeout_add(static_cast<guint>(CADisplayLink::kRefreshPeriod * 1000), [](gpointer) -> gboolean {
+        return G_SOURCE_CONTINUE;
+    }, nullptr);
     GMainContext* ctx = g_main_context_default();
-    while (!evaluation->done && !timedOut) g_main_context_iteration(ctx, TRUE);
+    while (!evaluation->done && !timedOut) {
+        g_main_context_iteration(ctx, TRUE);
+        if (!evaluation->done && !timedOut) CADisplayLink::refreshIfDue();
+    }
+    g_source_remove(refresh);
     if (!timedOut) g_source_remove(timer);
     --evaluating_;
     if (!evaluation->done) {

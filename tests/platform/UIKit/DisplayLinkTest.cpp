@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "Foundation/NSClock.h"
@@ -23,6 +24,19 @@ class Counter : public NSObject {
 NS_IMPLEMENT_CLASS(Counter, NSObject, cls.method("step:", &Counter::step);)
 
 class DisplayLinkTest : public HeadlessGLTest {};
+
+// Counts refreshes; may try to let a refresh through from inside one.
+class WaitCounter : public NSObject {
+    NS_CLASS(WaitCounter, NSObject)
+    void frame() {
+        ++frames;
+        if (nested) nestedFired += nested();
+    }
+    int frames = 0;
+    int nestedFired = 0;
+    std::function<int()> nested;
+};
+NS_IMPLEMENT_CLASS(WaitCounter, NSObject, cls.method("frame", &WaitCounter::frame);)
 }  // namespace
 
 TEST_F(DisplayLinkTest, FrameIntervalAndFixedStepTimestamps) {
@@ -87,4 +101,37 @@ TEST_F(DisplayLinkTest, RealTimeFiresAboutSixtyTimesASecond) {
     EXPECT_GE(counter->stamps.size(), 5u);
     EXPECT_LE(counter->stamps.size(), 17u);
     for (size_t i = 1; i < counter->stamps.size(); ++i) EXPECT_GT(counter->stamps[i], counter->stamps[i - 1]);
+}
+
+// A thread waiting on something else lets due refreshes through, but never
+// inside a refresh that is running already.
+TEST(DisplayLinkWaits, RefreshIfDueFiresOnlyWhenDueAndNeverNested) {
+    struct Restore {
+        ~Restore() { CADisplayLink::setMode(CADisplayLinkMode::RealTime); }
+    } restore;
+    CADisplayLink::setMode(CADisplayLinkMode::Manual);
+    WaitCounter* counter = NSMakeAutoreleased<WaitCounter>([](WaitCounter* c) { return c->init(); });
+    CADisplayLink* link = CADisplayLink::displayLinkWithTarget(counter, sel("frame"));
+    link->addToRunLoop(NSRunLoop::currentRunLoop());
+    EXPECT_EQ(CADisplayLink::refreshIfDue(), 0);  // manual: only tick() refreshes
+
+    CADisplayLink::setMode(CADisplayLinkMode::FixedStep);
+    EXPECT_EQ(CADisplayLink::refreshIfDue(), 1);  // always due
+    // A wait that begins inside a frame lets no frame through.
+    counter->nested = [] { return CADisplayLink::refreshIfDue(); };
+    EXPECT_EQ(CADisplayLink::refreshIfDue(), 1);
+    EXPECT_EQ(counter->nestedFired, 0);
+    EXPECT_EQ(counter->frames, 2);
+    counter->nested = nullptr;
+
+    CADisplayLink::setMode(CADisplayLinkMode::RealTime);
+    CADisplayLink::refreshIfDue();
+    const int before = counter->frames;
+    EXPECT_EQ(CADisplayLink::refreshIfDue(), 0);  // not a refresh period later yet
+    const double until = NSClock::monotonic() + CADisplayLink::kRefreshPeriod * 1.5;
+    while (NSClock::monotonic() < until) {
+    }
+    EXPECT_EQ(CADisplayLink::refreshIfDue(), 1);
+    EXPECT_EQ(counter->frames, before + 1);
+    link->invalidate();
 }

@@ -29,6 +29,7 @@
 #include "Network/NSURLConnection.h"
 #include "Network/NSURLRequest.h"
 #include "TestPaths.h"
+#include "QuartzCore/CADisplayLink.h"
 #include "UIKit/UIAlertView.h"
 #include "UIKit/UIImage.h"
 #include "UIKit/UIKeyboard.h"
@@ -112,6 +113,16 @@ private:
         Recorder* r;
     };
 };
+
+// Counts the refreshes of a display link.
+class FrameCounter : public NSObject {
+    NS_CLASS(FrameCounter, NSObject)
+    void frame() { ++frames; }
+    int frames = 0;
+};
+NS_IMPLEMENT_CLASS(FrameCounter, NSObject,
+    cls.method("frame", &FrameCounter::frame);
+)
 
 // A port on loopback where nothing listens.
 int closedPort() {
@@ -392,11 +403,18 @@ TEST_F(WebViewTest, ClearPageShowsWhatLiesBehind) {
 TEST_F(WebViewTest, ScriptLoopAnswersEmptyInTimeAndAKilledProcessFailsTheLoad) {
     load(fileURL("page.html"));
     ASSERT_TRUE(loaded());
+    // The frame loop goes on meanwhile, at the display's rate.
+    FrameCounter* counter = NSMakeAutoreleased<FrameCounter>([](FrameCounter* c) { return c->init(); });
+    CADisplayLink* link = CADisplayLink::displayLinkWithTarget(counter, sel("frame"));
+    link->addToRunLoop(NSRunLoop::mainRunLoop());
     double start = NSClock::monotonic();
     EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("for (;;) {}"), "");
     double took = NSClock::monotonic() - start;
+    link->invalidate();
     EXPECT_GE(took, 1.9);
     EXPECT_LT(took, 3.5);
+    EXPECT_GE(counter->frames, 60) << "frames in " << took << " s";
+    EXPECT_LE(counter->frames, static_cast<int>(took * 60) + 2);
 
     view->terminateWebProcessForTesting();
     ASSERT_TRUE(spinUntil([&] { return recorder.count("fail") > 0; }, 10));
