@@ -4,22 +4,16 @@
 #include <cmath>
 #include <deque>
 
-#include "Foundation/NSLog.h"
-#include "Foundation/NSRunLoop.h"
 #include "Foundation/Ref.h"
 #include "UIKit/UIAnimationCompletion.h"
-#include "UIKit/UIApplication.h"
 #include "UIKit/UIFont.h"
 #include "UIKit/UIGraphics.h"
 #include "UIKit/UIImage.h"
 #include "UIKit/UIRoundedRect.h"
-#include "UIKit/UIScreen.h"
 #include "UIKit/UIStringDrawing.h"
-#include "UIKit/UITouch.h"
-#include "UIKit/UITouchSet.h"
 #include "UIKit/UIWindow.h"
 
-NS_IMPLEMENT_CLASS(UIActionSheet, UIView)
+NS_IMPLEMENT_CLASS(UIActionSheet, UIModalPanel)
 
 namespace {
 constexpr float kMargin = 20;
@@ -37,12 +31,9 @@ std::deque<int>& scripted() {
 }
 // Sheets show above the game and the screens, below alerts.
 UIWindow* sheetWindow() {
-    static Ref<UIWindow>* window = nullptr;
-    if (!window) {
-        window = new Ref<UIWindow>(Ref<UIWindow>::adopt(NSMake<UIWindow>([](UIWindow* w) { return w->initWithFrame(CGRectZero); })));
-        (*window)->setWindowLevel(UIWindowLevelAlert - 1);
-    }
-    return window->get();
+    static UIWindow* window = nullptr;
+    if (!window) window = UIModalPanel::makeWindow(UIWindowLevelAlert - 1);
+    return window;
 }
 UIFont* titleFont() { return UIFont::systemFontOfSize(13); }
 UIFont* buttonFont() { return UIFont::boldSystemFontOfSize(19); }
@@ -155,34 +146,13 @@ int UIActionSheet::buttonIndexAtPoint(CGPoint p) const {
 
 // --- showing -----------------------------------------------------------------------
 
-void UIActionSheet::placeOnScreen(UIWindow* window) {
-    const CGRect screen = UIScreen::mainScreen()->bounds();
-    window->setFrame(screen);
-    float angle = 0;
-    bool sideways = false;
-    switch (UIApplication::sharedApplication()->statusBarOrientation()) {
-    case UIInterfaceOrientationLandscapeRight: angle = static_cast<float>(M_PI_2), sideways = true; break;
-    case UIInterfaceOrientationLandscapeLeft: angle = static_cast<float>(-M_PI_2), sideways = true; break;
-    case UIInterfaceOrientationPortraitUpsideDown: angle = static_cast<float>(M_PI); break;
-    default: break;
-    }
-    setTransform(CGAffineTransformIdentity);
-    setFrame(screen);
-    if (sideways) setBounds(CGRectMake(0, 0, screen.size.height, screen.size.width));
-    CGAffineTransform turn = CGAffineTransformMakeRotation(angle);
-    turn.a = std::round(turn.a), turn.b = std::round(turn.b), turn.c = std::round(turn.c), turn.d = std::round(turn.d);
-    setTransform(turn);
-    window->addSubview(this);
-    setNeedsDisplay();
-}
-
 void UIActionSheet::showInView(UIView*) {
     if (visible_) return;
     Ref<UIActionSheet> keep(this);
     if (delegate_) delegate_->willPresentActionSheet(this);
     visible_ = true;
     dismissing_ = false;
-    pressed_ = -1;
+    clearPress();
     shown().push_back(keep);
     UIWindow* window = sheetWindow();
     placeOnScreen(window);
@@ -200,14 +170,7 @@ void UIActionSheet::showInView(UIView*) {
     setAlpha(1);
     UIView::commitAnimations();
     if (delegate_) delegate_->didPresentActionSheet(this);
-    if (!scripted().empty()) {
-        const int answer = scripted().front();
-        scripted().pop_front();
-        NSRunLoop::mainRunLoop()->perform([keep, answer] {
-            if (keep->isVisible() && !keep->tapButtonAtIndex(answer))
-                NSLog("UIActionSheet: the scripted answer %d names no button of \"%s\"", answer, keep->title());
-        });
-    }
+    answerFromScript(scripted(), title_);
 }
 
 void UIActionSheet::dismissWithClickedButtonIndex(int buttonIndex, bool animated) {
@@ -217,7 +180,7 @@ void UIActionSheet::dismissWithClickedButtonIndex(int buttonIndex, bool animated
     if (!visible_ || dismissing_) return;  // the delegate dismissed it already
     if (delegate_) delegate_->actionSheetWillDismissWithButtonIndex(this, buttonIndex);
     dismissing_ = true;
-    pressed_ = -1;
+    clearPress();
     setUserInteractionEnabled(false);
     if (!animated) {
         finishDismiss(buttonIndex);
@@ -265,36 +228,6 @@ void UIActionSheet::scriptAnswers(const std::vector<int>& buttonIndexes) {
 void UIActionSheet::clearScriptedAnswers() { scripted().clear(); }
 size_t UIActionSheet::scriptedAnswersLeft() { return scripted().size(); }
 
-// --- touches: a press that begins and ends on one button ---------------------------
-
-void UIActionSheet::touchesBegan(UITouchSet* touches, UIEvent*) {
-    UITouch* t = touches ? touches->anyObject() : nullptr;
-    pressed_ = t ? buttonIndexAtPoint(t->locationInView(this)) : -1;
-    setNeedsDisplay();
-}
-
-void UIActionSheet::touchesMoved(UITouchSet* touches, UIEvent*) {
-    UITouch* t = touches ? touches->anyObject() : nullptr;
-    if (!t || pressed_ < 0) return;
-    if (buttonIndexAtPoint(t->locationInView(this)) != pressed_) {
-        pressed_ = -1;
-        setNeedsDisplay();
-    }
-}
-
-void UIActionSheet::touchesEnded(UITouchSet* touches, UIEvent*) {
-    UITouch* t = touches ? touches->anyObject() : nullptr;
-    const int index = pressed_;
-    pressed_ = -1;
-    setNeedsDisplay();
-    if (t && index >= 0 && buttonIndexAtPoint(t->locationInView(this)) == index) tapButtonAtIndex(index);
-}
-
-void UIActionSheet::touchesCancelled(UITouchSet*, UIEvent*) {
-    pressed_ = -1;
-    setNeedsDisplay();
-}
-
 // --- drawing ------------------------------------------------------------------------
 
 void UIActionSheet::drawRect(CGRect) {
@@ -317,7 +250,7 @@ void UIActionSheet::drawRect(CGRect) {
     }
     for (int i = 0; i < numberOfButtons(); ++i) {
         const CGRect r = l.buttons[static_cast<size_t>(i)];
-        const bool down = i == pressed_;
+        const bool down = i == highlightedButtonIndex();
         const char* artName = i == destructive_ ? "UIActionSheetDestructive.png"
                               : i == cancel_    ? "UIActionSheetCancel.png"
                                                 : "UIActionSheetButton.png";

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "UIKit/UIView.h"
+#include "UIKit/UIModalPanel.h"
 
 class UIActionSheet;
 
@@ -40,8 +40,8 @@ public:
     virtual void actionSheetCancel(UIActionSheet*) {}
 };
 
-class UIActionSheet : public UIView {
-    NS_CLASS(UIActionSheet, UIView)
+class UIActionSheet : public UIModalPanel {
+    NS_CLASS(UIActionSheet, UIModalPanel)
 
     static constexpr double kSlideDuration = 0.3;
 
@@ -69,24 +69,19 @@ class UIActionSheet : public UIView {
     int destructiveButtonIndex() const { return destructive_; }
     void setDestructiveButtonIndex(int index) { destructive_ = index; }
     int firstOtherButtonIndex() const;
-    bool isVisible() const { return visible_; }
 
     // Shows over the window of `view` (the key window when it has none).
     void showInView(UIView* view);
     void dismissWithClickedButtonIndex(int buttonIndex, bool animated);
     // What a tap on a button does; false when not showing or no such button.
-    bool tapButtonAtIndex(int buttonIndex);
+    bool tapButtonAtIndex(int buttonIndex) override;
 
     // Geometry in the sheet's own coordinates (the screen as held).
     CGRect panelRect() const;
     CGRect buttonRect(int index) const;
-    int buttonIndexAtPoint(CGPoint p) const;
+    int buttonIndexAtPoint(CGPoint p) const override;
 
     void drawRect(CGRect rect) override;
-    void touchesBegan(UITouchSet* touches, UIEvent* event) override;
-    void touchesMoved(UITouchSet* touches, UIEvent* event) override;
-    void touchesEnded(UITouchSet* touches, UIEvent* event) override;
-    void touchesCancelled(UITouchSet* touches, UIEvent* event) override;
 
     static std::vector<UIActionSheet*> visibleSheets();
     static void scriptAnswers(const std::vector<int>& buttonIndexes);
@@ -102,7 +97,6 @@ private:
         std::vector<CGRect> buttons;
     };
     Layout layout() const;
-    void placeOnScreen(UIWindow* window);
     void finishDismiss(int buttonIndex);
 
     std::string title_;
@@ -111,7 +105,5 @@ private:
     int destructive_ = -1;
     UIActionSheetStyle style_ = UIActionSheetStyleAutomatic;
     UIActionSheetDelegate* delegate_ = nullptr;
-    bool visible_ = false;
     bool dismissing_ = false;
-    int pressed_ = -1;
 };

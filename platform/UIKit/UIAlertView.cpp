@@ -4,20 +4,14 @@
 #include <cmath>
 #include <deque>
 
-#include "Foundation/NSLog.h"
-#include "Foundation/NSRunLoop.h"
 #include "Foundation/Ref.h"
-#include "UIKit/UIApplication.h"
 #include "UIKit/UIFont.h"
 #include "UIKit/UIGraphics.h"
 #include "UIKit/UIRoundedRect.h"
-#include "UIKit/UIScreen.h"
 #include "UIKit/UIStringDrawing.h"
-#include "UIKit/UITouch.h"
-#include "UIKit/UITouchSet.h"
 #include "UIKit/UIWindow.h"
 
-NS_IMPLEMENT_CLASS(UIAlertView, UIView)
+NS_IMPLEMENT_CLASS(UIAlertView, UIModalPanel)
 
 namespace {
 
@@ -39,12 +33,9 @@ std::deque<int>& scripted() {
 
 // The window alerts are shown in, above the game's; made on first use.
 UIWindow* alertWindow() {
-    static Ref<UIWindow> window;
-    if (!window) {
-        window = Ref<UIWindow>::adopt(NSMake<UIWindow>([](UIWindow* w) { return w->initWithFrame(CGRectZero); }));
-        window->setWindowLevel(UIWindowLevelAlert);
-    }
-    return window.get();
+    static UIWindow* window = nullptr;
+    if (!window) window = UIModalPanel::makeWindow(UIWindowLevelAlert);
+    return window;
 }
 
 UIFont* titleFont() { return UIFont::boldSystemFontOfSize(17); }
@@ -88,52 +79,20 @@ int UIAlertView::addButtonWithTitle(const std::string& title) {
     return static_cast<int>(buttons_.size()) - 1;
 }
 
-void UIAlertView::placeOnScreen() {
-    UIWindow* window = alertWindow();
-    const CGRect screen = UIScreen::mainScreen()->bounds();
-    window->setFrame(screen);
-    // Turned as the interface is: its bounds are the screen as the player holds it.
-    float angle = 0;
-    bool sideways = false;
-    switch (UIApplication::sharedApplication()->statusBarOrientation()) {
-    case UIInterfaceOrientationLandscapeRight: angle = static_cast<float>(M_PI_2), sideways = true; break;
-    case UIInterfaceOrientationLandscapeLeft: angle = static_cast<float>(-M_PI_2), sideways = true; break;
-    case UIInterfaceOrientationPortraitUpsideDown: angle = static_cast<float>(M_PI); break;
-    default: break;
-    }
-    setContentScaleFactor(UIScreen::mainScreen()->scale());
-    setTransform(CGAffineTransformIdentity);
-    setFrame(screen);
-    if (sideways) setBounds(CGRectMake(0, 0, screen.size.height, screen.size.width));
-    CGAffineTransform turn = CGAffineTransformMakeRotation(angle);
-    // Exact quarter turns: no float dust in the placement.
-    turn.a = std::round(turn.a), turn.b = std::round(turn.b), turn.c = std::round(turn.c), turn.d = std::round(turn.d);
-    setTransform(turn);
-    window->addSubview(this);
-    setNeedsDisplay();
-}
-
 void UIAlertView::show() {
     if (visible_) return;
     Ref<UIAlertView> keep(this);
     if (delegate_) delegate_->willPresentAlertView(this);
     visible_ = true;
-    pressed_ = pressedTouchButton_ = -1;
+    clearPress();
     auto& list = shown();
     for (auto& other : list) other->setHidden(true);
     list.emplace_back(this);
-    placeOnScreen();
+    placeOnScreen(alertWindow());
     setHidden(false);
     alertWindow()->makeVisible();
     if (delegate_) delegate_->didPresentAlertView(this);
-    if (!scripted().empty()) {
-        const int answer = scripted().front();
-        scripted().pop_front();
-        NSRunLoop::mainRunLoop()->perform([keep, answer] {
-            if (keep->isVisible() && !keep->tapButtonAtIndex(answer))
-                NSLog("UIAlertView: the scripted answer %d names no button of \"%s\"", answer, keep->title());
-        });
-    }
+    answerFromScript(scripted(), title_);
 }
 
 void UIAlertView::dismiss(int buttonIndex, bool clicked) {
@@ -143,7 +102,7 @@ void UIAlertView::dismiss(int buttonIndex, bool clicked) {
     if (!visible_) return;  // the delegate dismissed it already
     if (delegate_) delegate_->alertViewWillDismissWithButtonIndex(this, buttonIndex);
     visible_ = false;
-    pressed_ = pressedTouchButton_ = -1;
+    clearPress();
     auto& list = shown();
     list.erase(std::remove(list.begin(), list.end(), keep), list.end());
     removeFromSuperview();
@@ -260,7 +219,7 @@ void UIAlertView::drawRect(CGRect) {
     UIFont* font = buttonFont();
     for (size_t i = 0; i < l.buttons.size(); ++i) {
         const CGRect r = l.buttons[i];
-        const bool pressed = static_cast<int>(i) == pressed_;
+        const bool pressed = static_cast<int>(i) == highlightedButtonIndex();
         const bool cancel = static_cast<int>(i) == cancelButtonIndex();
         if (pressed) CGContextSetRGBFillColor(context, 0.90f, 0.93f, 1.0f, 1);
         else if (cancel) CGContextSetRGBFillColor(context, 0.30f, 0.36f, 0.55f, 1);
@@ -273,38 +232,4 @@ void UIAlertView::drawRect(CGRect) {
                                            r.size.width - 8, lineH),
                    font, UILineBreakModeTailTruncation, UITextAlignmentCenter, 1);
     }
-}
-
-void UIAlertView::setPressed(int index) {
-    if (index == pressed_) return;
-    pressed_ = index;
-    setNeedsDisplay();
-}
-
-void UIAlertView::touchesBegan(UITouchSet* touches, UIEvent*) {
-    UITouch* touch = touches ? touches->anyObject() : nullptr;
-    if (!touch || !visible_) return;
-    pressedTouchButton_ = buttonIndexAtPoint(touch->locationInView(this));
-    setPressed(pressedTouchButton_);
-}
-
-void UIAlertView::touchesMoved(UITouchSet* touches, UIEvent*) {
-    UITouch* touch = touches ? touches->anyObject() : nullptr;
-    if (!touch || pressedTouchButton_ < 0) return;
-    const bool over = buttonIndexAtPoint(touch->locationInView(this)) == pressedTouchButton_;
-    setPressed(over ? pressedTouchButton_ : -1);
-}
-
-void UIAlertView::touchesEnded(UITouchSet* touches, UIEvent*) {
-    UITouch* touch = touches ? touches->anyObject() : nullptr;
-    const int began = pressedTouchButton_;
-    pressedTouchButton_ = -1;
-    setPressed(-1);
-    if (!touch || began < 0) return;
-    if (buttonIndexAtPoint(touch->locationInView(this)) == began) tapButtonAtIndex(began);
-}
-
-void UIAlertView::touchesCancelled(UITouchSet*, UIEvent*) {
-    pressedTouchButton_ = -1;
-    setPressed(-1);
 }

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "UIKit/UIView.h"
+#include "UIKit/UIModalPanel.h"
 
 class UIAlertView;
 class UIFont;
@@ -37,8 +37,8 @@ public:
     virtual void alertViewDidDismissWithButtonIndex(UIAlertView*, int) {}
 };
 
-class UIAlertView : public UIView {
-    NS_CLASS(UIAlertView, UIView)
+class UIAlertView : public UIModalPanel {
+    NS_CLASS(UIAlertView, UIModalPanel)
 
     // Autoreleased. The cancel button (when given) has index 0; the others follow.
     static UIAlertView* alertWithTitle(const std::string& title, const std::string& message,
@@ -56,14 +56,13 @@ class UIAlertView : public UIView {
     int cancelButtonIndex() const { return hasCancel_ ? 0 : -1; }
     UIAlertViewDelegate* delegate() const { return delegate_; }
     void setDelegate(UIAlertViewDelegate* delegate) { delegate_ = delegate; }
-    bool isVisible() const { return visible_; }
 
     // Main thread only.
     void show();
     void dismissWithClickedButtonIndex(int buttonIndex, bool animated);
     // What a tap on the button does; false (nothing done) when the alert is
     // not showing or has no such button.
-    bool tapButtonAtIndex(int buttonIndex);
+    bool tapButtonAtIndex(int buttonIndex) override;
 
     // Where things are, in the alert's own coordinates (its bounds are the
     // screen in the interface orientation).
@@ -71,15 +70,9 @@ class UIAlertView : public UIView {
     // CGRectNull for an index without a button.
     CGRect buttonRect(int buttonIndex) const;
     // The button under a point of the alert's coordinates, -1 when none.
-    int buttonIndexAtPoint(CGPoint p) const;
-    // The button held down now, -1 when none.
-    int highlightedButtonIndex() const { return pressed_; }
+    int buttonIndexAtPoint(CGPoint p) const override;
 
     void drawRect(CGRect rect) override;
-    void touchesBegan(UITouchSet* touches, UIEvent* event) override;
-    void touchesMoved(UITouchSet* touches, UIEvent* event) override;
-    void touchesEnded(UITouchSet* touches, UIEvent* event) override;
-    void touchesCancelled(UITouchSet* touches, UIEvent* event) override;
 
     // The alerts now showing, oldest first.
     static std::vector<UIAlertView*> visibleAlerts();
@@ -96,15 +89,10 @@ private:
         std::vector<CGRect> buttons;  // by button index
     };
     Layout layout() const;
-    void placeOnScreen();
     void dismiss(int buttonIndex, bool clicked);
-    void setPressed(int index);
 
     std::string title_, message_;
     std::vector<std::string> buttons_;
     bool hasCancel_ = false;
-    bool visible_ = false;
-    int pressed_ = -1;
-    int pressedTouchButton_ = -1;  // the button the current touch began on
     UIAlertViewDelegate* delegate_ = nullptr;
 };

@@ -1,0 +1,90 @@
+#include "UIKit/UIModalPanel.h"
+
+#include <cmath>
+
+#include "Foundation/NSLog.h"
+#include "Foundation/NSRunLoop.h"
+#include "Foundation/Ref.h"
+#include "UIKit/UIApplication.h"
+#include "UIKit/UIScreen.h"
+#include "UIKit/UITouch.h"
+#include "UIKit/UITouchSet.h"
+#include "UIKit/UIWindow.h"
+
+NS_IMPLEMENT_CLASS(UIModalPanel, UIView)
+
+UIWindow* UIModalPanel::makeWindow(float windowLevel) {
+    // Kept for the process: panels may still be shown while statics go.
+    UIWindow* window = NSMake<UIWindow>([](UIWindow* w) { return w->initWithFrame(CGRectZero); });
+    window->setWindowLevel(windowLevel);
+    return window;
+}
+
+void UIModalPanel::placeOnScreen(UIWindow* window) {
+    const CGRect screen = UIScreen::mainScreen()->bounds();
+    window->setFrame(screen);
+    float angle = 0;
+    bool sideways = false;
+    switch (UIApplication::sharedApplication()->statusBarOrientation()) {
+    case UIInterfaceOrientationLandscapeRight: angle = static_cast<float>(M_PI_2), sideways = true; break;
+    case UIInterfaceOrientationLandscapeLeft: angle = static_cast<float>(-M_PI_2), sideways = true; break;
+    case UIInterfaceOrientationPortraitUpsideDown: angle = static_cast<float>(M_PI); break;
+    default: break;
+    }
+    setContentScaleFactor(UIScreen::mainScreen()->scale());
+    setTransform(CGAffineTransformIdentity);
+    setFrame(screen);
+    if (sideways) setBounds(CGRectMake(0, 0, screen.size.height, screen.size.width));
+    CGAffineTransform turn = CGAffineTransformMakeRotation(angle);
+    // Exact quarter turns: no float dust in the placement.
+    turn.a = std::round(turn.a), turn.b = std::round(turn.b), turn.c = std::round(turn.c), turn.d = std::round(turn.d);
+    setTransform(turn);
+    window->addSubview(this);
+    setNeedsDisplay();
+}
+
+void UIModalPanel::answerFromScript(std::deque<int>& answers, const std::string& title) {
+    if (answers.empty()) return;
+    const int answer = answers.front();
+    answers.pop_front();
+    Ref<UIModalPanel> keep(this);
+    NSRunLoop::mainRunLoop()->perform([keep, answer, title] {
+        if (keep->isVisible() && !keep->tapButtonAtIndex(answer))
+            NSLog("%s: the scripted answer %d names no button of \"%s\"", keep->className(), answer, title);
+    });
+}
+
+void UIModalPanel::clearPress() {
+    touchButton_ = -1;
+    setPressed(-1);
+}
+
+void UIModalPanel::setPressed(int index) {
+    if (index == pressed_) return;
+    pressed_ = index;
+    setNeedsDisplay();
+}
+
+void UIModalPanel::touchesBegan(UITouchSet* touches, UIEvent*) {
+    UITouch* touch = touches ? touches->anyObject() : nullptr;
+    if (!touch || !visible_) return;
+    touchButton_ = buttonIndexAtPoint(touch->locationInView(this));
+    setPressed(touchButton_);
+}
+
+void UIModalPanel::touchesMoved(UITouchSet* touches, UIEvent*) {
+    UITouch* touch = touches ? touches->anyObject() : nullptr;
+    if (!touch || touchButton_ < 0) return;
+    const bool over = buttonIndexAtPoint(touch->locationInView(this)) == touchButton_;
+    setPressed(over ? touchButton_ : -1);
+}
+
+void UIModalPanel::touchesEnded(UITouchSet* touches, UIEvent*) {
+    UITouch* touch = touches ? touches->anyObject() : nullptr;
+    const int began = touchButton_;
+    clearPress();
+    if (!touch || began < 0) return;
+    if (buttonIndexAtPoint(touch->locationInView(this)) == began) tapButtonAtIndex(began);
+}
+
+void UIModalPanel::touchesCancelled(UITouchSet*, UIEvent*) { clearPress(); }
