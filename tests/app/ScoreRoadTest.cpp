@@ -42,6 +42,15 @@ const char* const kOneShortRun =
     "210 b 1 240 160\n212 e 1 240 160\n"
     "240 b 2 400 160\n242 e 2 400 160\n";
 
+// The same start, then a flap held 9 of every 20 frames (about level flight)
+// until frame 400, then a fall: a longer run than the one above.
+std::string aLongerRun() {
+    std::string script = std::string(kOneShortRun).substr(0, std::string(kOneShortRun).rfind("240 b"));
+    for (int f = 240; f < 400; f += 20)
+        script += std::to_string(f) + " b 2 400 160\n" + std::to_string(f + 9) + " e 2 400 160\n";
+    return script;
+}
+
 // The game's first run unlocks this achievement.
 const char* const kFirstRunAchievement = "974032";
 
@@ -342,6 +351,61 @@ TEST_F(ScoreRoad, AScoreWhoseAnswerWasLostIsSentAgainAndHeldOnce) {
     EXPECT_EQ(scores[0].score, distance_);
     ASSERT_EQ(server.users().size(), 1u) << "the second start logs the same player in";
     EXPECT_EQ(scores[0].userId, server.users()[0].id);
+}
+
+// A player logged in while playing: each run's new best goes to the server
+// and settles, and the first run's achievement is sent once only, not again
+// at the next run.
+TEST_F(ScoreRoad, ALoggedInPlayersBestsAreSentAndTheFirstRunsAchievementOnce) {
+    SocialTestServer server(serverOptions_);
+    pointClientAt(server.url());
+    struct Run {
+        std::string script;
+        int64_t distance = 0;
+        std::string board;
+    } runs[] = {{kOneShortRun, 0, ""}, {aLongerRun(), 0, ""}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const std::string touches = scratch_.file("run" + std::to_string(i) + ".touches");
+        std::ofstream(touches) << runs[i].script;
+        auto game = startGame({"--fixed-step", "--seed", "4242", "--frames", "100000", "--touches", touches});
+        ASSERT_TRUE(game->waitForError("LrGame: the bird died", 60)) << game->err();
+        std::smatch m;
+        const std::string log = game->err();
+        ASSERT_TRUE(std::regex_search(log, m, std::regex("steps of flight, ([0-9]+) m"))) << log;
+        runs[i].distance = std::stoll(m[1]);
+        ASSERT_TRUE(std::regex_search(log, m, std::regex("started at frame [0-9]+ \\(cave type ([0-9]+)"))) << log;
+        runs[i].board = leaderboardForCaveType(std::stoi(m[1]));
+        const bool sent = waitFor(
+            [&] {
+                const OfflineStore store = readOfflineStore(offlineStorePath());
+                return server.scores().size() == i + 1 && store.scores.size() == i + 1 && store.allSettled();
+            },
+            40);
+        ASSERT_NO_FATAL_FAILURE(quit(*game));
+        ASSERT_TRUE(sent) << game->err();
+    }
+    ASSERT_GT(runs[1].distance, runs[0].distance) << "the second run must be a new best";
+    ASSERT_EQ(runs[1].board, runs[0].board);
+
+    ASSERT_EQ(server.users().size(), 1u);
+    const std::string player = server.users()[0].id;
+    const auto scores = server.scores();
+    ASSERT_EQ(scores.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(scores[i].userId, player);
+        EXPECT_EQ(scores[i].leaderboardId, runs[i].board);
+        EXPECT_EQ(scores[i].score, runs[i].distance);
+    }
+    std::size_t unlockPosts = 0;
+    for (const auto& r : server.requestLog()) {
+        EXPECT_TRUE(r.verified) << r.method << " " << r.path << ": " << r.refusal;
+        if (r.method == "POST" && r.path.find("unlocked_achievements.xml") != std::string::npos) ++unlockPosts;
+    }
+    EXPECT_EQ(unlockPosts, 1u);
+    const auto achievements = server.achievements();
+    ASSERT_EQ(achievements.size(), 1u);
+    EXPECT_EQ(achievements[0].achievementId, kFirstRunAchievement);
+    EXPECT_EQ(achievements[0].userId, player);
 }
 
 }  // namespace
