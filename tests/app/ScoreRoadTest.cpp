@@ -112,7 +112,7 @@ struct OfflineStore {
     std::vector<StoredScore> scores;
     std::vector<StoredAchievement> achievements;
     bool allSettled() const {
-        return std::all_of(scores.begin(), scores.end(), [](const auto& s) { return s.settled; }) &&
+        return readable && std::all_of(scores.begin(), scores.end(), [](const auto& s) { return s.settled; }) &&
                std::all_of(achievements.begin(), achievements.end(), [](const auto& a) { return a.settled; });
     }
 };
