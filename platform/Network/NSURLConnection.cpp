@@ -17,6 +17,7 @@
 #include "Network/NSHTTPURLResponse.h"
 #include "Network/NSURLAuthenticationChallenge.h"
 #include "Network/NSURLRequest.h"
+#include "Network/NetworkPolicy.h"
 
 const char* const NSURLErrorDomain = "NSURLErrorDomain";
 
@@ -96,6 +97,11 @@ struct Exchange {
     }
 
     void run(const NSURLRequest* request) {
+        // Not even looked up when the machine is kept to itself.
+        if (!NetworkPolicy::allowsURL(request->URL())) {
+            code = CURLE_COULDNT_RESOLVE_HOST;
+            return;
+        }
         CurlGlobal::setUp();
         curl = curl_easy_init();
         if (!curl) {

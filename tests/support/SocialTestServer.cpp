@@ -410,6 +410,7 @@ void SocialTestServer::serve(const HTTPTestServer::Request& request, HTTPTestSer
         return;
     }
     Reply reply = handler ? handler(logged, userId) : Reply{404, "<error>no such path</error>"};
+    if (faulty && fault.replyDelaySeconds > 0 && !connection.pause(fault.replyDelaySeconds)) return;
     if (faulty) {
         if (fault.status) reply.status = fault.status;
         if (fault.malformedXml) reply.body = "<users><user><id>1</id><name>broken</user>";

@@ -79,6 +79,7 @@ public:
         bool dropConnection = false;     // closed without an answer
         bool dropAfterHeaders = false;   // status line and headers of `status` (or 200), then closed
         double delaySeconds = 0;
+        double replyDelaySeconds = 0;    // the route runs (its state changes), then the answer waits
         bool malformedXml = false;       // a body that is not well-formed
         std::string serverNotification;  // a "server_notification" with this text, added to the reply
         int times = -1;                  // how many requests it applies to (-1: all)

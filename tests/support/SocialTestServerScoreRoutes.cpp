@@ -51,7 +51,13 @@ void installScoreRoutes(SocialTestServer& server) {
             if (e["leaderboard_id"].empty()) return Reply{422, "<error>no leaderboard</error>"};
             SocialTestServer::Score s{userId, e["leaderboard_id"], std::stoll(e["score"].empty() ? "0" : e["score"]),
                                       e["display_text"]};
-            server.addScore(s);
+            // A score the player already holds on the board is the same score
+            // sent again (its answer was lost): it is not counted twice.
+            const auto held = server.scores();
+            const bool known = std::any_of(held.begin(), held.end(), [&](const SocialTestServer::Score& h) {
+                return h.userId == s.userId && h.leaderboardId == s.leaderboardId && h.score == s.score;
+            });
+            if (!known) server.addScore(s);
             elements.push_back(scoreElement(server, s, ++id, 0));
         }
         const int n = static_cast<int>(elements.size());

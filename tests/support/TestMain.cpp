@@ -118,6 +118,8 @@ int main(int argc, char** argv) {
     // threads alive at exit for the leak checker to trip over, and no
     // oversubscription when tests run side by side.
     setenv("LP_NUM_THREADS", "0", 0);
+    // Nothing a test starts (the game as a child too) connects off this machine.
+    setenv("BIRD_NETWORK", "loopback", 0);
     removeScratchFoldersOnEveryEnd();
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new PoolPerTest);

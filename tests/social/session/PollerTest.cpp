@@ -3,6 +3,8 @@
 
 #include "Foundation/NSMutableDictionary.h"
 #include "Foundation/NSNotificationCenter.h"
+#include "OFChatMessage.h"
+#include "OFChatMessageService.h"
 #include "OFPoller.h"
 #include "OFProvider.h"
 #include "OFResourceField.h"
@@ -48,9 +50,32 @@ public:
     }
     std::vector<std::string> heard;
 };
+
+// What the chat screen would show of each message the poller announces.
+class ChatListener : public NSObject {
+    NS_CLASS(ChatListener, NSObject)
+public:
+    void note(NSNotification* n) {
+        NSArray* list = n->userInfo() ? NSCast<NSArray>(n->userInfo()->objectForKey("OFPollerNotificationKeyResources"))
+                                      : nullptr;
+        std::string line;
+        for (unsigned i = 0; list && i < list->count(); ++i) {
+            auto* m = NSCast<OFChatMessage>(list->objectAtIndex(i));
+            if (!m) {
+                line += "[not a chat message]";
+                continue;
+            }
+            line += (line.empty() ? "" : " | ") + m->resourceId() + " " + (m->user() ? m->user()->name() : "?") +
+                    ": " + m->message() + " @" + m->date() + (m->doesLocalPlayerOwnGame() ? " (owns)" : "");
+        }
+        heard.push_back(line);
+    }
+    std::vector<std::string> heard;
+};
 }  // namespace
 
 NS_IMPLEMENT_CLASS(PollItem, OFResource, cls.method("setText:", &PollItem::setText);)
+NS_IMPLEMENT_CLASS(ChatListener, NSObject, cls.method("note:", &ChatListener::note);)
 NS_IMPLEMENT_CLASS(PollOther, PollItem)
 NS_IMPLEMENT_CLASS(Listener, NSObject, cls.method("note:", &Listener::note);)
 
@@ -152,4 +177,53 @@ TEST(OFPoller, FrequencyZeroStopsAndAnUnauthenticatedProviderIsNeverAsked) {
         anonymous->shutdown();
     }
     EXPECT_THROW(f.poller->registerResourceClass(NSObject::staticClass()), NSException);
+}
+
+// The start-up's poller carries chat: the message service registered its
+// class, so a logged-in player's polls ask for messages after the last one
+// seen and announce them; entering a room starts them afresh.
+TEST(OFPoller, TheStartedClientPollsChatMessagesAndARoomEnteredStartsThemAfresh) {
+    ClientAndServer c;
+    VuzoVedev::setUserApprovedRivor();
+    c.start();
+    ASSERT_TRUE(spinUntil([] { return VuzoVedev::isSuccessfullyBootstrapped() && !VuzoVedev::isBootstrapInProgress(); }));
+    Ref<ChatListener> listener = NSCreate<ChatListener>();
+    NSNotificationCenter::defaultCenter()->addObserver(listener, sel("note:"), "vuzovedev_chat_message_discovered",
+                                                       nullptr);
+    struct Unobserve {
+        NSObject* o;
+        ~Unobserve() { NSNotificationCenter::defaultCenter()->removeObserver(o); }
+    } unobserve{listener.get()};
+
+    c.server.addActivity("chat_message", 11,
+                         "<user><id>5</id><name>Ann</name></user><message>hi &amp; hello</message>"
+                         "<date>2026-12-13 01:00</date><local_user_owns_application>true</local_user_owns_application>");
+    c.server.addActivity("chat_message", 12,
+                         "<user><id>6</id><name>Bo</name></user><message>room's quiet</message>"
+                         "<date>2026-12-13 01:01</date><local_user_owns_application>false</local_user_owns_application>");
+    const std::string both = "11 Ann: hi & hello @2026-12-13 01:00 (owns) | 12 Bo: room's quiet @2026-12-13 01:01";
+    auto lastAsked = [&] {
+        auto asked = c.server.requestsTo("/users/@me/activities.xml");
+        return asked.empty() ? std::string("<none>") : asked.back().param("last_seen_chat_message_id");
+    };
+
+    VuzoVedev::forceImmediatePoll();
+    ASSERT_TRUE(spinUntil([&] { return !listener->heard.empty(); }));
+    EXPECT_EQ(listener->heard, std::vector<std::string>{both});
+    EXPECT_EQ(lastAsked(), "0");
+
+    // Nothing new: the next poll asks from 12 on and announces nothing.
+    const std::size_t polls = c.server.requestsTo("/users/@me/activities.xml").size();
+    VuzoVedev::forceImmediatePoll();
+    ASSERT_TRUE(spinUntil([&] { return c.server.requestsTo("/users/@me/activities.xml").size() > polls; }));
+    spinUntil([] { return false; }, 0.2);
+    EXPECT_EQ(lastAsked(), "12");
+    EXPECT_EQ(listener->heard.size(), 1u);
+
+    // A room entered: the cache is dropped and the room's messages come again.
+    OFChatMessageService::clearCacheAndPollNow();
+    ASSERT_TRUE(spinUntil([&] { return listener->heard.size() == 2; }));
+    EXPECT_EQ(listener->heard.back(), both);
+    EXPECT_EQ(lastAsked(), "0");
+    for (const auto& r : c.server.requestsTo("/users/@me/activities.xml")) EXPECT_TRUE(r.verified) << r.refusal;
 }

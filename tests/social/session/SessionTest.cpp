@@ -8,6 +8,7 @@
 #include "Foundation/NSError.h"
 #include "Network/NSHTTPCookie.h"
 #include "Network/NSHTTPCookieStorage.h"
+#include "Network/NetworkPolicy.h"
 #include "OFBootstrapService.h"
 #include "OFUser.h"
 #include "OFXPRequest.h"
@@ -197,4 +198,28 @@ TEST(OFSession, AFailedBootstrapReleasesTheRequestsQueuedBehindIt) {
     EXPECT_EQ(c.server.requestsTo("/xp/a").size(), 1u);
     EXPECT_EQ(c.server.requestsTo("/bootstrap.xml").size(), 1u);
     EXPECT_FALSE(OFBootstrapService::bootstrapInProgress());
+}
+
+// A server the machine may not reach (the tests keep to loopback) answers
+// nothing: the device session is refused before any connection, at once. The
+// refusal must leave no change under way, or every later login would wait
+// behind it for good.
+TEST(OFSession, ADeviceSessionRefusedAtOnceLeavesTheSessionFreeForTheNextTry) {
+    ASSERT_TRUE(NetworkPolicy::loopbackOnly());
+    NSAutoreleasePool pool;
+    ServerBundle bundle("http://social.example.invalid/");
+    FreshClientHome home;
+    Observer observer;
+    FreshClientHome::start();
+    VuzoVedev::session()->addObserver(&observer);
+    auto* r = NSCreate<Responder>();
+    for (std::size_t attempt = 1; attempt <= 2; ++attempt) {
+        deviceOnly("xp/a", r)->execute();
+        ASSERT_TRUE(spinUntil([&] { return r->answers() == attempt; })) << "attempt " << attempt;
+        ASSERT_NE(r->exception(attempt - 1), nullptr) << "answered as failed";
+        EXPECT_TRUE(VuzoVedev::session()->sessionChangeAllowed()) << "attempt " << attempt;
+        EXPECT_FALSE(VuzoVedev::session()->isDeviceSessionEstablished());
+    }
+    EXPECT_EQ(observer.events, (std::vector<std::string>{"failure:ServerException", "failure:ServerException"}));
+    VuzoVedev::session()->removeObserver(&observer);
 }

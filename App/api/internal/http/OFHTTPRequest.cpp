@@ -28,6 +28,7 @@
 #include "Network/CurlGlobal.h"
 #include "Network/NSHTTPCookie.h"
 #include "Network/NSHTTPCookieStorage.h"
+#include "Network/NetworkPolicy.h"
 #include "OFAuthenticationDialog.h"
 #include "OFHTTPAuthChallenge.h"
 #include "OFHTTPResponseHead.h"
@@ -849,6 +850,14 @@ void OFHTTPRequest::startRequest() {
         proxySettings_ = NSDictionary::dictionaryWithEntries(
             {{https ? "HTTPSProxy" : "HTTPProxy", NSString::stringWithString(proxyHost_)},
              {https ? "HTTPSPort" : "HTTPPort", NSNumber::numberWithInt(proxyPort_)}});
+    }
+
+    // Through a proxy only the proxy is connected to; a machine kept to
+    // itself connects to nothing else, and looks no name up.
+    if (!NetworkPolicy::allowsHost(proxySettings_ ? proxyHost_ : url_->host())) {
+        failWith(OFConnectionFailureErrorType, "A connection failure occurred",
+                 makeError(OFConnectionFailureErrorType, "Only this machine may be connected to"));
+        return;
     }
 
     // The connection record.

@@ -27,6 +27,7 @@
 #include "Foundation/NSString.h"
 #include "Foundation/NSStringFormat.h"
 #include "Foundation/NSTimer.h"
+#include "Network/NetworkPolicy.h"
 #include "OFAsyncReadPacket.h"
 #include "OFAsyncSpecialPacket.h"
 #include "OFAsyncWritePacket.h"
@@ -139,7 +140,8 @@ bool OFAsyncSocket::connectToHost(const std::string& host, unsigned port, double
     hints.ai_protocol = IPPROTO_TCP;
     addrinfo* res = nullptr;
     const std::string service = std::to_string(port & 0xFFFF);
-    int rc = getaddrinfo(host.c_str(), service.c_str(), &hints, &res);
+    // A name the machine may not connect to is not even looked up.
+    int rc = NetworkPolicy::allowsHost(host) ? getaddrinfo(host.c_str(), service.c_str(), &hints, &res) : EAI_NONAME;
     if (rc != 0 || !res) {
         if (error) *error = makeError("kCFStreamErrorDomainNetDB", rc, gai_strerror(rc));
         close();

@@ -61,6 +61,18 @@ void OFSession::send(OFResourceRequest* request) {
     request->execute();
 }
 
+void OFSession::sendSessionChange(OFResourceRequest* request) {
+    // Sent unmarked, so it is not queued behind itself; marked afterwards
+    // only while still unanswered: a request refused before any connection
+    // is answered at once, and must not leave the change under way for good
+    // (every later login would wait on it).
+    setFlag(kChangeUnderWay, false);
+    send(request);
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    if (std::any_of(inFlight_.begin(), inFlight_.end(), [&](const Ref<OFXPRequest>& r) { return r.get() == request; }))
+        stateFlags_[kChangeUnderWay] = true;
+}
+
 void OFSession::answered(NSObject* request) {
     std::lock_guard<std::recursive_mutex> hold(lock_);
     inFlight_.erase(std::remove_if(inFlight_.begin(), inFlight_.end(),
@@ -183,8 +195,7 @@ void OFSession::establishDeviceSession() {
     request->setRequiresUserSession(false);
     request->setRequiresDeviceSession(false);
     request->onRespondTarget(this, sel("deviceSessionResponse:"));
-    send(request);
-    setFlag(kChangeUnderWay, true);
+    sendSessionChange(request);
 }
 
 void OFSession::deviceSessionResponse(NSObject* object) {
@@ -242,8 +253,8 @@ void OFSession::startBootstrap(bool newAccount, const std::string& userId) {
 
 bool OFSession::loginUserId(const std::string& userId, const std::string& password) {
     if (!flag(kDeviceSession)) {
-        Ref<OFSession> self(this);
-        deferUntilDeviceSession([self, userId, password] { self->loginUserId(userId, password); });
+        // The session keeps the call and runs it itself: no reference of its own.
+        deferUntilDeviceSession([this, userId, password] { loginUserId(userId, password); });
         return true;
     }
     if (flag(kChangeUnderWay)) return false;
@@ -261,8 +272,7 @@ bool OFSession::loginUserId(const std::string& userId, const std::string& passwo
 
 bool OFSession::loginNewUser() {
     if (!flag(kDeviceSession)) {
-        Ref<OFSession> self(this);
-        deferUntilDeviceSession([self] { self->loginNewUser(); });
+        deferUntilDeviceSession([this] { loginNewUser(); });
         return true;
     }
     if (flag(kChangeUnderWay)) return false;
@@ -284,10 +294,7 @@ void OFSession::establishUserSessionForId(const std::string& userId, const std::
     request->setRequiresUserSession(false);
     request->setRequiresDeviceSession(true);
     request->onRespondTarget(this, sel("userSessionResponse:"));
-    // Not queued behind itself.
-    setFlag(kChangeUnderWay, false);
-    send(request);
-    setFlag(kChangeUnderWay, true);
+    sendSessionChange(request);
 }
 
 void OFSession::userSessionResponse(NSObject* object) {
@@ -352,8 +359,7 @@ void OFSession::logoutUser() {
     request->setRequiresDeviceSession(true);
     request->setRequiresUserSession(true);
     request->onRespondTarget(this, sel("logoutResponse:"));
-    send(request);
-    setFlag(kChangeUnderWay, true);
+    sendSessionChange(request);
 }
 
 void OFSession::logoutResponse(NSObject* object) {

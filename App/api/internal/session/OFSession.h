@@ -89,6 +89,9 @@ private:
     // Sends one of the session's own requests, kept until it answers (it
     // answers to this session, which it does not retain).
     void send(OFResourceRequest* request);
+    // Sends a request that changes the session, marking the change under way
+    // until its answer.
+    void sendSessionChange(OFResourceRequest* request);
     void answered(NSObject* request);
 
     std::vector<Ref<OFXPRequest>> inFlight_;
