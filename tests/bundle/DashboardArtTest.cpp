@@ -378,6 +378,44 @@ RgbaImage contactSheet(int scale) {
         blend(both, f, 0, 0);
         sheet.add(std::string(picture) + " in use", std::move(both));
     }
+    // A phone dashboard put together from the pieces: the bar, the player banner with
+    // the framed picture, a list of cells (leading, even, odd, selected) inside the
+    // content frame, a button pair and a badge.
+    sheet.newRow();
+    {
+        auto put = [&](RgbaImage& dst, const std::string& name, int x, int y, int w, int h, int leftCap, int topCap) {
+            RgbaImage image = load(name, scale);
+            if (w > 0) image = stretch(image, w * scale, h * scale, leftCap, topCap, scale);
+            blend(dst, image, x * scale, y * scale);
+        };
+        RgbaImage phone(320 * scale, 440 * scale);
+        put(phone, "OFNavBar.png", 0, 0, 320, 44, 5, 0);
+        put(phone, "OFPlayerBanner.png", 0, 44, 320, 58, 10, 21);
+        put(phone, "OFProfileIconDefaultSelf.png", 15, 54, 38, 38, 0, 0);
+        put(phone, "OFPlayerFrame.png", 10, 49, 0, 0, 0, 0);
+        put(phone, "OFRivorPointsWhite.png", 280, 66, 0, 0, 0, 0);
+        put(phone, "OFPlayerRivorPts.png", 268, 52, 2, 42, 0, 1);
+        int y = 102;
+        put(phone, "OFLeadingCellBackground.png", 0, y, 320, 50, 0, 0);
+        y += 50;
+        const char* rows[] = {"OFTableCellDefaultBackground.png", "OFTableCellDefaultBackgroundOdd.png",
+                              "OFTableCellDefaultBackgroundSelected.png", "OFTableCellDefaultBackgroundOdd.png",
+                              "OFTableCellDefaultBackground.png"};
+        for (const char* row : rows) {
+            put(phone, row, 0, y, 320, 44, 0, 0);
+            put(phone, std::string(row).find("Selected") != std::string::npos ? "OFCheckBoxSelected.png" : "OFCheckBox.png",
+                276, y + 9, 0, 0, 0, 0);
+            y += 44;
+        }
+        RgbaImage panel = tile(load("OFButtonPanelBackgroundPattern.png", scale), 320 * scale, (440 - y) * scale);
+        blend(phone, panel, 0, y * scale);
+        put(phone, "OFButtonGreen.png", 20, y + 14, 130, 37, 10, 0);
+        put(phone, "OFButtonRed.png", 170, y + 14, 130, 37, 10, 0);
+        put(phone, "OFBadgeLeftRed.png", 128, y + 2, 0, 0, 0, 0);
+        put(phone, "OFBadgeRightRed.png", 142, y + 2, 0, 0, 0, 0);
+        put(phone, "OFContentFrameBorder.png", 0, 102, 320, 338, 25, 25);
+        sheet.add("phone dashboard", std::move(phone));
+    }
     return sheet.render(*face);
 }
 
