@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "FontFace.h"
 #include "RgbaImage.h"
 
@@ -205,6 +207,84 @@ TEST(DashboardArt, EveryImageTheClientNamesIsListed) {
         }
     }
     EXPECT_GT(found, 0);
+}
+
+// ---- The family composer ----------------------------------------------------------------
+
+// A scratch folder removed with everything in it when the test ends.
+struct ScratchDir {
+    fs::path path;
+    ScratchDir() {
+        path = fs::temp_directory_path() / ("dashboard-art-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
+        fs::create_directories(path / "src");
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    static int& counter() {
+        static int n = 0;
+        return n;
+    }
+    void write(const std::string& name, const std::string& text) const { std::ofstream(path / "src" / name) << text; }
+    std::string read(const fs::path& p) const {
+        std::ifstream in(p);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    // Runs the composer over src/ into out/; answers its exit status, its messages in `errors`.
+    int compose(std::string& errors) const {
+        std::string cmd = "'" + kSource + "/tools/art/ui/compose-dashboard' '" + (path / "out").string() + "' '" +
+                          (path / "src").string() + "' 2>'" + (path / "errors").string() + "'";
+        int status = std::system(cmd.c_str());
+        errors = read(path / "errors");
+        return status;
+    }
+};
+
+TEST(DashboardArtComposer, FillsKeysWorksOutExpressionsAndPastesParts) {
+    ScratchDir dir;
+    dir.write("pill.svg.in", "<svg width=\"@W@\" x=\"@W-2*PAD@\" y=\"@(H-1)/2@\" fill=\"@TOP@\">@MARK@</svg>\n");
+    dir.write("pill.list",
+              "# a comment, then a blank line\n\n"
+              "Small  W=21 H=30 PAD=1.5 TOP=#79c490 MARK=\n"
+              "Large  W=41 H=45 PAD=3 TOP=#3c6e51 MARK=file:tick.part\n");
+    dir.write("tick.part", "<path d=\"M0 0\"/>");
+    std::string errors;
+    ASSERT_EQ(dir.compose(errors), 0) << errors;
+    EXPECT_EQ(dir.read(dir.path / "out/Small.svg"), "<svg width=\"21\" x=\"18\" y=\"14.5\" fill=\"#79c490\"></svg>\n");
+    EXPECT_EQ(dir.read(dir.path / "out/Large.svg"),
+              "<svg width=\"41\" x=\"35\" y=\"22\" fill=\"#3c6e51\"><path d=\"M0 0\"/></svg>\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path / "out"), fs::directory_iterator()), 2);
+}
+
+// Mistakes in a family fail the composer (and so the bundle), naming the image.
+TEST(DashboardArtComposer, RefusesBrokenFamilies) {
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> files;
+        const char* message;
+    } cases[] = {
+        {"a key the line lacks", {{"a.svg.in", "<svg w=\"@W@\" h=\"@H@\"/>"}, {"a.list", "One W=3\n"}},
+         "One: the template needs the key H"},
+        {"a pair without =", {{"a.svg.in", "<svg/>"}, {"a.list", "One W3\n"}}, "One: \"W3\" is not KEY=VALUE"},
+        {"a list without its template", {{"a.list", "One W=3\n"}}, "has no template a.svg.in"},
+        {"a name drawn twice", {{"a.svg.in", "<svg/>"}, {"a.list", "One W=3\n"}, {"One.svg", "<svg/>"}},
+         "One is drawn twice"},
+        {"a missing part", {{"a.svg.in", "<svg>@M@</svg>"}, {"a.list", "One M=file:none.part\n"}},
+         "One: no file none.part"},
+        {"an expression over text", {{"a.svg.in", "<svg>@W+x@</svg>"}, {"a.list", "One W=3\n"}},
+         "neither a key nor an expression"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        for (const auto& [name, text] : c.files) dir.write(name, text);
+        std::string errors;
+        EXPECT_NE(dir.compose(errors), 0);
+        EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+    }
 }
 
 // ---- The contact sheet ------------------------------------------------------------------
