@@ -495,6 +495,27 @@ RgbaImage contactSheet(int scale) {
         put(phone, "OFBadgeRightRed.png", 142, y + 2, 0, 0, 0, 0);
         put(phone, "OFContentFrameBorder.png", 0, 102, 320, 338, 25, 25);
         sheet.add("phone dashboard", std::move(phone));
+
+        // The large screen's: the shadow round it, the tab row, the rounded content
+        // frame reaching the bottom, the ticker under it.
+        RgbaImage pad(460 * scale, 360 * scale);
+        put(pad, "OFDashboardShadow.png", 0, 0, 460, 360, 30, 30);
+        RgbaImage grey(420 * scale, 40 * scale, birdtools::Rgb{233, 233, 233}, 255);
+        blend(pad, grey, 20 * scale, 64 * scale);
+        put(pad, "OFNavBar.png", 20, 20, 420, 44, 5, 0);
+        for (int i : {2, 1, 0}) put(pad, "OFTabBarOverlappingSegmentIPad.png", 24 + 134 * i, 64, 136, 40, 27, 0);
+        put(pad, "OFTabBarOverlappingSegmentActiveIPad.png", 158, 64, 136, 40, 27, 0);
+        RgbaImage white(420 * scale, 204 * scale, birdtools::Rgb{250, 251, 250}, 255);
+        blend(pad, white, 20 * scale, 104 * scale);
+        put(pad, "OFLeadingCellBackground.png", 26, 112, 408, 50, 0, 0);
+        put(pad, "OFTableCellDefaultBackground.png", 26, 162, 408, 44, 0, 0);
+        put(pad, "OFTableCellDefaultBackgroundOdd.png", 26, 206, 408, 44, 0, 0);
+        put(pad, "OFButtonGreenIPad.png", 60, 258, 150, 45, 10, 0);
+        put(pad, "OFButtonRedIPad.png", 250, 258, 150, 45, 10, 0);
+        put(pad, "OFContentFrameBorderRound.png", 20, 104, 420, 204, 25, 25);
+        put(pad, "OFTickerBarIPad.png", 20, 308, 390, 28, 40, 0);
+        put(pad, "OFTickerCloseIPad.png", 410, 308, 0, 0, 0, 0);
+        sheet.add("large-screen dashboard", std::move(pad));
     }
     return sheet.render(*face);
 }
