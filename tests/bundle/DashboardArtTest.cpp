@@ -170,6 +170,40 @@ TEST(DashboardArt, EveryListedImageIsDrawnAtBothScalesAndFitsItsCaps) {
     }
 }
 
+// Stretching repeats the point after each cap, so that point must not be a feature of
+// its own (a highlight line, an edge): even across its two pixels at scale 2 and like
+// the art on at least one side of it; else stretching turns it into a band.
+TEST(DashboardArt, ArtIsEvenWhereItStretches) {
+    auto differs = [](const uint8_t* a, const uint8_t* b) {
+        for (int c = 0; c < 4; ++c)
+            if (std::abs(int(a[c]) - int(b[c])) > 10) return true;
+        return false;
+    };
+    for (const Listed& l : readList()) {
+        if (!fs::is_regular_file(kUiBundle + at2x(l.name))) continue;
+        SCOPED_TRACE(l.name);
+        RgbaImage image = readImage(kUiBundle + at2x(l.name));
+        if (image.width != 2 * l.width || image.height != 2 * l.height) continue;  // reported elsewhere
+        // Scale 2: the stretching point is the pixels x and x + 1 (rows y and y + 1).
+        if (l.leftCap > 0 && l.leftCap + 1 < l.width) {
+            const int x = 2 * l.leftCap;
+            int uneven = 0;
+            for (int y = 0; y < image.height; ++y)
+                uneven += differs(image.at(x, y), image.at(x + 1, y)) ||
+                          (differs(image.at(x - 1, y), image.at(x, y)) && differs(image.at(x + 1, y), image.at(x + 2, y)));
+            EXPECT_EQ(uneven, 0) << "rows uneven round column " << l.leftCap;
+        }
+        if (l.topCap > 0 && l.topCap + 1 < l.height) {
+            const int y = 2 * l.topCap;
+            int uneven = 0;
+            for (int x = 0; x < image.width; ++x)
+                uneven += differs(image.at(x, y), image.at(x, y + 1)) ||
+                          (differs(image.at(x, y - 1), image.at(x, y)) && differs(image.at(x, y + 1), image.at(x, y + 2)));
+            EXPECT_EQ(uneven, 0) << "columns uneven round row " << l.topCap;
+        }
+    }
+}
+
 TEST(DashboardArt, NothingIsDrawnThatTheListDoesNotName) {
     std::set<std::string> listed;
     for (const Listed& l : readList()) listed.insert(l.name);
