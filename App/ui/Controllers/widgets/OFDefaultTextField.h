@@ -5,7 +5,7 @@
 #include "Foundation/Ref.h"
 #include "UIKit/UITextField.h"
 
-class OFDefaultTextFieldDelegate;
+#include "OFDefaultTextFieldDelegate.h"
 
 class OFDefaultTextField : public UITextField {
     NS_CLASS(OFDefaultTextField, UITextField)

@@ -14,7 +14,7 @@
 #include "UIKit/UIView.h"
 
 class OFExpandableSinglelineTextFieldDelegate;
-class OFTextView;
+#include "OFTextView.h"
 
 class OFExpandableSinglelineTextField : public UIView, public UITextViewDelegate {
     NS_CLASS(OFExpandableSinglelineTextField, UIView)

@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include "CoreGraphics/CGBitmapContext.h"
+#include "UIKit/UIColor.h"
+#include "UIKit/UIGraphics.h"
+
 NS_IMPLEMENT_CLASS(OFMultilineTextField, UITextView)
 
 bool OFMultilineTextField::initWithFrame(CGRect frame) {
@@ -25,8 +29,23 @@ void OFMultilineTextField::makeBackground() {
     backgroundTextField_->setBorderStyle(UITextBorderStyleRoundedRect);
     backgroundTextField_->setUserInteractionEnabled(false);
     backgroundTextField_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    backgroundTextField_->setHidden(true);
     addSubview(backgroundTextField_.get());
     sendSubviewToBack(backgroundTextField_.get());
+    setBackgroundColor(UIColor::clearColor());
+    setOpaque(false);
+}
+
+void OFMultilineTextField::drawRect(CGRect rect) {
+    CGContextRef c = UIGraphicsGetCurrentContext();
+    if (c && backgroundTextField_) {
+        const CGRect f = backgroundTextField_->frame();
+        CGContextSaveGState(c);
+        CGContextTranslateCTM(c, f.origin.x, f.origin.y);  // the drawing is in bounds coordinates
+        backgroundTextField_->drawRect(backgroundTextField_->bounds());
+        CGContextRestoreGState(c);
+    }
+    UITextView::drawRect(rect);
 }
 
 void OFMultilineTextField::contentOffsetDidChange() {

@@ -1,6 +1,9 @@
 #pragma once
 // A text view drawn over a rounded text-field background that travels with
 // the scrolled content, so the frame always lies under the visible text.
+// The text view draws its text itself, so a subview would cover it: the
+// background field is kept as the bottom subview for its geometry but hidden,
+// and the text view paints it beneath the text.
 #include "Foundation/Ref.h"
 #include "UIKit/UITextField.h"
 #include "UIKit/UITextView.h"
@@ -17,6 +20,8 @@ class OFMultilineTextField : public UITextView {
     void setContentInset(UIEdgeInsets insets);
 
     UITextField* backgroundTextField() const { return backgroundTextField_.get(); }
+
+    void drawRect(CGRect rect) override;
 
 protected:
     // Every change of the offset, by code or by a finger, moves the
