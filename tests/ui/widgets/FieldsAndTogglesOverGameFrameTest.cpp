@@ -10,23 +10,22 @@
 #include <string>
 #include <vector>
 
-#include "CoreGraphics/CGBitmapContext.h"
 #include "Foundation/NSAutoreleasePool.h"
 #include "GL/GLDisplay.h"
 #include "GL/GLScreenshot.h"
 #include "GLTestContext.h"
 #include "OFColors.h"
 #include "OFDefaultTextField.h"
+#include "OFDefaultTextView.h"
+#include "OFImageLoader.h"
 #include "OFExpandableSinglelineTextField.h"
 #include "OFMultilineTextField.h"
 #include "OFToggleControl.h"
 #include "StandInGameFrame.h"
 #include "UIKit/UIDevice.h"
 #include "UIKit/UIFont.h"
-#include "UIKit/UIGraphics.h"
 #include "UIKit/UIImage.h"
 #include "UIKit/UILabel.h"
-#include "UIKit/UIRoundedRect.h"
 #include "UIKit/UIViewCompositor.h"
 #include "UIKit/UIWindow.h"
 #include "VuzoVedev.h"
@@ -36,23 +35,6 @@ namespace {
 struct Pixel {
     int r, g, b;
 };
-
-// A toggle picture: a rounded track with the knob on the selected side.
-UIImage* togglePicture(bool left) {
-    const CGSize size = CGSizeMake(94, 28);
-    UIGraphicsBeginImageContextWithOptions(size, false, 0);
-    CGContextRef c = UIGraphicsGetCurrentContext();
-    if (left)
-        CGContextSetRGBFillColor(c, 60 / 255.f, 110 / 255.f, 81 / 255.f, 1);  // the palette's middle green
-    else
-        CGContextSetRGBFillColor(c, 0.55f, 0.56f, 0.58f, 1);
-    UIFillRoundedRect(c, CGRectMake(0, 0, size.width, size.height), 14);
-    CGContextSetRGBFillColor(c, 0.97f, 0.97f, 0.96f, 1);
-    CGContextFillEllipseInRect(c, CGRectMake(left ? 3 : size.width - 25, 3, 22, 22));
-    UIImage* image = UIGraphicsGetImageFromCurrentImageContext();
-    UIGraphicsEndImageContext();
-    return image;
-}
 
 template <class T>
 T* make(CGRect frame) {
@@ -79,6 +61,7 @@ struct Panel {
     OFExpandableSinglelineTextField* growing;
     OFToggleControl* onToggle;
     OFToggleControl* offToggle;
+    OFDefaultTextView* framed;
 };
 
 Panel buildPanel(UIWindow* window, CGRect frame) {
@@ -93,6 +76,11 @@ Panel buildPanel(UIWindow* window, CGRect frame) {
     p.growing->setMaxLines(3);
     p.view->addSubview(p.growing);
     p.growing->setText("A comment that runs on over a second line");
+    p.framed = make<OFDefaultTextView>(CGRectMake(16, 186, 230, 50));
+    p.framed->setFont(UIFont::fontWithName("Helvetica", 12));
+    p.framed->setBackgroundColor(UIColor::clearColor());
+    p.framed->setText("A framed message box");
+    p.view->addSubview(p.framed);
 
     auto* caption = make<UILabel>(CGRectMake(266, 16, 110, 18));
     caption->setText("Sound");
@@ -100,11 +88,11 @@ Panel buildPanel(UIWindow* window, CGRect frame) {
     caption->setTextColor(OFColors::brightGreen());
     caption->setBackgroundColor(UIColor::clearColor());
     p.view->addSubview(caption);
-    p.onToggle = make<OFToggleControl>(CGRectMake(266, 38, 94, 28));
-    p.offToggle = make<OFToggleControl>(CGRectMake(266, 76, 94, 28));
+    p.onToggle = make<OFToggleControl>(CGRectMake(266, 38, 80, 28));
+    p.offToggle = make<OFToggleControl>(CGRectMake(266, 76, 80, 28));
     for (OFToggleControl* t : {p.onToggle, p.offToggle}) {
-        t->setImageForLeftSelected(togglePicture(true));
-        t->setImageForRightSelected(togglePicture(false));
+        t->setImageForLeftSelected(OFImageLoader::loadImage("OFToggleLeftSelected.png"));
+        t->setImageForRightSelected(OFImageLoader::loadImage("OFToggleRightSelected.png"));
         p.view->addSubview(t);
     }
     p.offToggle->setLeftSelected(false);
@@ -154,11 +142,18 @@ void checkPanel(const std::vector<uint8_t>& frame, int w, const Panel& p) {
     EXPECT_GT(count(CGRectMake(24, 100, 120, 24), dark), 30);
     // The growing field took two lines.
     EXPECT_FLOAT_EQ(p.growing->frame().size.height, 2 * p.growing->lineHeight() + (VuzoVedev::isLargeScreen() ? 15 : 7));
-    // The on toggle's green track, the off toggle's grey one.
+    // The bundle's toggle art: the left state's green track, the right state's grey one.
     auto green = [](Pixel px) { return px.g > px.r + 30 && px.g > px.b + 15; };
-    EXPECT_GT(count(CGRectMake(266 + 40, 38 + 6, 40, 16), green), 300);
-    EXPECT_EQ(count(CGRectMake(266 + 10, 76 + 6, 50, 16), green), 0);
-    EXPECT_GT(count(CGRectMake(266 + 10, 76 + 6, 50, 16), grey), 300);
+    ASSERT_NE(p.onToggle->imageForLeftSelected(), nullptr);
+    ASSERT_NE(p.onToggle->imageForRightSelected(), nullptr);
+    EXPECT_GT(count(CGRectMake(266 + 4, 38 + 6, 30, 16), green), 150);
+    EXPECT_EQ(count(CGRectMake(266, 76, 80, 28), green), 0);
+    EXPECT_GT(count(CGRectMake(266 + 4, 76 + 6, 72, 16), [](Pixel px) { return px.r > 150 && std::abs(px.r - px.b) < 20; }),
+              300);
+    // The framed text view's picture lies beneath it.
+    ASSERT_NE(p.framed->bgView(), nullptr);
+    EXPECT_NE(p.framed->bgView()->image(), nullptr);
+    EXPECT_GT(count(CGRectMake(16, 186, 230, 50), [](Pixel px) { return px.r > 200 && px.g > 200 && px.b > 200; }), 2000);
 }
 
 void writeReview(const std::string& name, const std::vector<uint8_t>& frame, int w, int h) {
@@ -175,8 +170,8 @@ TEST(FieldsAndTogglesOverGameFrame, PhoneAndLargeScreen) {
         const char* picture;
     };
     const Case cases[] = {
-        {"iphone", 480, 320, CGRectMake(44, 40, 392, 220), "fields-and-toggles-over-game.png"},
-        {"ipad", 1024, 768, CGRectMake(44, 488, 392, 220), "fields-and-toggles-over-game-large.png"},
+        {"iphone", 480, 320, CGRectMake(44, 30, 392, 252), "fields-and-toggles-over-game.png"},
+        {"ipad", 1024, 768, CGRectMake(44, 460, 392, 252), "fields-and-toggles-over-game-large.png"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.profile);
