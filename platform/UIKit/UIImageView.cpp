@@ -57,6 +57,11 @@ void UIImageView::drawRect(CGRect) {
 void UIImageView::drawImageInRect(UIImage* image, CGRect rect) {
     CGContextRef context = UIGraphicsGetCurrentContext();
     if (!context || !image || !image->CGImage()) return;
+    // A stretchable image keeps its caps: drawn in its nine pieces.
+    if (image->leftCapWidth() > 0 || image->topCapHeight() > 0) {
+        image->drawInRect(rect);
+        return;
+    }
     // The context is flipped (y down) and images draw with their top row at
     // the rectangle's greatest y: mirror the rectangle onto itself first.
     CGContextSaveGState(context);

@@ -16,6 +16,7 @@
 #include "UIKit/UIDevice.h"
 #include "UIKit/UIGraphics.h"
 #include "UIKit/UIImage.h"
+#include "UIKit/UIImageView.h"
 #include "UIKit/UIScreen.h"
 
 using drawing::imagePixel;
@@ -60,6 +61,22 @@ TEST(UIImageStretching, NinePiecesKeepTheCapsAsTheyAre) {
     EXPECT_EQ(imagePixel(tall.get(), 3, 50), imagePixel(source.get(), 3, 10));
     EXPECT_EQ(imagePixel(tall.get(), 3, 81), imagePixel(source.get(), 3, 11));
     EXPECT_EQ(imagePixel(tall.get(), 39, 99), imagePixel(source.get(), 39, 29));
+}
+
+// An image view showing a stretchable image draws the same nine pieces.
+TEST(UIImageStretching, ImageViewKeepsTheCaps) {
+    NSAutoreleasePool pool;
+    Ref<CGImage> source = drawing::patternedImage(40, 30);
+    UIImage* image = UIImage::imageWithCGImage(source.get())->stretchableImageWithLeftCapWidth(15, 10);
+    auto* view = NSMakeAutoreleased<UIImageView>([image](UIImageView* v) { return v->initWithImage(image); });
+    view->setFrame(CGRectMake(0, 0, 200, 30));
+    Ref<CGImage> out = drawn(CGSizeMake(200, 30), [&] { view->drawRect(view->bounds()); });
+    ASSERT_NE(out, nullptr);
+    for (int y = 0; y < 30; y += 3) {
+        EXPECT_EQ(imagePixel(out.get(), 3, y), imagePixel(source.get(), 3, y)) << y;
+        EXPECT_EQ(imagePixel(out.get(), 199, y), imagePixel(source.get(), 39, y)) << y;
+        EXPECT_EQ(imagePixel(out.get(), 100, y), imagePixel(source.get(), 15, y)) << y;
+    }
 }
 
 TEST(UIImageStretching, CapsOutsideTheImageStretchItPlainly) {
