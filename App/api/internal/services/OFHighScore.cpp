@@ -6,6 +6,7 @@
 #include "GameKit/GKScore.h"
 #include "OFHighScoreService.h"
 #include "OFResourceField.h"
+#include "OFS3UploadParameters.h"
 #include "OFSqlQuery.h"
 #include "OFUser.h"
 
@@ -17,6 +18,7 @@ NS_IMPLEMENT_CLASS(OFHighScore, OFResource,
     cls.method("setDisplayText:", &OFHighScore::setDisplayText);
     cls.method("setCustomData:", &OFHighScore::setCustomData);
     cls.method("setBlobUrl:", &OFHighScore::setBlobUrl);
+    cls.method("setBlobUploadParameters:", &OFHighScore::setBlobUploadParameters);
     cls.method("setToHighRankText:", &OFHighScore::setToHighRankText);)
 
 OFService* OFHighScore::service() const { return OFHighScoreService::sharedInstance(); }
@@ -28,6 +30,9 @@ NSDictionary* OFHighScore::dataDictionary() const {
             m->setObject(OFResourceField::fieldSetter(sel(setter)), key);
         };
         m->setObject(OFResourceField::nestedResourceSetter(sel("setUser:"), nullptr, OFUser::staticClass()), "user");
+        m->setObject(OFResourceField::nestedResourceSetter(sel("setBlobUploadParameters:"), nullptr,
+                                                           OFS3UploadParameters::staticClass()),
+                     "blob_upload_parameters");
         add("score", "setScore:");
         add("rank", "setRank:");
         add("leaderboard_id", "setLeaderboardId:");
@@ -58,6 +63,7 @@ bool OFHighScore::initWithOfScore(OFHighScore* other, int r) {
     blobUrl = other->blobUrl;
     mToHighRankText = other->mToHighRankText;
     gameCenterSeconds = other->gameCenterSeconds;
+    blobUploadParameters = other->blobUploadParameters;
     gameCenterId = other->gameCenterId;
     gameCenterName = other->gameCenterName;
     latitude = other->latitude;
@@ -98,3 +104,4 @@ std::string OFHighScore::displayText() const {
 bool OFHighScore::hasBlob() const { return (blob && blob->length() > 0) || !blobUrl.empty(); }
 
 void OFHighScore::setUser(OFUser* u) { user = u; }
+void OFHighScore::setBlobUploadParameters(OFS3UploadParameters* p) { blobUploadParameters = p; }

@@ -18,9 +18,19 @@
 #include "OFHighScore.h"
 #include "OFInvocation.h"
 #include "OFPendingBlob.h"
+#include "OFCloudStorageService.h"
+#include "OFInvocationForwarder.h"
+#include "OFS3Response.h"
+#include "OFRequestHandle.h"
+#include "OFS3UploadParameters.h"
+#include "Foundation/NSMutableData.h"
 
 NS_IMPLEMENT_CLASS(OFHighScoreService, OFService,
-    cls.method("_uploadBlobs:", &OFHighScoreService::_uploadBlobs);)
+    cls.method("_uploadBlobs:", &OFHighScoreService::_uploadBlobs);
+    cls.method("onBlobUploaded:", &OFHighScoreService::onBlobUploaded);
+    cls.method("onBlobUploadFailed:", &OFHighScoreService::onBlobUploadFailed);
+    cls.method("onBlobDownloaded:", &OFHighScoreService::onBlobDownloaded);
+    cls.method("onBlobDownloadFailed:", &OFHighScoreService::onBlobDownloadFailed);)
 OF_IMPLEMENT_SERVICE(OFHighScoreService)
 
 bool OFHighScoreService::init() {
@@ -30,7 +40,10 @@ bool OFHighScoreService::init() {
     return true;
 }
 
-void OFHighScoreService::populateKnownResourceMap(OFResourceMap& map) { addKnownResource<OFHighScore>(map); }
+void OFHighScoreService::populateKnownResourceMap(OFResourceMap& map) {
+    addKnownResource<OFHighScore>(map);
+    addKnownResource<OFS3UploadParameters>(map);
+}
 
 void OFHighScoreService::setHighScore(int64_t score, const std::string& displayText, const std::string& customData,
                                       NSData* blob, const std::string& leaderboardId, bool silently, bool deferred,
@@ -158,15 +171,125 @@ void OFHighScoreService::_uploadBlobs(NSObject* reply, OFInvocation* next) {
         auto* score = dynamic_cast<OFHighScore*>(series->objectAtIndex(i));
         if (!score) continue;
         NSData* blob = getPendingBlob(score->leaderboardId, score->score);
-        // The storage upload is not part of this client yet: the blob stays
-        // with the local row and the server's copy settles it.
-        if (blob) OFLog(kOFLogRankDiagnostic, "Failed to upload blob for high score");
-        const std::string userId = score->user ? score->user->resourceId() : VuzoVedev::lastLoggedInUserId();
-        localSetHighScore(score->score, score->leaderboardId, userId, score->displayText(), score->customData, blob,
-                          NSDate::date(), false, nullptr, true);
+        if (blob && score->blobUploadParameters) {
+            // The upload settles the row when it arrives.
+            uploadBlob(blob, score);
+        } else {
+            if (blob) OFLog(kOFLogRankDiagnostic, "Failed to upload blob for high score");
+            const std::string userId = score->user ? score->user->resourceId() : VuzoVedev::lastLoggedInUserId();
+            localSetHighScore(score->score, score->leaderboardId, userId, score->displayText(), score->customData,
+                              blob, NSDate::date(), false, nullptr, true);
+        }
         removePendingBlob(score->leaderboardId);
     }
     if (next) next->invokeWith(reply);
+}
+
+namespace {
+// The storage form post: the form fields, then the file part, to the form's
+// "action" address, outside the signed interface. A stand-in until the cloud
+// storage service carries the storage transfers itself.
+void postStorageForm(NSData* blob, OFS3UploadParameters* form, NSObject* userData, OFInvocation* onSuccess,
+                     OFInvocation* onFailure) {
+    if (form->action().empty()) {
+        OFLog(kOFLogRankDiagnostic, "Trying to upload a blob without a upload url");
+        return;
+    }
+    if (OFCloudStorageService::isCompressionEnabled())
+        if (NSData* packed = OFCloudStorageService::compressBlob(blob)) blob = packed;
+    OFBlobInvocationForwarder* request =
+        OFBlobInvocationForwarder::blobForwarderWithString(form->action(), onSuccess, onFailure, userData, true);
+    request->setRequestMethod("POST");
+    request->setPostBody(NSMutableData::dataWithData(form->createS3HttpBodyForBlob(blob)));
+    request->addRequestHeader("Content-Type", "multipart/form-data;boundary=" + OFS3UploadParameters::getMultiPartBoundary());
+    request->startAsynchronous();
+}
+}  // namespace
+
+void OFHighScoreService::uploadBlob(NSData* blob, OFHighScore* score) {
+    OFHighScoreService* self = sharedInstance();
+    if (!score || !score->blobUploadParameters) {
+        OFLog(kOFLogRankDiagnostic, "Trying to upload a blob for a high score that doesn't have any upload parameters");
+        return;
+    }
+    if (!blob) {
+        OFLog(kOFLogRankDiagnostic, "Trying to upload a nil high score blob");
+        return;
+    }
+    if (!self) return;
+    score->_setBlob(blob);
+    postStorageForm(blob, score->blobUploadParameters.get(), score,
+                    OFInvocation::invocationForTarget(self, sel("onBlobUploaded:")),
+                    OFInvocation::invocationForTarget(self, sel("onBlobUploadFailed:")));
+}
+
+void OFHighScoreService::onBlobUploaded(NSObject* response) {
+    auto* s3 = dynamic_cast<OFS3Response*>(response);
+    auto* score = s3 ? dynamic_cast<OFHighScore*>(s3->userParam()) : nullptr;
+    if (!score) return;
+    const std::string userId = score->user ? score->user->resourceId() : VuzoVedev::lastLoggedInUserId();
+    localSetHighScore(score->score, score->leaderboardId, userId, score->displayText(), score->customData,
+                      score->blob.get(), NSDate::date(), false, nullptr, true);
+}
+
+void OFHighScoreService::onBlobUploadFailed(NSObject*) {
+    OFLog(kOFLogRankDiagnostic, "Failed to upload high score blob");
+}
+
+OFRequestHandle* OFHighScoreService::reportMissingBlobForHighScore(OFHighScore* score) {
+    if (!score) {
+        OFLog(kOFLogRankDiagnostic, "Reporting missing blob for nil high score");
+        return nullptr;
+    }
+    OFHighScoreService* self = sharedInstance();
+    if (!self) return nullptr;
+    return self->postAction(NSFormat("high_scores/%s/invalidate_blob.xml", score->resourceId().c_str()), nullptr,
+                            nullptr, nullptr, 0, nullptr);
+}
+
+OFRequestHandle* OFHighScoreService::downloadBlobForHighScore(OFHighScore* score, OFInvocation* onSuccess,
+                                                              OFInvocation* onFailure) {
+    OFHighScoreService* self = sharedInstance();
+    if (!score || !score->hasBlob()) {
+        OFLog(kOFLogRankDiagnostic,
+              "Trying to download the blob for a high score that doesn't have a blob attached to it.");
+        if (onFailure) onFailure->invoke();
+        return nullptr;
+    }
+    if (score->blob && score->blob->length() > 0) {
+        if (onSuccess) onSuccess->invokeWith(score);
+        return nullptr;
+    }
+    if (!self) {
+        if (onFailure) onFailure->invoke();
+        return nullptr;
+    }
+    OFBlobInvocationForwarder* request = OFBlobInvocationForwarder::blobForwarderWithString(
+        score->blobUrl, OFInvocation::invocationForTarget(self, sel("onBlobDownloaded:"), onSuccess),
+        OFInvocation::invocationForTarget(self, sel("onBlobDownloadFailed:"), onFailure), score, true);
+    request->startAsynchronous();
+    return OFRequestHandle::requestHandle(request);
+}
+
+void OFHighScoreService::onBlobDownloaded(NSObject* response, OFInvocation* next) {
+    auto* s3 = dynamic_cast<OFS3Response*>(response);
+    auto* score = s3 ? dynamic_cast<OFHighScore*>(s3->userParam()) : nullptr;
+    if (!score) {
+        if (next) next->invoke();
+        return;
+    }
+    NSData* data = s3->data();
+    if (data && OFCloudStorageService::isCompressionEnabled())
+        if (NSData* plain = OFCloudStorageService::uncompressBlob(data)) data = plain;
+    score->_setBlob(data);
+    if (next) next->invokeWith(score);
+}
+
+void OFHighScoreService::onBlobDownloadFailed(NSObject* response, OFInvocation* next) {
+    auto* s3 = dynamic_cast<OFS3Response*>(response);
+    // The server lists a blob that storage no longer holds.
+    if (s3 && s3->statusCode() == 404) reportMissingBlobForHighScore(dynamic_cast<OFHighScore*>(s3->userParam()));
+    if (next) next->invokeWith(s3 ? s3->userParam() : nullptr);
 }
 
 OFRequestHandle* OFHighScoreService::getPage(int page, int pageSize, const std::string& leaderboardId,

@@ -96,6 +96,23 @@ class OFHighScoreService : public OFService {
     static OFRequestHandle* sendPendingHighScores(const std::string& userId, bool silently, OFInvocation* onSuccess,
                                                   OFInvocation* onFailure);
 
+    // The blob of a score the server accepted goes to the storage form the
+    // server handed out; its upload settles the row (onBlobUploaded). A
+    // failed upload leaves the row pending, so the next synchronisation
+    // sends the score again and the blob follows the new form.
+    static void uploadBlob(NSData* blob, OFHighScore* score);
+    void onBlobUploaded(NSObject* response);
+    void onBlobUploadFailed(NSObject* response);
+    // Tells the server that a score's stored blob is gone (it answered 404).
+    static OFRequestHandle* reportMissingBlobForHighScore(OFHighScore* score);
+    // The score's blob: at once when held, else fetched from its URL (success
+    // receives the score with its blob; a 404 is reported as a missing blob
+    // before the failure runs). Nothing to fetch runs the failure at once.
+    static OFRequestHandle* downloadBlobForHighScore(OFHighScore* score, OFInvocation* onSuccess,
+                                                     OFInvocation* onFailure);
+    void onBlobDownloaded(NSObject* response, OFInvocation* next);
+    void onBlobDownloadFailed(NSObject* response, OFInvocation* next);
+
     // Blobs waiting for their score's upload parameters (in memory, one per leaderboard).
     static void setPendingBlob(NSData* blob, const std::string& leaderboardId, int64_t score);
     static NSData* getPendingBlob(const std::string& leaderboardId, int64_t score);
