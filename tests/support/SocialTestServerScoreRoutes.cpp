@@ -73,7 +73,8 @@ std::string userElement(const SocialTestServer& server, const std::string& userI
 }
 
 std::string scoreElement(const SocialTestServer& server, SocialTestServer::ScoreState& state,
-                         const SocialTestServer::Score& s, int rank, const std::string& extra = "") {
+                         const SocialTestServer::Score& s, int rank, const std::string& extra = "",
+                         const std::string& name = "high_score") {
     std::string blobUrl;
     int id = 0;
     {
@@ -82,13 +83,13 @@ std::string scoreElement(const SocialTestServer& server, SocialTestServer::Score
         auto b = state.blobOfScore.find(id);
         if (b != state.blobOfScore.end() && state.blobs.count(b->second)) blobUrl = server.url() + "storage/" + b->second;
     }
-    return "<high_score>" + SocialTestServer::element("id", std::to_string(id)) +
+    return "<" + name + ">" + SocialTestServer::element("id", std::to_string(id)) +
            SocialTestServer::element("score", std::to_string(s.score)) +
            SocialTestServer::element("leaderboard_id", s.leaderboardId) +
            (s.displayText.empty() ? std::string() : SocialTestServer::element("display_text", s.displayText)) +
            (blobUrl.empty() ? std::string() : SocialTestServer::element("blob_url", blobUrl)) +
-           SocialTestServer::element("rank", std::to_string(rank)) + userElement(server, s.userId) + extra +
-           "</high_score>";
+           SocialTestServer::element("rank", std::to_string(rank)) + userElement(server, s.userId) + extra + "</" +
+           name + ">";
 }
 
 int intParam(const SocialTestServer::LoggedRequest& request, const std::string& name, int fallback) {
@@ -159,13 +160,21 @@ void installScoreRoutes(SocialTestServer& server) {
         return Reply{200, SocialTestServer::list("high_scores", elements,
                                                  SocialTestServer::paginationHeader(1, 1, std::max(n, 1), n))};
     };
-    auto getScores = [&server, &state, sortedScores](const Request& request, const std::string&) {
+    // A page of a leaderboard; with "near_user_id" = "me" the page that
+    // holds the player's best (page 1 when the player has none).
+    auto getScores = [&server, &state, sortedScores](const Request& request, const std::string& userId) {
         const auto list = sortedScores(request.param("leaderboard_id"));
         std::vector<std::string> elements;
+        const int pageSize = std::max(1, intParam(request, "page_size", 25));
+        int page = intParam(request, "page", 1);
+        const bool near = request.param("near_user_id") == "me";
+        if (near) {
+            auto best = std::find_if(list.begin(), list.end(), [&](const auto& s) { return s.userId == userId; });
+            page = best == list.end() ? 1 : static_cast<int>(best - list.begin()) / pageSize + 1;
+        }
         for (std::size_t i = 0; i < list.size(); ++i)
             elements.push_back(scoreElement(server, state, list[i], static_cast<int>(i) + 1));
-        return Reply{200, pageOf("high_scores", elements, intParam(request, "page", 1),
-                                 intParam(request, "page_size", 25))};
+        return Reply{200, pageOf("high_scores", elements, page, pageSize)};
     };
     // leaderboards/{id}/high_scores/range/{start}/{delta}/{page}/{size}.xml:
     // page p holds the scores from start + (p - 1) * delta up to (not
@@ -201,17 +210,16 @@ void installScoreRoutes(SocialTestServer& server) {
             std::string mine, theirs;
             const auto list = sortedScores(b.id);
             for (std::size_t i = 0; i < list.size(); ++i) {
-                const std::string s = scoreElement(server, state, list[i], static_cast<int>(i) + 1);
-                if (mine.empty() && list[i].userId == userId) mine = s;
-                if (theirs.empty() && !compared.empty() && list[i].userId == compared) theirs = s;
+                const int rank = static_cast<int>(i) + 1;
+                if (mine.empty() && list[i].userId == userId)
+                    mine = scoreElement(server, state, list[i], rank, "", "current_user_high_score");
+                if (theirs.empty() && !compared.empty() && list[i].userId == compared)
+                    theirs = scoreElement(server, state, list[i], rank, "", "compared_user_high_score");
             }
-            auto nested = [](const std::string& name, const std::string& score) {
-                return score.empty() ? std::string() : "<" + name + ">" + score + "</" + name + ">";
-            };
             elements.push_back("<leaderboard>" + SocialTestServer::element("id", b.id) +
                                SocialTestServer::element("name", b.name) +
                                SocialTestServer::element("descending_sort_order", b.descending ? "true" : "false") +
-                               nested("current_user_high_score", mine) + nested("compared_user_high_score", theirs) +
+                               mine + theirs +
                                "</leaderboard>");
         }
         const int n = static_cast<int>(elements.size());

@@ -3,55 +3,14 @@
 // synchronisation, the download, and the report of a blob storage lost.
 #include <gtest/gtest.h>
 
-#include "../offline/OfflineStoreFixture.h"
-#include "Foundation/NSClock.h"
 #include "Foundation/NSData.h"
-#include "Foundation/NSRunLoop.h"
 #include "OFHighScore.h"
 #include "OFHighScoreService.h"
-#include "OFInvocation.h"
-#include "OFNotification.h"
 #include "OFOfflineService.h"
 #include "OFPaginatedSeries.h"
-#include "OFOAuthAPI.h"
-#include "OFProvider.h"
-#include "SocialTestServer.h"
+#include "ScoreServerFixture.h"
 
 namespace {
-template <class F>
-bool waitFor(F done, double seconds = 10.0) {
-    const double end = NSClock::monotonic() + seconds;
-    while (!done()) {
-        if (NSClock::monotonic() > end) return false;
-        NSRunLoop::mainRunLoop()->runOnce(0.01);
-    }
-    return true;
-}
-void idle(double seconds) {
-    const double end = NSClock::monotonic() + seconds;
-    while (NSClock::monotonic() < end) NSRunLoop::mainRunLoop()->runOnce(0.01);
-}
-
-class BlobCatcher : public NSObject {
-    NS_CLASS(BlobCatcher, NSObject)
-public:
-    void succeeded(NSObject* o) {
-        ++successes;
-        last = o;
-    }
-    void failed(NSObject* o) {
-        ++failures;
-        last = o;
-    }
-    OFInvocation* onSuccess() { return OFInvocation::invocationForTarget(this, sel("succeeded:")); }
-    OFInvocation* onFailure() { return OFInvocation::invocationForTarget(this, sel("failed:")); }
-    int ended() const { return successes + failures; }
-    int successes = 0, failures = 0;
-    Ref<NSObject> last;
-};
-NS_IMPLEMENT_CLASS(BlobCatcher, NSObject, cls.method("succeeded:", &BlobCatcher::succeeded);
-                   cls.method("failed:", &BlobCatcher::failed);)
-
 constexpr const char* kScores = "/client_applications/@me/high_scores.xml";
 
 // Bytes that no compression or text handling leaves unchanged by accident.
@@ -67,36 +26,11 @@ std::string pattern(std::size_t n, unsigned seed) {
 NSData* data(const std::string& s) { return NSData::dataWithBytes(s.data(), s.size()); }
 }  // namespace
 
-class ScoreBlobs : public OfflineStoreFixture {
+class ScoreBlobs : public ScoreServerFixture {
 protected:
-    void SetUp() override {
-        OfflineStoreFixture::SetUp();
-        server_ = std::make_unique<SocialTestServer>();
-        server_->addUser({"7", "Seven", 0});
-        provider_ = Ref<OFProvider>::adopt(NSMake<OFProvider>([&](OFProvider* p) {
-            return p->initWithProductKey(server_->options().consumerKey, server_->options().consumerSecret,
-                                         server_->url());
-        }));
-        ASSERT_TRUE(provider_);
-        SocialTestServer::Token token = server_->issueAccessToken("7");
-        provider_->setAccessToken(token.token, token.secret);
-        OFService::setProviderForActions(provider_.get());
-        VuzoVedev::setUserApprovedRivor();
-        signIn("7");
-        VuzoVedev::setSuccessfullyBootstrapped(true);
-        define({{.id = "834956"}, {.id = "741557"}});
-        OFNotification::sharedInstance()->clearShownTexts();
-    }
-    void TearDown() override {
-        idle(0.1);
-        provider_->shutdown();
-        OFService::setProviderForActions(nullptr);
-        provider_ = nullptr;
-        server_.reset();
-    }
     // The first page of a leaderboard, as the client reads it.
     OFHighScore* firstScore(const std::string& board) {
-        Ref<BlobCatcher> page = NSCreate<BlobCatcher>();
+        Ref<OutcomeCatcher> page = NSCreate<OutcomeCatcher>();
         OFHighScoreService::getPage(1, 25, board, {}, false, true, 0, page->onSuccess(), page->onFailure());
         if (!waitFor([&] { return page->ended() > 0; })) return nullptr;
         auto* series = dynamic_cast<OFPaginatedSeries*>(page->last.get());
@@ -106,8 +40,6 @@ protected:
         return score;
     }
 
-    std::unique_ptr<SocialTestServer> server_;
-    Ref<OFProvider> provider_;
     Ref<NSObject> kept_;
 };
 
@@ -132,7 +64,7 @@ TEST_F(ScoreBlobs, ABlobAtTheLimitReachesStorageAndSettlesItsRowOneByteMoreDoesN
     ASSERT_TRUE(score);
     ASSERT_FALSE(score->blobUrl.empty());
     EXPECT_TRUE(score->hasBlob());
-    Ref<BlobCatcher> download = NSCreate<BlobCatcher>();
+    Ref<OutcomeCatcher> download = NSCreate<OutcomeCatcher>();
     OFHighScoreService::downloadBlobForHighScore(score, download->onSuccess(), download->onFailure());
     ASSERT_TRUE(waitFor([&] { return download->ended() > 0; }));
     ASSERT_EQ(download->successes, 1);
@@ -143,7 +75,7 @@ TEST_F(ScoreBlobs, ABlobAtTheLimitReachesStorageAndSettlesItsRowOneByteMoreDoesN
     OFHighScore* other = firstScore("741557");
     ASSERT_TRUE(other);
     EXPECT_FALSE(other->hasBlob());
-    Ref<BlobCatcher> nothing = NSCreate<BlobCatcher>();
+    Ref<OutcomeCatcher> nothing = NSCreate<OutcomeCatcher>();
     EXPECT_EQ(OFHighScoreService::downloadBlobForHighScore(other, nothing->onSuccess(), nothing->onFailure()),
               nullptr);
     EXPECT_EQ(nothing->failures, 1) << "nothing to fetch fails at once";
@@ -170,7 +102,7 @@ TEST_F(ScoreBlobs, AFailedUploadLeavesTheRowPendingAndTheNextSynchronisationUplo
 
     OFHighScore* score = firstScore("834956");
     ASSERT_TRUE(score);
-    Ref<BlobCatcher> download = NSCreate<BlobCatcher>();
+    Ref<OutcomeCatcher> download = NSCreate<OutcomeCatcher>();
     OFHighScoreService::downloadBlobForHighScore(score, download->onSuccess(), download->onFailure());
     ASSERT_TRUE(waitFor([&] { return download->ended() > 0; }));
     ASSERT_EQ(download->successes, 1);
@@ -205,7 +137,7 @@ TEST_F(ScoreBlobs, ABlobStorageLostIsReportedOnceAndTheScoreNoLongerOffersIt) {
     OFHighScore* score = firstScore("834956");
     ASSERT_TRUE(score);
     const std::string id = score->resourceId();
-    Ref<BlobCatcher> download = NSCreate<BlobCatcher>();
+    Ref<OutcomeCatcher> download = NSCreate<OutcomeCatcher>();
     OFHighScoreService::downloadBlobForHighScore(score, download->onSuccess(), download->onFailure());
     ASSERT_TRUE(waitFor([&] { return download->ended() > 0; }));
     EXPECT_EQ(download->failures, 1);

@@ -9,6 +9,7 @@
 #include "OFNotification.h"
 #include "OFNotificationData.h"
 #include "OFPaginatedSeries.h"
+#include "OFQueryStringWriter.h"
 #include "VuzoVedev.h"
 #include "OFUnlockedAchievement.h"
 
@@ -25,6 +26,26 @@ double OFAchievementService::clampPercent(double percent) {
     if (!(percent < 100.0)) percent = 100.0;
     if (percent < 0.0) percent = 0.0;
     return percent;
+}
+
+void OFAchievementService::getAchievementsForApplication(const std::string& applicationId,
+                                                         const std::string& comparedToUserId, int page, bool silently,
+                                                         OFInvocation* onSuccess, OFInvocation* onFailure) {
+    OFAchievementService* self = sharedInstance();
+    if (!self || !VuzoVedev::isOnline()) {
+        if (onSuccess) onSuccess->invokeWith(OFPaginatedSeries::paginatedSeriesFromArray(getAchievementsLocal()));
+        return;
+    }
+    OFQueryStringWriter* params = OFQueryStringWriter::writer();
+    if (!applicationId.empty() && applicationId != "@me") params->ioNSStringToKey("by_app", applicationId);
+    if (!comparedToUserId.empty()) params->ioNSStringToKey("compared_to_user_id", comparedToUserId);
+    params->ioIntToKey("page", page);
+    params->ioIntToKey("per_page", 25);
+    params->ioNSStringToKey("get_unlocked_info", "1");
+    OFNotificationData* notice = OFNotificationData::foreGroundDataWithText("Downloaded Achievement Information");
+    self->getAction("client_applications/@me/achievement_definitions.xml",
+                    params->getQueryParametersAsOFURLRequestParameters(), onSuccess, onFailure, silently ? 0 : 2,
+                    notice);
 }
 
 OFRequestHandle* OFAchievementService::updateAchievement(const std::string& achievementId, double percentComplete,

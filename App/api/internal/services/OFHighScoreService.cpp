@@ -18,6 +18,7 @@
 #include "OFHighScore.h"
 #include "OFInvocation.h"
 #include "OFPendingBlob.h"
+#include "OFAbridgedHighScore.h"
 #include "OFCloudStorageService.h"
 #include "OFInvocationForwarder.h"
 #include "OFS3Response.h"
@@ -42,6 +43,7 @@ bool OFHighScoreService::init() {
 
 void OFHighScoreService::populateKnownResourceMap(OFResourceMap& map) {
     addKnownResource<OFHighScore>(map);
+    addKnownResource<OFAbridgedHighScore>(map);
     addKnownResource<OFS3UploadParameters>(map);
 }
 
@@ -312,6 +314,31 @@ OFRequestHandle* OFHighScoreService::getPage(int page, int pageSize, const std::
     notice->setNotificationType(2);
     return self->getAction("client_applications/@me/high_scores.xml", params->getQueryParametersAsOFURLRequestParameters(),
                            onSuccess, onFailure, silently ? 0 : 2, notice);
+}
+
+OFRequestHandle* OFHighScoreService::getPageWithLoggedInUserWithPageSize(int pageSize, const std::string& leaderboardId,
+                                                                        bool silently, OFInvocation* onSuccess,
+                                                                        OFInvocation* onFailure) {
+    OFHighScoreService* self = sharedInstance();
+    if (!self) return nullptr;
+    OFQueryStringWriter* params = OFQueryStringWriter::writer();
+    params->ioNSStringToKey("leaderboard_id", leaderboardId);
+    params->ioNSStringToKey("near_user_id", "me");
+    params->ioIntToKey("page_size", pageSize);
+    OFNotificationData* notice = OFNotificationData::dataWithText("Downloaded High Scores", 4);
+    notice->setNotificationType(2);
+    return self->getAction("client_applications/@me/high_scores.xml", params->getQueryParametersAsOFURLRequestParameters(),
+                           onSuccess, onFailure, silently ? 0 : 2, notice);
+}
+
+OFRequestHandle* OFHighScoreService::getDistributedHighScoresAtPage(int page, int pageSize, int scoreDelta,
+                                                                   int startScore, const std::string& leaderboardId,
+                                                                   OFInvocation* onSuccess, OFInvocation* onFailure) {
+    OFHighScoreService* self = sharedInstance();
+    if (!self) return nullptr;
+    return self->getAction(NSFormat("leaderboards/%s/high_scores/range/%d/%d/%d/%d.xml", leaderboardId.c_str(),
+                                    startScore, scoreDelta, page, pageSize),
+                           nullptr, onSuccess, onFailure, 0, nullptr);
 }
 
 NSMutableArray* OFHighScoreService::pendingBlobs() { return mPendingBlobs.get(); }

@@ -52,6 +52,15 @@ class OFHighScoreService : public OFService {
                                     const std::string& comparedToUserId, bool friendsOnly, bool silently,
                                     int timeScope, OFInvocation* onSuccess, OFInvocation* onFailure);
 
+    // The page of the leaderboard that holds the signed-in player.
+    static OFRequestHandle* getPageWithLoggedInUserWithPageSize(int pageSize, const std::string& leaderboardId,
+                                                                bool silently, OFInvocation* onSuccess,
+                                                                OFInvocation* onFailure);
+    // Scores by value: page p holds those from startScore + (p - 1) * scoreDelta.
+    static OFRequestHandle* getDistributedHighScoresAtPage(int page, int pageSize, int scoreDelta, int startScore,
+                                                           const std::string& leaderboardId, OFInvocation* onSuccess,
+                                                           OFInvocation* onFailure);
+
     static constexpr std::size_t kMaxBlobSize = 51200;
     static constexpr double kDispatchDelay = 0.05;
 
