@@ -59,6 +59,8 @@ class OFHighScore : public OFResource {
     void setBlobUrl(const std::string& v) { blobUrl = v; }
     void setBlobUploadParameters(OFS3UploadParameters* p);
     void _setBlob(NSData* b) { blob = b; }
+    // The rank of the list the score is shown in.
+    void setOverrideRank(int r) { rank = r; }
 
 private:
     std::string mDisplayText, mToHighRankText;

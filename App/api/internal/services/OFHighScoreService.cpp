@@ -18,6 +18,9 @@
 #include "OFHighScore.h"
 #include "OFInvocation.h"
 #include "OFPendingBlob.h"
+#include "OFGameCenterHighScore.h"
+#include "OFSubmitHighScoreToGameCenterOnly.h"
+#include "VuzoVedevGameCenter.h"
 #include "OFAbridgedHighScore.h"
 #include "OFCloudStorageService.h"
 #include "OFInvocationForwarder.h"
@@ -50,6 +53,14 @@ void OFHighScoreService::populateKnownResourceMap(OFResourceMap& map) {
 void OFHighScoreService::setHighScore(int64_t score, const std::string& displayText, const std::string& customData,
                                       NSData* blob, const std::string& leaderboardId, bool silently, bool deferred,
                                       OFInvocation* onSuccess, OFInvocation* onFailure) {
+    // A player who has not approved the network still reaches Game Center.
+    bool toGameCenterOnly = false;
+    if (!VuzoVedev::hasUserApprovedRivor() && VuzoVedevGameCenter::isLoggedIntoGameCenter()) {
+        NSMutableArray* one = NSMutableArray::array();
+        one->addObject(OFHighScoreBatchEntry::entry(leaderboardId, {}, {}, nullptr, nullptr, score));
+        NSCreate<OFSubmitHighScoreToGameCenterOnly>()->submitToGameCenterOnlyWithScores(one);
+        toGameCenterOnly = true;
+    }
     bool shouldSubmit = true;
     const bool recorded = localSetHighScore(score, leaderboardId, VuzoVedev::lastLoggedInUserId(), displayText,
                                             customData, blob, nullptr, false, &shouldSubmit, true);
@@ -90,6 +101,12 @@ void OFHighScoreService::setHighScore(int64_t score, const std::string& displayT
             else OFNotification::sharedInstance()->showBackgroundNotice(notice);
         }
     }
+    // Not better than the stored best: Game Center alone still hears of it.
+    if (!shouldSubmit && !toGameCenterOnly && VuzoVedevGameCenter::isLoggedIntoGameCenter()) {
+        NSMutableArray* one = NSMutableArray::array();
+        one->addObject(OFHighScoreBatchEntry::entry(leaderboardId, displayText, customData, blob, nullptr, score));
+        NSCreate<OFSubmitHighScoreToGameCenterOnly>()->submitToGameCenterOnlyWithScores(one);
+    }
     if (recorded) {
         if (onSuccess) onSuccess->invoke();
     } else if (onFailure) {
@@ -120,6 +137,8 @@ void OFHighScoreService::dispatchPendingScores() {
 OFRequestHandle* OFHighScoreService::batchSetHighScores(NSArray* entries, bool silently, OFInvocation* onSuccess,
                                                         OFInvocation* onFailure, const std::string& message,
                                                         bool fromSynch) {
+    if (!VuzoVedev::hasUserApprovedRivor() && VuzoVedevGameCenter::isLoggedIntoGameCenter())
+        NSCreate<OFSubmitHighScoreToGameCenterOnly>()->submitToGameCenterOnlyWithScores(entries);
     bool outcome = true;
     for (unsigned i = 0; entries && i < entries->count(); ++i) {
         auto* e = static_cast<OFHighScoreBatchEntry*>(entries->objectAtIndex(i));
@@ -145,16 +164,32 @@ OFRequestHandle* OFHighScoreService::batchSetHighScores(NSArray* entries, bool s
 OFRequestHandle* OFHighScoreService::submitHighScoreBatch(NSArray* entries, bool silently, OFInvocation* onSuccess,
                                                           OFInvocation* onFailure, const std::string& message) {
     OFHighScoreService* self = sharedInstance();
-    OFQueryStringWriter* params = OFQueryStringWriter::writer();
+    OFGameCenterHighScore* batch =
+        NSMakeAutoreleased<OFGameCenterHighScore>([&](OFGameCenterHighScore* b) { return b->initWithSeries(entries); });
+    batch->setSilently(silently);
+    batch->setMessage(message);
+    return batch->submit(onSuccess, onFailure,
+                         self ? OFInvocation::invocationForTarget(self, sel("_uploadBlobs:")) : nullptr);
+}
+
+OFRequestHandle* OFHighScoreService::submitHighScoreBatchArray(NSArray* entries,
+                                                               const std::map<std::string, double>& gameCenterDates,
+                                                               const std::string& message, bool silently,
+                                                               OFInvocation* onSuccess, OFInvocation* onFailure) {
+    OFHighScoreService* self = sharedInstance();
     NSMutableArray* kept = NSMutableArray::array();
     for (unsigned i = 0; entries && i < entries->count(); ++i) {
-        auto* e = static_cast<OFHighScoreBatchEntry*>(entries->objectAtIndex(i));
-        if (!e->leaderboardId.empty()) kept->addObject(e);
+        auto* e = dynamic_cast<OFHighScoreBatchEntry*>(entries->objectAtIndex(i));
+        if (!e || e->leaderboardId.empty()) continue;
+        auto date = gameCenterDates.find(e->leaderboardId);
+        if (date != gameCenterDates.end()) e->gameCenterDate = NSDate::dateWithTimeIntervalSince1970(date->second);
+        kept->addObject(e);
     }
     if (!self || kept->count() == 0) {
         if (onFailure) onFailure->invoke();
         return nullptr;
     }
+    OFQueryStringWriter* params = OFQueryStringWriter::writer();
     params->serializeArrayToKey("high_scores", "entry", kept);
     OFNotificationData* notice = nullptr;
     if (!message.empty()) {
@@ -162,8 +197,7 @@ OFRequestHandle* OFHighScoreService::submitHighScoreBatch(NSArray* entries, bool
         notice->setNotificationType(1);
     }
     return self->postAction("client_applications/@me/high_scores.xml", params->getQueryParametersAsOFURLRequestParameters(),
-                            OFInvocation::invocationForTarget(self, sel("_uploadBlobs:"), onSuccess), onFailure,
-                            silently ? 0 : 1, notice);
+                            onSuccess, onFailure, silently ? 0 : 1, notice);
 }
 
 void OFHighScoreService::_uploadBlobs(NSObject* reply, OFInvocation* next) {

@@ -4,6 +4,7 @@
 // the offline store, which decides whether it must be sent; pending scores
 // go to the server after login.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,9 +45,17 @@ class OFHighScoreService : public OFService {
     // Records each entry (unless from a synchronisation) and posts them all.
     static OFRequestHandle* batchSetHighScores(NSArray* entries, bool silently, OFInvocation* onSuccess,
                                                OFInvocation* onFailure, const std::string& message, bool fromSynch);
-    // Posts the entries; the server's answer settles them and their blobs follow.
+    // Hands the entries to a Game Center batch (Game Center when signed in
+    // there, and the server); the server's answer settles them and their
+    // blobs follow.
     static OFRequestHandle* submitHighScoreBatch(NSArray* entries, bool silently, OFInvocation* onSuccess,
                                                  OFInvocation* onFailure, const std::string& message);
+    // The server's half: the entries with a leaderboard id, each with the
+    // Game Center date of its leaderboard (seconds since 1970) when there is
+    // one, POSTed as one batch. None left runs the failure invocation.
+    static OFRequestHandle* submitHighScoreBatchArray(NSArray* entries, const std::map<std::string, double>& gameCenterDates,
+                                                      const std::string& message, bool silently,
+                                                      OFInvocation* onSuccess, OFInvocation* onFailure);
     // One page of a leaderboard's scores.
     static OFRequestHandle* getPage(int page, int pageSize, const std::string& leaderboardId,
                                     const std::string& comparedToUserId, bool friendsOnly, bool silently,
