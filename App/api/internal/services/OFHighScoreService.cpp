@@ -68,7 +68,9 @@ void OFHighScoreService::setHighScore(int64_t score, const std::string& displayT
     if (shouldSubmit) {
         std::string banner;
         const bool online = VuzoVedev::isOnline();
-        const bool sending = !deferred && online && self;
+        // Without the player's approval nothing goes to the network: the
+        // score waits in the offline store (and Game Center has had it above).
+        const bool sending = !deferred && online && self && VuzoVedev::hasUserApprovedRivor();
         if (sending) {
             if (blob && blob->length() <= kMaxBlobSize) {
                 setPendingBlob(blob, leaderboardId, score);
