@@ -15,6 +15,7 @@
 #include "Foundation/NSString.h"
 #include "GameKit/GKGameCenterStandIn.h"
 #include "GameKit/GKScore.h"
+#include "OFAchievementService.h"
 #include "OFHighScore.h"
 #include "OFHighScoreBatchEntry.h"
 #include "OFHighScoreService.h"
@@ -281,4 +282,55 @@ TEST(GameCenterStandIn, WithoutGameCenterTheClientSendsPendingDataAtOnce) {
     EXPECT_EQ(VuzoVedevGameCenter::shared(), nullptr);
     VuzoVedev::setPendingDataSender(nullptr);
     VuzoVedev::shutdown();
+}
+
+TEST_F(GameCenterRoads, AnUnlockGoesToBothSidesAndCompletesOnTheirTwoAnswers) {
+    constexpr const char* kUnlocks = "/users/@me/unlocked_achievements.xml";
+    GKGameCenterStandIn::setHoldCompletions(true);
+    OFAchievementService::updateAchievement("974032", 100, false, catcher_->onSuccess(), catcher_->onFailure());
+    ASSERT_EQ(GKGameCenterStandIn::reportedAchievements().size(), 1u);
+    EXPECT_EQ(GKGameCenterStandIn::reportedAchievements()[0].identifier, "gc.first");
+    EXPECT_DOUBLE_EQ(GKGameCenterStandIn::reportedAchievements()[0].percent, 100);
+    ASSERT_TRUE(waitFor([&] { return requests(kUnlocks) == 1; }));
+    ASSERT_TRUE(waitFor([&] { return OFAchievementService::collectPendingAchievements("7").empty(); }))
+        << "the server's answer settles the row before Game Center has answered";
+    EXPECT_EQ(catcher_->ended(), 0);
+    GKGameCenterStandIn::releaseHeld();
+    ASSERT_TRUE(waitFor([&] { return catcher_->ended() > 0; }));
+    EXPECT_EQ(catcher_->successes, 1);
+
+    // Lower progress: Game Center alone, the server waits for the next synchronisation.
+    Ref<OutcomeCatcher> partial = NSCreate<OutcomeCatcher>();
+    EXPECT_EQ(OFAchievementService::updateAchievement("974052", 50, false, partial->onSuccess(), partial->onFailure()),
+              nullptr);
+    GKGameCenterStandIn::releaseHeld();
+    ASSERT_TRUE(waitFor([&] { return partial->ended() > 0; }));
+    EXPECT_EQ(partial->successes, 1);
+    EXPECT_EQ(GKGameCenterStandIn::reportedAchievements().back().identifier, "gc.deep");
+    idle(0.2);
+    EXPECT_EQ(requests(kUnlocks), 1u);
+    EXPECT_EQ(OFAchievementService::collectPendingAchievements("7").size(), 1u);
+
+    // A Game Center error fails the unlock; what the server took stays taken.
+    GKGameCenterStandIn::setReportError("offline");
+    Ref<OutcomeCatcher> failing = NSCreate<OutcomeCatcher>();
+    OFAchievementService::updateAchievement("974052", 100, false, failing->onSuccess(), failing->onFailure());
+    ASSERT_TRUE(waitFor([&] { return requests(kUnlocks) == 2; }));
+    GKGameCenterStandIn::releaseHeld();
+    ASSERT_TRUE(waitFor([&] { return failing->ended() > 0; }));
+    EXPECT_EQ(failing->failures, 1);
+    ASSERT_TRUE(waitFor([&] { return OFAchievementService::collectPendingAchievements("7").empty(); }));
+}
+
+TEST_F(GameCenterRoads, AnUnlockWithNeitherSideToAskCompletesAndStaysPending) {
+    GKGameCenterStandIn::setAuthenticated(false);
+    VuzoVedev::setSuccessfullyBootstrapped(false);
+    ASSERT_FALSE(VuzoVedev::isOnline());
+    EXPECT_EQ(OFAchievementService::updateAchievement("974032", 100, false, catcher_->onSuccess(),
+                                                      catcher_->onFailure()),
+              nullptr);
+    ASSERT_TRUE(waitFor([&] { return catcher_->ended() > 0; }));
+    EXPECT_EQ(catcher_->successes, 1) << "recorded locally, nothing failed";
+    EXPECT_EQ(OFAchievementService::collectPendingAchievements("7").size(), 1u) << "and sent at the next login";
+    EXPECT_TRUE(GKGameCenterStandIn::reportedAchievements().empty());
 }

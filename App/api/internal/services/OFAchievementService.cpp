@@ -9,6 +9,9 @@
 #include "OFNotification.h"
 #include "OFNotificationData.h"
 #include "OFPaginatedSeries.h"
+#include "OFGameCenterAchievement.h"
+#include "OFSubmitAchievementToGameCenterOnly.h"
+#include "VuzoVedevGameCenter.h"
 #include "OFQueryStringWriter.h"
 #include "VuzoVedev.h"
 #include "OFUnlockedAchievement.h"
@@ -54,10 +57,14 @@ OFRequestHandle* OFAchievementService::updateAchievement(const std::string& achi
     // The call record is how the game's tests see what the game asked for.
     OFClientCallRecord::record("updateAchievement:andPercentComplete:andShowNotification:",
                                {achievementId, NSFormat("%.1f", percentComplete), showNotification ? "YES" : "NO"});
-    // Game Center is not on this platform: a player who has not approved the
-    // network has nowhere for progress to go.
-    if (!VuzoVedev::hasUserApprovedRivor()) return nullptr;
     const double p = clampPercent(percentComplete);
+    // A player who has not approved the network reaches Game Center alone, when signed in there.
+    if (!VuzoVedev::hasUserApprovedRivor()) {
+        if (VuzoVedevGameCenter::isLoggedIntoGameCenter())
+            NSCreate<OFSubmitAchievementToGameCenterOnly>()->submitToGameCenterOnlyWithIds({achievementId}, {p},
+                                                                                          onSuccess, onFailure);
+        return nullptr;
+    }
     const std::string userId = VuzoVedev::lastLoggedInUserId();
     if (getPercentComplete(achievementId, userId) >= p) {
         if (onFailure) onFailure->invoke();
@@ -70,12 +77,18 @@ OFRequestHandle* OFAchievementService::updateAchievement(const std::string& achi
         return nullptr;
     }
     OFRequestHandle* handle = nullptr;
-    if (p == 100.0 && std::atoll(userId.c_str()) > 0 && VuzoVedev::isOnline()) {
-        OFAchievementService* self = sharedInstance();
-        handle = updateAchievements({{achievementId, static_cast<double>(static_cast<float>(p))}},
-                                    self ? OFInvocation::invocationForTarget(self, sel("onAchievementUpdated:"), onSuccess)
-                                         : onSuccess,
-                                    onFailure);
+    if (p == 100.0) {
+        // The server (once a player has logged in) and Game Center (when mapped).
+        OFGameCenterAchievement* unlock = NSCreate<OFGameCenterAchievement>();
+        unlock->setAchievementIds({achievementId});
+        unlock->setPercentsComplete({static_cast<double>(static_cast<float>(p))});
+        unlock->setBatch(false);
+        unlock->setSync(false);
+        handle = unlock->submit(onSuccess, onFailure);
+    } else if (VuzoVedevGameCenter::isLoggedIntoGameCenter()) {
+        // Lower progress waits for the next synchronisation; Game Center hears of it now.
+        NSCreate<OFSubmitAchievementToGameCenterOnly>()->submitToGameCenterOnlyWithIds({achievementId}, {p}, onSuccess,
+                                                                                      onFailure);
     }
     if (showNotification) {
         OFAchievement* achievement = getAchievementLocalWithUnlockInfo(achievementId);
