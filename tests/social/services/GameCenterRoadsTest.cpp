@@ -19,6 +19,8 @@
 #include "OFHighScore.h"
 #include "OFHighScoreBatchEntry.h"
 #include "OFHighScoreService.h"
+#include "OFOfflineService.h"
+#include "Foundation/NSDate.h"
 #include "OFPaginatedSeries.h"
 #include "OFSubmitAchievementToGameCenterOnly.h"
 #include "OFTableSectionDescription.h"
@@ -333,4 +335,27 @@ TEST_F(GameCenterRoads, AnUnlockWithNeitherSideToAskCompletesAndStaysPending) {
     EXPECT_EQ(catcher_->successes, 1) << "recorded locally, nothing failed";
     EXPECT_EQ(OFAchievementService::collectPendingAchievements("7").size(), 1u) << "and sent at the next login";
     EXPECT_TRUE(GKGameCenterStandIn::reportedAchievements().empty());
+}
+
+TEST_F(GameCenterRoads, TheFirstSynchronisationSendsTheMirroredLeaderboardsLocalScoresOnce) {
+    VuzoVedev::setSynchWithGameCenterLeaderboards(false);
+    NSDate* earlier = NSDate::dateWithTimeIntervalSinceNow(-60);
+    ASSERT_TRUE(OFHighScoreService::localSetHighScore(400, "834956", "7", "400 m", {}, nullptr, earlier, false,
+                                                      nullptr, true));
+    ASSERT_TRUE(OFHighScoreService::localSetHighScore(350, "834956", "7", {}, {}, nullptr, earlier, false, nullptr,
+                                                      true));
+    ASSERT_TRUE(OFHighScoreService::localSetHighScore(90, "741557", "7", {}, {}, nullptr, earlier, false, nullptr,
+                                                      true));
+    OFOfflineService::sharedInstance()->sendPendingData("7");
+    ASSERT_TRUE(waitFor([&] { return requests(kScores) == 1; }));
+    EXPECT_TRUE(VuzoVedev::isSynchedWithGameCenterLeaderboards());
+    std::vector<std::string> sent;
+    const auto batch = server_->requestsTo(kScores)[0];
+    for (const auto& [name, value] : batch.parameters)
+        if (name == "high_scores[][score]") sent.push_back(value);
+    EXPECT_EQ(sent, (std::vector<std::string>{"400", "350"})) << "only the mirrored leaderboard, best first";
+
+    OFOfflineService::sharedInstance()->sendPendingData("7");
+    idle(0.3);
+    EXPECT_EQ(requests(kScores), 1u) << "once per player";
 }
