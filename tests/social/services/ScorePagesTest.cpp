@@ -285,3 +285,28 @@ TEST_F(ScorePages, AShortScoreRowReadsItsFieldsAndShowsTheNumberWithoutText) {
         EXPECT_EQ(row->userGamerScore, c.gamerScore) << c.xml;
     }
 }
+
+TEST_F(ScorePages, AScoreReadsItsGameCenterTimeLocationAndUploadForm) {
+    const std::string xml =
+        "<high_scores><high_score><id>9</id><score>120</score><leaderboard_id>834956</leaderboard_id>"
+        "<gamecenter_timestamp>1700000000</gamecenter_timestamp><lat>51.5</lat><lng>-0.25</lng>"
+        "<distance>3.5</distance><blob_upload_parameters><action>http://127.0.0.1:1/storage/upload</action>"
+        "<key>blobs/k</key><AWSAccessKeyId>id</AWSAccessKeyId><acl>public-read</acl><policy>p</policy>"
+        "<signature>s</signature></blob_upload_parameters></high_score>"
+        "<high_score><id>10</id><score>1</score><gamecenter_timestamp>-5</gamecenter_timestamp></high_score>"
+        "</high_scores>";
+    OFPaginatedSeries* read = OFResource::resourcesFromXml(
+        OFXmlElement::wellFormedElementFromData(xml.data(), xml.size()), OFHighScoreService::sharedInstance()->knownResources());
+    ASSERT_TRUE(read && read->count() == 2);
+    auto* score = dynamic_cast<OFHighScore*>(read->objectAtIndex(0));
+    ASSERT_TRUE(score);
+    EXPECT_EQ(score->gameCenterSeconds, 1700000000u);
+    EXPECT_DOUBLE_EQ(score->latitude, 51.5);
+    EXPECT_DOUBLE_EQ(score->longitude, -0.25);
+    EXPECT_DOUBLE_EQ(score->distance, 3.5);
+    ASSERT_TRUE(score->blobUploadParameters);
+    EXPECT_EQ(score->blobUploadParameters->key(), "blobs/k");
+    EXPECT_EQ(score->blobUploadParameters->signature(), "s");
+    EXPECT_EQ(score->rank, -1) << "not ranked by the reply";
+    EXPECT_EQ(dynamic_cast<OFHighScore*>(read->objectAtIndex(1))->gameCenterSeconds, 0u);
+}

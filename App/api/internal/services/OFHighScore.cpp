@@ -1,5 +1,7 @@
 #include "OFHighScore.h"
 
+#include <cstdlib>
+
 #include "Foundation/NSData.h"
 #include "Foundation/NSMutableDictionary.h"
 #include "Foundation/NSStringFormat.h"
@@ -19,6 +21,10 @@ NS_IMPLEMENT_CLASS(OFHighScore, OFResource,
     cls.method("setCustomData:", &OFHighScore::setCustomData);
     cls.method("setBlobUrl:", &OFHighScore::setBlobUrl);
     cls.method("setBlobUploadParameters:", &OFHighScore::setBlobUploadParameters);
+    cls.method("setGameCenterTimestamp:", &OFHighScore::setGameCenterTimestampFromString);
+    cls.method("setLatitude:", &OFHighScore::setLatitudeFromString);
+    cls.method("setLongitude:", &OFHighScore::setLongitudeFromString);
+    cls.method("setDistance:", &OFHighScore::setDistanceFromString);
     cls.method("setToHighRankText:", &OFHighScore::setToHighRankText);)
 
 OFService* OFHighScore::service() const { return OFHighScoreService::sharedInstance(); }
@@ -40,6 +46,10 @@ NSDictionary* OFHighScore::dataDictionary() const {
         add("custom_data", "setCustomData:");
         add("blob_url", "setBlobUrl:");
         add("to_high_rank_text", "setToHighRankText:");
+        add("gamecenter_timestamp", "setGameCenterTimestamp:");
+        add("lat", "setLatitude:");
+        add("lng", "setLongitude:");
+        add("distance", "setDistance:");
         return m;
     }();
     return map;
@@ -104,4 +114,9 @@ std::string OFHighScore::displayText() const {
 bool OFHighScore::hasBlob() const { return (blob && blob->length() > 0) || !blobUrl.empty(); }
 
 void OFHighScore::setUser(OFUser* u) { user = u; }
+void OFHighScore::setGameCenterTimestampFromString(const std::string& v) {
+    // Seconds since 1970; what does not fit reads as none.
+    const long long n = std::strtoll(v.c_str(), nullptr, 10);
+    gameCenterSeconds = n > 0 && n <= 0xffffffffLL ? static_cast<unsigned>(n) : 0u;
+}
 void OFHighScore::setBlobUploadParameters(OFS3UploadParameters* p) { blobUploadParameters = p; }

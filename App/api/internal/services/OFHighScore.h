@@ -58,6 +58,10 @@ class OFHighScore : public OFResource {
     void setCustomData(const std::string& v) { customData = v; }
     void setBlobUrl(const std::string& v) { blobUrl = v; }
     void setBlobUploadParameters(OFS3UploadParameters* p);
+    void setGameCenterTimestampFromString(const std::string& v);
+    void setLatitudeFromString(const std::string& v) { latitude = doubleFromString(v); }
+    void setLongitudeFromString(const std::string& v) { longitude = doubleFromString(v); }
+    void setDistanceFromString(const std::string& v) { distance = doubleFromString(v); }
     void _setBlob(NSData* b) { blob = b; }
     // The rank of the list the score is shown in.
     void setOverrideRank(int r) { rank = r; }

@@ -345,7 +345,7 @@ OFRequestHandle* OFHighScoreService::getPage(int page, int pageSize, const std::
         params->ioNSStringToKey("follower_id", "me");
     }
     if (!comparedToUserId.empty()) params->ioNSStringToKey("compared_user_id", comparedToUserId);
-    params->ioNSStringToKey("uses_gc", "0");
+    params->ioNSStringToKey("uses_gc", VuzoVedevGameCenter::isLoggedIntoGameCenter() ? "1" : "0");
     OFNotificationData* notice = OFNotificationData::dataWithText("Downloaded High Scores", 4);
     notice->setNotificationType(2);
     return self->getAction("client_applications/@me/high_scores.xml", params->getQueryParametersAsOFURLRequestParameters(),
