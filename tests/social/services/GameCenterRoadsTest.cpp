@@ -359,3 +359,26 @@ TEST_F(GameCenterRoads, TheFirstSynchronisationSendsTheMirroredLeaderboardsLocal
     idle(0.3);
     EXPECT_EQ(requests(kScores), 1u) << "once per player";
 }
+
+TEST(GameCenterStandIn, APlayerNotSignedInToGameCenterStillHasPendingDataSent) {
+    GKGameCenterStandIn::reset();
+    GKGameCenterStandIn::setAvailable(true);
+    FreshClientHome home;
+    FreshClientHome::start();
+    ASSERT_TRUE(VuzoVedevGameCenter::isUsingGameCenter());
+    VuzoVedev::releaseGameCenter();
+    std::vector<std::string> sent;
+    VuzoVedev::setPendingDataSender([&](const std::string& user) { sent.push_back(user); });
+    GKGameCenterStandIn::setHoldCompletions(true);
+    VuzoVedev::initializeGameCenter();
+    ASSERT_TRUE(VuzoVedevGameCenter::shared());
+    EXPECT_TRUE(sent.empty()) << "the sign-in's answer runs the check";
+    EXPECT_EQ(GKGameCenterStandIn::releaseHeld(), 1u);
+    EXPECT_EQ(sent.size(), 1u);
+    EXPECT_FALSE(VuzoVedevGameCenter::isLoggedIntoGameCenter());
+    EXPECT_FALSE(VuzoVedevGameCenter::shared()->friendsValid()) << "no friends asked for without a player";
+    VuzoVedev::setPendingDataSender(nullptr);
+    VuzoVedev::shutdown();
+    EXPECT_EQ(VuzoVedevGameCenter::shared(), nullptr);
+    GKGameCenterStandIn::reset();
+}
