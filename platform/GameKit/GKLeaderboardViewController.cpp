@@ -1,10 +1,12 @@
 #include "GameKit/GKLeaderboardViewController.h"
 
 #include "Foundation/NSClass.h"
+#include "GameKit/GKLocalPlayer.h"
 
 NS_IMPLEMENT_CLASS(GKLeaderboardViewController, UIViewController)
 
-bool GKLeaderboardViewController::gameCenterPresent() { return NSClassFromString("GKLocalPlayer") != nullptr; }
+// Whether the class is linked in says nothing here: the stand-in decides.
+bool GKLeaderboardViewController::gameCenterPresent() { return GKLocalPlayer::isGameCenterAvailable(); }
 
 bool GKLeaderboardViewController::init() { return gameCenterPresent() && UIViewController::init(); }
 

@@ -29,7 +29,7 @@ class GKLeaderboardViewController : public UIViewController {
     GKLeaderboardViewControllerDelegate* leaderboardDelegate() const { return delegate_; }
     void setLeaderboardDelegate(GKLeaderboardViewControllerDelegate* d) { delegate_ = d; }
 
-    // Whether Game Center exists here: the class "GKLocalPlayer" is registered.
+    // Whether Game Center exists here: the system offers it (GKLocalPlayer).
     static bool gameCenterPresent();
 
 private:

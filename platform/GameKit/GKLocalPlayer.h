@@ -1,9 +1,11 @@
 #pragma once
 // The Game Center player of the device. Game Center does not exist on this
-// platform: it is never available, never authenticated, and asking to
-// authenticate answers at once with "Game Center is unavailable".
+// platform: unless a test makes its stand-in available (GKGameCenterStandIn),
+// it is never available, never authenticated, and asking to authenticate
+// answers at once with "Game Center is unavailable".
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Foundation/NSObject.h"
 
@@ -13,9 +15,13 @@ class GKLocalPlayer : public NSObject {
     static constexpr const char* kUnavailableError = "Game Center is unavailable";
 
     // Whether the system offers Game Center at all.
-    static bool isGameCenterAvailable() { return false; }
+    static bool isGameCenterAvailable();
     static GKLocalPlayer* localPlayer();
 
-    bool isAuthenticated() const { return false; }
+    bool isAuthenticated() const;
+    // The handler receives "" once the player is signed in, else the error.
     void authenticateWithCompletionHandler(const std::function<void(const std::string& error)>& handler);
+    // The friends' player ids, or the error ("" on success).
+    void loadFriendsWithCompletionHandler(
+        const std::function<void(const std::vector<std::string>& friends, const std::string& error)>& handler);
 };

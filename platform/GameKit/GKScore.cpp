@@ -1,7 +1,7 @@
 #include "GKScore.h"
 
 #include "Foundation/NSDate.h"
-#include "GKLocalPlayer.h"
+#include "GKGameCenterStandIn.h"
 
 NS_IMPLEMENT_CLASS(GKScore, NSObject)
 
@@ -21,5 +21,9 @@ std::string GKScore::formattedValue() const {
 }
 
 void GKScore::reportScoreWithCompletionHandler(const std::function<void(const std::string& error)>& handler) {
-    if (handler) handler(GKLocalPlayer::kUnavailableError);
+    const std::string error = GKGameCenterStandIn::reportOutcome();
+    if (error.empty()) GKGameCenterStandIn::recordScore({category_, value_, 0});
+    GKGameCenterStandIn::complete([handler, error] {
+        if (handler) handler(error);
+    });
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A Game Center score. Game Center does not exist on this platform: a score
-// can be made and read (the bridge merges scores that a test double hands
-// it), and reporting one always fails with "Game Center is unavailable".
+// can be made and read, and reporting one fails with "Game Center is
+// unavailable" unless a test made the stand-in available (GKGameCenterStandIn).
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -27,7 +27,7 @@ class GKScore : public NSObject {
     double date() const { return date_; }
     void setDate(double seconds) { date_ = seconds; }
 
-    // Calls the handler at once with the error text.
+    // The handler receives "" when the score was taken, else the error.
     void reportScoreWithCompletionHandler(const std::function<void(const std::string& error)>& handler);
 
 private:

@@ -364,7 +364,10 @@ void SocialTestServer::serve(const HTTPTestServer::Request& request, HTTPTestSer
 
     std::string userId;
     const bool xp = request.path.rfind("/xp/", 0) == 0 || request.path == "/webui/crash_report";
+    // The blob storage is reached outside the signed interface: its route checks the form.
+    const bool storage = request.path.rfind("/storage/", 0) == 0;
     if (!refusal.empty()) logged.refusal = refusal;
+    else if (storage) logged.verified = true;
     else if (xp) verifyXp(logged, userId);
     else verify(logged, blobs, userId);
 

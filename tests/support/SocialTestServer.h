@@ -148,6 +148,24 @@ public:
     void setAchievement(const Achievement& achievement);
     std::vector<Achievement> achievements() const;
 
+    // --- leaderboards, achievement definitions and the blob storage -----------------
+    // (SocialTestServerScoreRoutes.cpp). The storage endpoint ("storage/")
+    // takes unsigned form posts checked against the forms handed out with
+    // the scores that announced a blob.
+    struct LeaderboardDefinition {
+        std::string id, name;
+        bool descending = true;
+    };
+    struct AchievementDefinition {
+        std::string id, title, description;
+        int gamerscore = 0;
+    };
+    void defineLeaderboard(const LeaderboardDefinition& board);
+    void defineAchievement(const AchievementDefinition& achievement);
+    std::map<std::string, std::string> storedBlobs() const;  // storage key -> bytes
+    std::vector<std::string> invalidatedBlobs() const;        // ids of the scores reported
+    struct ScoreState;
+
     // --- the signed "xp/" half and the bootstrap (SocialTestServerXpRoutes.cpp) ------
     // xp/ requests carry X-OF-Key and X-OF-Signature (HMAC-SHA1 of
     // "path+secret+method+body" keyed "secret&"); a refusal is a 401 with the
@@ -228,6 +246,8 @@ private:
     std::map<std::string, Fault> faults_;
     uint64_t tokenCounter_ = 0;
     std::shared_ptr<XpState> xp_;
+    friend void installScoreRoutes(SocialTestServer& server);
+    std::shared_ptr<ScoreState> scoreState_;
     std::unique_ptr<HTTPTestServer> http_;  // stopped (its threads joined) before the rest goes
 };
 

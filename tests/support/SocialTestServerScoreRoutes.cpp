@@ -4,9 +4,48 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "SocialTestServer.h"
+
+struct SocialTestServer::ScoreState {
+    struct Form {
+        std::string accessKey, acl, policy, signature;
+    };
+    mutable std::mutex lock;
+    std::vector<LeaderboardDefinition> boards;
+    std::vector<AchievementDefinition> achievements;
+    // Stable ids of the scores, by (user, leaderboard, value).
+    std::map<std::tuple<std::string, std::string, int64_t>, int> ids;
+    std::map<std::string, Form> forms;        // storage key -> the form handed out
+    std::map<std::string, std::string> blobs;  // storage key -> bytes
+    std::map<int, std::string> blobOfScore;   // score id -> storage key
+    std::vector<std::string> invalidated;
+
+    int idFor(const SocialTestServer::Score& s) {
+        auto [it, added] = ids.emplace(std::make_tuple(s.userId, s.leaderboardId, s.score), 0);
+        if (added) it->second = static_cast<int>(ids.size());
+        return it->second;
+    }
+};
+
+void SocialTestServer::defineLeaderboard(const LeaderboardDefinition& board) {
+    std::lock_guard<std::mutex> guard(scoreState_->lock);
+    scoreState_->boards.push_back(board);
+}
+void SocialTestServer::defineAchievement(const AchievementDefinition& achievement) {
+    std::lock_guard<std::mutex> guard(scoreState_->lock);
+    scoreState_->achievements.push_back(achievement);
+}
+std::map<std::string, std::string> SocialTestServer::storedBlobs() const {
+    std::lock_guard<std::mutex> guard(scoreState_->lock);
+    return scoreState_->blobs;
+}
+std::vector<std::string> SocialTestServer::invalidatedBlobs() const {
+    std::lock_guard<std::mutex> guard(scoreState_->lock);
+    return scoreState_->invalidated;
+}
 
 namespace {
 using Request = SocialTestServer::LoggedRequest;
@@ -33,20 +72,67 @@ std::string userElement(const SocialTestServer& server, const std::string& userI
     return "<user>" + SocialTestServer::element("id", userId) + SocialTestServer::element("name", name) + "</user>";
 }
 
-std::string scoreElement(const SocialTestServer& server, const SocialTestServer::Score& s, int id, int rank) {
-    return "<high_score>" + SocialTestServer::element("id", std::to_string(id)) +
+std::string scoreElement(const SocialTestServer& server, SocialTestServer::ScoreState& state,
+                         const SocialTestServer::Score& s, int rank, const std::string& extra = "",
+                         const std::string& name = "high_score") {
+    std::string blobUrl;
+    int id = 0;
+    {
+        std::lock_guard<std::mutex> guard(state.lock);
+        id = state.idFor(s);
+        auto b = state.blobOfScore.find(id);
+        if (b != state.blobOfScore.end() && state.blobs.count(b->second)) blobUrl = server.url() + "storage/" + b->second;
+    }
+    return "<" + name + ">" + SocialTestServer::element("id", std::to_string(id)) +
            SocialTestServer::element("score", std::to_string(s.score)) +
            SocialTestServer::element("leaderboard_id", s.leaderboardId) +
            (s.displayText.empty() ? std::string() : SocialTestServer::element("display_text", s.displayText)) +
-           SocialTestServer::element("rank", std::to_string(rank)) + userElement(server, s.userId) + "</high_score>";
+           (blobUrl.empty() ? std::string() : SocialTestServer::element("blob_url", blobUrl)) +
+           SocialTestServer::element("rank", std::to_string(rank)) + userElement(server, s.userId) + extra + "</" +
+           name + ">";
 }
+
+int intParam(const SocialTestServer::LoggedRequest& request, const std::string& name, int fallback) {
+    const std::string v = request.param(name);
+    return v.empty() ? fallback : std::atoi(v.c_str());
+}
+
+// A page of a list: the elements of `page` (from 1) with the header.
+std::string pageOf(const std::string& root, const std::vector<std::string>& all, int page, int perPage) {
+    perPage = std::max(1, perPage);
+    page = std::max(1, page);
+    const int total = static_cast<int>(all.size());
+    std::vector<std::string> shown;
+    for (int i = (page - 1) * perPage; i < std::min(total, page * perPage); ++i)
+        shown.push_back(all[static_cast<std::size_t>(i)]);
+    const int pages = std::max(1, (total + perPage - 1) / perPage);
+    return SocialTestServer::list(root, shown, SocialTestServer::paginationHeader(page, pages, perPage, total));
+}
+
 }  // namespace
 
 void installScoreRoutes(SocialTestServer& server) {
-    auto postScores = [&server](const Request& request, const std::string& userId) {
+    server.scoreState_ = std::make_shared<SocialTestServer::ScoreState>();
+    SocialTestServer::ScoreState& state = *server.scoreState_;
+    auto sortedScores = [&server](const std::string& board) {
+        bool descending = true;
+        {
+            std::lock_guard<std::mutex> guard(server.scoreState_->lock);
+            for (const auto& b : server.scoreState_->boards)
+                if (b.id == board) descending = b.descending;
+        }
+        std::vector<SocialTestServer::Score> list;
+        for (const auto& s : server.scores())
+            if (s.leaderboardId == board) list.push_back(s);
+        std::stable_sort(list.begin(), list.end(), [descending](const auto& a, const auto& b) {
+            return descending ? a.score > b.score : a.score < b.score;
+        });
+        return list;
+    };
+
+    auto postScores = [&server, &state](const Request& request, const std::string& userId) {
         if (userId.empty()) return Reply{401, "<error>no player</error>"};
         std::vector<std::string> elements;
-        int id = static_cast<int>(server.scores().size());
         for (auto& e : entries(request, "high_scores", "leaderboard_id")) {
             if (e["leaderboard_id"].empty()) return Reply{422, "<error>no leaderboard</error>"};
             SocialTestServer::Score s{userId, e["leaderboard_id"], std::stoll(e["score"].empty() ? "0" : e["score"]),
@@ -58,27 +144,93 @@ void installScoreRoutes(SocialTestServer& server) {
                 return h.userId == s.userId && h.leaderboardId == s.leaderboardId && h.score == s.score;
             });
             if (!known) server.addScore(s);
-            elements.push_back(scoreElement(server, s, ++id, 0));
+            std::string form;
+            if (e["has_blob"] == "1" || e["has_blob"] == "true") {
+                // A form of its own for each announced blob, checked when it is posted.
+                SocialTestServer::ScoreState::Form f{"test-storage-key", "public-read",
+                                                     SocialTestServer::randomHex(16), SocialTestServer::randomHex(20)};
+                const std::string key = "blobs/" + SocialTestServer::randomHex(8);
+                {
+                    std::lock_guard<std::mutex> guard(state.lock);
+                    state.forms[key] = f;
+                    state.blobOfScore[state.idFor(s)] = key;
+                }
+                form = "<blob_upload_parameters>" + SocialTestServer::element("action", server.url() + "storage/upload") +
+                       SocialTestServer::element("key", key) + SocialTestServer::element("AWSAccessKeyId", f.accessKey) +
+                       SocialTestServer::element("acl", f.acl) + SocialTestServer::element("policy", f.policy) +
+                       SocialTestServer::element("signature", f.signature) + "</blob_upload_parameters>";
+            }
+            elements.push_back(scoreElement(server, state, s, 0, form));
         }
         const int n = static_cast<int>(elements.size());
         return Reply{200, SocialTestServer::list("high_scores", elements,
                                                  SocialTestServer::paginationHeader(1, 1, std::max(n, 1), n))};
     };
-    auto getScores = [&server](const Request& request, const std::string&) {
-        const std::string board = request.param("leaderboard_id");
-        std::vector<SocialTestServer::Score> list;
-        for (const auto& s : server.scores())
-            if (s.leaderboardId == board) list.push_back(s);
-        std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.score > b.score; });
-        const int pageSize = std::max(1, std::atoi(request.param("page_size").empty() ? "25" : request.param("page_size").c_str()));
-        const int page = std::max(1, std::atoi(request.param("page").empty() ? "1" : request.param("page").c_str()));
-        const int total = static_cast<int>(list.size());
+    // A page of a leaderboard; with "near_user_id" = "me" the page that
+    // holds the player's best (page 1 when the player has none).
+    auto getScores = [&server, &state, sortedScores](const Request& request, const std::string& userId) {
+        const auto list = sortedScores(request.param("leaderboard_id"));
         std::vector<std::string> elements;
-        for (int i = (page - 1) * pageSize; i < std::min(total, page * pageSize); ++i)
-            elements.push_back(scoreElement(server, list[static_cast<std::size_t>(i)], i + 1, i + 1));
-        const int pages = std::max(1, (total + pageSize - 1) / pageSize);
-        return Reply{200, SocialTestServer::list("high_scores", elements,
-                                                 SocialTestServer::paginationHeader(page, pages, pageSize, total))};
+        const int pageSize = std::max(1, intParam(request, "page_size", 25));
+        int page = intParam(request, "page", 1);
+        const bool near = request.param("near_user_id") == "me";
+        if (near) {
+            auto best = std::find_if(list.begin(), list.end(), [&](const auto& s) { return s.userId == userId; });
+            page = best == list.end() ? 1 : static_cast<int>(best - list.begin()) / pageSize + 1;
+        }
+        for (std::size_t i = 0; i < list.size(); ++i)
+            elements.push_back(scoreElement(server, state, list[i], static_cast<int>(i) + 1));
+        return Reply{200, pageOf("high_scores", elements, page, pageSize)};
+    };
+    // leaderboards/{id}/high_scores/range/{start}/{delta}/{page}/{size}.xml:
+    // page p holds the scores from start + (p - 1) * delta up to (not
+    // including) start + p * delta, best first, at most `size` of them.
+    auto rangeScores = [&server, &state, sortedScores](const Request& request, const std::string&) {
+        static const std::regex shape("/leaderboards/([^/]+)/high_scores/range/(-?\\d+)/(-?\\d+)/(\\d+)/(\\d+)\\.xml");
+        std::smatch m;
+        if (!std::regex_match(request.path, m, shape)) return Reply{404, "<error>no such range</error>"};
+        const int64_t start = std::stoll(m[2]), delta = std::stoll(m[3]);
+        const int page = std::stoi(m[4]), size = std::stoi(m[5]);
+        if (delta <= 0 || page < 1 || size < 1) return Reply{422, "<error>bad range</error>"};
+        const int64_t low = start + (page - 1) * delta, high = low + delta;
+        std::vector<std::string> elements;
+        int rank = 0;
+        for (const auto& s : sortedScores(m[1])) {
+            ++rank;
+            if (s.score >= low && s.score < high && static_cast<int>(elements.size()) < size)
+                elements.push_back(scoreElement(server, state, s, rank));
+        }
+        return Reply{200, SocialTestServer::list("high_scores", elements)};
+    };
+    // client_applications/{id}/leaderboards.xml: the defined leaderboards
+    // with the player's best, and the compared player's when asked.
+    auto leaderboards = [&server, &state, sortedScores](const Request& request, const std::string& userId) {
+        std::vector<SocialTestServer::LeaderboardDefinition> boards;
+        {
+            std::lock_guard<std::mutex> guard(state.lock);
+            boards = state.boards;
+        }
+        const std::string compared = request.param("compared_user_id");
+        std::vector<std::string> elements;
+        for (const auto& b : boards) {
+            std::string mine, theirs;
+            const auto list = sortedScores(b.id);
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                const int rank = static_cast<int>(i) + 1;
+                if (mine.empty() && list[i].userId == userId)
+                    mine = scoreElement(server, state, list[i], rank, "", "current_user_high_score");
+                if (theirs.empty() && !compared.empty() && list[i].userId == compared)
+                    theirs = scoreElement(server, state, list[i], rank, "", "compared_user_high_score");
+            }
+            elements.push_back("<leaderboard>" + SocialTestServer::element("id", b.id) +
+                               SocialTestServer::element("name", b.name) +
+                               SocialTestServer::element("descending_sort_order", b.descending ? "true" : "false") +
+                               mine + theirs +
+                               "</leaderboard>");
+        }
+        const int n = static_cast<int>(elements.size());
+        return Reply{200, SocialTestServer::list("leaderboards", elements,
+                                                 SocialTestServer::paginationHeader(1, 1, std::max(n, 1), n))};
     };
     auto postUnlocks = [&server](const Request& request, const std::string& userId) {
         if (userId.empty()) return Reply{401, "<error>no player</error>"};
@@ -100,9 +252,93 @@ void installScoreRoutes(SocialTestServer& server) {
         return Reply{200, SocialTestServer::list("unlocked_achievements", elements,
                                                  SocialTestServer::paginationHeader(1, 1, std::max(n, 1), n))};
     };
+    // The defined achievements with the player's progress (and the compared
+    // player's unlock when asked), a page at a time.
+    auto definitions = [&server, &state](const Request& request, const std::string& userId) {
+        std::vector<SocialTestServer::AchievementDefinition> defs;
+        {
+            std::lock_guard<std::mutex> guard(state.lock);
+            defs = state.achievements;
+        }
+        const std::string compared = request.param("compared_to_user_id");
+        const auto progress = server.achievements();
+        auto percentOf = [&](const std::string& user, const std::string& id) {
+            for (const auto& a : progress)
+                if (a.userId == user && a.achievementId == id) return a.percentComplete;
+            return 0.0;
+        };
+        std::vector<std::string> elements;
+        for (const auto& d : defs) {
+            std::string e = "<achievement>" + SocialTestServer::element("id", d.id) +
+                            SocialTestServer::element("title", d.title) +
+                            SocialTestServer::element("description", d.description) +
+                            SocialTestServer::element("gamerscore", std::to_string(d.gamerscore));
+            if (request.param("get_unlocked_info") == "1") {
+                const double p = percentOf(userId, d.id);
+                char text[32];
+                std::snprintf(text, sizeof text, "%g", p);
+                e += SocialTestServer::element("percent_complete", text);
+                if (p >= 100) e += SocialTestServer::element("unlock_date", "2026-12-01 10:00:00");
+            }
+            if (!compared.empty()) {
+                e += SocialTestServer::element("compared_to_user_id", compared);
+                e += SocialTestServer::element("is_unlocked_by_compared_to_user",
+                                               percentOf(compared, d.id) >= 100 ? "true" : "false");
+            }
+            elements.push_back(e + "</achievement>");
+        }
+        return Reply{200, pageOf("achievement_definitions", elements, intParam(request, "page", 1),
+                                 intParam(request, "per_page", 25))};
+    };
+    auto invalidateBlob = [&state](const Request& request, const std::string& userId) {
+        if (userId.empty()) return Reply{401, "<error>no player</error>"};
+        static const std::regex shape("/high_scores/([^/]+)/invalidate_blob\\.xml");
+        std::smatch m;
+        if (!std::regex_match(request.path, m, shape)) return Reply{404, "<error>no such score</error>"};
+        std::lock_guard<std::mutex> guard(state.lock);
+        state.invalidated.push_back(m[1]);
+        const int id = std::atoi(std::string(m[1]).c_str());
+        auto b = state.blobOfScore.find(id);
+        if (b == state.blobOfScore.end()) return Reply{404, "<error>no blob</error>"};
+        state.blobs.erase(b->second);
+        state.blobOfScore.erase(b);
+        return Reply{200, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><resources></resources>"};
+    };
+    // The storage's form post: every field must be the one handed out with
+    // the key, and the file part is kept under the key (once).
+    auto storeBlob = [&state](const Request& request, const std::string&) {
+        const std::string key = request.param("key");
+        std::lock_guard<std::mutex> guard(state.lock);
+        auto f = state.forms.find(key);
+        if (key.empty() || f == state.forms.end()) return Reply{403, "<Error><Code>AccessDenied</Code></Error>"};
+        const auto& form = f->second;
+        if (request.param("AWSAccessKeyId") != form.accessKey || request.param("acl") != form.acl ||
+            request.param("policy") != form.policy || request.param("signature") != form.signature)
+            return Reply{403, "<Error><Code>SignatureDoesNotMatch</Code></Error>"};
+        const std::string* file = nullptr;
+        for (const auto& [name, bytes] : request.blobBodies)
+            if (name == "file") file = &bytes;
+        if (!file) return Reply{400, "<Error><Code>MissingFile</Code></Error>"};
+        state.blobs[key] = *file;
+        state.forms.erase(f);
+        return Reply{204, ""};
+    };
+    auto fetchBlob = [&state](const Request& request, const std::string&) {
+        const std::string key = request.path.substr(std::string("/storage/").size());
+        std::lock_guard<std::mutex> guard(state.lock);
+        auto b = state.blobs.find(key);
+        if (b == state.blobs.end()) return Reply{404, "<Error><Code>NoSuchKey</Code></Error>"};
+        return Reply{200, b->second, "application/octet-stream"};
+    };
     for (const char* me : {"@me", "%40me"}) {
         server.route("POST", std::string("/client_applications/") + me + "/high_scores.xml", postScores);
         server.route("GET", std::string("/client_applications/") + me + "/high_scores.xml", getScores);
         server.route("POST", std::string("/users/") + me + "/unlocked_achievements.xml", postUnlocks);
+        server.route("GET", std::string("/client_applications/") + me + "/achievement_definitions.xml", definitions);
     }
+    server.routeMatching("GET", "/client_applications/[^/]+/leaderboards\\.xml", leaderboards);
+    server.routeMatching("GET", "/leaderboards/[^/]+/high_scores/range/-?\\d+/-?\\d+/\\d+/\\d+\\.xml", rangeScores);
+    server.routeMatching("POST", "/high_scores/[^/]+/invalidate_blob\\.xml", invalidateBlob);
+    server.route("POST", "/storage/upload", storeBlob);
+    server.routeMatching("GET", "/storage/.+", fetchBlob);
 }

@@ -1,6 +1,9 @@
 // The client's start-up and shutdown: the order of the steps and services,
 // the settings, the offline database handles and the life cycle.
 #include <gtest/gtest.h>
+
+#include "GameKit/GKGameCenterStandIn.h"
+#include "VuzoVedevGameCenter.h"
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -191,15 +194,23 @@ TEST(ClientStartup, BootstrapGameCenterAndTheStartupUser) {
         VuzoVedev::shutdown();
     }
 
-    // Game Center needs system 4.1; the device profile says 4.3.
-    for (const char* version : {"4.0", "4.1", "3.1.3"}) {
-        OFResetSystemVersionTests(version);
-        FreshClientHome::start();
-        bool expected = std::string(version) == "4.1";
-        NSLogCapture log;
-        VuzoVedev::shutdown();
-        EXPECT_EQ(log.contains("no Game Center to release"), expected) << version;
-    }
+    // Game Center needs system 4.1 (the device profile says 4.3) and a
+    // system that offers it, which this platform does only when a test
+    // makes GameKit's stand-in available.
+    for (bool available : {true, false})
+        for (const char* version : {"4.0", "4.1", "3.1.3"}) {
+            GKGameCenterStandIn::reset();
+            GKGameCenterStandIn::setAvailable(available);
+            OFResetSystemVersionTests(version);
+            FreshClientHome::start();
+            const bool expected = available && std::string(version) == "4.1";
+            EXPECT_EQ(VuzoVedev::isUsingGameCenter(), expected) << version << " available " << available;
+            NSLogCapture log;
+            VuzoVedev::shutdown();
+            EXPECT_FALSE(VuzoVedev::isUsingGameCenter());
+            EXPECT_EQ(VuzoVedevGameCenter::shared(), nullptr) << "the bridge goes with the client";
+        }
+    GKGameCenterStandIn::reset();
     OFResetSystemVersionTests();
 }
 

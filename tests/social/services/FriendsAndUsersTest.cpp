@@ -191,3 +191,18 @@ TEST_F(FriendsAndUsersTest, FriendsListedOnceThoughAlsoOnline) {
     for (NSObject* o : *users) names.push_back(static_cast<OFUser*>(o)->name());
     EXPECT_EQ(names, (std::vector<std::string>{"Ann", "Cat", "Cy"}));
 }
+
+// A write that ends its statement ("done", which the query resets to 0) is
+// a success; a row breaking NOT NULL is not written and answers so.
+TEST(OfflineUsers, WritingALocalPlayerAnswersWhetherTheRowWasWritten) {
+    NSAutoreleasePool pool;
+    FreshClientHome home;
+    FreshClientHome::start();
+    OFUserService::setupOfflineSupport(true);
+    EXPECT_TRUE(OFUserService::createLocalUser("42", "Ann", "http://x/a.png"));
+    EXPECT_TRUE(OFUserService::createLocalUser("42", "Ann again", {})) << "a second write replaces the row";
+    ASSERT_TRUE(OFUserService::getLocalUser("42"));
+    EXPECT_EQ(OFUserService::getLocalUser("42")->name(), "Ann again");
+    EXPECT_FALSE(OFUserService::createLocalUser({}, "Nobody", {})) << "no id: NOT NULL refuses the row";
+    EXPECT_EQ(OFUserService::getLocalUser(""), nullptr);
+}

@@ -22,6 +22,7 @@
 #include "OFUser.h"
 #include "VuzoVedev+NSNotification.h"
 #include "VuzoVedev.h"
+#include "VuzoVedevGameCenter.h"
 
 // Closes the account confirmation once its login has ended, either way.
 class OFConfirmAccountCloser : public NSObject {
@@ -208,14 +209,23 @@ void VuzoVedev::reachabilityChangedFrom(int oldStatus, int newStatus) {
         doBootstrapAsUserId(lastLoggedInUserId(), nullptr, nullptr);
 }
 
-// --- Game Center (absent) ------------------------------------------------------------
+// --- Game Center ----------------------------------------------------------------------
 
-void VuzoVedev::initializeGameCenter() {
-    // Game Center is not on this platform: its road ends in the check at once.
-    loginGameCenterCheck();
+bool VuzoVedev::isUsingGameCenter() {
+    VuzoVedev* self = sharedInstance();
+    return self && self->mIsUsingGameCenter;
 }
 
-void VuzoVedev::releaseGameCenter() { OFLog(kOFLogRankDiagnostic, "VuzoVedev: no Game Center to release"); }
+void VuzoVedev::initializeGameCenter() {
+    // The bridge's sign-in answer runs the check; without Game Center it runs at once.
+    if (isUsingGameCenter() && !VuzoVedevGameCenter::shared()) VuzoVedevGameCenter::start();
+    else loginGameCenterCheck();
+}
+
+void VuzoVedev::releaseGameCenter() {
+    if (!VuzoVedevGameCenter::shared()) OFLog(kOFLogRankDiagnostic, "VuzoVedev: no Game Center to release");
+    VuzoVedevGameCenter::releaseShared();
+}
 
 void VuzoVedev::loginGameCenterCheck() {
     incrementNumberOfOnlineGameSessions();

@@ -1,6 +1,7 @@
 // Start-up and shutdown of the client, its offline database handles and the
 // application's life cycle.
 #include "VuzoVedev.h"
+#include "GameKit/GKLocalPlayer.h"
 
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSDictionary.h"
@@ -291,7 +292,8 @@ void VuzoVedev::runStartup(const std::string& productKeyGiven, const std::string
     if (boolSetting(settings, "VuzoVedevSettingCloudStorageHeaderlessCompression"))
         OFCloudStorageService::useLegacyHeaderlessCompression();
     self->mIsUsingGameCenter = false;
-    if (OFIsSystemVersion4_1OrLater())
+    // The game's setting counts only where the system offers Game Center.
+    if (OFIsSystemVersion4_1OrLater() && GKLocalPlayer::isGameCenterAvailable())
         self->mIsUsingGameCenter = boolSetting(settings, "VuzoVedevSettingGameCenterEnabled");
 
     step(15, "dashboard orientation");

@@ -134,6 +134,7 @@ class VuzoVedev : public NSObject, public OFReachabilityObserver, public OFSessi
     static void invalidateBootstrap();
     static void releaseGameCenter();
     static void initializeGameCenter();
+    static bool isUsingGameCenter();
     void reachabilityChangedFrom(int oldStatus, int newStatus) override;
     static void presentUserRivorApprovalModalInvocation(OFInvocation* approved, OFInvocation* denied);
     static void userDidApproveRivor(bool approved, OFInvocation* accountSetupComplete = nullptr);

@@ -15,6 +15,8 @@
 #include "OFHighScore.h"
 #include "OFHighScoreBatchEntry.h"
 #include "OFHighScoreService.h"
+#include "VuzoVedevGameCenter.h"
+#include "Foundation/NSDictionary.h"
 #include "OFInvocation.h"
 #include "OFLeaderboardService.h"
 #include "OFLeaderboard_Sync.h"
@@ -307,8 +309,28 @@ OFRequestHandle* OFHighScoreService::sendPendingHighScores(const std::string& us
                                                            OFInvocation* onFailure) {
     if (!VuzoVedev::isOnline() || userId.empty() || userId == "Invalid" || std::atoll(userId.c_str()) <= 0)
         return nullptr;
+    OFRequestHandle* synchronised = nullptr;
+    // Once per player: the local scores of every leaderboard Game Center
+    // mirrors go out together, so that both sides start from the same bests.
+    if (VuzoVedevGameCenter::isLoggedIntoGameCenter() && !VuzoVedev::isSynchedWithGameCenterLeaderboards()) {
+        NSMutableArray* mirrored = NSMutableArray::array();
+        NSDictionary* root = VuzoVedevGameCenter::mappings();
+        auto* boards = root ? dynamic_cast<NSDictionary*>(root->objectForKey("Leaderboards")) : nullptr;
+        if (boards)
+            for (const std::string& leaderboardId : boards->allKeys()) {
+                NSArray* local = getHighScoresLocal(leaderboardId);
+                for (unsigned i = 0; local && i < local->count(); ++i) {
+                    auto* score = static_cast<OFHighScore*>(local->objectAtIndex(i));
+                    mirrored->addObject(OFHighScoreBatchEntry::entry(leaderboardId, score->displayText(),
+                                                                     score->customData, score->blob.get(), nullptr,
+                                                                     score->score));
+                }
+            }
+        if (mirrored->count() > 0) synchronised = batchSetHighScores(mirrored, true, onSuccess, onFailure, {}, true);
+        VuzoVedev::setSynchWithGameCenterLeaderboards(true);
+    }
     const std::vector<PendingScore> pending = collectPendingHighScores(userId);
-    if (pending.empty()) return nullptr;
+    if (pending.empty()) return synchronised;
     NSMutableArray* entries = NSMutableArray::array();
     for (const PendingScore& p : pending)
         entries->addObject(

@@ -9,6 +9,10 @@
 #include "OFNotification.h"
 #include "OFNotificationData.h"
 #include "OFPaginatedSeries.h"
+#include "OFGameCenterAchievement.h"
+#include "OFSubmitAchievementToGameCenterOnly.h"
+#include "VuzoVedevGameCenter.h"
+#include "OFQueryStringWriter.h"
 #include "VuzoVedev.h"
 #include "OFUnlockedAchievement.h"
 
@@ -27,16 +31,40 @@ double OFAchievementService::clampPercent(double percent) {
     return percent;
 }
 
+void OFAchievementService::getAchievementsForApplication(const std::string& applicationId,
+                                                         const std::string& comparedToUserId, int page, bool silently,
+                                                         OFInvocation* onSuccess, OFInvocation* onFailure) {
+    OFAchievementService* self = sharedInstance();
+    if (!self || !VuzoVedev::isOnline()) {
+        if (onSuccess) onSuccess->invokeWith(OFPaginatedSeries::paginatedSeriesFromArray(getAchievementsLocal()));
+        return;
+    }
+    OFQueryStringWriter* params = OFQueryStringWriter::writer();
+    if (!applicationId.empty() && applicationId != "@me") params->ioNSStringToKey("by_app", applicationId);
+    if (!comparedToUserId.empty()) params->ioNSStringToKey("compared_to_user_id", comparedToUserId);
+    params->ioIntToKey("page", page);
+    params->ioIntToKey("per_page", 25);
+    params->ioNSStringToKey("get_unlocked_info", "1");
+    OFNotificationData* notice = OFNotificationData::foreGroundDataWithText("Downloaded Achievement Information");
+    self->getAction("client_applications/@me/achievement_definitions.xml",
+                    params->getQueryParametersAsOFURLRequestParameters(), onSuccess, onFailure, silently ? 0 : 2,
+                    notice);
+}
+
 OFRequestHandle* OFAchievementService::updateAchievement(const std::string& achievementId, double percentComplete,
                                                          bool showNotification, OFInvocation* onSuccess,
                                                          OFInvocation* onFailure) {
     // The call record is how the game's tests see what the game asked for.
     OFClientCallRecord::record("updateAchievement:andPercentComplete:andShowNotification:",
                                {achievementId, NSFormat("%.1f", percentComplete), showNotification ? "YES" : "NO"});
-    // Game Center is not on this platform: a player who has not approved the
-    // network has nowhere for progress to go.
-    if (!VuzoVedev::hasUserApprovedRivor()) return nullptr;
     const double p = clampPercent(percentComplete);
+    // A player who has not approved the network reaches Game Center alone, when signed in there.
+    if (!VuzoVedev::hasUserApprovedRivor()) {
+        if (VuzoVedevGameCenter::isLoggedIntoGameCenter())
+            NSCreate<OFSubmitAchievementToGameCenterOnly>()->submitToGameCenterOnlyWithIds({achievementId}, {p},
+                                                                                          onSuccess, onFailure);
+        return nullptr;
+    }
     const std::string userId = VuzoVedev::lastLoggedInUserId();
     if (getPercentComplete(achievementId, userId) >= p) {
         if (onFailure) onFailure->invoke();
@@ -49,12 +77,18 @@ OFRequestHandle* OFAchievementService::updateAchievement(const std::string& achi
         return nullptr;
     }
     OFRequestHandle* handle = nullptr;
-    if (p == 100.0 && std::atoll(userId.c_str()) > 0 && VuzoVedev::isOnline()) {
-        OFAchievementService* self = sharedInstance();
-        handle = updateAchievements({{achievementId, static_cast<double>(static_cast<float>(p))}},
-                                    self ? OFInvocation::invocationForTarget(self, sel("onAchievementUpdated:"), onSuccess)
-                                         : onSuccess,
-                                    onFailure);
+    if (p == 100.0) {
+        // The server (once a player has logged in) and Game Center (when mapped).
+        OFGameCenterAchievement* unlock = NSCreate<OFGameCenterAchievement>();
+        unlock->setAchievementIds({achievementId});
+        unlock->setPercentsComplete({static_cast<double>(static_cast<float>(p))});
+        unlock->setBatch(false);
+        unlock->setSync(false);
+        handle = unlock->submit(onSuccess, onFailure);
+    } else if (VuzoVedevGameCenter::isLoggedIntoGameCenter()) {
+        // Lower progress waits for the next synchronisation; Game Center hears of it now.
+        NSCreate<OFSubmitAchievementToGameCenterOnly>()->submitToGameCenterOnlyWithIds({achievementId}, {p}, onSuccess,
+                                                                                      onFailure);
     }
     if (showNotification) {
         OFAchievement* achievement = getAchievementLocalWithUnlockInfo(achievementId);

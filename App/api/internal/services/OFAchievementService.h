@@ -28,6 +28,11 @@ class OFAchievementService : public OFService {
                                               bool showNotification, OFInvocation* onSuccess = nullptr,
                                               OFInvocation* onFailure = nullptr);
     static double clampPercent(double percent);
+    // Online: a page of 25 definitions with the player's progress (and the
+    // compared player's unlocks); offline: the offline store's list.
+    static void getAchievementsForApplication(const std::string& applicationId, const std::string& comparedToUserId,
+                                              int page, bool silently, OFInvocation* onSuccess,
+                                              OFInvocation* onFailure);
     // Stores the server's answer, then runs the chained call.
     void onAchievementUpdated(NSObject* reply, OFInvocation* next);
 

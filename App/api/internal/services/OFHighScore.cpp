@@ -1,11 +1,14 @@
 #include "OFHighScore.h"
 
+#include <cstdlib>
+
 #include "Foundation/NSData.h"
 #include "Foundation/NSMutableDictionary.h"
 #include "Foundation/NSStringFormat.h"
 #include "GameKit/GKScore.h"
 #include "OFHighScoreService.h"
 #include "OFResourceField.h"
+#include "OFS3UploadParameters.h"
 #include "OFSqlQuery.h"
 #include "OFUser.h"
 
@@ -17,6 +20,11 @@ NS_IMPLEMENT_CLASS(OFHighScore, OFResource,
     cls.method("setDisplayText:", &OFHighScore::setDisplayText);
     cls.method("setCustomData:", &OFHighScore::setCustomData);
     cls.method("setBlobUrl:", &OFHighScore::setBlobUrl);
+    cls.method("setBlobUploadParameters:", &OFHighScore::setBlobUploadParameters);
+    cls.method("setGameCenterTimestamp:", &OFHighScore::setGameCenterTimestampFromString);
+    cls.method("setLatitude:", &OFHighScore::setLatitudeFromString);
+    cls.method("setLongitude:", &OFHighScore::setLongitudeFromString);
+    cls.method("setDistance:", &OFHighScore::setDistanceFromString);
     cls.method("setToHighRankText:", &OFHighScore::setToHighRankText);)
 
 OFService* OFHighScore::service() const { return OFHighScoreService::sharedInstance(); }
@@ -28,6 +36,9 @@ NSDictionary* OFHighScore::dataDictionary() const {
             m->setObject(OFResourceField::fieldSetter(sel(setter)), key);
         };
         m->setObject(OFResourceField::nestedResourceSetter(sel("setUser:"), nullptr, OFUser::staticClass()), "user");
+        m->setObject(OFResourceField::nestedResourceSetter(sel("setBlobUploadParameters:"), nullptr,
+                                                           OFS3UploadParameters::staticClass()),
+                     "blob_upload_parameters");
         add("score", "setScore:");
         add("rank", "setRank:");
         add("leaderboard_id", "setLeaderboardId:");
@@ -35,6 +46,10 @@ NSDictionary* OFHighScore::dataDictionary() const {
         add("custom_data", "setCustomData:");
         add("blob_url", "setBlobUrl:");
         add("to_high_rank_text", "setToHighRankText:");
+        add("gamecenter_timestamp", "setGameCenterTimestamp:");
+        add("lat", "setLatitude:");
+        add("lng", "setLongitude:");
+        add("distance", "setDistance:");
         return m;
     }();
     return map;
@@ -58,6 +73,7 @@ bool OFHighScore::initWithOfScore(OFHighScore* other, int r) {
     blobUrl = other->blobUrl;
     mToHighRankText = other->mToHighRankText;
     gameCenterSeconds = other->gameCenterSeconds;
+    blobUploadParameters = other->blobUploadParameters;
     gameCenterId = other->gameCenterId;
     gameCenterName = other->gameCenterName;
     latitude = other->latitude;
@@ -98,3 +114,9 @@ std::string OFHighScore::displayText() const {
 bool OFHighScore::hasBlob() const { return (blob && blob->length() > 0) || !blobUrl.empty(); }
 
 void OFHighScore::setUser(OFUser* u) { user = u; }
+void OFHighScore::setGameCenterTimestampFromString(const std::string& v) {
+    // Seconds since 1970; what does not fit reads as none.
+    const long long n = std::strtoll(v.c_str(), nullptr, 10);
+    gameCenterSeconds = n > 0 && n <= 0xffffffffLL ? static_cast<unsigned>(n) : 0u;
+}
+void OFHighScore::setBlobUploadParameters(OFS3UploadParameters* p) { blobUploadParameters = p; }

@@ -11,6 +11,7 @@
 
 class GKScore;
 class NSData;
+#include "OFS3UploadParameters.h"
 class OFSqlQuery;
 class OFUser;
 
@@ -37,6 +38,8 @@ class OFHighScore : public OFResource {
     int rank = -1;
     std::string leaderboardId, customData, blobUrl, gameCenterId, gameCenterName;
     Ref<NSData> blob;
+    // The pre-signed form the server hands out when a blob was announced.
+    Ref<OFS3UploadParameters> blobUploadParameters;
     unsigned gameCenterSeconds = 0;
     double latitude = 0, longitude = 0, distance = 0;
 
@@ -54,6 +57,14 @@ class OFHighScore : public OFResource {
     void setLeaderboardId(const std::string& v) { leaderboardId = v; }
     void setCustomData(const std::string& v) { customData = v; }
     void setBlobUrl(const std::string& v) { blobUrl = v; }
+    void setBlobUploadParameters(OFS3UploadParameters* p);
+    void setGameCenterTimestampFromString(const std::string& v);
+    void setLatitudeFromString(const std::string& v) { latitude = doubleFromString(v); }
+    void setLongitudeFromString(const std::string& v) { longitude = doubleFromString(v); }
+    void setDistanceFromString(const std::string& v) { distance = doubleFromString(v); }
+    void _setBlob(NSData* b) { blob = b; }
+    // The rank of the list the score is shown in.
+    void setOverrideRank(int r) { rank = r; }
 
 private:
     std::string mDisplayText, mToHighRankText;

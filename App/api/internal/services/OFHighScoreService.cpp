@@ -18,9 +18,23 @@
 #include "OFHighScore.h"
 #include "OFInvocation.h"
 #include "OFPendingBlob.h"
+#include "OFGameCenterHighScore.h"
+#include "OFSubmitHighScoreToGameCenterOnly.h"
+#include "VuzoVedevGameCenter.h"
+#include "OFAbridgedHighScore.h"
+#include "OFCloudStorageService.h"
+#include "OFInvocationForwarder.h"
+#include "OFS3Response.h"
+#include "OFRequestHandle.h"
+#include "OFS3UploadParameters.h"
+#include "Foundation/NSMutableData.h"
 
 NS_IMPLEMENT_CLASS(OFHighScoreService, OFService,
-    cls.method("_uploadBlobs:", &OFHighScoreService::_uploadBlobs);)
+    cls.method("_uploadBlobs:", &OFHighScoreService::_uploadBlobs);
+    cls.method("onBlobUploaded:", &OFHighScoreService::onBlobUploaded);
+    cls.method("onBlobUploadFailed:", &OFHighScoreService::onBlobUploadFailed);
+    cls.method("onBlobDownloaded:", &OFHighScoreService::onBlobDownloaded);
+    cls.method("onBlobDownloadFailed:", &OFHighScoreService::onBlobDownloadFailed);)
 OF_IMPLEMENT_SERVICE(OFHighScoreService)
 
 bool OFHighScoreService::init() {
@@ -30,11 +44,23 @@ bool OFHighScoreService::init() {
     return true;
 }
 
-void OFHighScoreService::populateKnownResourceMap(OFResourceMap& map) { addKnownResource<OFHighScore>(map); }
+void OFHighScoreService::populateKnownResourceMap(OFResourceMap& map) {
+    addKnownResource<OFHighScore>(map);
+    addKnownResource<OFAbridgedHighScore>(map);
+    addKnownResource<OFS3UploadParameters>(map);
+}
 
 void OFHighScoreService::setHighScore(int64_t score, const std::string& displayText, const std::string& customData,
                                       NSData* blob, const std::string& leaderboardId, bool silently, bool deferred,
                                       OFInvocation* onSuccess, OFInvocation* onFailure) {
+    // A player who has not approved the network still reaches Game Center.
+    bool toGameCenterOnly = false;
+    if (!VuzoVedev::hasUserApprovedRivor() && VuzoVedevGameCenter::isLoggedIntoGameCenter()) {
+        NSMutableArray* one = NSMutableArray::array();
+        one->addObject(OFHighScoreBatchEntry::entry(leaderboardId, {}, {}, nullptr, nullptr, score));
+        NSCreate<OFSubmitHighScoreToGameCenterOnly>()->submitToGameCenterOnlyWithScores(one);
+        toGameCenterOnly = true;
+    }
     bool shouldSubmit = true;
     const bool recorded = localSetHighScore(score, leaderboardId, VuzoVedev::lastLoggedInUserId(), displayText,
                                             customData, blob, nullptr, false, &shouldSubmit, true);
@@ -42,7 +68,9 @@ void OFHighScoreService::setHighScore(int64_t score, const std::string& displayT
     if (shouldSubmit) {
         std::string banner;
         const bool online = VuzoVedev::isOnline();
-        const bool sending = !deferred && online && self;
+        // Without the player's approval nothing goes to the network: the
+        // score waits in the offline store (and Game Center has had it above).
+        const bool sending = !deferred && online && self && VuzoVedev::hasUserApprovedRivor();
         if (sending) {
             if (blob && blob->length() <= kMaxBlobSize) {
                 setPendingBlob(blob, leaderboardId, score);
@@ -75,6 +103,12 @@ void OFHighScoreService::setHighScore(int64_t score, const std::string& displayT
             else OFNotification::sharedInstance()->showBackgroundNotice(notice);
         }
     }
+    // Not better than the stored best: Game Center alone still hears of it.
+    if (!shouldSubmit && !toGameCenterOnly && VuzoVedevGameCenter::isLoggedIntoGameCenter()) {
+        NSMutableArray* one = NSMutableArray::array();
+        one->addObject(OFHighScoreBatchEntry::entry(leaderboardId, displayText, customData, blob, nullptr, score));
+        NSCreate<OFSubmitHighScoreToGameCenterOnly>()->submitToGameCenterOnlyWithScores(one);
+    }
     if (recorded) {
         if (onSuccess) onSuccess->invoke();
     } else if (onFailure) {
@@ -105,6 +139,8 @@ void OFHighScoreService::dispatchPendingScores() {
 OFRequestHandle* OFHighScoreService::batchSetHighScores(NSArray* entries, bool silently, OFInvocation* onSuccess,
                                                         OFInvocation* onFailure, const std::string& message,
                                                         bool fromSynch) {
+    if (!VuzoVedev::hasUserApprovedRivor() && VuzoVedevGameCenter::isLoggedIntoGameCenter())
+        NSCreate<OFSubmitHighScoreToGameCenterOnly>()->submitToGameCenterOnlyWithScores(entries);
     bool outcome = true;
     for (unsigned i = 0; entries && i < entries->count(); ++i) {
         auto* e = static_cast<OFHighScoreBatchEntry*>(entries->objectAtIndex(i));
@@ -130,16 +166,32 @@ OFRequestHandle* OFHighScoreService::batchSetHighScores(NSArray* entries, bool s
 OFRequestHandle* OFHighScoreService::submitHighScoreBatch(NSArray* entries, bool silently, OFInvocation* onSuccess,
                                                           OFInvocation* onFailure, const std::string& message) {
     OFHighScoreService* self = sharedInstance();
-    OFQueryStringWriter* params = OFQueryStringWriter::writer();
+    OFGameCenterHighScore* batch =
+        NSMakeAutoreleased<OFGameCenterHighScore>([&](OFGameCenterHighScore* b) { return b->initWithSeries(entries); });
+    batch->setSilently(silently);
+    batch->setMessage(message);
+    return batch->submit(onSuccess, onFailure,
+                         self ? OFInvocation::invocationForTarget(self, sel("_uploadBlobs:")) : nullptr);
+}
+
+OFRequestHandle* OFHighScoreService::submitHighScoreBatchArray(NSArray* entries,
+                                                               const std::map<std::string, double>& gameCenterDates,
+                                                               const std::string& message, bool silently,
+                                                               OFInvocation* onSuccess, OFInvocation* onFailure) {
+    OFHighScoreService* self = sharedInstance();
     NSMutableArray* kept = NSMutableArray::array();
     for (unsigned i = 0; entries && i < entries->count(); ++i) {
-        auto* e = static_cast<OFHighScoreBatchEntry*>(entries->objectAtIndex(i));
-        if (!e->leaderboardId.empty()) kept->addObject(e);
+        auto* e = dynamic_cast<OFHighScoreBatchEntry*>(entries->objectAtIndex(i));
+        if (!e || e->leaderboardId.empty()) continue;
+        auto date = gameCenterDates.find(e->leaderboardId);
+        if (date != gameCenterDates.end()) e->gameCenterDate = NSDate::dateWithTimeIntervalSince1970(date->second);
+        kept->addObject(e);
     }
     if (!self || kept->count() == 0) {
         if (onFailure) onFailure->invoke();
         return nullptr;
     }
+    OFQueryStringWriter* params = OFQueryStringWriter::writer();
     params->serializeArrayToKey("high_scores", "entry", kept);
     OFNotificationData* notice = nullptr;
     if (!message.empty()) {
@@ -147,8 +199,7 @@ OFRequestHandle* OFHighScoreService::submitHighScoreBatch(NSArray* entries, bool
         notice->setNotificationType(1);
     }
     return self->postAction("client_applications/@me/high_scores.xml", params->getQueryParametersAsOFURLRequestParameters(),
-                            OFInvocation::invocationForTarget(self, sel("_uploadBlobs:"), onSuccess), onFailure,
-                            silently ? 0 : 1, notice);
+                            onSuccess, onFailure, silently ? 0 : 1, notice);
 }
 
 void OFHighScoreService::_uploadBlobs(NSObject* reply, OFInvocation* next) {
@@ -158,15 +209,125 @@ void OFHighScoreService::_uploadBlobs(NSObject* reply, OFInvocation* next) {
         auto* score = dynamic_cast<OFHighScore*>(series->objectAtIndex(i));
         if (!score) continue;
         NSData* blob = getPendingBlob(score->leaderboardId, score->score);
-        // The storage upload is not part of this client yet: the blob stays
-        // with the local row and the server's copy settles it.
-        if (blob) OFLog(kOFLogRankDiagnostic, "Failed to upload blob for high score");
-        const std::string userId = score->user ? score->user->resourceId() : VuzoVedev::lastLoggedInUserId();
-        localSetHighScore(score->score, score->leaderboardId, userId, score->displayText(), score->customData, blob,
-                          NSDate::date(), false, nullptr, true);
+        if (blob && score->blobUploadParameters) {
+            // The upload settles the row when it arrives.
+            uploadBlob(blob, score);
+        } else {
+            if (blob) OFLog(kOFLogRankDiagnostic, "Failed to upload blob for high score");
+            const std::string userId = score->user ? score->user->resourceId() : VuzoVedev::lastLoggedInUserId();
+            localSetHighScore(score->score, score->leaderboardId, userId, score->displayText(), score->customData,
+                              blob, NSDate::date(), false, nullptr, true);
+        }
         removePendingBlob(score->leaderboardId);
     }
     if (next) next->invokeWith(reply);
+}
+
+namespace {
+// The storage form post: the form fields, then the file part, to the form's
+// "action" address, outside the signed interface. A stand-in until the cloud
+// storage service carries the storage transfers itself.
+void postStorageForm(NSData* blob, OFS3UploadParameters* form, NSObject* userData, OFInvocation* onSuccess,
+                     OFInvocation* onFailure) {
+    if (form->action().empty()) {
+        OFLog(kOFLogRankDiagnostic, "Trying to upload a blob without a upload url");
+        return;
+    }
+    if (OFCloudStorageService::isCompressionEnabled())
+        if (NSData* packed = OFCloudStorageService::compressBlob(blob)) blob = packed;
+    OFBlobInvocationForwarder* request =
+        OFBlobInvocationForwarder::blobForwarderWithString(form->action(), onSuccess, onFailure, userData, true);
+    request->setRequestMethod("POST");
+    request->setPostBody(NSMutableData::dataWithData(form->createS3HttpBodyForBlob(blob)));
+    request->addRequestHeader("Content-Type", "multipart/form-data;boundary=" + OFS3UploadParameters::getMultiPartBoundary());
+    request->startAsynchronous();
+}
+}  // namespace
+
+void OFHighScoreService::uploadBlob(NSData* blob, OFHighScore* score) {
+    OFHighScoreService* self = sharedInstance();
+    if (!score || !score->blobUploadParameters) {
+        OFLog(kOFLogRankDiagnostic, "Trying to upload a blob for a high score that doesn't have any upload parameters");
+        return;
+    }
+    if (!blob) {
+        OFLog(kOFLogRankDiagnostic, "Trying to upload a nil high score blob");
+        return;
+    }
+    if (!self) return;
+    score->_setBlob(blob);
+    postStorageForm(blob, score->blobUploadParameters.get(), score,
+                    OFInvocation::invocationForTarget(self, sel("onBlobUploaded:")),
+                    OFInvocation::invocationForTarget(self, sel("onBlobUploadFailed:")));
+}
+
+void OFHighScoreService::onBlobUploaded(NSObject* response) {
+    auto* s3 = dynamic_cast<OFS3Response*>(response);
+    auto* score = s3 ? dynamic_cast<OFHighScore*>(s3->userParam()) : nullptr;
+    if (!score) return;
+    const std::string userId = score->user ? score->user->resourceId() : VuzoVedev::lastLoggedInUserId();
+    localSetHighScore(score->score, score->leaderboardId, userId, score->displayText(), score->customData,
+                      score->blob.get(), NSDate::date(), false, nullptr, true);
+}
+
+void OFHighScoreService::onBlobUploadFailed(NSObject*) {
+    OFLog(kOFLogRankDiagnostic, "Failed to upload high score blob");
+}
+
+OFRequestHandle* OFHighScoreService::reportMissingBlobForHighScore(OFHighScore* score) {
+    if (!score) {
+        OFLog(kOFLogRankDiagnostic, "Reporting missing blob for nil high score");
+        return nullptr;
+    }
+    OFHighScoreService* self = sharedInstance();
+    if (!self) return nullptr;
+    return self->postAction(NSFormat("high_scores/%s/invalidate_blob.xml", score->resourceId().c_str()), nullptr,
+                            nullptr, nullptr, 0, nullptr);
+}
+
+OFRequestHandle* OFHighScoreService::downloadBlobForHighScore(OFHighScore* score, OFInvocation* onSuccess,
+                                                              OFInvocation* onFailure) {
+    OFHighScoreService* self = sharedInstance();
+    if (!score || !score->hasBlob()) {
+        OFLog(kOFLogRankDiagnostic,
+              "Trying to download the blob for a high score that doesn't have a blob attached to it.");
+        if (onFailure) onFailure->invoke();
+        return nullptr;
+    }
+    if (score->blob && score->blob->length() > 0) {
+        if (onSuccess) onSuccess->invokeWith(score);
+        return nullptr;
+    }
+    if (!self) {
+        if (onFailure) onFailure->invoke();
+        return nullptr;
+    }
+    OFBlobInvocationForwarder* request = OFBlobInvocationForwarder::blobForwarderWithString(
+        score->blobUrl, OFInvocation::invocationForTarget(self, sel("onBlobDownloaded:"), onSuccess),
+        OFInvocation::invocationForTarget(self, sel("onBlobDownloadFailed:"), onFailure), score, true);
+    request->startAsynchronous();
+    return OFRequestHandle::requestHandle(request);
+}
+
+void OFHighScoreService::onBlobDownloaded(NSObject* response, OFInvocation* next) {
+    auto* s3 = dynamic_cast<OFS3Response*>(response);
+    auto* score = s3 ? dynamic_cast<OFHighScore*>(s3->userParam()) : nullptr;
+    if (!score) {
+        if (next) next->invoke();
+        return;
+    }
+    NSData* data = s3->data();
+    if (data && OFCloudStorageService::isCompressionEnabled())
+        if (NSData* plain = OFCloudStorageService::uncompressBlob(data)) data = plain;
+    score->_setBlob(data);
+    if (next) next->invokeWith(score);
+}
+
+void OFHighScoreService::onBlobDownloadFailed(NSObject* response, OFInvocation* next) {
+    auto* s3 = dynamic_cast<OFS3Response*>(response);
+    // The server lists a blob that storage no longer holds.
+    if (s3 && s3->statusCode() == 404) reportMissingBlobForHighScore(dynamic_cast<OFHighScore*>(s3->userParam()));
+    if (next) next->invokeWith(s3 ? s3->userParam() : nullptr);
 }
 
 OFRequestHandle* OFHighScoreService::getPage(int page, int pageSize, const std::string& leaderboardId,
@@ -184,11 +345,36 @@ OFRequestHandle* OFHighScoreService::getPage(int page, int pageSize, const std::
         params->ioNSStringToKey("follower_id", "me");
     }
     if (!comparedToUserId.empty()) params->ioNSStringToKey("compared_user_id", comparedToUserId);
-    params->ioNSStringToKey("uses_gc", "0");
+    params->ioNSStringToKey("uses_gc", VuzoVedevGameCenter::isLoggedIntoGameCenter() ? "1" : "0");
     OFNotificationData* notice = OFNotificationData::dataWithText("Downloaded High Scores", 4);
     notice->setNotificationType(2);
     return self->getAction("client_applications/@me/high_scores.xml", params->getQueryParametersAsOFURLRequestParameters(),
                            onSuccess, onFailure, silently ? 0 : 2, notice);
+}
+
+OFRequestHandle* OFHighScoreService::getPageWithLoggedInUserWithPageSize(int pageSize, const std::string& leaderboardId,
+                                                                        bool silently, OFInvocation* onSuccess,
+                                                                        OFInvocation* onFailure) {
+    OFHighScoreService* self = sharedInstance();
+    if (!self) return nullptr;
+    OFQueryStringWriter* params = OFQueryStringWriter::writer();
+    params->ioNSStringToKey("leaderboard_id", leaderboardId);
+    params->ioNSStringToKey("near_user_id", "me");
+    params->ioIntToKey("page_size", pageSize);
+    OFNotificationData* notice = OFNotificationData::dataWithText("Downloaded High Scores", 4);
+    notice->setNotificationType(2);
+    return self->getAction("client_applications/@me/high_scores.xml", params->getQueryParametersAsOFURLRequestParameters(),
+                           onSuccess, onFailure, silently ? 0 : 2, notice);
+}
+
+OFRequestHandle* OFHighScoreService::getDistributedHighScoresAtPage(int page, int pageSize, int scoreDelta,
+                                                                   int startScore, const std::string& leaderboardId,
+                                                                   OFInvocation* onSuccess, OFInvocation* onFailure) {
+    OFHighScoreService* self = sharedInstance();
+    if (!self) return nullptr;
+    return self->getAction(NSFormat("leaderboards/%s/high_scores/range/%d/%d/%d/%d.xml", leaderboardId.c_str(),
+                                    startScore, scoreDelta, page, pageSize),
+                           nullptr, onSuccess, onFailure, 0, nullptr);
 }
 
 NSMutableArray* OFHighScoreService::pendingBlobs() { return mPendingBlobs.get(); }

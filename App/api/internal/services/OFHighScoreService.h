@@ -4,6 +4,7 @@
 // the offline store, which decides whether it must be sent; pending scores
 // go to the server after login.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,13 +45,30 @@ class OFHighScoreService : public OFService {
     // Records each entry (unless from a synchronisation) and posts them all.
     static OFRequestHandle* batchSetHighScores(NSArray* entries, bool silently, OFInvocation* onSuccess,
                                                OFInvocation* onFailure, const std::string& message, bool fromSynch);
-    // Posts the entries; the server's answer settles them and their blobs follow.
+    // Hands the entries to a Game Center batch (Game Center when signed in
+    // there, and the server); the server's answer settles them and their
+    // blobs follow.
     static OFRequestHandle* submitHighScoreBatch(NSArray* entries, bool silently, OFInvocation* onSuccess,
                                                  OFInvocation* onFailure, const std::string& message);
+    // The server's half: the entries with a leaderboard id, each with the
+    // Game Center date of its leaderboard (seconds since 1970) when there is
+    // one, POSTed as one batch. None left runs the failure invocation.
+    static OFRequestHandle* submitHighScoreBatchArray(NSArray* entries, const std::map<std::string, double>& gameCenterDates,
+                                                      const std::string& message, bool silently,
+                                                      OFInvocation* onSuccess, OFInvocation* onFailure);
     // One page of a leaderboard's scores.
     static OFRequestHandle* getPage(int page, int pageSize, const std::string& leaderboardId,
                                     const std::string& comparedToUserId, bool friendsOnly, bool silently,
                                     int timeScope, OFInvocation* onSuccess, OFInvocation* onFailure);
+
+    // The page of the leaderboard that holds the signed-in player.
+    static OFRequestHandle* getPageWithLoggedInUserWithPageSize(int pageSize, const std::string& leaderboardId,
+                                                                bool silently, OFInvocation* onSuccess,
+                                                                OFInvocation* onFailure);
+    // Scores by value: page p holds those from startScore + (p - 1) * scoreDelta.
+    static OFRequestHandle* getDistributedHighScoresAtPage(int page, int pageSize, int scoreDelta, int startScore,
+                                                           const std::string& leaderboardId, OFInvocation* onSuccess,
+                                                           OFInvocation* onFailure);
 
     static constexpr std::size_t kMaxBlobSize = 51200;
     static constexpr double kDispatchDelay = 0.05;
@@ -95,6 +113,23 @@ class OFHighScoreService : public OFService {
     // handle of the batch sent, or nullptr when nothing is pending.
     static OFRequestHandle* sendPendingHighScores(const std::string& userId, bool silently, OFInvocation* onSuccess,
                                                   OFInvocation* onFailure);
+
+    // The blob of a score the server accepted goes to the storage form the
+    // server handed out; its upload settles the row (onBlobUploaded). A
+    // failed upload leaves the row pending, so the next synchronisation
+    // sends the score again and the blob follows the new form.
+    static void uploadBlob(NSData* blob, OFHighScore* score);
+    void onBlobUploaded(NSObject* response);
+    void onBlobUploadFailed(NSObject* response);
+    // Tells the server that a score's stored blob is gone (it answered 404).
+    static OFRequestHandle* reportMissingBlobForHighScore(OFHighScore* score);
+    // The score's blob: at once when held, else fetched from its URL (success
+    // receives the score with its blob; a 404 is reported as a missing blob
+    // before the failure runs). Nothing to fetch runs the failure at once.
+    static OFRequestHandle* downloadBlobForHighScore(OFHighScore* score, OFInvocation* onSuccess,
+                                                     OFInvocation* onFailure);
+    void onBlobDownloaded(NSObject* response, OFInvocation* next);
+    void onBlobDownloadFailed(NSObject* response, OFInvocation* next);
 
     // Blobs waiting for their score's upload parameters (in memory, one per leaderboard).
     static void setPendingBlob(NSData* blob, const std::string& leaderboardId, int64_t score);

@@ -18,6 +18,12 @@ class OFLeaderboardService : public OFService {
 
     void populateKnownResourceMap(OFResourceMap& map) override;
 
+    // Online: the application's leaderboards ("@me" for an empty id, the
+    // game's own) from the server, with the compared player's scores when a
+    // user is given. Offline: the offline store's list.
+    static void getLeaderboardsForApplication(const std::string& applicationId, const std::string& comparedToUserId,
+                                              OFInvocation* onSuccess, OFInvocation* onFailure);
+
     // --- the offline store's side ---------------------------------------------
     // Tables, versions and statements; dropTables starts them empty.
     static void setupOfflineSupport(bool dropTables);
