@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "Foundation/NSArray.h"
 #include "Foundation/NSMutableDictionary.h"
 #include "Foundation/NSNumber.h"
 #include "Foundation/NSString.h"
@@ -181,8 +182,12 @@ OFRequestHandle* OFUser::getUser(const std::string& userId) {
                                              OFInvocation::invocationForTarget(target, sel("_getUserFailure"))));
 }
 
-void OFUser::_getUserSuccess(OFPaginatedSeries* series) {
-    auto* user = series && series->count() > 0 ? dynamic_cast<OFUser*>(series->objectAtIndex(0)) : nullptr;
+void OFUser::_getUserSuccess(NSObject* reply) {
+    OFUser* user = nullptr;
+    if (auto* series = dynamic_cast<OFPaginatedSeries*>(reply); series && series->count() > 0)
+        user = dynamic_cast<OFUser*>(series->objectAtIndex(0));
+    else if (auto* list = dynamic_cast<NSArray*>(reply); list && list->count() > 0)
+        user = dynamic_cast<OFUser*>(list->objectAtIndex(0));
     if (!user) {
         _getUserFailure();
         return;

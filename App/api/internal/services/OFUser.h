@@ -115,7 +115,8 @@ class OFUser : public OFResource, public NSCoding {
     OFRequestHandle* getProfilePicture();
     static void setDelegate(OFUserDelegate* delegate);
     static OFUserDelegate* delegate();
-    void _getUserSuccess(OFPaginatedSeries* series);
+    // A series from the server, or an array from the offline users table.
+    void _getUserSuccess(NSObject* reply);
     void _getUserFailure();
     void _getFriendsSuccess(OFPaginatedSeries* series);
     void _getFriendsFailure();
