@@ -29,7 +29,9 @@
 #include "OFTimeStampService.h"
 #include "OFUser.h"
 #include "OFUserService.h"
+#include "CoreGraphics/CGImage.h"
 #include "ServiceFixture.h"
+#include "UIKit/UIImage.h"
 
 namespace {
 
@@ -102,6 +104,20 @@ struct Recorder : OFUserDelegate,
     void didFailGetPrimaryInviteDefinition() override { add("primary failed"); }
     void didSendInvite(OFInvite* i) override { add("invited " + i->userMessage()); }
     void didFailSendInvite(OFInvite* i) override { add("invite failed " + i->userMessage()); }
+
+    void didGetProfilePicture(UIImage* i, OFUser* u) override { add("picture of " + u->name() + " " + sizeOf(i)); }
+    void didFailGetProfilePicture(OFUser* u) override { add("picture failed " + u->name()); }
+    void didGetIcon(UIImage* i, OFChallengeDefinition* d) override { add("icon of " + d->resourceId() + " " + sizeOf(i)); }
+    void didFailGetIcon(OFChallengeDefinition* d) override { add("icon failed " + d->resourceId()); }
+    void didGetInviteIcon(UIImage* i, OFInviteDefinition* d) override {
+        add("definition icon of " + d->resourceId() + " " + sizeOf(i));
+    }
+    void didFailGetInviteIcon(OFInviteDefinition* d) override { add("definition icon failed " + d->resourceId()); }
+    void didGetInviteIcon(UIImage* i, OFInvite* v) override { add("invite icon of " + v->resourceId() + " " + sizeOf(i)); }
+    void didFailGetInviteIcon(OFInvite* v) override { add("invite icon failed " + v->resourceId()); }
+    static std::string sizeOf(UIImage* i) {
+        return i ? std::to_string(int(i->size().width)) + "x" + std::to_string(int(i->size().height)) : "<nil>";
+    }
 
     void add(const std::string& e) { events.push_back(e); }
     std::vector<std::string> events;
@@ -505,4 +521,55 @@ TEST_F(GameSideTest, InvitationsFromDefinitionsOnly) {
     EXPECT_EQ(server_.requestsTo("/invites.xml").size(), 2u);
     EXPECT_TRUE(OFClientCallRecord::calls().empty());
     EXPECT_EQ(rec.events.size(), seen_);
+}
+
+namespace {
+// A small picture in PNG form, as an image server would send it.
+std::string pngOf(int width, int height) {
+    std::vector<uint8_t> rgba(std::size_t(width * height * 4), 0xC0);
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    CGImageRef cg = CGImageCreateWithRGBA(width, height, rgba.data(), kCGImageAlphaPremultipliedLast, space);
+    NSData* png = UIImagePNGRepresentation(UIImage::imageWithCGImage(cg));
+    CGImageRelease(cg);
+    NSRelease(space);
+    return std::string(png->view());
+}
+}  // namespace
+
+TEST_F(GameSideTest, PicturesAndIconsReachTheDelegateWithTheirObject) {
+    BlobStoreTestServer images;
+    images.putObject("face.png", pngOf(3, 2));
+    images.putObject("icon.png", pngOf(5, 5));
+    images.putObject("junk.png", "this is not a picture");
+
+    OFUser* bob = NSCreate<OFUser>();
+    bob->setName("Bob");
+    bob->setProfilePictureUrl(images.objectUrl("face.png"));
+    EXPECT_TRUE(bob->getProfilePicture());
+    EXPECT_EQ(next(1), (std::vector<std::string>{"picture of Bob 3x2"}));
+    EXPECT_EQ(images.downloads(), 1);
+    OFUser* faceless = NSCreate<OFUser>();
+    faceless->setName("Nobody");
+    EXPECT_EQ(faceless->getProfilePicture(), nullptr);
+    EXPECT_EQ(next(1), (std::vector<std::string>{"picture failed Nobody"}));
+
+    OFChallengeDefinition* def = NSCreate<OFChallengeDefinition>();
+    def->setResourceId("d1");
+    def->setIconUrl(images.objectUrl("junk.png"));
+    def->getIcon();
+    EXPECT_EQ(next(1), (std::vector<std::string>{"icon failed d1"})) << "bytes that are no picture";
+    def->setIconUrl(images.objectUrl("icon.png"));
+    def->getIcon();
+    EXPECT_EQ(next(1), (std::vector<std::string>{"icon of d1 5x5"}));
+
+    OFInviteDefinition* inviteDef = NSCreate<OFInviteDefinition>();
+    inviteDef->setResourceId("i1");
+    inviteDef->setInviteIconURL(images.objectUrl("missing.png"));
+    inviteDef->getInviteIcon();
+    EXPECT_EQ(next(1), (std::vector<std::string>{"definition icon failed i1"}));
+    OFInvite* invite = NSCreate<OFInvite>();
+    invite->setResourceId("v1");
+    invite->setInviteIconURL(images.objectUrl("icon.png"));
+    invite->getInviteIcon();
+    EXPECT_EQ(next(1), (std::vector<std::string>{"invite icon of v1 5x5"}));
 }

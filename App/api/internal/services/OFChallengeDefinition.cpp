@@ -7,6 +7,8 @@
 #include "OFInvocation.h"
 #include "OFPaginatedSeries.h"
 #include "OFRequestHandlesForModule.h"
+#include "UIKit/UIImage.h"
+#include "VuzoVedev.h"
 #include "OFChallengeDefinitionService.h"
 #include "OFResourceField.h"
 
@@ -20,7 +22,9 @@ NS_IMPLEMENT_CLASS(OFChallengeDefinition, OFResource,
     cls.method("_downloadAllSuccess:", &OFChallengeDefinition::_downloadAllSuccess);
     cls.method("_downloadAllFailure", &OFChallengeDefinition::_downloadAllFailure);
     cls.method("_downloadOneSuccess:", &OFChallengeDefinition::_downloadOneSuccess);
-    cls.method("_downloadOneFailure", &OFChallengeDefinition::_downloadOneFailure);)
+    cls.method("_downloadOneFailure", &OFChallengeDefinition::_downloadOneFailure);
+    cls.method("_getIconSuccess:", &OFChallengeDefinition::_getIconSuccess);
+    cls.method("_getIconFailure", &OFChallengeDefinition::_getIconFailure);)
 
 OFService* OFChallengeDefinition::service() const { return OFChallengeDefinitionService::sharedInstance(); }
 
@@ -101,4 +105,17 @@ void OFChallengeDefinition::_downloadOneSuccess(OFPaginatedSeries* series) {
 
 void OFChallengeDefinition::_downloadOneFailure() {
     if (auto* d = delegate()) d->didFailDownloadChallengeDefinition();
+}
+
+OFRequestHandle* OFChallengeDefinition::getIcon() {
+    return VuzoVedev::getImageFromUrl(mIconUrl, staticClass(), OFInvocation::invocationForTarget(this, sel("_getIconSuccess:")),
+                                      OFInvocation::invocationForTarget(this, sel("_getIconFailure")));
+}
+
+void OFChallengeDefinition::_getIconSuccess(UIImage* image) {
+    if (auto* d = delegate()) d->didGetIcon(image, this);
+}
+
+void OFChallengeDefinition::_getIconFailure() {
+    if (auto* d = delegate()) d->didFailGetIcon(this);
 }

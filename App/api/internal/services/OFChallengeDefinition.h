@@ -45,12 +45,16 @@ class OFChallengeDefinition : public OFResource {
     // the class's requests. A reply without definitions is a failure. ------
     static OFRequestHandle* downloadAllChallengeDefinitions();
     static OFRequestHandle* downloadChallengeDefinitionWithId(const std::string& id);
+    // The definition's icon, downloaded through the client's image cache.
+    OFRequestHandle* getIcon();
     static void setDelegate(OFChallengeDefinitionDelegate* delegate);
     static OFChallengeDefinitionDelegate* delegate();
     void _downloadAllSuccess(OFPaginatedSeries* series);
     void _downloadAllFailure();
     void _downloadOneSuccess(OFPaginatedSeries* series);
     void _downloadOneFailure();
+    void _getIconSuccess(UIImage* image);
+    void _getIconFailure();
 
 private:
     std::string mTitle, mClientApplicationId, mIconUrl;

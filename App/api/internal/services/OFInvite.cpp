@@ -6,6 +6,8 @@
 #include "OFInvocation.h"
 #include "OFLogging.h"
 #include "OFRequestHandlesForModule.h"
+#include "UIKit/UIImage.h"
+#include "VuzoVedev.h"
 #include "Foundation/NSStringFormat.h"
 #include "OFResourceField.h"
 #include "OFInviteService.h"
@@ -38,7 +40,9 @@ NS_IMPLEMENT_CLASS(OFInvite, OFResource,
     cls.method("setState:", &OFInvite::setState);
     cls.method("state", &OFInvite::state);
     cls.method("_sendInviteSuccess", &OFInvite::_sendInviteSuccess);
-    cls.method("_sendInviteFailure", &OFInvite::_sendInviteFailure);)
+    cls.method("_sendInviteFailure", &OFInvite::_sendInviteFailure);
+    cls.method("_getInviteIconSuccess:", &OFInvite::_getInviteIconSuccess);
+    cls.method("_getInviteIconFailure", &OFInvite::_getInviteIconFailure);)
 
 OFService* OFInvite::service() const { return OFInviteService::sharedInstance(); }
 
@@ -109,4 +113,18 @@ void OFInvite::_sendInviteSuccess() {
 }
 void OFInvite::_sendInviteFailure() {
     if (auto* d = delegate()) d->didFailSendInvite(this);
+}
+
+OFRequestHandle* OFInvite::getInviteIcon() {
+    return VuzoVedev::getImageFromUrl(mInviteIconURL, staticClass(),
+                                      OFInvocation::invocationForTarget(this, sel("_getInviteIconSuccess:")),
+                                      OFInvocation::invocationForTarget(this, sel("_getInviteIconFailure")));
+}
+
+void OFInvite::_getInviteIconSuccess(UIImage* image) {
+    if (auto* d = delegate()) d->didGetInviteIcon(image, this);
+}
+
+void OFInvite::_getInviteIconFailure() {
+    if (auto* d = delegate()) d->didFailGetInviteIcon(this);
 }

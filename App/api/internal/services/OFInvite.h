@@ -67,10 +67,14 @@ class OFInvite : public OFResource {
     OFRequestHandle* sendInviteToUsers(NSArray* recipients);
     // Lets the player choose how to invite on the invite-type screen.
     void displayAndSendInviteScreen();
+    // The icon of the invitation, downloaded through the client's image cache.
+    OFRequestHandle* getInviteIcon();
     static void setDelegate(OFInviteDelegate* delegate);
     static OFInviteDelegate* delegate();
     void _sendInviteSuccess();
     void _sendInviteFailure();
+    void _getInviteIconSuccess(UIImage* image);
+    void _getInviteIconFailure();
 
 private:
     Ref<OFInviteDefinition> mInviteDefinition;

@@ -6,6 +6,8 @@
 #include "OFInvocation.h"
 #include "OFPaginatedSeries.h"
 #include "OFRequestHandlesForModule.h"
+#include "UIKit/UIImage.h"
+#include "VuzoVedev.h"
 #include "Foundation/NSStringFormat.h"
 #include "OFResourceField.h"
 #include "OFInviteService.h"
@@ -36,7 +38,9 @@ NS_IMPLEMENT_CLASS(OFInviteDefinition, OFResource,
     cls.method("_getDefinitionSuccess:", &OFInviteDefinition::_getDefinitionSuccess);
     cls.method("_getDefinitionFailure", &OFInviteDefinition::_getDefinitionFailure);
     cls.method("_getPrimarySuccess:", &OFInviteDefinition::_getPrimarySuccess);
-    cls.method("_getPrimaryFailure", &OFInviteDefinition::_getPrimaryFailure);)
+    cls.method("_getPrimaryFailure", &OFInviteDefinition::_getPrimaryFailure);
+    cls.method("_getInviteIconSuccess:", &OFInviteDefinition::_getInviteIconSuccess);
+    cls.method("_getInviteIconFailure", &OFInviteDefinition::_getInviteIconFailure);)
 
 OFService* OFInviteDefinition::service() const { return OFInviteService::sharedInstance(); }
 
@@ -120,4 +124,18 @@ void OFInviteDefinition::_getPrimarySuccess(OFPaginatedSeries* series) {
 }
 void OFInviteDefinition::_getPrimaryFailure() {
     if (auto* d = delegate()) d->didFailGetPrimaryInviteDefinition();
+}
+
+OFRequestHandle* OFInviteDefinition::getInviteIcon() {
+    return VuzoVedev::getImageFromUrl(mInviteIconURL, staticClass(),
+                                      OFInvocation::invocationForTarget(this, sel("_getInviteIconSuccess:")),
+                                      OFInvocation::invocationForTarget(this, sel("_getInviteIconFailure")));
+}
+
+void OFInviteDefinition::_getInviteIconSuccess(UIImage* image) {
+    if (auto* d = delegate()) d->didGetInviteIcon(image, this);
+}
+
+void OFInviteDefinition::_getInviteIconFailure() {
+    if (auto* d = delegate()) d->didFailGetInviteIcon(this);
 }

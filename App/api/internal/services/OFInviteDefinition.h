@@ -58,12 +58,16 @@ class OFInviteDefinition : public OFResource {
     static OFRequestHandle* getPrimaryInviteDefinition();
     // Clearing the delegate also cancels the class's requests, as for
     // invites: a definition arriving for no one is of no use.
+    // The icon of the invitation, downloaded through the client's image cache.
+    OFRequestHandle* getInviteIcon();
     static void setDelegate(OFInviteDefinitionDelegate* delegate);
     static OFInviteDefinitionDelegate* delegate();
     void _getDefinitionSuccess(OFPaginatedSeries* series);
     void _getDefinitionFailure();
     void _getPrimarySuccess(OFPaginatedSeries* series);
     void _getPrimaryFailure();
+    void _getInviteIconSuccess(UIImage* image);
+    void _getInviteIconFailure();
 
 private:
     std::string mClientApplicationName;

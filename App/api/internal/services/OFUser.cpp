@@ -227,6 +227,13 @@ void OFUser::_getFriendsWithThisApplicationFailure() {
     if (auto* d = delegate()) d->didFailGetFriendsWithThisApplication(this);
 }
 
+OFRequestHandle* OFUser::getProfilePicture() {
+    // The client's image loader registers the download under this class.
+    return VuzoVedev::getImageFromUrl(mProfilePictureUrl, staticClass(),
+                                      OFInvocation::invocationForTarget(this, sel("_getProfilePictureSuccess:")),
+                                      OFInvocation::invocationForTarget(this, sel("_getProfilePictureFailure")));
+}
+
 void OFUser::_getProfilePictureSuccess(UIImage* image) {
     if (auto* d = delegate()) d->didGetProfilePicture(image, this);
 }
