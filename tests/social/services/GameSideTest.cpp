@@ -248,6 +248,8 @@ TEST_F(GameSideTest, UsersAndFriendsReachTheUserDelegate) {
     got = next(2);
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, (std::vector<std::string>{"friends failed Nine", "players failed Nine"}));
+    // Down again while its bundle and server are still there.
+    VuzoVedev::shutdown();
 }
 
 TEST_F(GameSideTest, ServerTimeReachesItsDelegate) {
