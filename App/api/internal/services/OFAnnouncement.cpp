@@ -1,9 +1,19 @@
 #include "OFAnnouncement.h"
 
+#include <atomic>
+
+#include "Foundation/NSArray.h"
 #include "Foundation/NSDictionary.h"
+#include "Foundation/NSMutableArray.h"
+#include "Foundation/NSNumber.h"
 #include "Foundation/NSMutableDictionary.h"
 #include "OFAnnouncementService.h"
+#include "OFForumService.h"
+#include "OFInvocation.h"
+#include "OFPaginatedSeries.h"
+#include "OFRequestHandlesForModule.h"
 #include "OFResourceField.h"
+#include "OFTableSectionDescription.h"
 #include "OFXPRequest.h"
 #include "VuzoVedev.h"
 
@@ -14,7 +24,11 @@ NS_IMPLEMENT_CLASS(OFAnnouncement, OFForumThread, cls.method("setBodyFromPost:",
                    cls.method("getIsUnreadAsString", &OFAnnouncement::getIsUnreadAsString);
                    cls.method("setLinkedClientApplicationId:", &OFAnnouncement::setLinkedClientApplicationId);
                    cls.method("linkedClientApplicationId", &OFAnnouncement::linkedClientApplicationId);
-                   cls.method("setOriginalPostDateFromString:", &OFAnnouncement::setOriginalPostDateFromString);)
+                   cls.method("setOriginalPostDateFromString:", &OFAnnouncement::setOriginalPostDateFromString);
+                   cls.method("_downloadAnnouncementsSuccess:sortType:", &OFAnnouncement::_downloadAnnouncementsSuccess);
+                   cls.method("_downloadAnnouncementsFailure", &OFAnnouncement::_downloadAnnouncementsFailure);
+                   cls.method("_getPostsSuccess:", &OFAnnouncement::_getPostsSuccess);
+                   cls.method("_getPostsFailure", &OFAnnouncement::_getPostsFailure);)
 
 OFService* OFAnnouncement::service() const { return OFAnnouncementService::sharedInstance(); }
 
@@ -88,4 +102,86 @@ void OFAnnouncement::markAsRead() {
     if (mOriginalPostDate) VuzoVedev::setLastAnnouncementDateForLocalUser(mOriginalPostDate);
     mIsUnread = false;
     VuzoVedev::postAnnouncementRead();
+}
+
+namespace {
+std::atomic<OFAnnouncementDelegate*> g_delegate{nullptr};
+
+// The class's invocations aim at one object that lives for the process.
+OFAnnouncement* classTarget() {
+    static OFAnnouncement* one = NSMake<OFAnnouncement>([](OFAnnouncement* a) { return a->init(); });
+    return one;
+}
+
+// A section's announcements in the order asked for.
+NSMutableArray* sortedSection(NSObject* entry, int sortType) {
+    auto* section = dynamic_cast<OFTableSectionDescription*>(entry);
+    NSMutableArray* list = NSMutableArray::array();
+    if (section && section->page())
+        for (NSObject* o : *section->page()->objects())
+            if (dynamic_cast<OFAnnouncement*>(o)) list->addObject(o);
+    NSComparisonResult (OFAnnouncement::*compare)(const OFAnnouncement*) const =
+        sortType == kAnnouncementSortByCreationDate ? &OFAnnouncement::compareByCreationDate
+        : sortType == kAnnouncementSortByUpdateDate ? &OFAnnouncement::compareByUpdateDate
+                                                    : nullptr;
+    if (compare)
+        list->sortUsingComparator([compare](NSObject* a, NSObject* b) {
+            return static_cast<int>((static_cast<OFAnnouncement*>(a)->*compare)(static_cast<OFAnnouncement*>(b)));
+        });
+    return list;
+}
+}  // namespace
+
+void OFAnnouncement::setDelegate(OFAnnouncementDelegate* delegate) {
+    g_delegate = delegate;
+    if (!delegate) OFRequestHandlesForModule::cancelAllRequestsForModule(staticClass());
+}
+
+OFAnnouncementDelegate* OFAnnouncement::delegate() { return g_delegate; }
+
+OFRequestHandle* OFAnnouncement::downloadAnnouncementsAndSortBy(int sortType) {
+    OFAnnouncement* target = classTarget();
+    OFRequestHandle* handle = OFAnnouncementService::downloadAnnouncementsOnSuccessInvocation(
+        OFInvocation::invocationForTargetWithUserParam(target, sel("_downloadAnnouncementsSuccess:sortType:"),
+                                                       NSNumber::numberWithInt(sortType)),
+        OFInvocation::invocationForTarget(target, sel("_downloadAnnouncementsFailure")));
+    OFRequestHandlesForModule::addHandle(handle, staticClass());
+    return handle;
+}
+
+void OFAnnouncement::_downloadAnnouncementsSuccess(OFPaginatedSeries* reply, NSNumber* sortType) {
+    // The game's section, then the developer's; a reply without both is
+    // reported neither way.
+    if (!reply || reply->count() < 2) return;
+    int sort = sortType ? sortType->intValue() : -1;
+    NSArray* app = sortedSection(reply->objectAtIndex(0), sort);
+    NSArray* dev = sortedSection(reply->objectAtIndex(1), sort);
+    if (auto* d = delegate()) d->didDownloadAnnouncementsAppAnnouncements(app, dev);
+}
+
+void OFAnnouncement::_downloadAnnouncementsFailure() {
+    if (auto* d = delegate()) d->didFailDownloadAnnouncements();
+}
+
+OFRequestHandle* OFAnnouncement::getPosts() {
+    OFRequestHandle* handle =
+        OFForumService::getPostsForThread(resourceId(), 1, OFInvocation::invocationForTarget(this, sel("_getPostsSuccess:")),
+                                          OFInvocation::invocationForTarget(this, sel("_getPostsFailure")));
+    OFRequestHandlesForModule::addHandle(handle, staticClass());
+    return handle;
+}
+
+void OFAnnouncement::_getPostsSuccess(OFPaginatedSeries* reply) {
+    if (!reply || reply->count() == 0) {
+        _getPostsFailure();
+        return;
+    }
+    // The first post is the announcement itself.
+    NSMutableArray* replies = NSMutableArray::array();
+    for (unsigned i = 1; i < reply->count(); ++i) replies->addObject(reply->objectAtIndex(i));
+    if (auto* d = delegate()) d->didGetPosts(replies, this);
+}
+
+void OFAnnouncement::_getPostsFailure() {
+    if (auto* d = delegate()) d->didFailGetPosts(this);
 }

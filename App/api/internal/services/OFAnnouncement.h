@@ -7,7 +7,26 @@
 #include "OFForumPost.h"
 #include "OFForumThread.h"
 
+class NSArray;
 class NSDictionary;
+class NSNumber;
+class OFAnnouncement;
+class OFPaginatedSeries;
+class OFRequestHandle;
+
+// How downloaded announcements are ordered for the game.
+enum { kAnnouncementSortByCreationDate = 0, kAnnouncementSortByUpdateDate = 1 };
+
+class OFAnnouncementDelegate {
+public:
+    virtual ~OFAnnouncementDelegate() = default;
+    // The game's announcements and the developer's, each sorted as asked.
+    virtual void didDownloadAnnouncementsAppAnnouncements(NSArray*, NSArray*) {}
+    virtual void didFailDownloadAnnouncements() {}
+    // The replies, without the announcement's own first post.
+    virtual void didGetPosts(NSArray*, OFAnnouncement*) {}
+    virtual void didFailGetPosts(OFAnnouncement*) {}
+};
 
 class OFAnnouncement : public OFForumThread {
     NS_CLASS(OFAnnouncement, OFForumThread)
@@ -44,6 +63,18 @@ class OFAnnouncement : public OFForumThread {
     // here: the unseen count, the last-announcement date, the notification.
     // Nothing happens when it is already read.
     void markAsRead();
+
+    // The game's side (one delegate for the process; clearing it cancels the
+    // class's requests). Sort types other than the two above keep the
+    // server's order.
+    static OFRequestHandle* downloadAnnouncementsAndSortBy(int sortType);
+    OFRequestHandle* getPosts();
+    static void setDelegate(OFAnnouncementDelegate* delegate);
+    static OFAnnouncementDelegate* delegate();
+    void _downloadAnnouncementsSuccess(OFPaginatedSeries* reply, NSNumber* sortType);
+    void _downloadAnnouncementsFailure();
+    void _getPostsSuccess(OFPaginatedSeries* reply);
+    void _getPostsFailure();
 
 private:
     std::string mBody, mLinkedClientApplicationId;

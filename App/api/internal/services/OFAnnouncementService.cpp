@@ -35,18 +35,19 @@ void sortBy(OFPaginatedSeries* series, NSComparisonResult (OFAnnouncement::*comp
 }
 }  // namespace
 
-void OFAnnouncementService::downloadAnnouncementsOnSuccessInvocation(OFInvocation* onSuccess,
-                                                                     OFInvocation* onFailure) {
+OFRequestHandle* OFAnnouncementService::downloadAnnouncementsOnSuccessInvocation(OFInvocation* onSuccess,
+                                                                                 OFInvocation* onFailure) {
     auto* s = sharedInstance();
     if (!s) {
         if (onFailure) onFailure->invoke();
-        return;
+        return nullptr;
     }
     OFQueryStringWriter* w = OFQueryStringWriter::writer();
     w->ioNSStringToKey("since",
                        OFDateFormatter::httpFormatter()->stringFromDate(VuzoVedev::lastAnnouncementDateForLocalUser()));
-    s->_performAction(announcementsPath(VuzoVedev::clientApplicationId()), w->getQueryParametersAsOFURLRequestParameters(),
-                      "GET", onSuccess, onFailure, 0, nullptr, false);
+    return s->_performAction(announcementsPath(VuzoVedev::clientApplicationId()),
+                             w->getQueryParametersAsOFURLRequestParameters(), "GET", onSuccess, onFailure, 0, nullptr,
+                             false);
 }
 
 void OFAnnouncementService::downloadAnnouncements() {

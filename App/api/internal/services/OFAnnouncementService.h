@@ -15,7 +15,7 @@ class OFAnnouncementService : public OFService {
     void populateKnownResourceMap(OFResourceMap& map) override;
 
     // Announcements since the local player's last one; needs no sign-in.
-    static void downloadAnnouncementsOnSuccessInvocation(OFInvocation* onSuccess, OFInvocation* onFailure);
+    static OFRequestHandle* downloadAnnouncementsOnSuccessInvocation(OFInvocation* onSuccess, OFInvocation* onFailure);
     // Downloads, sorts (sticky first, newest first) and stores them; a
     // failure leaves what is stored.
     static void downloadAnnouncements();

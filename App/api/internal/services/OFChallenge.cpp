@@ -1,7 +1,12 @@
 #include "OFChallenge.h"
 
+#include <atomic>
+
 #include "Foundation/NSMutableDictionary.h"
 #include "OFChallengeService.h"
+#include "OFChallengeToUser.h"
+#include "OFInvocation.h"
+#include "OFRequestHandlesForModule.h"
 #include "OFResourceField.h"
 
 NS_IMPLEMENT_CLASS(OFChallenge, OFResource,
@@ -12,7 +17,11 @@ NS_IMPLEMENT_CLASS(OFChallenge, OFResource,
     cls.method("challengeDescription", &OFChallenge::challengeDescription);
     cls.method("setUserMessage:", &OFChallenge::setUserMessage); cls.method("userMessage", &OFChallenge::userMessage);
     cls.method("setDataUrl:", &OFChallenge::setDataUrl); cls.method("challengeDataUrl", &OFChallenge::challengeDataUrl);
-    cls.method("setHiddenText:", &OFChallenge::setHiddenText); cls.method("hiddenText", &OFChallenge::hiddenText);)
+    cls.method("setHiddenText:", &OFChallenge::setHiddenText); cls.method("hiddenText", &OFChallenge::hiddenText);
+    cls.method("_sendChallengeSuccess", &OFChallenge::_sendChallengeSuccess);
+    cls.method("_sendChallengeFailure", &OFChallenge::_sendChallengeFailure);
+    cls.method("_downloadChallengeDataSuccess:", &OFChallenge::_downloadChallengeDataSuccess);
+    cls.method("_downloadChallengeDataFailure", &OFChallenge::_downloadChallengeDataFailure);)
 
 OFService* OFChallenge::service() const { return OFChallengeService::sharedInstance(); }
 
@@ -46,3 +55,50 @@ bool OFChallenge::initWithDefinition(OFChallengeDefinition* definition, const st
 }
 
 bool OFChallenge::usesChallengeData() const { return !mDataUrl.empty() && mDataUrl != "/empty.blob"; }
+
+namespace {
+std::atomic<OFChallengeSendDelegate*> g_delegate{nullptr};
+}
+
+void OFChallenge::setDelegate(OFChallengeSendDelegate* delegate) {
+    g_delegate = delegate;
+    if (!delegate) OFRequestHandlesForModule::cancelAllRequestsForModule(staticClass());
+}
+
+OFChallengeSendDelegate* OFChallenge::delegate() { return g_delegate; }
+
+OFRequestHandle* OFChallenge::sendChallenge(const std::vector<std::string>& userIds, OFChallengeToUser* answered) {
+    OFRequestHandle* handle = OFChallengeService::sendChallenge(
+        mDefinition ? mDefinition->resourceId() : std::string(), mDescription, mData, mUserMessage, mHiddenText,
+        userIds, answered ? answered->resourceId() : std::string(),
+        OFInvocation::invocationForTarget(this, sel("_sendChallengeSuccess")),
+        OFInvocation::invocationForTarget(this, sel("_sendChallengeFailure")));
+    OFRequestHandlesForModule::addHandle(handle, staticClass());
+    return handle;
+}
+
+void OFChallenge::displayAndSendChallenge() {
+    OFChallengeService::displaySendChallengeModal(mDefinition ? mDefinition->resourceId() : std::string(), mDescription,
+                                                  mData);
+}
+
+OFRequestHandle* OFChallenge::downloadChallengeData() {
+    OFRequestHandle* handle = OFChallengeService::downloadChallengeData(
+        mDataUrl, OFInvocation::invocationForTarget(this, sel("_downloadChallengeDataSuccess:")),
+        OFInvocation::invocationForTarget(this, sel("_downloadChallengeDataFailure")));
+    OFRequestHandlesForModule::addHandle(handle, staticClass());
+    return handle;
+}
+
+void OFChallenge::_sendChallengeSuccess() {
+    if (auto* d = delegate()) d->didSendChallenge(this);
+}
+void OFChallenge::_sendChallengeFailure() {
+    if (auto* d = delegate()) d->didFailSendChallenge(this);
+}
+void OFChallenge::_downloadChallengeDataSuccess(NSData* data) {
+    if (auto* d = delegate()) d->didDownloadChallengeData(data, this);
+}
+void OFChallenge::_downloadChallengeDataFailure() {
+    if (auto* d = delegate()) d->didFailDownloadChallengeData(this);
+}

@@ -2,12 +2,27 @@
 // One challenge as sent ("challenge"): its type, who sent it, its texts and
 // where its game data can be fetched.
 #include <string>
+#include <vector>
 
 #include "Foundation/NSData.h"
 #include "Foundation/Ref.h"
 #include "OFChallengeDefinition.h"
 #include "OFResource.h"
 #include "OFUser.h"
+
+class NSArray;
+class OFChallenge;
+class OFChallengeToUser;
+class OFRequestHandle;
+
+class OFChallengeSendDelegate {
+public:
+    virtual ~OFChallengeSendDelegate() = default;
+    virtual void didSendChallenge(OFChallenge*) {}
+    virtual void didFailSendChallenge(OFChallenge*) {}
+    virtual void didDownloadChallengeData(NSData*, OFChallenge*) {}
+    virtual void didFailDownloadChallengeData(OFChallenge*) {}
+};
 
 class OFChallenge : public OFResource {
     NS_CLASS(OFChallenge, OFResource)
@@ -36,6 +51,20 @@ class OFChallenge : public OFResource {
 
     // NO without data to fetch: no URL, "" or the server's "/empty.blob".
     bool usesChallengeData() const;
+
+    // --- the game's side: one delegate for the process; clearing it cancels
+    // the class's requests ---------------------------------------------------
+    // To the given user ids, answering `answered` when given.
+    OFRequestHandle* sendChallenge(const std::vector<std::string>& userIds, OFChallengeToUser* answered);
+    // Lets the player pick the recipients on the send screen.
+    void displayAndSendChallenge();
+    OFRequestHandle* downloadChallengeData();
+    static void setDelegate(OFChallengeSendDelegate* delegate);
+    static OFChallengeSendDelegate* delegate();
+    void _sendChallengeSuccess();
+    void _sendChallengeFailure();
+    void _downloadChallengeDataSuccess(NSData* data);
+    void _downloadChallengeDataFailure();
 
 private:
     Ref<OFChallengeDefinition> mDefinition;

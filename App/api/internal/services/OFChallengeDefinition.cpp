@@ -1,6 +1,14 @@
 #include "OFChallengeDefinition.h"
 
+#include <atomic>
+
+#include "Foundation/NSArray.h"
 #include "Foundation/NSMutableDictionary.h"
+#include "OFInvocation.h"
+#include "OFPaginatedSeries.h"
+#include "OFRequestHandlesForModule.h"
+#include "UIKit/UIImage.h"
+#include "VuzoVedev.h"
 #include "OFChallengeDefinitionService.h"
 #include "OFResourceField.h"
 
@@ -10,7 +18,13 @@ NS_IMPLEMENT_CLASS(OFChallengeDefinition, OFResource,
     cls.method("clientApplicationId", &OFChallengeDefinition::clientApplicationId);
     cls.method("setIconUrl:", &OFChallengeDefinition::setIconUrl); cls.method("iconUrl", &OFChallengeDefinition::iconUrl);
     cls.method("setMultiAttempt:", &OFChallengeDefinition::setMultiAttemptFromString);
-    cls.method("getMultiAttemptAsString", &OFChallengeDefinition::getMultiAttemptAsString);)
+    cls.method("getMultiAttemptAsString", &OFChallengeDefinition::getMultiAttemptAsString);
+    cls.method("_downloadAllSuccess:", &OFChallengeDefinition::_downloadAllSuccess);
+    cls.method("_downloadAllFailure", &OFChallengeDefinition::_downloadAllFailure);
+    cls.method("_downloadOneSuccess:", &OFChallengeDefinition::_downloadOneSuccess);
+    cls.method("_downloadOneFailure", &OFChallengeDefinition::_downloadOneFailure);
+    cls.method("_getIconSuccess:", &OFChallengeDefinition::_getIconSuccess);
+    cls.method("_getIconFailure", &OFChallengeDefinition::_getIconFailure);)
 
 OFService* OFChallengeDefinition::service() const { return OFChallengeDefinitionService::sharedInstance(); }
 
@@ -27,4 +41,81 @@ NSDictionary* OFChallengeDefinition::dataDictionary() const {
         return m;
     }();
     return map;
+}
+
+namespace {
+std::atomic<OFChallengeDefinitionDelegate*> g_delegate{nullptr};
+
+// The class's invocations aim at one object that lives for the process.
+OFChallengeDefinition* classTarget() {
+    static OFChallengeDefinition* one =
+        NSMake<OFChallengeDefinition>([](OFChallengeDefinition* d) { return d->init(); });
+    return one;
+}
+
+OFRequestHandle* registered(OFRequestHandle* handle) {
+    OFRequestHandlesForModule::addHandle(handle, OFChallengeDefinition::staticClass());
+    return handle;
+}
+}  // namespace
+
+void OFChallengeDefinition::setDelegate(OFChallengeDefinitionDelegate* delegate) {
+    g_delegate = delegate;
+    if (!delegate) OFRequestHandlesForModule::cancelAllRequestsForModule(staticClass());
+}
+
+OFChallengeDefinitionDelegate* OFChallengeDefinition::delegate() { return g_delegate; }
+
+OFRequestHandle* OFChallengeDefinition::downloadAllChallengeDefinitions() {
+    OFChallengeDefinition* target = classTarget();
+    return registered(OFChallengeDefinitionService::getIndex(
+        OFInvocation::invocationForTarget(target, sel("_downloadAllSuccess:")),
+        OFInvocation::invocationForTarget(target, sel("_downloadAllFailure"))));
+}
+
+OFRequestHandle* OFChallengeDefinition::downloadChallengeDefinitionWithId(const std::string& id) {
+    OFChallengeDefinition* target = classTarget();
+    return registered(OFChallengeDefinitionService::getChallengeDefinitionWithId(
+        id, OFInvocation::invocationForTarget(target, sel("_downloadOneSuccess:")),
+        OFInvocation::invocationForTarget(target, sel("_downloadOneFailure"))));
+}
+
+void OFChallengeDefinition::_downloadAllSuccess(OFPaginatedSeries* series) {
+    if (!series || series->count() == 0) {
+        _downloadAllFailure();
+        return;
+    }
+    NSArray* definitions = NSArray::arrayWithArray(series->objects());
+    if (auto* d = delegate()) d->didDownloadAllChallengeDefinitions(definitions);
+}
+
+void OFChallengeDefinition::_downloadAllFailure() {
+    if (auto* d = delegate()) d->didFailDownloadChallengeDefinitions();
+}
+
+void OFChallengeDefinition::_downloadOneSuccess(OFPaginatedSeries* series) {
+    auto* definition =
+        series && series->count() > 0 ? dynamic_cast<OFChallengeDefinition*>(series->objectAtIndex(0)) : nullptr;
+    if (!definition) {
+        _downloadOneFailure();
+        return;
+    }
+    if (auto* d = delegate()) d->didDownloadChallengeDefinition(definition);
+}
+
+void OFChallengeDefinition::_downloadOneFailure() {
+    if (auto* d = delegate()) d->didFailDownloadChallengeDefinition();
+}
+
+OFRequestHandle* OFChallengeDefinition::getIcon() {
+    return VuzoVedev::getImageFromUrl(mIconUrl, staticClass(), OFInvocation::invocationForTarget(this, sel("_getIconSuccess:")),
+                                      OFInvocation::invocationForTarget(this, sel("_getIconFailure")));
+}
+
+void OFChallengeDefinition::_getIconSuccess(UIImage* image) {
+    if (auto* d = delegate()) d->didGetIcon(image, this);
+}
+
+void OFChallengeDefinition::_getIconFailure() {
+    if (auto* d = delegate()) d->didFailGetIcon(this);
 }

@@ -4,11 +4,14 @@
 #include "Foundation/NSFileManager.h"
 #include "OFChallenge.h"
 #include "OFChallengeToUser.h"
+#include "OFClientCallRecord.h"
 #include "OFCompressableData.h"
 #include "OFInvocation.h"
+#include "OFInvocationForwarder.h"
 #include "OFNotificationData.h"
 #include "OFPaginatedSeries.h"
 #include "OFQueryStringWriter.h"
+#include "OFRequestHandle.h"
 #include "OFUser.h"
 #include "OFXmlElement.h"
 #include "VuzoVedev.h"
@@ -212,4 +215,44 @@ bool OFChallengeService::writeChallengeToUserToFile(const std::string& path, OFC
     if (!record) return false;
     std::string xml = record->toResourceArrayXml();
     return NSData::dataWithBytes(xml.data(), xml.size())->writeToFile(path, true);
+}
+
+OFRequestHandle* OFChallengeService::downloadChallengeData(const std::string& url, OFInvocation* onSuccess,
+                                                           OFInvocation* onFailure) {
+    OFBlobInvocationForwarder* request =
+        url.empty() ? nullptr : OFBlobInvocationForwarder::blobForwarderWithString(url, onSuccess, onFailure, nullptr, false);
+    if (!request) {
+        if (onFailure) onFailure->invoke();
+        return nullptr;
+    }
+    request->startAsynchronous();
+    return OFRequestHandle::requestHandle(request);
+}
+
+namespace {
+std::string sizeOf(NSData* data) { return std::to_string(data ? data->length() : 0) + " bytes"; }
+}  // namespace
+
+void OFChallengeService::displaySendChallengeModal(const std::string& definitionId, const std::string& text,
+                                                   NSData* data) {
+    OFClientCallRecord::record("presentRootControllerWithModal:",
+                               {"SendChallenge", "Challenge Friends", definitionId, text, sizeOf(data)});
+}
+
+void OFChallengeService::displayChallengeCompletedModal(OFChallengeToUser* record, NSData* resultData,
+                                                        const std::string& resultDescription,
+                                                        const std::string& reChallengeDescription) {
+    if (!record) return;
+    OFChallenge* challenge = record->getChallenge();
+    OFChallengeDefinition* definition = challenge ? challenge->getChallengeDefinition() : nullptr;
+    bool multiAttempt = definition && definition->multiAttempt();
+    bool won = record->result() == kChallengeResultRecipientWon;
+    record->setIsCompleted(!multiAttempt || won);
+    record->setResultDescription(resultDescription);
+    if (multiAttempt && won)
+        OFClientCallRecord::record("presentRootControllerWithModal:", {"SendChallenge", "Challenge Result",
+                                                                       definition->resourceId(),
+                                                                       reChallengeDescription, sizeOf(resultData)});
+    else
+        OFClientCallRecord::record("presentRootControllerWithModal:", {"CompletedChallengeHeader", record->resourceId()});
 }

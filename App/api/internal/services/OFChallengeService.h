@@ -49,6 +49,23 @@ class OFChallengeService : public OFService {
                                           const std::string& inResponseToChallengeId, OFInvocation* onSuccess,
                                           OFInvocation* onFailure);
 
+    // Fetches a challenge's game data by URL (absolute, or relative to the
+    // server); success receives the unpacked bytes, any other outcome fails.
+    static OFRequestHandle* downloadChallengeData(const std::string& url, OFInvocation* onSuccess,
+                                                  OFInvocation* onFailure);
+
+    // The send screen over the game: page "SendChallenge" titled "Challenge
+    // Friends". INTERIM: the challenge screens are not built; what would open
+    // is recorded (OFClientCallRecord) under "presentRootControllerWithModal:"
+    // as page, title, definition id, text and the data's size.
+    static void displaySendChallengeModal(const std::string& definitionId, const std::string& text, NSData* data);
+    // Marks the record completed (a multi-attempt one only when won) with the
+    // description, then opens the re-challenge screen for a won multi-attempt
+    // challenge, else the completed header (recorded as above).
+    static void displayChallengeCompletedModal(OFChallengeToUser* record, NSData* resultData,
+                                               const std::string& resultDescription,
+                                               const std::string& reChallengeDescription);
+
     // The first resource of the file (nullptr when there is no file or none
     // in it); the file is untrusted and read by the bounded resource reader.
     static OFChallengeToUser* readChallengeToUserFromFile(const std::string& path);

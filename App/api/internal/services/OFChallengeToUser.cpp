@@ -1,7 +1,12 @@
 #include "OFChallengeToUser.h"
 
+#include <atomic>
+
 #include "Foundation/NSMutableDictionary.h"
 #include "OFChallengeService.h"
+#include "OFInvocation.h"
+#include "OFLogging.h"
+#include "OFRequestHandlesForModule.h"
 #include "OFResourceField.h"
 #include "VuzoVedev.h"
 
@@ -19,7 +24,11 @@ NS_IMPLEMENT_CLASS(OFChallengeToUser, OFResource,
     cls.method("setIsCompletedFromString:", &OFChallengeToUser::setIsCompletedFromString);
     cls.method("getIsCompletedAsString", &OFChallengeToUser::getIsCompletedAsString);
     cls.method("setHasBeenViewed:", &OFChallengeToUser::setHasBeenViewed);
-    cls.method("getHasBeenViewedAsString", &OFChallengeToUser::getHasBeenViewedAsString);)
+    cls.method("getHasBeenViewedAsString", &OFChallengeToUser::getHasBeenViewedAsString);
+    cls.method("_completeSuccess", &OFChallengeToUser::_completeSuccess);
+    cls.method("_completeFailure", &OFChallengeToUser::_completeFailure);
+    cls.method("_rejectSuccess", &OFChallengeToUser::_rejectSuccess);
+    cls.method("_rejectFailure", &OFChallengeToUser::_rejectFailure);)
 
 OFService* OFChallengeToUser::service() const { return OFChallengeService::sharedInstance(); }
 
@@ -85,4 +94,66 @@ std::string OFChallengeToUser::formattedResultDescription() const {
     }
     out.append(mResultDescription, from, std::string::npos);
     return out;
+}
+
+namespace {
+std::atomic<OFChallengeToUserDelegate*> g_delegate{nullptr};
+}
+
+void OFChallengeToUser::setDelegate(OFChallengeToUserDelegate* delegate) {
+    g_delegate = delegate;
+    if (!delegate) OFRequestHandlesForModule::cancelAllRequestsForModule(staticClass());
+}
+
+OFChallengeToUserDelegate* OFChallengeToUser::delegate() { return g_delegate; }
+
+OFRequestHandle* OFChallengeToUser::completeWithResult(int result) {
+    if (result == kChallengeIncomplete) {
+        OFLog(kOFLogRankDeveloperWarning, "You cannot pass kChallengeIncomplete to OFChallegeToUser's completeWithResult: method");
+        return nullptr;
+    }
+    mResult = result;
+    OFRequestHandle* handle = OFChallengeService::submitChallengeResult(
+        resourceId(), mResult, mResultDescription, OFInvocation::invocationForTarget(this, sel("_completeSuccess")),
+        OFInvocation::invocationForTarget(this, sel("_completeFailure")));
+    OFRequestHandlesForModule::addHandle(handle, staticClass());
+    return handle;
+}
+
+OFRequestHandle* OFChallengeToUser::reject() {
+    OFRequestHandle* handle = OFChallengeService::rejectChallenge(
+        resourceId(), OFInvocation::invocationForTarget(this, sel("_rejectSuccess")),
+        OFInvocation::invocationForTarget(this, sel("_rejectFailure")));
+    OFRequestHandlesForModule::addHandle(handle, staticClass());
+    return handle;
+}
+
+void OFChallengeToUser::displayCompletionWithData(NSData* resultData, const std::string& reChallengeDescription) {
+    if (mResult == kChallengeIncomplete) {
+        OFLog(kOFLogRankDeveloperWarning, "You cannot call OFChallengeToUser's displayCompletionWithData: method without calling "
+                  "completeWithResult: first");
+        return;
+    }
+    OFChallengeService::displayChallengeCompletedModal(this, resultData, mResultDescription, reChallengeDescription);
+}
+
+bool OFChallengeToUser::writeToFile(const std::string& path) {
+    return OFChallengeService::writeChallengeToUserToFile(path, this);
+}
+
+OFChallengeToUser* OFChallengeToUser::readFromFile(const std::string& path) {
+    return OFChallengeService::readChallengeToUserFromFile(path);
+}
+
+void OFChallengeToUser::_completeSuccess() {
+    if (auto* d = delegate()) d->didCompleteChallenge(this);
+}
+void OFChallengeToUser::_completeFailure() {
+    if (auto* d = delegate()) d->didFailCompleteChallenge(this);
+}
+void OFChallengeToUser::_rejectSuccess() {
+    if (auto* d = delegate()) d->didRejectChallenge(this);
+}
+void OFChallengeToUser::_rejectFailure() {
+    if (auto* d = delegate()) d->didFailRejectChallenge(this);
 }

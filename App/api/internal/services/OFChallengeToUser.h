@@ -11,6 +11,19 @@
 enum { kChallengeIncomplete = 0, kChallengeResultRecipientWon = 1, kChallengeResultRecipientLost = 2,
        kChallengeResultTie = 3 };
 
+class NSData;
+class OFChallengeToUser;
+class OFRequestHandle;
+
+class OFChallengeToUserDelegate {
+public:
+    virtual ~OFChallengeToUserDelegate() = default;
+    virtual void didCompleteChallenge(OFChallengeToUser*) {}
+    virtual void didFailCompleteChallenge(OFChallengeToUser*) {}
+    virtual void didRejectChallenge(OFChallengeToUser*) {}
+    virtual void didFailRejectChallenge(OFChallengeToUser*) {}
+};
+
 class OFChallengeToUser : public OFResource {
     NS_CLASS(OFChallengeToUser, OFResource)
 
@@ -51,6 +64,24 @@ class OFChallengeToUser : public OFResource {
     // "You" for the local player or no recipient. Only "%@" is replaced: the
     // text comes from the server and is never used as a format.
     std::string formattedResultDescription() const;
+
+    // --- the game's side: one delegate for the process; clearing it cancels
+    // the class's requests ---------------------------------------------------
+    // Stores and submits a win, loss or tie; kChallengeIncomplete is refused
+    // (logged, nullptr).
+    OFRequestHandle* completeWithResult(int result);
+    OFRequestHandle* reject();
+    // After completeWithResult: the completed screen, or for a won
+    // multi-attempt challenge the screen to challenge others with the result.
+    void displayCompletionWithData(NSData* resultData, const std::string& reChallengeDescription);
+    bool writeToFile(const std::string& path);
+    static OFChallengeToUser* readFromFile(const std::string& path);
+    static void setDelegate(OFChallengeToUserDelegate* delegate);
+    static OFChallengeToUserDelegate* delegate();
+    void _completeSuccess();
+    void _completeFailure();
+    void _rejectSuccess();
+    void _rejectFailure();
 
 private:
     Ref<OFChallenge> mChallenge;

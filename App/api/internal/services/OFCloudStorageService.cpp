@@ -13,6 +13,11 @@
 #include "OFCloudStorageStatus_NotFound.h"
 #include "OFCloudStorageStatus_Ok.h"
 #include "OFCompressableData.h"
+#include "Foundation/NSMutableData.h"
+#include "OFInvocationForwarder.h"
+#include "OFRequestHandle.h"
+#include "OFS3Response.h"
+#include "OFS3UploadParameters.h"
 #include "OFInvocation.h"
 #include "OFLogging.h"
 #include "OFOAuthAPIRequestLoader.h"
@@ -23,7 +28,8 @@
 NS_IMPLEMENT_CLASS(OFCloudStorageService, OFService,
                    cls.method("onBlobDownloaded:nextCall:", &OFCloudStorageService::onBlobDownloaded);
                    cls.method("onDownloadFailure:nextCall:", &OFCloudStorageService::onDownloadFailure);
-                   cls.method("onUploadFailure:nextCall:", &OFCloudStorageService::onUploadFailure);)
+                   cls.method("onUploadFailure:nextCall:", &OFCloudStorageService::onUploadFailure);
+                   cls.method("onS3BlobDownloaded:nextCall:", &OFCloudStorageService::onS3BlobDownloaded);)
 OF_IMPLEMENT_SERVICE(OFCloudStorageService)
 
 bool OFCloudStorageService::init() {
@@ -180,4 +186,66 @@ NSData* OFCloudStorageService::uncompressBlob(NSData* blob) {
     }
     if (!isLegacyHeaderlessCompression()) return OFCompressableData::uncompressedDataFromSerializedData(blob);
     return OFCompressableData::inflateBounded(blob->bytes(), blob->length());
+}
+
+namespace {
+bool isWebAddress(const std::string& url) { return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0; }
+}  // namespace
+
+void OFCloudStorageService::uploadS3Blob(NSData* blob, OFS3UploadParameters* parameters, NSObject* userData,
+                                         OFInvocation* onSuccess, OFInvocation* onFailure) {
+    if (!parameters || parameters->action().empty()) {
+        OFLog(kOFLogRankDiagnostic, "Trying to upload a blob without a upload url");
+        return;
+    }
+    if (!blob) {
+        OFLog(kOFLogRankDiagnostic, "Trying to upload a nil blob");
+        return;
+    }
+    if (isCompressionEnabled()) {
+        // An empty blob has nothing to compress and goes as it is.
+        if (NSData* packed = compressBlob(blob)) blob = packed;
+    }
+    // The form comes from the server: only a web address is posted to.
+    OFBlobInvocationForwarder* request =
+        isWebAddress(parameters->action()) ? OFBlobInvocationForwarder::blobForwarderWithString(
+                                                 parameters->action(), onSuccess, onFailure, userData, true)
+                                           : nullptr;
+    if (!request) {
+        OFLog(kOFLogRankDiagnostic, "Blob upload url is not a web address: %s", parameters->action().c_str());
+        if (onFailure) onFailure->invokeWith(OFS3Response::responseWithData(nullptr, userData, 0));
+        return;
+    }
+    request->setRequestMethod("POST");
+    NSData* body = parameters->createS3HttpBodyForBlob(blob);
+    request->setPostBody(NSMutableData::dataWithData(body));
+    request->addRequestHeader("Content-Type", "multipart/form-data;boundary=" + OFS3UploadParameters::getMultiPartBoundary());
+    request->startAsynchronous();
+}
+
+OFRequestHandle* OFCloudStorageService::downloadS3Blob(const std::string& url, NSObject* userData,
+                                                       OFInvocation* onSuccess, OFInvocation* onFailure) {
+    OFInvocation* unpacked = onSuccess;
+    if (OFCloudStorageService* service = sharedInstance())
+        unpacked = OFInvocation::invocationForTarget(service, sel("onS3BlobDownloaded:nextCall:"), onSuccess);
+    OFBlobInvocationForwarder* request =
+        isWebAddress(url) ? OFBlobInvocationForwarder::blobForwarderWithString(url, unpacked, onFailure, userData, true)
+                          : nullptr;
+    if (!request) {
+        if (onFailure) onFailure->invokeWith(OFS3Response::responseWithData(nullptr, userData, 0));
+        return nullptr;
+    }
+    request->startAsynchronous();
+    return OFRequestHandle::requestHandle(request);
+}
+
+void OFCloudStorageService::onS3BlobDownloaded(OFS3Response* response, OFInvocation* next) {
+    if (response && isCompressionEnabled()) {
+        NSData* data = response->data();
+        // An empty body stays empty rather than turning into "no data".
+        if (data && data->length() > 0) response = OFS3Response::responseWithData(uncompressBlob(data),
+                                                                                   response->userParam(),
+                                                                                   response->statusCode());
+    }
+    if (next) next->invokeWith(response);
 }

@@ -10,6 +10,8 @@
 class NSData;
 #include "OFCloudStorageStatus_Object.h"
 class OFOAuthAPIRequestLoader;
+class OFS3Response;
+class OFS3UploadParameters;
 
 class OFCloudStorageService : public OFService {
     NS_CLASS(OFCloudStorageService, OFService)
@@ -54,6 +56,24 @@ class OFCloudStorageService : public OFService {
     static NSData* compressBlob(NSData* blob);
     static NSData* uncompressBlob(NSData* blob);
 
+    // Posts the blob (compressed when compression is on) with the server's
+    // pre-signed form to the form's action URL. No action or no blob: logged,
+    // and neither invocation runs. Success and failure receive an
+    // OFS3Response carrying userData (failure: without data).
+    static void uploadS3Blob(NSData* blob, OFS3UploadParameters* parameters, NSObject* userData,
+                             OFInvocation* onSuccess, OFInvocation* onFailure);
+    static void uploadS3Blob(NSData* blob, OFS3UploadParameters* parameters, OFInvocation* onSuccess,
+                             OFInvocation* onFailure) {
+        uploadS3Blob(blob, parameters, nullptr, onSuccess, onFailure);
+    }
+    // Fetches a stored blob by URL; success receives an OFS3Response whose
+    // data is unpacked when compression is on (nullptr when it cannot be).
+    static OFRequestHandle* downloadS3Blob(const std::string& url, NSObject* userData, OFInvocation* onSuccess,
+                                           OFInvocation* onFailure);
+    static OFRequestHandle* downloadS3Blob(const std::string& url, OFInvocation* onSuccess, OFInvocation* onFailure) {
+        return downloadS3Blob(url, nullptr, onSuccess, onFailure);
+    }
+
     OFCloudStorageStatus_Object* getStatusObject_Ok() const { return mOk; }
     OFCloudStorageStatus_Object* getStatusObject_NotAcceptable() const { return mNotAcceptable; }
     OFCloudStorageStatus_Object* getStatusObject_NotFound() const { return mNotFound; }
@@ -64,6 +84,7 @@ class OFCloudStorageService : public OFService {
     void onBlobDownloaded(OFOAuthAPIRequestLoader* loader, OFInvocation* next);
     void onDownloadFailure(OFOAuthAPIRequestLoader* loader, OFInvocation* next);
     void onUploadFailure(OFOAuthAPIRequestLoader* loader, OFInvocation* next);
+    void onS3BlobDownloaded(OFS3Response* response, OFInvocation* next);
 
 private:
     // The status a failed transfer reports; `uploading` tells 507 apart.

@@ -1,6 +1,13 @@
 #include "OFInvite.h"
 
+#include <atomic>
+
 #include "Foundation/NSMutableDictionary.h"
+#include "OFInvocation.h"
+#include "OFLogging.h"
+#include "OFRequestHandlesForModule.h"
+#include "UIKit/UIImage.h"
+#include "VuzoVedev.h"
 #include "Foundation/NSStringFormat.h"
 #include "OFResourceField.h"
 #include "OFInviteService.h"
@@ -31,7 +38,11 @@ NS_IMPLEMENT_CLASS(OFInvite, OFResource,
     cls.method("setUserMessage:", &OFInvite::setUserMessage);
     cls.method("userMessage", &OFInvite::userMessage);
     cls.method("setState:", &OFInvite::setState);
-    cls.method("state", &OFInvite::state);)
+    cls.method("state", &OFInvite::state);
+    cls.method("_sendInviteSuccess", &OFInvite::_sendInviteSuccess);
+    cls.method("_sendInviteFailure", &OFInvite::_sendInviteFailure);
+    cls.method("_getInviteIconSuccess:", &OFInvite::_getInviteIconSuccess);
+    cls.method("_getInviteIconFailure", &OFInvite::_getInviteIconFailure);)
 
 OFService* OFInvite::service() const { return OFInviteService::sharedInstance(); }
 
@@ -61,4 +72,59 @@ bool OFInvite::initWithInviteDefinition(OFInviteDefinition* definition) {
     mInviteDefinition = definition;
     if (definition) mUserMessage = definition->suggestedSenderMessage();
     return true;
+}
+
+namespace {
+std::atomic<OFInviteDelegate*> g_delegate{nullptr};
+
+constexpr const char* kNotFromDefinition =
+    "You must initialize this invitiation via initWithInviteDefinition to send it";
+}  // namespace
+
+void OFInvite::setDelegate(OFInviteDelegate* delegate) {
+    g_delegate = delegate;
+    if (!delegate) OFRequestHandlesForModule::cancelAllRequestsForModule(staticClass());
+}
+
+OFInviteDelegate* OFInvite::delegate() { return g_delegate; }
+
+OFRequestHandle* OFInvite::sendInviteToUsers(NSArray* recipients) {
+    if (!mInviteDefinition) {
+        OFLog(kOFLogRankDiagnostic, "%s", kNotFromDefinition);
+        return nullptr;
+    }
+    OFRequestHandle* handle = OFInviteService::sendInvite(
+        mInviteDefinition, mUserMessage, recipients, OFInvocation::invocationForTarget(this, sel("_sendInviteSuccess")),
+        OFInvocation::invocationForTarget(this, sel("_sendInviteFailure")));
+    OFRequestHandlesForModule::addHandle(handle, staticClass());
+    return handle;
+}
+
+void OFInvite::displayAndSendInviteScreen() {
+    if (!mInviteDefinition) {
+        OFLog(kOFLogRankDiagnostic, "%s", kNotFromDefinition);
+        return;
+    }
+    OFInviteService::displaySendInviteModal(mInviteDefinition->inviteIdentifier());
+}
+
+void OFInvite::_sendInviteSuccess() {
+    if (auto* d = delegate()) d->didSendInvite(this);
+}
+void OFInvite::_sendInviteFailure() {
+    if (auto* d = delegate()) d->didFailSendInvite(this);
+}
+
+OFRequestHandle* OFInvite::getInviteIcon() {
+    return VuzoVedev::getImageFromUrl(mInviteIconURL, staticClass(),
+                                      OFInvocation::invocationForTarget(this, sel("_getInviteIconSuccess:")),
+                                      OFInvocation::invocationForTarget(this, sel("_getInviteIconFailure")));
+}
+
+void OFInvite::_getInviteIconSuccess(UIImage* image) {
+    if (auto* d = delegate()) d->didGetInviteIcon(image, this);
+}
+
+void OFInvite::_getInviteIconFailure() {
+    if (auto* d = delegate()) d->didFailGetInviteIcon(this);
 }

@@ -8,6 +8,20 @@
 #include "OFUser.h"
 #include "OFInviteDefinition.h"
 
+class NSArray;
+class OFInvite;
+class OFRequestHandle;
+class UIImage;
+
+class OFInviteDelegate {
+public:
+    virtual ~OFInviteDelegate() = default;
+    virtual void didSendInvite(OFInvite*) {}
+    virtual void didFailSendInvite(OFInvite*) {}
+    virtual void didGetInviteIcon(UIImage*, OFInvite*) {}
+    virtual void didFailGetInviteIcon(OFInvite*) {}
+};
+
 class OFInvite : public OFResource {
     NS_CLASS(OFInvite, OFResource)
 
@@ -45,6 +59,22 @@ class OFInvite : public OFResource {
     // Starts the message as the definition's suggested one.
     bool initWithInviteDefinition(OFInviteDefinition* definition);
     OFInviteDefinition* inviteDefinition() const { return mInviteDefinition; }
+
+    // --- the game's side: one delegate for the process; clearing it cancels
+    // the class's requests. Only an invite made from a definition can be sent
+    // (otherwise logged, nullptr). ------------------------------------------
+    // Users (OFUser) and address-book contacts (OFDeviceContact).
+    OFRequestHandle* sendInviteToUsers(NSArray* recipients);
+    // Lets the player choose how to invite on the invite-type screen.
+    void displayAndSendInviteScreen();
+    // The icon of the invitation, downloaded through the client's image cache.
+    OFRequestHandle* getInviteIcon();
+    static void setDelegate(OFInviteDelegate* delegate);
+    static OFInviteDelegate* delegate();
+    void _sendInviteSuccess();
+    void _sendInviteFailure();
+    void _getInviteIconSuccess(UIImage* image);
+    void _getInviteIconFailure();
 
 private:
     Ref<OFInviteDefinition> mInviteDefinition;

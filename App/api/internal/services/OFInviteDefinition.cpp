@@ -1,6 +1,13 @@
 #include "OFInviteDefinition.h"
 
+#include <atomic>
+
 #include "Foundation/NSMutableDictionary.h"
+#include "OFInvocation.h"
+#include "OFPaginatedSeries.h"
+#include "OFRequestHandlesForModule.h"
+#include "UIKit/UIImage.h"
+#include "VuzoVedev.h"
 #include "Foundation/NSStringFormat.h"
 #include "OFResourceField.h"
 #include "OFInviteService.h"
@@ -27,7 +34,13 @@ NS_IMPLEMENT_CLASS(OFInviteDefinition, OFResource,
     cls.method("setSenderIncentiveText:", &OFInviteDefinition::setSenderIncentiveText);
     cls.method("senderIncentiveText", &OFInviteDefinition::senderIncentiveText);
     cls.method("setSuggestedSenderMessage:", &OFInviteDefinition::setSuggestedSenderMessage);
-    cls.method("suggestedSenderMessage", &OFInviteDefinition::suggestedSenderMessage);)
+    cls.method("suggestedSenderMessage", &OFInviteDefinition::suggestedSenderMessage);
+    cls.method("_getDefinitionSuccess:", &OFInviteDefinition::_getDefinitionSuccess);
+    cls.method("_getDefinitionFailure", &OFInviteDefinition::_getDefinitionFailure);
+    cls.method("_getPrimarySuccess:", &OFInviteDefinition::_getPrimarySuccess);
+    cls.method("_getPrimaryFailure", &OFInviteDefinition::_getPrimaryFailure);
+    cls.method("_getInviteIconSuccess:", &OFInviteDefinition::_getInviteIconSuccess);
+    cls.method("_getInviteIconFailure", &OFInviteDefinition::_getInviteIconFailure);)
 
 OFService* OFInviteDefinition::service() const { return OFInviteService::sharedInstance(); }
 
@@ -48,4 +61,81 @@ NSDictionary* OFInviteDefinition::dataDictionary() const {
         return m;
     }();
     return map;
+}
+
+namespace {
+std::atomic<OFInviteDefinitionDelegate*> g_delegate{nullptr};
+
+// The class's invocations aim at one object that lives for the process.
+OFInviteDefinition* classTarget() {
+    static OFInviteDefinition* one = NSMake<OFInviteDefinition>([](OFInviteDefinition* d) { return d->init(); });
+    return one;
+}
+
+OFRequestHandle* registered(OFRequestHandle* handle) {
+    OFRequestHandlesForModule::addHandle(handle, OFInviteDefinition::staticClass());
+    return handle;
+}
+
+OFInviteDefinition* firstDefinition(OFPaginatedSeries* series) {
+    return series && series->count() > 0 ? dynamic_cast<OFInviteDefinition*>(series->objectAtIndex(0)) : nullptr;
+}
+}  // namespace
+
+void OFInviteDefinition::setDelegate(OFInviteDefinitionDelegate* delegate) {
+    g_delegate = delegate;
+    if (!delegate) OFRequestHandlesForModule::cancelAllRequestsForModule(staticClass());
+}
+
+OFInviteDefinitionDelegate* OFInviteDefinition::delegate() { return g_delegate; }
+
+OFRequestHandle* OFInviteDefinition::getInviteDefinition(const std::string& identifier) {
+    OFInviteDefinition* target = classTarget();
+    return registered(OFInviteService::getInviteDefinition(
+        identifier, OFInvocation::invocationForTarget(target, sel("_getDefinitionSuccess:")),
+        OFInvocation::invocationForTarget(target, sel("_getDefinitionFailure"))));
+}
+
+OFRequestHandle* OFInviteDefinition::getPrimaryInviteDefinition() {
+    OFInviteDefinition* target = classTarget();
+    return registered(OFInviteService::getDefaultInviteDefinitionForApplication(
+        OFInvocation::invocationForTarget(target, sel("_getPrimarySuccess:")),
+        OFInvocation::invocationForTarget(target, sel("_getPrimaryFailure"))));
+}
+
+void OFInviteDefinition::_getDefinitionSuccess(OFPaginatedSeries* series) {
+    OFInviteDefinition* definition = firstDefinition(series);
+    if (!definition) {
+        _getDefinitionFailure();
+        return;
+    }
+    if (auto* d = delegate()) d->didGetInviteDefinition(definition);
+}
+void OFInviteDefinition::_getDefinitionFailure() {
+    if (auto* d = delegate()) d->didFailGetInviteDefinition();
+}
+void OFInviteDefinition::_getPrimarySuccess(OFPaginatedSeries* series) {
+    OFInviteDefinition* definition = firstDefinition(series);
+    if (!definition) {
+        _getPrimaryFailure();
+        return;
+    }
+    if (auto* d = delegate()) d->didGetPrimaryInviteDefinition(definition);
+}
+void OFInviteDefinition::_getPrimaryFailure() {
+    if (auto* d = delegate()) d->didFailGetPrimaryInviteDefinition();
+}
+
+OFRequestHandle* OFInviteDefinition::getInviteIcon() {
+    return VuzoVedev::getImageFromUrl(mInviteIconURL, staticClass(),
+                                      OFInvocation::invocationForTarget(this, sel("_getInviteIconSuccess:")),
+                                      OFInvocation::invocationForTarget(this, sel("_getInviteIconFailure")));
+}
+
+void OFInviteDefinition::_getInviteIconSuccess(UIImage* image) {
+    if (auto* d = delegate()) d->didGetInviteIcon(image, this);
+}
+
+void OFInviteDefinition::_getInviteIconFailure() {
+    if (auto* d = delegate()) d->didFailGetInviteIcon(this);
 }

@@ -5,6 +5,22 @@
 #include "Foundation/Ref.h"
 #include "OFResource.h"
 
+class OFInviteDefinition;
+class OFPaginatedSeries;
+class OFRequestHandle;
+class UIImage;
+
+class OFInviteDefinitionDelegate {
+public:
+    virtual ~OFInviteDefinitionDelegate() = default;
+    virtual void didGetInviteDefinition(OFInviteDefinition*) {}
+    virtual void didFailGetInviteDefinition() {}
+    virtual void didGetPrimaryInviteDefinition(OFInviteDefinition*) {}
+    virtual void didFailGetPrimaryInviteDefinition() {}
+    virtual void didGetInviteIcon(UIImage*, OFInviteDefinition*) {}
+    virtual void didFailGetInviteIcon(OFInviteDefinition*) {}
+};
+
 class OFInviteDefinition : public OFResource {
     NS_CLASS(OFInviteDefinition, OFResource)
 
@@ -35,6 +51,23 @@ class OFInviteDefinition : public OFResource {
     void setSenderIncentiveText(const std::string& v) { mSenderIncentiveText = v; }
     const std::string& suggestedSenderMessage() const { return mSuggestedSenderMessage; }
     void setSuggestedSenderMessage(const std::string& v) { mSuggestedSenderMessage = v; }
+
+    // --- the game's side: one delegate for the process. A reply without a
+    // definition is a failure. -----------------------------------------------
+    static OFRequestHandle* getInviteDefinition(const std::string& identifier);
+    static OFRequestHandle* getPrimaryInviteDefinition();
+    // Clearing the delegate also cancels the class's requests, as for
+    // invites: a definition arriving for no one is of no use.
+    // The icon of the invitation, downloaded through the client's image cache.
+    OFRequestHandle* getInviteIcon();
+    static void setDelegate(OFInviteDefinitionDelegate* delegate);
+    static OFInviteDefinitionDelegate* delegate();
+    void _getDefinitionSuccess(OFPaginatedSeries* series);
+    void _getDefinitionFailure();
+    void _getPrimarySuccess(OFPaginatedSeries* series);
+    void _getPrimaryFailure();
+    void _getInviteIconSuccess(UIImage* image);
+    void _getInviteIconFailure();
 
 private:
     std::string mClientApplicationName;

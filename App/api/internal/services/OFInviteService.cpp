@@ -1,6 +1,7 @@
 #include "OFInviteService.h"
 
 #include "Foundation/NSArray.h"
+#include "OFClientCallRecord.h"
 #include "OFDeviceContact.h"
 #include "OFInvite.h"
 #include "OFInviteDefinition.h"
@@ -73,4 +74,8 @@ OFRequestHandle* OFInviteService::sendInvite(OFInviteDefinition* definition, con
         }
     }
     return s->postAction("invites.xml", w->getQueryParametersAsOFURLRequestParameters(), onSuccess, onFailure, 0, nullptr);
+}
+
+void OFInviteService::displaySendInviteModal(const std::string& inviteIdentifier) {
+    OFClientCallRecord::record("openAsModal", {"SelectInviteType", inviteIdentifier});
 }

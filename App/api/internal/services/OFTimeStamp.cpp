@@ -1,7 +1,12 @@
 #include "OFTimeStamp.h"
 
+#include <atomic>
+
 #include "Foundation/NSMutableDictionary.h"
 #include "Foundation/NSStringFormat.h"
+#include "OFInvocation.h"
+#include "OFPaginatedSeries.h"
+#include "OFRequestHandlesForModule.h"
 #include "OFResourceField.h"
 #include "OFTimeStampService.h"
 
@@ -9,7 +14,9 @@ NS_IMPLEMENT_CLASS(OFTimeStamp, OFResource,
     cls.method("setTimeFromString:", &OFTimeStamp::setTimeFromString);
     cls.method("timeAsString", &OFTimeStamp::timeAsString);
     cls.method("setSecondsSinceEpochFromString:", &OFTimeStamp::setSecondsSinceEpochFromString);
-    cls.method("getSecondsSinceEpochAsString", &OFTimeStamp::getSecondsSinceEpochAsString);)
+    cls.method("getSecondsSinceEpochAsString", &OFTimeStamp::getSecondsSinceEpochAsString);
+    cls.method("_getServerTimeSuccess:", &OFTimeStamp::_getServerTimeSuccess);
+    cls.method("_getServerTimeFailure", &OFTimeStamp::_getServerTimeFailure);)
 
 OFService* OFTimeStamp::service() const { return OFTimeStampService::sharedInstance(); }
 
@@ -27,4 +34,43 @@ void OFTimeStamp::setTimeFromString(const std::string& v) { mTime = OFDateFormat
 
 std::string OFTimeStamp::timeAsString() const {
     return mTime ? OFDateFormatter::railsFormatter()->stringFromDate(mTime) : std::string();
+}
+
+namespace {
+std::atomic<OFTimeStampDelegate*> g_delegate{nullptr};
+
+// The class's invocations aim at one object that lives for the process.
+OFTimeStamp* classTarget() {
+    static OFTimeStamp* one = NSMake<OFTimeStamp>([](OFTimeStamp* t) { return t->init(); });
+    return one;
+}
+}  // namespace
+
+void OFTimeStamp::setDelegate(OFTimeStampDelegate* delegate) {
+    g_delegate = delegate;
+    if (!delegate) OFRequestHandlesForModule::cancelAllRequestsForModule(staticClass());
+}
+
+OFTimeStampDelegate* OFTimeStamp::delegate() { return g_delegate; }
+
+OFRequestHandle* OFTimeStamp::getServerTime() {
+    OFTimeStamp* target = classTarget();
+    OFRequestHandle* handle =
+        OFTimeStampService::getServerTime(OFInvocation::invocationForTarget(target, sel("_getServerTimeSuccess:")),
+                                          OFInvocation::invocationForTarget(target, sel("_getServerTimeFailure")));
+    OFRequestHandlesForModule::addHandle(handle, staticClass());
+    return handle;
+}
+
+void OFTimeStamp::_getServerTimeSuccess(OFPaginatedSeries* series) {
+    auto* stamp = series && series->count() > 0 ? dynamic_cast<OFTimeStamp*>(series->objectAtIndex(0)) : nullptr;
+    if (!stamp) {
+        _getServerTimeFailure();
+        return;
+    }
+    if (auto* d = delegate()) d->didGetServerTime(stamp);
+}
+
+void OFTimeStamp::_getServerTimeFailure() {
+    if (auto* d = delegate()) d->didFailGetServerTime();
 }

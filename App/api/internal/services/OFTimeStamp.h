@@ -8,6 +8,17 @@
 #include "Foundation/NSDate.h"
 #include "OFDateFormatter.h"
 
+class OFPaginatedSeries;
+class OFRequestHandle;
+class OFTimeStamp;
+
+class OFTimeStampDelegate {
+public:
+    virtual ~OFTimeStampDelegate() = default;
+    virtual void didGetServerTime(OFTimeStamp*) {}
+    virtual void didFailGetServerTime() {}
+};
+
 class OFTimeStamp : public OFResource {
     NS_CLASS(OFTimeStamp, OFResource)
 
@@ -24,10 +35,16 @@ class OFTimeStamp : public OFResource {
     void setTimeFromString(const std::string& v);
     std::string timeAsString() const;
 
-private:
-    Ref<NSDate> mTime;
-public:
+    // Asks the server its time; the delegate gets the first time stamp of
+    // the reply, or a failure (also for an empty reply). One delegate for the
+    // process; clearing it cancels the class's requests.
+    static OFRequestHandle* getServerTime();
+    static void setDelegate(OFTimeStampDelegate* delegate);
+    static OFTimeStampDelegate* delegate();
+    void _getServerTimeSuccess(OFPaginatedSeries* series);
+    void _getServerTimeFailure();
 
 private:
+    Ref<NSDate> mTime;
     int mSecondsSinceEpoch = 0;
 };

@@ -1,17 +1,33 @@
 #include "OFUser.h"
 
+#include <atomic>
+
+#include "Foundation/NSArray.h"
 #include "Foundation/NSMutableDictionary.h"
 #include "Foundation/NSNumber.h"
 #include "Foundation/NSString.h"
 #include "Foundation/NSStringFormat.h"
 #include "Foundation/NSMutableArray.h"
+#include "OFFriendsService.h"
+#include "OFInvocation.h"
 #include "OFPaginatedSeries.h"
+#include "OFRequestHandlesForModule.h"
+#include "OFUserService.h"
+#include "UIKit/UIImage.h"
 #include "OFResourceField.h"
 #include "OFTableSectionDescription.h"
 #include "OFSqlQuery.h"
 #include "VuzoVedev.h"
 
 NS_IMPLEMENT_CLASS(OFUser, OFResource,
+    cls.method("_getUserSuccess:", &OFUser::_getUserSuccess);
+    cls.method("_getUserFailure", &OFUser::_getUserFailure);
+    cls.method("_getFriendsSuccess:", &OFUser::_getFriendsSuccess);
+    cls.method("_getFriendsFailure", &OFUser::_getFriendsFailure);
+    cls.method("_getFriendsWithThisApplicationSuccess:", &OFUser::_getFriendsWithThisApplicationSuccess);
+    cls.method("_getFriendsWithThisApplicationFailure", &OFUser::_getFriendsWithThisApplicationFailure);
+    cls.method("_getProfilePictureSuccess:", &OFUser::_getProfilePictureSuccess);
+    cls.method("_getProfilePictureFailure", &OFUser::_getProfilePictureFailure);
     cls.method("setName:", &OFUser::setName);
     cls.method("name", &OFUser::name);
     cls.method("setProfilePictureUrl:", &OFUser::setProfilePictureUrlFromString);
@@ -136,4 +152,91 @@ bool OFUser::initWithCoder(NSCoder* coder) {
     mLatitude = coder->decodeDoubleForKey("latitude");
     mLongitude = coder->decodeDoubleForKey("longitude");
     return true;
+}
+
+namespace {
+std::atomic<OFUserDelegate*> g_delegate{nullptr};
+
+// The class's invocations aim at one object that lives for the process.
+OFUser* classTarget() {
+    static OFUser* one = NSMake<OFUser>([](OFUser* u) { return u->init(); });
+    return one;
+}
+
+OFRequestHandle* registered(OFRequestHandle* handle) {
+    OFRequestHandlesForModule::addHandle(handle, OFUser::staticClass());
+    return handle;
+}
+}  // namespace
+
+void OFUser::setDelegate(OFUserDelegate* delegate) {
+    g_delegate = delegate;
+    if (!delegate) OFRequestHandlesForModule::cancelAllRequestsForModule(staticClass());
+}
+
+OFUserDelegate* OFUser::delegate() { return g_delegate; }
+
+OFRequestHandle* OFUser::getUser(const std::string& userId) {
+    OFUser* target = classTarget();
+    return registered(OFUserService::getUser(userId, OFInvocation::invocationForTarget(target, sel("_getUserSuccess:")),
+                                             OFInvocation::invocationForTarget(target, sel("_getUserFailure"))));
+}
+
+void OFUser::_getUserSuccess(NSObject* reply) {
+    OFUser* user = nullptr;
+    if (auto* series = dynamic_cast<OFPaginatedSeries*>(reply); series && series->count() > 0)
+        user = dynamic_cast<OFUser*>(series->objectAtIndex(0));
+    else if (auto* list = dynamic_cast<NSArray*>(reply); list && list->count() > 0)
+        user = dynamic_cast<OFUser*>(list->objectAtIndex(0));
+    if (!user) {
+        _getUserFailure();
+        return;
+    }
+    if (auto* d = delegate()) d->didGetUser(user);
+}
+
+void OFUser::_getUserFailure() {
+    if (auto* d = delegate()) d->didFailGetUser();
+}
+
+OFRequestHandle* OFUser::getFriends() {
+    return registered(OFFriendsService::getAllUsersFollowedByUserAlphabetical(
+        resourceId(), OFInvocation::invocationForTarget(this, sel("_getFriendsSuccess:")),
+        OFInvocation::invocationForTarget(this, sel("_getFriendsFailure"))));
+}
+
+OFRequestHandle* OFUser::getFriendsWithThisApplication() {
+    return registered(OFFriendsService::getAllUsersWithAppFollowedByUserAlphabetical(
+        VuzoVedev::clientApplicationId(), resourceId(),
+        OFInvocation::invocationForTarget(this, sel("_getFriendsWithThisApplicationSuccess:")),
+        OFInvocation::invocationForTarget(this, sel("_getFriendsWithThisApplicationFailure"))));
+}
+
+void OFUser::_getFriendsSuccess(OFPaginatedSeries* series) {
+    NSArray* users = _extractUsersFromPaginatedSeries(series);
+    if (auto* d = delegate()) d->didGetFriends(users, this);
+}
+void OFUser::_getFriendsFailure() {
+    if (auto* d = delegate()) d->didFailGetFriends(this);
+}
+void OFUser::_getFriendsWithThisApplicationSuccess(OFPaginatedSeries* series) {
+    NSArray* users = _extractUsersFromPaginatedSeries(series);
+    if (auto* d = delegate()) d->didGetFriendsWithThisApplication(users, this);
+}
+void OFUser::_getFriendsWithThisApplicationFailure() {
+    if (auto* d = delegate()) d->didFailGetFriendsWithThisApplication(this);
+}
+
+OFRequestHandle* OFUser::getProfilePicture() {
+    // The client's image loader registers the download under this class.
+    return VuzoVedev::getImageFromUrl(mProfilePictureUrl, staticClass(),
+                                      OFInvocation::invocationForTarget(this, sel("_getProfilePictureSuccess:")),
+                                      OFInvocation::invocationForTarget(this, sel("_getProfilePictureFailure")));
+}
+
+void OFUser::_getProfilePictureSuccess(UIImage* image) {
+    if (auto* d = delegate()) d->didGetProfilePicture(image, this);
+}
+void OFUser::_getProfilePictureFailure() {
+    if (auto* d = delegate()) d->didFailGetProfilePicture(this);
 }

@@ -10,6 +10,25 @@ class NSMutableArray;
 class OFPaginatedSeries;
 class OFSqlQuery;
 
+class NSArray;
+class OFRequestHandle;
+class OFUser;
+class UIImage;
+
+class OFUserDelegate {
+public:
+    virtual ~OFUserDelegate() = default;
+    virtual void didGetUser(OFUser*) {}
+    virtual void didFailGetUser() {}
+    // The users, and the user they were asked about.
+    virtual void didGetFriends(NSArray*, OFUser*) {}
+    virtual void didFailGetFriends(OFUser*) {}
+    virtual void didGetFriendsWithThisApplication(NSArray*, OFUser*) {}
+    virtual void didFailGetFriendsWithThisApplication(OFUser*) {}
+    virtual void didGetProfilePicture(UIImage*, OFUser*) {}
+    virtual void didFailGetProfilePicture(OFUser*) {}
+};
+
 class OFUser : public OFResource, public NSCoding {
     NS_CLASS(OFUser, OFResource)
 
@@ -84,6 +103,27 @@ class OFUser : public OFResource, public NSCoding {
     std::string getOnlineAsString() const;
     std::string getLatitudeAsString() const;
     std::string getLongitudeAsString() const;
+
+    // --- the game's side: one delegate for the process; clearing it cancels
+    // the class's requests ---------------------------------------------------
+    // The signed-in player is answered without a request (the handle is then nullptr).
+    static OFRequestHandle* getUser(const std::string& userId);
+    // The players this user follows, once each, alphabetically.
+    OFRequestHandle* getFriends();
+    // The same, only those who have the game.
+    OFRequestHandle* getFriendsWithThisApplication();
+    OFRequestHandle* getProfilePicture();
+    static void setDelegate(OFUserDelegate* delegate);
+    static OFUserDelegate* delegate();
+    // A series from the server, or an array from the offline users table.
+    void _getUserSuccess(NSObject* reply);
+    void _getUserFailure();
+    void _getFriendsSuccess(OFPaginatedSeries* series);
+    void _getFriendsFailure();
+    void _getFriendsWithThisApplicationSuccess(OFPaginatedSeries* series);
+    void _getFriendsWithThisApplicationFailure();
+    void _getProfilePictureSuccess(UIImage* image);
+    void _getProfilePictureFailure();
 
     void encodeWithCoder(NSCoder* coder) const override;
     bool initWithCoder(NSCoder* coder) override;

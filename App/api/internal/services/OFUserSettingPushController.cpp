@@ -1,7 +1,11 @@
 #include "OFUserSettingPushController.h"
 
 #include "Foundation/NSMutableDictionary.h"
+#include "Foundation/NSClass.h"
+#include "OFControllerLoaderObjC.h"
+#include "OFLogging.h"
 #include "OFResourceField.h"
+#include "UIKit/UIViewController.h"
 #include "OFUserSettingService.h"
 
 NS_IMPLEMENT_CLASS(OFUserSettingPushController, OFResource,
@@ -23,4 +27,20 @@ NSDictionary* OFUserSettingPushController::dataDictionary() const {
         return m;
     }();
     return map;
+}
+
+UIViewController* OFUserSettingPushController::getController() const {
+    UIViewController* screen = OFControllerLoaderObjC::loader()->load(mControllerName);
+    if (!screen || mSelectorToCall.empty()) return screen;
+    SEL s = sel(mSelectorToCall);
+    const NSMethod* method = screen->getClass()->lookup(s);
+    if (!method) return screen;
+    // Only the screen's own actions: a framework method ("release",
+    // "loadView") named by the server would break the screen.
+    if (method->argumentCount != 0 || UIViewController::staticClass()->lookup(s)) {
+        OFLog(kOFLogRankDiagnostic, "Setting row: %s is not an action of the screen", mSelectorToCall.c_str());
+        return screen;
+    }
+    screen->performSelector(s);
+    return screen;
 }

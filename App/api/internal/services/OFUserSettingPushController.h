@@ -5,6 +5,8 @@
 
 #include "OFResource.h"
 
+class UIViewController;
+
 class OFUserSettingPushController : public OFResource {
     NS_CLASS(OFUserSettingPushController, OFResource)
 
@@ -20,6 +22,13 @@ class OFUserSettingPushController : public OFResource {
     // Empty for none.
     const std::string& selectorToCall() const { return mSelectorToCall; }
     void setSelectorToCall(const std::string& v) { mSelectorToCall = v; }
+
+    // The screen the row opens (autoreleased; nullptr when the loader knows
+    // no screen of that name), after calling selectorToCall on it when the
+    // screen has such a method. The name comes from the server: only the
+    // screen's own methods that take no argument are called (none of the
+    // view controller's), anything else is skipped.
+    UIViewController* getController() const;
 
 private:
     std::string mControllerName, mSettingTitle, mSelectorToCall;
