@@ -15,6 +15,8 @@
 #include "Foundation/NSMutableArray.h"
 #include "Foundation/Ref.h"
 #include "OFInvocation.h"
+#include "OFTableCellHelper.h"
+#include "OFTableReplyForwarder.h"
 #include "OFTableRowKind.h"
 #include "UIKit/UIActionSheet.h"
 #include "UIKit/UITableViewController.h"
@@ -22,8 +24,6 @@
 class NSNotification;
 class OFDeadEndErrorController;
 class OFPaginatedSeries;
-class OFTableCellHelper;
-class OFTableReplyForwarder;
 class OFTableSectionDescription;
 class OFUser;
 
