@@ -1,6 +1,7 @@
 #include "OFInterimLoader.h"
 
 #include "Foundation/NSArray.h"
+#include "Foundation/NSBundle.h"
 #include "Foundation/NSClass.h"
 #include "Foundation/NSLog.h"
 #include "OFTableCellHelper.h"
@@ -14,8 +15,9 @@ namespace {
 template <class T>
 T* fromNib(const std::string& nibName, NSObject* owner) {
     NSBundle* bundle = VuzoVedev::getResourceBundle();
-    UINib* nib = bundle ? UINib::nibWithNibName(nibName, bundle) : nullptr;
-    if (!nib) nib = UINib::nibWithNibName(nibName, nullptr);
+    if (!bundle || bundle->pathForResource(nibName, "nib").empty()) bundle = NSBundle::mainBundle();
+    if (!bundle || bundle->pathForResource(nibName, "nib").empty()) return nullptr;
+    UINib* nib = UINib::nibWithNibName(nibName, bundle);
     if (!nib) return nullptr;
     NSArray* objects = nib->instantiateWithOwner(owner, nullptr);
     if (!objects) return nullptr;

@@ -7,9 +7,9 @@
 
 #include "Foundation/Ref.h"
 #include "UIKit/UIImage.h"
+#include "OFLoadingController.h"
 #include "UIKit/UINavigationController.h"
 
-class OFLoadingController;
 class OFUser;
 
 class OFNavigationController : public UINavigationController, public UINavigationControllerDelegate {

@@ -172,7 +172,11 @@ void OFTableControllerHelper::viewWillDisappear(bool animated) {
 void OFTableControllerHelper::viewDidDisappear(bool animated) {
     UITableViewController::viewDidDisappear(animated);
     // Popped: what its requests answer no longer concerns anyone.
-    if (!navigationController()) cancelPendingReplies();
+    UINavigationController* nav = navigationController();
+    bool inStack = false;
+    if (nav)
+        for (UIViewController* c : nav->viewControllers()) inStack = inStack || c == this;
+    if (!inStack) cancelPendingReplies();
 }
 
 bool OFTableControllerHelper::shouldAutorotateToInterfaceOrientation(int orientation) const {
@@ -519,7 +523,7 @@ UITableViewCell* OFTableControllerHelper::getCellForIndex(NSIndexPath* path, UIT
     }
     if (fresh || !cell->hasConstantHeight()) {
         configureCell(cell, leading, trailing, odd);
-        cell->changeResource(resource);
+        // One change per measurement: the streaming form when streaming.
         _changeResource(resource, cell, static_cast<unsigned>(r));
     }
     return cell;
