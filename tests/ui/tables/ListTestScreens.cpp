@@ -130,8 +130,10 @@ std::vector<std::string> rowTexts(UITableView* table) {
             text = row->label->text();
         else if (auto* lead = dynamic_cast<OFListTestLeadCell*>(cell))
             text = lead->textLabel()->text();
-        else if (auto* action = dynamic_cast<OFListTestActionCell*>(cell))
+        else if (dynamic_cast<OFListTestActionCell*>(cell))
             text = "action";
+        else if (auto* more = dynamic_cast<UILabel*>(cell->contentView()->viewWithTag(2)))
+            text = more->text();
         else if (cell->textLabel())
             text = cell->textLabel()->text();
         texts.push_back(text);

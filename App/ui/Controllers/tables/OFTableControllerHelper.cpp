@@ -369,7 +369,7 @@ unsigned OFTableControllerHelper::getNumCellsInTable() {
 NSObject* OFTableControllerHelper::getCellAtIndexPath(NSIndexPath* path) {
     OFTableSectionDescription* section = getSectionForIndexPath(path);
     if (!section || !section->page()) return nullptr;
-    OFTableRowData data = section->gatherDataForRow(static_cast<unsigned>(path->row()));
+    OFTableRowData data = rowData(section, static_cast<unsigned>(path->row()));
     long index = static_cast<long>(data.index);
     if (hasStreamingSections()) index -= static_cast<long>(_getLoadedBaseRowIndex());
     if (index < 0 || index >= static_cast<long>(section->page()->count())) return nullptr;
@@ -442,6 +442,19 @@ void OFTableControllerHelper::_scrollToTableHead(bool animated) {
 
 // --- rows and cells --------------------------------------------------------------------
 
+OFTableRowData OFTableControllerHelper::rowData(OFTableSectionDescription* section, unsigned row) {
+    OFTableRowData data = section->gatherDataForRow(row);
+    // A streaming section holds only the window of rows loaded last; every
+    // other row of the whole list is a resource row by its own position,
+    // shown by the streaming cell until its page arrives.
+    if (hasStreamingSections() && (data.kind == OFTableRowKindResource || data.kind == OFTableRowKindPastTheEnd)) {
+        unsigned first = section->hasLeadingCell() ? 1 : 0;
+        unsigned end = section->countEntireItemSet() - (section->hasTrailingCell() ? 1 : 0);
+        if (row >= first && row < end) return {row - first, OFTableRowKindResource};
+    }
+    return data;
+}
+
 OFTableCellHelper* OFTableControllerHelper::loadCell(const std::string& name) {
     UITableViewCell* loaded = OFInterimLoader::loadCell(name, this);
     auto* cell = dynamic_cast<OFTableCellHelper*>(loaded);
@@ -470,7 +483,7 @@ UITableViewCell* OFTableControllerHelper::getCellForIndex(NSIndexPath* path, UIT
              "Somehow we are requesting a cell outside of the number of rows we have. (expecting %d but only have %d)",
              static_cast<int>(r), static_cast<int>(count));
     if (r < 0) r = 0;
-    OFTableRowData data = section->gatherDataForRow(static_cast<unsigned>(r));
+    OFTableRowData data = rowData(section, static_cast<unsigned>(r));
     bool odd = (row % 2) != 0;
     NSMutableArray* objects = section->page() ? section->page()->objects() : nullptr;
     std::string cellName;

@@ -189,6 +189,8 @@ class OFTableControllerHelper : public UITableViewController, public UIActionShe
 protected:
     [[noreturn]] void forgotToOverride(const char* selector) const;
     OFTableReplyForwarder* replyForwarder();
+    // The kind and index of a row, streaming rows included.
+    OFTableRowData rowData(OFTableSectionDescription* section, unsigned row);
 
     Ref<NSMutableArray> mSections;
 
