@@ -17,11 +17,7 @@ NS_IMPLEMENT_CLASS(OFDeadEndErrorController, OFViewController,
 
 OFDeadEndErrorController::~OFDeadEndErrorController() = default;
 
-template <class T>
-T* OFDeadEndErrorController::loadNamed(const std::string& name) {
-    if (auto* loaded = dynamic_cast<T*>(OFInterimLoader::load(name))) return loaded;
-    return NSCreate<T>();
-}
+UIViewController* OFDeadEndErrorController::loadByName(const std::string& name) { return OFInterimLoader::load(name); }
 
 OFDeadEndErrorController* OFDeadEndErrorController::deadEndErrorWithMessage(const std::string& message) {
     OFDeadEndErrorController* controller = loadNamed<OFDeadEndErrorController>("DeadEndError");

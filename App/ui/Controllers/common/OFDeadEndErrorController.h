@@ -38,7 +38,11 @@ protected:
     // Loads the named screen as a dead-end screen, falling back to this
     // class when there is no layout for it.
     template <class T>
-    static T* loadNamed(const std::string& name);
+    static T* loadNamed(const std::string& name) {
+        if (auto* loaded = dynamic_cast<T*>(loadByName(name))) return loaded;
+        return NSCreate<T>();
+    }
+    static UIViewController* loadByName(const std::string& name);
 
 private:
     std::string mMessage;
