@@ -1,5 +1,7 @@
 #include "ListTestScreens.h"
 
+#include <cmath>
+
 #include "Foundation/NSRunLoop.h"
 #include "UIKit/UITableView.h"
 
@@ -90,13 +92,21 @@ OFPaginatedSeries* page(int first, int count, int currentPage, int perPage, int 
     return s;
 }
 
-Stage::Stage(UIViewController* root) : driver("iphone", 1) {
+Stage::Stage(UIViewController* root, bool landscape) : driver("iphone", landscape ? 3 : 1) {
     window = NSMakeAutoreleased<UIWindow>([](UIWindow* w) { return w->initWithFrame(CGRectMake(0, 0, 320, 480)); });
     window->makeKeyAndVisible();
+    if (landscape) {
+        dashboard = NSMakeAutoreleased<UIView>([](UIView* v) { return v->initWithFrame(CGRectMake(0, 0, 480, 320)); });
+        dashboard->setCenter(CGPointMake(160, 240));
+        dashboard->setTransform(CGAffineTransformMakeRotation(static_cast<float>(M_PI_2)));
+    } else {
+        dashboard = NSMakeAutoreleased<UIView>([](UIView* v) { return v->initWithFrame(CGRectMake(0, 0, 320, 480)); });
+    }
+    window->addSubview(dashboard);
     nav = NSMakeAutoreleased<OFNavigationController>(
         [&](OFNavigationController* n) { return n->initWithRootViewController(root); });
-    window->addSubview(nav->view());
-    nav->view()->setFrame(window->bounds());
+    dashboard->addSubview(nav->view());
+    nav->view()->setFrame(dashboard->bounds());
     nav->viewWillAppear(false);
     nav->viewDidAppear(false);
     driver.runReady();

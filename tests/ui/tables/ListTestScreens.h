@@ -153,10 +153,13 @@ OFResource* resource(const std::string& id);
 
 // A window with a navigation stack whose root is the screen, shown.
 struct Stage {
-    explicit Stage(UIViewController* root);
+    // Landscape: the stack fills a 480 x 320 dashboard turned into the
+    // portrait window, as the player holds the phone.
+    explicit Stage(UIViewController* root, bool landscape = false);
     ~Stage();
     UITestDriver driver;
     Ref<UIWindow> window;
+    Ref<UIView> dashboard;
     Ref<OFNavigationController> nav;
     // Answers the request (success with the series) and lets the reply arrive.
     void answer(const ListRequest& request, OFPaginatedSeries* series);
