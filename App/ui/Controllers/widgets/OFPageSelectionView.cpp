@@ -10,7 +10,7 @@ NS_IMPLEMENT_CLASS(OFPageSelectionView, UIView)
 
 namespace {
 // A page count from server data must not make a strip of millions of labels.
-constexpr int kMaxPages = 10000;
+constexpr int kMaxPages = 1000;
 }  // namespace
 
 bool OFPageSelectionView::initWithFrame(CGRect frame, int maxPages) {
