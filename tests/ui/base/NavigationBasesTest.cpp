@@ -62,7 +62,7 @@ TEST(NavigationBases, TheTabBarSlidesDownOnceForScreensWithTheirOwnBottomAndBack
     nav->viewDidAppear(false);
     driver.settle(1);
     const float barTop = bar->frame().origin.y;
-    const float distance = 49 + 20;  // the bar and its badges' reach
+    const float distance = 49 + 29;  // the bar and its badges' reach
 
     auto* first = NSCreate<BottomViewScreen>();
     nav->pushViewController(first, true);

@@ -52,22 +52,24 @@ TEST(ListReview, RowsOfEveryKind) {
     useBundle();
     ListTestScreen* screen = NSCreate<ListTestScreen>();
     screen->leading = "ListTestLead";
+    screen->setTitle("Friends");
     Stage stage(screen, true);
-    stage.answer(screen->requests[0], page(1, 4, 1, 4, 3, 12));
+    // Rows 9, 10 and 11 measure 40, 40 and 50 points: all fits on the screen.
+    stage.answer(screen->requests[0], page(9, 3, 1, 3, 4, 12));
     UITableView* table = screen->tableView();
-    screen->toggleExpansionAtIndexPath(NSIndexPath::indexPathForRow(2, 0));
-    table->selectRowAtIndexPath(NSIndexPath::indexPathForRow(4, 0), false, UITableViewScrollPositionNone);
+    screen->toggleExpansionAtIndexPath(NSIndexPath::indexPathForRow(1, 0));
+    table->selectRowAtIndexPath(NSIndexPath::indexPathForRow(3, 0), false, UITableViewScrollPositionNone);
     stage.driver.settle(1);
     ASSERT_TRUE(shoot(stage, "list-rows.png"));
     // Leading in dark green, even and odd rows in near greys, the selected row in green.
     EXPECT_TRUE(near(rowPixel(stage, table, 0), 0x24, 0x5e, 0x5c, 40)) << "leading";
-    UITestDriver::Pixel even = rowPixel(stage, table, 2), odd = rowPixel(stage, table, 1);
+    UITestDriver::Pixel even = rowPixel(stage, table, 4), odd = rowPixel(stage, table, 1);
     EXPECT_GT(even.r, 200);
     EXPECT_GT(odd.r, 200);
     EXPECT_NE(even.r * 65536 + even.g * 256 + even.b, odd.r * 65536 + odd.g * 256 + odd.b) << "odd rows differ";
-    UITestDriver::Pixel selected = rowPixel(stage, table, 4);
+    UITestDriver::Pixel selected = rowPixel(stage, table, 3);
     EXPECT_GT(selected.g, selected.r + 20) << "selected row green";
-    EXPECT_EQ(rowTexts(table).back(), "Load 4 More");
+    EXPECT_EQ(rowTexts(table).back(), "Load 3 More");
 }
 
 TEST(ListReview, TheLoadMoreCellLoadingAndAtTheEnd) {
@@ -113,7 +115,7 @@ TEST(ListReview, TheOverlayHalfwayUp) {
     EXPECT_LT(dimmed.r, before.r - 40) << "the list dims";
     EXPECT_GT(dimmed.r, 20) << "but not all the way yet";
     // The panel's centre piece is partly in view at the bottom edge.
-    UITestDriver::Pixel panel = stage.driver.screenshotPixel(240, 316);
+    UITestDriver::Pixel panel = stage.driver.screenshotPixel(200, 316);
     EXPECT_TRUE(near(panel, 0x1c, 0x56, 0x55, 40)) << panel.r << "," << panel.g << "," << panel.b;
     stage.nav->hideLoadingIndicator();
 }

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "OFBadgeView.h"
 #include "OFCustomBottomView.h"
+#include "OFPatternedGradientView.h"
 #include "OFLoadingController.h"
 #include "OFImageLoader.h"
 #include "UIKit/UIApplication.h"
@@ -26,8 +28,6 @@ std::string& barClassName() {
     static std::string name = "OFTabBar";
     return name;
 }
-// The height the tab bar's badges reach above it.
-constexpr float kBadgeMinimumHeight = 20;
 constexpr float kLargeScreenExtraSlide = 376;
 }  // namespace
 
@@ -62,8 +62,7 @@ void OFNavigationController::addBackgroundAndOverlayImage(UIImage* image) {
     bar->sendSubviewToBack(imageView);
     mNavBarBackgroundView = imageView;
 
-    UIView* background = NSMakeAutoreleased<UIView>([&](UIView* v) { return v->initWithFrame(view()->frame()); });
-    background->setBackgroundColor(UIColor::colorWithRed(0.16f, 0.2f, 0.16f, 1));
+    UIView* background = OFPatternedGradientView::defaultView(view()->frame());
     background->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     mBackgroundView = background;
     view()->addSubview(background);
@@ -142,7 +141,8 @@ void OFNavigationController::slideTabBarInController(UIViewController* controlle
         UIView::beginAnimations("tabBarSlide", nullptr);
         UIView::setAnimationDuration(kTabBarSlideDuration);
     }
-    float distance = h + kBadgeMinimumHeight + (VuzoVedev::isLargeScreen() ? kLargeScreenExtraSlide : 0);
+    // The badges standing over the bar go out of sight with it.
+    float distance = h + OFBadgeView::minimumSize().height + (VuzoVedev::isLargeScreen() ? kLargeScreenExtraSlide : 0);
     float lastHeight = 0;
     for (UIView* sub : container->subviews()) {
         CGRect frame = sub->frame();

@@ -4,6 +4,7 @@
 #include "OFImageLoader.h"
 #include "OFInterimLoader.h"
 #include "OFLoadingView.h"
+#include "OFPatternedGradientView.h"
 #include "UIKit/UIImageView.h"
 
 NS_IMPLEMENT_CLASS(OFLoadingController, UIViewController)
@@ -11,6 +12,7 @@ NS_IMPLEMENT_CLASS(OFLoadingController, UIViewController)
 namespace {
 constexpr float kPanelHeight = 60;
 constexpr float kCentreWidth = 120;
+constexpr float kEdgeHeight = 12;
 }  // namespace
 
 OFLoadingController* OFLoadingController::loadingControllerWithText(const std::string& text) {
@@ -45,6 +47,12 @@ void OFLoadingController::loadView() {
     panel->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleTopMargin);
     overlay->addSubview(panel);
     overlay->setContentContainer(panel);
+    // Below the striped band along its top the panel is solid dark green.
+    UIView* base = NSMakeAutoreleased<UIView>(
+        [&](UIView* v) { return v->initWithFrame(CGRectMake(0, kEdgeHeight, bounds.size.width, kPanelHeight - kEdgeHeight)); });
+    base->setBackgroundColor(UIColor::colorWithRed(0x18 / 255.0f, 0x51 / 255.0f, 0x50 / 255.0f, 1));
+    base->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+    panel->addSubview(base);
 
     UIImage* centreImage = OFImageLoader::loadImage("OFLoadingScreenCenter.png");
     CGRect centreFrame = CGRectMake((bounds.size.width - kCentreWidth) / 2, 0, kCentreWidth, kPanelHeight);
@@ -62,13 +70,13 @@ void OFLoadingController::viewDidLoad() {
     OFLoadingView* overlay = loadingView();
     if (!overlay) return;
     UIImage* edge = OFImageLoader::loadImage("OFLoadingScreenEdge.png");
-    CGSize tile = edge ? edge->size() : CGSizeMake(16, kPanelHeight);
+    CGSize tile = edge ? edge->size() : CGSizeMake(12, 12);
     overlay->setEdgeTileSize(tile);
     for (int side = 0; side < 2; ++side) {
-        UIView* piece = NSMakeAutoreleased<UIView>([](UIView* v) { return v->initWithFrame(CGRectZero); });
+        auto* piece = NSMakeAutoreleased<OFPatternedGradientView>([](OFPatternedGradientView* v) {
+            return v->initWithFrame(CGRectZero, nullptr, "OFLoadingScreenEdge.png");
+        });
         piece->setOpaque(false);
-        piece->setBackgroundColor(edge ? UIColor::colorWithPatternImage(edge)
-                                       : UIColor::colorWithRed(0.2f, 0.22f, 0.2f, 1));
         if (overlay->contentContainer()) overlay->contentContainer()->addSubview(piece);
         if (side == 0)
             overlay->setLeftView(piece);

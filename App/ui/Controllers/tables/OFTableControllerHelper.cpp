@@ -568,10 +568,19 @@ void OFTableControllerHelper::toggleExpansionAtIndexPath(NSIndexPath* path) {
     bool wasOpen = section->expandedViews()[data.index];
     section->expandedViews()[data.index] = !wasOpen;
     NSIndexPath* below = NSIndexPath::indexPathForRow(path->row() + 1, path->section());
+    UITableView* table = tableView();
     if (wasOpen)
-        tableView()->deleteRowsAtIndexPaths({below}, UITableViewRowAnimationFade);
+        table->deleteRowsAtIndexPaths({below}, UITableViewRowAnimationFade);
     else
-        tableView()->insertRowsAtIndexPaths({below}, UITableViewRowAnimationFade);
+        table->insertRowsAtIndexPaths({below}, UITableViewRowAnimationFade);
+    // The rows below moved by one: their odd and even skins swap.
+    table->layoutIfNeeded();
+    for (NSIndexPath* shown : table->indexPathsForVisibleRows()) {
+        if (shown->section() != path->section() || shown->row() <= path->row()) continue;
+        auto* cell = dynamic_cast<OFTableCellHelper*>(table->cellForRowAtIndexPath(shown));
+        OFTableRowKind kind = cellTypeAtIndexPath(shown);
+        configureCell(cell, kind == OFTableRowKindLeadingCell, kind == OFTableRowKindTrailingCell, shown->row() % 2 != 0);
+    }
 }
 
 void OFTableControllerHelper::configureCell(OFTableCellHelper* cell, bool leading, bool trailing, bool odd) {

@@ -1,6 +1,7 @@
 #include "OFTableSequenceControllerLoadMoreCell.h"
 
 #include "Foundation/NSStringFormat.h"
+#include "OFImageLoader.h"
 #include "OFPaginatedSeries.h"
 #include "OFTableSectionDescription.h"
 #include "UIKit/UIActivityIndicatorView.h"
@@ -26,6 +27,14 @@ void OFTableSequenceControllerLoadMoreCell::ensureViews() {
     CGRect frame = this->frame();
     frame.size.height = 50;
     setFrame(frame);
+    // The list leaves this cell unskinned: it brings its own dark panel.
+    mBackgroundImageView = NSMakeAutoreleased<UIImageView>(
+        [](UIImageView* v) { return v->initWithImage(OFImageLoader::loadImage("OFLeadingCellBackground.png")); });
+    mBackgroundImageView->setFrame(CGRectMake(0, 0, frame.size.width, frame.size.height));
+    mBackgroundImageView->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    if (!mBackgroundImageView->image())
+        mBackgroundImageView->setBackgroundColor(UIColor::colorWithRed(0x18 / 255.0f, 0x51 / 255.0f, 0x50 / 255.0f, 1));
+    setBackgroundView(mBackgroundImageView);
     auto* indicator = NSMakeAutoreleased<UIActivityIndicatorView>(
         [](UIActivityIndicatorView* v) { return v->initWithActivityIndicatorStyle(UIActivityIndicatorViewStyleWhite); });
     indicator->setFrame(CGRectMake(12, 15, 20, 20));
