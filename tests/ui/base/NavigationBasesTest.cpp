@@ -43,7 +43,8 @@ TEST(NavigationBases, TheTabBarSlidesDownOnceForScreensWithTheirOwnBottomAndBack
     UITestDriver driver("iphone", 1);
     OFNavigationController::setTabBarClassNames("BasesTestTabContainer", "BasesTestTabBar");
     auto* window = NSMakeAutoreleased<UIWindow>([](UIWindow* w) { return w->initWithFrame(CGRectMake(0, 0, 320, 480)); });
-    window->makeKeyAndVisible();
+    window->makeVisible();
+    window->makeKeyWindow();
     auto* container = NSMakeAutoreleased<BasesTestTabContainer>(
         [](BasesTestTabContainer* v) { return v->initWithFrame(CGRectMake(0, 0, 320, 480)); });
     window->addSubview(container);
@@ -100,7 +101,8 @@ TEST(NavigationBases, OverlaysOrientationContextAndTheTitleLabel) {
     EXPECT_EQ(loose->getPageContextUser(), nullptr);
 
     auto* window = NSMakeAutoreleased<UIWindow>([](UIWindow* w) { return w->initWithFrame(CGRectMake(0, 0, 320, 480)); });
-    window->makeKeyAndVisible();
+    window->makeVisible();
+    window->makeKeyWindow();
     auto* root = NSCreate<OFViewController>();
     root->setTitle("A remarkably long leaderboard title that cannot fit in the bar at all");
     auto* nav = NSMakeAutoreleased<OFNavigationController>(

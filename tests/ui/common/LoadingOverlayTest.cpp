@@ -12,9 +12,10 @@
 namespace {
 
 struct Overlay {
-    Overlay() : driver("iphone", 1) {
+    Overlay() : driver("iphone") {
         window = NSMakeAutoreleased<UIWindow>([](UIWindow* w) { return w->initWithFrame(CGRectMake(0, 0, 320, 480)); });
-        window->makeKeyAndVisible();
+        window->makeVisible();
+    window->makeKeyWindow();
         controller = OFLoadingController::loadingControllerWithText("");
         view = controller ? controller->loadingView() : nullptr;
         if (view) {

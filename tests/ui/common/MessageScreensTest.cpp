@@ -17,7 +17,8 @@ namespace {
 struct Stack {
     explicit Stack(UIViewController* root) : driver("iphone", 1) {
         window = NSMakeAutoreleased<UIWindow>([](UIWindow* w) { return w->initWithFrame(CGRectMake(0, 0, 320, 480)); });
-        window->makeKeyAndVisible();
+        window->makeVisible();
+    window->makeKeyWindow();
         nav = NSMakeAutoreleased<OFNavigationController>(
             [&](OFNavigationController* n) { return n->initWithRootViewController(root); });
         window->addSubview(nav->view());

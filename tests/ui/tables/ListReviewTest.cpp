@@ -12,6 +12,7 @@
 #include "Foundation/NSData.h"
 #include "ListTestScreens.h"
 #include "OFDeadEndErrorController.h"
+#include "OFImageCache.h"
 #include "OFImageLoader.h"
 #include "OFLoadingController.h"
 #include "OFLoadingView.h"
@@ -23,10 +24,18 @@ using namespace listtest;
 
 namespace {
 
-void useBundle() {
-    OFImageLoader::registerResourceBundle(
-        NSBundle::bundleWithPath(std::string(BIRD_SOURCE_DIR) + "/resources/OFResources_Universal.bundle"));
-}
+// The client's art for one test; other tests expect the bundles they set.
+struct ArtBundle {
+    ArtBundle() {
+        OFImageCache::initializeCache();
+        OFImageLoader::registerResourceBundle(
+            NSBundle::bundleWithPath(std::string(BIRD_SOURCE_DIR) + "/resources/OFResources_Universal.bundle"));
+    }
+    ~ArtBundle() {
+        OFImageLoader::resetRegisteredBundles();
+        OFImageCache::shutdownCache();
+    }
+};
 
 bool shoot(Stage& stage, const char* name) {
     stage.window->layoutIfNeeded();
@@ -49,7 +58,7 @@ UITestDriver::Pixel rowPixel(Stage& stage, UITableView* table, long row, float x
 
 TEST(ListReview, RowsOfEveryKind) {
     NSAutoreleasePool pool;
-    useBundle();
+    ArtBundle art;
     ListTestScreen* screen = NSCreate<ListTestScreen>();
     screen->leading = "ListTestLead";
     screen->setTitle("Friends");
@@ -74,7 +83,7 @@ TEST(ListReview, RowsOfEveryKind) {
 
 TEST(ListReview, TheLoadMoreCellLoadingAndAtTheEnd) {
     NSAutoreleasePool pool;
-    useBundle();
+    ArtBundle art;
     ListTestScreen* screen = NSCreate<ListTestScreen>();
     Stage stage(screen, true);
     stage.answer(screen->requests[0], page(1, 3, 1, 3, 2, 5));
@@ -91,7 +100,7 @@ TEST(ListReview, TheLoadMoreCellLoadingAndAtTheEnd) {
 
 TEST(ListReview, TheEmptyDataScreen) {
     NSAutoreleasePool pool;
-    useBundle();
+    ArtBundle art;
     ListTestScreen* screen = NSCreate<ListTestScreen>();
     Stage stage(screen, true);
     stage.answer(screen->requests[0], series({}));
@@ -101,7 +110,7 @@ TEST(ListReview, TheEmptyDataScreen) {
 
 TEST(ListReview, TheOverlayHalfwayUp) {
     NSAutoreleasePool pool;
-    useBundle();
+    ArtBundle art;
     ListTestScreen* screen = NSCreate<ListTestScreen>();
     Stage stage(screen, true);
     stage.answer(screen->requests[0], page(1, 5, 1, 5, 1, 5));
@@ -122,7 +131,7 @@ TEST(ListReview, TheOverlayHalfwayUp) {
 
 TEST(ListReview, TheOfflineAndMaintenanceScreens) {
     NSAutoreleasePool pool;
-    useBundle();
+    ArtBundle art;
     Stage stage(NSCreate<OFViewController>(), true);
     OFDeadEndErrorController* offline = OFDeadEndErrorController::mustBeOnlineErrorWithMessage(
         "You need to be online to see your friends. Connect and try again.");

@@ -94,7 +94,8 @@ OFPaginatedSeries* page(int first, int count, int currentPage, int perPage, int 
 
 Stage::Stage(UIViewController* root, bool landscape) : driver("iphone", landscape ? 3 : 1) {
     window = NSMakeAutoreleased<UIWindow>([](UIWindow* w) { return w->initWithFrame(CGRectMake(0, 0, 320, 480)); });
-    window->makeKeyAndVisible();
+    window->makeVisible();
+    window->makeKeyWindow();
     if (landscape) {
         dashboard = NSMakeAutoreleased<UIView>([](UIView* v) { return v->initWithFrame(CGRectMake(0, 0, 480, 320)); });
         dashboard->setCenter(CGPointMake(160, 240));

@@ -85,7 +85,7 @@ TEST(TableSectionDescription, RowKindsFollowLeadingExpandedAndTrailingRows) {
         OFTableSectionDescription* section = OFTableSectionDescription::sectionWithTitle("t", pageOf(c.objects));
         if (c.leading) section->setLeadingCellName("Lead");
         if (c.trailing) section->setTrailingCellName("Trail");
-        for (unsigned i : c.open) section->expandedViews()[i] = true;
+        for (unsigned i : c.open) section->setExpandedView(i, true);
         expectRows(rowsOf(section, static_cast<unsigned>(c.rows.size())), c.rows, c.what);
         EXPECT_EQ(section->countPageItems(), c.rows.size() - 1) << c.what;
     }
@@ -110,7 +110,7 @@ TEST(TableSectionDescription, CountsOfTheWholeListAndANewPage) {
     NSAutoreleasePool pool;
     OFTableSectionDescription* section = OFTableSectionDescription::sectionWithTitle("", pageOf(25, 120));
     section->setTrailingCellName("Trail");
-    section->expandedViews()[3] = true;
+    section->setExpandedView(3, true);
     EXPECT_EQ(section->countEntireItemSet(), 122u);
     EXPECT_EQ(section->countPageItems(), 27u);
     EXPECT_TRUE(section->isRowFirstObject(0));

@@ -41,6 +41,7 @@ bool OFTableSectionDescription::initWithTitle(const std::string& title, OFPagina
 void OFTableSectionDescription::setPage(OFPaginatedSeries* page) {
     mPage = page;
     mExpandedViews.clear();
+    mOpenCount = 0;
     mExpandedViews.reserve(page ? page->count() : 0);
     matchupExpandedViews();
 }
@@ -48,6 +49,22 @@ void OFTableSectionDescription::setPage(OFPaginatedSeries* page) {
 void OFTableSectionDescription::setHeaderView(UIView* view) { mHeaderView = view; }
 void OFTableSectionDescription::setFooterView(UIView* view) { mFooterView = view; }
 void OFTableSectionDescription::setStaticCells(NSMutableArray* cells) { mStaticCells = cells; }
+
+void OFTableSectionDescription::setExpandedView(unsigned index, bool open) {
+    matchupExpandedViews();
+    if (index >= mExpandedViews.size() || mExpandedViews[index] == open) return;
+    mExpandedViews[index] = open;
+    if (open)
+        ++mOpenCount;
+    else
+        --mOpenCount;
+}
+
+void OFTableSectionDescription::removeExpandedView(unsigned index) {
+    if (index >= mExpandedViews.size()) return;
+    if (mExpandedViews[index]) --mOpenCount;
+    mExpandedViews.erase(mExpandedViews.begin() + index);
+}
 
 unsigned OFTableSectionDescription::staticCellCount() const { return mStaticCells ? mStaticCells->count() : 0; }
 
@@ -57,11 +74,9 @@ void OFTableSectionDescription::matchupExpandedViews() {
 }
 
 unsigned OFTableSectionDescription::_countWithAssumption(unsigned n) const {
-    unsigned count = n;
+    unsigned count = n + mOpenCount;
     if (hasLeadingCell()) ++count;
     if (hasTrailingCell()) ++count;
-    for (bool open : mExpandedViews)
-        if (open) ++count;
     return count;
 }
 
@@ -95,6 +110,11 @@ OFTableRowData OFTableSectionDescription::gatherDataForRow(unsigned row) {
     }
     if (r < staticCellCount()) return {r, OFTableRowKindStaticCell};
     unsigned count = mPage ? mPage->count() : 0;
+    if (mOpenCount == 0) {
+        if (r < count) return {r, OFTableRowKindResource};
+        if (r == count && hasTrailingCell()) return {count, OFTableRowKindTrailingCell};
+        return {count, OFTableRowKindPastTheEnd};
+    }
     unsigned i = 0;
     while (r != 0) {
         if (i >= count) break;

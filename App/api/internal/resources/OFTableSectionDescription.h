@@ -51,8 +51,11 @@ class OFTableSectionDescription : public NSObject {
     void setStaticCells(NSMutableArray* cells);
     unsigned staticCellCount() const;
     // One entry per page object: whether the row below it is open.
-    std::vector<bool>& expandedViews() { return mExpandedViews; }
     const std::vector<bool>& expandedViews() const { return mExpandedViews; }
+    bool isExpandedView(unsigned index) const { return index < mExpandedViews.size() && mExpandedViews[index]; }
+    void setExpandedView(unsigned index, bool open);
+    // Drops the entry of a page object taken out of the page.
+    void removeExpandedView(unsigned index);
 
     // Adds closed entries until there is one per page object (never removes).
     void matchupExpandedViews();
@@ -92,4 +95,7 @@ private:
     Ref<UIView> mFooterView;
     Ref<NSMutableArray> mStaticCells;
     std::vector<bool> mExpandedViews;
+    // How many entries are open: with none, a row's kind is found at once
+    // instead of by a walk over the page.
+    unsigned mOpenCount = 0;
 };

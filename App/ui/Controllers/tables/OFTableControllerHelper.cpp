@@ -557,16 +557,15 @@ bool OFTableControllerHelper::isExpandedAtIndexPath(NSIndexPath* path) {
     OFTableSectionDescription* section = getSectionForIndexPath(path);
     if (!section) return false;
     OFTableRowData data = section->gatherDataForRow(static_cast<unsigned>(path->row()));
-    return data.kind == OFTableRowKindResource && data.index < section->expandedViews().size() &&
-           section->expandedViews()[data.index];
+    return data.kind == OFTableRowKindResource && section->isExpandedView(data.index);
 }
 
 void OFTableControllerHelper::toggleExpansionAtIndexPath(NSIndexPath* path) {
     OFTableSectionDescription* section = getSectionForIndexPath(path);
     OFTableRowData data = section ? section->gatherDataForRow(static_cast<unsigned>(path->row())) : OFTableRowData{};
     NSAssert(section && data.kind == OFTableRowKindResource, "Trying to expand a non-resource cell");
-    bool wasOpen = section->expandedViews()[data.index];
-    section->expandedViews()[data.index] = !wasOpen;
+    bool wasOpen = section->isExpandedView(data.index);
+    section->setExpandedView(data.index, !wasOpen);
     NSIndexPath* below = NSIndexPath::indexPathForRow(path->row() + 1, path->section());
     UITableView* table = tableView();
     if (wasOpen)
@@ -694,8 +693,7 @@ void OFTableControllerHelper::_confirmDelete() {
     if (found && found == expected.get()) {
         Ref<NSObject> resource(found);
         section->page()->objects()->removeObjectAtIndex(data.index);
-        if (data.index < section->expandedViews().size())
-            section->expandedViews().erase(section->expandedViews().begin() + data.index);
+        section->removeExpandedView(data.index);
         tableView()->deleteRowsAtIndexPaths({path.get()}, UITableViewRowAnimationFade);
         onResourceWasDeleted(resource);
     }
