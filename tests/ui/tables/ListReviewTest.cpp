@@ -2,7 +2,8 @@
 // a list with a leading cell, odd and even rows, a selected and an expanded
 // row and the load-more cell; the load-more cell loading and at its end; the
 // empty-data screen; the overlay halfway up; the offline and maintenance
-// screens. With BIRD_WRITE_REVIEW set each is written to tests/ui/review/.
+// screens, made from their layout files. With BIRD_WRITE_REVIEW set each is
+// written to tests/ui/review/.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "OFDeadEndErrorController.h"
 #include "OFImageCache.h"
 #include "OFImageLoader.h"
+#include "OFInterimLoader.h"
 #include "OFLoadingController.h"
 #include "OFLoadingView.h"
 #include "OFServerMaintenanceNoticeController.h"
@@ -28,11 +30,13 @@ namespace {
 struct ArtBundle {
     ArtBundle() {
         OFImageCache::initializeCache();
-        OFImageLoader::registerResourceBundle(
-            NSBundle::bundleWithPath(std::string(BIRD_SOURCE_DIR) + "/resources/OFResources_Universal.bundle"));
+        NSBundle* bundle = NSBundle::bundleWithPath(std::string(BIRD_SOURCE_DIR) + "/resources/OFResources_Universal.bundle");
+        OFImageLoader::registerResourceBundle(bundle);
+        OFInterimLoader::registerResourceBundle(bundle);
     }
     ~ArtBundle() {
         OFImageLoader::resetRegisteredBundles();
+        OFInterimLoader::resetRegisteredBundles();
         OFImageCache::shutdownCache();
     }
 };
@@ -93,6 +97,8 @@ TEST(ListReview, TheLoadMoreCellLoadingAndAtTheEnd) {
     ASSERT_TRUE(shoot(stage, "list-load-more-loading.png"));
     EXPECT_EQ(rowTexts(table).back(), "Loading");
     stage.answer(screen->requests.back(), page(4, 2, 2, 3, 2, 5));
+    table->scrollToRowAtIndexPath(NSIndexPath::indexPathForRow(table->numberOfRowsInSection(0) - 1, 0),
+                                  UITableViewScrollPositionBottom, false);
     ASSERT_TRUE(shoot(stage, "list-load-more-end.png"));
     EXPECT_EQ(rowTexts(table).back(), "No More To Load");
     EXPECT_NE(stage.driver.findByText("Showing 5 of 5"), nullptr);

@@ -1,9 +1,12 @@
 #include "OFInterimLoader.h"
 
+#include <vector>
+
 #include "Foundation/NSArray.h"
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSClass.h"
 #include "Foundation/NSLog.h"
+#include "Foundation/Ref.h"
 #include "OFTableCellHelper.h"
 #include "UIKit/UINib.h"
 #include "UIKit/UITableViewCell.h"
@@ -12,11 +15,24 @@
 
 namespace {
 
+std::vector<Ref<NSBundle>>& extraBundles() {
+    static std::vector<Ref<NSBundle>> bundles;
+    return bundles;
+}
+
+NSBundle* bundleHolding(const std::string& nibName) {
+    auto holds = [&](NSBundle* b) { return b && !b->pathForResource(nibName, "nib").empty(); };
+    if (holds(VuzoVedev::getResourceBundle())) return VuzoVedev::getResourceBundle();
+    if (holds(NSBundle::mainBundle())) return NSBundle::mainBundle();
+    for (const Ref<NSBundle>& b : extraBundles())
+        if (holds(b)) return b;
+    return nullptr;
+}
+
 template <class T>
 T* fromNib(const std::string& nibName, NSObject* owner) {
-    NSBundle* bundle = VuzoVedev::getResourceBundle();
-    if (!bundle || bundle->pathForResource(nibName, "nib").empty()) bundle = NSBundle::mainBundle();
-    if (!bundle || bundle->pathForResource(nibName, "nib").empty()) return nullptr;
+    NSBundle* bundle = bundleHolding(nibName);
+    if (!bundle) return nullptr;
     UINib* nib = UINib::nibWithNibName(nibName, bundle);
     if (!nib) return nullptr;
     NSArray* objects = nib->instantiateWithOwner(owner, nullptr);
@@ -28,8 +44,19 @@ T* fromNib(const std::string& nibName, NSObject* owner) {
 
 }  // namespace
 
+void OFInterimLoader::registerResourceBundle(NSBundle* bundle) {
+    if (bundle) extraBundles().emplace_back(bundle);
+}
+
+void OFInterimLoader::resetRegisteredBundles() { extraBundles().clear(); }
+
 UIViewController* OFInterimLoader::load(const std::string& name, NSObject* owner) {
-    if (auto* controller = fromNib<UIViewController>(name + "ControllerOf", owner)) return controller;
+    if (auto* controller = fromNib<UIViewController>(name + "ControllerOf", owner)) {
+        // Its view came with it from the layout: the controller sets it up
+        // as it does a view it loads itself.
+        if (controller->isViewLoaded()) controller->viewDidLoad();
+        return controller;
+    }
     NSClass* cls = NSClass::named("OF" + name + "Controller");
     NSObject* object = cls ? cls->createInstance() : nullptr;
     auto* controller = dynamic_cast<UIViewController*>(object);

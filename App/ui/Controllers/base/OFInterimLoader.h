@@ -6,6 +6,7 @@
 // nullptr when nothing of that name exists.
 #include <string>
 
+class NSBundle;
 class NSObject;
 class UIView;
 class UIViewController;
@@ -17,4 +18,8 @@ public:
     // The cell's reuse identifier must be the name.
     static UITableViewCell* loadCell(const std::string& name, NSObject* owner = nullptr);
     static UIView* loadView(const std::string& name, NSObject* owner = nullptr);
+    // Further places to look for layout files, after the client's and the
+    // main bundle; reset forgets them.
+    static void registerResourceBundle(NSBundle* bundle);
+    static void resetRegisteredBundles();
 };
