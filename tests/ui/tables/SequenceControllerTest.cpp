@@ -193,3 +193,18 @@ TEST(SequenceController, AStreamingListAsksByTheFirstVisibleRow) {
         screen->requests.clear();
     }
 }
+
+TEST(SequenceController, APoppedStreamingListSendsNoPendingRequest) {
+    NSAutoreleasePool pool;
+    Stage stage(NSCreate<OFViewController>());
+    Ref<ListTestScreen> screen = NSCreate<ListTestScreen>();
+    screen->streaming = true;
+    stage.nav->pushViewController(screen, false);
+    stage.driver.settle(1);
+    stage.answer(screen->requests[0], page(1, 20, 1, 20, 10, 200));
+    screen->requests.clear();
+    screen->tableViewWillDisplayCell(screen->tableView(), nullptr, path(3));
+    stage.nav->popViewControllerAnimated(false);
+    stage.driver.advance(0.5);
+    EXPECT_EQ(screen->count("offset"), 0u) << "the countdown ended with the list";
+}

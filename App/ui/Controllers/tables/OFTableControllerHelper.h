@@ -137,7 +137,7 @@ class OFTableControllerHelper : public UITableViewController, public UIActionShe
     UIViewController* tableHeaderController() const { return mTableHeaderController; }
     UIView* tableHeaderView() const { return mTableHeaderView; }
     // Lets go of the requests running for this list: their replies reach nothing.
-    void cancelPendingReplies();
+    virtual void cancelPendingReplies();
 
     // --- context and helpers ------------------------------------------------
     OFUser* getPageContextUser();

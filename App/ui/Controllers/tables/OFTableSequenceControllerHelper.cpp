@@ -367,6 +367,13 @@ void OFTableSequenceControllerHelper::_downloadCurrentStreamingPage() {
     mCountdownToStreamingRequest = nullptr;
 }
 
+void OFTableSequenceControllerHelper::cancelPendingReplies() {
+    OFTableControllerHelper::cancelPendingReplies();
+    if (mCountdownToStreamingRequest) mCountdownToStreamingRequest->invalidate();
+    mCountdownToStreamingRequest = nullptr;
+    mIsLoadingNextPage = false;
+}
+
 void OFTableSequenceControllerHelper::_streamingPaginationSucceeded(NSObject* series) {
     _onDataLoadedWrapper(series, true);
 }

@@ -80,6 +80,8 @@ class OFTableSequenceControllerHelper : public OFTableControllerHelper {
     void tableViewWillDisplayCell(UITableView* table, UITableViewCell* cell, NSIndexPath* path) override;
     void _downloadCurrentStreamingPage();
     void _streamingPaginationSucceeded(NSObject* series);
+    // Also drops a streaming request that has not gone out yet.
+    void cancelPendingReplies() override;
     bool isLoadingNextPage() const { return mIsLoadingNextPage; }
     unsigned numLoadedPages() const { return mNumLoadedPages; }
 
