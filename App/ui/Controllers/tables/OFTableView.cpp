@@ -1,0 +1,19 @@
+#include "OFTableView.h"
+
+NS_IMPLEMENT_CLASS(OFTableView, UITableView)
+
+UIView* OFTableView::hitTest(CGPoint p, UIEvent* event) {
+    if (!isDecelerating() && !isEditing()) {
+        if (NSIndexPath* path = indexPathForRowAtPoint(p)) {
+            if (UITableViewCell* cell = cellForRowAtIndexPath(path)) {
+                // The deepest view of the cell's content under the point, or
+                // the content view itself.
+                UIView* contentView = cell->contentView();
+                CGPoint inContent = contentView->convertPointFromView(p, this);
+                if (UIView* hit = contentView->hitTest(inContent, event)) return hit;
+                return contentView;
+            }
+        }
+    }
+    return UITableView::hitTest(p, event);
+}

@@ -1,0 +1,24 @@
+#pragma once
+// One filled slot of a button panel: the button at the slot's origin, and a
+// decoration image laid over it while it is disabled.
+#include "Foundation/Ref.h"
+#include "UIKit/UIView.h"
+
+class UIImage;
+
+class OFButtonPanelEntry : public UIView {
+    NS_CLASS(OFButtonPanelEntry, UIView)
+
+    // Autoreleased: enables and shows the button and puts it at (0, 0) of an
+    // entry with the button's frame.
+    static OFButtonPanelEntry* entryWithButton(UIView* button);
+
+    UIView* button() const { return button_.get(); }
+    UIView* decoration() const { return decoration_.get(); }
+    // An image view of the image over the button, centred; nullptr removes it.
+    void replaceDecoration(UIImage* image);
+
+private:
+    Ref<UIView> button_;
+    Ref<UIView> decoration_;
+};
