@@ -9,6 +9,7 @@
 #include "Foundation/NSTimer.h"
 #include "UIKit/UIColor.h"
 #include "UIKit/UIGraphics.h"
+#include "UIKit/UIImage.h"
 
 NS_IMPLEMENT_CLASS(UIActivityIndicatorView, UIView)
 
@@ -39,6 +40,14 @@ void UIActivityIndicatorView::setActivityIndicatorViewStyle(UIActivityIndicatorV
     if (style_ == style) return;
     style_ = style;
     setNeedsDisplay();
+}
+
+const char* UIActivityIndicatorView::artName() const {
+    switch (style_) {
+    case UIActivityIndicatorViewStyleWhiteLarge: return "UIActivityIndicatorWhiteLarge.png";
+    case UIActivityIndicatorViewStyleGray: return "UIActivityIndicatorGray.png";
+    default: return "UIActivityIndicatorWhite.png";
+    }
 }
 
 UIColor* UIActivityIndicatorView::spokeColor() const {
@@ -89,6 +98,15 @@ void UIActivityIndicatorView::drawRect(CGRect) {
     if (!c) return;
     const CGRect b = bounds();
     const float side = std::min(b.size.width, b.size.height);
+    // The bundle's wheel, turned to the leading spoke.
+    if (UIImage* art = UIImage::imageNamed(artName())) {
+        CGContextSaveGState(c);
+        CGContextTranslateCTM(c, CGRectGetMidX(b), CGRectGetMidY(b));
+        c->concatCTM(CGAffineTransformMakeRotation(static_cast<float>(phase_) * 2.0f * static_cast<float>(M_PI) / kSpokes));
+        art->drawInRect(CGRectMake(-side / 2, -side / 2, side, side));
+        CGContextRestoreGState(c);
+        return;
+    }
     const float outer = side / 2, inner = side * 0.28f, thick = std::max(1.5f, side * 0.09f);
     UIColor* color = spokeColor();
     for (int i = 0; i < kSpokes; ++i) {

@@ -33,6 +33,8 @@ class UIActivityIndicatorView : public UIView {
     void setActivityIndicatorViewStyle(UIActivityIndicatorViewStyle style);
     // The spokes' colour: white for the white styles, grey for the grey one.
     UIColor* spokeColor() const;
+    // The style's wheel in the bundle, drawn in place of the spokes when present.
+    const char* artName() const;
 
     void startAnimating();
     void stopAnimating();

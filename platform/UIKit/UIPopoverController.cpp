@@ -59,11 +59,31 @@ class UIPopoverPanel : public UIView {
     UIPopoverArrowDirection arrow = UIPopoverArrowDirectionUp;
     CGPoint tip = CGPointZero;  // own coordinates
     CGRect body = CGRectZero;   // own coordinates
+    // The bundle's frame and arrow; false (nothing drawn) when the art is missing.
+    bool drawFromArt() {
+        const char* name = "UIPopoverArrowRight.png";
+        const float a = UIPopoverController::kArrowSize;
+        // The arrow's picture reaches one point into the body, over its edge.
+        CGRect box = CGRectMake(tip.x - a - 1, tip.y - a, a + 1, 2 * a);
+        switch (arrow) {
+        case UIPopoverArrowDirectionUp: name = "UIPopoverArrowUp.png", box = CGRectMake(tip.x - a, tip.y, 2 * a, a + 1); break;
+        case UIPopoverArrowDirectionDown: name = "UIPopoverArrowDown.png", box = CGRectMake(tip.x - a, tip.y - a - 1, 2 * a, a + 1); break;
+        case UIPopoverArrowDirectionLeft: name = "UIPopoverArrowLeft.png", box = CGRectMake(tip.x, tip.y - a, a + 1, 2 * a); break;
+        default: break;
+        }
+        UIImage* frame = UIImage::imageNamed("UIPopoverFrame.png");
+        UIImage* pointer = UIImage::imageNamed(name);
+        if (!frame || !pointer) return false;
+        frame->stretchableImageWithLeftCapWidth(20, 20)->drawInRect(body);
+        pointer->drawInRect(box);
+        return true;
+    }
     void drawRect(CGRect) override {
         CGContextRef c = UIGraphicsGetCurrentContext();
         if (!c) return;
         CGContextSetRGBFillColor(c, 0, 0, 0, 0.25f);
         UIFillRoundedRect(c, CGRectOffset(body, 0, 2), 10);
+        if (drawFromArt()) return;
         CGContextSetRGBFillColor(c, 0.11f, 0.16f, 0.25f, 1);
         UIFillRoundedRect(c, body, 10);
         // The arrow: a triangle from the body's edge to the tip.

@@ -175,6 +175,37 @@ void UISegmentedControl::cancelTrackingWithEvent(UIEvent*) {
     setNeedsDisplay();
 }
 
+bool UISegmentedControl::drawSegmentsFromArt(bool bar) {
+    UIImage* plain = UIImage::imageNamed(bar ? "UISegmentBar.png" : "UISegment.png");
+    UIImage* chosen = UIImage::imageNamed(bar ? "UISegmentBarSelected.png" : "UISegmentSelected.png");
+    if (!plain || !chosen) return false;
+    plain = plain->stretchableImageWithLeftCapWidth(10, 14);
+    chosen = chosen->stretchableImageWithLeftCapWidth(10, 14);
+    for (long i = 0; i < numberOfSegments(); ++i) {
+        const auto& s = segments_[static_cast<size_t>(i)];
+        const CGRect r = rectForSegmentAtIndex(i);
+        const bool on = i == selected_ || i == pressed_;
+        (on ? chosen : plain)->drawInRect(r);
+        drawSegmentContent(s, CGRectInset(r, 1, 1), on, bar);
+    }
+    return true;
+}
+
+void UISegmentedControl::drawSegmentContent(const Segment& s, CGRect r, bool on, bool bar) {
+    CGContextRef c = UIGraphicsGetCurrentContext();
+    const float alpha = s.enabled && isEnabled() ? 1.0f : 0.4f;
+    if (s.image) {
+        s.image->drawInRect(UIView::contentRect(UIViewContentModeCenter, r, s.image->size()), kCGBlendModeNormal, alpha);
+        return;
+    }
+    if (on || bar) CGContextSetRGBFillColor(c, 1, 1, 1, alpha);
+    else CGContextSetRGBFillColor(c, 0.3f, 0.3f, 0.33f, alpha);
+    UIFont* font = segmentFont(style_);
+    const CGSize size = sizeWithFont(s.title, font);
+    drawAtPoint(s.title, CGPointMake(r.origin.x + (r.size.width - size.width) / 2, r.origin.y + (r.size.height - size.height) / 2),
+                r.size.width, font, UILineBreakModeTailTruncation);
+}
+
 void UISegmentedControl::drawRect(CGRect) {
     CGContextRef c = UIGraphicsGetCurrentContext();
     if (!c) return;
@@ -182,6 +213,9 @@ void UISegmentedControl::drawRect(CGRect) {
     float base[3] = {0.43f, 0.52f, 0.64f};
     if (tint_) base[0] = tint_->red(), base[1] = tint_->green(), base[2] = tint_->blue();
     const bool bar = style_ == UISegmentedControlStyleBar;
+    // Untinted, each segment is the bundle's art; a tint is a colour chosen at run
+    // time, so tinted controls (and any without the art) are drawn here.
+    if (!tint_ && drawSegmentsFromArt(bar)) return;
     // The outline, then each segment inside it.
     CGContextSetRGBFillColor(c, bar ? base[0] * 0.6f : 0.55f, bar ? base[1] * 0.6f : 0.55f, bar ? base[2] * 0.6f : 0.58f, 1);
     UIFillRoundedRect(c, b, bar ? 5 : 8);
@@ -202,16 +236,6 @@ void UISegmentedControl::drawRect(CGRect) {
             CGContextSetRGBFillColor(c, 0.88f, 0.88f, 0.9f, 1);
             CGContextFillRect(c, CGRectMake(r.origin.x + 4, r.origin.y + r.size.height / 2, r.size.width - 8, r.size.height / 2 - 4));
         }
-        const float alpha = s.enabled && isEnabled() ? 1.0f : 0.4f;
-        if (s.image) {
-            s.image->drawInRect(UIView::contentRect(UIViewContentModeCenter, r, s.image->size()), kCGBlendModeNormal, alpha);
-        } else {
-            if (on || bar) CGContextSetRGBFillColor(c, 1, 1, 1, alpha);
-            else CGContextSetRGBFillColor(c, 0.3f, 0.3f, 0.33f, alpha);
-            UIFont* font = segmentFont(style_);
-            const CGSize size = sizeWithFont(s.title, font);
-            drawAtPoint(s.title, CGPointMake(r.origin.x + (r.size.width - size.width) / 2, r.origin.y + (r.size.height - size.height) / 2),
-                        r.size.width, font, UILineBreakModeTailTruncation);
-        }
+        drawSegmentContent(s, r, on, bar);
     }
 }

@@ -74,6 +74,10 @@ private:
         float width = 0;
     };
     float height() const;
+    // The segments from "UISegment.png" and "UISegmentSelected.png" (the bar style's
+    // "UISegmentBar.png", "UISegmentBarSelected.png"); false when the art is missing.
+    bool drawSegmentsFromArt(bool bar);
+    void drawSegmentContent(const Segment& s, CGRect r, bool on, bool bar);
 
     std::vector<Segment> segments_;
     UISegmentedControlStyle style_ = UISegmentedControlStylePlain;

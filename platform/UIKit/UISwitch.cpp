@@ -3,6 +3,8 @@
 #include "CoreGraphics/CGBitmapContext.h"
 #include "UIKit/UIColor.h"
 #include "UIKit/UIGraphics.h"
+#include "UIKit/UIImage.h"
+#include "UIKit/UIImageView.h"
 #include "UIKit/UINibCoder.h"
 #include "UIKit/UITouch.h"
 
@@ -12,8 +14,14 @@ bool UISwitch::initWithFrame(CGRect frame) {
     frame.size = CGSizeMake(kWidth, kHeight);
     if (!UIControl::initWithFrame(frame)) return false;
     setOpaque(false);
-    knob_ = NSMakeAutoreleased<UIView>([this](UIView* v) { return v->initWithFrame(knobFrame()); });
-    knob_->setBackgroundColor(UIColor::whiteColor());
+    // The knob is the bundle's art; without it, a plain white block.
+    if (UIImage* art = UIImage::imageNamed("UISwitchKnob.png")) {
+        knob_ = NSMakeAutoreleased<UIImageView>([art](UIImageView* v) { return v->initWithImage(art); });
+        knob_->setFrame(knobFrame());
+    } else {
+        knob_ = NSMakeAutoreleased<UIView>([this](UIView* v) { return v->initWithFrame(knobFrame()); });
+        knob_->setBackgroundColor(UIColor::whiteColor());
+    }
     knob_->setUserInteractionEnabled(false);
     addSubview(knob_.get());
     return true;
@@ -57,7 +65,11 @@ void UISwitch::drawRect(CGRect) {
     CGContextRef c = UIGraphicsGetCurrentContext();
     if (!c) return;
     const CGRect b = bounds();
-    // A grey rim, then the track in the value's colour.
+    if (UIImage* art = UIImage::imageNamed(on_ ? "UISwitchOn.png" : "UISwitchOff.png")) {
+        art->drawInRect(b, kCGBlendModeNormal, on_ && !isEnabled() ? 0.5f : 1.0f);
+        return;
+    }
+    // Without the art: a grey rim, then the track in the value's colour.
     CGContextSetRGBFillColor(c, 0.55f, 0.55f, 0.55f, 1);
     CGContextFillRect(c, CGRectInset(b, 2, 0));
     CGContextFillRect(c, CGRectInset(b, 0, 2));

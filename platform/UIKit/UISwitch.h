@@ -1,7 +1,8 @@
 #pragma once
 // An on/off switch of the platform's fixed size (94 × 27 points, whatever
 // frame it is given): a track, blue when on and light grey when off, with a
-// white knob at the end of the present value. A tap (touch-up inside) flips it
+// white knob at the end of the present value, drawn from the bundle's art
+// ("UISwitchOn.png", "UISwitchOff.png", "UISwitchKnob.png"). A tap (touch-up inside) flips it
 // and sends value changed once; setting the value in code sends nothing.
 #include "Foundation/Ref.h"
 #include "UIKit/UIControl.h"

@@ -6,6 +6,7 @@
 #include "CoreGraphics/CGBitmapContext.h"
 #include "UIKit/UIFont.h"
 #include "UIKit/UIGraphics.h"
+#include "UIKit/UIImage.h"
 #include "UIKit/UIStringDrawing.h"
 #include "UIKit/UITableView.h"
 #include "UIKit/UITouch.h"
@@ -48,8 +49,13 @@ void UITableViewIndex::drawRect(CGRect) {
     CGContextRef c = UIGraphicsGetCurrentContext();
     if (!c || titles_.empty()) return;
     if (touched_) {
-        CGContextSetRGBFillColor(c, 0, 0, 0, 0.25f);
-        CGContextFillRect(c, bounds());
+        // The bundle's pill behind the column, or a plain shade without it.
+        if (UIImage* art = UIImage::imageNamed("UITableIndexBackground.png")) {
+            art->stretchableImageWithLeftCapWidth(14, 15)->drawInRect(bounds());
+        } else {
+            CGContextSetRGBFillColor(c, 0, 0, 0, 0.25f);
+            CGContextFillRect(c, bounds());
+        }
     }
     UIFont* font = UIFont::boldSystemFontOfSize(std::min(12.0f, std::max(6.0f, rectForIndex(0).size.height - 1)));
     CGContextSetRGBFillColor(c, 0.33f, 0.36f, 0.42f, 1);

@@ -5,7 +5,8 @@
 //                   control, switches, a spinner and the accessories;
 //   action-sheet.png the same with an action sheet over it;
 //   popover.png     a popover from a bar item on the large-screen profile
-//                   (drawn at half size).
+//                   (drawn at half size);
+//   table-index.png a sectioned list with its index column under a finger.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include "UIKit/UISegmentedControl.h"
 #include "UIKit/UISwitch.h"
 #include "UIKit/UITableViewController.h"
+#include "UIKit/UITableViewIndex.h"
 #include "UIKit/UIViewCompositor.h"
 #include "UIKit/UIWindow.h"
 
@@ -74,6 +76,26 @@ class SettingsScreen : public UITableViewController {
     }
 };
 NS_IMPLEMENT_CLASS(SettingsScreen, UITableViewController)
+
+// A list in alphabetical sections with an index column of the initials.
+class FriendsScreen : public UITableViewController {
+    NS_CLASS(FriendsScreen, UITableViewController)
+    std::vector<std::string> initials{"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M",
+                                      "N", "O", "P", "R", "S", "T", "V", "W"};
+    long numberOfSectionsInTableView(UITableView*) override { return static_cast<long>(initials.size()); }
+    long tableViewNumberOfRowsInSection(UITableView*, long) override { return 2; }
+    std::string tableViewTitleForHeaderInSection(UITableView*, long s) override { return initials[static_cast<size_t>(s)]; }
+    std::vector<std::string> sectionIndexTitlesForTableView(UITableView*) override { return initials; }
+    UITableViewCell* tableViewCellForRowAtIndexPath(UITableView* t, NSIndexPath* p) override {
+        UITableViewCell* cell = t->dequeueReusableCellWithIdentifier("friend");
+        if (!cell)
+            cell = NSMakeAutoreleased<UITableViewCell>(
+                [](UITableViewCell* c) { return c->initWithStyle(UITableViewCellStyleDefault, "friend"); });
+        cell->textLabel()->setText(initials[static_cast<size_t>(p->section())] + (p->row() == 0 ? "lex" : "nna"));
+        return cell;
+    }
+};
+NS_IMPLEMENT_CLASS(FriendsScreen, UITableViewController)
 
 class NavigationReviewTest : public testing::Test {
 protected:
@@ -238,4 +260,42 @@ TEST_F(NavigationReviewTest, APopoverFromABarItemOnTheLargeScreen) {
         frame(kW, kH);
     }
     UIDevice::selectProfile(before);
+}
+
+TEST_F(NavigationReviewTest, AnIndexColumnShowsItsShadeOnlyUnderAFinger) {
+    constexpr int kW = 320, kH = 480;
+    GLTestContext gl{kW, kH};
+    ASSERT_TRUE(gl.ok());
+    auto* window = NSMakeAutoreleased<UIWindow>([](UIWindow* w) { return w->initWithFrame(CGRectMake(0, 0, kW, kH)); });
+    window->makeKeyWindow();
+    window->makeVisible();
+    auto* friends = NSCreate<FriendsScreen>();
+    window->addSubview(friends->view());
+    friends->view()->setFrame(window->bounds());
+    friends->viewWillAppear(false);
+    window->layoutIfNeeded();
+    UITableViewIndex* index = friends->tableView()->indexView();
+    ASSERT_NE(index, nullptr);
+    // The column's mean brightness, away from its letters' middle line and edges.
+    auto columnLight = [&](const std::vector<uint8_t>& px) {
+        long sum = 0, n = 0;
+        for (int y = 40; y < kH - 40; ++y)
+            for (int x : {kW - 24, kW - 22, kW - 8, kW - 6}) sum += at(px, kW, x, y)[0], ++n;
+        return sum / n;
+    };
+    settle(0.1);
+    std::vector<uint8_t> idle = frame(kW, kH);
+    index->touchesBegan(nullptr, nullptr);
+    settle(0.1);
+    std::vector<uint8_t> touched = frame(kW, kH);
+    write("table-index.png", touched, kW, kH);
+    EXPECT_LT(columnLight(touched) + 30, columnLight(idle));
+    // Beside the column the cells are as they were.
+    EXPECT_EQ(at(touched, kW, 200, 300)[0], at(idle, kW, 200, 300)[0]);
+    index->touchesEnded(nullptr, nullptr);
+    settle(0.1);
+    EXPECT_EQ(columnLight(frame(kW, kH)), columnLight(idle));
+    friends->view()->removeFromSuperview();
+    window->setHidden(true);
+    frame(kW, kH);
 }
