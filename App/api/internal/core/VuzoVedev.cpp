@@ -556,9 +556,9 @@ NSBundle* VuzoVedev::getResourceBundle() {
                                             "OFResources_iPhone_Portrait", "OFResources_iPhone_Landscape"};
         NSBundle* main = NSBundle::mainBundle();
         for (const char* name : names) {
-            std::string path = main->pathForResource(name, "bundle");
-            if (path.empty()) continue;
-            if (NSBundle* b = NSBundle::bundleWithPath(path)) return NSRetain(b);
+            // A bundle is a folder, so it is looked for as one.
+            if (NSBundle* b = NSBundle::bundleWithPath(main->bundlePath() + "/" + name + ".bundle"))
+                return NSRetain(b);
         }
         return NSRetain(main);
     }();
