@@ -331,7 +331,9 @@ TEST_F(ImageViewTest, RoundedCornersClipAndFrameSharpCornersDoNeither) {
     EXPECT_EQ(f.origin.y, -5);
     EXPECT_EQ(f.size.width, 52);
     EXPECT_EQ(f.size.height, 54);
-    view->imageFrame()->setHidden(true);  // probe the picture itself
+    view->setUnframed(true);  // probe the picture itself
+    EXPECT_EQ(view->imageFrame(), nullptr);
+    EXPECT_NE(view->borderPath(), nullptr);
     EXPECT_EQ(pixel(view, 0, 0).a, 0) << "outside the radius";
     EXPECT_EQ(pixel(view, 1, 1).a, 0);
     EXPECT_EQ(pixel(view, 20, 0).a, 255) << "the edge's middle";
@@ -341,12 +343,11 @@ TEST_F(ImageViewTest, RoundedCornersClipAndFrameSharpCornersDoNeither) {
     EXPECT_EQ(view->borderPath(), nullptr);
     EXPECT_EQ(view->imageFrame(), nullptr);
     EXPECT_EQ(pixel(view, 0, 0).a, 255);
+    view->setUnframed(false);
+    EXPECT_EQ(view->imageFrame(), nullptr) << "sharp corners still";
     view->setUseSharpCorners(false);
     EXPECT_NE(view->borderPath(), nullptr);
     EXPECT_NE(view->imageFrame(), nullptr);
-    view->setUnframed(true);
-    EXPECT_EQ(view->imageFrame(), nullptr);
-    EXPECT_NE(view->borderPath(), nullptr);
 
     // Nothing to show, no frame.
     OFImageView* empty = makeView(CGRectMake(0, 0, 40, 40));

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "Foundation/NSAutoreleasePool.h"
-#include "Foundation/NSBundle.h"
 #include "GL/GLScreenshot.h"
 #include "GLTestContext.h"
 #include "OFBadgeButton.h"
@@ -58,18 +57,8 @@ struct Shot {
     }
 };
 
-// The client's bundle folder, where the widgets' art is.
-struct ClientArt {
-    ClientArt() {
-        OFImageLoader::registerResourceBundle(
-            NSBundle::bundleWithPath(std::string(BIRD_SOURCE_DIR) + "/resources/OFResources_Universal.bundle"));
-    }
-    ~ClientArt() { OFImageLoader::resetRegisteredBundles(); }
-};
-
 // The window's views composited over the stand-in game frame, upright.
 Shot compose(int w, int h, const std::function<void(UIView*)>& build) {
-    ClientArt art;
     Shot shot;
     GLTestContext gl(w, h);
     if (!gl.ok()) return shot;
@@ -297,6 +286,12 @@ TEST(WidgetsReview, EverythingOnTheLargeScreen) {
             for (int s = 0; s < 3; ++s) caption(window, CGRectMake(x + s * 150, 20, 140, 16), states[s], 13);
             for (int row = 0; row < 5; ++row) buttonRow(window, kStyles[column * 5 + row], x, 42 + row * 68, 140, 10, 15, false);
         }
+        // The bordered styles take the large-screen art's height.
+        for (UIView* v : window->subviews())
+            if (auto* b = NSCast<OFDefaultButton>(v)) {
+                EXPECT_EQ(b->frame().size.height, 45);
+                break;
+            }
         backgrounds(window, 30, 410, 170, 140, 10);
         auto* lower = make<OFRoundedRectView>(CGRectMake(12, 566, 1000, 190));
         window->addSubview(lower);
