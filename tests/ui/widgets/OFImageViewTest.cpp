@@ -17,6 +17,7 @@
 #include "OFUser.h"
 #include "VuzoVedev.h"
 #include "Foundation/NSArray.h"
+#include "GL/GLDisplay.h"
 #include "UIKit/UIActivityIndicatorView.h"
 #include "UIKit/UIImageView.h"
 #include "UIKit/UIScreen.h"
@@ -386,6 +387,9 @@ TEST_F(ImageViewTest, OnlyASingleTapSendsTouchUpInside) {
     EXPECT_EQ(taps->count, 2);
     view->removeTarget(taps, nullptr, UIControlEventAllEvents);
     window->setHidden(true);
+    UIWindow::resignKeyWindow();
+    // Taps opened the display; later tests choose other screen profiles.
+    GLDisplay::shared().close();
 }
 
 TEST_F(ImageViewTest, FromALayoutItSpinsFadesAndScales) {

@@ -289,7 +289,7 @@ TEST(WidgetsReview, EverythingOnTheLargeScreen) {
         // The bordered styles take the large-screen art's height.
         for (UIView* v : window->subviews())
             if (auto* b = NSCast<OFDefaultButton>(v)) {
-                EXPECT_EQ(b->frame().size.height, 45);
+                EXPECT_EQ(b->frame().size.height, 45) << OFDefaultButton::buttonImageName("Green");
                 break;
             }
         backgrounds(window, 30, 410, 170, 140, 10);
