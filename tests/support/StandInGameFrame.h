@@ -4,15 +4,16 @@
 // over the game use it where starting the game itself would be too heavy.
 #include <GLES/gl.h>
 
-inline void drawStandInGameFrame() {
+// sx, sy stretch it over a larger viewport (the large-screen profile's 1024 x 768).
+inline void drawStandInGameFrame(float sx = 1, float sy = 1) {
     constexpr int kW = 480;
-    glViewport(0, 0, kW, 320);
+    glViewport(0, 0, static_cast<int>(kW * sx), static_cast<int>(320 * sy));
     glDisable(GL_SCISSOR_TEST);
     glClearColor(107 / 255.f, 170 / 255.f, 230 / 255.f, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_SCISSOR_TEST);
-    auto box = [](int x, int y, int w, int h, int r, int g, int b) {  // y up, GL's way
-        glScissor(x, y, w, h);
+    auto box = [sx, sy](int x, int y, int w, int h, int r, int g, int b) {  // y up, GL's way
+        glScissor(static_cast<int>(x * sx), static_cast<int>(y * sy), static_cast<int>(w * sx), static_cast<int>(h * sy));
         glClearColor(r / 255.f, g / 255.f, b / 255.f, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     };

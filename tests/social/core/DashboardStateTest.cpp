@@ -155,7 +155,8 @@ TEST(DashboardState, CancelledPictureReachesNobody) {
     spinUntil([] { return false; }, 0.3);
     EXPECT_EQ(receiver->successes, 0);
     EXPECT_EQ(receiver->failures, 0);
-    // A cancelled handle stays listed under its module until the module is cleared.
+    // A cancelled handle leaves its module's list at once.
+    EXPECT_EQ(OFRequestHandlesForModule::handleCount(PictureReceiver::staticClass()), 0u);
     OFRequestHandlesForModule::cancelAllRequestsForModule(PictureReceiver::staticClass());
     EXPECT_FALSE(OFRequestHandlesForModule::registryExists());
 }

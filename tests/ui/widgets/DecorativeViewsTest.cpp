@@ -17,6 +17,7 @@
 #include "OFUnframedIntroPatternedGradientView.h"
 #include "UIKit/UILabel.h"
 #include "UITestDriver.h"
+#include "VuzoVedev.h"
 #include "WidgetFixtures.h"
 
 using widgets::solidImage;
@@ -111,6 +112,32 @@ TEST(OFPatternedGradientView, PatternTilesFromTheOriginAndTheContentFrameKeepsIt
     EXPECT_EQ(at(view, 4, 20).a, 255);
 }
 
+TEST(OFPatternedGradientView, IntroViewCoversTheDashboard) {
+    struct Case {
+        const char* profile;
+        CGRect expected;
+    };
+    for (Case c : {Case{"iphone", CGRectMake(0, 0, 480, 320)}, Case{"ipad", CGRectMake(3, 3, 640, 480)}}) {
+        SCOPED_TRACE(c.profile);
+        UITestDriver driver(c.profile);
+        widgets::CacheScope cache;
+        const int oldOrientation = VuzoVedev::getDashboardOrientation();
+        VuzoVedev::setDashboardOrientation(3);
+        OFPatternedGradientView* intro = OFPatternedGradientView::introView();
+        ASSERT_NE(intro, nullptr);
+        const CGRect f = intro->frame();
+        EXPECT_EQ(f.origin.x, c.expected.origin.x);
+        EXPECT_EQ(f.origin.y, c.expected.origin.y);
+        EXPECT_EQ(f.size.width, c.expected.size.width);
+        EXPECT_EQ(f.size.height, c.expected.size.height);
+        ASSERT_NE(intro->gradient(), nullptr);
+        EXPECT_NEAR(intro->gradient()->stops()[0].rgba[0], 230 / 255.f, 1e-6);
+        EXPECT_NEAR(intro->direction().x, std::cos(1.2740904f), 1e-6);
+        EXPECT_NE(intro->patternImage(), nullptr) << "the bundle's intro pattern";
+        VuzoVedev::setDashboardOrientation(oldOrientation);
+    }
+}
+
 TEST(OFPatternedGradientView, LayoutVariantsTakeTheirPatternsAndGradients) {
     struct Case {
         const char* cls;
@@ -159,6 +186,8 @@ TEST(OFPatternedGradientView, LayoutVariantsTakeTheirPatternsAndGradients) {
 TEST(OFRoundedRectView, CornersStayClearOutsideTheRadius) {
     UITestDriver driver;
     widgets::CacheScope cache;
+    // First the fill alone: border art that draws nothing.
+    cache.put("OFRoundedRectBorder.png", solidImage(21, 21, 0, 0, 0, 0));
     auto* panel = NSMakeAutoreleased<OFRoundedRectView>(
         [](OFRoundedRectView* v) { return v->initWithFrame(CGRectMake(0, 0, 80, 50)); });
     EXPECT_FALSE(panel->isOpaque());

@@ -14,6 +14,10 @@
 #include "OFImageView.h"
 #include "OFInvocation.h"
 #include "OFRequestHandlesForModule.h"
+#include "OFUser.h"
+#include "VuzoVedev.h"
+#include "Foundation/NSArray.h"
+#include "GL/GLDisplay.h"
 #include "UIKit/UIActivityIndicatorView.h"
 #include "UIKit/UIImageView.h"
 #include "UIKit/UIScreen.h"
@@ -328,7 +332,9 @@ TEST_F(ImageViewTest, RoundedCornersClipAndFrameSharpCornersDoNeither) {
     EXPECT_EQ(f.origin.y, -5);
     EXPECT_EQ(f.size.width, 52);
     EXPECT_EQ(f.size.height, 54);
-    view->imageFrame()->setHidden(true);  // probe the picture itself
+    view->setUnframed(true);  // probe the picture itself
+    EXPECT_EQ(view->imageFrame(), nullptr);
+    EXPECT_NE(view->borderPath(), nullptr);
     EXPECT_EQ(pixel(view, 0, 0).a, 0) << "outside the radius";
     EXPECT_EQ(pixel(view, 1, 1).a, 0);
     EXPECT_EQ(pixel(view, 20, 0).a, 255) << "the edge's middle";
@@ -338,12 +344,11 @@ TEST_F(ImageViewTest, RoundedCornersClipAndFrameSharpCornersDoNeither) {
     EXPECT_EQ(view->borderPath(), nullptr);
     EXPECT_EQ(view->imageFrame(), nullptr);
     EXPECT_EQ(pixel(view, 0, 0).a, 255);
+    view->setUnframed(false);
+    EXPECT_EQ(view->imageFrame(), nullptr) << "sharp corners still";
     view->setUseSharpCorners(false);
     EXPECT_NE(view->borderPath(), nullptr);
     EXPECT_NE(view->imageFrame(), nullptr);
-    view->setUnframed(true);
-    EXPECT_EQ(view->imageFrame(), nullptr);
-    EXPECT_NE(view->borderPath(), nullptr);
 
     // Nothing to show, no frame.
     OFImageView* empty = makeView(CGRectMake(0, 0, 40, 40));
@@ -362,4 +367,99 @@ TEST_F(ImageViewTest, ImageAtItsOwnSizeSitsInTheMiddle) {
     view->setShouldScaleImageToFillRect(true);
     view->setNeedsDisplay();
     EXPECT_EQ(pixel(view, 1, 1).g, 255);
+}
+
+TEST_F(ImageViewTest, OnlyASingleTapSendsTouchUpInside) {
+    UIWindow* window = NSMakeAutoreleased<UIWindow>([](UIWindow* w) { return w->initWithFrame(CGRectMake(0, 0, 320, 480)); });
+    window->makeKeyAndVisible();
+    OFImageView* view = makeView(CGRectMake(100, 100, 60, 60));
+    window->addSubview(view);
+    auto* taps = NSCreate<WidgetCallCounter>();
+    view->addTarget(taps, sel("fired"), UIControlEventTouchUpInside);
+    driver.tap(view);
+    EXPECT_EQ(taps->count, 1);
+    driver.tap(view);  // at once: the second tap of a double tap
+    EXPECT_EQ(taps->count, 1);
+    EXPECT_FALSE(view->isHighlighted());
+    EXPECT_FALSE(view->isTracking());
+    driver.advance(1);
+    driver.tap(view);
+    EXPECT_EQ(taps->count, 2);
+    view->removeTarget(taps, nullptr, UIControlEventAllEvents);
+    window->setHidden(true);
+    UIWindow::resignKeyWindow();
+    // Taps opened the display; later tests choose other screen profiles.
+    GLDisplay::shared().close();
+}
+
+TEST_F(ImageViewTest, FromALayoutItSpinsFadesAndScales) {
+    NSArray* objects = widgets::loadNib(
+        {{"OFImageView", "picture", "0,0,48,48", {{"cornerRadius", "8"}}},
+         {"OFImageView", "flat", "0,0,48,48", {{"useSharpCorners", "true"}, {"unframed", "true"}}}});
+    ASSERT_NE(objects, nullptr);
+    auto* picture = NSCast<OFImageView>(objects->objectAtIndex(0));
+    auto* flat = NSCast<OFImageView>(objects->objectAtIndex(1));
+    ASSERT_TRUE(picture && flat);
+    EXPECT_TRUE(picture->shouldShowLoadingIndicator());
+    EXPECT_FLOAT_EQ(picture->crossFadeDuration(), 0.25f);
+    EXPECT_TRUE(picture->shouldScaleImageToFillRect());
+    EXPECT_EQ(picture->cornerRadius(), 8);
+    EXPECT_NE(picture->borderPath(), nullptr);
+    EXPECT_TRUE(flat->useSharpCorners());
+    EXPECT_TRUE(flat->unframed());
+    EXPECT_EQ(flat->borderPath(), nullptr);
+    // Made in code: none of the three.
+    OFImageView* coded = makeView(CGRectMake(0, 0, 48, 48));
+    EXPECT_FALSE(coded->shouldShowLoadingIndicator());
+    EXPECT_EQ(coded->crossFadeDuration(), 0);
+    EXPECT_FALSE(coded->shouldScaleImageToFillRect());
+
+    // A layout's negative radius is refused.
+    EXPECT_EQ(widgets::loadNib({{"OFImageView", "bad", "0,0,48,48", {{"cornerRadius", "-3"}}}}), nullptr);
+}
+
+TEST_F(ImageViewTest, ProfilePicturesFollowTheUserAndTheContentSetting) {
+    UIImage* self = solidImage(50, 50, 0, 1, 0);
+    UIImage* other = solidImage(50, 50, 0, 0, 1);
+    UIImage* picture = solidImage(50, 50, 1, 0, 0);
+    cache.put("OFProfileIconDefaultSelf.png", self);
+    cache.put("OFProfileIconDefault.png", other);
+    cache.put("OFProfilePictureFacebookIcon.png", solidImage(14, 14, 0.2f, 0.3f, 0.7f));
+    const std::string url = server.url("/pic/red.png");
+    cache.put(url, picture);
+    OFUser* friendUser = NSCreate<OFUser>();
+    friendUser->setResourceId("4711");
+    friendUser->setProfilePictureUrl(url);
+    friendUser->setUsesFacebookProfilePicture(true);
+
+    OFImageView* view = makeView(CGRectMake(0, 0, 50, 50));
+    // Without a running client, user content is not allowed: the default and no URL.
+    view->useProfilePictureFromUser(friendUser);
+    EXPECT_EQ(view->image(), other);
+    EXPECT_EQ(view->imageUrl(), "");
+    EXPECT_EQ(view->facebookOverlay(), nullptr);
+
+    VuzoVedev::createSharedInstance();
+    view->useProfilePictureFromUser(friendUser);
+    EXPECT_EQ(view->defaultImage(), other);
+    EXPECT_EQ(view->image(), picture);
+    EXPECT_EQ(view->imageUrl(), url);
+    EXPECT_NE(view->facebookOverlay(), nullptr);
+
+    OFUser* local = NSCreate<OFUser>();
+    local->setResourceId("0");
+    view->useProfilePictureFromUser(local);
+    EXPECT_EQ(view->image(), self);
+    EXPECT_EQ(view->facebookOverlay(), nullptr);
+
+    view->useProfilePictureFromUser(nullptr);
+    EXPECT_EQ(view->image(), other);
+    EXPECT_EQ(view->imageUrl(), "");
+
+    view->useGameCenterProfilePicture();
+    EXPECT_EQ(view->imageFrameFileName(), "OFGameCenterProfileFrame.png");
+    EXPECT_NE(view->imageFrame(), nullptr);
+    view->useProfilePictureFromUser(nullptr);
+    EXPECT_EQ(view->imageFrameFileName(), "");
+    VuzoVedev::destroySharedInstance();
 }

@@ -52,6 +52,15 @@ inline std::string xmlEscape(const std::string& s) {
     return out;
 }
 
+// As the layout compiler writes values: booleans, whole and decimal numbers, else strings.
+inline std::string plistValue(const std::string& v) {
+    if (v == "true" || v == "false") return "<" + v + "/>";
+    const bool number = !v.empty() && v.find_first_not_of("-0123456789.") == std::string::npos &&
+                        v.find_first_of("0123456789") != std::string::npos;
+    if (number) return v.find('.') == std::string::npos ? "<integer>" + v + "</integer>" : "<real>" + v + "</real>";
+    return "<string>" + xmlEscape(v) + "</string>";
+}
+
 // The top-level objects of a layout file made of `objects`, with outlets
 // {from, property, to}; nullptr when the loader refuses it.
 inline NSArray* loadNib(const std::vector<NibObject>& objects,
@@ -69,7 +78,7 @@ inline NSArray* loadNib(const std::vector<NibObject>& objects,
         xml += "<dict><key>class</key><string>" + o.cls + "</string><key>id</key><string>" + o.id +
                "</string><key>frame</key><string>{{" + x + "," + y + "},{" + w + "," + h +
                "}}</string><key>properties</key><dict>";
-        for (auto& [k, v] : o.properties) xml += "<key>" + k + "</key><string>" + xmlEscape(v) + "</string>";
+        for (auto& [k, v] : o.properties) xml += "<key>" + k + "</key>" + plistValue(v);
         xml += "</dict></dict>";
     }
     xml += "</array><key>outlets</key><array>";

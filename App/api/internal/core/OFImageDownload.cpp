@@ -3,6 +3,7 @@
 #include "Foundation/NSDictionary.h"
 #include "Foundation/NSURL.h"
 #include "OFHTTPRequest.h"
+#include "OFImageCache.h"
 #include "OFInvocation.h"
 #include "OFRequestHandle.h"
 #include "OFRequestHandlesForModule.h"
@@ -31,7 +32,14 @@ OFRequestHandle* OFImageDownload::start(const std::string& url, const NSClass* m
         if (onFailure) onFailure->invoke();
         return nullptr;
     }
+    // A picture fetched before answers at once, from the shared cache.
+    if (OFImageCache* cache = OFImageCache::sharedInstance())
+        if (UIImage* cached = cache->fetch(url)) {
+            if (onSuccess) onSuccess->invokeWith(cached);
+            return nullptr;
+        }
     Ref<OFImageDownload> download = Ref<OFImageDownload>::adopt(new OFImageDownload());
+    download->url_ = url;
     download->onSuccess_ = onSuccess;
     download->onFailure_ = onFailure;
     OFHTTPRequest* request = OFHTTPRequest::requestWithURL(address);
@@ -55,6 +63,7 @@ void OFImageDownload::requestFinished(OFHTTPRequest* request) {
     request->setDelegate(nullptr);
     request->setUserInfo(nullptr);
     if (image) {
+        if (OFImageCache* cache = OFImageCache::sharedInstance()) cache->store(image, url_);
         if (onSuccess_) onSuccess_->invokeWith(image);
     } else if (onFailure_) {
         onFailure_->invoke();

@@ -3,7 +3,8 @@
 // invocation receives the decoded UIImage, the failure invocation nothing (a
 // reply that is not an image counts as a failure). The request holds this
 // object through its userInfo, so cancelling the request through its handle
-// drops it and neither invocation runs.
+// drops it and neither invocation runs. A picture in the shared image cache
+// answers at once; a downloaded one is stored there under its URL.
 #include <string>
 
 #include "Foundation/NSObject.h"
@@ -26,6 +27,7 @@ class OFImageDownload : public NSObject {
     void requestFailed(OFHTTPRequest* request);
 
 private:
+    std::string url_;  // the cache's key for the picture
     Ref<OFInvocation> onSuccess_;
     Ref<OFInvocation> onFailure_;
 };

@@ -4,7 +4,7 @@
 #include "OFInvocation.h"
 #include "OFRequestHandle.h"
 #include "UIKit/UIImage.h"
-#include "OFImageFetchInterim.h"
+#include "VuzoVedev.h"
 
 NS_IMPLEMENT_CLASS(OFImageViewDownload, NSObject,
                    cls.method("_imageDownloaded:", &OFImageViewDownload::imageDownloaded);
@@ -23,7 +23,7 @@ void OFImageViewDownload::start(const std::string& url) {
     Ref<OFImageViewDownload> keep(this);
     OFInvocation* onSuccess = OFInvocation::invocationForTarget(this, sel("_imageDownloaded:"));
     OFInvocation* onFailure = OFInvocation::invocationForTarget(this, sel("_imageDownloadFailed"));
-    mHandle = OFImageFetchInterim::getImageFromUrl(url, OFImageView::staticClass(), onSuccess, onFailure);
+    mHandle = VuzoVedev::getImageFromUrl(url, OFImageView::staticClass(), onSuccess, onFailure);
 }
 
 void OFImageViewDownload::cancel() {

@@ -4,6 +4,7 @@
 
 #include "OFImageLoader.h"
 #include "UIKit/UIGraphics.h"
+#include "VuzoVedev.h"
 
 NS_IMPLEMENT_CLASS(OFPatternedGradientView, UIView,
                    cls.field("contentFrameView", &OFPatternedGradientView::contentFrameView_);)
@@ -30,6 +31,16 @@ bool OFPatternedGradientView::initWithFrame(CGRect frame, CGGradientRef gradient
 
 OFPatternedGradientView::~OFPatternedGradientView() {
     if (mGradient) CGGradientRelease(mGradient);
+}
+
+OFPatternedGradientView* OFPatternedGradientView::introView() {
+    CGGradientRef gradient = createLightGradient();
+    const CGRect frame = VuzoVedev::getDashboardBounds();
+    auto* view = NSMakeAutoreleased<OFPatternedGradientView>(
+        [&](OFPatternedGradientView* v) { return v->initWithFrame(frame, gradient, "OFIntroPattern.png"); });
+    CGGradientRelease(gradient);
+    if (view) view->setGradientAngle(1.2740904f);
+    return view;
 }
 
 OFPatternedGradientView* OFPatternedGradientView::defaultView(CGRect frame) {

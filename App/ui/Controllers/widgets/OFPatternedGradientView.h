@@ -17,6 +17,9 @@ class OFPatternedGradientView : public UIView {
     using UIView::initWithFrame;
     ~OFPatternedGradientView() override;
 
+    // Autoreleased: the intro's background over the dashboard's bounds (the
+    // light gradient at a slant under the intro pattern).
+    static OFPatternedGradientView* introView();
     // Autoreleased: the default gradient under the intro pattern, top to bottom.
     static OFPatternedGradientView* defaultView(CGRect frame);
     // Owned (+1): grey 230 to 155, and grey 128 to 87 (of 255).
