@@ -452,6 +452,12 @@ VuzoVedev::~VuzoVedev() {
 OFProvider* VuzoVedev::provider() { return g_instance ? g_instance->mProvider.get() : nullptr; }
 OFSession* VuzoVedev::session() { return g_instance ? g_instance->mSession.get() : nullptr; }
 OFDelegatesContainer* VuzoVedev::delegates() { return g_instance ? g_instance->mDelegatesContainer.get() : nullptr; }
+void VuzoVedev::setDelegates(OFDelegatesContainer* delegates) {
+    if (g_instance) g_instance->mDelegatesContainer = delegates;
+}
+void VuzoVedev::setNotificationPosition(int position) {
+    if (g_instance) g_instance->mNotificationPosition = position;
+}
 
 // --- offline database ------------------------------------------------------------------
 
@@ -572,6 +578,26 @@ void VuzoVedev::setDashboardOrientation(int orientation) {
 }
 
 bool VuzoVedev::isLargeScreen() { return UIScreen::mainScreen()->bounds().size.width >= 768; }
+
+bool VuzoVedev::isInLandscapeMode() {
+    return isLargeScreen() || g_dashboardOrientation == 3 || g_dashboardOrientation == 4;
+}
+
+bool VuzoVedev::isDashboardHubOpen() { return dashboardVisible(); }
+
+UIWindow* VuzoVedev::getTopApplicationWindow() {
+    if (g_instance && g_instance->mPresentationWindow) return g_instance->mPresentationWindow;
+    if (UIWindow* key = UIWindow::keyWindow()) return key;
+    const std::vector<UIWindow*> windows = UIWindow::windowsOnScreen();
+    if (windows.empty()) return nullptr;
+    OFLog(kOFLogRankDiagnostic, "VuzoVedev found no key window. Uses first available window instead.");
+    return windows.front();
+}
+
+OFNotificationDelegate* VuzoVedev::getNotificationDelegate() {
+    OFDelegatesContainer* container = delegates();
+    return container ? container->notificationDelegate() : nullptr;
+}
 
 // --- life cycle ----------------------------------------------------------------------------------
 

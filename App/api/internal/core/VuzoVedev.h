@@ -30,6 +30,7 @@ class NSDictionary;
 class NSNotification;
 class NSData;
 class OFDelegatesContainer;
+class OFNotificationDelegate;
 class OFGameProfilePageInfo;
 class OFInvocation;
 class OFLocation;
@@ -71,6 +72,9 @@ class VuzoVedev : public NSObject, public OFReachabilityObserver, public OFSessi
     static OFSession* session();
     // The delegates the client was started with; nullptr before.
     static OFDelegatesContainer* delegates();
+    // What the start-up settings set, for hosts that change them later (tests).
+    static void setDelegates(OFDelegatesContainer* delegates);
+    static void setNotificationPosition(int position);
 
     // Offline database: two connections to one file in Documents.
     static sqlite3* getOfflineDatabaseHandle();
@@ -175,6 +179,16 @@ class VuzoVedev : public NSObject, public OFReachabilityObserver, public OFSessi
     static int getDashboardOrientation();
     static void setDashboardOrientation(int orientation);
     static bool isLargeScreen();
+    // Large screen, or a landscape dashboard orientation (3 or 4).
+    static bool isInLandscapeMode();
+    // The dashboard is up full screen (its hub): the shown flag until the
+    // dashboard's screens exist.
+    static bool isDashboardHubOpen();
+    // The window banners go to: the presentation window of the settings, else
+    // the key window, else the first window on screen; nullptr when none.
+    static UIWindow* getTopApplicationWindow();
+    // The game's notification delegate, nullptr when none (or not started).
+    static OFNotificationDelegate* getNotificationDelegate();
     // Recorded (OFClientCallRecord) until the dashboard exists.
     static void launchDashboard();
     static void launchDashboardWithHighscorePage(const std::string& leaderboardId);
