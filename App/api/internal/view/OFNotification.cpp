@@ -58,11 +58,12 @@ void OFNotification::handleDisallowedNotification(OFNotificationData* notice) {
         delegate->handleDisallowedNotification(notice);
 }
 
-UIView* OFNotification::passGate(OFNotificationData* notice) {
+UIView* OFNotification::passGate(OFNotificationData* notice, bool background) {
     if (!allowNotice(notice)) {
         handleDisallowedNotification(notice);
         return nullptr;
     }
+    record(notice, background);
     UIWindow* window = VuzoVedev::getTopApplicationWindow();
     if (!window) return nullptr;
     onNotificationWillShow(notice);
@@ -76,8 +77,7 @@ void OFNotification::showBackgroundNotice(OFNotificationData* notice, const std:
     Ref<OFNotification> self = this;
     onMain({notice}, [self, notice = Ref<OFNotificationData>(notice), status] {
         if (VuzoVedev::isDashboardHubOpen()) return;
-        if (self->allowNotice(notice)) self->record(notice, true);
-        UIView* view = self->passGate(notice);
+        UIView* view = self->passGate(notice, true);
         if (view && g_banners) g_banners->showText(notice, status, view);
     });
 }
@@ -97,7 +97,8 @@ void OFNotification::showBackgroundNoticeForLoader(OFOAuthAPIRequestLoader* load
             return;
         }
         self->record(notice, true);
-        UIView* view = self->passGate(notice);
+        UIWindow* view = VuzoVedev::getTopApplicationWindow();
+        if (view) self->onNotificationWillShow(notice);
         if (view && g_banners) g_banners->showRequest(loader, notice, view);
         else loader->loadSynchronously(false);
     });
@@ -108,8 +109,7 @@ void OFNotification::showAchievementNotice(OFAchievement* achievement, double pe
     onMain({achievement}, [self, achievement = Ref<OFAchievement>(achievement), percentComplete] {
         OFUnlockedAchievementNotificationData* data =
             OFUnlockedAchievementNotificationData::dataWithAchievement(achievement, percentComplete);
-        if (self->allowNotice(data)) self->record(data, false);
-        UIView* view = self->passGate(data);
+        UIView* view = self->passGate(data, false);
         if (view && g_banners) g_banners->showAchievement(data, view);
     });
 }
@@ -119,8 +119,7 @@ void OFNotification::showChallengeNotice(OFChallengeToUser* challenge) {
     onMain({challenge}, [self, challenge = Ref<OFChallengeToUser>(challenge)] {
         OFReceivedChallengeNotificationData* data =
             OFReceivedChallengeNotificationData::dataWithChallengeToUser(challenge);
-        if (self->allowNotice(data)) self->record(data, false);
-        UIView* view = self->passGate(data);
+        UIView* view = self->passGate(data, false);
         if (view && g_banners) g_banners->showChallenge(data, view);
     });
 }
@@ -136,8 +135,7 @@ void OFNotification::showServerNotification(OFServerNotification* notification) 
             type = stored->notificationType();
         }
         OFNotificationData* data = OFNotificationData::dataWithText(notification->text(), category, type);
-        if (self->allowNotice(data)) self->record(data, false);
-        UIView* view = self->passGate(data);
+        UIView* view = self->passGate(data, false);
         if (view && g_banners) g_banners->showServer(notification, view);
     });
 }

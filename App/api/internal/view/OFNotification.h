@@ -66,7 +66,7 @@ class OFNotification : public NSObject {
 
 private:
     // Runs the gate; answers the window to show in, or nullptr to stop.
-    UIView* passGate(OFNotificationData* notice);
+    UIView* passGate(OFNotificationData* notice, bool background);
     void record(OFNotificationData* notice, bool background);
 
     mutable std::mutex mLock;
