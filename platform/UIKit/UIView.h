@@ -101,11 +101,11 @@ class UIView : public UIResponder {
     CALayer* layer() const { return layer_; }
 
     CGRect frame() const;
-    void setFrame(CGRect frame);
+    virtual void setFrame(CGRect frame);
     CGRect bounds() const { return bounds_; }
     void setBounds(CGRect bounds);
     CGPoint center() const { return center_; }
-    void setCenter(CGPoint center);
+    virtual void setCenter(CGPoint center);
     CGAffineTransform transform() const { return transform_; }
     void setTransform(CGAffineTransform transform);
     // From this view's coordinates to its superview's.
@@ -167,7 +167,7 @@ class UIView : public UIResponder {
     UIView* viewWithTag(int tag);
 
     bool isHidden() const { return hidden_; }
-    void setHidden(bool hidden);
+    virtual void setHidden(bool hidden);
     // The layer's opacity, 0 to 1. A view below 0.01 takes no touches.
     float alpha() const { return layer_ ? layer_->opacity() : 1.0f; }
     void setAlpha(float alpha);

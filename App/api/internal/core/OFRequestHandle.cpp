@@ -23,6 +23,7 @@ NSObject* OFRequestHandle::request() const { return OFRequestHandlesForModule::r
 NSClass* OFRequestHandle::requestKlass() const { return OFRequestHandlesForModule::requestKlassOf(this); }
 
 void OFRequestHandle::cancel() {
+    Ref<OFRequestHandle> keep(this);  // the registry may hold the last reference
     NSClass* klass = nullptr;
     Ref<NSObject> request = Ref<NSObject>::adopt(OFRequestHandlesForModule::takeRequest(this, &klass));
     if (!request || !klass) return;

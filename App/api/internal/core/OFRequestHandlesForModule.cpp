@@ -100,6 +100,7 @@ std::size_t OFRequestHandlesForModule::handleCount(const NSClass* module) {
 }
 
 NSObject* OFRequestHandlesForModule::takeRequest(OFRequestHandle* handle, NSClass** klass) {
+    std::vector<Ref<OFRequestHandle>> dropped;  // released after the lock
     std::lock_guard<std::mutex> guard(registryLock());
     NSObject* request = handle->mRequest;
     *klass = handle->mRequestKlass;
@@ -108,6 +109,16 @@ NSObject* OFRequestHandlesForModule::takeRequest(OFRequestHandle* handle, NSClas
     if (request) request->retain();
     handle->mRequest = nullptr;
     handle->mRequestKlass = nullptr;
+    // A cancelled handle leaves its module too: once cleared, completeRequest
+    // can no longer find it, and image views cancel often.
+    if (auto& entries = registry())
+        for (Entry& entry : *entries)
+            for (auto it = entry.handles.begin(); it != entry.handles.end(); ++it)
+                if (it->get() == handle) {
+                    dropped.push_back(std::move(*it));
+                    entry.handles.erase(it);
+                    break;
+                }
     return request;
 }
 

@@ -1,0 +1,3 @@
+#include "WidgetFixtures.h"
+
+NS_IMPLEMENT_CLASS(WidgetCallCounter, NSObject, cls.method("fired", &WidgetCallCounter::fired);)
