@@ -328,7 +328,8 @@ TEST_F(ImageViewTest, RoundedCornersClipAndFrameSharpCornersDoNeither) {
     EXPECT_EQ(f.origin.y, -5);
     EXPECT_EQ(f.size.width, 52);
     EXPECT_EQ(f.size.height, 54);
-    view->imageFrame()->setHidden(true);  // probe the picture itself
+    // Probe the picture itself: the frame (real art from the bundle) would cover the corner.
+    view->setUnframed(true);
     EXPECT_EQ(pixel(view, 0, 0).a, 0) << "outside the radius";
     EXPECT_EQ(pixel(view, 1, 1).a, 0);
     EXPECT_EQ(pixel(view, 20, 0).a, 255) << "the edge's middle";
@@ -338,6 +339,7 @@ TEST_F(ImageViewTest, RoundedCornersClipAndFrameSharpCornersDoNeither) {
     EXPECT_EQ(view->borderPath(), nullptr);
     EXPECT_EQ(view->imageFrame(), nullptr);
     EXPECT_EQ(pixel(view, 0, 0).a, 255);
+    view->setUnframed(false);
     view->setUseSharpCorners(false);
     EXPECT_NE(view->borderPath(), nullptr);
     EXPECT_NE(view->imageFrame(), nullptr);

@@ -2,6 +2,8 @@
 // application's life cycle.
 #include "VuzoVedev.h"
 
+#include <filesystem>
+
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSDictionary.h"
 #include "Foundation/NSMutableSet.h"
@@ -561,10 +563,12 @@ NSBundle* VuzoVedev::getResourceBundle() {
         static const char* const names[] = {"OFResources_Universal", "OFResources_iPhone_Universal", "OFResources_iPad",
                                             "OFResources_iPhone_Portrait", "OFResources_iPhone_Landscape"};
         NSBundle* main = NSBundle::mainBundle();
+        // A bundle is a folder, which pathForResource (files only) never finds.
         for (const char* name : names) {
-            std::string path = main->pathForResource(name, "bundle");
-            if (path.empty()) continue;
-            if (NSBundle* b = NSBundle::bundleWithPath(path)) return NSRetain(b);
+            std::error_code ec;
+            const std::filesystem::path path = std::filesystem::path(main->resourcePath()) / (std::string(name) + ".bundle");
+            if (!std::filesystem::is_directory(path, ec)) continue;
+            if (NSBundle* b = NSBundle::bundleWithPath(path.string())) return NSRetain(b);
         }
         return NSRetain(main);
     }();
