@@ -5,7 +5,9 @@
 // bundle's layouts and art, and the manual clocks of the UI test driver.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,7 @@ protected:
     }
 
     void TearDown() override {
+        if (!window_) return;
         // Whatever is still on the screen leaves with the window.
         window_->setHidden(true);
         UIWindow::resignKeyWindow();
@@ -93,3 +96,17 @@ protected:
     GameLikeNotificationDelegate delegate_;
     UIWindow* window_ = nullptr;
 };
+
+// Runs the main loop in 2 ms steps of the manual clock (the HTTP engine's
+// work on the main thread is pumped by a timer) until `done`, at most
+// `seconds` of real time: the replies come from another thread.
+template <class Pred>
+bool spinUntil(UITestDriver& driver, Pred done, double seconds = 10) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        driver.advance(0.002);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}

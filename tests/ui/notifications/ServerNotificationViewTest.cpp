@@ -39,19 +39,6 @@ OFServerNotification* notice(std::initializer_list<std::pair<const char*, const 
     return n;
 }
 
-// Runs the main loop in 2 ms steps of the manual clock (the HTTP engine's
-// work on the main thread is pumped by a timer) until `done`, at most
-// `seconds` of real time: the replies come from another thread.
-template <class Pred>
-bool spinUntil(UITestDriver& driver, Pred done, double seconds = 10) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        driver.advance(0.002);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 }  // namespace
 
