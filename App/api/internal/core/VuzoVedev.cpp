@@ -3,6 +3,7 @@
 #include "VuzoVedev.h"
 
 #include <filesystem>
+#include <mutex>
 
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSDictionary.h"
@@ -559,19 +560,27 @@ bool VuzoVedev::isTargetAndSystemVersionFourOh() { return OFIsSystemVersion4OrLa
 // --- dashboard ---------------------------------------------------------------------------------
 
 NSBundle* VuzoVedev::getResourceBundle() {
-    static NSBundle* bundle = [] {
-        static const char* const names[] = {"OFResources_Universal", "OFResources_iPhone_Universal", "OFResources_iPad",
-                                            "OFResources_iPhone_Portrait", "OFResources_iPhone_Landscape"};
-        NSBundle* main = NSBundle::mainBundle();
-        // A bundle is a folder, which pathForResource (files only) never finds.
-        for (const char* name : names) {
-            std::error_code ec;
-            const std::filesystem::path path = std::filesystem::path(main->resourcePath()) / (std::string(name) + ".bundle");
-            if (!std::filesystem::is_directory(path, ec)) continue;
-            if (NSBundle* b = NSBundle::bundleWithPath(path.string())) return NSRetain(b);
+    // Found again when the main bundle moves (hosts and tests may point it elsewhere).
+    static std::mutex lock;
+    static std::string foundIn;
+    static Ref<NSBundle> bundle;
+    std::lock_guard<std::mutex> guard(lock);
+    NSBundle* main = NSBundle::mainBundle();
+    if (bundle && foundIn == main->resourcePath()) return bundle;
+    foundIn = main->resourcePath();
+    bundle = main;
+    static const char* const names[] = {"OFResources_Universal", "OFResources_iPhone_Universal", "OFResources_iPad",
+                                        "OFResources_iPhone_Portrait", "OFResources_iPhone_Landscape"};
+    // A bundle is a folder, which pathForResource (files only) never finds.
+    for (const char* name : names) {
+        std::error_code ec;
+        const std::filesystem::path path = std::filesystem::path(foundIn) / (std::string(name) + ".bundle");
+        if (!std::filesystem::is_directory(path, ec)) continue;
+        if (NSBundle* b = NSBundle::bundleWithPath(path.string())) {
+            bundle = b;
+            break;
         }
-        return NSRetain(main);
-    }();
+    }
     return bundle;
 }
 
