@@ -43,6 +43,19 @@ const std::map<std::string, std::string>& standIns() {
     return table;
 }
 
+// Helvetica and the system fonts drawn with Liberation Sans, whose advance
+// widths match the phone's face, so that texts laid out for fixed widths fit
+// as they do there. DejaVu (above) stays the fallback when it is missing.
+const std::map<std::string, std::string>& metricCompatible() {
+    static const std::map<std::string, std::string> table = {
+        {"Helvetica", "LiberationSans-Regular"},
+        {"Helvetica-Bold", "LiberationSans-Bold"},
+        {"Helvetica-Oblique", "LiberationSans-Italic"},
+        {"Helvetica-BoldOblique", "LiberationSans-BoldItalic"},
+    };
+    return table;
+}
+
 bool isFile(const std::string& path) {
     struct stat st;
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -74,6 +87,10 @@ std::string resolve(const std::string& name) {
         if (path.empty()) path = bundle->pathForResource(name, "ttf", "fonts");
         if (!path.empty()) return path;
     }
+    if (auto m = metricCompatible().find(name); m != metricCompatible().end()) {
+        const std::string path = CGFontCatalog::metricCompatibleFontDirectory() + "/" + m->second + ".ttf";
+        if (isFile(path)) return path;
+    }
     const std::string dir = CGFontCatalog::systemFontDirectory();
     auto it = standIns().find(name);
     const std::string stem = it != standIns().end() ? it->second : withoutSpaces(name);
@@ -86,6 +103,11 @@ std::string resolve(const std::string& name) {
 std::string CGFontCatalog::systemFontDirectory() {
     if (const char* dir = std::getenv("BIRD_FONT_DIR"); dir && *dir) return dir;
     return "/usr/share/fonts/truetype/dejavu";
+}
+
+std::string CGFontCatalog::metricCompatibleFontDirectory() {
+    if (const char* dir = std::getenv("BIRD_LIBERATION_FONT_DIR"); dir && *dir) return dir;
+    return "/usr/share/fonts/truetype/liberation2";
 }
 
 std::string CGFontCatalog::pathForFontName(const std::string& name) {

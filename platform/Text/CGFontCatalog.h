@@ -4,7 +4,7 @@
 // the bundle's TrueType file of that name ("NAME.ttf" at the bundle's root or
 // in "fonts/"), or through a table of the phone's font names ("Helvetica",
 // "Marker Felt", ...) and DejaVu's own names to the DejaVu files Debian
-// installs. Loaded fonts are kept for the life of the process.
+// installs; Helvetica and the system fonts to Liberation Sans first. Loaded fonts are kept for the life of the process.
 #include <string>
 
 class CGFont;
@@ -27,4 +27,7 @@ public:
     // Where the DejaVu files are looked for: $BIRD_FONT_DIR when set, else
     // Debian's folder.
     static std::string systemFontDirectory();
+    // Where Liberation Sans, which draws Helvetica and the system fonts, is
+    // looked for: $BIRD_LIBERATION_FONT_DIR when set, else Debian's folder.
+    static std::string metricCompatibleFontDirectory();
 };

@@ -68,7 +68,8 @@ TEST_F(TextureTest, TextTexturesAreAlphaOnlyAndSizedToTheText) {
     Ref<CCTexture2D> custom = Ref<CCTexture2D>::adopt(
         NSMake<CCTexture2D>([](CCTexture2D* t) { return t->initWithString("Hi", "Custom", 16); }));
     ASSERT_TRUE(custom);
-    EXPECT_EQ(custom->contentSizeInPixels(), sized->contentSizeInPixels());
+    // Sized as the system draws the same face (Helvetica itself is Liberation Sans).
+    EXPECT_EQ(custom->contentSizeInPixels(), sizeWithFont("Hi", UIFont::fontWithName("DejaVuSans", 16)));
 }
 
 TEST_F(TextureTest, LabelDrawsItsGlyphsInItsBoxOnly) {

@@ -16,12 +16,12 @@
 #include "UIKit/UIStringDrawing.h"
 
 // Every face the phone's names stand in for is one the install list installs
-// (the condensed and oblique faces come with fonts-dejavu-extra); "Marker
-// Felt" itself is the bundle's own.
+// (the condensed and oblique faces come with fonts-dejavu-extra, Helvetica's
+// with fonts-liberation2); "Marker Felt" itself is the bundle's own.
 TEST(UIFontTest, EveryPhoneFontNameFindsItsInstalledStandIn) {
     const std::pair<const char*, const char*> names[] = {
-        {"Helvetica", "DejaVuSans"}, {"Helvetica-Bold", "DejaVuSans-Bold"},
-        {"Helvetica-Oblique", "DejaVuSans-Oblique"}, {"Helvetica-BoldOblique", "DejaVuSans-BoldOblique"},
+        {"Helvetica", "LiberationSans"}, {"Helvetica-Bold", "LiberationSans-Bold"},
+        {"Helvetica-Oblique", "LiberationSans-Italic"}, {"Helvetica-BoldOblique", "LiberationSans-BoldItalic"},
         {"MarkerFelt-Wide", "DejaVuSansCondensed-Bold"}, {"MarkerFelt-Thin", "DejaVuSansCondensed"},
         {"Georgia", "DejaVuSerif"}, {"Courier", "DejaVuSansMono"},
         {"American Typewriter", "DejaVuSerifCondensed"},
@@ -36,9 +36,11 @@ TEST(UIFontTest, EveryPhoneFontNameFindsItsInstalledStandIn) {
 TEST(UIFontTest, NamesResolveToTheBundleOrDejaVu) {
     UIFont* helvetica = UIFont::fontWithName("Helvetica", 12);
     ASSERT_NE(helvetica, nullptr);
-    EXPECT_EQ(helvetica->cgFont()->postScriptName(), "DejaVuSans");
+    EXPECT_EQ(helvetica->cgFont()->postScriptName(), "LiberationSans");
     EXPECT_EQ(UIFont::systemFontOfSize(12)->cgFont(), helvetica->cgFont());
-    EXPECT_EQ(UIFont::boldSystemFontOfSize(12)->cgFont()->postScriptName(), "DejaVuSans-Bold");
+    EXPECT_EQ(UIFont::boldSystemFontOfSize(12)->cgFont()->postScriptName(), "LiberationSans-Bold");
+    EXPECT_EQ(UIFont::italicSystemFontOfSize(12)->cgFont()->postScriptName(), "LiberationSans-Italic");
+    EXPECT_EQ(UIFont::fontWithName("Verdana", 12)->cgFont()->postScriptName(), "DejaVuSans");
     ASSERT_NE(UIFont::fontWithName("Marker Felt", 12), nullptr);
     EXPECT_EQ(UIFont::fontWithName("DejaVu Serif", 12)->cgFont()->postScriptName(), "DejaVuSerif");
     EXPECT_EQ(UIFont::fontWithName("No Such Font", 12), nullptr);
@@ -52,6 +54,36 @@ TEST(UIFontTest, NamesResolveToTheBundleOrDejaVu) {
     const CGSize small = sizeWithFont("Scale me", helvetica);
     const CGSize large = sizeWithFont("Scale me", bigger);
     EXPECT_NEAR(large.width, 2 * small.width, 2);
+}
+
+// Helvetica is drawn with a face of the phone's widths, so that texts laid
+// out for fixed widths fit as they do there; DejaVu, the fallback, is wider.
+TEST(UIFontTest, HelveticaKeepsThePhonesWidths) {
+    const std::string line = "Welcome to the leaderboard! Compare your high scores with friends.";
+    ASSERT_EQ(line.size(), 66u);
+    struct Case {
+        const char* name;
+        float width;
+    };
+    const Case cases[] = {
+        {"Helvetica", 533}, {"DejaVuSans", 598}, {"Helvetica-Bold", 567}, {"DejaVuSans-Bold", 672},
+    };
+    for (const Case& c : cases) {
+        UIFont* font = UIFont::fontWithName(c.name, 17);
+        ASSERT_NE(font, nullptr) << c.name;
+        EXPECT_NEAR(sizeWithFont(line, font).width, c.width, c.width * 0.03f) << c.name;
+    }
+    EXPECT_EQ(UIFont::fontWithName("Helvetica-BoldOblique", 17)->cgFont()->postScriptName(), "LiberationSans-BoldItalic");
+
+    // Without Liberation the same names fall back to DejaVu.
+    ScratchDir empty;
+    setenv("BIRD_LIBERATION_FONT_DIR", empty.path().c_str(), 1);
+    EXPECT_EQ(CGFontCatalog::pathForFontName("Helvetica"), CGFontCatalog::systemFontDirectory() + "/DejaVuSans.ttf");
+    EXPECT_EQ(CGFontCatalog::pathForFontName("Helvetica-Bold"),
+              CGFontCatalog::systemFontDirectory() + "/DejaVuSans-Bold.ttf");
+    unsetenv("BIRD_LIBERATION_FONT_DIR");
+    EXPECT_EQ(CGFontCatalog::pathForFontName("Helvetica"),
+              CGFontCatalog::metricCompatibleFontDirectory() + "/LiberationSans-Regular.ttf");
 }
 
 // A face in the bundle that does not load is named as damaged, once.

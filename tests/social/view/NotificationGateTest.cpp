@@ -76,7 +76,7 @@ protected:
     void TearDown() override {
         OFNotification::setBanners(nullptr);
         OFNotification::sharedInstance()->clearDefaultNotice();
-        VuzoVedev::setDashboardVisible(false);
+        VuzoVedev::setDashboardHubOpen(false);
         VuzoVedev::setDisabled(false);
         window_->setHidden(true);
         UIWindow::resignKeyWindow();
@@ -145,7 +145,7 @@ TEST_F(NotificationGate, ADisabledClientShowsNothingAndTellsTheDelegate) {
 }
 
 TEST_F(NotificationGate, WhileTheHubIsOpenBackgroundNoticesAreDroppedSilently) {
-    VuzoVedev::setDashboardVisible(true);
+    VuzoVedev::setDashboardHubOpen(true);
     ASSERT_TRUE(VuzoVedev::isDashboardHubOpen());
     OFNotification* n = OFNotification::sharedInstance();
     n->showBackgroundNotice(OFNotificationData::dataWithText("Downloaded Leaderboards", 6, 2));

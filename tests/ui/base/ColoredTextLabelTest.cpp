@@ -89,7 +89,7 @@ TEST_F(ColoredTextLabelTest, ClonesTheTemplatesLook) {
 // the body's words after it and on the next lines from the left edge.
 TEST_F(ColoredTextLabelTest, HeaderCoversTheIndent) {
     label->setHeaderText("News:");
-    label->setBodyText("the body text runs on over several lines of this label");
+    label->setBodyText("the body text runs on over several lines of this label, three at least");
     label->rebuild();
     ASSERT_EQ(label->subviews().size(), 2u);
     UILabel* header = static_cast<UILabel*>(label->subviews()[1]);

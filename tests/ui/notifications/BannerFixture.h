@@ -15,6 +15,7 @@
 #include "GL/GLDisplay.h"
 #include "OFImageCache.h"
 #include "OFAchievement.h"
+#include "OFControllerLoaderObjC.h"
 #include "OFDelegatesContainer.h"
 #include "OFNotification.h"
 #include "OFNotificationBannerPresenter.h"
@@ -47,6 +48,7 @@ protected:
         VuzoVedev::setDashboardOrientation(3);
         VuzoVedev::setNotificationPosition(0);
         VuzoVedev::setDelegates(OFDelegatesContainer::containerWithVuzoVedevDelegate(nullptr, nullptr, &delegate_));
+        OFControllerLoaderObjC::setAssetFileSuffix("Of");
         OFNotificationBannerPresenter::install();
         window_ = NSMake<UIWindow>([](UIWindow* w) { return w->initWithFrame(UIScreen::mainScreen()->bounds()); });
         window_->makeKeyAndVisible();
@@ -61,6 +63,7 @@ protected:
         for (UIView* v : window_->subviews()) v->removeFromSuperview();
         window_->release();
         OFNotification::setBanners(nullptr);
+        OFControllerLoaderObjC::setAssetFileSuffix("");
         VuzoVedev::destroySharedInstance();
         driver_.reset();
         OFImageCache::shutdownCache();
@@ -87,7 +90,7 @@ protected:
     // A loaded banner of class T, not yet configured.
     template <class T>
     T* load(const std::string& name) {
-        return dynamic_cast<T*>(OFLoadBannerView(name));
+        return dynamic_cast<T*>(OFControllerLoaderObjC::loader()->loadView(name));
     }
 
     NSAutoreleasePool pool_;

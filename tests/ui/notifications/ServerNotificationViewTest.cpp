@@ -11,7 +11,13 @@
 #include "ImageFixtures.h"
 #include "OFImageLoader.h"
 #include "OFImageView.h"
+#include "Foundation/NSArray.h"
+#include "OFClientCallRecord.h"
+#include "OFInputResponseOpenDashboard.h"
 #include "OFInputResponsePerformSelector.h"
+#include "OFInputResponsePushController.h"
+#include "UIKit/UINavigationController.h"
+#include "UIKit/UIViewController.h"
 #include "OFServerNotification.h"
 #include "OFServerNotificationView.h"
 #include "UIKit/UIImageView.h"
@@ -169,5 +175,32 @@ TEST_F(ServerBanners, InputResponses) {
     EXPECT_EQ(target->taps, 1);
     OFInputResponsePerformSelector::responseWithSelector(sel("notThere"), target)->respondToInput();
     EXPECT_EQ(target->taps, 1) << "a selector the target lacks does nothing";
+
+    // A name that makes no screen pushes nothing.
+    UIViewController* root = NSCreate<UIViewController>();
+    UINavigationController* nav =
+        NSMakeAutoreleased<UINavigationController>([&](UINavigationController* c) { return c->initWithRootViewController(root); });
+    for (bool modal : {false, true}) {
+        OFInputResponsePushController::responseWithControllerName("NoSuchScreen", nav, modal)->respondToInput();
+        EXPECT_EQ(nav->viewControllers().size(), 1u);
+        EXPECT_EQ(nav->modalViewController(), nullptr);
+    }
+
+    // The dashboard on a tab with a screen made by name; a name that makes no
+    // screen opens the tab alone.
+    OFInputResponseOpenDashboard* open = NSMakeAutoreleased<OFInputResponseOpenDashboard>(
+        [](OFInputResponseOpenDashboard* r) { return r->initWithTab("MyRivor", std::string("NoSuchScreen")); });
+    OFClientCallRecord::clear();
+    open->respondToInput();
+    ASSERT_EQ(OFClientCallRecord::calls().size(), 1u);
+    EXPECT_EQ(OFClientCallRecord::calls()[0].selector, "launchDashboardWithDelegate:tabControllerName:andControllers:");
+    EXPECT_EQ(OFClientCallRecord::calls()[0].arguments, std::vector<std::string>{"MyRivor"});
+    OFInputResponseOpenDashboard* given = NSMakeAutoreleased<OFInputResponseOpenDashboard>(
+        [&](OFInputResponseOpenDashboard* r) { return r->initWithTab("Leaderboards", root); });
+    given->respondToInput();
+    ASSERT_TRUE(VuzoVedev::lastLaunchedControllers());
+    EXPECT_EQ(VuzoVedev::lastLaunchedControllers()->count(), 1u);
+    EXPECT_EQ(VuzoVedev::lastLaunchedControllers()->objectAtIndex(0), root);
+    OFClientCallRecord::clear();
 
 }

@@ -592,12 +592,6 @@ void VuzoVedev::setDashboardOrientation(int orientation) {
 
 bool VuzoVedev::isLargeScreen() { return UIScreen::mainScreen()->bounds().size.width >= 768; }
 
-bool VuzoVedev::isInLandscapeMode() {
-    return isLargeScreen() || g_dashboardOrientation == 3 || g_dashboardOrientation == 4;
-}
-
-bool VuzoVedev::isDashboardHubOpen() { return dashboardVisible(); }
-
 UIWindow* VuzoVedev::getTopApplicationWindow() {
     if (g_instance && g_instance->mPresentationWindow) return g_instance->mPresentationWindow;
     if (UIWindow* key = UIWindow::keyWindow()) return key;

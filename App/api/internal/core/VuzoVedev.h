@@ -7,6 +7,7 @@
 //   VuzoVedev+UserOptions.cpp     user defaults, local user, counts, location
 //   VuzoVedev+UserStats.cpp       usage statistics and their timing
 //   VuzoVedev+NSNotification.cpp  the client's notifications
+//   VuzoVedev+Dashboard.cpp       the dashboard's state as screens read it, pictures
 //   VuzoVedev+Unreachable.cpp     what the client cannot reach yet (bootstrap,
 //                                 Game Center, ...): logged at level 100
 // Main thread only, unless a method says otherwise.
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "Foundation/CGGeometry.h"
 #include "Foundation/NSMutableSet.h"
 #include "Foundation/NSObject.h"
 #include "Foundation/Ref.h"
@@ -24,6 +26,7 @@
 #include "OFReachability.h"
 #include "OFSessionObserver.h"
 
+class NSArray;
 class NSBundle;
 class NSDate;
 class NSDictionary;
@@ -43,6 +46,9 @@ class OFActionRequest;
 class OFSettings;
 class OFSettingsParser;
 class OFUser;
+class OFRequestHandle;
+class UINavigationController;
+class UIView;
 class UIViewController;
 class UIWindow;
 class CLLocation;
@@ -179,11 +185,25 @@ class VuzoVedev : public NSObject, public OFReachabilityObserver, public OFSessi
     static int getDashboardOrientation();
     static void setDashboardOrientation(int orientation);
     static bool isLargeScreen();
-    // Large screen, or a landscape dashboard orientation (3 or 4).
+    // Always on a large screen, else in dashboard orientations 3 and 4.
     static bool isInLandscapeMode();
-    // The dashboard is up full screen (its hub): the shown flag until the
-    // dashboard's screens exist.
+    // Large screen: (3, 3, 640, 480); else the main screen's bounds, width
+    // and height exchanged in landscape.
+    static CGRect getDashboardBounds();
+    // INTERIM (VuzoVedev+Dashboard.cpp) until the dashboard's root exists:
+    // whether the hub is open, its active navigation controller and the view
+    // action sheets go into answer what tests and stand-ins set (the top view
+    // defaults to the key window).
     static bool isDashboardHubOpen();
+    static void setDashboardHubOpen(bool open);
+    static UINavigationController* getActiveNavigationController();
+    static void setActiveNavigationController(UINavigationController* controller);
+    static UIView* getTopLevelView();
+    static void setTopLevelView(UIView* view);
+    // A picture for a module (http or https only): the success invocation
+    // gets the UIImage, the failure invocation nothing; the handle cancels it.
+    static OFRequestHandle* getImageFromUrl(const std::string& url, const NSClass* module, OFInvocation* onSuccess,
+                                            OFInvocation* onFailure);
     // The window banners go to: the presentation window of the settings, else
     // the key window, else the first window on screen; nullptr when none.
     static UIWindow* getTopApplicationWindow();
@@ -191,6 +211,11 @@ class VuzoVedev : public NSObject, public OFReachabilityObserver, public OFSessi
     static OFNotificationDelegate* getNotificationDelegate();
     // Recorded (OFClientCallRecord) until the dashboard exists.
     static void launchDashboard();
+    // Recorded with the tab name and the controllers' class names; the
+    // controllers of the last call are kept for the caller to inspect.
+    static void launchDashboardWithDelegate(NSObject* delegate, const std::string& tabControllerName,
+                                            NSArray* controllers);
+    static NSArray* lastLaunchedControllers();
     static void launchDashboardWithHighscorePage(const std::string& leaderboardId);
     static void launchDashboardWithListLeaderboardsPage();
     static void launchDashboardWithAchievementsPage();

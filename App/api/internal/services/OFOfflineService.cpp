@@ -66,7 +66,9 @@ bool OFOfflineService::init() {
     if (!OFService::init()) return false;
     std::lock_guard<std::recursive_mutex> hold(OFOfflineStore::lock());
     NSBundle* bundle = VuzoVedev::getResourceBundle();
-    const std::string configPath = bundle ? bundle->pathForResource(kConfigResource, "xml") : std::string();
+    std::string configPath = bundle ? bundle->pathForResource(kConfigResource, "xml") : std::string();
+    // The game ships its offline config beside its own resources.
+    if (configPath.empty()) configPath = NSBundle::mainBundle()->pathForResource(kConfigResource, "xml");
     std::string configXml;
     long configDate = 0;
     if (configPath.empty() || !NSFileManager::defaultManager()->fileExistsAtPath(configPath)) {

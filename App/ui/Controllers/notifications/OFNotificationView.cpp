@@ -4,8 +4,7 @@
 
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/NSTimer.h"
-#include "Foundation/NSArray.h"
-#include "UIKit/NSBundle+UINibLoading.h"
+#include "OFControllerLoaderObjC.h"
 #include "OFImageLoader.h"
 #include "OFImageView.h"
 #include "OFInvocation.h"
@@ -30,15 +29,7 @@ NS_IMPLEMENT_CLASS(OFNotificationView, UIView,
     cls.method("_requestFailed:nextCall:", &OFNotificationView::_requestFailed);
 )
 
-UIView* OFLoadBannerView(const std::string& name) {
-    // Interim until the controller loader makes views: the layout "<name>Of"
-    // of the client's bundle, its first view.
-    NSArray* objects = NSBundleLoadNibNamed(VuzoVedev::getResourceBundle(), name + "Of", nullptr, nullptr);
-    if (!objects) return nullptr;
-    for (unsigned i = 0; i < objects->count(); ++i)
-        if (auto* view = dynamic_cast<UIView*>(objects->objectAtIndex(i))) return view;
-    return nullptr;
-}
+UIView* OFLoadBannerView(const std::string& name) { return OFControllerLoaderObjC::loader()->loadView(name); }
 
 UIImage* OFNotificationView::loadImage(const std::string& name) {
     return name.empty() ? nullptr : OFImageLoader::loadImage(name);
