@@ -9,6 +9,7 @@
 
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSRunLoop.h"
+#include "GL/GLDisplay.h"
 #include "OFAchievement.h"
 #include "OFDelegatesContainer.h"
 #include "OFNotification.h"
@@ -82,6 +83,7 @@ protected:
         UIWindow::resignKeyWindow();
         window_->release();
         VuzoVedev::destroySharedInstance();
+        GLDisplay::shared().close();  // later tests choose their own device profile
     }
     OFAchievement* achievement() {
         return NSMakeAutoreleased<OFAchievement>([](OFAchievement* a) { return a->initWithId("974032"); });
@@ -157,12 +159,19 @@ TEST_F(NotificationGate, WhileTheHubIsOpenBackgroundNoticesAreDroppedSilently) {
 }
 
 TEST_F(NotificationGate, WithoutATopWindowNothingShowsAndNoDelegateHearsOfIt) {
-    window_->setHidden(true);
+    // Every window off the screen, those earlier tests left too.
+    std::vector<UIWindow*> hidden;
+    for (UIWindow* w : UIWindow::windowsOnScreen()) {
+        w->setHidden(true);
+        hidden.push_back(w);
+    }
     UIWindow::resignKeyWindow();
     ASSERT_EQ(VuzoVedev::getTopApplicationWindow(), nullptr);
     OFNotification::sharedInstance()->showAchievementNotice(achievement(), 100.0);
     EXPECT_TRUE(banners_.shown.empty());
     EXPECT_EQ(delegate_.calls, std::vector<std::string>{"allowed? Achievement Unlocked!"});
+    for (UIWindow* w : hidden)
+        if (w != window_) w->setHidden(false);
 }
 
 TEST_F(NotificationGate, TheDefaultNoticeShowsOnceAndIsAlwaysCleared) {
