@@ -12,6 +12,7 @@
 #include "OFDelegatesContainer.h"
 #include "OFHighScoreService.h"
 #include "OFInvocation.h"
+#include "OFNotificationBannerPresenter.h"
 #include "OFNotificationData.h"
 #include "Platforms/EAGLView.h"
 #include "UIKit/UIDevice.h"
@@ -69,6 +70,8 @@ bool GameEngineVuzovedev::init() {
     const std::string key = deployment ? deployment->stringForKey("SocialProductKey") : "";
     const std::string secret = deployment ? deployment->stringForKey("SocialProductSecret") : "";
     if (key.empty() || secret.empty()) NSLog("GameEngineVuzovedev: Deployment.plist has no social product key or secret");
+    // The client's notices become banners over the game.
+    OFNotificationBannerPresenter::install();
     VuzoVedev::initializeWithProductKey(key, secret, kDisplayName, clientSettings(),
                                         OFDelegatesContainer::containerWithVuzoVedevDelegate(nullptr, nullptr, this));
     return true;

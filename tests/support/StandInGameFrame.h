@@ -2,21 +2,15 @@
 // A frame of the game's look, drawn with plain GL clears in a 480 x 320
 // viewport: sky, cave walls, ground and the bird. Review pictures of views
 // over the game use it where starting the game itself would be too heavy.
+// The portrait form draws the same frame into the screen's 320 x 480 portrait
+// pixels, turned as the game turns it for interface orientation 3.
 #include <GLES/gl.h>
 
-// sx, sy stretch it over a larger viewport (the large-screen profile's 1024 x 768).
-inline void drawStandInGameFrame(float sx = 1, float sy = 1) {
+// Calls box(x, y, w, h, r, g, b) for each part, landscape pixels, y up.
+template <class Box>
+inline void standInGameFrameBoxes(Box&& box) {
     constexpr int kW = 480;
-    glViewport(0, 0, static_cast<int>(kW * sx), static_cast<int>(320 * sy));
-    glDisable(GL_SCISSOR_TEST);
-    glClearColor(107 / 255.f, 170 / 255.f, 230 / 255.f, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glEnable(GL_SCISSOR_TEST);
-    auto box = [sx, sy](int x, int y, int w, int h, int r, int g, int b) {  // y up, GL's way
-        glScissor(static_cast<int>(x * sx), static_cast<int>(y * sy), static_cast<int>(w * sx), static_cast<int>(h * sy));
-        glClearColor(r / 255.f, g / 255.f, b / 255.f, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-    };
+    box(0, 0, kW, 320, 107, 170, 230);
     box(0, 0, kW, 60, 60, 150, 60);
     box(0, 50, kW, 10, 90, 190, 80);
     for (int i = 0; i < 6; ++i) {
@@ -25,5 +19,24 @@ inline void drawStandInGameFrame(float sx = 1, float sy = 1) {
     }
     box(300, 150, 22, 16, 240, 200, 40);
     box(318, 156, 8, 5, 230, 110, 30);
+}
+
+// sx, sy stretch the landscape form over a larger viewport (the large-screen
+// profile's 1024 x 768).
+inline void drawStandInGameFrameWith(bool portrait, float sx = 1, float sy = 1) {
+    if (portrait) sx = sy = 1;
+    glViewport(0, 0, portrait ? 320 : static_cast<int>(480 * sx), portrait ? 480 : static_cast<int>(320 * sy));
+    glEnable(GL_SCISSOR_TEST);
+    standInGameFrameBoxes([portrait, sx, sy](int x, int y, int w, int h, int r, int g, int b) {
+        // Landscape (x, y up) shows the portrait pixel (319 - y, x) with the
+        // portrait's y up counted from the bottom: 479 - x.
+        if (portrait) glScissor(y, 480 - x - w, h, w);
+        else glScissor(static_cast<int>(x * sx), static_cast<int>(y * sy), static_cast<int>(w * sx), static_cast<int>(h * sy));
+        glClearColor(r / 255.f, g / 255.f, b / 255.f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    });
     glDisable(GL_SCISSOR_TEST);
 }
+
+inline void drawStandInGameFrame(float sx = 1, float sy = 1) { drawStandInGameFrameWith(false, sx, sy); }
+inline void drawStandInGameFramePortrait() { drawStandInGameFrameWith(true); }

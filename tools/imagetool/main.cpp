@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "JpegWriter.h"
 #include "PvrWriter.h"
 #include "RgbaImage.h"
 
@@ -13,7 +14,8 @@ namespace {
 
 const char* kUsage =
     "usage: imagetool png IN.png OUT.png\n"
-    "       imagetool pvr rgba8888|rgb565 IN.png OUT.pvr   (sides must be powers of two)\n";
+    "       imagetool pvr rgba8888|rgb565 IN.png OUT.pvr   (sides must be powers of two)\n"
+    "       imagetool jpg IN.png OUT.jpg   (quality 90, transparency over black)\n";
 
 int usage(const std::string& problem) {
     if (!problem.empty()) std::fprintf(stderr, "imagetool: %s\n", problem.c_str());
@@ -34,6 +36,8 @@ int main(int argc, char** argv) {
     bool ok = false;
     if (args.size() == 3 && args[0] == "png") {
         ok = readPng(args[1], image, &error) && writePng(args[2], image, &error);
+    } else if (args.size() == 3 && args[0] == "jpg") {
+        ok = readPng(args[1], image, &error) && writeJpeg(args[2], image, 90, &error);
     } else if (args.size() == 4 && args[0] == "pvr") {
         PvrFormat format;
         if (args[1] == "rgba8888") format = PvrFormat::Rgba8888;

@@ -3,6 +3,9 @@
 #include "VuzoVedev.h"
 #include "GameKit/GKLocalPlayer.h"
 
+#include <filesystem>
+#include <mutex>
+
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSDictionary.h"
 #include "Foundation/NSMutableSet.h"
@@ -454,6 +457,12 @@ VuzoVedev::~VuzoVedev() {
 OFProvider* VuzoVedev::provider() { return g_instance ? g_instance->mProvider.get() : nullptr; }
 OFSession* VuzoVedev::session() { return g_instance ? g_instance->mSession.get() : nullptr; }
 OFDelegatesContainer* VuzoVedev::delegates() { return g_instance ? g_instance->mDelegatesContainer.get() : nullptr; }
+void VuzoVedev::setDelegates(OFDelegatesContainer* delegates) {
+    if (g_instance) g_instance->mDelegatesContainer = delegates;
+}
+void VuzoVedev::setNotificationPosition(int position) {
+    if (g_instance) g_instance->mNotificationPosition = position;
+}
 
 // --- offline database ------------------------------------------------------------------
 
@@ -553,17 +562,27 @@ bool VuzoVedev::isTargetAndSystemVersionFourOh() { return OFIsSystemVersion4OrLa
 // --- dashboard ---------------------------------------------------------------------------------
 
 NSBundle* VuzoVedev::getResourceBundle() {
-    static NSBundle* bundle = [] {
-        static const char* const names[] = {"OFResources_Universal", "OFResources_iPhone_Universal", "OFResources_iPad",
-                                            "OFResources_iPhone_Portrait", "OFResources_iPhone_Landscape"};
-        NSBundle* main = NSBundle::mainBundle();
-        for (const char* name : names) {
-            // A bundle is a folder, so it is looked for as one.
-            if (NSBundle* b = NSBundle::bundleWithPath(main->bundlePath() + "/" + name + ".bundle"))
-                return NSRetain(b);
+    // Found again when the main bundle moves (hosts and tests may point it elsewhere).
+    static std::mutex lock;
+    static std::string foundIn;
+    static Ref<NSBundle> bundle;
+    std::lock_guard<std::mutex> guard(lock);
+    NSBundle* main = NSBundle::mainBundle();
+    if (bundle && foundIn == main->resourcePath()) return bundle;
+    foundIn = main->resourcePath();
+    bundle = main;
+    static const char* const names[] = {"OFResources_Universal", "OFResources_iPhone_Universal", "OFResources_iPad",
+                                        "OFResources_iPhone_Portrait", "OFResources_iPhone_Landscape"};
+    // A bundle is a folder, which pathForResource (files only) never finds.
+    for (const char* name : names) {
+        std::error_code ec;
+        const std::filesystem::path path = std::filesystem::path(foundIn) / (std::string(name) + ".bundle");
+        if (!std::filesystem::is_directory(path, ec)) continue;
+        if (NSBundle* b = NSBundle::bundleWithPath(path.string())) {
+            bundle = b;
+            break;
         }
-        return NSRetain(main);
-    }();
+    }
     return bundle;
 }
 
@@ -574,6 +593,20 @@ void VuzoVedev::setDashboardOrientation(int orientation) {
 }
 
 bool VuzoVedev::isLargeScreen() { return UIScreen::mainScreen()->bounds().size.width >= 768; }
+
+UIWindow* VuzoVedev::getTopApplicationWindow() {
+    if (g_instance && g_instance->mPresentationWindow) return g_instance->mPresentationWindow;
+    if (UIWindow* key = UIWindow::keyWindow()) return key;
+    const std::vector<UIWindow*> windows = UIWindow::windowsOnScreen();
+    if (windows.empty()) return nullptr;
+    OFLog(kOFLogRankDiagnostic, "VuzoVedev found no key window. Uses first available window instead.");
+    return windows.front();
+}
+
+OFNotificationDelegate* VuzoVedev::getNotificationDelegate() {
+    OFDelegatesContainer* container = delegates();
+    return container ? container->notificationDelegate() : nullptr;
+}
 
 // --- life cycle ----------------------------------------------------------------------------------
 

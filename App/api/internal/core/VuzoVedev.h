@@ -33,6 +33,7 @@ class NSDictionary;
 class NSNotification;
 class NSData;
 class OFDelegatesContainer;
+class OFNotificationDelegate;
 class OFGameProfilePageInfo;
 class OFInvocation;
 class OFLocation;
@@ -77,6 +78,9 @@ class VuzoVedev : public NSObject, public OFReachabilityObserver, public OFSessi
     static OFSession* session();
     // The delegates the client was started with; nullptr before.
     static OFDelegatesContainer* delegates();
+    // What the start-up settings set, for hosts that change them later (tests).
+    static void setDelegates(OFDelegatesContainer* delegates);
+    static void setNotificationPosition(int position);
 
     // Offline database: two connections to one file in Documents.
     static sqlite3* getOfflineDatabaseHandle();
@@ -201,6 +205,11 @@ class VuzoVedev : public NSObject, public OFReachabilityObserver, public OFSessi
     // gets the UIImage, the failure invocation nothing; the handle cancels it.
     static OFRequestHandle* getImageFromUrl(const std::string& url, const NSClass* module, OFInvocation* onSuccess,
                                             OFInvocation* onFailure);
+    // The window banners go to: the presentation window of the settings, else
+    // the key window, else the first window on screen; nullptr when none.
+    static UIWindow* getTopApplicationWindow();
+    // The game's notification delegate, nullptr when none (or not started).
+    static OFNotificationDelegate* getNotificationDelegate();
     // Recorded (OFClientCallRecord) until the dashboard exists.
     static void launchDashboard();
     // Recorded with the tab name and the controllers' class names; the

@@ -14,7 +14,9 @@ NS_IMPLEMENT_CLASS(OFServerNotification, OFResource,
                    OF_FIELD_METHODS(iconDefaultImage, setIconDefaultImage)
                    OF_FIELD_METHODS(iconImage, setIconImage)
                    OF_FIELD_METHODS(statusDefaultImage, setStatusDefaultImage)
-                   OF_FIELD_METHODS(statusImage, setStatusImage) OF_FIELD_METHODS(score, setScore))
+                   OF_FIELD_METHODS(statusImage, setStatusImage) OF_FIELD_METHODS(score, setScore)
+                   OF_FIELD_METHODS(inputTab, setInputTab)
+                   OF_FIELD_METHODS(inputControllerName, setInputControllerName))
 
 NSDictionary* OFServerNotification::dataDictionary() const {
     static NSMutableDictionary* map = [] {
@@ -32,6 +34,8 @@ NSDictionary* OFServerNotification::dataDictionary() const {
         add("statusDefaultImage", "setStatusDefaultImage:", "statusDefaultImage");
         add("statusImage", "setStatusImage:", "statusImage");
         add("score", "setScore:", "score");
+        add("inputTab", "setInputTab:", "inputTab");
+        add("inputControllerName", "setInputControllerName:", "inputControllerName");
         return m;
     }();
     return map;

@@ -27,9 +27,12 @@ class OFServerNotification : public OFResource {
     OF_SERVER_NOTIFICATION_FIELD(statusDefaultImage, setStatusDefaultImage)
     OF_SERVER_NOTIFICATION_FIELD(statusImage, setStatusImage)
     OF_SERVER_NOTIFICATION_FIELD(score, setScore)
+    OF_SERVER_NOTIFICATION_FIELD(inputTab, setInputTab)
+    OF_SERVER_NOTIFICATION_FIELD(inputControllerName, setInputControllerName)
 #undef OF_SERVER_NOTIFICATION_FIELD
 
 private:
     std::string m_showDefaultNotification, m_text, m_detail, m_backgroundDefaultImage, m_backgroundImage,
-        m_iconDefaultImage, m_iconImage, m_statusDefaultImage, m_statusImage, m_score;
+        m_iconDefaultImage, m_iconImage, m_statusDefaultImage, m_statusImage, m_score, m_inputTab,
+        m_inputControllerName;
 };

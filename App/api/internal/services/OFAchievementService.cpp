@@ -90,15 +90,8 @@ OFRequestHandle* OFAchievementService::updateAchievement(const std::string& achi
         NSCreate<OFSubmitAchievementToGameCenterOnly>()->submitToGameCenterOnlyWithIds({achievementId}, {p}, onSuccess,
                                                                                       onFailure);
     }
-    if (showNotification) {
-        OFAchievement* achievement = getAchievementLocalWithUnlockInfo(achievementId);
-        OFNotificationData* notice = OFNotificationData::dataWithText(
-            p == 100.0 ? std::string("Achievement Unlocked!")
-                       : NSFormat("%s: %.0f%%", achievement ? achievement->title.c_str() : achievementId.c_str(), p),
-            6);
-        notice->setNotificationType(4);
-        OFNotification::sharedInstance()->showBackgroundNotice(notice);
-    }
+    if (showNotification)
+        OFNotification::sharedInstance()->showAchievementNotice(getAchievementLocalWithUnlockInfo(achievementId), p);
     return handle;
 }
 

@@ -11,7 +11,7 @@ class OFDefaultTextView : public UITextView {
 
     static constexpr int kFrameCap = 7;
 
-    void setFrame(CGRect frame);
+    void setFrame(CGRect frame) override;
     UIImageView* bgView() const { return bgView_.get(); }
 
     void layoutSubviews() override;
