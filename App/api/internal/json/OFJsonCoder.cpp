@@ -177,19 +177,29 @@ NSObject* OFJsonCoder::decodeJsonFromData(const NSData* data) {
 }
 
 OFJsonObjectContext* OFJsonCoder::top() const {
-    return objectContextStack_.empty() ? nullptr : objectContextStack_.back().get();
+    return openContexts_ == 0 ? nullptr : objectContextStack_[openContexts_ - 1].get();
 }
 
+// Contexts stay allocated when closed and are reset for the next container at
+// their depth: a document costs as many contexts as it is deep.
 OFJsonObjectContext* OFJsonCoder::push() {
-    objectContextStack_.emplace_back(OFJsonObjectContext::context());
-    return objectContextStack_.back();
+    if (openContexts_ == objectContextStack_.size()) {
+        objectContextStack_.push_back(
+            Ref<OFJsonObjectContext>::adopt(NSMake<OFJsonObjectContext>([](OFJsonObjectContext* c) { return c->init(); })));
+    } else {
+        OFJsonObjectContext* c = objectContextStack_[openContexts_].get();
+        c->object = nullptr;
+        c->unresolvedKey.clear();
+        c->hasUnresolvedKey = false;
+        c->klassInfo = nullptr;
+        c->shouldIgnoreNextMapStart = c->shouldIgnoreNextMapEnd = false;
+    }
+    return objectContextStack_[openContexts_++].get();
 }
 
-Ref<OFJsonObjectContext> OFJsonCoder::pop() {
-    if (objectContextStack_.empty()) return nullptr;
-    Ref<OFJsonObjectContext> c = std::move(objectContextStack_.back());
-    objectContextStack_.pop_back();
-    return c;
+Ref<NSObject> OFJsonCoder::pop() {
+    if (openContexts_ == 0) return nullptr;
+    return std::move(objectContextStack_[--openContexts_]->object);
 }
 
 void OFJsonCoder::jsonParserDidStartObject(OFJsonParser*) {
@@ -212,7 +222,8 @@ void OFJsonCoder::handleKey(OFJsonObjectContext* context, const std::string& key
             context->unresolvedKey.clear();
             context->hasUnresolvedKey = false;
         } else {
-            context->object = NSMutableDictionary::dictionaryWithCapacity(8);
+            context->object = Ref<NSObject>::adopt(
+                NSMake<NSMutableDictionary>([](NSMutableDictionary* d) { return d->initWithCapacity(8); }));
         }
     }
     if (!context->klassInfo) return;
@@ -261,7 +272,8 @@ void OFJsonCoder::jsonParserDidEncounterValue(OFJsonParser* parser, NSObject* va
 }
 
 void OFJsonCoder::jsonParserDidStartArray(OFJsonParser*) {
-    push()->object = NSMutableArray::arrayWithCapacity(8);
+    push()->object =
+        Ref<NSObject>::adopt(NSMake<NSMutableArray>([](NSMutableArray* a) { return a->initWithCapacity(8); }));
 }
 
 void OFJsonCoder::jsonParserDidEndObject(OFJsonParser* parser) {
@@ -270,11 +282,13 @@ void OFJsonCoder::jsonParserDidEndObject(OFJsonParser* parser) {
         t->shouldIgnoreNextMapEnd = false;
         return;
     }
-    Ref<OFJsonObjectContext> done = pop();
-    if (done) jsonParserDidEncounterValue(parser, done->object);
+    if (openContexts_ == 0) return;
+    Ref<NSObject> done = pop();
+    jsonParserDidEncounterValue(parser, done);
 }
 
 void OFJsonCoder::jsonParserDidEndArray(OFJsonParser* parser) {
-    Ref<OFJsonObjectContext> done = pop();
-    if (done) jsonParserDidEncounterValue(parser, done->object);
+    if (openContexts_ == 0) return;
+    Ref<NSObject> done = pop();
+    jsonParserDidEncounterValue(parser, done);
 }
