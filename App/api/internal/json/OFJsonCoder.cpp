@@ -89,7 +89,21 @@ void OFJsonCoder::writeString(const std::string& s) {
 void OFJsonCoder::internalEncodeObject(NSObject* object) {
     if (!generator_) return;
     yajl_gen g = gen(generator_);
-    if (auto* array = NSCast<NSArray>(object)) {
+    // Leaves first: strings and numbers are most of a document, and nothing
+    // derives from them, so they are never arrays, dictionaries or coding
+    // objects; the cross-cast to OFJsonCoding is the dearest test and comes last.
+    if (auto* string = NSCast<NSString>(object)) {
+        writeString(string->string());
+    } else if (auto* number = NSCast<NSNumber>(object)) {
+        if (number->isBoolean()) {
+            yajl_gen_bool(g, number->boolValue());
+        } else if (number->isReal() && !std::isfinite(number->doubleValue())) {
+            yajl_gen_null(g);  // JSON has no text for infinities and NaN
+        } else {
+            std::string digits = number->stringValue();
+            yajl_gen_number(g, digits.data(), digits.size());
+        }
+    } else if (auto* array = NSCast<NSArray>(object)) {
         yajl_gen_array_open(g);
         for (NSObject* element : *array) internalEncodeObject(element);
         yajl_gen_array_close(g);
@@ -104,17 +118,6 @@ void OFJsonCoder::internalEncodeObject(NSObject* object) {
         coding->encodeWithJsonCoder(this);
         yajl_gen_map_close(g);
         yajl_gen_map_close(g);
-    } else if (auto* number = NSCast<NSNumber>(object)) {
-        if (number->isBoolean()) {
-            yajl_gen_bool(g, number->boolValue());
-        } else if (number->isReal() && !std::isfinite(number->doubleValue())) {
-            yajl_gen_null(g);  // JSON has no text for infinities and NaN
-        } else {
-            std::string digits = number->stringValue();
-            yajl_gen_number(g, digits.data(), digits.size());
-        }
-    } else if (auto* string = NSCast<NSString>(object)) {
-        writeString(string->string());
     } else if (!object || NSCast<NSNull>(object)) {
         yajl_gen_null(g);
     }
