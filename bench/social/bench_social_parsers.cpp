@@ -1,6 +1,8 @@
-// The social client's XML parser and JSON decoder on a 1 MB document, beside
-// expat and yajl reading the same bytes with empty callbacks; its SHA-1 and
-// HMAC-SHA1 beside OpenSSL's one-shot calls.
+// The social client's XML parser and element tree beside expat (alone and
+// building the same tree), its JSON decoder and encoder beside yajl (parse
+// alone, generator alone) and RapidJSON's DOM, on records and on documents of
+// long text at 1 KB, 100 KB and 10 MB; its SHA-1 and HMAC-SHA1 beside
+// OpenSSL's one-shot calls.
 //
 // First the side-by-side comparisons (BenchSideBySide.h: rounds interleaved,
 // medians of thread CPU time, ratios ours over the peer's); then the Google
@@ -9,7 +11,13 @@
 #include <expat.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+#include <yajl/yajl_gen.h>
 #include <yajl/yajl_parse.h>
+
+#include <memory>
 
 #include <cstdlib>
 #include <string>
@@ -23,6 +31,7 @@
 #include "Foundation/NSAutoreleasePool.h"
 #include "OFJsonCoder.h"
 #include "OFJsonParser.h"
+#include "OFXmlElement.h"
 #include "XMLParser.h"
 
 namespace {
@@ -52,6 +61,40 @@ std::string jsonRecords(std::size_t size) {
              ", \"player\": \"Player \xC3\xA9\"}], \"note\": null}";
     }
     return d + "]}";
+}
+
+// Few records with long strings: the time goes to the bytes, not the objects.
+std::string jsonText(std::size_t size) {
+    std::string para;
+    while (para.size() < 4000) para += "The cave opens onto the sky \u00e9 and the \\\"bird\\\" flies on. ";
+    std::string d = "{\"posts\": [";
+    for (int i = 0; d.size() < size; ++i) {
+        if (i) d += ",";
+        d += "{\"id\": " + std::to_string(i) + ", \"body\": \"" + para.substr(0, std::min(para.size(), size / 2)) + "\"}";
+    }
+    return d + "]}";
+}
+
+// Records of a server reply's shape in XML, at least `size` bytes.
+std::string xmlRecords(std::size_t size) {
+    std::string d = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<leaderboards>\n";
+    for (int i = 0; d.size() < size; ++i) {
+        d += "  <leaderboard id=\"" + std::to_string(i) + "\" name=\"Cave &amp; Sky " + std::to_string(i) +
+             "\" descending=\"true\">\n    <score rank=\"1\" value=\"" + std::to_string(i * 37) +
+             "\">Player \xC3\xA9 " + std::to_string(i) + "</score>\n    <note>fast &lt;run&gt;</note>\n"
+             "  </leaderboard>\n";
+    }
+    return d + "</leaderboards>\n";
+}
+
+// Few elements with long text nodes.
+std::string xmlText(std::size_t size) {
+    std::string para;
+    while (para.size() < 4000) para += "The cave opens onto the sky \xC3\xA9 and the bird flies on &amp; on.\n";
+    std::string d = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<posts>\n";
+    for (int i = 0; d.size() < size; ++i)
+        d += "<post id=\"" + std::to_string(i) + "\">" + para.substr(0, std::min(para.size(), size / 2)) + "</post>\n";
+    return d + "</posts>\n";
 }
 
 const std::string& jsonDocument() {
@@ -189,19 +232,234 @@ void compareDigests() {
     }
 }
 
-void compareJsonDecoding() {
-    for (std::size_t n : {std::size_t(1) << 10, std::size_t(100) << 10, std::size_t(10) << 20}) {
-        const std::string doc = jsonRecords(n);
-        bench::compareSides("JSON records decoded, " + bench::sizeName(n), doc.size(),
-                            {{"OFJsonCoder decodeJson",
-                              [&] {
-                                  NSAutoreleasePool pool;
-                                  if (!OFJsonCoder::decodeJson(doc)) std::abort();
-                              }},
-                             {"yajl parse, empty callbacks", [&] {
-                                  if (!yajlParse(doc)) std::abort();
-                              }}},
-                            n > (1u << 20) ? 9 : 41);
+// The ratio the targets are set in: ours over the peer named second.
+void printRatio(const std::vector<double>& medians, const char* peer) {
+    std::printf("  ours / %s: %.2f\n", peer, medians[0] / medians[1]);
+}
+
+// RapidJSON's whole DOM, the peer a user would pick for speed.
+bool rapidParse(const std::string& doc) {
+    rapidjson::Document d;
+    d.Parse<rapidjson::kParseCommentsFlag>(doc.data(), doc.size());
+    benchmark::DoNotOptimize(d);
+    return !d.HasParseError();
+}
+
+void compareJsonDecodingShapes() {
+    for (int shape = 0; shape < 2; ++shape) {
+        for (std::size_t n : {std::size_t(1) << 10, std::size_t(100) << 10, std::size_t(10) << 20}) {
+            const std::string doc = shape == 0 ? jsonRecords(n) : jsonText(n);
+            auto m = bench::compareSides(std::string(shape == 0 ? "JSON records" : "JSON text") + " decoded, " +
+                                    bench::sizeName(n),
+                                doc.size(),
+                                {{"OFJsonCoder decodeJson",
+                                  [&] {
+                                      NSAutoreleasePool pool;
+                                      if (!OFJsonCoder::decodeJson(doc)) std::abort();
+                                  }},
+                                 {"yajl parse, empty callbacks",
+                                  [&] {
+                                      if (!yajlParse(doc)) std::abort();
+                                  }},
+                                 {"RapidJSON Document::Parse", [&] {
+                                      if (!rapidParse(doc)) std::abort();
+                                  }}},
+                                n > (1u << 20) ? 9 : 41);
+            printRatio(m, "yajl parse");
+        }
+    }
+}
+
+// yajl's generator writing the same document from the same graph shape: the
+// graph is walked as plain C++ so only the writing is the peer's.
+struct Node {
+    enum Kind { Object, Array, String, Number, Bool, Null } kind;
+    std::string text;               // string or number digits
+    std::vector<std::string> keys;  // an object's member names, beside its elements
+    std::vector<Node> elements;
+};
+
+void toNode(const rapidjson::Value& v, Node& n) {
+    if (v.IsObject()) {
+        n.kind = Node::Object;
+        for (auto& m : v.GetObject()) {
+            n.keys.emplace_back(m.name.GetString(), m.name.GetStringLength());
+            n.elements.emplace_back();
+            toNode(m.value, n.elements.back());
+        }
+    } else if (v.IsArray()) {
+        n.kind = Node::Array;
+        for (auto& e : v.GetArray()) {
+            n.elements.emplace_back();
+            toNode(e, n.elements.back());
+        }
+    } else if (v.IsString()) {
+        n.kind = Node::String;
+        n.text.assign(v.GetString(), v.GetStringLength());
+    } else if (v.IsBool()) {
+        n.kind = Node::Bool;
+        n.text = v.GetBool() ? "1" : "";
+    } else if (v.IsNull()) {
+        n.kind = Node::Null;
+    } else {
+        n.kind = Node::Number;
+        n.text = v.IsInt64() ? std::to_string(v.GetInt64()) : std::to_string(v.GetDouble());
+    }
+}
+
+void yajlWrite(yajl_gen g, const Node& n) {
+    switch (n.kind) {
+    case Node::Object:
+        yajl_gen_map_open(g);
+        for (std::size_t i = 0; i < n.keys.size(); ++i) {
+            yajl_gen_string(g, reinterpret_cast<const unsigned char*>(n.keys[i].data()), n.keys[i].size());
+            yajlWrite(g, n.elements[i]);
+        }
+        yajl_gen_map_close(g);
+        break;
+    case Node::Array:
+        yajl_gen_array_open(g);
+        for (auto& e : n.elements) yajlWrite(g, e);
+        yajl_gen_array_close(g);
+        break;
+    case Node::String: yajl_gen_string(g, reinterpret_cast<const unsigned char*>(n.text.data()), n.text.size()); break;
+    case Node::Number: yajl_gen_number(g, n.text.data(), n.text.size()); break;
+    case Node::Bool: yajl_gen_bool(g, !n.text.empty()); break;
+    case Node::Null: yajl_gen_null(g); break;
+    }
+}
+
+void compareJsonEncoding() {
+    for (int shape = 0; shape < 2; ++shape) {
+        for (std::size_t n : {std::size_t(1) << 10, std::size_t(100) << 10, std::size_t(10) << 20}) {
+            // Nulls are dropped by the decoder: the peers write what the graph holds.
+            std::string doc = shape == 0 ? jsonRecords(n) : jsonText(n);
+            NSAutoreleasePool keep;
+            NSObject* graph = OFJsonCoder::decodeJson(doc);
+            const std::string ours = OFJsonCoder::encodeObject(graph);
+            rapidjson::Document d;
+            d.Parse(ours.data(), ours.size());
+            if (d.HasParseError()) std::abort();
+            Node root;
+            toNode(d, root);
+            std::size_t bytes = ours.size();
+            auto m = bench::compareSides(std::string(shape == 0 ? "JSON records" : "JSON text") + " encoded, " + bench::sizeName(n),
+                                bytes,
+                                {{"OFJsonCoder encodeObject",
+                                  [&] {
+                                      NSAutoreleasePool pool;
+                                      if (OFJsonCoder::encodeObject(graph).size() != bytes) std::abort();
+                                  }},
+                                 {"yajl generator",
+                                  [&] {
+                                      yajl_gen g = yajl_gen_alloc(nullptr);
+                                      yajlWrite(g, root);
+                                      const unsigned char* buf;
+                                      size_t len;
+                                      yajl_gen_get_buf(g, &buf, &len);
+                                      benchmark::DoNotOptimize(buf);
+                                      yajl_gen_free(g);
+                                  }},
+                                 {"RapidJSON Writer", [&] {
+                                      rapidjson::StringBuffer sb;
+                                      rapidjson::Writer<rapidjson::StringBuffer> w(sb);
+                                      d.Accept(w);
+                                      benchmark::DoNotOptimize(sb.GetString());
+                                  }}},
+                                n > (1u << 20) ? 9 : 41);
+            printRatio(m, "yajl generator");
+        }
+    }
+}
+
+// The tree expat's callbacks build when a program keeps the document: the
+// same contents as an OFXmlElement tree, in plain C++ containers.
+struct ExpatElement {
+    std::string name;
+    std::string value;
+    std::vector<std::pair<std::string, std::string>> attributes;
+    std::vector<std::unique_ptr<ExpatElement>> children;
+};
+
+struct ExpatTreeBuilder {
+    std::unique_ptr<ExpatElement> root;
+    std::vector<ExpatElement*> open;
+};
+
+std::unique_ptr<ExpatElement> expatTree(const std::string& doc) {
+    ExpatTreeBuilder b;
+    XML_Parser p = XML_ParserCreate(nullptr);
+    XML_SetUserData(p, &b);
+    XML_SetElementHandler(
+        p,
+        [](void* u, const XML_Char* name, const XML_Char** atts) {
+            auto* b = static_cast<ExpatTreeBuilder*>(u);
+            auto e = std::make_unique<ExpatElement>();
+            e->name = name;
+            for (int i = 0; atts[i]; i += 2) e->attributes.emplace_back(atts[i], atts[i + 1]);
+            ExpatElement* raw = e.get();
+            if (b->open.empty()) b->root = std::move(e);
+            else b->open.back()->children.push_back(std::move(e));
+            b->open.push_back(raw);
+        },
+        [](void* u, const XML_Char*) { static_cast<ExpatTreeBuilder*>(u)->open.pop_back(); });
+    XML_SetCharacterDataHandler(p, [](void* u, const XML_Char* s, int n) {
+        auto* b = static_cast<ExpatTreeBuilder*>(u);
+        if (!b->open.empty()) b->open.back()->value.append(s, std::size_t(n));
+    });
+    bool ok = XML_Parse(p, doc.data(), int(doc.size()), 1) == XML_STATUS_OK;
+    XML_ParserFree(p);
+    if (!ok) std::abort();
+    return std::move(b.root);
+}
+
+bool expatAlone(const std::string& doc) {
+    XML_Parser p = XML_ParserCreate(nullptr);
+    XML_SetElementHandler(p, [](void*, const XML_Char*, const XML_Char**) {}, [](void*, const XML_Char*) {});
+    XML_SetCharacterDataHandler(p, [](void*, const XML_Char*, int) {});
+    bool ok = XML_Parse(p, doc.data(), int(doc.size()), 1) == XML_STATUS_OK;
+    XML_ParserFree(p);
+    return ok;
+}
+
+bool ourParserAlone(const std::string& doc) {
+    XMLParser* p;
+    XMLParser_Create(&p);
+    p->charactersHandler = noText;
+    p->ignorableWhitespaceHandler = noText;
+    p->startElementHandler = noStart;
+    p->endElementHandler = noEnd;
+    XMLMemoryInput in{reinterpret_cast<const uint8_t*>(doc.data()), doc.size(), 0};
+    bool ok = XMLParser_Parse(p, XMLMemoryInputRead, &in, nullptr);
+    XMLParser_Free(p);
+    return ok;
+}
+
+void compareXml() {
+    for (int shape = 0; shape < 2; ++shape) {
+        for (std::size_t n : {std::size_t(1) << 10, std::size_t(100) << 10, std::size_t(10) << 20}) {
+            const std::string doc = shape == 0 ? xmlRecords(n) : xmlText(n);
+            const std::string what = shape == 0 ? "XML records" : "XML text";
+            auto m = bench::compareSides(what + " parsed, " + bench::sizeName(n), doc.size(),
+                                {{"XMLParser, empty callbacks",
+                                  [&] {
+                                      if (!ourParserAlone(doc)) std::abort();
+                                  }},
+                                 {"expat, empty callbacks", [&] {
+                                      if (!expatAlone(doc)) std::abort();
+                                  }}},
+                                n > (1u << 20) ? 9 : 41);
+            printRatio(m, "expat");
+            m = bench::compareSides(what + " tree, " + bench::sizeName(n), doc.size(),
+                                {{"OFXmlElement tree",
+                                  [&] {
+                                      NSAutoreleasePool pool;
+                                      if (!OFXmlElement::parseElementsFromData(doc.data(), doc.size())) std::abort();
+                                  }},
+                                 {"expat building the same tree", [&] { benchmark::DoNotOptimize(expatTree(doc)); }}},
+                                n > (1u << 20) ? 9 : 41);
+            printRatio(m, "expat tree");
+        }
     }
 }
 
@@ -209,7 +467,9 @@ void compareJsonDecoding() {
 
 int main(int argc, char** argv) {
     compareDigests();
-    compareJsonDecoding();
+    compareJsonDecodingShapes();
+    compareJsonEncoding();
+    compareXml();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -89,7 +89,21 @@ void OFJsonCoder::writeString(const std::string& s) {
 void OFJsonCoder::internalEncodeObject(NSObject* object) {
     if (!generator_) return;
     yajl_gen g = gen(generator_);
-    if (auto* array = NSCast<NSArray>(object)) {
+    // Leaves first: strings and numbers are most of a document, and nothing
+    // derives from them, so they are never arrays, dictionaries or coding
+    // objects; the cross-cast to OFJsonCoding is the dearest test and comes last.
+    if (auto* string = NSCast<NSString>(object)) {
+        writeString(string->string());
+    } else if (auto* number = NSCast<NSNumber>(object)) {
+        if (number->isBoolean()) {
+            yajl_gen_bool(g, number->boolValue());
+        } else if (number->isReal() && !std::isfinite(number->doubleValue())) {
+            yajl_gen_null(g);  // JSON has no text for infinities and NaN
+        } else {
+            std::string digits = number->stringValue();
+            yajl_gen_number(g, digits.data(), digits.size());
+        }
+    } else if (auto* array = NSCast<NSArray>(object)) {
         yajl_gen_array_open(g);
         for (NSObject* element : *array) internalEncodeObject(element);
         yajl_gen_array_close(g);
@@ -104,17 +118,6 @@ void OFJsonCoder::internalEncodeObject(NSObject* object) {
         coding->encodeWithJsonCoder(this);
         yajl_gen_map_close(g);
         yajl_gen_map_close(g);
-    } else if (auto* number = NSCast<NSNumber>(object)) {
-        if (number->isBoolean()) {
-            yajl_gen_bool(g, number->boolValue());
-        } else if (number->isReal() && !std::isfinite(number->doubleValue())) {
-            yajl_gen_null(g);  // JSON has no text for infinities and NaN
-        } else {
-            std::string digits = number->stringValue();
-            yajl_gen_number(g, digits.data(), digits.size());
-        }
-    } else if (auto* string = NSCast<NSString>(object)) {
-        writeString(string->string());
     } else if (!object || NSCast<NSNull>(object)) {
         yajl_gen_null(g);
     }
@@ -177,19 +180,29 @@ NSObject* OFJsonCoder::decodeJsonFromData(const NSData* data) {
 }
 
 OFJsonObjectContext* OFJsonCoder::top() const {
-    return objectContextStack_.empty() ? nullptr : objectContextStack_.back().get();
+    return openContexts_ == 0 ? nullptr : objectContextStack_[openContexts_ - 1].get();
 }
 
+// Contexts stay allocated when closed and are reset for the next container at
+// their depth: a document costs as many contexts as it is deep.
 OFJsonObjectContext* OFJsonCoder::push() {
-    objectContextStack_.emplace_back(OFJsonObjectContext::context());
-    return objectContextStack_.back();
+    if (openContexts_ == objectContextStack_.size()) {
+        objectContextStack_.push_back(
+            Ref<OFJsonObjectContext>::adopt(NSMake<OFJsonObjectContext>([](OFJsonObjectContext* c) { return c->init(); })));
+    } else {
+        OFJsonObjectContext* c = objectContextStack_[openContexts_].get();
+        c->object = nullptr;
+        c->unresolvedKey.clear();
+        c->hasUnresolvedKey = false;
+        c->klassInfo = nullptr;
+        c->shouldIgnoreNextMapStart = c->shouldIgnoreNextMapEnd = false;
+    }
+    return objectContextStack_[openContexts_++].get();
 }
 
-Ref<OFJsonObjectContext> OFJsonCoder::pop() {
-    if (objectContextStack_.empty()) return nullptr;
-    Ref<OFJsonObjectContext> c = std::move(objectContextStack_.back());
-    objectContextStack_.pop_back();
-    return c;
+Ref<NSObject> OFJsonCoder::pop() {
+    if (openContexts_ == 0) return nullptr;
+    return std::move(objectContextStack_[--openContexts_]->object);
 }
 
 void OFJsonCoder::jsonParserDidStartObject(OFJsonParser*) {
@@ -212,7 +225,8 @@ void OFJsonCoder::handleKey(OFJsonObjectContext* context, const std::string& key
             context->unresolvedKey.clear();
             context->hasUnresolvedKey = false;
         } else {
-            context->object = NSMutableDictionary::dictionaryWithCapacity(8);
+            context->object = Ref<NSObject>::adopt(
+                NSMake<NSMutableDictionary>([](NSMutableDictionary* d) { return d->initWithCapacity(8); }));
         }
     }
     if (!context->klassInfo) return;
@@ -261,7 +275,8 @@ void OFJsonCoder::jsonParserDidEncounterValue(OFJsonParser* parser, NSObject* va
 }
 
 void OFJsonCoder::jsonParserDidStartArray(OFJsonParser*) {
-    push()->object = NSMutableArray::arrayWithCapacity(8);
+    push()->object =
+        Ref<NSObject>::adopt(NSMake<NSMutableArray>([](NSMutableArray* a) { return a->initWithCapacity(8); }));
 }
 
 void OFJsonCoder::jsonParserDidEndObject(OFJsonParser* parser) {
@@ -270,11 +285,13 @@ void OFJsonCoder::jsonParserDidEndObject(OFJsonParser* parser) {
         t->shouldIgnoreNextMapEnd = false;
         return;
     }
-    Ref<OFJsonObjectContext> done = pop();
-    if (done) jsonParserDidEncounterValue(parser, done->object);
+    if (openContexts_ == 0) return;
+    Ref<NSObject> done = pop();
+    jsonParserDidEncounterValue(parser, done);
 }
 
 void OFJsonCoder::jsonParserDidEndArray(OFJsonParser* parser) {
-    Ref<OFJsonObjectContext> done = pop();
-    if (done) jsonParserDidEncounterValue(parser, done->object);
+    if (openContexts_ == 0) return;
+    Ref<NSObject> done = pop();
+    jsonParserDidEncounterValue(parser, done);
 }

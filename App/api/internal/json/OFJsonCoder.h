@@ -82,12 +82,14 @@ class OFJsonCoder : public NSObject, public OFJsonParserDelegate {
 private:
     OFJsonObjectContext* top() const;
     OFJsonObjectContext* push();
-    Ref<OFJsonObjectContext> pop();
+    // The closed container's object.
+    Ref<NSObject> pop();
     void handleKey(OFJsonObjectContext* context, const std::string& key);
     void writeString(const std::string& s);
 
     Ref<NSObject> rootObject_;
     std::vector<Ref<OFJsonObjectContext>> objectContextStack_;
+    std::size_t openContexts_ = 0;
     Ref<OFJsonParser> parser_;
     void* generator_ = nullptr;
     std::string encodedJson_;

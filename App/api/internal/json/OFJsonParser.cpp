@@ -6,6 +6,7 @@
 #include "Foundation/NSNull.h"
 #include "Foundation/NSNumber.h"
 #include "Foundation/NSString.h"
+#include "Foundation/Ref.h"
 #include "OFJsonParserDelegate.h"
 #include "OFLogging.h"
 
@@ -19,25 +20,45 @@ void value(void* ctx, NSObject* v) {
     if (auto* d = parserOf(ctx)->delegate()) d->jsonParserDidEncounterValue(parserOf(ctx), v);
 }
 
+// Values are made owned and dropped after the delegate has seen them: a
+// delegate keeps what it retains, and a document of a million values does
+// not fill the autorelease pool.
+void ownedValue(void* ctx, NSObject* v) {
+    Ref<NSObject> owned = Ref<NSObject>::adopt(v);
+    value(ctx, owned.get());
+}
+
+// Copied once into the string: the text goes through the parser's buffer,
+// whose capacity is kept.
+NSString* ownedString(void* ctx, const void* s, size_t n) {
+    std::string& text = parserOf(ctx)->textBuffer;
+    text.assign(static_cast<const char*>(s), n);
+    return NSMake<NSString>([&](NSString* str) { return str->initWithString(text); });
+}
+
 int onNull(void* ctx) {
     value(ctx, NSNull::null());
     return 1;
 }
 int onBoolean(void* ctx, int b) {
-    value(ctx, NSNumber::numberWithBool(b != 0));
+    ownedValue(ctx, NSMake<NSNumber>([&](NSNumber* num) { return num->initWithBool(b != 0); }));
     return 1;
 }
 int onNumber(void* ctx, const char* s, size_t n) {
-    value(ctx, NSString::stringWithString(std::string(s, n)));
+    ownedValue(ctx, ownedString(ctx, s, n));
     return 1;
 }
 int onString(void* ctx, const unsigned char* s, size_t n) {
-    value(ctx, NSString::stringWithString(std::string(reinterpret_cast<const char*>(s), n)));
+    ownedValue(ctx, ownedString(ctx, s, n));
     return 1;
 }
 int onMapKey(void* ctx, const unsigned char* s, size_t n) {
-    if (auto* d = parserOf(ctx)->delegate())
-        d->jsonParserDidEncounterKey(parserOf(ctx), std::string(reinterpret_cast<const char*>(s), n));
+    OFJsonParser* p = parserOf(ctx);
+    if (auto* d = p->delegate()) {
+        // One buffer for every key: long keys cost no allocation each.
+        p->keyBuffer.assign(reinterpret_cast<const char*>(s), n);
+        d->jsonParserDidEncounterKey(p, p->keyBuffer);
+    }
     return 1;
 }
 int onStartMap(void* ctx) {

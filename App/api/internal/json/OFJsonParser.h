@@ -30,6 +30,9 @@ class OFJsonParser : public NSObject {
 
     // Used by the callbacks.
     int depth = 0;
+    // Reused for every key and every string.
+    std::string keyBuffer;
+    std::string textBuffer;
 
 private:
     bool report(int status, const unsigned char* bytes, std::size_t length);

@@ -15,7 +15,7 @@ OFXmlElement* OFXmlElement::elementWithName(const std::string& name) {
 
 bool OFXmlElement::initWithName(const std::string& name) {
     name_ = name;
-    children_ = NSMutableArray::array();
+    children_ = Ref<NSMutableArray>::adopt(NSMake<NSMutableArray>([](NSMutableArray* a) { return a->init(); }));
     return true;
 }
 

@@ -18,11 +18,19 @@ void OFXmlElementParser::attachTo(XMLParser* parser) {
 int OFXmlElementParser::startElement(void* user, const char*, const char*, const char* qName,
                                      const XMLAttributeVector* attributes) {
     auto* self = static_cast<OFXmlElementParser*>(user);
-    OFXmlElement* element = OFXmlElement::elementWithName(qName);
+    // Owned, not autoreleased: the tree holds every element, so a large
+    // document does not fill the pool.
+    Ref<OFXmlElement> element =
+        Ref<OFXmlElement>::adopt(NSMake<OFXmlElement>([&](OFXmlElement* e) { return e->initWithName(qName); }));
     if (attributes && attributes->length > 0) {
-        auto* dict = NSMutableDictionary::dictionaryWithCapacity(unsigned(attributes->length));
-        for (std::size_t i = 0; i < attributes->length; ++i)
-            dict->setObject(NSString::stringWithString(attributes->items[i].value), attributes->items[i].qName);
+        auto dict = Ref<NSMutableDictionary>::adopt(NSMake<NSMutableDictionary>(
+            [&](NSMutableDictionary* d) { return d->initWithCapacity(unsigned(attributes->length)); }));
+        std::string text;
+        for (std::size_t i = 0; i < attributes->length; ++i) {
+            text = attributes->items[i].value;
+            auto value = Ref<NSString>::adopt(NSMake<NSString>([&](NSString* v) { return v->initWithString(text); }));
+            dict->setObject(value, attributes->items[i].qName);
+        }
         element->setAttributes(dict);
     }
     if (!self->loadingElements_.empty()) self->loadingElements_.back()->addChild(element);

@@ -253,15 +253,17 @@ int XMLInputStream::more() {
 
 void XMLInputStream::discard() {
     if (pos < kDiscardThreshold) return;
-    for (std::size_t i = 0; i < pos; ++i) {
-        uint8_t c = uint8_t(buf_[i]);
-        if (c == '\n') {
-            ++baseLine_;
-            baseColumn_ = 0;
-        } else if ((c & 0xC0) != 0x80) {
-            ++baseColumn_;
-        }
+    // Lines by memchr; columns only over the bytes after the last newline:
+    // the same numbers as walking every byte, at a fraction of the cost.
+    const char* begin = buf_;
+    const char* end = buf_ + pos;
+    const char* lineStart = begin;
+    for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)))); ++p) {
+        ++baseLine_;
+        lineStart = p + 1;
     }
+    if (lineStart != begin) baseColumn_ = 0;
+    for (const char* p = lineStart; p < end; ++p) baseColumn_ += (uint8_t(*p) & 0xC0) != 0x80;
     std::memmove(buf_, buf_ + pos, len_ - pos);
     len_ -= pos;
     pos = 0;
