@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Foundation/NSAutoreleasePool.h"
+#include "OFControllerLoaderObjC.h"
 #include "OFPaginatedSeries.h"
 #include "OFResource.h"
 #include "OFTableCellHelper.h"
@@ -53,6 +54,9 @@ namespace {
 
 void BM_ReloadAndScrollToTheEnd(benchmark::State& state) {
     NSAutoreleasePool outer;
+    // The cells are found under the names the client sets while it starts.
+    OFControllerLoaderObjC::setAssetFileSuffix("Of");
+    OFControllerLoaderObjC::setClassNamePrefix("OF");
     const long n = state.range(0);
     UIWindow* window = NSRetain(NSMakeAutoreleased<UIWindow>([](UIWindow* w) { return w->initWithFrame(CGRectMake(0, 0, 320, 480)); }));
     BenchListScreen* screen = NSRetain(NSCreate<BenchListScreen>());

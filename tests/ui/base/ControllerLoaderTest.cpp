@@ -87,6 +87,17 @@ NS_IMPLEMENT_CLASS(OFLoaderTallCell, UITableViewCell,
     cls.method("initOFTableCellHelper:", &OFLoaderTallCell::initOFTableCellHelper);
 )
 
+// Counts how often its view was set up.
+class OFLoaderViewProbeController : public UIViewController {
+    NS_CLASS(OFLoaderViewProbeController, UIViewController)
+    void viewDidLoad() override {
+        UIViewController::viewDidLoad();
+        ++viewDidLoadCount;
+    }
+    int viewDidLoadCount = 0;
+};
+NS_IMPLEMENT_CLASS(OFLoaderViewProbeController, UIViewController)
+
 class OFLoaderProbeView : public UIView {
     NS_CLASS(OFLoaderProbeView, UIView)
 };
@@ -114,6 +125,8 @@ protected:
         savedProfile_ = UIDevice::profile().name;
         savedOrientation_ = VuzoVedev::getDashboardOrientation();
         savedLevel_ = OFLogging::loggingLevel();
+        savedSuffix_ = OFControllerLoaderObjC::assetFileSuffix();
+        savedPrefix_ = OFControllerLoaderObjC::classNamePrefix();
         GLDisplay::shared().close();  // a profile is chosen before the display opens
         ASSERT_TRUE(UIDevice::selectProfile("iphone"));
         VuzoVedev::setDashboardOrientation(1);
@@ -127,8 +140,8 @@ protected:
     }
     void TearDown() override {
         OFControllerLoaderObjC::resetRegisteredResourceBundles();
-        OFControllerLoaderObjC::setAssetFileSuffix("");
-        OFControllerLoaderObjC::setClassNamePrefix("");
+        OFControllerLoaderObjC::setAssetFileSuffix(savedSuffix_);
+        OFControllerLoaderObjC::setClassNamePrefix(savedPrefix_);
         OFControllerLoaderObjC::setOverrideAssetFileSuffix("");
         OFControllerLoaderObjC::setOverrideClassNamePrefix("");
         VuzoVedev::setDashboardHubOpen(false);
@@ -149,6 +162,7 @@ protected:
     std::string savedProfile_;
     int savedOrientation_ = 1;
     int savedLevel_ = 0;
+    std::string savedSuffix_, savedPrefix_;
 };
 
 // --- the naming table ------------------------------------------------------------------------
@@ -453,3 +467,31 @@ TEST_F(ControllerLoader, RegisteredBundlesAreKeptOnceInOrder) {
 }
 
 }  // namespace
+
+// A controller whose view comes in its layout file never loads that view
+// itself; the loader sets it up once, as the controller would have.
+TEST_F(ControllerLoader, ViewFromTheLayoutIsSetUpOnceAndAClassLoadsItsViewLazily) {
+    writeNib("LoaderViewProbeControllerOf",
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>objects</key><array>"
+             "<dict><key>class</key><string>OFLoaderViewProbeController</string><key>id</key><string>c</string></dict>"
+             "<dict><key>class</key><string>UIView</string><key>id</key><string>v</string>"
+             "<key>frame</key><string>{{0,0},{320,100}}</string></dict></array>"
+             "<key>outlets</key><array><dict><key>from</key><string>c</string><key>property</key><string>view</string>"
+             "<key>to</key><string>v</string></dict></array></dict></plist>\n");
+    OFControllerLoaderObjC* loader = OFControllerLoaderObjC::loader();
+    auto* fromLayout = dynamic_cast<OFLoaderViewProbeController*>(loader->load("LoaderViewProbe"));
+    ASSERT_NE(fromLayout, nullptr);
+    ASSERT_TRUE(fromLayout->isViewLoaded());
+    EXPECT_EQ(fromLayout->viewDidLoadCount, 1);
+    EXPECT_EQ(fromLayout->view()->frame().size.height, 100);
+    EXPECT_EQ(fromLayout->viewDidLoadCount, 1);
+
+    std::filesystem::remove(bundleDir() + "/LoaderViewProbeControllerOf.nib");
+    UINib::forgetKeptNibs();
+    auto* fromClass = dynamic_cast<OFLoaderViewProbeController*>(loader->load("LoaderViewProbe"));
+    ASSERT_NE(fromClass, nullptr);
+    EXPECT_FALSE(fromClass->isViewLoaded());
+    EXPECT_EQ(fromClass->viewDidLoadCount, 0);
+    fromClass->view();
+    EXPECT_EQ(fromClass->viewDidLoadCount, 1);
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Foundation/NSAutoreleasePool.h"
+#include "OFColors.h"
 #include "OFCustomBottomView.h"
 #include "OFLoadingController.h"
 #include "OFNavigationController.h"
@@ -12,6 +13,7 @@
 #include "UITestDriver.h"
 #include "UIKit/UIFont.h"
 #include "UIKit/UILabel.h"
+#include "UIKit/UINavigationBar.h"
 #include "UIKit/UIWindow.h"
 #include "VuzoVedev.h"
 
@@ -149,6 +151,11 @@ TEST(NavigationBases, OverlaysOrientationContextAndTheTitleLabel) {
     EXPECT_LE(label->frame().size.width, 250);
     EXPECT_GT(label->frame().size.width, 200);
     EXPECT_LE(label->frame().size.height, 30);
+    // The bar and the title take the dashboard's shared palette, not colours of their own.
+    EXPECT_EQ(label->textColor(), OFColors::darkGreen());
+    EXPECT_EQ(label->shadowColor(), OFColors::brightGreen());
+    EXPECT_EQ(nav->navigationBar()->barStyle(), UIBarStyleBlack);
+    EXPECT_EQ(nav->navigationBar()->tintColor(), OFColors::navBarColor());
 
     auto* bare = NSCreate<BareResourceView>();
     try {

@@ -15,7 +15,7 @@
 #include "OFDeadEndErrorController.h"
 #include "OFImageCache.h"
 #include "OFImageLoader.h"
-#include "OFInterimLoader.h"
+#include "OFControllerLoaderObjC.h"
 #include "OFLoadingController.h"
 #include "OFLoadingView.h"
 #include "OFServerMaintenanceNoticeController.h"
@@ -32,11 +32,11 @@ struct ArtBundle {
         OFImageCache::initializeCache();
         NSBundle* bundle = NSBundle::bundleWithPath(std::string(BIRD_SOURCE_DIR) + "/resources/OFResources_Universal.bundle");
         OFImageLoader::registerResourceBundle(bundle);
-        OFInterimLoader::registerResourceBundle(bundle);
+        OFControllerLoaderObjC::registerResourceBundle(bundle);
     }
     ~ArtBundle() {
         OFImageLoader::resetRegisteredBundles();
-        OFInterimLoader::resetRegisteredBundles();
+        OFControllerLoaderObjC::resetRegisteredResourceBundles();
         OFImageCache::shutdownCache();
     }
 };

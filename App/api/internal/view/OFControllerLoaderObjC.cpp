@@ -88,7 +88,14 @@ UIViewController* loadControllerNamed(const std::string& name, NSObject* owner, 
         candidate = name + "ControllerLandscape" + suffix;
     NSObject* found = candidate.empty() ? nullptr : loadNibObjectOfClass(candidate, owner, wanted);
     if (!found) found = loadNibObjectOfClass(name + "Controller" + suffix, owner, wanted);
-    if (!found) found = createByClassName(prefix + name + "Controller");
+    if (found) {
+        // A view that came with the controller from its layout file was never
+        // loaded by the controller: set it up as it would one it loads itself.
+        auto* controller = dynamic_cast<UIViewController*>(found);
+        if (controller && controller->isViewLoaded()) controller->viewDidLoad();
+        return controller;
+    }
+    found = createByClassName(prefix + name + "Controller");
     return dynamic_cast<UIViewController*>(found);
 }
 

@@ -13,7 +13,7 @@
 #include "UIKit/UILabel.h"
 #include "UIView+VuzoVedev.h"
 #include "VuzoVedev.h"
-#include "OFDashboardGeometry.h"
+#include "OFColors.h"
 
 NS_IMPLEMENT_CLASS(OFNavigationController, UINavigationController,
     cls.method("_orderViewDepths", &OFNavigationController::_orderViewDepths);
@@ -45,7 +45,7 @@ void OFNavigationController::viewDidLoad() {
     UINavigationController::viewDidLoad();
     setDelegate(this);
     navigationBar()->setBarStyle(UIBarStyleBlack);
-    navigationBar()->setTintColor(UIColor::colorWithRed(0.11f, 0.16f, 0.11f, 1));
+    navigationBar()->setTintColor(OFColors::navBarColor());
     mLoadingViewParent = view();
     UIImage* image = OFImageLoader::loadImage("OFNavBar.png");
     addBackgroundAndOverlayImage(image ? image->stretchableImageWithLeftCapWidth(5, 0) : nullptr);
@@ -183,8 +183,8 @@ void OFNavigationController::addTitleLabelToViewController(UIViewController* con
     UILabel* label = NSCreate<UILabel>();
     label->setFont(UIFont::boldSystemFontOfSize(18));
     label->setText(controller->title());
-    label->setTextColor(UIColor::colorWithRed(0.18f, 0.42f, 0.1f, 1));
-    label->setShadowColor(UIColor::colorWithRed(0.62f, 0.95f, 0.3f, 1));
+    label->setTextColor(OFColors::darkGreen());
+    label->setShadowColor(OFColors::brightGreen());
     label->setShadowOffset(CGSizeMake(-2, 2));
     label->setLineBreakMode(UILineBreakModeMiddleTruncation);
     label->setBackgroundColor(UIColor::clearColor());
@@ -199,5 +199,5 @@ float OFNavigationController::_getNavigationBarOffset() {
 
 float OFNavigationController::_getStatusBarOffset() {
     CGRect frame = UIApplication::sharedApplication()->statusBarFrame();
-    return OFDashboardGeometry::isInLandscapeMode() ? frame.size.width : frame.size.height;
+    return VuzoVedev::isInLandscapeMode() ? frame.size.width : frame.size.height;
 }

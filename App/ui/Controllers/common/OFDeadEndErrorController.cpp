@@ -1,7 +1,7 @@
 #include "OFDeadEndErrorController.h"
 
 #include "OFClientCallRecord.h"
-#include "OFInterimLoader.h"
+#include "OFControllerLoaderObjC.h"
 #include "OFMustBeOnlineErrorController.h"
 #include "OFNavigationController.h"
 #include "UIKit/UIFont.h"
@@ -17,7 +17,7 @@ NS_IMPLEMENT_CLASS(OFDeadEndErrorController, OFViewController,
 
 OFDeadEndErrorController::~OFDeadEndErrorController() = default;
 
-UIViewController* OFDeadEndErrorController::loadByName(const std::string& name) { return OFInterimLoader::load(name); }
+UIViewController* OFDeadEndErrorController::loadByName(const std::string& name) { return OFControllerLoaderObjC::loader()->load(name); }
 
 OFDeadEndErrorController* OFDeadEndErrorController::deadEndErrorWithMessage(const std::string& message) {
     OFDeadEndErrorController* controller = loadNamed<OFDeadEndErrorController>("DeadEndError");

@@ -1,11 +1,12 @@
 #include "OFLoadingController.h"
 
-#include "OFDashboardGeometry.h"
+#include "OFColors.h"
+#include "OFControllerLoaderObjC.h"
 #include "OFImageLoader.h"
-#include "OFInterimLoader.h"
 #include "OFLoadingView.h"
 #include "OFPatternedGradientView.h"
 #include "UIKit/UIImageView.h"
+#include "VuzoVedev.h"
 
 NS_IMPLEMENT_CLASS(OFLoadingController, UIViewController)
 
@@ -16,7 +17,7 @@ constexpr float kEdgeHeight = 12;
 }  // namespace
 
 OFLoadingController* OFLoadingController::loadingControllerWithText(const std::string& text) {
-    auto* controller = dynamic_cast<OFLoadingController*>(OFInterimLoader::load("Loading"));
+    auto* controller = dynamic_cast<OFLoadingController*>(OFControllerLoaderObjC::loader()->load("Loading"));
     if (!controller) return nullptr;
     controller->setLoadingText(text);
     controller->viewWillAppear(true);
@@ -28,7 +29,7 @@ void OFLoadingController::loadView() {
         UIViewController::loadView();
         if (dynamic_cast<OFLoadingView*>(viewIfLoaded())) return;
     }
-    CGRect bounds = OFDashboardGeometry::dashboardBounds();
+    CGRect bounds = VuzoVedev::getDashboardBounds();
     auto* overlay = NSMakeAutoreleased<OFLoadingView>([&](OFLoadingView* v) { return v->initWithFrame(bounds); });
     overlay->setBackgroundColor(UIColor::clearColor());
     overlay->setOpaque(false);
@@ -50,7 +51,7 @@ void OFLoadingController::loadView() {
     // Below the striped band along its top the panel is solid dark green.
     UIView* base = NSMakeAutoreleased<UIView>(
         [&](UIView* v) { return v->initWithFrame(CGRectMake(0, kEdgeHeight, bounds.size.width, kPanelHeight - kEdgeHeight)); });
-    base->setBackgroundColor(UIColor::colorWithRed(0x18 / 255.0f, 0x51 / 255.0f, 0x50 / 255.0f, 1));
+    base->setBackgroundColor(OFColors::darkGreen());
     base->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
     panel->addSubview(base);
 
@@ -83,7 +84,7 @@ void OFLoadingController::viewDidLoad() {
         else
             overlay->setRightView(piece);
     }
-    overlay->setFrame(OFDashboardGeometry::dashboardBounds());
+    overlay->setFrame(VuzoVedev::getDashboardBounds());
     overlay->setNeedsLayout();
     overlay->layoutIfNeeded();
 }

@@ -5,7 +5,10 @@
 #include "OFTableCellBackgroundView.h"
 #include "OFTableControllerHelper.h"
 
-NS_IMPLEMENT_CLASS(OFTableCellHelper, UITableViewCell)
+// The loader makes cells of a class by this initialiser, so that each
+// subclass builds its own content.
+NS_IMPLEMENT_CLASS(OFTableCellHelper, UITableViewCell,
+                   cls.method("initOFTableCellHelper:", &OFTableCellHelper::initOFTableCellHelper);)
 
 OFTableCellHelper::~OFTableCellHelper() = default;
 

@@ -5,9 +5,9 @@
 #include "Foundation/NSDictionary.h"
 #include "Foundation/NSNotification.h"
 #include "Foundation/NSNotificationCenter.h"
+#include "OFControllerLoaderObjC.h"
 #include "OFDeadEndErrorController.h"
 #include "OFImageLoader.h"
-#include "OFInterimLoader.h"
 #include "OFNavigationController.h"
 #include "OFPaginatedSeries.h"
 #include "OFPaginatedSeriesHeader.h"
@@ -270,7 +270,7 @@ void OFTableControllerHelper::_createAndDisplayTableHeader() {
     if (!controllerName.empty()) {
         if (mTableHeaderController) return;
         mTableHeaderView = nullptr;
-        mTableHeaderController = OFInterimLoader::load(controllerName, this);
+        mTableHeaderController = OFControllerLoaderObjC::loader()->load(controllerName, this);
         if (!mTableHeaderController) return;
         onTableHeaderCreated(mTableHeaderController);
         if (auto* resizable = dynamic_cast<OFTableControllerHeader*>(mTableHeaderController.get()))
@@ -279,7 +279,7 @@ void OFTableControllerHelper::_createAndDisplayTableHeader() {
     } else if (!viewName.empty()) {
         if (mTableHeaderView) return;
         mTableHeaderController = nullptr;
-        mTableHeaderView = OFInterimLoader::loadView(viewName, this);
+        mTableHeaderView = OFControllerLoaderObjC::loader()->loadView(viewName, this);
         if (!mTableHeaderView) return;
         onTableHeaderCreated(nullptr);
         table->setTableHeaderView(mTableHeaderView);
@@ -291,7 +291,7 @@ void OFTableControllerHelper::_createAndDisplayTableHeader() {
 void OFTableControllerHelper::_displayEmptyDataSetView(UIViewController* controller, const std::string& message) {
     mEmptyTableController = controller;
     if (!controller) {
-        UIViewController* loaded = OFInterimLoader::load("EmptyDataSet");
+        UIViewController* loaded = OFControllerLoaderObjC::loader()->load("EmptyDataSet");
         auto* deadEnd = dynamic_cast<OFDeadEndErrorController*>(loaded);
         // Without its layout the empty-data screen is a plain dead-end screen.
         if (!deadEnd) deadEnd = NSCreate<OFDeadEndErrorController>();
@@ -402,7 +402,7 @@ UIView* OFTableControllerHelper::createPlainTableSectionHeader(long index) {
     if (!mSections || index < 0 || index >= static_cast<long>(mSections->count())) return nullptr;
     auto* section = dynamic_cast<OFTableSectionDescription*>(mSections->objectAtIndex(static_cast<unsigned>(index)));
     if (!section || section->title().empty()) return nullptr;
-    UIView* header = OFInterimLoader::loadView("PlainTableSectionHeader", this);
+    UIView* header = OFControllerLoaderObjC::loader()->loadView("PlainTableSectionHeader", this);
     if (auto* label = dynamic_cast<UILabel*>(header ? header->viewWithTag(1) : nullptr)) label->setText(section->title());
     return header;
 }
@@ -456,7 +456,7 @@ OFTableRowData OFTableControllerHelper::rowData(OFTableSectionDescription* secti
 }
 
 OFTableCellHelper* OFTableControllerHelper::loadCell(const std::string& name) {
-    UITableViewCell* loaded = OFInterimLoader::loadCell(name, this);
+    UITableViewCell* loaded = OFControllerLoaderObjC::loader()->loadCell(name, this);
     auto* cell = dynamic_cast<OFTableCellHelper*>(loaded);
     NSAssert(cell != nullptr, "Expected UITableCellView named '%s' to be derived from '%s' but was '%s'", name,
              "OFTableCellHelper", loaded ? loaded->className().c_str() : "nil");

@@ -1,6 +1,7 @@
 #include "OFTableSequenceControllerLoadMoreCell.h"
 
 #include "Foundation/NSStringFormat.h"
+#include "OFColors.h"
 #include "OFImageLoader.h"
 #include "OFPaginatedSeries.h"
 #include "OFTableSectionDescription.h"
@@ -33,7 +34,7 @@ void OFTableSequenceControllerLoadMoreCell::ensureViews() {
     mBackgroundImageView->setFrame(CGRectMake(0, 0, frame.size.width, frame.size.height));
     mBackgroundImageView->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     if (!mBackgroundImageView->image())
-        mBackgroundImageView->setBackgroundColor(UIColor::colorWithRed(0x18 / 255.0f, 0x51 / 255.0f, 0x50 / 255.0f, 1));
+        mBackgroundImageView->setBackgroundColor(OFColors::darkGreen());
     setBackgroundView(mBackgroundImageView);
     auto* indicator = NSMakeAutoreleased<UIActivityIndicatorView>(
         [](UIActivityIndicatorView* v) { return v->initWithActivityIndicatorStyle(UIActivityIndicatorViewStyleWhite); });
