@@ -214,7 +214,11 @@ TEST_F(GameCenterRoads, AScoreBatchCompletesOnlyWhenBothSidesHaveAnswered) {
     // A Game Center error fails the batch although the server took it.
     GKGameCenterStandIn::setReportError("quota");
     Ref<OutcomeCatcher> failing = NSCreate<OutcomeCatcher>();
-    OFHighScoreService::submitHighScoreBatch(entries, true, failing->onSuccess(), failing->onFailure(), {});
+    // New values: the server holds a repeated score of a player once.
+    NSMutableArray* better = NSMutableArray::array();
+    better->addObject(OFHighScoreBatchEntry::entry("834956", {}, {}, nullptr, nullptr, 610));
+    better->addObject(OFHighScoreBatchEntry::entry("741557", {}, {}, nullptr, nullptr, 80));
+    OFHighScoreService::submitHighScoreBatch(better, true, failing->onSuccess(), failing->onFailure(), {});
     ASSERT_TRUE(waitFor([&] { return requests(kScores) == 3; }));
     GKGameCenterStandIn::releaseHeld();
     ASSERT_TRUE(waitFor([&] { return failing->ended() > 0; }));
