@@ -1,11 +1,9 @@
 #pragma once
-// The intro flow's background without a content frame: the light gradient
-// at a slant under the intro pattern; clear behind on a large screen, where
-// the intro sits in a panel over the game.
-#include "OFPatternedGradientView.h"
+// The intro flow's background without a content frame: the same light
+// gradient at a slant under the intro pattern, clear behind on a large
+// screen; layout files name it apart from the framed one.
+#include "OFIntroPatternedGradientView.h"
 
-class OFUnframedIntroPatternedGradientView : public OFPatternedGradientView {
-    NS_CLASS(OFUnframedIntroPatternedGradientView, OFPatternedGradientView)
-
-    bool initWithCoder(NSCoder* coder) override;
+class OFUnframedIntroPatternedGradientView : public OFIntroPatternedGradientView {
+    NS_CLASS(OFUnframedIntroPatternedGradientView, OFIntroPatternedGradientView)
 };
