@@ -99,6 +99,20 @@ private:
     int port_ = 0;
 };
 
+// One number a query of the offline store answers, -1 when it cannot.
+long long storedCount(const std::string& path, const char* sql) {
+    long long n = -1;
+    sqlite3* db = nullptr;
+    if (fs::exists(path) && sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+            n = sqlite3_column_int64(s, 0);
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return n;
+}
+
 // The achievements the offline store holds as "id percent" lines.
 std::vector<std::string> storedAchievements(const std::string& path) {
     std::vector<std::string> rows;
@@ -178,6 +192,12 @@ TEST_F(AchievementBannerOverTheRun, TheFirstRunsUnlockShowsItsBannerOverTheGame)
         EXPECT_NE(game->err().find("LrGame: run 1 started at frame"), std::string::npos) << game->err();
     }
 
+    // The bundle's offline config gave the store the game's 16 definitions,
+    // which name the banner's achievement.
+    EXPECT_EQ(storedCount(store("shown"), "SELECT COUNT(*) FROM achievement_definitions"), 16);
+    EXPECT_EQ(storedCount(store("shown"),
+                          "SELECT COUNT(*) FROM achievement_definitions WHERE id = '974032' AND title = 'First flight'"),
+              1);
     // The approved player's unlock is recorded (under no user yet); the
     // other player's is not.
     EXPECT_EQ(storedAchievements(store("shown")), std::vector<std::string>{"974032 100"});
