@@ -71,6 +71,8 @@ void OFAchievementNotificationView::configureWithNotificationData(OFUnlockedAchi
 }
 
 void OFAchievementNotificationView::_iconFinishedDownloading() {
-    _presentForDuration(kLongStay);
+    // A host taken away while the icon downloaded gets no banner.
+    if (_presentationViewWasRemoved()) _abandon();
+    else _presentForDuration(kLongStay);
     if (notificationImage_) notificationImage_->setImageDownloadInvocation(nullptr);
 }

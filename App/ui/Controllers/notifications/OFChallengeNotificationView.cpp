@@ -61,6 +61,8 @@ void OFChallengeNotificationView::configureWithNotificationData(OFReceivedChalle
 }
 
 void OFChallengeNotificationView::_iconFinishedDownloading() {
-    _presentForDuration(kLongStay);
+    // A host taken away while the icon downloaded gets no banner.
+    if (_presentationViewWasRemoved()) _abandon();
+    else _presentForDuration(kLongStay);
     if (challengeIcon_) challengeIcon_->setImageDownloadInvocation(nullptr);
 }

@@ -15,6 +15,7 @@
 #include "QuartzCore/CAMediaTimingFunction.h"
 #include "UIKit/UIImage.h"
 #include "UIKit/UILabel.h"
+#include "UIKit/UIWindow.h"
 #include "UIView+VuzoVedev.h"
 #include "VuzoVedev.h"
 
@@ -138,9 +139,26 @@ std::string OFNotificationView::_getBackgroundImageName() const {
 
 // --- placement -------------------------------------------------------------------------------------
 
+namespace {
+bool onShownWindow(UIView* view) {
+    UIWindow* window = view ? view->window() : nullptr;
+    return window && !window->isHidden();
+}
+}  // namespace
+
 void OFNotificationView::_setPresentationView(UIView* view) {
     presentationView_ = view;
+    mHostWasShown = onShownWindow(view);
     mParentViewIsRotatedInternally = view && OFIsRotatedInternally(view);
+}
+
+bool OFNotificationView::_presentationViewWasRemoved() const {
+    return mHostWasShown && !onShownWindow(presentationView_);
+}
+
+void OFNotificationView::_abandon() {
+    mStarted = true;
+    presentationView_ = nullptr;
 }
 
 void OFNotificationView::_calcFrameAndTransform() {

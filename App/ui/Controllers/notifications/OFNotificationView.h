@@ -71,6 +71,9 @@ class OFNotificationView : public UIView, public CAAnimationDelegate {
     double notificationDuration() const { return mNotificationDuration; }
     // Whether the slide-in has begun (the banner is past its waiting state).
     bool hasStarted() const { return mStarted; }
+    // Whether the host view was on a shown window when the banner was placed
+    // and has left it since (removed, or its window hidden).
+    bool _presentationViewWasRemoved() const;
 
     // An image of the client's resources (nullptr when missing).
     static UIImage* loadImage(const std::string& name);
@@ -80,6 +83,8 @@ protected:
     template <class T> static T* loadBanner(const std::string& name);
     // Runs `configure` on a zero-interval timer of the main run loop's default mode.
     static void scheduleConfiguration(UIView* banner, std::function<void()> configure);
+    // Ends a waiting banner without showing it: it lets go of its host and never starts.
+    void _abandon();
 
     Ref<UILabel> notice_;
     Ref<OFImageView> statusIndicator_;
@@ -88,6 +93,7 @@ protected:
     bool mParentViewIsRotatedInternally = false;
     bool mPresenting = false;
     bool mStarted = false;
+    bool mHostWasShown = false;
     double mNotificationDuration = 0;
     Ref<UIView> presentationView_;
     Ref<UIView> viewToMove_;
