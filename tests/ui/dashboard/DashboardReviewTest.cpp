@@ -21,6 +21,7 @@
 #include "OFTabBar.h"
 #include "OFTabBarItem.h"
 #include "OFTabbedDashboardController.h"
+#include "OFTickerProxy.h"
 #include "OFViewController.h"
 #include "QuartzCore/CATransition.h"
 #include "UITestDriver.h"
@@ -146,6 +147,8 @@ struct Scene {
         holder->addSubview(root->view());
         root->view()->setFrame(holder->bounds());
         root->viewWillAppear(false);
+        OFTickerProxy::instance()->reset();
+        OFTickerProxy::instance()->_tickerMessagesReceived({"Mira flew 12,480 m through the cave. Can you beat her?"});
         dash = NSCreate<OFTabbedDashboardController>();
         dash->view();
         if (online) OFTabbedDashboardController::setOnlineMode(dash.get());
@@ -157,6 +160,7 @@ struct Scene {
         root->cleanupSubviews();
         root->view()->removeFromSuperview();
         window->setHidden(true);
+        OFTickerProxy::instance()->reset();
     }
     bool shoot(const char* name) {
         window->layoutIfNeeded();
@@ -183,7 +187,7 @@ TEST(DashboardReview, OverTheGameOnThePhoneHalfwayAndOffline) {
         // The page has come down part of the way: its panel shows high up, the game still low down.
         EXPECT_TRUE(near(s.driver.screenshotPixel(240, 40), 237, 242, 237)) << "top";
         EXPECT_FALSE(near(s.driver.screenshotPixel(240, 300), 237, 242, 237)) << "bottom";
-        s.driver.advance(0.4);
+        s.driver.advance(3.0);
         ASSERT_TRUE(s.shoot("dashboard-over-game.png"));
         EXPECT_TRUE(near(s.driver.screenshotPixel(240, 200), 237, 242, 237));
     }

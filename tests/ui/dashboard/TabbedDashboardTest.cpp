@@ -15,6 +15,8 @@
 #include "OFTabBarItem.h"
 #include "OFTabbedDashboardController.h"
 #include "OFTabbedDashboardPageController.h"
+#include "OFTickerProxy.h"
+#include "OFTickerView.h"
 #include "OFViewController.h"
 #include "UITestDriver.h"
 #include "UIKit/UIWindow.h"
@@ -194,4 +196,29 @@ TEST(TabbedDashboard, OfflineSelectsTheOfflineTabAndGreysTheOthersOnlineEnablesT
     OFTabbedDashboardController::setOnlineMode(d.dash);
     EXPECT_FALSE(bar->items()[0]->isDisabled());
     EXPECT_EQ(bar->selectedTab(), bar->items()[1].get());
+}
+
+TEST(TabbedDashboard, TheTickerStripShowsTheNextMessageAndItsCloseButtonWaitsForAVisibleDashboard) {
+    NSAutoreleasePool pool;
+    UITestDriver driver("iphone", 3);
+    VuzoVedev::setDashboardOrientation(3);
+    OFTickerProxy::instance()->reset();
+    OFTickerProxy::instance()->_tickerMessagesReceived({"Welcome back to the cave", "Mira is playing"});
+    int dismissed = 0;
+    OFTabbedDashboardController::setDismissHook([&] { ++dismissed; });
+    {
+        Dashboard d(true);
+        OFTickerView* ticker = d.dash->tickerView();
+        ASSERT_NE(ticker, nullptr);
+        EXPECT_EQ(ticker->frame().size.height, 24.0f);
+        EXPECT_EQ(ticker->text(), "Welcome back to the cave");
+        driver.advance(ticker->scrollDuration() + 0.1);
+        EXPECT_EQ(ticker->text(), "Mira is playing");  // the next one follows at once
+        // The client reports no dashboard on screen: the X leaves it alone.
+        ASSERT_FALSE(VuzoVedev::dashboardVisible());
+        driver.tap(ticker->xButton());
+        EXPECT_EQ(dismissed, 0);
+    }
+    OFTabbedDashboardController::setDismissHook(nullptr);
+    OFTickerProxy::instance()->reset();
 }

@@ -22,6 +22,25 @@ OFTabbedDashboardController::CachedPathValidator& validator() {
 }
 }  // namespace
 
+namespace {
+OFTabbedDashboardController::DismissHook& dismissHook() {
+    static OFTabbedDashboardController::DismissHook hook;
+    return hook;
+}
+}  // namespace
+
+void OFTabbedDashboardController::setDismissHook(DismissHook hook) { dismissHook() = std::move(hook); }
+
+void OFTabbedDashboardController::newTickerMessage(const std::string& message) {
+    if (tickerView_) tickerView_->setText(message);
+}
+
+void OFTabbedDashboardController::textFinishedScrolling() { OFTickerProxy::getNextMessage(this); }
+
+void OFTabbedDashboardController::onXPressed() {
+    if (VuzoVedev::dashboardVisible() && dismissHook()) dismissHook()();
+}
+
 void OFTabbedDashboardController::setCachedPathValidator(CachedPathValidator v) { validator() = std::move(v); }
 
 std::string OFTabbedDashboardController::layoutVariant() {
@@ -41,12 +60,19 @@ bool OFTabbedDashboardController::init() {
     if (!OFTabBarController::initWithFrame(CGRectMake(0, kTickerHeight, w, h - kTickerHeight))) return false;
     hostView_ = NSMakeAutoreleased<UIView>([&](UIView* v) { return v->initWithFrame(dash); });
     hostView_->setOpaque(false);
+    tickerView_ = NSMakeAutoreleased<OFTickerView>(
+        [&](OFTickerView* t) { return t->initWithDelegate(this, CGRectMake(0, 0, w, kTickerHeight)); });
+    tickerView_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+    hostView_->addSubview(tickerView_.get());
     hostView_->addSubview(containerView());
+    hostView_->bringSubviewToFront(tickerView_.get());
     setDelegate(this);
     return true;
 }
 
 OFTabbedDashboardController::~OFTabbedDashboardController() {
+    OFTickerProxy::neverMind(this);
+    if (tickerView_) tickerView_->setDelegate(nullptr);
     setDelegate(nullptr);
     // Pages go before the bar that names this controller as their delegate.
     forceUnloadAllTabs();
@@ -68,6 +94,7 @@ OFTabBar* OFTabbedDashboardController::createTabBar() {
 
 void OFTabbedDashboardController::viewDidLoad() {
     OFTabBarController::viewDidLoad();
+    OFTickerProxy::getNextMessage(this);
     OFTabBar* bar = tabBar();
     const CGSize badge = OFBadgeView::minimumSize();
     bar->setBadgeOffset(CGPointMake(0.2f * badge.width, -0.2f * badge.height));

@@ -8,10 +8,15 @@
 
 #include "OFTabBarController.h"
 #include "OFTabBarControllerDelegate.h"
+#include "OFTickerProxy.h"
+#include "OFTickerView.h"
 
 class NSDictionary;
 
-class OFTabbedDashboardController : public OFTabBarController, public OFTabBarControllerDelegate {
+class OFTabbedDashboardController : public OFTabBarController,
+                                    public OFTabBarControllerDelegate,
+                                    public OFTickerProxyRecipient,
+                                    public OFTickerViewDelegate {
     NS_CLASS(OFTabbedDashboardController, OFTabBarController)
 
     static constexpr float kTickerHeight = 24.0f;
@@ -35,6 +40,17 @@ class OFTabbedDashboardController : public OFTabBarController, public OFTabBarCo
     OFTabBar* createTabBar() override;
 
     UIView* hostView() const { return hostView_.get(); }
+    OFTickerView* tickerView() const { return tickerView_.get(); }
+
+    // How the ticker's close button closes the dashboard (the presenter's part).
+    using DismissHook = std::function<void()>;
+    static void setDismissHook(DismissHook hook);
+
+    void newTickerMessage(const std::string& message) override;
+    void textFinishedScrolling() override;
+    bool respondsToXPressed() const override { return true; }
+    // Closes the dashboard only while it is visible.
+    void onXPressed() override;
     const std::string& defaultTab() const { return defaultTabName_; }
     const std::string& offlineTab() const { return offlineTabName_; }
 
@@ -52,6 +68,7 @@ private:
     NSDictionary* readTabFile() const;
 
     Ref<UIView> hostView_;
+    Ref<OFTickerView> tickerView_;
     std::string defaultTabName_;
     std::string offlineTabName_;
 };
