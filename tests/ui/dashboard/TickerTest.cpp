@@ -64,6 +64,8 @@ TEST(Ticker, AMessageCrossesTheStripAtSeventyFivePointsASecondAndLaterTextsWait)
     // Markup is no markup: the text shows as it came.
     ticker->setText("<b>bold</b> & \"quoted\"");
     EXPECT_EQ(ticker->label()->text(), "<b>bold</b> & \"quoted\"");
+    // The scroll outlives this test's delegate.
+    ticker->setDelegate(nullptr);
     window->setHidden(true);
 }
 
@@ -81,6 +83,7 @@ TEST(Ticker, TheCloseButtonCallsOnlyADelegateThatHandlesIt) {
         EXPECT_GT(ticker->xButton()->frame().size.width, 0.0f);
         driver.tap(ticker->xButton());
         EXPECT_EQ(delegate.closes, handles ? 1 : 0);
+        ticker->setDelegate(nullptr);
         ticker->removeFromSuperview();
     }
     window->setHidden(true);
