@@ -121,6 +121,9 @@ TEST(TabBar, TapsLoadScreensOnceKeepThemHiddenAndASecondTapPopsToTheRoot) {
     auto* plain = dynamic_cast<OFTabTestPlainController*>(f.item(1)->viewController());
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->owningTabBarItem(), f.item(1));
+    plain->setBadgeValue("4");  // a screen sets its own tab's badge
+    EXPECT_EQ(f.item(1)->badgeView()->value(), 4);
+    EXPECT_FALSE(f.item(1)->badgeView()->isHidden());
     EXPECT_TRUE(stack->view()->isHidden());
     EXPECT_FALSE(plain->view()->isHidden());
     EXPECT_EQ(stack->viewControllers().size(), 2u);
