@@ -2,6 +2,7 @@
 
 #include "OFLoadingController.h"
 #include "OFNavigationController.h"
+#include "OFTabBarItem.h"
 #include "UIKit/UIScrollView.h"
 #include "UIView+VuzoVedev.h"
 #include "VuzoVedev.h"
@@ -57,4 +58,5 @@ OFUser* OFViewController::getPageContextUser() const {
 
 void OFViewController::setBadgeValue(const std::string& value) {
     if (auto* nav = dynamic_cast<OFNavigationController*>(navigationController())) nav->setBadgeValue(value);
+    else if (auto* tab = dynamic_cast<OFTabBarItem*>(mOwningTabBarItem)) tab->setBadgeValue(value);
 }

@@ -1,0 +1,17 @@
+#include "OFTabbedDashboardPageController.h"
+
+#include "OFControllerLoaderObjC.h"
+
+NS_IMPLEMENT_CLASS(OFTabbedDashboardPageController, OFNavigationController)
+
+OFTabbedDashboardPageController* OFTabbedDashboardPageController::pageWithController(const std::string& name) {
+    return pageWithInstantiatedController(OFControllerLoaderObjC::loader()->load(name));
+}
+
+OFTabbedDashboardPageController* OFTabbedDashboardPageController::pageWithInstantiatedController(
+    UIViewController* controller) {
+    // A tab whose screen does not load shows no page.
+    if (!controller) return nullptr;
+    return NSMakeAutoreleased<OFTabbedDashboardPageController>(
+        [&](OFTabbedDashboardPageController* p) { return p->initWithRootViewController(controller); });
+}

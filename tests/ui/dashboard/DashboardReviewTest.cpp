@@ -1,0 +1,211 @@
+// Pictures of the dashboard over a game frame: settled, halfway through its
+// move-in, offline with greyed tabs, and on the large screen with its shadow.
+// The pixels are checked; with BIRD_WRITE_REVIEW set they are written to
+// tests/ui/review/dashboard-*.png.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Foundation/NSAutoreleasePool.h"
+#include "Foundation/NSBundle.h"
+#include "OFColors.h"
+#include "OFControllerLoaderObjC.h"
+#include "OFImageCache.h"
+#include "OFImageLoader.h"
+#include "OFRootController.h"
+#include "OFTabBar.h"
+#include "OFTabBarItem.h"
+#include "OFTabbedDashboardController.h"
+#include "OFTickerProxy.h"
+#include "OFViewController.h"
+#include "QuartzCore/CATransition.h"
+#include "UITestDriver.h"
+#include "UIKit/UIColor.h"
+#include "UIKit/UIFont.h"
+#include "UIKit/UILabel.h"
+#include "UIKit/UIWindow.h"
+#include "VuzoVedev.h"
+
+namespace {
+
+// A page with a title and a light panel, standing in for the tabs' screens.
+class OFReviewPageController : public OFViewController {
+    NS_CLASS(OFReviewPageController, OFViewController)
+    void viewDidLoad() override {
+        OFViewController::viewDidLoad();
+        view()->setBackgroundColor(UIColor::colorWithRed(0.93f, 0.95f, 0.93f, 1));
+        auto* label = NSMakeAutoreleased<UILabel>([](UILabel* l) { return l->initWithFrame(CGRectMake(20, 20, 400, 30)); });
+        label->setText("Bird Cave: your best run 12,480");
+        label->setFont(UIFont::boldSystemFontOfSize(18));
+        label->setTextColor(UIColor::colorWithRed(0.15f, 0.35f, 0.15f, 1));
+        label->setBackgroundColor(UIColor::clearColor());
+        view()->addSubview(label);
+    }
+};
+class OFReviewGameController : public OFReviewPageController {
+    NS_CLASS(OFReviewGameController, OFReviewPageController)
+};
+
+UIView* box(UIView* parent, CGRect r, float red, float green, float blue) {
+    auto* v = NSMakeAutoreleased<UIView>([&](UIView* b) { return b->initWithFrame(r); });
+    v->setBackgroundColor(UIColor::colorWithRed(red / 255, green / 255, blue / 255, 1));
+    parent->addSubview(v);
+    return v;
+}
+
+// The game's look in plain boxes: sky, cave walls, ground and the bird.
+UIView* gameFrame(CGSize s) {
+    UIView* game = NSMakeAutoreleased<UIView>([&](UIView* v) { return v->initWithFrame(CGRectMake(0, 0, s.width, s.height)); });
+    game->setBackgroundColor(UIColor::colorWithRed(107.f / 255, 170.f / 255, 230.f / 255, 1));
+    const float sx = s.width / 480, sy = s.height / 320;
+    box(game, CGRectMake(0, 260 * sy, s.width, 60 * sy), 60, 150, 60);
+    for (int i = 0; i < 6; ++i) {
+        box(game, CGRectMake((20 + i * 80) * sx, 0, 60 * sx, (60 + (i % 3) * 12) * sy), 95, 80, 70);
+        box(game, CGRectMake((40 + i * 80) * sx, (230 - (i % 2) * 25) * sy, 30 * sx, (30 + (i % 2) * 25) * sy), 95, 80, 70);
+    }
+    box(game, CGRectMake(300 * sx, 154 * sy, 22 * sx, 16 * sy), 240, 200, 40);
+    return game;
+}
+
+// A tab file in a cache folder of the test's own, naming the pages above.
+struct ReviewTabs {
+    std::filesystem::path base;
+    ReviewTabs() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/dashreview-XXXXXX";
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back('\0');
+        if (mkdtemp(buf.data())) base = buf.data();
+        std::filesystem::create_directories(base / "tabbar");
+        std::string tabs;
+        for (const char* c : {"ReviewPage", "ReviewGame", "ReviewPage"})
+            tabs += std::string("<dict><key>controller</key><string>") + c +
+                    "</string><key>name</key><string>x</string><key>activeImage</key>"
+                    "<string>OFTabBarOverlappingSegmentActive.png</string><key>inactiveImage</key>"
+                    "<string>OFTabBarOverlappingSegment.png</string></dict>";
+        std::ofstream(base / "tabbar" / "TabBar.plist")
+            << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>tabs</key><array>" << tabs
+            << "</array><key>defaultTab</key><string>ReviewPage</string><key>offlineTab</key>"
+               "<string>ReviewGame</string></dict></plist>";
+        OFTabBarController::setCacheRootPath(base.string());
+        OFTabbedDashboardController::setCachedPathValidator([](const std::string&) { return true; });
+    }
+    ~ReviewTabs() {
+        OFTabbedDashboardController::setCachedPathValidator(nullptr);
+        OFTabBarController::setCacheRootPath("");
+        std::filesystem::remove_all(base);
+    }
+};
+
+struct ArtBundle {
+    ArtBundle() {
+        OFImageCache::initializeCache();
+        NSBundle* bundle = NSBundle::bundleWithPath(std::string(BIRD_SOURCE_DIR) + "/resources/OFResources_Universal.bundle");
+        OFImageLoader::registerResourceBundle(bundle);
+        OFControllerLoaderObjC::registerResourceBundle(bundle);
+    }
+    ~ArtBundle() {
+        OFImageLoader::resetRegisteredBundles();
+        OFControllerLoaderObjC::resetRegisteredResourceBundles();
+        OFImageCache::shutdownCache();
+    }
+};
+
+// The game and the dashboard's root in a landscape holder turned into the
+// portrait window, as the player holds the device.
+struct Scene {
+    UITestDriver driver;
+    ArtBundle art;
+    ReviewTabs tabs;
+    Ref<UIWindow> window;
+    Ref<UIView> holder;
+    Ref<OFRootController> root;
+    Ref<OFTabbedDashboardController> dash;
+    CGSize land;
+
+    Scene(const char* profile, bool online) : driver(profile, 3) {
+        VuzoVedev::setDashboardOrientation(3);
+        const bool large = VuzoVedev::isLargeScreen();
+        land = large ? CGSizeMake(1024, 768) : CGSizeMake(480, 320);
+        window = NSMakeAutoreleased<UIWindow>(
+            [&](UIWindow* w) { return w->initWithFrame(CGRectMake(0, 0, land.height, land.width)); });
+        window->makeVisible();
+        window->makeKeyWindow();
+        holder = NSMakeAutoreleased<UIView>([&](UIView* v) { return v->initWithFrame(CGRectMake(0, 0, land.width, land.height)); });
+        holder->setCenter(CGPointMake(land.height / 2, land.width / 2));
+        holder->setTransform(CGAffineTransformMakeRotation(static_cast<float>(M_PI_2)));
+        window->addSubview(holder.get());
+        holder->addSubview(gameFrame(land));
+        root = NSCreate<OFRootController>();
+        root->setTransitionIn(kCATransitionFromTop);
+        root->setTransitionOut(kCATransitionFromBottom);
+        holder->addSubview(root->view());
+        root->view()->setFrame(holder->bounds());
+        root->viewWillAppear(false);
+        OFTickerProxy::instance()->reset();
+        OFTickerProxy::instance()->_tickerMessagesReceived({"Mira flew 12,480 m through the cave. Can you beat her?"});
+        dash = NSCreate<OFTabbedDashboardController>();
+        dash->view();
+        if (online) OFTabbedDashboardController::setOnlineMode(dash.get());
+        dash->showTabAtIndex(online ? 0 : 1);
+        root->showController(dash.get());
+    }
+    ~Scene() {
+        root->viewWillDisappear(false);
+        root->cleanupSubviews();
+        root->view()->removeFromSuperview();
+        window->setHidden(true);
+        OFTickerProxy::instance()->reset();
+    }
+    bool shoot(const char* name) {
+        window->layoutIfNeeded();
+        const std::string path = std::string(BIRD_SOURCE_DIR) + "/tests/ui/review/" + name;
+        return driver.screenshot(std::getenv("BIRD_WRITE_REVIEW") ? path : std::string());
+    }
+};
+
+bool near(UITestDriver::Pixel p, int r, int g, int b, int tolerance = 20) {
+    return std::abs(p.r - r) < tolerance && std::abs(p.g - g) < tolerance && std::abs(p.b - b) < tolerance;
+}
+
+}  // namespace
+
+NS_IMPLEMENT_CLASS(OFReviewPageController, OFViewController)
+NS_IMPLEMENT_CLASS(OFReviewGameController, OFReviewPageController)
+
+TEST(DashboardReview, OverTheGameOnThePhoneHalfwayAndOffline) {
+    NSAutoreleasePool pool;
+    {
+        Scene s("iphone", true);
+        s.driver.advance(0.25);
+        ASSERT_TRUE(s.shoot("dashboard-move-in-halfway.png"));
+        // The page has come down part of the way: its panel shows high up, the game still low down.
+        EXPECT_TRUE(near(s.driver.screenshotPixel(240, 40), 237, 242, 237)) << "top";
+        EXPECT_FALSE(near(s.driver.screenshotPixel(240, 300), 237, 242, 237)) << "bottom";
+        s.driver.advance(3.0);
+        ASSERT_TRUE(s.shoot("dashboard-over-game.png"));
+        EXPECT_TRUE(near(s.driver.screenshotPixel(240, 200), 237, 242, 237));
+    }
+    {
+        Scene s("iphone", false);
+        s.driver.advance(0.7);
+        ASSERT_TRUE(s.shoot("dashboard-offline.png"));
+        EXPECT_TRUE(s.dash->tabBar()->items()[0]->isDisabled());
+    }
+}
+
+TEST(DashboardReview, TheLargeScreenProfileWithItsShadow) {
+    NSAutoreleasePool pool;
+    Scene s("ipad", true);
+    s.driver.advance(0.7);
+    ASSERT_TRUE(s.shoot("dashboard-large-screen.png"));
+    // Inside the dashboard: the page; far outside it: the game, darkened by the overlay.
+    EXPECT_TRUE(near(s.driver.screenshotPixel(320, 240), 237, 242, 237));
+    const auto outside = s.driver.screenshotPixel(900, 400);
+    EXPECT_LT(outside.b, 200);
+}

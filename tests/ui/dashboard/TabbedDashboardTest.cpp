@@ -1,0 +1,224 @@
+// The tabbed dashboard read from its tab file: the bundle's, or a valid
+// copy in the web-UI cache (a fixture folder here).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Foundation/NSAutoreleasePool.h"
+#include "Foundation/NSBundle.h"
+#include "OFTabBar.h"
+#include "OFTabBarContainer.h"
+#include "OFTabBarItem.h"
+#include "OFTabbedDashboardController.h"
+#include "OFTabbedDashboardPageController.h"
+#include "OFTickerProxy.h"
+#include "OFTickerView.h"
+#include "OFViewController.h"
+#include "UITestDriver.h"
+#include "UIKit/UIWindow.h"
+#include "VuzoVedev.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class OFDashTestAController : public OFViewController {
+    NS_CLASS(OFDashTestAController, OFViewController)
+};
+class OFDashTestBController : public OFViewController {
+    NS_CLASS(OFDashTestBController, OFViewController)
+};
+
+std::string tabEntry(const std::string& controller, const std::string& name, const std::string& image) {
+    return "<dict><key>controller</key><string>" + controller + "</string><key>name</key><string>" + name +
+           "</string><key>activeImage</key><string>" + image + "</string><key>inactiveImage</key><string>" + image +
+           "</string></dict>";
+}
+
+std::string tabFile(const std::vector<std::string>& entries, const std::string& defaultTab, const std::string& offlineTab) {
+    std::string s =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>tabs</key><array>";
+    for (const auto& e : entries) s += e;
+    return s + "</array><key>defaultTab</key><string>" + defaultTab + "</string><key>offlineTab</key><string>" +
+           offlineTab + "</string></dict></plist>\n";
+}
+
+// A web-UI cache folder of the test's own, with a tab file and a picture.
+struct CacheFixture {
+    fs::path base;
+    CacheFixture() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/dashcache-XXXXXX";
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back('\0');
+        if (mkdtemp(buf.data())) base = buf.data();
+        fs::create_directories(base / "tabbar");
+        const std::string picture = VuzoVedev::getResourceBundle()->pathForResource("OFTabBarDivider.png", "");
+        fs::copy_file(picture, base / "tabbar" / "tabLandscape.png");
+        OFTabBarController::setCacheRootPath(base.string());
+        OFTabbedDashboardController::setCachedPathValidator([](const std::string&) { return true; });
+    }
+    ~CacheFixture() {
+        OFTabbedDashboardController::setCachedPathValidator(nullptr);
+        OFTabBarController::setCacheRootPath("");
+        fs::remove_all(base);
+    }
+    void write(const std::string& text) const { std::ofstream(base / "tabbar" / "TabBar.plist") << text; }
+};
+
+struct Dashboard {
+    UIWindow* window = nullptr;
+    OFTabbedDashboardController* dash = nullptr;
+    explicit Dashboard(bool online) {
+        VuzoVedev::setSuccessfullyBootstrapped(online);
+        const CGRect b = VuzoVedev::getDashboardBounds();
+        window = NSMakeAutoreleased<UIWindow>([&](UIWindow* w) { return w->initWithFrame(b); });
+        window->makeVisible();
+        dash = NSCreate<OFTabbedDashboardController>();
+        window->addSubview(dash->view());
+        // Without a started client the dashboard opens offline; online is switched on as the client does.
+        if (online) OFTabbedDashboardController::setOnlineMode(dash);
+    }
+    ~Dashboard() {
+        dash->view()->removeFromSuperview();
+        window->setHidden(true);
+        VuzoVedev::setSuccessfullyBootstrapped(false);
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& item : dash->tabBar()->items()) out.push_back(item->name());
+        return out;
+    }
+};
+
+}  // namespace
+
+NS_IMPLEMENT_CLASS(OFDashTestAController, OFViewController)
+NS_IMPLEMENT_CLASS(OFDashTestBController, OFViewController)
+
+TEST(TabbedDashboard, TheBundlesTabFileGivesThreeSegmentsUnderTheTickerStrip) {
+    NSAutoreleasePool pool;
+    UITestDriver driver("iphone", 3);
+    VuzoVedev::setDashboardOrientation(3);
+    Dashboard d(true);
+    EXPECT_EQ(d.names(), (std::vector<std::string>{"Me", "Game", "Games"}));
+    EXPECT_EQ(d.dash->defaultTab(), "GameProfile");
+    EXPECT_EQ(d.dash->offlineTab(), "GameProfile");
+    EXPECT_EQ(d.dash->tabBar()->style(), 2);
+    EXPECT_EQ(d.dash->tabBar()->frame().size.height, 36.0f);
+    EXPECT_EQ(d.dash->containerView()->frame().origin.y, 24.0f);
+    EXPECT_EQ(d.dash->containerView()->frame().size.height, 320.0f - 24.0f);
+    EXPECT_EQ(d.dash->tabBar()->items()[0]->badgeSelector(), "myRivorBadge");
+    EXPECT_EQ(d.dash->tabBar()->items()[1]->badgeSelector(), "nowPlayingBadge");
+}
+
+TEST(TabbedDashboard, AValidCachedFileWinsAndABrokenOneFallsBackToTheBundle) {
+    NSAutoreleasePool pool;
+    UITestDriver driver("iphone", 3);
+    VuzoVedev::setDashboardOrientation(3);
+    CacheFixture cache;
+    cache.write(tabFile({tabEntry("DashTestA", "A", "cache:tabbar/tab%@.png"), tabEntry("DashTestB", "B", "x%@.png")},
+                        "DashTestB", "DashTestA"));
+    {
+        Dashboard d(true);
+        EXPECT_EQ(d.names(), (std::vector<std::string>{"A", "B"}));
+        EXPECT_EQ(d.dash->defaultTab(), "DashTestB");
+        // "%@" became "Landscape", and the "cache:" picture came from the cache.
+        EXPECT_NE(d.dash->tabBar()->items()[0]->activeImage(), nullptr);
+        d.dash->showTabViewControllerNamed("DashTestB");
+        auto* page = dynamic_cast<OFTabbedDashboardPageController*>(d.dash->tabBar()->selectedViewController());
+        ASSERT_NE(page, nullptr);
+        EXPECT_NE(dynamic_cast<OFDashTestBController*>(page->topViewController()), nullptr);
+        d.dash->showTabViewControllerNamed("DashTestA");
+        EXPECT_TRUE(page->isInHiddenTab());
+    }
+    for (const char* broken : {"not a property list", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict/></plist>"}) {
+        cache.write(broken);
+        Dashboard d(true);
+        EXPECT_EQ(d.names(), (std::vector<std::string>{"Me", "Game", "Games"})) << broken;
+    }
+    // Not valid in the cache's eyes: the bundle's.
+    cache.write(tabFile({tabEntry("DashTestA", "A", ""), tabEntry("DashTestB", "B", "")}, "DashTestA", "DashTestA"));
+    OFTabbedDashboardController::setCachedPathValidator([](const std::string&) { return false; });
+    Dashboard d(true);
+    EXPECT_EQ(d.names(), (std::vector<std::string>{"Me", "Game", "Games"}));
+}
+
+TEST(TabbedDashboard, ASingleTabHidesTheBarAndItsPageTakesTheFullHeight) {
+    NSAutoreleasePool pool;
+    UITestDriver driver("iphone", 3);
+    VuzoVedev::setDashboardOrientation(3);
+    CacheFixture cache;
+    cache.write(tabFile({tabEntry("DashTestA", "A", "")}, "DashTestA", "DashTestA"));
+    Dashboard d(true);
+    EXPECT_TRUE(d.dash->tabBar()->isHidden());
+    d.dash->showTabViewControllerNamed("DashTestA");
+    UIViewController* page = d.dash->tabBar()->selectedViewController();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->view()->frame().size.height, d.dash->containerView()->bounds().size.height);
+}
+
+TEST(TabbedDashboard, ImageNamesTakeTheLayoutVariant) {
+    struct Case {
+        const char* profile;
+        int orientation;
+        const char* variant;
+    } cases[] = {{"iphone", 3, "Landscape"}, {"iphone", 1, "Portrait"}, {"ipad", 3, "IPad"}};
+    for (const Case& c : cases) {
+        UITestDriver driver(c.profile, c.orientation);
+        VuzoVedev::setDashboardOrientation(c.orientation);
+        EXPECT_EQ(OFTabbedDashboardController::layoutVariant(), c.variant) << c.profile << c.orientation;
+        EXPECT_EQ(OFTabbedDashboardController::expandImageName("Tab%@.png", c.variant), std::string("Tab") + c.variant + ".png");
+    }
+    EXPECT_EQ(OFTabbedDashboardController::expandImageName("Plain.png", "IPad"), "Plain.png");
+    VuzoVedev::setDashboardOrientation(3);
+}
+
+TEST(TabbedDashboard, OfflineSelectsTheOfflineTabAndGreysTheOthersOnlineEnablesThemAgain) {
+    NSAutoreleasePool pool;
+    UITestDriver driver("iphone", 3);
+    VuzoVedev::setDashboardOrientation(3);
+    CacheFixture cache;
+    cache.write(tabFile({tabEntry("DashTestA", "A", "OFTabBarOverlappingSegment.png"),
+                         tabEntry("DashTestB", "B", "OFTabBarOverlappingSegment.png")},
+                        "DashTestA", "DashTestB"));
+    Dashboard d(false);
+    OFTabBar* bar = d.dash->tabBar();
+    ASSERT_EQ(bar->items().size(), 2u);
+    EXPECT_EQ(bar->selectedTab(), bar->items()[1].get());
+    EXPECT_TRUE(bar->items()[0]->isDisabled());
+    EXPECT_FALSE(bar->items()[1]->isDisabled());
+
+    OFTabbedDashboardController::setOnlineMode(d.dash);
+    EXPECT_FALSE(bar->items()[0]->isDisabled());
+    EXPECT_EQ(bar->selectedTab(), bar->items()[1].get());
+}
+
+TEST(TabbedDashboard, TheTickerStripShowsTheNextMessageAndItsCloseButtonWaitsForAVisibleDashboard) {
+    NSAutoreleasePool pool;
+    UITestDriver driver("iphone", 3);
+    VuzoVedev::setDashboardOrientation(3);
+    OFTickerProxy::instance()->reset();
+    OFTickerProxy::instance()->_tickerMessagesReceived({"Welcome back to the cave", "Mira is playing"});
+    int dismissed = 0;
+    OFTabbedDashboardController::setDismissHook([&] { ++dismissed; });
+    {
+        Dashboard d(true);
+        OFTickerView* ticker = d.dash->tickerView();
+        ASSERT_NE(ticker, nullptr);
+        EXPECT_EQ(ticker->frame().size.height, 24.0f);
+        EXPECT_EQ(ticker->text(), "Welcome back to the cave");
+        driver.advance(ticker->scrollDuration() + 0.1);
+        EXPECT_EQ(ticker->text(), "Mira is playing");  // the next one follows at once
+        // The client reports no dashboard on screen: the X leaves it alone.
+        ASSERT_FALSE(VuzoVedev::dashboardVisible());
+        driver.tap(ticker->xButton());
+        EXPECT_EQ(dismissed, 0);
+    }
+    OFTabbedDashboardController::setDismissHook(nullptr);
+    OFTickerProxy::instance()->reset();
+}
