@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "BlobStoreTestServer.h"
+#include "CoreGraphics/CGImage.h"
+#include "Foundation/NSData.h"
 #include "Foundation/NSDate.h"
 #include "Foundation/NSMutableArray.h"
 #include "Foundation/NSMutableDictionary.h"
@@ -14,6 +17,7 @@
 #include "OFAchievement.h"
 #include "OFAchievementService.h"
 #include "ScoreServerFixture.h"
+#include "UIKit/UIImage.h"
 #include "VuzoVedevGameCenter.h"
 
 namespace {
@@ -48,7 +52,11 @@ struct Recorder : OFAchievementDelegate {
     void didFailSubmittingDeferredAchievements() override { ++failedSubmits; }
     void didForceSyncGameCenterAchievements() override { ++synced; }
     void didFailForceSyncGameCenterAchievements() override { ++failedSyncs; }
-    std::vector<std::string> updated, failedUpdates;
+    void didGetIcon(UIImage* i, OFAchievement* a) override {
+        icons.push_back(a->resourceId() + " " + std::to_string(static_cast<int>(i->size().width)));
+    }
+    void didFailGetIconOFAchievement(OFAchievement* a) override { icons.push_back(a->resourceId() + " failed"); }
+    std::vector<std::string> updated, failedUpdates, icons;
     int submitted = 0, failedSubmits = 0, synced = 0, failedSyncs = 0;
 };
 
@@ -238,4 +246,25 @@ TEST_F(DeferredAchievements, TheGamesDelegateHearsOfEachUpdateOfItsAchievement) 
     idle(0.1);
     EXPECT_EQ(requests(kUnlocks), 1u);
     EXPECT_DOUBLE_EQ(OFAchievementService::getPercentComplete("974052", "7"), 100);
+}
+
+TEST_F(DeferredAchievements, AnAchievementsIconReachesTheDelegateWithIt) {
+    std::vector<uint8_t> rgba(6 * 2 * 4, 0x90);
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    CGImageRef cg = CGImageCreateWithRGBA(6, 2, rgba.data(), kCGImageAlphaPremultipliedLast, space);
+    NSData* png = UIImagePNGRepresentation(UIImage::imageWithCGImage(cg));
+    CGImageRelease(cg);
+    NSRelease(space);
+    BlobStoreTestServer images;
+    images.putObject("icon.png", std::string(png->view()));
+    images.putObject("junk.png", "no picture");
+
+    Ref<OFAchievement> first = OFAchievement::achievement("974032");
+    first->iconUrl = images.objectUrl("icon.png");
+    first->getIcon();
+    ASSERT_TRUE(waitFor([&] { return recorder_.icons.size() == 1; }));
+    first->iconUrl = images.objectUrl("junk.png");
+    first->getIcon();
+    ASSERT_TRUE(waitFor([&] { return recorder_.icons.size() == 2; }));
+    EXPECT_EQ(recorder_.icons, (std::vector<std::string>{"974032 6", "974032 failed"}));
 }
