@@ -2,7 +2,10 @@
 // unlocks are stored for the token's user and answered as the client reads
 // them; pages of a leaderboard come best first.
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -22,6 +25,7 @@ struct SocialTestServer::ScoreState {
     std::map<std::string, std::string> blobs;  // storage key -> bytes
     std::map<int, std::string> blobOfScore;   // score id -> storage key
     std::vector<std::string> invalidated;
+    std::map<int, std::pair<double, double>> placeOfScore;  // score id -> latitude, longitude
 
     int idFor(const SocialTestServer::Score& s) {
         auto [it, added] = ids.emplace(std::make_tuple(s.userId, s.leaderboardId, s.score), 0);
@@ -144,6 +148,11 @@ void installScoreRoutes(SocialTestServer& server) {
                 return h.userId == s.userId && h.leaderboardId == s.leaderboardId && h.score == s.score;
             });
             if (!known) server.addScore(s);
+            if (!request.param("lat").empty() && !request.param("lng").empty()) {
+                std::lock_guard<std::mutex> guard(state.lock);
+                state.placeOfScore[state.idFor(s)] = {std::atof(request.param("lat").c_str()),
+                                                      std::atof(request.param("lng").c_str())};
+            }
             std::string form;
             if (e["has_blob"] == "1" || e["has_blob"] == "true") {
                 // A form of its own for each announced blob, checked when it is posted.
@@ -166,11 +175,91 @@ void installScoreRoutes(SocialTestServer& server) {
         return Reply{200, SocialTestServer::list("high_scores", elements,
                                                  SocialTestServer::paginationHeader(1, 1, std::max(n, 1), n))};
     };
+    // The player's best on each defined leaderboard, with its rank there.
+    auto acrossBoards = [&server, &state, sortedScores](const Request&, const std::string& userId) {
+        std::vector<std::string> boardIds;
+        {
+            std::lock_guard<std::mutex> guard(state.lock);
+            for (const auto& b : state.boards) boardIds.push_back(b.id);
+        }
+        std::vector<std::string> elements;
+        for (const std::string& board : boardIds) {
+            const auto list = sortedScores(board);
+            for (std::size_t i = 0; i < list.size(); ++i)
+                if (list[i].userId == userId) {
+                    elements.push_back(scoreElement(server, state, list[i], static_cast<int>(i) + 1));
+                    break;
+                }
+        }
+        const int n = static_cast<int>(elements.size());
+        return Reply{200, SocialTestServer::list("high_scores", elements,
+                                                 SocialTestServer::paginationHeader(1, 1, std::max(n, 1), n))};
+    };
+    // Scores placed within "radius" km (all when no radius) of lat/lng, or of
+    // the player's own latest placed score when none is given; nearest first,
+    // pages of 25, each with its "distance" in km.
+    auto nearPlace = [&server, &state, sortedScores](const Request& request, const std::string& userId) {
+        const auto list = sortedScores(request.param("leaderboard_id"));
+        std::map<int, std::pair<double, double>> places;
+        std::vector<int> ids;
+        {
+            std::lock_guard<std::mutex> guard(state.lock);
+            places = state.placeOfScore;
+            for (const auto& s : list) ids.push_back(state.idFor(s));
+        }
+        std::optional<std::pair<double, double>> origin;
+        if (!request.param("lat").empty() && !request.param("lng").empty())
+            origin = std::make_pair(std::atof(request.param("lat").c_str()), std::atof(request.param("lng").c_str()));
+        for (std::size_t i = 0; !origin && i < list.size(); ++i)
+            if (list[i].userId == userId && places.count(ids[i])) origin = places[ids[i]];
+        if (!origin) return Reply{422, "<error>no place to search from</error>"};
+        auto km = [](std::pair<double, double> a, std::pair<double, double> b) {
+            constexpr double rad = 3.14159265358979323846 / 180.0;
+            const double dLat = (b.first - a.first) * rad, dLng = (b.second - a.second) * rad;
+            const double h = std::sin(dLat / 2) * std::sin(dLat / 2) +
+                             std::cos(a.first * rad) * std::cos(b.first * rad) * std::sin(dLng / 2) * std::sin(dLng / 2);
+            return 2 * 6371.0 * std::asin(std::sqrt(std::min(1.0, h)));
+        };
+        const double radius = std::atof(request.param("radius").c_str());
+        std::vector<std::pair<double, std::size_t>> found;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            auto p = places.find(ids[i]);
+            if (p == places.end()) continue;
+            const double d = km(*origin, p->second);
+            if (radius <= 0 || d <= radius) found.emplace_back(d, i);
+        }
+        std::stable_sort(found.begin(), found.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<std::string> elements;
+        for (const auto& [d, i] : found) {
+            const auto& place = places[ids[i]];
+            elements.push_back(scoreElement(server, state, list[i], static_cast<int>(i) + 1,
+                                            SocialTestServer::element("lat", std::to_string(place.first)) +
+                                                SocialTestServer::element("lng", std::to_string(place.second)) +
+                                                SocialTestServer::element("distance", std::to_string(d))));
+        }
+        return Reply{200, pageOf("high_scores", elements, intParam(request, "page", 1), 25)};
+    };
     // A page of a leaderboard; with "near_user_id" = "me" the page that
     // holds the player's best (page 1 when the player has none).
-    auto getScores = [&server, &state, sortedScores](const Request& request, const std::string& userId) {
+    auto getScores = [&server, &state, sortedScores, acrossBoards, nearPlace](const Request& request, const std::string& userId) {
+        if (request.param("across_leaderboards") == "1") return acrossBoards(request, userId);
+        if (request.param("geolocation") == "1") return nearPlace(request, userId);
         const auto list = sortedScores(request.param("leaderboard_id"));
         std::vector<std::string> elements;
+        if (request.param("near_user_id") == "me" && !request.param("better_count").empty()) {
+            // The player's best with its neighbours, in board order.
+            auto best = std::find_if(list.begin(), list.end(), [&](const auto& s) { return s.userId == userId; });
+            if (best != list.end()) {
+                const long at = best - list.begin();
+                const long from = std::max(0L, at - intParam(request, "better_count", 0));
+                const long to = std::min(static_cast<long>(list.size()), at + intParam(request, "worse_count", 0) + 1);
+                for (long i = from; i < to; ++i)
+                    elements.push_back(scoreElement(server, state, list[static_cast<std::size_t>(i)],
+                                                    static_cast<int>(i) + 1));
+            }
+            return Reply{200, SocialTestServer::list("high_scores", elements)};
+        }
         const int pageSize = std::max(1, intParam(request, "page_size", 25));
         int page = intParam(request, "page", 1);
         const bool near = request.param("near_user_id") == "me";

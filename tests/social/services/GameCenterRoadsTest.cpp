@@ -90,6 +90,8 @@ protected:
         VuzoVedevGameCenter::setMappings(mapping());
         ScoreServerFixture::SetUp();
         ASSERT_TRUE(VuzoVedevGameCenter::isUsingGameCenter());
+        // Game Center's one-time catch-up with every local achievement is tested beside the deferred ones.
+        VuzoVedev::setSynchWithGameCenterAchievements(true);
         VuzoVedev::initializeGameCenter();
         ASSERT_TRUE(VuzoVedevGameCenter::shared());
         ASSERT_TRUE(VuzoVedevGameCenter::isLoggedIntoGameCenter());

@@ -11,6 +11,8 @@
 #include "Foundation/NSStringFormat.h"
 #include "OFAchievement.h"
 #include "OFAchievementService.h"
+#include "VuzoVedevGameCenter.h"
+#include "OFGameCenterAchievement.h"
 #include "OFOfflineService.h"
 #include "OFOfflineStore.h"
 #include "OFQueryStringWriter.h"
@@ -203,25 +205,24 @@ bool OFAchievementService::synchAchievementsList(NSArray* achievements, const st
     return OFOfflineStore::guarded("synchAchievementsList", false, [&] {
         sqlite3* db = OFOfflineStore::connectionForThread();
         OFOfflineStore::transaction(db, [&] {
-            for (unsigned i = 0; achievements && i < achievements->count(); ++i) {
-                auto* a = dynamic_cast<OFAchievement*>(achievements->objectAtIndex(i));
-                if (!a) continue;
-                OFSqlQuery* q = OFOfflineStore::statement(db, kDefinitionWrite);
-                bindOptional(q, "id", a->resourceId());
-                bindOptional(q, "title", a->title);
-                bindOptional(q, "description", a->description);
-                q->bind("gamerscore", NSFormat("%d", static_cast<int>(a->gamerscore)));
-                q->bind("is_secret", a->isSecret ? "1" : "0");
-                q->bind("position", NSFormat("%d", static_cast<int>(a->position)));
-                bindOptional(q, "icon_file_name", a->iconUrl);
-                bindOptional(q, "start_version", a->startVersion);
-                bindOptional(q, "end_version", a->endVersion);
-                q->execute();
-                q->reset();
-                if (a->percentComplete > 0 && !userId.empty())
-                    serverWrite(db, a->resourceId(), userId, NSFormat("%d", static_cast<int>(a->gamerscore)),
-                                a->unlockDate.get(), a->percentComplete);
-            }
+            OFOfflineStore::writeEach<OFAchievement>(
+                db, achievements, kDefinitionWrite,
+                [](OFSqlQuery* q, OFAchievement* a) {
+                    bindOptional(q, "id", a->resourceId());
+                    bindOptional(q, "title", a->title);
+                    bindOptional(q, "description", a->description);
+                    q->bind("gamerscore", NSFormat("%d", static_cast<int>(a->gamerscore)));
+                    q->bind("is_secret", a->isSecret ? "1" : "0");
+                    q->bind("position", NSFormat("%d", static_cast<int>(a->position)));
+                    bindOptional(q, "icon_file_name", a->iconUrl);
+                    bindOptional(q, "start_version", a->startVersion);
+                    bindOptional(q, "end_version", a->endVersion);
+                },
+                [&](OFAchievement* a) {
+                    if (a->percentComplete > 0 && !userId.empty())
+                        serverWrite(db, a->resourceId(), userId, NSFormat("%d", static_cast<int>(a->gamerscore)),
+                                    a->unlockDate.get(), a->percentComplete);
+                });
         });
         if (!userId.empty()) {
             OFSqlQuery* q = OFOfflineStore::statement(db, kSyncTime);
@@ -293,15 +294,35 @@ std::vector<OFAchievementService::PendingProgress> OFAchievementService::collect
     });
 }
 
-OFRequestHandle* OFAchievementService::sendPendingAchievements(const std::string& userId, bool, OFInvocation* onSuccess,
-                                                               OFInvocation* onFailure) {
+OFRequestHandle* OFAchievementService::sendPendingAchievements(const std::string& userId, bool syncOnly,
+                                                               OFInvocation* onSuccess, OFInvocation* onFailure) {
     if (!VuzoVedev::isOnline() || std::atoll(userId.c_str()) <= 0) return nullptr;
+    // Adopted first, so that progress from before the login counts below.
     std::vector<PendingProgress> pending = collectPendingAchievements(userId);
-    if (pending.empty()) return nullptr;
-    OFAchievementService* self = sharedInstance();
-    return updateAchievements(
-        pending, self ? OFInvocation::invocationForTarget(self, sel("onAchievementUpdated:"), onSuccess) : onSuccess,
-        onFailure);
+    std::vector<std::string> ids;
+    std::vector<double> percents;
+    if (VuzoVedevGameCenter::isLoggedIntoGameCenter() && !VuzoVedev::isSynchedWithGameCenterAchievements()) {
+        // Once: everything known locally, so that Game Center catches up with the server.
+        NSArray* all = getAchievementsLocal();
+        for (unsigned i = 0; all && i < all->count(); ++i)
+            if (auto* a = dynamic_cast<OFAchievement*>(all->objectAtIndex(i))) {
+                ids.push_back(a->resourceId());
+                percents.push_back(a->percentComplete);
+            }
+        if (!ids.empty()) VuzoVedev::setSynchWithGameCenterAchievements(true);
+    }
+    if (ids.empty())
+        for (const PendingProgress& p : pending) {
+            ids.push_back(p.achievementId);
+            percents.push_back(p.percentComplete);
+        }
+    if (ids.empty()) return nullptr;
+    OFGameCenterAchievement* batch = NSCreate<OFGameCenterAchievement>();
+    batch->setAchievementIds(ids);
+    batch->setPercentsComplete(percents);
+    batch->setBatch(true);
+    batch->setSync(syncOnly);
+    return batch->submit(onSuccess, onFailure);
 }
 
 OFRequestHandle* OFAchievementService::updateAchievements(const std::vector<PendingProgress>& entries,

@@ -90,38 +90,33 @@ bool OFLeaderboardService::synchLeaderboardsList(NSArray* leaderboards, NSArray*
         const std::string syncTime =
             setSynchTime ? OFOfflineStore::secondsText(nullptr) : std::string();
         OFOfflineStore::transaction(db, [&] {
-            for (unsigned i = 0; aggregations && i < aggregations->count(); ++i) {
-                auto* a = dynamic_cast<OFLeaderboardAggregation*>(aggregations->objectAtIndex(i));
-                if (!a) continue;
-                OFSqlQuery* q = OFOfflineStore::statement(db, kAggregationWrite);
-                // A missing id breaks NOT NULL and the row is not written.
-                bindOptional(q, "aggregate_leaderboard_id", a->aggregateLeaderboardId);
-                bindOptional(q, "leaderboard_pushing_changes_id", a->leaderboardPushingChangesId);
-                bindOptional(q, "server_sync_at", syncTime);
-                q->execute();
-                q->reset();
-            }
-            for (unsigned i = 0; leaderboards && i < leaderboards->count(); ++i) {
-                auto* b = dynamic_cast<OFLeaderboard_Sync*>(leaderboards->objectAtIndex(i));
-                if (!b) continue;
-                OFSqlQuery* q = OFOfflineStore::statement(db, kDefinitionWrite);
-                bindOptional(q, "id", b->resourceId());
-                bindOptional(q, "name", b->name);
-                q->bind("descending_sort_order", flag(b->descendingSortOrder));
-                q->bind("active", flag(b->active));
-                q->bind("is_aggregate", flag(b->isAggregate));
-                q->bind("visible", flag(b->visible));
-                q->bind("allow_posting_lower_scores", flag(b->allowPostingLowerScores));
-                bindOptional(q, "start_version", b->startVersion);
-                bindOptional(q, "end_version", b->endVersion);
-                bindOptional(q, "server_sync_at", syncTime);
-                q->execute();
-                q->reset();
-                if (b->score > 0 && setSynchTime && !b->resourceId().empty())
-                    OFHighScoreService::localSetHighScore(b->score, b->resourceId(), userId, b->displayText,
-                                                          b->customData, nullptr, b->reachedAt.get(), false, nullptr,
-                                                          false);
-            }
+            OFOfflineStore::writeEach<OFLeaderboardAggregation>(
+                db, aggregations, kAggregationWrite, [&](OFSqlQuery* q, OFLeaderboardAggregation* a) {
+                    // A missing id breaks NOT NULL and the row is not written.
+                    bindOptional(q, "aggregate_leaderboard_id", a->aggregateLeaderboardId);
+                    bindOptional(q, "leaderboard_pushing_changes_id", a->leaderboardPushingChangesId);
+                    bindOptional(q, "server_sync_at", syncTime);
+                });
+            OFOfflineStore::writeEach<OFLeaderboard_Sync>(
+                db, leaderboards, kDefinitionWrite,
+                [&](OFSqlQuery* q, OFLeaderboard_Sync* b) {
+                    bindOptional(q, "id", b->resourceId());
+                    bindOptional(q, "name", b->name);
+                    q->bind("descending_sort_order", flag(b->descendingSortOrder));
+                    q->bind("active", flag(b->active));
+                    q->bind("is_aggregate", flag(b->isAggregate));
+                    q->bind("visible", flag(b->visible));
+                    q->bind("allow_posting_lower_scores", flag(b->allowPostingLowerScores));
+                    bindOptional(q, "start_version", b->startVersion);
+                    bindOptional(q, "end_version", b->endVersion);
+                    bindOptional(q, "server_sync_at", syncTime);
+                },
+                [&](OFLeaderboard_Sync* b) {
+                    if (b->score > 0 && setSynchTime && !b->resourceId().empty())
+                        OFHighScoreService::localSetHighScore(b->score, b->resourceId(), userId, b->displayText,
+                                                              b->customData, nullptr, b->reachedAt.get(), false,
+                                                              nullptr, false);
+                });
         });
         return true;
     });

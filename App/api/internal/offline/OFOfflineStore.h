@@ -10,11 +10,14 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include <sqlite3.h>
 
+#include "Foundation/NSArray.h"
+#include "OFSqlQuery.h"
+
 class NSDate;
-class OFSqlQuery;
 
 class OFOfflineStore {
 public:
@@ -45,6 +48,26 @@ public:
     // BEGIN ... COMMIT around the body, ROLLBACK when it throws (the
     // exception goes on); a failed COMMIT rolls back too.
     static void transaction(sqlite3* db, const std::function<void()>& body);
+
+    // The synchronisation loop of the server's lists: for each element of
+    // the array that is a T, the statement of `sql` is bound by `bind`, run
+    // and reset, then `after` sees the element (for rows that follow it).
+    template <class T, class Bind, class After>
+    static void writeEach(sqlite3* db, NSArray* objects, const std::string& sql, Bind&& bind, After&& after) {
+        for (unsigned i = 0; objects && i < objects->count(); ++i) {
+            auto* object = dynamic_cast<T*>(objects->objectAtIndex(i));
+            if (!object) continue;
+            OFSqlQuery* q = statement(db, sql);
+            bind(q, object);
+            q->execute();
+            q->reset();
+            after(object);
+        }
+    }
+    template <class T, class Bind>
+    static void writeEach(sqlite3* db, NSArray* objects, const std::string& sql, Bind&& bind) {
+        writeEach<T>(db, objects, sql, std::forward<Bind>(bind), [](T*) {});
+    }
 
     // Runs the body under the lock; an OFSqlError is logged and answered
     // with the fallback.

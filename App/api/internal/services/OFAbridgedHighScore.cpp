@@ -1,5 +1,12 @@
 #include "OFAbridgedHighScore.h"
 
+#include <atomic>
+
+#include "OFInvocation.h"
+#include "OFRequestHandlesForModule.h"
+#include "UIKit/UIImage.h"
+#include "VuzoVedev.h"
+
 #include <cstdlib>
 
 #include "Foundation/NSMutableDictionary.h"
@@ -8,6 +15,8 @@
 #include "OFResourceField.h"
 
 NS_IMPLEMENT_CLASS(OFAbridgedHighScore, OFResource,
+    cls.method("_getProfilePictureSuccess:", &OFAbridgedHighScore::_getProfilePictureSuccess);
+    cls.method("_getProfilePictureFailure", &OFAbridgedHighScore::_getProfilePictureFailure);
     cls.method("setScore:", &OFAbridgedHighScore::setScoreFromString);
     cls.method("setLeaderboardId:", &OFAbridgedHighScore::setLeaderboardId);
     cls.method("setDisplayText:", &OFAbridgedHighScore::setDisplayText);
@@ -44,4 +53,26 @@ void OFAbridgedHighScore::setUserGamerScoreFromString(const std::string& v) {
     // Negative or malformed text reads as none.
     const long long n = std::strtoll(v.c_str(), nullptr, 10);
     userGamerScore = n > 0 && n <= 0xffffffffLL ? static_cast<unsigned>(n) : 0u;
+}
+
+namespace {
+std::atomic<OFAbridgedHighScoreDelegate*> g_delegate{nullptr};
+}  // namespace
+
+void OFAbridgedHighScore::setDelegate(OFAbridgedHighScoreDelegate* delegate) {
+    g_delegate = delegate;
+    if (!delegate) OFRequestHandlesForModule::cancelAllRequestsForModule(staticClass());
+}
+OFAbridgedHighScoreDelegate* OFAbridgedHighScore::delegate() { return g_delegate; }
+
+OFRequestHandle* OFAbridgedHighScore::getProfilePicture() {
+    return VuzoVedev::getImageFromUrl(userProfilePictureUrl, staticClass(),
+                                      OFInvocation::invocationForTarget(this, sel("_getProfilePictureSuccess:")),
+                                      OFInvocation::invocationForTarget(this, sel("_getProfilePictureFailure")));
+}
+void OFAbridgedHighScore::_getProfilePictureSuccess(UIImage* image) {
+    if (auto* d = delegate()) d->didGetProfilePicture(image, this);
+}
+void OFAbridgedHighScore::_getProfilePictureFailure() {
+    if (auto* d = delegate()) d->didFailGetProfilePictureOFAbridgedHighScore(this);
 }

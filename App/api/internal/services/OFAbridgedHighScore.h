@@ -6,6 +6,18 @@
 
 #include "OFResource.h"
 
+class OFAbridgedHighScore;
+class OFRequestHandle;
+class UIImage;
+
+// The game's listener for profile pictures of short score rows.
+class OFAbridgedHighScoreDelegate {
+public:
+    virtual ~OFAbridgedHighScoreDelegate() = default;
+    virtual void didGetProfilePicture(UIImage*, OFAbridgedHighScore*) {}
+    virtual void didFailGetProfilePictureOFAbridgedHighScore(OFAbridgedHighScore*) {}
+};
+
 class OFAbridgedHighScore : public OFResource {
     NS_CLASS(OFAbridgedHighScore, OFResource)
 
@@ -20,6 +32,13 @@ class OFAbridgedHighScore : public OFResource {
     int64_t score = 0;
     std::string leaderboardId, userId, userName, userProfilePictureUrl;
     unsigned userGamerScore = 0;
+
+    // One delegate for the process; clearing it cancels the class's requests.
+    static void setDelegate(OFAbridgedHighScoreDelegate* delegate);
+    static OFAbridgedHighScoreDelegate* delegate();
+    OFRequestHandle* getProfilePicture();
+    void _getProfilePictureSuccess(UIImage* image);
+    void _getProfilePictureFailure();
 
     // The score as "%lld" when no text is set.
     std::string displayText() const;

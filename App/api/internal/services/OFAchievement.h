@@ -7,8 +7,26 @@
 #include "Foundation/NSDate.h"
 #include "OFResource.h"
 
+class NSArray;
 class NSDate;
+class OFRequestHandle;
 class OFSqlQuery;
+class UIImage;
+class OFAchievement;
+
+// The game's listener for achievement outcomes; one for the process.
+class OFAchievementDelegate {
+public:
+    virtual ~OFAchievementDelegate() = default;
+    virtual void didUpdateProgressionCompleteOFAchievement(OFAchievement*) {}
+    virtual void didFailUpdateProgressionCompleteOFAchievement(OFAchievement*) {}
+    virtual void didSubmitDeferredAchievements() {}
+    virtual void didFailSubmittingDeferredAchievements() {}
+    virtual void didForceSyncGameCenterAchievements() {}
+    virtual void didFailForceSyncGameCenterAchievements() {}
+    virtual void didGetIcon(UIImage*, OFAchievement*) {}
+    virtual void didFailGetIconOFAchievement(OFAchievement*) {}
+};
 
 class OFAchievement : public OFResource {
     NS_CLASS(OFAchievement, OFResource)
@@ -32,6 +50,35 @@ class OFAchievement : public OFResource {
     bool isUnlockedByComparedToUser = false;
     std::string comparedToUserId, endVersion, startVersion;
     unsigned position = 0;
+
+    // --- the game's side: clearing the delegate cancels the class's requests.
+    static void setDelegate(OFAchievementDelegate* delegate);
+    static OFAchievementDelegate* delegate();
+    // The local player's progress from the offline store, or a bare
+    // achievement of that id when the store does not know it.
+    static OFAchievement* achievement(const std::string& achievementId);
+    static NSArray* achievements();
+    static OFRequestHandle* submitDeferredAchievements();
+    // Reports every achievement with local progress to Game Center and marks
+    // the two as in step.
+    static void forceSyncGameCenterAchievements();
+    static void setCustomUrlForSocialNotificaion(const std::string& url);
+
+    OFRequestHandle* updateProgressionComplete(double percentComplete, bool showNotification);
+    OFRequestHandle* unlock();
+    void deferUpdateProgressionComplete(double percentComplete, bool showNotification);
+    void unlockAndDefer();
+    OFRequestHandle* getIcon();
+
+    // The invocations' targets.
+    void _updateProgressionSuccess();
+    void _updateProgressionFailure();
+    void _submitDeferredSuccess();
+    void _submitDeferredFailure();
+    void _forceSyncSuccess();
+    void _forceSyncFailure();
+    void _getIconSuccess(UIImage* image);
+    void _getIconFailure();
 
     bool isUnlocked() const { return percentComplete >= 100.0; }
 

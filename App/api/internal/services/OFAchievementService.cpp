@@ -1,5 +1,6 @@
 #include "OFAchievementService.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "Foundation/NSStringFormat.h"
@@ -93,6 +94,60 @@ OFRequestHandle* OFAchievementService::updateAchievement(const std::string& achi
     if (showNotification)
         OFNotification::sharedInstance()->showAchievementNotice(getAchievementLocalWithUnlockInfo(achievementId), p);
     return handle;
+}
+
+void OFAchievementService::queueUpdateAchievement(const std::string& achievementId, double percentComplete,
+                                                  bool showNotification) {
+    const double p = clampPercent(percentComplete);
+    OFAchievementService* self = sharedInstance();
+    if (!self) return;
+    const std::string userId = VuzoVedev::lastLoggedInUserId();
+    const double stored = getPercentComplete(achievementId, userId);
+    if (!VuzoVedev::hasUserApprovedRivor()) {
+        if (VuzoVedevGameCenter::isLoggedIntoGameCenter()) {
+            self->onlySubmitToGameCenterDeferedAchievementIds.push_back(achievementId);
+            self->onlySubmitToGameCenterDeferedAchievementPercentCompletes.push_back(p);
+        }
+        return;
+    }
+    if (stored >= p || std::atoll(userId.c_str()) <= 0) return;
+    if (!localUpdateAchievement(achievementId, userId, p)) return;
+    if (showNotification) OFNotification::sharedInstance()->showAchievementNotice(getAchievement(achievementId), p);
+}
+
+OFRequestHandle* OFAchievementService::submitQueuedUpdateAchievements(OFInvocation* onSuccess,
+                                                                      OFInvocation* onFailure) {
+    OFAchievementService* self = sharedInstance();
+    if (!self) return nullptr;
+    // Taken out first: whatever happens below, the in-memory list is spent.
+    std::vector<std::string> ids = std::move(self->onlySubmitToGameCenterDeferedAchievementIds);
+    std::vector<double> percents = std::move(self->onlySubmitToGameCenterDeferedAchievementPercentCompletes);
+    self->onlySubmitToGameCenterDeferedAchievementIds.clear();
+    self->onlySubmitToGameCenterDeferedAchievementPercentCompletes.clear();
+    const std::size_t pairs = std::min(ids.size(), percents.size());
+    ids.resize(pairs);
+    percents.resize(pairs);
+
+    const std::string userId = VuzoVedev::lastLoggedInUserId();
+    if (VuzoVedev::hasUserApprovedRivor()) {
+        // The player approved since: what Game Center alone was to hear becomes theirs.
+        if (std::atoll(userId.c_str()) > 0)
+            for (std::size_t i = 0; i < pairs; ++i) localUpdateAchievement(ids[i], userId, percents[i]);
+        return sendPendingAchievements(userId, false, onSuccess, onFailure);
+    }
+    if (VuzoVedevGameCenter::isLoggedIntoGameCenter())
+        NSCreate<OFSubmitAchievementToGameCenterOnly>()->submitToGameCenterOnlyWithIds(ids, percents, onSuccess,
+                                                                                      onFailure);
+    return nullptr;
+}
+
+void OFAchievementService::setCustomUrlWithSocialNotification(const std::string& url) {
+    if (OFAchievementService* self = sharedInstance()) self->mCustomUrlWithSocialNotification = url;
+}
+
+std::string OFAchievementService::customUrlWithSocialNotification() {
+    OFAchievementService* self = sharedInstance();
+    return self ? self->mCustomUrlWithSocialNotification : std::string();
 }
 
 void OFAchievementService::onAchievementUpdated(NSObject* reply, OFInvocation* next) {

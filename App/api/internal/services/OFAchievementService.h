@@ -28,6 +28,17 @@ class OFAchievementService : public OFService {
                                               bool showNotification, OFInvocation* onSuccess = nullptr,
                                               OFInvocation* onFailure = nullptr);
     static double clampPercent(double percent);
+    // Progress kept for later: recorded locally for an approved player (no
+    // request), or held in memory for Game Center when the player has not
+    // approved the network but is signed in there.
+    static void queueUpdateAchievement(const std::string& achievementId, double percentComplete,
+                                       bool showNotification);
+    // Sends what was queued: to the server for an approved player (the
+    // in-memory Game Center list is recorded for that player first), else to
+    // Game Center alone. The in-memory list is emptied in every case.
+    static OFRequestHandle* submitQueuedUpdateAchievements(OFInvocation* onSuccess, OFInvocation* onFailure);
+    static void setCustomUrlWithSocialNotification(const std::string& url);
+    static std::string customUrlWithSocialNotification();
     // Online: a page of 25 definitions with the player's progress (and the
     // compared player's unlocks); offline: the offline store's list.
     static void getAchievementsForApplication(const std::string& applicationId, const std::string& comparedToUserId,
@@ -72,4 +83,10 @@ class OFAchievementService : public OFService {
     static OFAchievement* getAchievementLocalWithUnlockInfo(const std::string& achievementId);
     static OFAchievement* getAchievement(const std::string& achievementId);
     static bool hasAchievements();
+
+private:
+    std::string mCustomUrlWithSocialNotification;
+    // Index by index: deferred progress of a player known only to Game Center.
+    std::vector<std::string> onlySubmitToGameCenterDeferedAchievementIds;
+    std::vector<double> onlySubmitToGameCenterDeferedAchievementPercentCompletes;
 };

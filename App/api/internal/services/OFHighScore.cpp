@@ -11,8 +11,23 @@
 #include "OFS3UploadParameters.h"
 #include "OFSqlQuery.h"
 #include "OFUser.h"
+#include "Foundation/NSMutableArray.h"
+#include "OFInvocation.h"
+#include "OFLeaderboard.h"
+#include "OFLeaderboardService.h"
+#include "OFPaginatedSeries.h"
+#include "OFRequestHandlesForModule.h"
+#include "VuzoVedev.h"
+
+#include <atomic>
 
 NS_IMPLEMENT_CLASS(OFHighScore, OFResource,
+    cls.method("_nearCurrentUserSuccess:", &OFHighScore::_nearCurrentUserSuccess);
+    cls.method("_nearCurrentUserFailure", &OFHighScore::_nearCurrentUserFailure);
+    cls.method("_submitSuccess", &OFHighScore::_submitSuccess);
+    cls.method("_submitFailure", &OFHighScore::_submitFailure);
+    cls.method("_downloadBlobSuccess", &OFHighScore::_downloadBlobSuccess);
+    cls.method("_downloadBlobFailure", &OFHighScore::_downloadBlobFailure);
     cls.method("setUser:", &OFHighScore::setUser);
     cls.method("setScore:", &OFHighScore::setScoreFromString);
     cls.method("setRank:", &OFHighScore::setRankFromString);
@@ -120,3 +135,84 @@ void OFHighScore::setGameCenterTimestampFromString(const std::string& v) {
     gameCenterSeconds = n > 0 && n <= 0xffffffffLL ? static_cast<unsigned>(n) : 0u;
 }
 void OFHighScore::setBlobUploadParameters(OFS3UploadParameters* p) { blobUploadParameters = p; }
+
+namespace {
+std::atomic<OFHighScoreDelegate*> g_delegate{nullptr};
+// The class's invocations aim at one object that lives for the process.
+OFHighScore* classTarget() {
+    static OFHighScore* one = NSMake<OFHighScore>([](OFHighScore* s) { return s->init(); });
+    return one;
+}
+OFRequestHandle* registered(OFRequestHandle* handle) {
+    OFRequestHandlesForModule::addHandle(handle, OFHighScore::staticClass());
+    return handle;
+}
+}  // namespace
+
+void OFHighScore::setDelegate(OFHighScoreDelegate* delegate) {
+    g_delegate = delegate;
+    if (!delegate) OFRequestHandlesForModule::cancelAllRequestsForModule(staticClass());
+}
+OFHighScoreDelegate* OFHighScore::delegate() { return g_delegate; }
+
+OFRequestHandle* OFHighScore::getHighScoresNearCurrentUserForLeaderboard(OFLeaderboard* leaderboard, int betterCount,
+                                                                        int worseCount) {
+    OFHighScore* target = classTarget();
+    if (!leaderboard) {
+        target->_nearCurrentUserFailure();
+        return nullptr;
+    }
+    return registered(OFHighScoreService::getHighScoreNearCurrentUserForLeaderboard(
+        leaderboard->resourceId(), betterCount, worseCount,
+        OFInvocation::invocationForTarget(target, sel("_nearCurrentUserSuccess:")),
+        OFInvocation::invocationForTarget(target, sel("_nearCurrentUserFailure"))));
+}
+
+NSArray* OFHighScore::allHighScoresForCurrentUser() {
+    NSMutableArray* out = NSMutableArray::array();
+    NSArray* boards = OFLeaderboardService::getLeaderboardsLocal();
+    for (unsigned i = 0; boards && i < boards->count(); ++i) {
+        auto* board = dynamic_cast<OFLeaderboard*>(boards->objectAtIndex(i));
+        if (!board) continue;
+        if (OFHighScore* best = OFHighScoreService::getHighScoreForUser(VuzoVedev::localUser(), board->resourceId(),
+                                                                      board->descendingScoreOrder))
+            out->addObject(best);
+    }
+    return out;
+}
+
+void OFHighScore::submitTo(OFLeaderboard* leaderboard) {
+    if (!leaderboard) {
+        _submitFailure();
+        return;
+    }
+    OFHighScoreService::setHighScore(score, displayText(), customData, blob.get(), leaderboard->resourceId(), false,
+                                     false, OFInvocation::invocationForTarget(this, sel("_submitSuccess")),
+                                     OFInvocation::invocationForTarget(this, sel("_submitFailure")));
+}
+
+OFRequestHandle* OFHighScore::downloadBlob() {
+    return registered(OFHighScoreService::downloadBlobForHighScore(
+        this, OFInvocation::invocationForTarget(this, sel("_downloadBlobSuccess")),
+        OFInvocation::invocationForTarget(this, sel("_downloadBlobFailure"))));
+}
+
+void OFHighScore::_nearCurrentUserSuccess(NSObject* page) {
+    auto* series = dynamic_cast<OFPaginatedSeries*>(page);
+    if (auto* d = delegate()) d->didGetHighScoresNearCurrentUser(series ? series->objects() : NSArray::array());
+}
+void OFHighScore::_nearCurrentUserFailure() {
+    if (auto* d = delegate()) d->didFailGetHighScoresNearCurrentUser();
+}
+void OFHighScore::_submitSuccess() {
+    if (auto* d = delegate()) d->didSubmit(this);
+}
+void OFHighScore::_submitFailure() {
+    if (auto* d = delegate()) d->didFailSubmit(this);
+}
+void OFHighScore::_downloadBlobSuccess() {
+    if (auto* d = delegate()) d->didDownloadBlob(this);
+}
+void OFHighScore::_downloadBlobFailure() {
+    if (auto* d = delegate()) d->didFailDownloadBlob(this);
+}

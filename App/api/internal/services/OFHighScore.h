@@ -10,10 +10,28 @@
 #include "OFResource.h"
 
 class GKScore;
+class NSArray;
 class NSData;
+class NSObject;
+class OFLeaderboard;
+class OFRequestHandle;
 #include "OFS3UploadParameters.h"
 class OFSqlQuery;
 class OFUser;
+
+class OFHighScore;
+
+// The game's listener for score outcomes; one for the process.
+class OFHighScoreDelegate {
+public:
+    virtual ~OFHighScoreDelegate() = default;
+    virtual void didGetHighScoresNearCurrentUser(NSArray*) {}
+    virtual void didFailGetHighScoresNearCurrentUser() {}
+    virtual void didSubmit(OFHighScore*) {}
+    virtual void didFailSubmit(OFHighScore*) {}
+    virtual void didDownloadBlob(OFHighScore*) {}
+    virtual void didFailDownloadBlob(OFHighScore*) {}
+};
 
 class OFHighScore : public OFResource {
     NS_CLASS(OFHighScore, OFResource)
@@ -34,6 +52,26 @@ class OFHighScore : public OFResource {
 
     Ref<OFUser> user;
     int64_t score = 0;
+    // --- the game's side: clearing the delegate cancels the class's requests.
+    static void setDelegate(OFHighScoreDelegate* delegate);
+    static OFHighScoreDelegate* delegate();
+    static OFRequestHandle* getHighScoresNearCurrentUserForLeaderboard(OFLeaderboard* leaderboard, int betterCount,
+                                                                       int worseCount);
+    // The local player's stored best of every local leaderboard that has one.
+    static NSArray* allHighScoresForCurrentUser();
+    // Submits this score (value, text, custom data, blob) to the leaderboard.
+    void submitTo(OFLeaderboard* leaderboard);
+    // The delegate hears at once when there is nothing to fetch or the blob
+    // is already here; otherwise answers the download's handle.
+    OFRequestHandle* downloadBlob();
+
+    void _nearCurrentUserSuccess(NSObject* page);
+    void _nearCurrentUserFailure();
+    void _submitSuccess();
+    void _submitFailure();
+    void _downloadBlobSuccess();
+    void _downloadBlobFailure();
+
     // Not yet ranked until a list or the server says otherwise.
     int rank = -1;
     std::string leaderboardId, customData, blobUrl, gameCenterId, gameCenterName;

@@ -1,4 +1,5 @@
 #include "OFHighScoreService.h"
+#include "CoreLocation/CLLocation.h"
 
 #include "Foundation/NSData.h"
 #include "Foundation/NSMutableArray.h"
@@ -193,6 +194,11 @@ OFRequestHandle* OFHighScoreService::submitHighScoreBatchArray(NSArray* entries,
     }
     OFQueryStringWriter* params = OFQueryStringWriter::writer();
     params->serializeArrayToKey("high_scores", "entry", kept);
+    // Where the player is, when known, so that the scores can be found by place.
+    if (CLLocation* here = VuzoVedev::getUserLocation()) {
+        params->ioDoubleToKey("lat", here->coordinate().latitude);
+        params->ioDoubleToKey("lng", here->coordinate().longitude);
+    }
     OFNotificationData* notice = nullptr;
     if (!message.empty()) {
         notice = OFNotificationData::dataWithText(message, 4);
@@ -365,6 +371,55 @@ OFRequestHandle* OFHighScoreService::getPageWithLoggedInUserWithPageSize(int pag
     notice->setNotificationType(2);
     return self->getAction("client_applications/@me/high_scores.xml", params->getQueryParametersAsOFURLRequestParameters(),
                            onSuccess, onFailure, silently ? 0 : 2, notice);
+}
+
+OFRequestHandle* OFHighScoreService::getHighScoreNearCurrentUserForLeaderboard(const std::string& leaderboardId,
+                                                                              int betterCount, int worseCount,
+                                                                              OFInvocation* onSuccess,
+                                                                              OFInvocation* onFailure) {
+    OFHighScoreService* self = sharedInstance();
+    if (!self) return nullptr;
+    OFQueryStringWriter* params = OFQueryStringWriter::writer();
+    params->ioNSStringToKey("leaderboard_id", leaderboardId);
+    params->ioNSStringToKey("near_user_id", "me");
+    params->ioIntToKey("better_count", betterCount);
+    params->ioIntToKey("worse_count", worseCount);
+    return self->getAction("client_applications/@me/high_scores.xml", params->getQueryParametersAsOFURLRequestParameters(),
+                           onSuccess, onFailure, 0, nullptr);
+}
+
+OFRequestHandle* OFHighScoreService::getHighScoresFromLocation(CLLocation* origin, int radius, int pageIndex,
+                                                              const std::string& leaderboardId,
+                                                              const std::string& userMapMode, OFInvocation* onSuccess,
+                                                              OFInvocation* onFailure) {
+    OFHighScoreService* self = sharedInstance();
+    if (!self) return nullptr;
+    OFQueryStringWriter* params = OFQueryStringWriter::writer();
+    params->ioNSStringToKey("geolocation", "1");
+    params->ioIntToKey("page", pageIndex);
+    params->ioNSStringToKey("leaderboard_id", leaderboardId);
+    if (radius != 0) params->ioIntToKey("radius", radius);
+    if (origin) {
+        params->ioDoubleToKey("lat", origin->coordinate().latitude);
+        params->ioDoubleToKey("lng", origin->coordinate().longitude);
+    }
+    if (!userMapMode.empty()) params->ioNSStringToKey("map_me", userMapMode);
+    return self->getAction("client_applications/@me/high_scores.xml", params->getQueryParametersAsOFURLRequestParameters(),
+                           onSuccess, onFailure, 2, nullptr);
+}
+
+OFRequestHandle* OFHighScoreService::getAllHighScoresForLoggedInUser(OFInvocation* onSuccess, OFInvocation* onFailure,
+                                                                    const std::string& optionalMessage) {
+    OFHighScoreService* self = sharedInstance();
+    if (!self) return nullptr;
+    OFQueryStringWriter* params = OFQueryStringWriter::writer();
+    params->ioNSStringToKey("across_leaderboards", "1");
+    params->ioNSStringToKey("user_id", "me");
+    OFNotificationData* notice =
+        OFNotificationData::dataWithText(optionalMessage.empty() ? "Downloaded High Scores" : optionalMessage, 4);
+    notice->setNotificationType(2);
+    return self->getAction("client_applications/@me/high_scores.xml", params->getQueryParametersAsOFURLRequestParameters(),
+                           onSuccess, onFailure, 2, notice);
 }
 
 OFRequestHandle* OFHighScoreService::getDistributedHighScoresAtPage(int page, int pageSize, int scoreDelta,

@@ -13,6 +13,7 @@
 #include "Foundation/NSMutableArray.h"
 #include "OFService.h"
 
+class CLLocation;
 class NSArray;
 class NSData;
 class NSDate;
@@ -65,6 +66,20 @@ class OFHighScoreService : public OFService {
     static OFRequestHandle* getPageWithLoggedInUserWithPageSize(int pageSize, const std::string& leaderboardId,
                                                                 bool silently, OFInvocation* onSuccess,
                                                                 OFInvocation* onFailure);
+    // The player's best with up to betterCount scores above it and
+    // worseCount below, silently.
+    static OFRequestHandle* getHighScoreNearCurrentUserForLeaderboard(const std::string& leaderboardId, int betterCount,
+                                                                      int worseCount, OFInvocation* onSuccess,
+                                                                      OFInvocation* onFailure);
+    // Scores near a place (the location may be nullptr: the server's idea of
+    // the player's place); a radius of 0 and an empty map mode are not sent.
+    static OFRequestHandle* getHighScoresFromLocation(CLLocation* origin, int radius, int pageIndex,
+                                                      const std::string& leaderboardId, const std::string& userMapMode,
+                                                      OFInvocation* onSuccess, OFInvocation* onFailure);
+    // The player's best on every leaderboard of the game; an empty message
+    // reads "Downloaded High Scores".
+    static OFRequestHandle* getAllHighScoresForLoggedInUser(OFInvocation* onSuccess, OFInvocation* onFailure,
+                                                            const std::string& optionalMessage = {});
     // Scores by value: page p holds those from startScore + (p - 1) * scoreDelta.
     static OFRequestHandle* getDistributedHighScoresAtPage(int page, int pageSize, int scoreDelta, int startScore,
                                                            const std::string& leaderboardId, OFInvocation* onSuccess,

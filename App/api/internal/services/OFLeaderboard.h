@@ -7,8 +7,20 @@
 #include "OFHighScore.h"
 #include "OFResource.h"
 
+class NSArray;
+class NSObject;
 class OFHighScore;
+class OFLeaderboard;
+class OFRequestHandle;
 class OFSqlQuery;
+
+// The game's listener for leaderboard downloads; one for the process.
+class OFLeaderboardDelegate {
+public:
+    virtual ~OFLeaderboardDelegate() = default;
+    virtual void didDownloadHighScores(NSArray*, OFLeaderboard*) {}
+    virtual void didFailDownloadHighScoresOFLeaderboard(OFLeaderboard*) {}
+};
 
 class OFLeaderboard : public OFResource {
     NS_CLASS(OFLeaderboard, OFResource)
@@ -27,6 +39,23 @@ class OFLeaderboard : public OFResource {
     bool descendingScoreOrder = false;
     int filter = 0;
     bool isComparison() const { return static_cast<bool>(comparedUserScore); }
+
+    // --- the game's side: clearing the delegate cancels the class's requests.
+    static void setDelegate(OFLeaderboardDelegate* delegate);
+    static OFLeaderboardDelegate* delegate();
+    // From the offline store; nullptr for an unknown id.
+    static OFLeaderboard* leaderboard(const std::string& leaderboardId);
+    static NSArray* leaderboards();
+    // Submits the score's value, text and custom data here, with no outcome.
+    void submitScore(OFHighScore* score);
+    // The local player's stored best here, or nullptr.
+    OFHighScore* highScoreForCurrentUser();
+    NSArray* locallySubmittedScores();
+    // The first page of 25, friends only when the filter is 1.
+    OFRequestHandle* downloadHighScoresWithFilter(int filter);
+
+    void _downloadHighScoresSuccess(NSObject* page);
+    void _downloadHighScoresFailure();
 
     void setName(const std::string& v) { name = v; }
     void setDescendingSortOrder(const std::string& v) { descendingScoreOrder = boolFromString(v); }
