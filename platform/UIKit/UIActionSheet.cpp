@@ -6,9 +6,12 @@
 
 #include "Foundation/Ref.h"
 #include "UIKit/UIAnimationCompletion.h"
+#include "UIKit/UIBarButtonItem.h"
+#include "UIKit/UIDevice.h"
 #include "UIKit/UIFont.h"
 #include "UIKit/UIGraphics.h"
 #include "UIKit/UIImage.h"
+#include "UIKit/UIPopoverController.h"
 #include "UIKit/UIRoundedRect.h"
 #include "UIKit/UIStringDrawing.h"
 #include "UIKit/UIWindow.h"
@@ -37,7 +40,18 @@ UIWindow* sheetWindow() {
 }
 UIFont* titleFont() { return UIFont::systemFontOfSize(13); }
 UIFont* buttonFont() { return UIFont::boldSystemFontOfSize(19); }
+constexpr float kPopoverWidth = 272;
 }  // namespace
+
+// The popover tells the sheet of a tap outside it.
+struct UIActionSheet::PopoverLink : UIPopoverControllerDelegate {
+    UIActionSheet* sheet = nullptr;
+    void popoverControllerDidDismissPopover(UIPopoverController*) override {
+        Ref<UIActionSheet> keep(sheet);
+        // Closed already by the popover: no slide, straight to the callbacks.
+        keep->dismissWithClickedButtonIndex(keep->cancel_, false);
+    }
+};
 
 UIActionSheetDelegate::~UIActionSheetDelegate() { UIActionSheet::delegateWillGo(this); }
 
@@ -75,7 +89,9 @@ UIActionSheet* UIActionSheet::sheetWithTitle(const std::string& title, UIActionS
     });
 }
 
-UIActionSheet::~UIActionSheet() = default;
+UIActionSheet::~UIActionSheet() {
+    if (popover_) popover_->setDelegate(nullptr);
+}
 
 void UIActionSheet::setTitle(const std::string& title) {
     title_ = title;
@@ -109,10 +125,24 @@ UIActionSheet::Layout UIActionSheet::layout() const {
     Layout l;
     const CGRect b = bounds();
     const float width = b.size.width;
-    const float inner = width - 2 * kMargin;
+    const float inner = inPopover() ? width - 2 * kGap : width - 2 * kMargin;
     float titleH = 0;
     if (!title_.empty()) titleH = sizeWithFont(title_, titleFont(), CGSizeMake(inner, 200), UILineBreakModeWordWrap).height;
     const int n = numberOfButtons();
+    if (inPopover()) {
+        // A popover has no cancel button: a tap outside it cancels.
+        l.panel = b;
+        float y = b.origin.y + kGap;
+        l.title = CGRectMake(b.origin.x + kGap, y, width - 2 * kGap, titleH);
+        if (titleH > 0) y += titleH + kGap;
+        l.buttons.assign(static_cast<size_t>(n), CGRectNull);
+        for (int i = 0; i < n; ++i) {
+            if (i == cancel_) continue;
+            l.buttons[static_cast<size_t>(i)] = CGRectMake(b.origin.x + kGap, y, width - 2 * kGap, kButtonHeight);
+            y += kButtonHeight + kGap;
+        }
+        return l;
+    }
     const bool cancelApart = cancel_ >= 0 && cancel_ < n;
     float height = kGap + (titleH > 0 ? titleH + kGap : 0) + static_cast<float>(n) * (kButtonHeight + kGap) +
                    (cancelApart ? kCancelGap - kGap : 0) + kGap;
@@ -132,6 +162,16 @@ UIActionSheet::Layout UIActionSheet::layout() const {
 
 CGRect UIActionSheet::panelRect() const { return layout().panel; }
 
+CGSize UIActionSheet::sizeInPopover() const {
+    const float inner = kPopoverWidth - 2 * kGap;
+    float height = kGap;
+    if (!title_.empty())
+        height += sizeWithFont(title_, titleFont(), CGSizeMake(inner, 200), UILineBreakModeWordWrap).height + kGap;
+    for (int i = 0; i < numberOfButtons(); ++i)
+        if (i != cancel_) height += kButtonHeight + kGap;
+    return CGSizeMake(kPopoverWidth, height);
+}
+
 CGRect UIActionSheet::buttonRect(int index) const {
     if (index < 0 || index >= numberOfButtons()) return CGRectNull;
     return layout().buttons[static_cast<size_t>(index)];
@@ -146,14 +186,65 @@ int UIActionSheet::buttonIndexAtPoint(CGPoint p) const {
 
 // --- showing -----------------------------------------------------------------------
 
-void UIActionSheet::showInView(UIView*) {
-    if (visible_) return;
-    Ref<UIActionSheet> keep(this);
+void UIActionSheet::beginShowing() {
     if (delegate_) delegate_->willPresentActionSheet(this);
     visible_ = true;
     dismissing_ = false;
     clearPress();
-    shown().push_back(keep);
+    shown().emplace_back(this);
+}
+
+bool UIActionSheet::prepareForPopover() {
+    if (UIDevice::currentDevice()->userInterfaceIdiom() != UIUserInterfaceIdiomPad) return false;
+    popoverContent_ = NSCreate<UIViewController>();
+    popoverContent_->setView(this);
+    popover_ = NSCreate<UIPopoverController>();
+    popover_->initWithContentViewController(popoverContent_.get());
+    if (!link_) link_ = std::make_unique<PopoverLink>();
+    link_->sheet = this;
+    popover_->setDelegate(link_.get());
+    setTransform(CGAffineTransformIdentity);
+    setBackgroundColor(UIColor::clearColor());
+    popover_->setPopoverContentSize(sizeInPopover());
+    beginShowing();
+    return true;
+}
+
+void UIActionSheet::presentedInPopover() {
+    setNeedsDisplay();
+    if (delegate_) delegate_->didPresentActionSheet(this);
+    answerFromScript(scripted(), title_);
+}
+
+void UIActionSheet::showFromRect(CGRect rect, UIView* view, bool animated) {
+    if (visible_) return;
+    Ref<UIActionSheet> keep(this);
+    if (!prepareForPopover()) return showInView(view);
+    popover_->presentPopoverFromRect(rect, view, UIPopoverArrowDirectionAny, animated);
+    presentedInPopover();
+}
+
+void UIActionSheet::showFromBarButtonItem(UIBarButtonItem* item, bool animated) {
+    if (visible_) return;
+    Ref<UIActionSheet> keep(this);
+    if (!prepareForPopover()) return showInView(nullptr);
+    popover_->presentPopoverFromBarButtonItem(item, UIPopoverArrowDirectionAny, animated);
+    if (!popover_->isPopoverVisible()) {
+        // An item on no bar: the middle of the screen rather than nowhere.
+        popover_->presentPopoverInCentreOfView(nullptr, animated);
+    }
+    presentedInPopover();
+}
+
+void UIActionSheet::showInView(UIView* view) {
+    if (visible_) return;
+    Ref<UIActionSheet> keep(this);
+    if (prepareForPopover()) {
+        popover_->presentPopoverInCentreOfView(view, true);
+        presentedInPopover();
+        return;
+    }
+    beginShowing();
     UIWindow* window = sheetWindow();
     placeOnScreen(window);
     window->makeVisible();
@@ -182,6 +273,12 @@ void UIActionSheet::dismissWithClickedButtonIndex(int buttonIndex, bool animated
     dismissing_ = true;
     clearPress();
     setUserInteractionEnabled(false);
+    if (inPopover()) {
+        popover_->setDelegate(nullptr);
+        popover_->dismissPopoverAnimated(animated);
+        finishDismiss(buttonIndex);
+        return;
+    }
     if (!animated) {
         finishDismiss(buttonIndex);
         return;
@@ -206,6 +303,12 @@ void UIActionSheet::finishDismiss(int buttonIndex) {
     list.erase(std::remove(list.begin(), list.end(), keep), list.end());
     removeFromSuperview();
     setAlpha(1);
+    if (popover_) {
+        popover_->setDelegate(nullptr);
+        popover_ = nullptr;
+        popoverContent_ = nullptr;  // the view controller lets go of the sheet
+        setBackgroundColor(UIColor::colorWithWhite(0, 0.4f));
+    }
     if (list.empty()) sheetWindow()->setHidden(true);
     if (delegate_) delegate_->actionSheetDidDismissWithButtonIndex(this, buttonIndex);
 }
@@ -235,7 +338,9 @@ void UIActionSheet::drawRect(CGRect) {
     if (!c) return;
     const Layout l = layout();
     const bool black = style_ == UIActionSheetStyleBlackTranslucent || style_ == UIActionSheetStyleBlackOpaque;
-    if (UIImage* art = UIImage::imageNamed("UIActionSheetPanel.png"); art && !black) {
+    if (inPopover()) {
+        // The popover's frame is the panel.
+    } else if (UIImage* art = UIImage::imageNamed("UIActionSheetPanel.png"); art && !black) {
         art->stretchableImageWithLeftCapWidth(8, 8)->drawInRect(l.panel);
     } else {
         if (black) CGContextSetRGBFillColor(c, 0.05f, 0.05f, 0.06f, style_ == UIActionSheetStyleBlackOpaque ? 1.0f : 0.85f);

@@ -10,15 +10,26 @@
 // the same from code. A delegate destroyed while its sheet shows is dropped:
 // the sheet closes without calling it.
 //
+// On a large screen the sheet shows in a popover instead: next to a
+// rectangle or a bar item with an arrow, or in the middle of the view given
+// to showInView, without dimming and without its cancel button; a tap
+// outside the popover is the cancel button's tap (index -1 with none).
+//
 // Test seam, as for alerts: scriptAnswers queues button indexes, each taken
 // by the next sheet shown, whose tap is delivered on the main run loop.
 #include <cstddef>
 #include <string>
 #include <vector>
 
+#include <memory>
+
+#include "Foundation/Ref.h"
 #include "UIKit/UIModalPanel.h"
 
 class UIActionSheet;
+class UIBarButtonItem;
+class UIPopoverController;
+class UIViewController;
 
 enum UIActionSheetStyle {
     UIActionSheetStyleAutomatic = -1,
@@ -72,6 +83,13 @@ class UIActionSheet : public UIModalPanel {
 
     // Shows over the window of `view` (the key window when it has none).
     void showInView(UIView* view);
+    // `rect` in `view`'s coordinates. On a phone both are showInView.
+    void showFromRect(CGRect rect, UIView* view, bool animated);
+    void showFromBarButtonItem(UIBarButtonItem* item, bool animated);
+    // The popover the sheet shows in (large screens), nullptr otherwise.
+    UIPopoverController* popover() const { return popover_.get(); }
+    // The size the sheet takes in a popover.
+    CGSize sizeInPopover() const;
     void dismissWithClickedButtonIndex(int buttonIndex, bool animated);
     // What a tap on a button does; false when not showing or no such button.
     bool tapButtonAtIndex(int buttonIndex) override;
@@ -98,6 +116,12 @@ private:
     };
     Layout layout() const;
     void finishDismiss(int buttonIndex);
+    void beginShowing();
+    // Puts the sheet in a popover; false on a phone (the sheet shows as usual).
+    bool prepareForPopover();
+    void presentedInPopover();
+    bool inPopover() const { return popover_.get() != nullptr; }
+    struct PopoverLink;
 
     std::string title_;
     std::vector<std::string> buttons_;
@@ -106,4 +130,7 @@ private:
     UIActionSheetStyle style_ = UIActionSheetStyleAutomatic;
     UIActionSheetDelegate* delegate_ = nullptr;
     bool dismissing_ = false;
+    Ref<UIPopoverController> popover_;
+    Ref<UIViewController> popoverContent_;
+    std::unique_ptr<PopoverLink> link_;
 };

@@ -61,6 +61,12 @@ class UIPopoverPanel : public UIView {
     CGRect body = CGRectZero;   // own coordinates
     // The bundle's frame and arrow; false (nothing drawn) when the art is missing.
     bool drawFromArt() {
+        if (arrow == UIPopoverArrowDirectionUnknown) {
+            UIImage* frame = UIImage::imageNamed("UIPopoverFrame.png");
+            if (!frame) return false;
+            frame->stretchableImageWithLeftCapWidth(20, 20)->drawInRect(body);
+            return true;
+        }
         const char* name = "UIPopoverArrowRight.png";
         const float a = UIPopoverController::kArrowSize;
         // The arrow's picture reaches one point into the body, over its edge.
@@ -86,6 +92,7 @@ class UIPopoverPanel : public UIView {
         if (drawFromArt()) return;
         CGContextSetRGBFillColor(c, 0.11f, 0.16f, 0.25f, 1);
         UIFillRoundedRect(c, body, 10);
+        if (arrow == UIPopoverArrowDirectionUnknown) return;
         // The arrow: a triangle from the body's edge to the tip.
         const float a = UIPopoverController::kArrowSize;
         CGContextBeginPath(c);
@@ -171,6 +178,28 @@ void UIPopoverController::layoutFor(CGRect anchor, unsigned permitted) {
     size.height = std::min(size.height, screen.size.height - 2 * kBorder - 2 * kArrowSize);
     const float w = size.width + 2 * kBorder, h = size.height + 2 * kBorder;
     const float midX = CGRectGetMidX(anchor), midY = CGRectGetMidY(anchor);
+    auto place = [&](CGRect body, CGRect arrowBox) {
+        frame_ = CGRectUnion(body, arrowBox);
+        auto* panel = static_cast<UIPopoverPanel*>(panel_.get());
+        panel->setFrame(frame_);
+        panel->arrow = arrow_;
+        panel->tip = CGPointMake(tip_.x - frame_.origin.x, tip_.y - frame_.origin.y);
+        panel->body = CGRectOffset(body, -frame_.origin.x, -frame_.origin.y);
+        panel->setNeedsDisplay();
+        if (content_) {
+            UIView* v = content_->view();
+            v->setFrame(CGRectMake(panel->body.origin.x + kBorder, panel->body.origin.y + kBorder, size.width, size.height));
+        }
+    };
+    if (centred_) {
+        arrow_ = UIPopoverArrowDirectionUnknown;
+        tip_ = CGPointMake(midX, midY);
+        const float x = std::clamp(midX - w / 2, screen.origin.x, std::max(screen.origin.x, CGRectGetMaxX(screen) - w));
+        const float y = std::clamp(midY - h / 2, screen.origin.y, std::max(screen.origin.y, CGRectGetMaxY(screen) - h));
+        const CGRect body = CGRectMake(x, y, w, h);
+        place(body, body);
+        return;
+    }
     struct Choice {
         UIPopoverArrowDirection dir;
         float room;
@@ -226,26 +255,26 @@ void UIPopoverController::layoutFor(CGRect anchor, unsigned permitted) {
     case UIPopoverArrowDirectionLeft: arrowBox = CGRectMake(tip.x, tip.y - a, a, 2 * a); break;
     default: arrowBox = CGRectMake(tip.x - a, tip.y - a, a, 2 * a); break;
     }
-    frame_ = CGRectUnion(body, arrowBox);
-    auto* panel = static_cast<UIPopoverPanel*>(panel_.get());
-    panel->setFrame(frame_);
-    panel->arrow = dir;
-    panel->tip = CGPointMake(tip.x - frame_.origin.x, tip.y - frame_.origin.y);
-    panel->body = CGRectOffset(body, -frame_.origin.x, -frame_.origin.y);
-    panel->setNeedsDisplay();
-    if (content_) {
-        UIView* v = content_->view();
-        v->setFrame(CGRectMake(panel->body.origin.x + kBorder, panel->body.origin.y + kBorder, size.width, size.height));
-    }
+    place(body, arrowBox);
 }
 
 void UIPopoverController::presentPopoverFromRect(CGRect rect, UIView* view, unsigned permitted, bool animated) {
+    if (permitted == 0 || permitted == UIPopoverArrowDirectionUnknown) permitted = UIPopoverArrowDirectionAny;
+    centred_ = false;
+    present(view ? view->convertRectToView(rect, nullptr) : rect, permitted, animated);
+}
+
+void UIPopoverController::presentPopoverInCentreOfView(UIView* view, bool animated) {
+    centred_ = true;
+    present(view ? view->convertRectToView(view->bounds(), nullptr) : UIScreen::mainScreen()->bounds(),
+            UIPopoverArrowDirectionAny, animated);
+}
+
+void UIPopoverController::present(CGRect anchor, unsigned permitted, bool animated) {
     if (!content_) {
         NSLog("UIPopoverController: nothing to show");
         return;
     }
-    if (permitted == 0 || permitted == UIPopoverArrowDirectionUnknown) permitted = UIPopoverArrowDirectionAny;
-    const CGRect anchor = view ? view->convertRectToView(rect, nullptr) : rect;
     Ref<UIPopoverController> keep(this);
     UIWindow* window = popoverWindow();
     window->setFrame(UIScreen::mainScreen()->bounds());

@@ -63,6 +63,9 @@ class UIPopoverController : public NSObject {
     void presentPopoverFromRect(CGRect rect, UIView* view, unsigned permittedArrowDirections, bool animated);
     void presentPopoverFromBarButtonItem(UIBarButtonItem* item, unsigned permittedArrowDirections, bool animated);
     void dismissPopoverAnimated(bool animated);
+    // Without an arrow, in the middle of `view` (what action sheets shown in
+    // a view do on large screens); popoverArrowDirection is then Unknown.
+    void presentPopoverInCentreOfView(UIView* view, bool animated);
 
     // The panel's frame and the arrow's tip, in window coordinates (while visible).
     CGRect popoverFrame() const { return frame_; }
@@ -75,6 +78,7 @@ class UIPopoverController : public NSObject {
 
 private:
     void layoutFor(CGRect anchor, unsigned permitted);
+    void present(CGRect anchor, unsigned permitted, bool animated);
     void close(bool animated, bool tellDelegate);
 
     Ref<UIViewController> content_;
@@ -86,6 +90,7 @@ private:
     UIPopoverArrowDirection arrow_ = UIPopoverArrowDirectionUnknown;
     CGRect frame_ = CGRectZero;
     CGPoint tip_ = CGPointZero;
+    bool centred_ = false;  // shown without an arrow, over the anchor's middle
     Ref<UIView> overlay_;  // catches the touches outside the panel
     Ref<UIView> panel_;    // the frame, arrow and content
 };

@@ -278,6 +278,7 @@ void UIScrollView::animateTo(CGPoint to, bool decelerating) {
     motion_.startTime = motion_.lastTime = NSClock::monotonic();
     motion_.duration = kAnimationDuration;
     motion_.decelerating = decelerating;
+    motion_.toTop = false;
     startTimer();
 }
 
@@ -297,13 +298,25 @@ void UIScrollView::stopMotion() {
 void UIScrollView::finishMotion() {
     const bool decelerated = isDecelerating();
     const bool animated = motion_.kind == Motion::Animate;
+    const bool toTop = animated && motion_.toTop;
     stopMotion();
     fadeIndicators(0);
     if (!delegate_) return;
-    if (decelerated)
+    if (toTop)
+        delegate_->scrollViewDidScrollToTop(this);
+    else if (decelerated)
         delegate_->scrollViewDidEndDecelerating(this);
     else if (animated)
         delegate_->scrollViewDidEndScrollingAnimation(this);
+}
+
+bool UIScrollView::scrollToTopFromStatusBar() {
+    if (delegate_ && !delegate_->scrollViewShouldScrollToTop(this)) return false;
+    // A drag in progress keeps the content under the finger.
+    if (dragging_) return false;
+    animateTo(CGPointMake(contentOffset().x, minimumContentOffset().y), false);
+    motion_.toTop = true;
+    return true;
 }
 
 void UIScrollView::stepMotion() {

@@ -35,6 +35,10 @@ public:
     virtual void scrollViewWillBeginDecelerating(UIScrollView*) {}
     virtual void scrollViewDidEndDecelerating(UIScrollView*) {}
     virtual void scrollViewDidEndScrollingAnimation(UIScrollView*) {}
+    // A tap on the status bar: false keeps the view where it is.
+    virtual bool scrollViewShouldScrollToTop(UIScrollView*) { return true; }
+    // The scroll to the top that the status bar asked for has ended.
+    virtual void scrollViewDidScrollToTop(UIScrollView*) {}
 };
 
 class UIScrollView : public UIView {
@@ -101,8 +105,12 @@ class UIScrollView : public UIView {
     UIView* horizontalScrollIndicator() const { return hIndicator_.get(); }
     // Seconds an indicator takes to fade once the content rests.
     static constexpr double kIndicatorFade = 0.3;
+    // A tap on the status bar scrolls the content to its top, animated, when
+    // this is the only view on the screen that has the flag (UIWindow looks).
     bool scrollsToTop() const { return scrollsToTop_; }
     void setScrollsToTop(bool v) { scrollsToTop_ = v; }
+    // What the status bar's tap does to this view; false when the delegate refused.
+    bool scrollToTopFromStatusBar();
 
     // A finger is down on the view.
     bool isTracking() const { return tracking_; }
@@ -132,6 +140,7 @@ private:
         CGPoint from = CGPointZero, to = CGPointZero;
         double startTime = 0, duration = 0;
         bool decelerating = false;  // an animation that ends a drag (a page settle, a bounce back)
+        bool toTop = false;         // asked for by the status bar
     };
     bool scrollsHorizontally() const;
     bool scrollsVertically() const;

@@ -29,7 +29,7 @@ bool UITextField::initWithFrame(CGRect frame) {
     return true;
 }
 
-UITextField::~UITextField() { stopCaret(); }
+UITextField::~UITextField() { caret_.stop(); }
 
 void UITextField::setText(const std::string& text) {
     text_ = UITextOneLine(text);
@@ -83,7 +83,7 @@ bool UITextField::becomeFirstResponder() {
     UIKeyboard::beginResponderChange();
     const bool became = UIControl::becomeFirstResponder();
     if (became) {
-        startCaret();
+        caret_.start();
         if (UITextFieldDelegate* d = fieldDelegate()) d->textFieldDidBeginEditing(this);
         sendActionsForControlEvents(UIControlEventEditingDidBegin);
     }
@@ -96,7 +96,7 @@ bool UITextField::resignFirstResponder() {
     Ref<UITextField> keep(this);
     if (UITextFieldDelegate* d = fieldDelegate(); d && !d->textFieldShouldEndEditing(this)) return false;
     if (!UIControl::resignFirstResponder()) return false;
-    stopCaret();
+    caret_.stop();
     if (UITextFieldDelegate* d = fieldDelegate()) d->textFieldDidEndEditing(this);
     sendActionsForControlEvents(UIControlEventEditingDidEnd);
     UIKeyboard::update();
@@ -112,7 +112,7 @@ bool UITextField::replace(NSRange range, const std::string& replacement) {
         if (!UITextRangeIsValid(text_, range)) return false;
     }
     text_.replace(range.location, range.length, replacement);
-    caretOn_ = true;
+    caret_.keepOn();
     setNeedsDisplay();
     sendActionsForControlEvents(UIControlEventEditingChanged);
     return true;
@@ -134,23 +134,6 @@ void UITextField::insertReturn() {
     UITextFieldDelegate* d = fieldDelegate();
     if (d && !d->textFieldShouldReturn(this)) return;
     sendActionsForControlEvents(UIControlEventEditingDidEndOnExit);
-}
-
-void UITextField::startCaret() {
-    stopCaret();
-    caretOn_ = true;
-    setNeedsDisplay();
-    caretTimer_ = NSTimer::scheduledTimerWithTimeInterval(kCaretBlinkInterval, true, [this](NSTimer*) {
-        caretOn_ = !caretOn_;
-        setNeedsDisplay();
-    });
-}
-
-void UITextField::stopCaret() {
-    if (caretTimer_) caretTimer_->invalidate();
-    caretTimer_ = nullptr;
-    if (caretOn_) setNeedsDisplay();
-    caretOn_ = false;
 }
 
 CGRect UITextField::textRectForBounds(CGRect b) const {

@@ -13,6 +13,7 @@
 #include "UIKit/UIControl.h"
 #include "UIKit/UIFont.h"
 #include "UIKit/UIKeyInput.h"
+#include "UIKit/UITextCaret.h"
 
 #include "Foundation/NSTimer.h"
 class UITextField;
@@ -82,7 +83,7 @@ public:
 class UITextField : public UIControl, public UIKeyInput {
     NS_CLASS(UITextField, UIControl)
 
-    static constexpr double kCaretBlinkInterval = 0.5;
+    static constexpr double kCaretBlinkInterval = UITextCaret::kBlinkInterval;
 
     bool initWithFrame(CGRect frame) override;
     // Also text, placeholder, font, textColor, textAlignment, borderStyle,
@@ -122,7 +123,7 @@ class UITextField : public UIControl, public UIKeyInput {
 
     bool isEditing() const { return isFirstResponder(); }
     // Whether the blinking caret shows at this moment.
-    bool isCaretVisible() const { return isFirstResponder() && caretOn_; }
+    bool isCaretVisible() const { return isFirstResponder() && caret_.isOn(); }
     // What the field draws for its text: the text, or one bullet per character.
     std::string displayedText() const;
 
@@ -144,8 +145,6 @@ private:
     UITextFieldDelegate* fieldDelegate() const;
     // Replaces the range after the delegate agreed; false when refused.
     bool replace(NSRange range, const std::string& replacement);
-    void startCaret();
-    void stopCaret();
 
     std::string text_;
     std::string placeholder_;
@@ -159,6 +158,5 @@ private:
     UITextAutocorrectionType autocorrection_ = UITextAutocorrectionTypeDefault;
     UITextAutocapitalizationType autocapitalization_ = UITextAutocapitalizationTypeSentences;
     NSObject* delegate_ = nullptr;
-    Ref<NSTimer> caretTimer_;
-    bool caretOn_ = false;
+    UITextCaret caret_{this};
 };

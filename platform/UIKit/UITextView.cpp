@@ -24,7 +24,7 @@ bool UITextView::initWithFrame(CGRect frame) {
     return true;
 }
 
-UITextView::~UITextView() { stopCaret(); }
+UITextView::~UITextView() { caret_.stop(); }
 
 UITextViewDelegate* UITextView::textViewDelegate() const { return dynamic_cast<UITextViewDelegate*>(textDelegate_); }
 
@@ -86,7 +86,7 @@ bool UITextView::becomeFirstResponder() {
     UIKeyboard::beginResponderChange();
     const bool became = UIScrollView::becomeFirstResponder();
     if (became) {
-        startCaret();
+        caret_.start();
         if (UITextViewDelegate* d = textViewDelegate()) d->textViewDidBeginEditing(this);
     }
     UIKeyboard::endResponderChange();
@@ -98,7 +98,7 @@ bool UITextView::resignFirstResponder() {
     Ref<UITextView> keep(this);
     if (UITextViewDelegate* d = textViewDelegate(); d && !d->textViewShouldEndEditing(this)) return false;
     if (!UIScrollView::resignFirstResponder()) return false;
-    stopCaret();
+    caret_.stop();
     if (UITextViewDelegate* d = textViewDelegate()) d->textViewDidEndEditing(this);
     UIKeyboard::update();
     return true;
@@ -112,7 +112,7 @@ bool UITextView::replace(NSRange range, const std::string& replacement) {
         if (!UITextRangeIsValid(text_, range)) return false;
     }
     text_.replace(range.location, range.length, replacement);
-    caretOn_ = true;
+    caret_.keepOn();
     textChanged();
     // Keep the end of the text, where typing goes, in sight.
     const float bottom = contentSize().height - bounds().size.height;
@@ -130,23 +130,6 @@ void UITextView::deleteBackward() {
     const size_t n = UITextLastCharacterLength(text_);
     if (n == 0) return;
     replace(NSMakeRange(text_.size() - n, n), std::string());
-}
-
-void UITextView::startCaret() {
-    stopCaret();
-    caretOn_ = true;
-    setNeedsDisplay();
-    caretTimer_ = NSTimer::scheduledTimerWithTimeInterval(UITextField::kCaretBlinkInterval, true, [this](NSTimer*) {
-        caretOn_ = !caretOn_;
-        setNeedsDisplay();
-    });
-}
-
-void UITextView::stopCaret() {
-    if (caretTimer_) caretTimer_->invalidate();
-    caretTimer_ = nullptr;
-    if (caretOn_) setNeedsDisplay();
-    caretOn_ = false;
 }
 
 void UITextView::drawRect(CGRect) {

@@ -12,6 +12,7 @@
 #include "UIKit/UIColor.h"
 #include "UIKit/UIFont.h"
 #include "UIKit/UIKeyInput.h"
+#include "UIKit/UITextCaret.h"
 #include "UIKit/UIScrollView.h"
 #include "UIKit/UITextField.h"
 
@@ -69,7 +70,7 @@ class UITextView : public UIScrollView, public UIKeyInput {
     NSObject* delegate() const { return textDelegate_; }
     void setDelegate(NSObject* delegate) { textDelegate_ = delegate; }
 
-    bool isCaretVisible() const { return isFirstResponder() && caretOn_; }
+    bool isCaretVisible() const { return isFirstResponder() && caret_.isOn(); }
     // Height of the text laid out in the width (lines times the line height).
     float textHeight() const;
 
@@ -90,8 +91,6 @@ private:
     UITextViewDelegate* textViewDelegate() const;
     bool replace(NSRange range, const std::string& replacement);
     void textChanged();
-    void startCaret();
-    void stopCaret();
 
     std::string text_;
     Ref<UIFont> font_;
@@ -102,7 +101,6 @@ private:
     bool autocorrects_ = true;
     bool autocapitalizes_ = true;
     NSObject* textDelegate_ = nullptr;
-    Ref<NSTimer> caretTimer_;
-    bool caretOn_ = false;
+    UITextCaret caret_{this};
     float laidOutWidth_ = -1;
 };

@@ -7,6 +7,7 @@
 #include "Foundation/NSClock.h"
 #include "Foundation/NSLog.h"
 #include "GL/GLDisplay.h"
+#include "UIKit/UIApplication.h"
 #include "UIKit/UIEvent.h"
 #include "UIKit/UITouchSet.h"
 #include "UIKit/UIView.h"
@@ -36,6 +37,11 @@ void UITouchInput::touchDown(FingerID finger, CGPoint p, double time, unsigned t
         if (!droppedFingers_)
             NSLog("UITouchInput: more than %d fingers down at once; the others are ignored", int(kMaxFingers));
         droppedFingers_ = true;
+        return;
+    }
+    // The status bar lies above every window: its touches reach no view.
+    if (CGRectContainsPoint(UIApplication::sharedApplication()->statusBarFrame(), p)) {
+        if (!onStatusBar_) onStatusBar_ = true, statusBarFinger_ = finger;
         return;
     }
     // The topmost view under the finger takes it: views above the game's
@@ -82,6 +88,14 @@ void UITouchInput::touchMove(FingerID finger, CGPoint p, double time) {
 }
 
 void UITouchInput::touchUp(FingerID finger, CGPoint p, double time) {
+    if (onStatusBar_ && statusBarFinger_ == finger) {
+        onStatusBar_ = false;
+        if (CGRectContainsPoint(UIApplication::sharedApplication()->statusBarFrame(), p)) {
+            flush();  // what the views were told before the tap comes first
+            UIWindow::statusBarTapped();
+        }
+        return;
+    }
     Active* a = find(finger);
     if (!a) return;
     Ref<UITouch> touch = a->touch;
@@ -97,6 +111,7 @@ void UITouchInput::touchUp(FingerID finger, CGPoint p, double time) {
 }
 
 void UITouchInput::touchCancel(FingerID finger, double time) {
+    if (onStatusBar_ && statusBarFinger_ == finger) onStatusBar_ = false;
     Active* a = find(finger);
     if (!a) return;
     Ref<UITouch> touch = a->touch;
@@ -108,6 +123,7 @@ void UITouchInput::touchCancel(FingerID finger, double time) {
 }
 
 void UITouchInput::cancelAll(double time) {
+    onStatusBar_ = false;
     if (active_.empty()) return;
     flush();
     std::vector<Active> all;

@@ -11,7 +11,9 @@
 // screen under its starting point (UIWindow::viewForTouchAt); a view that does not take multiple touches gets
 // only the first while it is down. At most kMaxFingers touches are down at
 // once, as on a real screen; further fingers are ignored until some lift,
-// with one log line for each burst. Call flush to deliver what is pending; the
+// with one log line for each burst. A finger that comes down on the status
+// bar (when it shows) goes to no view: lifted there, it asks the window for a
+// scroll to the top (UIWindow::statusBarTapped). Call flush to deliver what is pending; the
 // application loop does after each batch of events.
 #include <SDL2/SDL.h>
 
@@ -67,4 +69,6 @@ private:
     double lastTapTime_ = -1e9;
     unsigned lastTapCount_ = 0;
     bool droppedFingers_ = false;  // logged for this burst of fingers
+    bool onStatusBar_ = false;     // statusBarFinger_ is down on the status bar
+    FingerID statusBarFinger_{};
 };

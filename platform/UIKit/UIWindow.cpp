@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "Foundation/Ref.h"
 #include "GL/GLDisplay.h"
 #include "UIKit/UIApplication.h"
+#include "UIKit/UIScrollView.h"
 
 NS_IMPLEMENT_CLASS(UIWindow, UIView,
     cls.method("makeKeyAndVisible", &UIWindow::makeKeyAndVisible);
@@ -71,4 +73,22 @@ UIView* UIWindow::viewForTouchAt(CGPoint p) {
         if (hit && (hit != w || w == g_key)) return hit;
     }
     return nullptr;
+}
+
+namespace {
+// Scroll views that show (no hidden or transparent view above them in the tree).
+void collectScrollsToTop(UIView* view, std::vector<UIScrollView*>& out) {
+    if (view->isHidden() || view->alpha() <= 0.01f) return;
+    if (auto* scroll = dynamic_cast<UIScrollView*>(view); scroll && scroll->scrollsToTop()) out.push_back(scroll);
+    for (UIView* sub : view->subviews()) collectScrollsToTop(sub, out);
+}
+}  // namespace
+
+UIScrollView* UIWindow::statusBarTapped() {
+    std::vector<UIScrollView*> found;
+    for (UIWindow* w : windowsOnScreen()) collectScrollsToTop(w, found);
+    // Several candidates: the platform cannot tell which one the player means.
+    if (found.size() != 1) return nullptr;
+    Ref<UIScrollView> keep(found.front());
+    return keep->scrollToTopFromStatusBar() ? keep.get() : nullptr;
 }

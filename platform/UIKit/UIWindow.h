@@ -17,6 +17,8 @@ inline constexpr UIWindowLevel UIWindowLevelNormal = 0;
 inline constexpr UIWindowLevel UIWindowLevelStatusBar = 1000;
 inline constexpr UIWindowLevel UIWindowLevelAlert = 2000;
 
+class UIScrollView;
+
 class UIWindow : public UIView {
     NS_CLASS(UIWindow, UIView)
 
@@ -43,6 +45,10 @@ class UIWindow : public UIView {
     // The view that takes a touch at a screen point: the topmost window's
     // deepest view there (see above), nullptr when none.
     static UIView* viewForTouchAt(CGPoint screenPoint);
+    // A tap on the status bar: the one scroll view on the screen that scrolls
+    // to the top does so; with none or several, nothing moves. Answers the
+    // view that scrolled.
+    static UIScrollView* statusBarTapped();
 
 private:
     UIWindowLevel level_ = UIWindowLevelNormal;

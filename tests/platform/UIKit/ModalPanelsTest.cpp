@@ -16,6 +16,7 @@
 #include "UIKit/UIDevice.h"
 #include "UIKit/UINavigationController.h"
 #include "UIKit/UIPopoverController.h"
+#include "UIKit/UIScreen.h"
 #include "UIKit/UISearchBar.h"
 #include "UIKit/UISegmentedControl.h"
 #include "UIKit/UITouchInput.h"
@@ -268,4 +269,78 @@ TEST_F(ModalPanelsTest, ASheetRisesFromTheBottomOfTheScreenAsHeld) {
         sheet->dismissWithClickedButtonIndex(1, false);
     }
     app->setStatusBarOrientation(before, false);
+}
+
+TEST_F(ModalPanelsTest, OnTheLargeScreenASheetShowsInAPopoverWithoutItsCancelButton) {
+    GLDisplay::shared().close();  // a profile is chosen before the display opens
+    const std::string before = UIDevice::profile().name;
+    ASSERT_TRUE(UIDevice::selectProfile("ipad"));
+    window->setFrame(UIScreen::mainScreen()->bounds());
+    const CGRect screen = window->bounds();
+    SheetLog log;
+    UIActionSheet* sheet = UIActionSheet::sheetWithTitle("Report this player?", &log, "Cancel", "Yes, Report", {"A"});
+
+    // From a rectangle: an arrow at it, the numbering kept, the cancel button left out.
+    sheet->showFromRect(CGRectMake(100, 50, 40, 20), window, false);
+    ASSERT_NE(sheet->popover(), nullptr);
+    EXPECT_TRUE(sheet->popover()->isPopoverVisible());
+    EXPECT_EQ(sheet->popover()->popoverArrowDirection(), UIPopoverArrowDirectionUp);
+    EXPECT_FLOAT_EQ(sheet->popover()->arrowTip().y, 70);
+    EXPECT_EQ(sheet->numberOfButtons(), 3);
+    EXPECT_EQ(sheet->cancelButtonIndex(), 2);
+    EXPECT_TRUE(CGRectIsNull(sheet->buttonRect(2)));
+    EXPECT_LE(CGRectGetMaxY(sheet->buttonRect(1)), sheet->bounds().size.height);
+    const CGRect other = sheet->buttonRect(1);
+    tap(sheet->convertPointToWindow(CGPointMake(CGRectGetMidX(other), CGRectGetMidY(other))));
+    advance(0.5);
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"clicked 1", "will 1", "did 1"}));
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_TRUE(UIPopoverController::visiblePopovers().empty());
+
+    // In a view: the middle of it, no arrow; a tap outside is the cancel button's.
+    log.calls.clear();
+    sheet->showInView(window);
+    ASSERT_NE(sheet->popover(), nullptr);
+    EXPECT_EQ(sheet->popover()->popoverArrowDirection(), UIPopoverArrowDirectionUnknown);
+    const CGRect frame = sheet->popover()->popoverFrame();
+    EXPECT_NEAR(CGRectGetMidX(frame), CGRectGetMidX(screen), 1);
+    EXPECT_NEAR(CGRectGetMidY(frame), CGRectGetMidY(screen), 1);
+    tap(CGPointMake(20, screen.size.height - 20));
+    advance(0.5);
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"clicked 2", "will 2", "did 2"}));
+    EXPECT_TRUE(UIPopoverController::visiblePopovers().empty());
+
+    // A script may still name the hidden cancel button; without one, outside answers -1.
+    log.calls.clear();
+    UIActionSheet::scriptAnswers({2});
+    sheet->showInView(window);
+    advance(0.5);
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"clicked 2", "will 2", "did 2"}));
+    log.calls.clear();
+    UIActionSheet* noCancel = UIActionSheet::sheetWithTitle("", &log, "", "Delete", {});
+    noCancel->showInView(window);
+    tap(CGPointMake(20, 20));
+    advance(0.5);
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"clicked -1", "will -1", "did -1"}));
+
+    // A delegate gone while its sheet shows in a popover: closed without a call.
+    auto gone = std::make_unique<SheetLog>();
+    UIActionSheet* orphan = UIActionSheet::sheetWithTitle("", gone.get(), "Cancel", "", {"B"});
+    orphan->showInView(window);
+    gone.reset();
+    tap(CGPointMake(20, 20));
+    advance(0.5);
+    EXPECT_FALSE(orphan->isVisible());
+
+    UIDevice::selectProfile(before);
+    window->setFrame(UIScreen::mainScreen()->bounds());
+    // A phone has no popovers: the same call slides the sheet up from the bottom.
+    log.calls.clear();
+    sheet->showFromRect(CGRectMake(100, 50, 40, 20), window, false);
+    EXPECT_EQ(sheet->popover(), nullptr);
+    advance(0.5);
+    EXPECT_FALSE(CGRectIsNull(sheet->buttonRect(2)));
+    EXPECT_FLOAT_EQ(CGRectGetMaxY(sheet->panelRect()), sheet->bounds().size.height);
+    sheet->dismissWithClickedButtonIndex(2, false);
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"clicked 2", "will 2", "did 2"}));
 }

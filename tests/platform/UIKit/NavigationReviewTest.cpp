@@ -299,3 +299,53 @@ TEST_F(NavigationReviewTest, AnIndexColumnShowsItsShadeOnlyUnderAFinger) {
     window->setHidden(true);
     frame(kW, kH);
 }
+
+TEST_F(NavigationReviewTest, AnActionSheetFromABarItemOnTheLargeScreenShowsInAPopover) {
+    GLDisplay::shared().close();  // a profile is chosen before the display opens
+    const std::string before = UIDevice::profile().name;
+    ASSERT_TRUE(UIDevice::selectProfile("ipad"));
+    {
+        constexpr int kW = 768, kH = 1024;
+        GLTestContext gl{kW, kH};
+        ASSERT_TRUE(gl.ok());
+        auto* window = NSMakeAutoreleased<UIWindow>([](UIWindow* w) { return w->initWithFrame(CGRectMake(0, 0, kW, kH)); });
+        window->makeKeyWindow();
+        window->makeVisible();
+        SettingsScreen* settings = nullptr;
+        stack(window, &settings);
+        UIBarButtonItem* action = UIBarButtonItem::systemItem(UIBarButtonSystemItemAction, nullptr, nullptr);
+        settings->navigationItem()->setLeftBarButtonItem(action);
+        window->layoutIfNeeded();
+        UIActionSheet* sheet =
+            UIActionSheet::sheetWithTitle("Are you sure you want to submit an abuse report?", nullptr, "Cancel", "Yes, Report", {});
+        sheet->showFromBarButtonItem(action, true);
+        settle(0.5);
+        ASSERT_NE(sheet->popover(), nullptr);
+        std::vector<uint8_t> px = frame(kW, kH);
+        std::vector<uint8_t> half(static_cast<size_t>(kW / 2) * (kH / 2) * 4);
+        for (int y = 0; y < kH / 2; ++y)
+            for (int x = 0; x < kW / 2; ++x)
+                for (int c = 0; c < 4; ++c)
+                    half[(static_cast<size_t>(y) * (kW / 2) + x) * 4 + c] = static_cast<uint8_t>(
+                        (at(px, kW, 2 * x, 2 * y)[c] + at(px, kW, 2 * x + 1, 2 * y)[c] + at(px, kW, 2 * x, 2 * y + 1)[c] +
+                         at(px, kW, 2 * x + 1, 2 * y + 1)[c]) / 4);
+        write("action-sheet-popover.png", half, kW / 2, kH / 2);
+        EXPECT_EQ(sheet->popover()->popoverArrowDirection(), UIPopoverArrowDirectionUp);
+        // The destructive button's red inside the popover.
+        const CGRect destructive = sheet->convertRectToView(sheet->buttonRect(0), nullptr);
+        const uint8_t* red = at(px, kW, static_cast<int>(CGRectGetMinX(destructive)) + 12, static_cast<int>(CGRectGetMidY(destructive)));
+        EXPECT_GT(red[0], 150);
+        EXPECT_LT(red[1], 80);
+        // Below the last button, still inside the frame, no cancel button: the frame's dark colour.
+        const CGRect f = sheet->popover()->popoverFrame();
+        EXPECT_LT(CGRectGetMaxY(f), CGRectGetMaxY(destructive) + 2 * UIPopoverController::kBorder + 10);
+        // The screen is not dimmed: the table's white beside the popover.
+        const uint8_t* white = at(px, kW, kW - 100, 44 + 46 + 22 + 44 + 30);
+        EXPECT_GT(white[0], 240);
+        sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex(), false);
+        EXPECT_TRUE(UIPopoverController::visiblePopovers().empty());
+        window->setHidden(true);
+        frame(kW, kH);
+    }
+    UIDevice::selectProfile(before);
+}

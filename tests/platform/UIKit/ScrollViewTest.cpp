@@ -371,3 +371,133 @@ TEST_F(ScrollWheelSDLTest, TheWheelScrollsTheViewUnderThePointerAsTheScreenShows
     EXPECT_EQ(taker->turns.size(), 2u);  // asked, declined; nothing further up takes it
     EXPECT_NEAR(scroll->contentOffset().x, 400, 0.01);
 }
+
+namespace {
+struct ScrollToTopLog : DelegateLog {
+    bool allow = true;
+    int asked = 0;
+    bool scrollViewShouldScrollToTop(UIScrollView*) override {
+        ++asked;
+        return allow;
+    }
+    void scrollViewDidScrollToTop(UIScrollView*) override { events.push_back("didScrollToTop"); }
+};
+
+// Shows the status bar for one test and puts it back as it was.
+class StatusBarTest : public ScrollViewTest {
+protected:
+    void SetUp() override {
+        ScrollViewTest::SetUp();
+        app = UIApplication::sharedApplication();
+        wasHidden = app->isStatusBarHidden();
+        wasOrientation = app->statusBarOrientation();
+        app->setStatusBarHidden(false);
+        scroll->setDelegate(&topLog);
+    }
+    void TearDown() override {
+        app->setStatusBarHidden(wasHidden);
+        app->setStatusBarOrientation(wasOrientation);
+        ScrollViewTest::TearDown();
+    }
+    void tap(CGPoint p, CGPoint liftAt) {
+        input.touchDown(finger, p, clock.now());
+        input.flush();
+        clock.advance(0.05);
+        input.touchUp(finger, liftAt, clock.now());
+        input.flush();
+    }
+    void runFrames(int n) {
+        for (int i = 0; i < n; ++i) {
+            clock.advance(1.0 / 60);
+            NSRunLoop::currentRunLoop()->runOnce(0);
+        }
+    }
+    UIApplication* app = nullptr;
+    bool wasHidden = true;
+    int wasOrientation = UIInterfaceOrientationPortrait;
+    ScrollToTopLog topLog;
+};
+}  // namespace
+
+TEST_F(StatusBarTest, ATapOnTheStatusBarScrollsTheOneScrollViewToTheTopAnimated) {
+    scroll->setContentInset(UIEdgeInsetsMake(12, 0, 0, 0));
+    scroll->setContentOffset(CGPointMake(0, 900));
+    button->setFrame(CGRectMake(0, 900, 320, 40));  // lies under the status bar as shown
+    tap(CGPointMake(160, 8), CGPointMake(170, 10));
+    EXPECT_TRUE(buttonLog->log.empty()) << "the status bar's touch reached a view";
+    EXPECT_EQ(topLog.asked, 1);
+    runFrames(3);
+    const float midway = scroll->contentOffset().y;
+    EXPECT_LT(midway, 900) << "no motion";
+    EXPECT_GT(midway, -12) << "not animated";
+    runFrames(30);
+    EXPECT_FLOAT_EQ(scroll->contentOffset().y, -12);  // the top, inset included
+    EXPECT_FLOAT_EQ(scroll->contentOffset().x, 0);
+    EXPECT_EQ(topLog.events, (std::vector<std::string>{"didScrollToTop"}));
+}
+
+TEST_F(StatusBarTest, WhatATouchOnTheStatusBarDoes) {
+    struct Case {
+        const char* what;
+        int orientation;
+        bool statusBarHidden;
+        CGPoint down, up;
+        bool delegateAllows;
+        bool scrolls;
+        bool buttonTapped;
+    } cases[] = {
+        {"lifted on the bar", UIInterfaceOrientationPortrait, false, {40, 5}, {60, 15}, true, true, false},
+        {"lifted below the bar", UIInterfaceOrientationPortrait, false, {40, 5}, {40, 200}, true, false, false},
+        {"the delegate refuses", UIInterfaceOrientationPortrait, false, {40, 5}, {40, 5}, false, false, false},
+        {"no status bar: the view under it", UIInterfaceOrientationPortrait, true, {150, 5}, {150, 5}, true, false, true},
+        // Held in landscape right, the bar runs down the screen's right edge.
+        {"landscape bar", UIInterfaceOrientationLandscapeRight, false, {310, 240}, {312, 200}, true, true, false},
+        {"landscape, the old top edge", UIInterfaceOrientationLandscapeRight, false, {150, 5}, {150, 5}, true, false, true},
+    };
+    button->setFrame(CGRectMake(100, 400, 100, 40));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app->setStatusBarOrientation(c.orientation);
+        app->setStatusBarHidden(c.statusBarHidden);
+        topLog.allow = c.delegateAllows;
+        topLog.events.clear();
+        buttonLog->log.clear();
+        scroll->setContentOffset(CGPointMake(0, 400));
+        tap(c.down, c.up);
+        runFrames(30);
+        EXPECT_FLOAT_EQ(scroll->contentOffset().y, c.scrolls ? 0 : 400);
+        EXPECT_EQ(topLog.events.size(), c.scrolls ? 1u : 0u);
+        EXPECT_EQ(!buttonLog->log.empty(), c.buttonTapped);
+    }
+}
+
+TEST_F(StatusBarTest, SeveralScrollViewsThatScrollToTheTopMeanNoneScrolls) {
+    UIScrollView* other = NSMakeAutoreleased<UIScrollView>(
+        [](UIScrollView* s) { return s->initWithFrame(CGRectMake(20, 300, 200, 100)); });
+    other->setContentSize(CGSizeMake(200, 1000));
+    window->addSubview(other);
+    scroll->setContentOffset(CGPointMake(0, 400));
+    other->setContentOffset(CGPointMake(0, 300));
+
+    tap(CGPointMake(100, 10), CGPointMake(100, 10));
+    runFrames(30);
+    EXPECT_FLOAT_EQ(scroll->contentOffset().y, 400);
+    EXPECT_FLOAT_EQ(other->contentOffset().y, 300);
+    EXPECT_EQ(topLog.asked, 0);
+
+    // A hidden one does not count, nor one inside a hidden view.
+    other->setHidden(true);
+    tap(CGPointMake(100, 10), CGPointMake(100, 10));
+    runFrames(30);
+    EXPECT_FLOAT_EQ(scroll->contentOffset().y, 0);
+    EXPECT_FLOAT_EQ(other->contentOffset().y, 300);
+
+    // The flag off on the first: the other one, shown again, is the one.
+    other->setHidden(false);
+    scroll->setContentOffset(CGPointMake(0, 400));
+    scroll->setScrollsToTop(false);
+    tap(CGPointMake(100, 10), CGPointMake(100, 10));
+    runFrames(30);
+    EXPECT_FLOAT_EQ(scroll->contentOffset().y, 400);
+    EXPECT_FLOAT_EQ(other->contentOffset().y, 0);
+}

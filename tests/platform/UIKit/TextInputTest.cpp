@@ -7,6 +7,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -384,4 +385,33 @@ TEST_F(TextInputTest, TextViewGrowsOneLinePerLineEnd) {
     // A text view that is not editable takes no text and no focus.
     tv->setEditable(false);
     EXPECT_FALSE(tv->becomeFirstResponder());
+}
+
+// Field and text view blink their caret alike: typing shows it at once, and
+// once editing ends it stays off however long the clock runs.
+TEST_F(TextInputTest, TheCaretBlinksShowsOnTypingAndStopsWithEditing) {
+    auto* tv = NSMakeAutoreleased<UITextView>([](UITextView* v) { return v->initWithFrame(CGRectMake(0, 150, 300, 60)); });
+    window->addSubview(tv);
+    struct Editor {
+        const char* what;
+        UIResponder* responder;
+        std::function<bool()> caret;
+    } editors[] = {
+        {"field", field, [this] { return field->isCaretVisible(); }},
+        {"text view", tv, [tv] { return tv->isCaretVisible(); }},
+    };
+    for (const Editor& e : editors) {
+        SCOPED_TRACE(e.what);
+        ASSERT_TRUE(e.responder->becomeFirstResponder());
+        EXPECT_TRUE(e.caret());
+        advance(0.51);
+        EXPECT_FALSE(e.caret());
+        UIKeyboard::insertText("a");
+        EXPECT_TRUE(e.caret());
+        EXPECT_TRUE(e.responder->resignFirstResponder());
+        EXPECT_FALSE(e.caret());
+        advance(0.51);
+        advance(0.51);
+        EXPECT_FALSE(e.caret());
+    }
 }
