@@ -190,8 +190,8 @@ TEST_F(Summary, ButtonsFlyInThenScoresAndMenu) {
     tap(layer->getNodeWithName("btnHighscore")->node()->position());
     const auto& calls = OFClientCallRecord::calls();
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].selector, "launchDashboardWithHighscorePage:");
-    EXPECT_EQ(calls[0].arguments, std::vector<std::string>{"741567"});
+    EXPECT_EQ(calls[0].selector, "launchDashboardWithDelegate:tabControllerName:andControllers:");
+    EXPECT_EQ(calls[0].arguments, (std::vector<std::string>{"GameProfile", "Leaderboard", "741567"}));
     EXPECT_TRUE(scene->summaryVisible());
 
     tap(layer->getNodeWithName("btnMain")->node()->position());

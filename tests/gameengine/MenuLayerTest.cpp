@@ -343,7 +343,8 @@ TEST_F(MenuTest, SocialButtonsOpenTheWrappersScreens) {
     OFClientCallRecord::clear();
     EXPECT_TRUE(button->isPressed(CGPointZero));
     ASSERT_FALSE(OFClientCallRecord::calls().empty());
-    EXPECT_EQ(OFClientCallRecord::calls().back().selector, "launchDashboardWithAchievementsPage");
+    EXPECT_EQ(OFClientCallRecord::calls().back().selector, "launchDashboardWithDelegate:tabControllerName:andControllers:");
+    EXPECT_EQ(OFClientCallRecord::calls().back().arguments, (std::vector<std::string>{"GameProfile", "AchievementList"}));
     OFClientCallRecord::clear();
 }
 

@@ -78,11 +78,12 @@ TEST_F(SocialWrapperTest, AchievementsAndScoresGoToTheClient) {
 
 TEST_F(SocialWrapperTest, WithoutGameCenterEveryOpenerReachesTheDashboard) {
     recorded();
-    const Calls expected = {{"launchDashboardWithHighscorePage:", {"834956"}},
-                            {"launchDashboardWithListLeaderboardsPage", {}},
-                            {"launchDashboardWithAchievementsPage", {}},
+    const std::string launch = "launchDashboardWithDelegate:tabControllerName:andControllers:";
+    const Calls expected = {{launch, {"GameProfile", "Leaderboard", "834956"}},
+                            {launch, {"GameProfile", "Leaderboard"}},
+                            {launch, {"GameProfile", "AchievementList"}},
                             {"launchDashboard", {}},
-                            {"launchDashboardWithListLeaderboardsPage", {}}};
+                            {launch, {"GameProfile", "Leaderboard"}}};
     for (int service : {0, 1}) {
         SCOPED_TRACE(service);
         GameEngineStorage::Instance()->setPreferredOnlineService(service);

@@ -335,7 +335,8 @@ TEST(ClientStartup, StartAndShutdownAreNotRecordedButTheInterimEntryPointsStillA
     ASSERT_EQ(OFClientCallRecord::calls().size(), 3u);
     EXPECT_EQ(OFClientCallRecord::calls()[0].arguments, (std::vector<std::string>{"a1", "42.5", "NO"}));
     EXPECT_EQ(OFClientCallRecord::calls()[1].arguments[2], "lb");
-    EXPECT_EQ(OFClientCallRecord::calls()[2].selector, "launchDashboardWithHighscorePage:");
+    EXPECT_EQ(OFClientCallRecord::calls()[2].selector, "launchDashboardWithDelegate:tabControllerName:andControllers:");
+    EXPECT_EQ(OFClientCallRecord::calls()[2].arguments, (std::vector<std::string>{"GameProfile", "Leaderboard", "lb"}));
     OFClientCallRecord::clear();
 }
 

@@ -2,9 +2,14 @@
 // controller and the top-level view belong to the dashboard's root; until it
 // exists they answer what was set here.
 #include "Foundation/NSArray.h"
+#include "Foundation/NSMutableArray.h"
+#include "Foundation/NSDictionary.h"
+#include "Foundation/NSString.h"
+#include "OFControllerLoaderObjC.h"
 #include "Foundation/Ref.h"
 #include "OFClientCallRecord.h"
 #include "OFImageDownload.h"
+#include "OFXmlElement.h"
 #include "UIKit/UINavigationController.h"
 #include "UIKit/UIScreen.h"
 #include "UIKit/UIView.h"
@@ -54,10 +59,87 @@ void VuzoVedev::launchDashboardWithDelegate(NSObject* delegate, const std::strin
                                             NSArray* controllers) {
     (void)delegate;
     std::vector<std::string> arguments{tabControllerName};
+    // Screens named by text (loaded when the dashboard opens) are recorded
+    // by their name, given controllers by their class.
     if (controllers)
-        for (NSObject* controller : *controllers) arguments.push_back(controller ? controller->className() : "nil");
+        for (NSObject* controller : *controllers) {
+            if (auto* name = dynamic_cast<NSString*>(controller)) arguments.push_back(name->string());
+            else arguments.push_back(controller ? controller->className() : "nil");
+        }
     g_lastLaunchedControllers = controllers;
     OFClientCallRecord::record("launchDashboardWithDelegate:tabControllerName:andControllers:", std::move(arguments));
 }
 
 NSArray* VuzoVedev::lastLaunchedControllers() { return g_lastLaunchedControllers.get(); }
+
+std::string VuzoVedev::upgradeRequiredMessage(const NSData* reply) {
+    OFXmlElement* root = reply ? OFXmlElement::elementWithData(reply) : nullptr;
+    if (!root) return "";
+    OFXmlElement* message = root->name() == "error_message" ? root : root->getChildWithName("error_message");
+    if (!message || !message->value()) return "";
+    const std::string& text = *message->value();
+    const std::string name = applicationDisplayName();
+    std::string result;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 2, "%@") == 0) {
+            result += name;
+            ++i;
+        } else {
+            result += text[i];
+        }
+    }
+    return result;
+}
+
+// --- launchers: the dashboard opened on a named screen --------------------------------
+
+namespace {
+NSArray* screenNames(std::initializer_list<std::string> names) {
+    NSMutableArray* array = NSMutableArray::array();
+    for (const std::string& name : names) array->addObject(NSString::stringWithString(name));
+    return array;
+}
+}  // namespace
+
+void VuzoVedev::launchDashboardWithWhosPlayingPage() {
+    launchDashboardWithDelegate(nullptr, "GameProfile", screenNames({"WhosPlaying"}));
+}
+
+void VuzoVedev::launchDashboardWithAchievementsPage() {
+    launchDashboardWithDelegate(nullptr, "GameProfile", screenNames({"AchievementList"}));
+}
+
+void VuzoVedev::launchDashboardWithListLeaderboardsPage() {
+    launchDashboardWithDelegate(nullptr, "GameProfile", screenNames({"Leaderboard"}));
+}
+
+// The text after "Leaderboard" names the leaderboard whose high-score page
+// the dashboard pushes over the list.
+void VuzoVedev::launchDashboardWithHighscorePage(const std::string& leaderboardId) {
+    launchDashboardWithDelegate(nullptr, "GameProfile", screenNames({"Leaderboard", leaderboardId}));
+}
+
+void VuzoVedev::launchDashboardWithChallengesPage() {
+    launchDashboardWithDelegate(nullptr, "GameProfile", screenNames({"ChallengeList"}));
+}
+
+void VuzoVedev::launchDashboardWithFindFriendsPage() {
+    launchDashboardWithDelegate(nullptr, "MyRivor", screenNames({"ImportFriends"}));
+}
+
+void VuzoVedev::launchDashboardWithInvitePage() {
+    OFControllerLoaderObjC::loader()->loadAndLaunch("SelectInviteType", nullptr);
+}
+
+void VuzoVedev::launchDashboardWithSpecificInvite(const std::string& inviteId) {
+    OFControllerLoaderObjC::loader()->loadAndLaunch(
+        "SelectInviteType", NSDictionary::dictionaryWithObject(NSString::stringWithString(inviteId), "invite_id"));
+}
+
+void VuzoVedev::launchDashboardWithMoreGamesPage() {
+    OFControllerLoaderObjC::loader()->loadAndLaunch(
+        "PlayedGame", NSDictionary::dictionaryWithEntries(
+                          {{"scope", NSString::stringWithString("target_service_index")},
+                           {"target_discovery_page_name", NSString::stringWithString("developers_picks")},
+                           {"title", NSString::stringWithString("More Games")}}));
+}

@@ -212,14 +212,28 @@ class VuzoVedev : public NSObject, public OFReachabilityObserver, public OFSessi
     static OFNotificationDelegate* getNotificationDelegate();
     // Recorded (OFClientCallRecord) until the dashboard exists.
     static void launchDashboard();
-    // Recorded with the tab name and the controllers' class names; the
-    // controllers of the last call are kept for the caller to inspect.
+    // Recorded with the tab name, the controllers' class names and the names
+    // of screens given as text; the controllers of the last call are kept
+    // for the caller to inspect.
     static void launchDashboardWithDelegate(NSObject* delegate, const std::string& tabControllerName,
                                             NSArray* controllers);
     static NSArray* lastLaunchedControllers();
+    // The "error_message" of an upgrade-required reply (XML) with each "%@"
+    // replaced by the game's display name; any other '%' stays as written,
+    // since the text comes from the network. "" when the reply has none.
+    static std::string upgradeRequiredMessage(const NSData* reply);
+    // Launchers: the dashboard opened on a tab with screens named by text
+    // (a leaderboard id after "Leaderboard" opens its high-score page), or a
+    // page through the controller loader.
     static void launchDashboardWithHighscorePage(const std::string& leaderboardId);
     static void launchDashboardWithListLeaderboardsPage();
     static void launchDashboardWithAchievementsPage();
+    static void launchDashboardWithWhosPlayingPage();
+    static void launchDashboardWithChallengesPage();
+    static void launchDashboardWithFindFriendsPage();
+    static void launchDashboardWithInvitePage();
+    static void launchDashboardWithSpecificInvite(const std::string& inviteId);
+    static void launchDashboardWithMoreGamesPage();
 
     // --- add-ons ------------------------------------------------------------
     // In registration order (not owned). No add-on is registered in this

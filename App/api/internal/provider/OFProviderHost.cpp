@@ -23,8 +23,9 @@ void OFProviderHost::displayServerMaintenanceNotice(NSData*) {
     displayErrorMessage("The server is down for maintenance. Please try again later.");
 }
 
-void OFProviderHost::displayUpgradeRequiredErrorMessage(NSData*) {
-    displayErrorMessage("Please upgrade this game to keep using its online features.");
+void OFProviderHost::displayUpgradeRequiredErrorMessage(NSData* reply) {
+    const std::string message = VuzoVedev::upgradeRequiredMessage(reply);
+    displayErrorMessage(message.empty() ? "Please upgrade this game to keep using its online features." : message);
 }
 
 void OFProviderHost::launchLoginFlowForRequest(OFActionRequest* request) {
