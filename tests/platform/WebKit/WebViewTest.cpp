@@ -561,6 +561,12 @@ TEST_F(WebViewTest, WheelScrollsThePageAndTheSnapshotIsTheLastFrame) {
     EXPECT_EQ(view->snapshot(), nullptr);
     view->loadHTMLString("<html><body style='margin:0;height:3000px;background:#20a040'></body></html>", "file:///");
     ASSERT_TRUE(loaded());
+    // A wheel turned before the first frame is composited can land before the page's
+    // scrolling is set up; a player cannot turn it on a page not yet on the screen.
+    ASSERT_TRUE(spinUntil([&] {
+        std::vector<int> p = pixelAt(view.get(), 100, 75);
+        return p.size() == 4 && p[1] > 150 && p[0] < 60;
+    }, 10));
     auto scrollY = [&] { return view->stringByEvaluatingJavaScriptFromString("String(window.scrollY)"); };
     EXPECT_TRUE(view->wheelTurned(0, 3, CGPointMake(100, 75)));
     EXPECT_TRUE(spinUntil([&] { return scrollY() == "120"; }, 10)) << scrollY();

@@ -196,13 +196,16 @@ TEST(OFResourceRequest, SingleMemberReplyReachesTheTargetUnwrapped) {
     two->setRequiresUserSession(false);
     two->onRespondTarget(target, sel("got:"))->execute();
     ASSERT_TRUE(spinUntil([&] { return target->requests.size() == 2; }));
+    // The two run side by side: either may answer first.
     auto* first = NSCast<OFResourceRequest>(target->requests[0].get());
+    auto* second = NSCast<OFResourceRequest>(target->requests[1].get());
     ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    if (first->path() != "xp/me") std::swap(first, second);
     EXPECT_EQ(first->httpResponseCode(), 200);
     auto* user = NSCast<NSDictionary>(first->resources());
     ASSERT_NE(user, nullptr);
     EXPECT_EQ(user->stringForKey("name"), "Ann");
-    auto* second = NSCast<OFResourceRequest>(target->requests[1].get());
     EXPECT_EQ(second->httpResponseCode(), 201);
     auto* both = NSCast<NSDictionary>(second->resources());
     ASSERT_NE(both, nullptr);
