@@ -3,99 +3,53 @@
 // with the server down nothing is lost.
 #include <gtest/gtest.h>
 
-#include "../offline/OfflineStoreFixture.h"
-#include "Foundation/NSClock.h"
 #include "Foundation/NSData.h"
-#include "Foundation/NSRunLoop.h"
 #include "OFAchievementService.h"
 #include "OFHighScoreService.h"
-#include "OFInvocation.h"
-#include "OFNotification.h"
+#include "OFNotificationData.h"
 #include "OFOfflineService.h"
-#include "OFOAuthAPI.h"
-#include "OFProvider.h"
-#include "SocialTestServer.h"
+#include "OFPaginatedSeries.h"
+#include "ScoreServerFixture.h"
 
 namespace {
-template <class F>
-bool spinUntil(F done, double seconds = 10.0) {
-    const double end = NSClock::monotonic() + seconds;
-    while (!done()) {
-        if (NSClock::monotonic() > end) return false;
-        NSRunLoop::mainRunLoop()->runOnce(0.01);
-    }
-    return true;
-}
-void spinFor(double seconds) {
-    const double end = NSClock::monotonic() + seconds;
-    while (NSClock::monotonic() < end) NSRunLoop::mainRunLoop()->runOnce(0.01);
-}
-
-class Outcome : public NSObject {
-    NS_CLASS(Outcome, NSObject)
-public:
-    void succeeded() { ++successes; }
-    void failed() { ++failures; }
-    OFInvocation* onSuccess() { return OFInvocation::invocationForTarget(this, sel("succeeded")); }
-    OFInvocation* onFailure() { return OFInvocation::invocationForTarget(this, sel("failed")); }
-    int successes = 0, failures = 0;
-};
-NS_IMPLEMENT_CLASS(Outcome, NSObject, cls.method("succeeded", &Outcome::succeeded);
-                   cls.method("failed", &Outcome::failed);)
-
 constexpr const char* kScores = "/client_applications/@me/high_scores.xml";
 constexpr const char* kUnlocks = "/users/@me/unlocked_achievements.xml";
+constexpr const char* kSubmittedNotice = "Submitted Achievements To Server";
 }  // namespace
 
-// A started client whose services talk to the loopback server as player 7,
-// bootstrapped and approved.
-class ScoreServices : public OfflineStoreFixture {
+// Player 7 with a third leaderboard, for batches of three.
+class ScoreServices : public ScoreServerFixture {
 protected:
     void SetUp() override {
-        OfflineStoreFixture::SetUp();
-        server_ = std::make_unique<SocialTestServer>();
-        server_->addUser({"7", "Seven", 0});
-        provider_ = Ref<OFProvider>::adopt(NSMake<OFProvider>([&](OFProvider* p) {
-            return p->initWithProductKey(server_->options().consumerKey, server_->options().consumerSecret,
-                                         server_->url());
-        }));
-        ASSERT_TRUE(provider_);
-        SocialTestServer::Token token = server_->issueAccessToken("7");
-        provider_->setAccessToken(token.token, token.secret);
-        OFService::setProviderForActions(provider_.get());
-        VuzoVedev::setUserApprovedRivor();
-        signIn("7");
-        VuzoVedev::setSuccessfullyBootstrapped(true);
-        define({{.id = "834956"}, {.id = "741557"}, {.id = "741567"}});
-        OFNotification::sharedInstance()->clearShownTexts();
-        outcome_ = NSCreate<Outcome>();
+        ScoreServerFixture::SetUp();
+        define({{.id = "741567"}});
+        outcome_ = NSCreate<OutcomeCatcher>();
     }
-    void TearDown() override {
-        spinFor(0.1);
-        provider_->shutdown();
-        OFService::setProviderForActions(nullptr);
-        provider_ = nullptr;
-        server_.reset();
-    }
-    std::size_t posts(const char* path) const { return server_->requestsTo(path).size(); }
     static bool shown(const std::string& text) {
         for (const auto& t : OFNotification::sharedInstance()->shownTexts())
             if (t == text) return true;
         return false;
     }
+    // Background notices with this text, category and type.
+    static int notices(const std::string& text, int category, int type) {
+        int n = 0;
+        for (const auto& notice : OFNotification::sharedInstance()->shownNotices())
+            if (notice->notificationText() == text && notice->notificationCategory() == category &&
+                notice->notificationType() == type)
+                ++n;
+        return n;
+    }
 
-    std::unique_ptr<SocialTestServer> server_;
-    Ref<OFProvider> provider_;
-    Ref<Outcome> outcome_;
+    Ref<OutcomeCatcher> outcome_;
 };
 
 TEST_F(ScoreServices, ABetterScoreIsSentSettledAndAWorseOneStaysHome) {
     OFHighScoreService::setHighScore(500, "500 m", {}, nullptr, "834956", false, false, outcome_->onSuccess(),
                                      outcome_->onFailure());
-    ASSERT_TRUE(spinUntil([&] { return rows("834956", "7").size() == 1 && !rows("834956", "7")[0].pending; }));
+    ASSERT_TRUE(waitFor([&] { return rows("834956", "7").size() == 1 && !rows("834956", "7")[0].pending; }));
     EXPECT_EQ(outcome_->successes, 1);
     EXPECT_TRUE(shown("New high score!"));
-    ASSERT_EQ(posts(kScores), 1u);
+    ASSERT_EQ(requests(kScores), 1u);
     const auto request = server_->requestsTo(kScores)[0];
     EXPECT_EQ(request.param("high_scores[][leaderboard_id]"), "834956");
     EXPECT_EQ(request.param("high_scores[][score]"), "500");
@@ -106,8 +60,8 @@ TEST_F(ScoreServices, ABetterScoreIsSentSettledAndAWorseOneStaysHome) {
     OFNotification::sharedInstance()->clearShownTexts();
     OFHighScoreService::setHighScore(400, "400 m", {}, nullptr, "834956", false, false, outcome_->onSuccess(),
                                      outcome_->onFailure());
-    spinFor(0.3);
-    EXPECT_EQ(posts(kScores), 1u) << "not better: no request";
+    idle(0.3);
+    EXPECT_EQ(requests(kScores), 1u) << "not better: no request";
     EXPECT_TRUE(OFNotification::sharedInstance()->shownTexts().empty()) << "and no banner";
     EXPECT_EQ(outcome_->successes, 2) << "the local record succeeded";
 }
@@ -116,9 +70,9 @@ TEST_F(ScoreServices, ScoresWithinTheDispatchDelayLeaveInOneBatch) {
     OFHighScoreService::setHighScore(10, {}, "834956", true, nullptr, nullptr);
     OFHighScoreService::setHighScore(20, {}, "741557", true, nullptr, nullptr);
     OFHighScoreService::setHighScore(30, {}, "741567", true, nullptr, nullptr);
-    ASSERT_TRUE(spinUntil([&] { return posts(kScores) >= 1; }));
-    spinFor(0.3);
-    ASSERT_EQ(posts(kScores), 1u);
+    ASSERT_TRUE(waitFor([&] { return requests(kScores) >= 1; }));
+    idle(0.3);
+    ASSERT_EQ(requests(kScores), 1u);
     int entries = 0;
     const auto batch = server_->requestsTo(kScores)[0];
     for (const auto& [name, value] : batch.parameters)
@@ -129,18 +83,18 @@ TEST_F(ScoreServices, ScoresWithinTheDispatchDelayLeaveInOneBatch) {
 
 TEST_F(ScoreServices, DeferredAndOfflineScoresWaitLocallyWithTheirBanner) {
     OFHighScoreService::setHighScore(70, {}, {}, nullptr, "834956", false, true, nullptr, nullptr);
-    spinFor(0.2);
-    EXPECT_EQ(posts(kScores), 0u);
+    idle(0.2);
+    EXPECT_EQ(requests(kScores), 0u);
     EXPECT_TRUE(shown("New high score! Saving locally."));
     EXPECT_EQ(rows("834956", "7"), (std::vector<Row>{{70, true, ""}}));
 
     // Sent with the next login's pending data, once.
     OFOfflineService::sharedInstance()->sendPendingData("7");
-    ASSERT_TRUE(spinUntil([&] { return !rows("834956", "7")[0].pending; }));
-    EXPECT_EQ(posts(kScores), 1u);
+    ASSERT_TRUE(waitFor([&] { return !rows("834956", "7")[0].pending; }));
+    EXPECT_EQ(requests(kScores), 1u);
     OFOfflineService::sharedInstance()->sendPendingData("7");
-    spinFor(0.2);
-    EXPECT_EQ(posts(kScores), 1u) << "nothing pending any more";
+    idle(0.2);
+    EXPECT_EQ(requests(kScores), 1u) << "nothing pending any more";
 }
 
 TEST_F(ScoreServices, BlobsUpTo51200BytesWaitForUploadLargerOnesDoNotButTheirScoreGoes) {
@@ -151,7 +105,7 @@ TEST_F(ScoreServices, BlobsUpTo51200BytesWaitForUploadLargerOnesDoNotButTheirSco
     OFHighScoreService::setHighScore(100, {}, {}, NSData::dataWithBytes(large.data(), large.size()), "741557", true,
                                      false, nullptr, nullptr);
     EXPECT_EQ(OFHighScoreService::getPendingBlob("741557", 100), nullptr);
-    ASSERT_TRUE(spinUntil([&] { return posts(kScores) >= 1; }));
+    ASSERT_TRUE(waitFor([&] { return requests(kScores) >= 1; }));
     const auto request = server_->requestsTo(kScores)[0];
     int hasBlob = 0;
     for (const auto& [name, value] : request.parameters)
@@ -163,10 +117,10 @@ TEST_F(ScoreServices, APagesParametersFollowItsArguments) {
     server_->addScore({"7", "834956", 900, ""});
     server_->addScore({"8", "834956", 950, ""});
     OFHighScoreService::getPage(1, 25, "834956", {}, false, true, 0, outcome_->onSuccess(), outcome_->onFailure());
-    ASSERT_TRUE(spinUntil([&] { return outcome_->successes + outcome_->failures == 1; }));
+    ASSERT_TRUE(waitFor([&] { return outcome_->successes + outcome_->failures == 1; }));
     EXPECT_EQ(outcome_->successes, 1);
     OFHighScoreService::getPage(2, 10, "834956", "8", true, true, 7, outcome_->onSuccess(), outcome_->onFailure());
-    ASSERT_TRUE(spinUntil([&] { return outcome_->successes + outcome_->failures == 2; }));
+    ASSERT_TRUE(waitFor([&] { return outcome_->successes + outcome_->failures == 2; }));
     const auto gets = server_->requestsTo(kScores);
     ASSERT_EQ(gets.size(), 2u);
     EXPECT_FALSE(gets[0].hasParam("interval"));
@@ -186,15 +140,15 @@ TEST_F(ScoreServices, WithTheServerDownScoresAndUnlocksStayPendingAndGoLater) {
     server_->setFault(kUnlocks, down);
     OFHighScoreService::setHighScore(300, {}, "834956", true, nullptr, nullptr);
     OFAchievementService::updateAchievement("974032", 100, false);
-    ASSERT_TRUE(spinUntil([&] { return posts(kScores) >= 1; }));
-    ASSERT_TRUE(spinUntil([&] { return posts(kUnlocks) >= 1; }));
-    spinFor(0.3);
+    ASSERT_TRUE(waitFor([&] { return requests(kScores) >= 1; }));
+    ASSERT_TRUE(waitFor([&] { return requests(kUnlocks) >= 1; }));
+    idle(0.3);
     EXPECT_EQ(rows("834956", "7"), (std::vector<Row>{{300, true, ""}}));
     EXPECT_EQ(OFAchievementService::collectPendingAchievements("7").size(), 1u);
 
     server_->clearFaults();
     OFOfflineService::sharedInstance()->sendPendingData("7");
-    ASSERT_TRUE(spinUntil([&] {
+    ASSERT_TRUE(waitFor([&] {
         return !rows("834956", "7")[0].pending && OFAchievementService::collectPendingAchievements("7").empty();
     }));
     ASSERT_EQ(server_->achievements().size(), 1u);
@@ -204,26 +158,26 @@ TEST_F(ScoreServices, WithTheServerDownScoresAndUnlocksStayPendingAndGoLater) {
 TEST_F(ScoreServices, AnUnlockIsSentOnceAndClampedProgressFollowsTheStoredValue) {
     OFHighScoreService::sharedInstance();
     OFAchievementService::updateAchievement("974032", 150, true, outcome_->onSuccess(), outcome_->onFailure());
-    ASSERT_TRUE(spinUntil([&] { return outcome_->successes == 1; }));
+    ASSERT_TRUE(waitFor([&] { return outcome_->successes == 1; }));
     EXPECT_TRUE(shown("Achievement Unlocked!"));
-    ASSERT_EQ(posts(kUnlocks), 1u);
+    ASSERT_EQ(requests(kUnlocks), 1u);
     EXPECT_EQ(server_->requestsTo(kUnlocks)[0].param("achievement_list[][percent_complete]").substr(0, 3), "100");
-    ASSERT_TRUE(spinUntil([&] { return OFAchievementService::collectPendingAchievements("7").empty(); }))
+    ASSERT_TRUE(waitFor([&] { return OFAchievementService::collectPendingAchievements("7").empty(); }))
         << "the server's answer settled it";
 
     OFNotification::sharedInstance()->clearShownTexts();
     OFAchievementService::updateAchievement("974032", 100, true, outcome_->onSuccess(), outcome_->onFailure());
     EXPECT_EQ(outcome_->failures, 1);
     EXPECT_TRUE(OFNotification::sharedInstance()->shownTexts().empty());
-    spinFor(0.2);
-    EXPECT_EQ(posts(kUnlocks), 1u);
+    idle(0.2);
+    EXPECT_EQ(requests(kUnlocks), 1u);
 
     OFAchievementService::updateAchievement("974052", -5, false, outcome_->onSuccess(), outcome_->onFailure());
     EXPECT_EQ(outcome_->failures, 2) << "-5 counts as 0, which does not rise above nothing";
     OFAchievementService::updateAchievement("974052", 40, false, outcome_->onSuccess(), outcome_->onFailure());
     EXPECT_DOUBLE_EQ(OFAchievementService::getPercentComplete("974052", "7"), 40);
-    spinFor(0.2);
-    EXPECT_EQ(posts(kUnlocks), 1u) << "progress below 100 waits for the next login";
+    idle(0.2);
+    EXPECT_EQ(requests(kUnlocks), 1u) << "progress below 100 waits for the next login";
 }
 
 TEST_F(ScoreServices, AnApprovedPlayerBeforeLoginIsRecordedUnderZeroAndSentAsTheFirstPlayers) {
@@ -238,7 +192,73 @@ TEST_F(ScoreServices, AnApprovedPlayerBeforeLoginIsRecordedUnderZeroAndSentAsThe
     signIn("7");
     VuzoVedev::setSuccessfullyBootstrapped(true);
     OFOfflineService::sharedInstance()->sendPendingData("7");
-    ASSERT_TRUE(spinUntil([&] { return server_->scores().size() == 1 && server_->achievements().size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return server_->scores().size() == 1 && server_->achievements().size() == 1; }));
     EXPECT_EQ(server_->scores()[0].userId, "7");
     EXPECT_EQ(server_->achievements()[0].userId, "7");
+}
+
+TEST_F(ScoreServices, ABatchTheServerTookTellsThePlayerOnlyOutsideTheLoginsSync) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> ids;
+        bool syncOnly, serverDown;
+        int notices;
+    };
+    const Case cases[] = {
+        {"two entries, sent on the game's word", {"974032", "974052"}, false, false, 1},
+        {"two entries during the login's sync", {"974032", "974052"}, true, false, 0},
+        {"a single entry", {"974032"}, false, false, 0},
+        {"the server fails", {"974032", "974052"}, false, true, 0},
+    };
+    double percent = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& id : c.ids) ASSERT_TRUE(OFAchievementService::localUpdateAchievement(id, "7", percent));
+        percent += 10;
+        if (c.serverDown) {
+            SocialTestServer::Fault down;
+            down.dropConnection = true;
+            server_->setFault(kUnlocks, down);
+        }
+        OFNotification::sharedInstance()->clearShownTexts();
+        Ref<OutcomeCatcher> done = NSCreate<OutcomeCatcher>();
+        ASSERT_NE(OFAchievementService::sendPendingAchievements("7", c.syncOnly, done->onSuccess(), done->onFailure()),
+                  nullptr);
+        ASSERT_TRUE(waitFor([&] { return done->ended() > 0; }));
+        EXPECT_EQ(done->failures, c.serverDown ? 1 : 0);
+        idle(0.1);
+        EXPECT_EQ(notices(kSubmittedNotice, 6, 4), c.notices);
+        EXPECT_EQ(OFAchievementService::collectPendingAchievements("7").size(), c.serverDown ? c.ids.size() : 0u);
+        server_->clearFaults();
+        // What a failed case left pending goes with the next one.
+        if (c.serverDown) ASSERT_NE(OFAchievementService::sendPendingAchievements("7", true, nullptr, nullptr), nullptr);
+        ASSERT_TRUE(waitFor([&] { return OFAchievementService::collectPendingAchievements("7").empty(); }));
+    }
+}
+
+TEST_F(ScoreServices, AnUpdatesAnswerIsStoredAndFinishedBeforeTheChainedCallRuns) {
+    ASSERT_TRUE(OFAchievementService::localUpdateAchievement("974032", "7", 100));
+    ASSERT_TRUE(OFAchievementService::localUpdateAchievement("974052", "7", 30));
+    // The server's real answer, not yet stored anywhere.
+    OFAchievementService::updateAchievements({{"974032", 100}, {"974052", 30}}, outcome_->onSuccess(),
+                                             outcome_->onFailure());
+    ASSERT_TRUE(waitFor([&] { return outcome_->ended() > 0; }));
+    ASSERT_EQ(outcome_->successes, 1);
+    auto* page = dynamic_cast<OFPaginatedSeries*>(outcome_->last.get());
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->count(), 2u);
+    ASSERT_EQ(OFAchievementService::collectPendingAchievements("7").size(), 2u);
+
+    OFNotification::sharedInstance()->clearShownTexts();
+    Ref<OutcomeCatcher> next = NSCreate<OutcomeCatcher>();
+    OFAchievementService::sharedInstance()->onAchievementUpdated(page, next->onSuccess(), true, true);
+    ASSERT_TRUE(waitFor([&] { return next->successes == 1; }));
+    EXPECT_EQ(next->last.get(), page) << "the chained call gets the page";
+    EXPECT_TRUE(OFAchievementService::collectPendingAchievements("7").empty());
+    idle(0.1);
+    EXPECT_EQ(notices(kSubmittedNotice, 6, 4), 0) << "during a sync";
+
+    OFAchievementService::sharedInstance()->onAchievementUpdated(page, nullptr, false, true);
+    idle(0.1);
+    EXPECT_EQ(notices(kSubmittedNotice, 6, 4), 1);
 }

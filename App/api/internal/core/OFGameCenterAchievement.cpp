@@ -90,6 +90,7 @@ void OFGameCenterAchievement::onVuzoVedevFailure(NSObject* page) {
 void OFGameCenterAchievement::completionTest() {
     if (mCompleted || mVuzoVedevStatus == kPending || mGameCenterStatus == kPending) return;
     mCompleted = true;
+    if (mVuzoVedevStatus == kSucceeded) OFAchievementService::finishAchievementsPage(mVuzoVedevPage.get(), mSync, mBatch);
     if (mVuzoVedevStatus == kFailed || mGameCenterStatus == kFailed) {
         if (mFailure) mFailure->invokeWith(mVuzoVedevPage.get());
     } else if (mSuccess) {

@@ -17,7 +17,9 @@
 #include "OFOfflineStore.h"
 #include "OFQueryStringWriter.h"
 #include "OFInvocation.h"
+#include "OFNotification.h"
 #include "OFNotificationData.h"
+#include "OFPaginatedSeries.h"
 #include "OFSqlQuery.h"
 #include "OFUnlockedAchievement.h"
 #include "OFUser.h"
@@ -243,6 +245,13 @@ void OFAchievementService::syncOfflineAchievements(NSArray* unlockedAchievements
         synchUnlockedAchievement(a->resourceId(), userId, NSFormat("%d", static_cast<int>(a->gamerscore)),
                                  a->unlockDate ? a->unlockDate.get() : NSDate::date(), u->percentComplete);
     }
+}
+
+void OFAchievementService::finishAchievementsPage(NSObject* page, bool duringSync, bool /*fromBatch*/) {
+    auto* series = dynamic_cast<OFPaginatedSeries*>(page);
+    if (duringSync || !series || series->count() < 2) return;
+    OFNotification::sharedInstance()->showBackgroundNotice(
+        OFNotificationData::dataWithText("Submitted Achievements To Server", 6, 4));
 }
 
 std::string OFAchievementService::getLastSyncDateForUserId(const std::string& userId) {

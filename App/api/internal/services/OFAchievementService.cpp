@@ -18,7 +18,9 @@
 #include "OFUnlockedAchievement.h"
 
 NS_IMPLEMENT_CLASS(OFAchievementService, OFService,
-    cls.method("onAchievementUpdated:", &OFAchievementService::onAchievementUpdated);)
+    cls.method("onAchievementUpdated:nextCall:",
+               static_cast<void (OFAchievementService::*)(NSObject*, OFInvocation*)>(
+                   &OFAchievementService::onAchievementUpdated));)
 OF_IMPLEMENT_SERVICE(OFAchievementService)
 
 void OFAchievementService::populateKnownResourceMap(OFResourceMap& map) {
@@ -150,7 +152,9 @@ std::string OFAchievementService::customUrlWithSocialNotification() {
     return self ? self->mCustomUrlWithSocialNotification : std::string();
 }
 
-void OFAchievementService::onAchievementUpdated(NSObject* reply, OFInvocation* next) {
+void OFAchievementService::onAchievementUpdated(NSObject* reply, OFInvocation* next, bool duringSync,
+                                               bool fromBatch) {
     if (auto* series = dynamic_cast<OFPaginatedSeries*>(reply)) syncOfflineAchievements(series->objects());
+    finishAchievementsPage(reply, duringSync, fromBatch);
     if (next) next->invokeWith(reply);
 }

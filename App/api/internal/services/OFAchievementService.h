@@ -44,8 +44,11 @@ class OFAchievementService : public OFService {
     static void getAchievementsForApplication(const std::string& applicationId, const std::string& comparedToUserId,
                                               int page, bool silently, OFInvocation* onSuccess,
                                               OFInvocation* onFailure);
-    // Stores the server's answer, then runs the chained call.
-    void onAchievementUpdated(NSObject* reply, OFInvocation* next);
+    // Stores the server's answer and finishes the page, then runs the chained
+    // call. The invocation target ("onAchievementUpdated:nextCall:") is a
+    // single update's answer: neither a synchronisation nor a batch.
+    void onAchievementUpdated(NSObject* reply, OFInvocation* next) { onAchievementUpdated(reply, next, false, false); }
+    void onAchievementUpdated(NSObject* reply, OFInvocation* next, bool duringSync, bool fromBatch);
 
     // --- the offline store's side ---------------------------------------------
     static void setupOfflineSupport(bool dropTables);
@@ -63,6 +66,9 @@ class OFAchievementService : public OFService {
     // The server's answer page: every entry but the invalid ones is settled
     // for the last signed-in player.
     static void syncOfflineAchievements(NSArray* unlockedAchievements);
+    // The server took a page of two entries or more outside a login's
+    // synchronisation: the player hears of it in a background notice.
+    static void finishAchievementsPage(NSObject* page, bool duringSync, bool fromBatch);
     static std::string getLastSyncDateForUserId(const std::string& userId);
 
     struct PendingProgress {
