@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "BlobStoreTestServer.h"
-#include "CoreGraphics/CGImage.h"
 #include "Foundation/NSData.h"
 #include "Foundation/NSDate.h"
 #include "Foundation/NSMutableArray.h"
@@ -16,6 +15,7 @@
 #include "GameKit/GKGameCenterStandIn.h"
 #include "OFAchievement.h"
 #include "OFAchievementService.h"
+#include "PngBytes.h"
 #include "ScoreServerFixture.h"
 #include "UIKit/UIImage.h"
 #include "VuzoVedevGameCenter.h"
@@ -193,6 +193,34 @@ TEST_F(DeferredAchievements, PendingProgressGoesToBothSidesAndGameCenterCatchesU
         << "nothing left to send";
 }
 
+TEST_F(DeferredAchievements, GameCenterCatchingUpLeavesUntouchedAchievementsOffTheServer) {
+    // A third achievement the player never touched here, but took to 40% on another device.
+    NSMutableArray* defs = NSMutableArray::array();
+    defs->addObject(definition("974099", 30));
+    ASSERT_TRUE(OFAchievementService::synchAchievementsList(defs, {}));
+    server_->setAchievement({"7", "974099", 40});
+    ASSERT_TRUE(OFAchievementService::localUpdateAchievement("974032", "7", 100));
+    ASSERT_TRUE(OFAchievementService::localUpdateAchievement("974052", "7", 25));
+
+    VuzoVedev::setSynchWithGameCenterAchievements(false);
+    Ref<OutcomeCatcher> done = NSCreate<OutcomeCatcher>();
+    ASSERT_NE(OFAchievementService::sendPendingAchievements("7", true, done->onSuccess(), done->onFailure()), nullptr);
+    ASSERT_TRUE(waitFor([&] { return done->ended() > 0; }));
+    EXPECT_EQ(done->successes, 1);
+    ASSERT_EQ(requests(kUnlocks), 1u);
+    std::vector<std::string> sentIds;
+    const auto post = server_->requestsTo(kUnlocks)[0];
+    for (const auto& [name, value] : post.parameters)
+        if (name == "achievement_list[][achievement_definition_id]") sentIds.push_back(value);
+    EXPECT_EQ(sentIds, (std::vector<std::string>{"974032", "974052"}));
+    for (const auto& a : server_->achievements())
+        if (a.achievementId == "974099") EXPECT_DOUBLE_EQ(a.percentComplete, 40) << "the other device's progress stays";
+    Ref<OFAchievement> untouched = OFAchievementService::getAchievementLocalWithUnlockInfo("974099");
+    ASSERT_TRUE(untouched);
+    EXPECT_FALSE(untouched->unlockDate) << "nothing came back to show it as unlocked";
+    EXPECT_TRUE(VuzoVedev::isSynchedWithGameCenterAchievements());
+}
+
 TEST_F(DeferredAchievements, ForcingGameCenterInStepReportsEveryAchievementWithProgress) {
     VuzoVedev::setSynchWithGameCenterAchievements(false);
     OFAchievement::forceSyncGameCenterAchievements();
@@ -249,14 +277,8 @@ TEST_F(DeferredAchievements, TheGamesDelegateHearsOfEachUpdateOfItsAchievement) 
 }
 
 TEST_F(DeferredAchievements, AnAchievementsIconReachesTheDelegateWithIt) {
-    std::vector<uint8_t> rgba(6 * 2 * 4, 0x90);
-    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
-    CGImageRef cg = CGImageCreateWithRGBA(6, 2, rgba.data(), kCGImageAlphaPremultipliedLast, space);
-    NSData* png = UIImagePNGRepresentation(UIImage::imageWithCGImage(cg));
-    CGImageRelease(cg);
-    NSRelease(space);
     BlobStoreTestServer images;
-    images.putObject("icon.png", std::string(png->view()));
+    images.putObject("icon.png", pngBytes(6, 2, 0x90));
     images.putObject("junk.png", "no picture");
 
     Ref<OFAchievement> first = OFAchievement::achievement("974032");

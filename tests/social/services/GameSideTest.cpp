@@ -29,7 +29,7 @@
 #include "OFTimeStampService.h"
 #include "OFUser.h"
 #include "OFUserService.h"
-#include "CoreGraphics/CGImage.h"
+#include "PngBytes.h"
 #include "ServiceFixture.h"
 #include "UIKit/UIImage.h"
 
@@ -525,23 +525,10 @@ TEST_F(GameSideTest, InvitationsFromDefinitionsOnly) {
     EXPECT_EQ(rec.events.size(), seen_);
 }
 
-namespace {
-// A small picture in PNG form, as an image server would send it.
-std::string pngOf(int width, int height) {
-    std::vector<uint8_t> rgba(std::size_t(width * height * 4), 0xC0);
-    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
-    CGImageRef cg = CGImageCreateWithRGBA(width, height, rgba.data(), kCGImageAlphaPremultipliedLast, space);
-    NSData* png = UIImagePNGRepresentation(UIImage::imageWithCGImage(cg));
-    CGImageRelease(cg);
-    NSRelease(space);
-    return std::string(png->view());
-}
-}  // namespace
-
 TEST_F(GameSideTest, PicturesAndIconsReachTheDelegateWithTheirObject) {
     BlobStoreTestServer images;
-    images.putObject("face.png", pngOf(3, 2));
-    images.putObject("icon.png", pngOf(5, 5));
+    images.putObject("face.png", pngBytes(3, 2));
+    images.putObject("icon.png", pngBytes(5, 5));
     images.putObject("junk.png", "this is not a picture");
 
     OFUser* bob = NSCreate<OFUser>();

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "BlobStoreTestServer.h"
-#include "CoreGraphics/CGImage.h"
 #include "Foundation/NSArray.h"
 #include "Foundation/NSData.h"
 #include "OFAbridgedHighScore.h"
 #include "OFHighScore.h"
 #include "OFHighScoreService.h"
 #include "OFLeaderboard.h"
+#include "PngBytes.h"
 #include "ScoreServerFixture.h"
 #include "UIKit/UIImage.h"
 
@@ -54,15 +54,6 @@ struct Recorder : OFHighScoreDelegate, OFLeaderboardDelegate, OFAbridgedHighScor
     }
 };
 
-std::string pngOf(int width, int height) {
-    std::vector<uint8_t> rgba(std::size_t(width * height * 4), 0x80);
-    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
-    CGImageRef cg = CGImageCreateWithRGBA(width, height, rgba.data(), kCGImageAlphaPremultipliedLast, space);
-    NSData* png = UIImagePNGRepresentation(UIImage::imageWithCGImage(cg));
-    CGImageRelease(cg);
-    NSRelease(space);
-    return std::string(png->view());
-}
 }  // namespace
 
 class ScoreDelegates : public ScoreServerFixture {
@@ -168,7 +159,7 @@ TEST_F(ScoreDelegates, ScoresNearThePlayerAndBlobsReachTheDelegate) {
 
 TEST_F(ScoreDelegates, AShortScoreRowsPictureComesWithItsRow) {
     BlobStoreTestServer images;
-    images.putObject("face.png", pngOf(4, 3));
+    images.putObject("face.png", pngBytes(4, 3));
     images.putObject("junk.png", "not a picture");
     struct Case {
         std::string object, name, expected;

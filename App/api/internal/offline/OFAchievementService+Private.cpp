@@ -311,10 +311,13 @@ OFRequestHandle* OFAchievementService::sendPendingAchievements(const std::string
     std::vector<std::string> ids;
     std::vector<double> percents;
     if (VuzoVedevGameCenter::isLoggedIntoGameCenter() && !VuzoVedev::isSynchedWithGameCenterAchievements()) {
-        // Once: everything known locally, so that Game Center catches up with the server.
+        // Once: everything the player has made progress on, so that Game
+        // Center catches up with the server. Untouched achievements stay out:
+        // a 0% entry would only add an empty record on the server, lower what
+        // another device sent, and come back settled as if unlocked.
         NSArray* all = getAchievementsLocal();
         for (unsigned i = 0; all && i < all->count(); ++i)
-            if (auto* a = dynamic_cast<OFAchievement*>(all->objectAtIndex(i))) {
+            if (auto* a = dynamic_cast<OFAchievement*>(all->objectAtIndex(i)); a && a->percentComplete > 0) {
                 ids.push_back(a->resourceId());
                 percents.push_back(a->percentComplete);
             }
