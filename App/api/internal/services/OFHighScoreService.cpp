@@ -336,11 +336,23 @@ void OFHighScoreService::onBlobDownloadFailed(NSObject* response, OFInvocation* 
     if (next) next->invokeWith(s3 ? s3->userParam() : nullptr);
 }
 
+OFRequestHandle* OFHighScoreService::getHighScores(OFQueryStringWriter* params, bool silently,
+                                                   const std::string& noticeText, OFInvocation* onSuccess,
+                                                   OFInvocation* onFailure) {
+    OFHighScoreService* self = sharedInstance();
+    if (!self) return nullptr;
+    OFNotificationData* notice = nullptr;
+    if (!noticeText.empty()) {
+        notice = OFNotificationData::dataWithText(noticeText, 4);
+        notice->setNotificationType(2);
+    }
+    return self->getAction("client_applications/@me/high_scores.xml", params->getQueryParametersAsOFURLRequestParameters(),
+                           onSuccess, onFailure, silently ? 0 : 2, notice);
+}
+
 OFRequestHandle* OFHighScoreService::getPage(int page, int pageSize, const std::string& leaderboardId,
                                              const std::string& comparedToUserId, bool friendsOnly, bool silently,
                                              int timeScope, OFInvocation* onSuccess, OFInvocation* onFailure) {
-    OFHighScoreService* self = sharedInstance();
-    if (!self) return nullptr;
     OFQueryStringWriter* params = OFQueryStringWriter::writer();
     params->ioNSStringToKey("leaderboard_id", leaderboardId);
     params->ioIntToKey("page", page);
@@ -352,48 +364,35 @@ OFRequestHandle* OFHighScoreService::getPage(int page, int pageSize, const std::
     }
     if (!comparedToUserId.empty()) params->ioNSStringToKey("compared_user_id", comparedToUserId);
     params->ioNSStringToKey("uses_gc", VuzoVedevGameCenter::isLoggedIntoGameCenter() ? "1" : "0");
-    OFNotificationData* notice = OFNotificationData::dataWithText("Downloaded High Scores", 4);
-    notice->setNotificationType(2);
-    return self->getAction("client_applications/@me/high_scores.xml", params->getQueryParametersAsOFURLRequestParameters(),
-                           onSuccess, onFailure, silently ? 0 : 2, notice);
+    return getHighScores(params, silently, "Downloaded High Scores", onSuccess, onFailure);
 }
 
 OFRequestHandle* OFHighScoreService::getPageWithLoggedInUserWithPageSize(int pageSize, const std::string& leaderboardId,
                                                                         bool silently, OFInvocation* onSuccess,
                                                                         OFInvocation* onFailure) {
-    OFHighScoreService* self = sharedInstance();
-    if (!self) return nullptr;
     OFQueryStringWriter* params = OFQueryStringWriter::writer();
     params->ioNSStringToKey("leaderboard_id", leaderboardId);
     params->ioNSStringToKey("near_user_id", "me");
     params->ioIntToKey("page_size", pageSize);
-    OFNotificationData* notice = OFNotificationData::dataWithText("Downloaded High Scores", 4);
-    notice->setNotificationType(2);
-    return self->getAction("client_applications/@me/high_scores.xml", params->getQueryParametersAsOFURLRequestParameters(),
-                           onSuccess, onFailure, silently ? 0 : 2, notice);
+    return getHighScores(params, silently, "Downloaded High Scores", onSuccess, onFailure);
 }
 
 OFRequestHandle* OFHighScoreService::getHighScoreNearCurrentUserForLeaderboard(const std::string& leaderboardId,
                                                                               int betterCount, int worseCount,
                                                                               OFInvocation* onSuccess,
                                                                               OFInvocation* onFailure) {
-    OFHighScoreService* self = sharedInstance();
-    if (!self) return nullptr;
     OFQueryStringWriter* params = OFQueryStringWriter::writer();
     params->ioNSStringToKey("leaderboard_id", leaderboardId);
     params->ioNSStringToKey("near_user_id", "me");
     params->ioIntToKey("better_count", betterCount);
     params->ioIntToKey("worse_count", worseCount);
-    return self->getAction("client_applications/@me/high_scores.xml", params->getQueryParametersAsOFURLRequestParameters(),
-                           onSuccess, onFailure, 0, nullptr);
+    return getHighScores(params, true, {}, onSuccess, onFailure);
 }
 
 OFRequestHandle* OFHighScoreService::getHighScoresFromLocation(CLLocation* origin, int radius, int pageIndex,
                                                               const std::string& leaderboardId,
                                                               const std::string& userMapMode, OFInvocation* onSuccess,
                                                               OFInvocation* onFailure) {
-    OFHighScoreService* self = sharedInstance();
-    if (!self) return nullptr;
     OFQueryStringWriter* params = OFQueryStringWriter::writer();
     params->ioNSStringToKey("geolocation", "1");
     params->ioIntToKey("page", pageIndex);
@@ -404,22 +403,16 @@ OFRequestHandle* OFHighScoreService::getHighScoresFromLocation(CLLocation* origi
         params->ioDoubleToKey("lng", origin->coordinate().longitude);
     }
     if (!userMapMode.empty()) params->ioNSStringToKey("map_me", userMapMode);
-    return self->getAction("client_applications/@me/high_scores.xml", params->getQueryParametersAsOFURLRequestParameters(),
-                           onSuccess, onFailure, 2, nullptr);
+    return getHighScores(params, false, {}, onSuccess, onFailure);
 }
 
 OFRequestHandle* OFHighScoreService::getAllHighScoresForLoggedInUser(OFInvocation* onSuccess, OFInvocation* onFailure,
                                                                     const std::string& optionalMessage) {
-    OFHighScoreService* self = sharedInstance();
-    if (!self) return nullptr;
     OFQueryStringWriter* params = OFQueryStringWriter::writer();
     params->ioNSStringToKey("across_leaderboards", "1");
     params->ioNSStringToKey("user_id", "me");
-    OFNotificationData* notice =
-        OFNotificationData::dataWithText(optionalMessage.empty() ? "Downloaded High Scores" : optionalMessage, 4);
-    notice->setNotificationType(2);
-    return self->getAction("client_applications/@me/high_scores.xml", params->getQueryParametersAsOFURLRequestParameters(),
-                           onSuccess, onFailure, 2, notice);
+    return getHighScores(params, false, optionalMessage.empty() ? "Downloaded High Scores" : optionalMessage, onSuccess,
+                         onFailure);
 }
 
 OFRequestHandle* OFHighScoreService::getDistributedHighScoresAtPage(int page, int pageSize, int scoreDelta,

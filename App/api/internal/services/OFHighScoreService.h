@@ -21,6 +21,7 @@ class NSDictionary;
 class NSMutableArray;
 class OFHighScore;
 class OFInvocation;
+class OFQueryStringWriter;
 class OFPendingBlob;
 class OFRequestHandle;
 class OFUser;
@@ -158,6 +159,11 @@ class OFHighScoreService : public OFService {
     static std::string buildSetHighScoreQuery(bool overrideExisting);
 
 private:
+    // Every read of "client_applications/@me/high_scores.xml": silent reads
+    // show nothing (request type 0), the others show their request (type 2)
+    // with a "Downloaded High Scores" style notice when noticeText is given.
+    static OFRequestHandle* getHighScores(OFQueryStringWriter* params, bool silently, const std::string& noticeText,
+                                          OFInvocation* onSuccess, OFInvocation* onFailure);
     NSMutableArray* pendingBlobs();
     Ref<NSMutableArray> mPendingBlobs;
     Ref<NSMutableArray> mPendingScores;
