@@ -6,9 +6,6 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sqlite3.h>
-#include <sys/socket.h>
-#include <netinet/in.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +15,8 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "RefusingPort.h"
+#include "ScratchGameBundle.h"
 #include "TestPaths.h"
 
 namespace {
@@ -74,31 +73,6 @@ int bannerBottom(const Picture& withBanner, const Picture& without) {
     return bottom;
 }
 
-// A port on 127.0.0.1 that is bound but never listens: the server is down.
-class RefusingPort {
-public:
-    RefusingPort() {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof a;
-        if (fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-            getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &length) == 0)
-            port_ = ntohs(a.sin_port);
-    }
-    ~RefusingPort() {
-        if (fd_ >= 0) close(fd_);
-    }
-    RefusingPort(const RefusingPort&) = delete;
-    RefusingPort& operator=(const RefusingPort&) = delete;
-    int port() const { return port_; }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-};
-
 // One number a query of the offline store answers, -1 when it cannot.
 long long storedCount(const std::string& path, const char* sql) {
     long long n = -1;
@@ -137,13 +111,7 @@ protected:
     void SetUp() override {
         ASSERT_GT(down_.port(), 0);
         // The game's own bundle, its server pointed at a port that refuses.
-        fs::create_directories(bundle_);
-        const fs::path resources = fs::path(BIRD_SOURCE_DIR) / "resources";
-        for (const auto& entry : fs::directory_iterator(resources))
-            fs::create_symlink(entry.path(), fs::path(bundle_) / entry.path().filename());
-        std::ofstream(bundle_ + "/vuzovedev_internal_settings.xml")
-            << "<config><environment-release><server-url>http://127.0.0.1:" << down_.port()
-            << "/</server-url></environment-release></config>\n";
+        bundle_.pointClientAt(down_.url());
         std::ofstream(scratch_.file("run.touches")) << intoTheRun();
     }
 
@@ -151,15 +119,12 @@ protected:
     std::unique_ptr<ChildProcess> start(const std::string& name, int frames, bool approved) {
         const std::string home = scratch_.file(name);
         fs::create_directories(home + "/Library/Preferences");
-        if (approved)
-            std::ofstream(home + "/Library/Preferences/BirdGame.plist")
-                << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                   "<key>VuzoVedevUserOptionUserRivorApproval</key><string>YES</string></dict></plist>\n";
+        if (approved) ScratchGameBundle::approveNetworkIn(home);
         return std::make_unique<ChildProcess>(
             std::vector<std::string>{BIRDGAME_PATH, "--headless", "--home", home, "--fixed-step", "--seed", "4242",
                                      "--frames", std::to_string(frames), "--touches", scratch_.file("run.touches"),
                                      "--screenshot", picture(name)},
-            ChildOptions{.set = {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null", "BIRD_RESOURCES=" + bundle_}});
+            ChildOptions{.set = {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null", bundle_.environment()}});
     }
     std::string picture(const std::string& name) const { return scratch_.file(name + ".png"); }
     std::string store(const std::string& name) const { return scratch_.file(name) + "/Documents/rivor_offline"; }
@@ -172,7 +137,7 @@ protected:
     }
 
     ScratchDir scratch_;
-    std::string bundle_ = scratch_.file("bundle");
+    ScratchGameBundle bundle_{scratch_};
     RefusingPort down_;
 };
 

@@ -5,10 +5,8 @@
 // what was recorded. A score whose answer was lost is sent again and still
 // held once.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <sqlite3.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +22,8 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "RefusingPort.h"
+#include "ScratchGameBundle.h"
 #include "Foundation/NSDictionary.h"
 #include "SocialTestServer.h"
 #include "TestPaths.h"
@@ -68,33 +68,6 @@ bool waitFor(const std::function<bool()>& condition, double seconds) {
     }
     return true;
 }
-
-// A port on 127.0.0.1 that is bound but never listens: a connection to it is
-// refused at once, as by a machine whose server is down.
-class RefusingPort {
-public:
-    RefusingPort() {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof a;
-        if (fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-            getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &length) == 0)
-            port_ = ntohs(a.sin_port);
-    }
-    ~RefusingPort() {
-        if (fd_ >= 0) close(fd_);
-    }
-    RefusingPort(const RefusingPort&) = delete;
-    RefusingPort& operator=(const RefusingPort&) = delete;
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
-    int port() const { return port_; }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-};
 
 // What the game's offline store holds, read the way any SQLite reader would.
 struct StoredScore {
@@ -161,36 +134,23 @@ OfflineStore readOfflineStore(const std::string& path) {
 class ScoreRoad : public testing::Test {
 protected:
     void SetUp() override {
-        // The game's own bundle, every entry linked in, plus the client's
-        // settings file that names the server.
-        const fs::path resources = fs::path(BIRD_SOURCE_DIR) / "resources";
-        for (const auto& entry : fs::directory_iterator(resources))
-            fs::create_symlink(entry.path(), fs::path(bundle_) / entry.path().filename());
         // The player approved the network on an earlier start: the answer is in the home.
-        fs::create_directories(home_ + "/Library/Preferences");
-        std::ofstream(home_ + "/Library/Preferences/BirdGame.plist")
-            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-               "<plist version=\"1.0\"><dict>"
-               "<key>VuzoVedevUserOptionUserRivorApproval</key><string>YES</string>"
-               "</dict></plist>\n";
+        ScratchGameBundle::approveNetworkIn(home_);
         // The server knows the product by the key and secret the bundle carries.
-        NSDictionary* deployment = NSDictionary::dictionaryWithContentsOfFile((resources / "Deployment.plist").string());
+        NSDictionary* deployment = NSDictionary::dictionaryWithContentsOfFile(
+            (ScratchGameBundle::resources() / "Deployment.plist").string());
         ASSERT_NE(deployment, nullptr);
         serverOptions_.consumerKey = deployment->stringForKey("SocialProductKey");
         serverOptions_.consumerSecret = deployment->stringForKey("SocialProductSecret");
     }
 
-    void pointClientAt(const std::string& serverUrl) {
-        std::ofstream(bundle_ + "/vuzovedev_internal_settings.xml")
-            << "<config><environment-release><server-url>" << serverUrl
-            << "</server-url></environment-release></config>\n";
-    }
+    void pointClientAt(const std::string& serverUrl) { bundle_.pointClientAt(serverUrl); }
 
     std::unique_ptr<ChildProcess> startGame(const std::vector<std::string>& more) {
         std::vector<std::string> args = {BIRDGAME_PATH, "--headless", "--home", home_};
         args.insert(args.end(), more.begin(), more.end());
         return std::make_unique<ChildProcess>(
-            args, ChildOptions{.set = {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null", "BIRD_RESOURCES=" + bundle_}});
+            args, ChildOptions{.set = {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null", bundle_.environment()}});
     }
 
     std::string offlineStorePath() const { return home_ + "/Documents/rivor_offline"; }
@@ -250,10 +210,7 @@ protected:
     }
 
     ScratchDir scratch_;
-    std::string bundle_ = [this] {
-        fs::create_directories(scratch_.file("bundle"));
-        return scratch_.file("bundle");
-    }();
+    ScratchGameBundle bundle_{scratch_};
     std::string home_ = scratch_.file("home");
     SocialTestServer::Options serverOptions_;
     std::string board_;
