@@ -343,6 +343,25 @@ TEST_F(GameCenterRoads, AnUnlockWithNeitherSideToAskCompletesAndStaysPending) {
     EXPECT_TRUE(GKGameCenterStandIn::reportedAchievements().empty());
 }
 
+TEST_F(GameCenterRoads, AnUnlockOnlyGameCenterHeardStaysPendingForTheServer) {
+    constexpr const char* kUnlocks = "/users/@me/unlocked_achievements.xml";
+    VuzoVedev::setSuccessfullyBootstrapped(false);
+    ASSERT_FALSE(VuzoVedev::isOnline());
+    EXPECT_EQ(OFAchievementService::updateAchievement("974032", 100, false, catcher_->onSuccess(),
+                                                      catcher_->onFailure()),
+              nullptr);
+    ASSERT_TRUE(waitFor([&] { return catcher_->ended() > 0; }));
+    EXPECT_EQ(catcher_->successes, 1);
+    ASSERT_EQ(GKGameCenterStandIn::reportedAchievements().size(), 1u);
+    // Game Center's word is not the server's: the row is not settled by it.
+    ASSERT_EQ(OFAchievementService::collectPendingAchievements("7").size(), 1u);
+
+    VuzoVedev::setSuccessfullyBootstrapped(true);
+    ASSERT_NE(OFAchievementService::sendPendingAchievements("7", true, nullptr, nullptr), nullptr);
+    ASSERT_TRUE(waitFor([&] { return OFAchievementService::collectPendingAchievements("7").empty(); }));
+    EXPECT_EQ(requests(kUnlocks), 1u);
+}
+
 TEST_F(GameCenterRoads, TheFirstSynchronisationSendsTheMirroredLeaderboardsLocalScoresOnce) {
     VuzoVedev::setSynchWithGameCenterLeaderboards(false);
     NSDate* earlier = NSDate::dateWithTimeIntervalSinceNow(-60);

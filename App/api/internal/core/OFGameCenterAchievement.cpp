@@ -90,6 +90,9 @@ void OFGameCenterAchievement::onVuzoVedevFailure(NSObject* page) {
 void OFGameCenterAchievement::completionTest() {
     if (mCompleted || mVuzoVedevStatus == kPending || mGameCenterStatus == kPending) return;
     mCompleted = true;
+    // Only the server's answer settles rows (on arrival, above); Game Center
+    // alone never does, or progress the server has not had would stop being
+    // pending and never reach it.
     if (mVuzoVedevStatus == kSucceeded) OFAchievementService::finishAchievementsPage(mVuzoVedevPage.get(), mSync, mBatch);
     if (mVuzoVedevStatus == kFailed || mGameCenterStatus == kFailed) {
         if (mFailure) mFailure->invokeWith(mVuzoVedevPage.get());
