@@ -105,6 +105,15 @@ protected:
         VuzoVedevGameCenter::setMappings(nullptr);
         GKGameCenterStandIn::reset();
     }
+    // Unlocks "974032" while the client is offline and waits for its end.
+    void unlockWhileOffline() {
+        VuzoVedev::setSuccessfullyBootstrapped(false);
+        ASSERT_FALSE(VuzoVedev::isOnline());
+        EXPECT_EQ(OFAchievementService::updateAchievement("974032", 100, false, catcher_->onSuccess(),
+                                                          catcher_->onFailure()),
+                  nullptr);
+        ASSERT_TRUE(waitFor([&] { return catcher_->ended() > 0; }));
+    }
     Ref<OutcomeCatcher> catcher_;
 };
 
@@ -332,12 +341,7 @@ TEST_F(GameCenterRoads, AnUnlockGoesToBothSidesAndCompletesOnTheirTwoAnswers) {
 
 TEST_F(GameCenterRoads, AnUnlockWithNeitherSideToAskCompletesAndStaysPending) {
     GKGameCenterStandIn::setAuthenticated(false);
-    VuzoVedev::setSuccessfullyBootstrapped(false);
-    ASSERT_FALSE(VuzoVedev::isOnline());
-    EXPECT_EQ(OFAchievementService::updateAchievement("974032", 100, false, catcher_->onSuccess(),
-                                                      catcher_->onFailure()),
-              nullptr);
-    ASSERT_TRUE(waitFor([&] { return catcher_->ended() > 0; }));
+    ASSERT_NO_FATAL_FAILURE(unlockWhileOffline());
     EXPECT_EQ(catcher_->successes, 1) << "recorded locally, nothing failed";
     EXPECT_EQ(OFAchievementService::collectPendingAchievements("7").size(), 1u) << "and sent at the next login";
     EXPECT_TRUE(GKGameCenterStandIn::reportedAchievements().empty());
@@ -345,12 +349,7 @@ TEST_F(GameCenterRoads, AnUnlockWithNeitherSideToAskCompletesAndStaysPending) {
 
 TEST_F(GameCenterRoads, AnUnlockOnlyGameCenterHeardStaysPendingForTheServer) {
     constexpr const char* kUnlocks = "/users/@me/unlocked_achievements.xml";
-    VuzoVedev::setSuccessfullyBootstrapped(false);
-    ASSERT_FALSE(VuzoVedev::isOnline());
-    EXPECT_EQ(OFAchievementService::updateAchievement("974032", 100, false, catcher_->onSuccess(),
-                                                      catcher_->onFailure()),
-              nullptr);
-    ASSERT_TRUE(waitFor([&] { return catcher_->ended() > 0; }));
+    ASSERT_NO_FATAL_FAILURE(unlockWhileOffline());
     EXPECT_EQ(catcher_->successes, 1);
     ASSERT_EQ(GKGameCenterStandIn::reportedAchievements().size(), 1u);
     // Game Center's word is not the server's: the row is not settled by it.

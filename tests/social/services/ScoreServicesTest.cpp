@@ -3,7 +3,14 @@
 // with the server down nothing is lost.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Foundation/NSArray.h"
 #include "Foundation/NSData.h"
+#include "OFHighScoreBatchEntry.h"
 #include "OFAchievementService.h"
 #include "OFHighScoreService.h"
 #include "OFNotificationData.h"
@@ -261,4 +268,68 @@ TEST_F(ScoreServices, AnUpdatesAnswerIsStoredAndFinishedBeforeTheChainedCallRuns
     OFAchievementService::sharedInstance()->onAchievementUpdated(page, nullptr, false, true);
     idle(0.1);
     EXPECT_EQ(notices(kSubmittedNotice, 6, 4), 1);
+}
+
+TEST_F(ScoreServices, EachScoreRequestShowsWhatItsKindAndSilenceAskFor) {
+    struct Issued {
+        std::string method;
+        int requestType = -1;
+        std::string notice;
+        int noticeType = 0;
+        bool operator==(const Issued&) const = default;
+    };
+    std::mutex lock;
+    std::vector<Issued> issued;
+    // Gone before what it writes to, however the test ends.
+    struct ObserverReset {
+        ~ObserverReset() { OFService::setActionObserver(nullptr); }
+    } reset;
+    OFService::setActionObserver(
+        [&](const std::string& method, const std::string& path, int type, OFNotificationData* notice) {
+            if (path != "client_applications/@me/high_scores.xml") return;
+            std::lock_guard<std::mutex> guard(lock);
+            issued.push_back({method, type, notice ? notice->notificationText() : "", notice ? notice->notificationType() : 0});
+        });
+    auto batch = [](bool silently) {
+        NSArray* entries = NSArray::arrayWithObject(OFHighScoreBatchEntry::entry("834956", {}, {}, nullptr, nullptr, 5));
+        OFHighScoreService::submitHighScoreBatchArray(entries, {}, "Sent", silently, nullptr, nullptr);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        Issued expected;
+    };
+    const Case cases[] = {
+        {"a page", [] { OFHighScoreService::getPage(1, 25, "834956", {}, false, false, 0, nullptr, nullptr); },
+         {"GET", 2, "Downloaded High Scores", 2}},
+        {"a silent page", [] { OFHighScoreService::getPage(1, 25, "834956", {}, false, true, 0, nullptr, nullptr); },
+         {"GET", 0, "Downloaded High Scores", 2}},
+        {"the player's page",
+         [] { OFHighScoreService::getPageWithLoggedInUserWithPageSize(10, "834956", false, nullptr, nullptr); },
+         {"GET", 2, "Downloaded High Scores", 2}},
+        {"the player's neighbours",
+         [] { OFHighScoreService::getHighScoreNearCurrentUserForLeaderboard("834956", 2, 2, nullptr, nullptr); },
+         {"GET", 0, "", 0}},
+        {"by place", [] { OFHighScoreService::getHighScoresFromLocation(nullptr, 0, 1, "834956", {}, nullptr, nullptr); },
+         {"GET", 2, "", 0}},
+        {"across leaderboards", [] { OFHighScoreService::getAllHighScoresForLoggedInUser(nullptr, nullptr, "Mine"); },
+         {"GET", 2, "Mine", 2}},
+        {"across leaderboards, no message",
+         [] { OFHighScoreService::getAllHighScoresForLoggedInUser(nullptr, nullptr, {}); },
+         {"GET", 2, "Downloaded High Scores", 2}},
+        {"a batch", [&] { batch(false); }, {"POST", 1, "Sent", 1}},
+        {"a silent batch", [&] { batch(true); }, {"POST", 0, "Sent", 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            issued.clear();
+        }
+        c.call();
+        std::lock_guard<std::mutex> guard(lock);
+        ASSERT_EQ(issued.size(), 1u);
+        EXPECT_EQ(issued[0], c.expected);
+    }
+    idle(0.3);
 }

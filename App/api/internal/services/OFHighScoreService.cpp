@@ -199,13 +199,7 @@ OFRequestHandle* OFHighScoreService::submitHighScoreBatchArray(NSArray* entries,
         params->ioDoubleToKey("lat", here->coordinate().latitude);
         params->ioDoubleToKey("lng", here->coordinate().longitude);
     }
-    OFNotificationData* notice = nullptr;
-    if (!message.empty()) {
-        notice = OFNotificationData::dataWithText(message, 4);
-        notice->setNotificationType(1);
-    }
-    return self->postAction("client_applications/@me/high_scores.xml", params->getQueryParametersAsOFURLRequestParameters(),
-                            onSuccess, onFailure, silently ? 0 : 1, notice);
+    return highScoresAction("POST", params, silently, message, onSuccess, onFailure);
 }
 
 void OFHighScoreService::_uploadBlobs(NSObject* reply, OFInvocation* next) {
@@ -336,18 +330,21 @@ void OFHighScoreService::onBlobDownloadFailed(NSObject* response, OFInvocation* 
     if (next) next->invokeWith(s3 ? s3->userParam() : nullptr);
 }
 
-OFRequestHandle* OFHighScoreService::getHighScores(OFQueryStringWriter* params, bool silently,
-                                                   const std::string& noticeText, OFInvocation* onSuccess,
-                                                   OFInvocation* onFailure) {
+OFRequestHandle* OFHighScoreService::highScoresAction(const std::string& httpMethod, OFQueryStringWriter* params,
+                                                      bool silently, const std::string& noticeText,
+                                                      OFInvocation* onSuccess, OFInvocation* onFailure) {
     OFHighScoreService* self = sharedInstance();
     if (!self) return nullptr;
+    // A submission shows as one (type 1), a read as a download (type 2).
+    const int shownType = httpMethod == "POST" ? 1 : 2;
     OFNotificationData* notice = nullptr;
     if (!noticeText.empty()) {
         notice = OFNotificationData::dataWithText(noticeText, 4);
-        notice->setNotificationType(2);
+        notice->setNotificationType(shownType);
     }
-    return self->getAction("client_applications/@me/high_scores.xml", params->getQueryParametersAsOFURLRequestParameters(),
-                           onSuccess, onFailure, silently ? 0 : 2, notice);
+    return self->_performAction("client_applications/@me/high_scores.xml",
+                                params->getQueryParametersAsOFURLRequestParameters(), httpMethod, onSuccess, onFailure,
+                                silently ? 0 : shownType, notice, true);
 }
 
 OFRequestHandle* OFHighScoreService::getPage(int page, int pageSize, const std::string& leaderboardId,
@@ -364,7 +361,7 @@ OFRequestHandle* OFHighScoreService::getPage(int page, int pageSize, const std::
     }
     if (!comparedToUserId.empty()) params->ioNSStringToKey("compared_user_id", comparedToUserId);
     params->ioNSStringToKey("uses_gc", VuzoVedevGameCenter::isLoggedIntoGameCenter() ? "1" : "0");
-    return getHighScores(params, silently, "Downloaded High Scores", onSuccess, onFailure);
+    return highScoresAction("GET", params, silently, "Downloaded High Scores", onSuccess, onFailure);
 }
 
 OFRequestHandle* OFHighScoreService::getPageWithLoggedInUserWithPageSize(int pageSize, const std::string& leaderboardId,
@@ -374,7 +371,7 @@ OFRequestHandle* OFHighScoreService::getPageWithLoggedInUserWithPageSize(int pag
     params->ioNSStringToKey("leaderboard_id", leaderboardId);
     params->ioNSStringToKey("near_user_id", "me");
     params->ioIntToKey("page_size", pageSize);
-    return getHighScores(params, silently, "Downloaded High Scores", onSuccess, onFailure);
+    return highScoresAction("GET", params, silently, "Downloaded High Scores", onSuccess, onFailure);
 }
 
 OFRequestHandle* OFHighScoreService::getHighScoreNearCurrentUserForLeaderboard(const std::string& leaderboardId,
@@ -386,7 +383,7 @@ OFRequestHandle* OFHighScoreService::getHighScoreNearCurrentUserForLeaderboard(c
     params->ioNSStringToKey("near_user_id", "me");
     params->ioIntToKey("better_count", betterCount);
     params->ioIntToKey("worse_count", worseCount);
-    return getHighScores(params, true, {}, onSuccess, onFailure);
+    return highScoresAction("GET", params, true, {}, onSuccess, onFailure);
 }
 
 OFRequestHandle* OFHighScoreService::getHighScoresFromLocation(CLLocation* origin, int radius, int pageIndex,
@@ -403,7 +400,7 @@ OFRequestHandle* OFHighScoreService::getHighScoresFromLocation(CLLocation* origi
         params->ioDoubleToKey("lng", origin->coordinate().longitude);
     }
     if (!userMapMode.empty()) params->ioNSStringToKey("map_me", userMapMode);
-    return getHighScores(params, false, {}, onSuccess, onFailure);
+    return highScoresAction("GET", params, false, {}, onSuccess, onFailure);
 }
 
 OFRequestHandle* OFHighScoreService::getAllHighScoresForLoggedInUser(OFInvocation* onSuccess, OFInvocation* onFailure,
@@ -411,8 +408,8 @@ OFRequestHandle* OFHighScoreService::getAllHighScoresForLoggedInUser(OFInvocatio
     OFQueryStringWriter* params = OFQueryStringWriter::writer();
     params->ioNSStringToKey("across_leaderboards", "1");
     params->ioNSStringToKey("user_id", "me");
-    return getHighScores(params, false, optionalMessage.empty() ? "Downloaded High Scores" : optionalMessage, onSuccess,
-                         onFailure);
+    return highScoresAction("GET", params, false, optionalMessage.empty() ? "Downloaded High Scores" : optionalMessage,
+                            onSuccess, onFailure);
 }
 
 OFRequestHandle* OFHighScoreService::getDistributedHighScoresAtPage(int page, int pageSize, int scoreDelta,

@@ -159,11 +159,13 @@ class OFHighScoreService : public OFService {
     static std::string buildSetHighScoreQuery(bool overrideExisting);
 
 private:
-    // Every read of "client_applications/@me/high_scores.xml": silent reads
-    // show nothing (request type 0), the others show their request (type 2)
-    // with a "Downloaded High Scores" style notice when noticeText is given.
-    static OFRequestHandle* getHighScores(OFQueryStringWriter* params, bool silently, const std::string& noticeText,
-                                          OFInvocation* onSuccess, OFInvocation* onFailure);
+    // Every request to "client_applications/@me/high_scores.xml" ("GET" reads,
+    // "POST" the batch): silent ones show nothing (request type 0), the others
+    // show their request (type 1 for a submission, 2 for a read) with a notice
+    // of that type when noticeText is given.
+    static OFRequestHandle* highScoresAction(const std::string& httpMethod, OFQueryStringWriter* params, bool silently,
+                                             const std::string& noticeText, OFInvocation* onSuccess,
+                                             OFInvocation* onFailure);
     NSMutableArray* pendingBlobs();
     Ref<NSMutableArray> mPendingBlobs;
     Ref<NSMutableArray> mPendingScores;
