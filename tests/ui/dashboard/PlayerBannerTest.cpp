@@ -3,6 +3,7 @@
 // deep, tapped through real touches; and a picture of its four faces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -77,6 +78,13 @@ OFUser* localPlayer(const std::string& name, const std::string& game, int score)
     return player(VuzoVedev::lastLoggedInUserId(), name, game, score, false);
 }
 
+// The dashboard's own orientation for one scope.
+struct DashboardOrientation {
+    int saved = VuzoVedev::getDashboardOrientation();
+    explicit DashboardOrientation(int o) { VuzoVedev::setDashboardOrientation(o); }
+    ~DashboardOrientation() { VuzoVedev::setDashboardOrientation(saved); }
+};
+
 OFPlayerBannerCell* loadBanner() {
     UITableViewCell* cell = OFControllerLoaderObjC::loader()->loadCell("PlayerBanner");
     return dynamic_cast<OFPlayerBannerCell*>(cell);
@@ -110,26 +118,40 @@ NS_IMPLEMENT_CLASS(BannerTestPlainScreen, UIViewController,
 
 TEST(PlayerBanner, WithoutAPlayerShowsTheOfflineStripAloneEvenAfterAPlayer) {
     NSAutoreleasePool pool;
-    UITestDriver driver("iphone", 3);
-    BannerBundle bundle;
-    OFPlayerBannerCell* cell = loadBanner();
-    ASSERT_NE(cell, nullptr) << "\"PlayerBanner\" loads the code-built cell";
-    EXPECT_EQ(cell->reuseIdentifier(), "PlayerBanner");
+    struct Case {
+        const char* profile;
+        int orientation;
+        const char* strip;  // drawn for the dashboard's width
+        float width;
+    };
+    const Case cases[] = {{"iphone", 1, "OFNowPlayingBannerOffline.png", 320},
+                          {"iphone", 3, "OFNowPlayingBannerOfflineLandscape.png", 480},
+                          {"ipad", 3, "OFNowPlayingBannerOfflineIPad.png", 640}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.strip);
+        UITestDriver driver(c.profile, c.orientation);
+        BannerBundle bundle;
+        DashboardOrientation turned(c.orientation);
+        OFPlayerBannerCell* cell = loadBanner();
+        ASSERT_NE(cell, nullptr) << "\"PlayerBanner\" loads the code-built cell";
+        EXPECT_EQ(cell->reuseIdentifier(), "PlayerBanner");
 
-    cell->changeResource(player("77", "Mira", "Bird Cave", 1200, true));
-    ASSERT_EQ(builtViews(cell).size(), 8u);
-    cell->setFrame(CGRectMake(0, 0, 480, 58));
-    cell->changeResource(nullptr);
-    const std::vector<UIView*> left = builtViews(cell);
-    ASSERT_EQ(left.size(), 1u) << "the player's views are gone";
-    EXPECT_EQ(left[0], cell->bgView());
-    ASSERT_NE(cell->bgView()->image(), nullptr);
-    EXPECT_EQ(cell->bgView()->image(), OFImageLoader::loadImage("OFNowPlayingBannerOffline.png"));
-    EXPECT_EQ(cell->user(), nullptr);
-    EXPECT_EQ(cell->rivorPtsLabel(), nullptr);
-    EXPECT_EQ(cell->frameView(), nullptr);
-    cell->layoutSubviews();
-    EXPECT_TRUE(CGRectEqualToRect(cell->bgView()->frame(), CGRectMake(0, 0, 480, 58)));
+        cell->changeResource(player("77", "Mira", "Bird Cave", 1200, true));
+        ASSERT_EQ(builtViews(cell).size(), 8u);
+        cell->setFrame(CGRectMake(0, 0, c.width, 58));
+        cell->changeResource(nullptr);
+        const std::vector<UIView*> left = builtViews(cell);
+        ASSERT_EQ(left.size(), 1u) << "the player's views are gone";
+        EXPECT_EQ(left[0], cell->bgView());
+        ASSERT_NE(cell->bgView()->image(), nullptr);
+        EXPECT_EQ(cell->bgView()->image(), OFImageLoader::loadImage(c.strip));
+        EXPECT_FLOAT_EQ(cell->bgView()->image()->size().width, c.width);
+        EXPECT_EQ(cell->user(), nullptr);
+        EXPECT_EQ(cell->rivorPtsLabel(), nullptr);
+        EXPECT_EQ(cell->frameView(), nullptr);
+        cell->layoutSubviews();
+        EXPECT_TRUE(CGRectEqualToRect(cell->bgView()->frame(), CGRectMake(0, 0, c.width, 58)));
+    }
 }
 
 TEST(PlayerBanner, SaysWhatEachPlayerPlaysAndWhoIsOnline) {
@@ -224,9 +246,20 @@ TEST(PlayerBanner, TheFrameNeedsAHolderTwoLevelsUpAndLeavesWithTheCell) {
     EXPECT_FLOAT_EQ(cell->rivorPtsView()->frame().origin.x, 480 - (P + 19));
     EXPECT_GT(P, 15.0f);
 
+    // Moved to another holder: the frame follows, none is left behind.
+    UIView* otherHolder = plainView(CGRectMake(0, 0, 480, 320));
+    UIView* otherFrame = plainView(CGRectMake(0, 100, 480, 58));
+    otherHolder->addSubview(otherFrame);
+    otherFrame->addSubview(cell);
+    for (UIView* v : holder->subviews()) EXPECT_EQ(dynamic_cast<UIImageView*>(v), nullptr) << "the frame left too";
+    cell->layoutSubviews();
+    ASSERT_NE(cell->frameView(), nullptr);
+    EXPECT_EQ(cell->frameView()->superview(), otherHolder);
+    EXPECT_FLOAT_EQ(cell->frameView()->center().y, 121.0f);
+
     cell->removeFromSuperview();
     EXPECT_EQ(cell->frameView(), nullptr);
-    for (UIView* v : holder->subviews()) EXPECT_EQ(dynamic_cast<UIImageView*>(v), nullptr) << "the frame left too";
+    for (UIView* v : otherHolder->subviews()) EXPECT_EQ(dynamic_cast<UIImageView*>(v), nullptr);
 }
 
 TEST(PlayerBanner, OnTheLargeScreenAnOnlinePlayersLineFollowsTheLabel) {
@@ -304,7 +337,7 @@ TEST(ProfileComparisonUser, ShowsThePlayersPointsAndTurnsThePictureInLandscape) 
     };
     for (const Case c : {Case{1, false}, Case{3, true}}) {
         UITestDriver driver("iphone", c.orientation);
-        VuzoVedev::setDashboardOrientation(c.orientation);
+        DashboardOrientation turned(c.orientation);
         auto* side = NSMakeAutoreleased<OFProfileComparisonUser>(
             [](OFProfileComparisonUser* v) { return v->initWithFrame(CGRectMake(0, 0, 100, 60)); });
         auto* avatar = NSMakeAutoreleased<OFImageView>([](OFImageView* v) { return v->initWithFrame(CGRectMake(0, 0, 40, 40)); });
@@ -321,4 +354,63 @@ TEST(ProfileComparisonUser, ShowsThePlayersPointsAndTurnsThePictureInLandscape) 
         EXPECT_EQ(score->text(), "-3");  // signed, as the comparison shows it
         EXPECT_FALSE(avatar->useFacebookOverlay());
     }
+}
+
+namespace {
+bool near(UITestDriver::Pixel p, int r, int g, int b, int tolerance = 24) {
+    return std::abs(p.r - r) < tolerance && std::abs(p.g - g) < tolerance && std::abs(p.b - b) < tolerance;
+}
+}  // namespace
+
+TEST(PlayerBannerReview, TheFourFacesOnAPage) {
+    NSAutoreleasePool pool;
+    UITestDriver driver("iphone", 3);
+    BannerBundle bundle;
+    DashboardOrientation turned(3);
+    VuzoVedev::setSuccessfullyBootstrapped(true);
+    auto* window = NSMakeAutoreleased<UIWindow>([](UIWindow* w) { return w->initWithFrame(CGRectMake(0, 0, 320, 480)); });
+    window->makeVisible();
+    window->makeKeyWindow();
+    UIView* holder = plainView(CGRectMake(0, 0, 480, 320));
+    holder->setCenter(CGPointMake(160, 240));
+    holder->setTransform(CGAffineTransformMakeRotation(static_cast<float>(M_PI_2)));
+    holder->setBackgroundColor(UIColor::colorWithRed(0.93f, 0.95f, 0.93f, 1));
+    window->addSubview(holder);
+
+    OFUser* faces[] = {localPlayer("Robin", "Bird Cave", 4100), player("77", "Mira", "Bird Cave", 12480, true),
+                       player("78", "Okke", "Sky Lanes", 935, false), nullptr};
+    std::vector<Ref<OFPlayerBannerCell>> cells;
+    for (int i = 0; i < 4; ++i) {
+        UIView* bannerFrame = plainView(CGRectMake(0, 8 + i * 78.0f, 480, 58));
+        holder->addSubview(bannerFrame);
+        OFPlayerBannerCell* cell = loadBanner();
+        ASSERT_NE(cell, nullptr);
+        cell->setFrame(CGRectMake(0, 0, 480, 58));
+        bannerFrame->addSubview(cell);
+        cell->changeResource(faces[i]);
+        cells.emplace_back(cell);
+    }
+    window->layoutIfNeeded();
+    const std::string path = std::string(BIRD_SOURCE_DIR) + "/tests/ui/review/player-banner.png";
+    ASSERT_TRUE(driver.screenshot(std::getenv("BIRD_WRITE_REVIEW") ? path : std::string()));
+    // The page between the strips, and each strip darker than it.
+    EXPECT_TRUE(near(driver.screenshotPixel(240, 74), 237, 242, 237)) << "page";
+    for (int i = 0; i < 4; ++i) {
+        const auto p = driver.screenshotPixel(300, 8 + i * 78 + 50);
+        EXPECT_LT(p.r + p.g + p.b, 400) << "strip " << i;
+    }
+    // Each player's frame sits round the picture, rim lighter than the strip.
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(cells[static_cast<size_t>(i)]->frameView(), nullptr);
+        const CGRect f = cells[static_cast<size_t>(i)]->frameView()->frame();
+        int brightest = 0;
+        for (int dy = 0; dy < 7; ++dy) {
+            const auto p = driver.screenshotPixel(static_cast<int>(f.origin.x + f.size.width / 2),
+                                                  static_cast<int>(f.origin.y) + dy);
+            brightest = std::max(brightest, p.r + p.g + p.b);
+        }
+        EXPECT_GT(brightest, 450) << "frame " << i;
+    }
+    VuzoVedev::setSuccessfullyBootstrapped(false);
+    window->setHidden(true);
 }

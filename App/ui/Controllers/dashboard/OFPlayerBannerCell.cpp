@@ -27,6 +27,16 @@ UIImageView* imageViewOf(UIImage* image) {
     return NSMakeAutoreleased<UIImageView>([&](UIImageView* v) { return v->initWithImage(image); });
 }
 
+// The offline strip is drawn whole, so each dashboard width has its own
+// drawing; the phone's upright one is the fallback.
+UIImage* offlineBannerImage(bool large) {
+    const char* variant = large ? "OFNowPlayingBannerOfflineIPad.png"
+                          : VuzoVedev::isInLandscapeMode() ? "OFNowPlayingBannerOfflineLandscape.png"
+                                                           : nullptr;
+    UIImage* image = variant ? OFImageLoader::loadImage(variant) : nullptr;
+    return image ? image : OFImageLoader::loadImage("OFNowPlayingBannerOffline.png");
+}
+
 CGSize textSize(UILabel* label) { return sizeWithFont(label->text(), label->font()); }
 }  // namespace
 
@@ -80,7 +90,7 @@ void OFPlayerBannerCell::onResourceChanged(NSObject* resource) {
 
     if (!mUser) {
         // No player (offline, or not signed in): the offline strip alone.
-        mBgView = imageViewOf(OFImageLoader::loadImage("OFNowPlayingBannerOffline.png"));
+        mBgView = imageViewOf(offlineBannerImage(large));
         addSubview(mBgView);
         layoutSubviews();
         return;
@@ -198,6 +208,7 @@ void OFPlayerBannerCell::profilePictureTouched() {
 }
 
 void OFPlayerBannerCell::willMoveToSuperview(UIView* newSuperview) {
-    if (!newSuperview) removeFrameView();
+    // Leaving, or moving elsewhere: the frame belongs to the old holder.
+    removeFrameView();
     OFBannerCell::willMoveToSuperview(newSuperview);
 }

@@ -28,7 +28,8 @@ class OFPlayerBannerCell : public OFBannerCell {
     void onResourceChanged(NSObject* resource) override;
     void layoutSubviews() override;
     void profilePictureTouched();
-    // The picture frame lives in the grand-superview: it leaves with the cell.
+    // The picture frame lives in the grand-superview: it leaves with the cell
+    // (and is made again at the next layout wherever the cell goes).
     void willMoveToSuperview(UIView* newSuperview) override;
 
     OFUser* user() const { return mUser.get(); }
