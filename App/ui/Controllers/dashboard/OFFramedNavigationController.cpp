@@ -112,6 +112,8 @@ void OFFramedNavigationController::viewDidLoad() {
     UIView* own = view();
     frameView_ = NSMakeAutoreleased<UIView>([&](UIView* v) { return v->initWithFrame(own->bounds()); });
     frameView_->setAutoresizesSubviews(true);
+    // A stack resized by its container keeps its frame down to the bottom edge.
+    frameView_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     frameView_->setClipsToBounds(true);
     frameView_->setUserInteractionEnabled(false);
     frameView_->setOpaque(false);
@@ -134,6 +136,7 @@ void OFFramedNavigationController::viewDidLoad() {
             return v->initWithFrame(CGRectMake(0, 0, own->bounds().size.width, kBannerHeight));
         });
 
+    bannerView_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
     visibilityDoes_ = OFFramedNavigationControllerVisibilityFlags::fromBits(
         OFFramedNavigationControllerVisibilityFlags::kNavBar);
     visibilityShould_ = OFFramedNavigationControllerVisibilityFlags{};
@@ -220,7 +223,10 @@ NSArray* OFFramedNavigationController::popToViewController(UIViewController* con
 
 NSArray* OFFramedNavigationController::popToRootViewControllerAnimated(bool animated) {
     isPushingOrPopping_ = true;
-    NSArray* popped = OFNavigationController::popToRootViewControllerAnimated(animated);
+    // The stack's own pop to its root, not through the override above: each entry goes once.
+    const auto stack = viewControllers();
+    NSArray* popped = stack.empty() ? NSArray::array()
+                                    : UINavigationController::popToViewController(stack.front(), animated);
     for (size_t i = 0, n = popped ? popped->count() : 0; i < n && !controllerInfos_.empty(); ++i)
         controllerInfos_.pop_back();
     if (OFFramedControllerInfo* top = topInfo()) _changeUserTo(top->user(), top->comparedToUser(), true);
@@ -310,7 +316,8 @@ OFFramedNavigationControllerVisibilityFlags OFFramedNavigationController::_visib
     OFFramedNavigationControllerVisibilityFlags flags;
     if (!controller) return flags;
     auto* provider = dynamic_cast<OFBannerProvider*>(controller);
-    flags.showBanner = provider && provider->isBannerAvailableNow();
+    // A banner that did not load leaves no empty strip behind.
+    flags.showBanner = provider && provider->isBannerAvailableNow() && _getBannerCellForViewController(controller);
     const auto stack = viewControllers();
     flags.showNavBar = screenShouldAlwaysShowNavBar(controller) ||
                        controller->navigationItem()->rightBarButtonItem() != nullptr ||
@@ -385,7 +392,11 @@ void OFFramedNavigationController::_postSlideOut(UIViewController* controller) {
         customBottomView_->removeFromSuperview();
         customBottomView_ = nullptr;
     }
-    if (visibilityShould_.showBottomView != visibilityDoes_.showBottomView) {
+    // A screen shown without a slide gets its bottom view here too.
+    auto* wantsBottom = dynamic_cast<OFCustomBottomView*>(topViewController());
+    const bool newBottom = visibilityShould_.showBottomView && wantsBottom &&
+                           wantsBottom->getBottomView() != customBottomView_.get();
+    if (visibilityShould_.showBottomView != visibilityDoes_.showBottomView || newBottom) {
         refreshBottomView();
         _repositionContent();
     }
