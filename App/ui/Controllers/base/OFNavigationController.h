@@ -31,7 +31,7 @@ class OFNavigationController : public UINavigationController, public UINavigatio
     void navigationControllerWillShowViewController(UINavigationController*, UIViewController*, bool animated) override;
     void navigationControllerDidShowViewController(UINavigationController*, UIViewController* shown,
                                                    bool animated) override;
-    void _orderViewDepths();
+    virtual void _orderViewDepths();
 
     void showLoadingIndicator();
     void hideLoadingIndicator();
