@@ -10,6 +10,7 @@
 
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSBundle.h"
+#include "OFBannerProvider.h"
 #include "OFControllerLoaderObjC.h"
 #include "OFImageCache.h"
 #include "OFImageLoader.h"
@@ -29,17 +30,24 @@
 namespace {
 
 // A screen that answers the banner's clicks.
-class BannerTestScreen : public UIViewController {
-    NS_CLASS(BannerTestScreen, UIViewController)
+class BannerTestPlainScreen : public UIViewController, public OFBannerProvider {
+    NS_CLASS(BannerTestPlainScreen, UIViewController)
+public:
     std::vector<std::string> calls;
-    void onBannerClicked() { calls.push_back("onBannerClicked"); }
+    bool isBannerAvailableNow() override { return true; }
+    std::string bannerCellControllerName() override { return "PlayerBanner"; }
+    OFResource* getBannerResource() override { return nullptr; }
+    void onBannerClicked() override { calls.push_back("onBannerClicked"); }
+};
+// One with a picture handler of its own.
+class BannerTestScreen : public BannerTestPlainScreen {
+    NS_CLASS(BannerTestScreen, BannerTestPlainScreen)
+public:
     void bannerProfilePictureTouched() { calls.push_back("bannerProfilePictureTouched"); }
 };
-// One that has no picture handler of its own.
-class BannerTestPlainScreen : public UIViewController {
-    NS_CLASS(BannerTestPlainScreen, UIViewController)
-    std::vector<std::string> calls;
-    void onBannerClicked() { calls.push_back("onBannerClicked"); }
+// A screen that is no banner provider: taps go nowhere.
+class BannerTestOtherScreen : public UIViewController {
+    NS_CLASS(BannerTestOtherScreen, UIViewController)
 };
 
 // The client's bundle for images and layouts, the loader's names as the client sets them.
@@ -108,13 +116,11 @@ bool sameColor(UIColor* c, float r, float g, float b) {
 
 }  // namespace
 
-NS_IMPLEMENT_CLASS(BannerTestScreen, UIViewController,
-    cls.method("onBannerClicked", &BannerTestScreen::onBannerClicked);
+NS_IMPLEMENT_CLASS(BannerTestPlainScreen, UIViewController)
+NS_IMPLEMENT_CLASS(BannerTestScreen, BannerTestPlainScreen,
     cls.method("bannerProfilePictureTouched", &BannerTestScreen::bannerProfilePictureTouched);
 )
-NS_IMPLEMENT_CLASS(BannerTestPlainScreen, UIViewController,
-    cls.method("onBannerClicked", &BannerTestPlainScreen::onBannerClicked);
-)
+NS_IMPLEMENT_CLASS(BannerTestOtherScreen, UIViewController)
 
 TEST(PlayerBanner, WithoutAPlayerShowsTheOfflineStripAloneEvenAfterAPlayer) {
     NSAutoreleasePool pool;
@@ -324,7 +330,17 @@ TEST(PlayerBanner, TapsReachTheScreenItStandsFor) {
 
     cell->setBannerProvider(plain);
     driver.tap(cell->profileView());
+    driver.advance(1);
     EXPECT_EQ(plain->calls, (std::vector<std::string>{"onBannerClicked"}));
+    // The stack hands the screen over by selector; a screen that provides no
+    // banner hears nothing.
+    cell->performSelector(sel("setBannerProvider:"), NSArg(static_cast<NSObject*>(NSCreate<BannerTestOtherScreen>())));
+    ASSERT_NE(cell->bannerProvider(), nullptr);
+    driver.tap(cell->profileView());
+    driver.advance(1);
+    driver.tap(cell->playerNameLabel());
+    EXPECT_EQ(plain->calls.size(), 1u);
+    EXPECT_EQ(screen->calls.size(), 2u);
     cell->setBannerProvider(nullptr);
     window->setHidden(true);
 }

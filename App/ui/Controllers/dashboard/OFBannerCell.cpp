@@ -1,8 +1,12 @@
 #include "OFBannerCell.h"
 
+#include "OFBannerProvider.h"
 #include "UIKit/UIViewController.h"
 
-NS_IMPLEMENT_CLASS(OFBannerCell, OFTableCellHelper)
+// The framed stack hands the screen over by selector.
+NS_IMPLEMENT_CLASS(OFBannerCell, OFTableCellHelper,
+    cls.method("setBannerProvider:", &OFBannerCell::setBannerProvider);
+)
 
 OFBannerCell::~OFBannerCell() = default;
 
@@ -12,7 +16,16 @@ bool OFBannerCell::initOFTableCellHelper(const std::string& reuseIdentifier) {
 
 void OFBannerCell::touchesEnded(UITouchSet* touches, UIEvent* event) {
     OFTableCellHelper::touchesEnded(touches, event);
-    sendToProvider("onBannerClicked");
+    sendBannerClicked();
+}
+
+void OFBannerCell::sendBannerClicked() {
+    auto* provider = dynamic_cast<OFBannerProvider*>(mBannerProvider);
+    if (!provider) return;
+    // The provider may pop itself (and this cell) while it answers.
+    Ref<OFBannerCell> keep(this);
+    Ref<UIViewController> keepProvider(mBannerProvider);
+    provider->onBannerClicked();
 }
 
 bool OFBannerCell::sendToProvider(const char* selectorName) {

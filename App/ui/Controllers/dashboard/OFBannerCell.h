@@ -15,16 +15,18 @@ class OFBannerCell : public OFTableCellHelper {
     bool initOFTableCellHelper(const std::string& reuseIdentifier) override;
     ~OFBannerCell() override;
 
-    // The screen the banner stands for; not retained (the screen owns the
-    // framed info that holds this cell). It answers "onBannerClicked" and
-    // may answer "bannerProfilePictureTouched" (registered selectors).
+    // The screen the banner stands for, an OFBannerProvider; not retained
+    // (the framed stack holds this cell only while the screen is stacked).
+    // A screen may also register "bannerProfilePictureTouched".
     UIViewController* bannerProvider() const { return mBannerProvider; }
     void setBannerProvider(UIViewController* provider) { mBannerProvider = provider; }
 
     void touchesEnded(UITouchSet* touches, UIEvent* event) override;
 
 protected:
-    // Sends a selector without arguments to the provider when it has one that
+    // Tells the provider the strip was tapped.
+    void sendBannerClicked();
+    // Sends a registered selector without arguments to the provider when it
     // answers it; tells whether it was sent.
     bool sendToProvider(const char* selectorName);
 

@@ -204,7 +204,7 @@ void OFPlayerBannerCell::layoutSubviews() {
 }
 
 void OFPlayerBannerCell::profilePictureTouched() {
-    if (!sendToProvider("bannerProfilePictureTouched")) sendToProvider("onBannerClicked");
+    if (!sendToProvider("bannerProfilePictureTouched")) sendBannerClicked();
 }
 
 void OFPlayerBannerCell::willMoveToSuperview(UIView* newSuperview) {
