@@ -1,9 +1,9 @@
 // The player banner in the framed stack that holds it: loaded by the
 // screen's banner name, handed its screen, framed in the stack's view, fed
 // again when the signed-in player changes; and a picture of it in place.
+// (Taps on the banner are checked on the banner alone, PlayerBannerTest.)
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -32,7 +32,6 @@ namespace {
 class FramedBannerScreen : public OFViewController, public OFBannerProvider {
     NS_CLASS(FramedBannerScreen, OFViewController)
 public:
-    int clicks = 0;
     void viewDidLoad() override {
         OFViewController::viewDidLoad();
         view()->setBackgroundColor(UIColor::colorWithRed(0.93f, 0.95f, 0.93f, 1));
@@ -46,7 +45,7 @@ public:
     bool isBannerAvailableNow() override { return true; }
     std::string bannerCellControllerName() override { return "PlayerBanner"; }
     OFResource* getBannerResource() override { return VuzoVedev::localUser(); }
-    void onBannerClicked() override { ++clicks; }
+    void onBannerClicked() override {}
 };
 
 OFUser* signedIn(const std::string& id, const std::string& name, int score) {
@@ -141,14 +140,6 @@ TEST(PlayerBannerFramed, ShowsTheSignedInPlayerFramedAndFollowsAChangeOfPlayer) 
     const CGPoint picture = cell->convertPointToView(cell->profileView()->center(), grand);
     EXPECT_NEAR(cell->frameView()->center().x, picture.x, 0.51f);
     EXPECT_NEAR(cell->frameView()->center().y, picture.y, 0.51f);
-
-    if (std::getenv("BANNER_DUMP")) std::fprintf(stderr, "%s\n", s.driver.dump(s.holder.get()).c_str());
-    // A tap on the strip or on the picture reaches the screen.
-    s.driver.tap(cell->playerNameLabel());
-    s.driver.advance(1);
-    s.driver.tap(cell->profileView());
-    s.driver.advance(1);
-    EXPECT_EQ(s.screen->clicks, 2);
 
     const std::string path = std::string(BIRD_SOURCE_DIR) + "/tests/ui/review/player-banner-framed.png";
     ASSERT_TRUE(s.driver.screenshot(std::getenv("BIRD_WRITE_REVIEW") ? path : std::string()));
