@@ -136,7 +136,6 @@ void OFFramedNavigationController::viewDidLoad() {
             return v->initWithFrame(CGRectMake(0, 0, own->bounds().size.width, kBannerHeight));
         });
 
-    bannerView_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
     visibilityDoes_ = OFFramedNavigationControllerVisibilityFlags::fromBits(
         OFFramedNavigationControllerVisibilityFlags::kNavBar);
     visibilityShould_ = OFFramedNavigationControllerVisibilityFlags{};
@@ -682,6 +681,9 @@ void OFFramedNavigationController::showLoadingIndicator() {
 
 void OFFramedNavigationController::viewDidAppear(bool animated) {
     OFNavigationController::viewDidAppear(animated);
+    // The container may have sized the stack since it was laid out.
+    _repositionViews();
+    _repositionContent();
     _currentBannerDidAppear();
 }
 
