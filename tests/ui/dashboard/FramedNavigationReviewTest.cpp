@@ -1,5 +1,5 @@
 // A picture of a framed screen over a game frame on the landscape phone:
-// the bar with its back button, the banner strip and the bordered content.
+// the bar with its back button, the player banner strip and the bordered content.
 // The pixels are checked; with BIRD_WRITE_REVIEW set the picture is written
 // to tests/ui/review/framed-navigation.png.
 #include <gtest/gtest.h>
@@ -16,7 +16,6 @@
 #include "OFImageCache.h"
 #include "OFImageLoader.h"
 #include "OFRootController.h"
-#include "OFTableCellHelper.h"
 #include "OFUser.h"
 #include "OFViewController.h"
 #include "QuartzCore/CATransition.h"
@@ -40,24 +39,6 @@ UILabel* label(UIView* parent, CGRect r, const std::string& text, float size, UI
     return l;
 }
 
-// A player strip standing in for the player banner: its background and a name.
-class OFFramedReviewBannerCell : public OFTableCellHelper {
-    NS_CLASS(OFFramedReviewBannerCell, OFTableCellHelper)
-public:
-    void onResourceChanged(NSObject* resource) override {
-        auto* user = dynamic_cast<OFUser*>(resource);
-        UIImage* image = OFImageLoader::loadImage("OFPlayerBanner.png");
-        auto* bg = NSMakeAutoreleased<UIImageView>(
-            [&](UIImageView* v) { return v->initWithImage(image ? image->stretchableImageWithLeftCapWidth(10, 21) : nullptr); });
-        bg->setFrame(contentView()->bounds());
-        bg->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-        contentView()->addSubview(bg);
-        label(contentView(), CGRectMake(12, 4, 300, 20), user ? user->name() : "", 15, UIColor::whiteColor());
-        label(contentView(), CGRectMake(12, 24, 300, 16), "Playing Bird Cave", 12,
-              UIColor::colorWithWhite(0.8f, 1));
-    }
-};
-
 // The screen: a light page with a line of text, and a banner about its player.
 class FramedReviewScreen : public OFViewController, public OFBannerProvider {
     NS_CLASS(FramedReviewScreen, OFViewController)
@@ -70,7 +51,7 @@ public:
               UIColor::colorWithRed(0.15f, 0.35f, 0.15f, 1));
     }
     bool isBannerAvailableNow() override { return player != nullptr; }
-    std::string bannerCellControllerName() override { return "FramedReviewBanner"; }
+    std::string bannerCellControllerName() override { return "PlayerBanner"; }
     OFResource* getBannerResource() override { return player.get(); }
     void onBannerClicked() override {}
 };
@@ -88,7 +69,6 @@ bool near(UITestDriver::Pixel p, int r, int g, int b, int tolerance = 24) {
 
 }  // namespace
 
-NS_IMPLEMENT_CLASS(OFFramedReviewBannerCell, OFTableCellHelper)
 NS_IMPLEMENT_CLASS(FramedReviewScreen, OFViewController)
 
 TEST(FramedNavigationReview, AFramedScreenWithBannerAndBarOverTheGame) {
@@ -100,7 +80,6 @@ TEST(FramedNavigationReview, AFramedScreenWithBannerAndBarOverTheGame) {
     NSBundle* bundle = NSBundle::bundleWithPath(std::string(BIRD_SOURCE_DIR) + "/resources/OFResources_Universal.bundle");
     OFImageLoader::registerResourceBundle(bundle);
     OFControllerLoaderObjC::registerResourceBundle(bundle);
-    OFFramedNavigationController::setBannerClassNames("OFFramedReviewBannerCell", "");
     {
         const CGSize land = CGSizeMake(480, 320);
         Ref<UIWindow> window = NSMakeAutoreleased<UIWindow>(
@@ -122,6 +101,9 @@ TEST(FramedNavigationReview, AFramedScreenWithBannerAndBarOverTheGame) {
         Ref<OFUser> mira(NSCreate<OFUser>());
         mira->setResourceId("12");
         mira->setName("Mira");
+        mira->setOnline(true);
+        mira->setLastPlayedGameName("Bird Cave");
+        mira->setGamerScore(1250);
         auto* screen = NSCreate<FramedReviewScreen>();
         screen->setTitle("Mira");
         screen->player = mira.get();
@@ -155,7 +137,6 @@ TEST(FramedNavigationReview, AFramedScreenWithBannerAndBarOverTheGame) {
         root->view()->removeFromSuperview();
         window->setHidden(true);
     }
-    OFFramedNavigationController::setBannerClassNames("OFBannerCell", "OFPlayerBannerCell");
     OFImageLoader::resetRegisteredBundles();
     OFControllerLoaderObjC::resetRegisteredResourceBundles();
     OFImageCache::shutdownCache();
