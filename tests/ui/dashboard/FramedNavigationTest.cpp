@@ -21,6 +21,7 @@
 #include "OFPlayerBannerCell.h"
 #include "OFRootController.h"
 #include "OFTableCellHelper.h"
+#include "OFTabbedDashboardPageController.h"
 #include "OFUser.h"
 #include "OFViewController.h"
 #include "QuartzCore/CALayer.h"
@@ -518,4 +519,30 @@ TEST(FramedNavigation, TheLargeScreensKeyboardInLandscapeShrinksTheFrameOfAScree
     root->viewWillDisappear(false);
     root->cleanupSubviews();
     root->view()->removeFromSuperview();
+}
+
+TEST(FramedNavigation, ATabsPageIsAFramedStackWhoseRootHasTheLocalUsersContext) {
+    NSAutoreleasePool pool;
+    FramedFixture f;
+    Ref<OFUser> local(makeUser("1"));
+    LocalUserScope scope(local.get());
+    auto* screen = make<FramedTestBannerScreen>();
+    screen->resource = local.get();
+    OFTabbedDashboardPageController* page = OFTabbedDashboardPageController::pageWithInstantiatedController(screen);
+    ASSERT_NE(page, nullptr);
+    OFFramedNavigationController* nav = page;
+    ASSERT_EQ(nav->controllerInfos().size(), 1u);
+    EXPECT_EQ(nav->controllerInfos()[0]->controller(), screen);
+    EXPECT_EQ(screen->getPageContextUser(), local.get());
+    // Shown, the tab's screen sits in the frame under its banner, with no bar above.
+    f.nav = page;
+    page->retain();
+    f.window->addSubview(page->view());
+    page->view()->setFrame(CGRectMake(0, 0, 480, 296));
+    page->viewDidAppear(false);
+    EXPECT_TRUE(page->isNavigationBarHidden());
+    EXPECT_EQ(page->bannerView()->frame().origin.y, 0.0f);
+    EXPECT_EQ(page->frameView()->frame().origin.y, 58.0f - 9.0f);
+    EXPECT_EQ(page->frameView()->frame().size.height, 296.0f - 49.0f);
+    EXPECT_EQ(f.contentRect(screen).origin.y, 57.0f);
 }
