@@ -68,8 +68,13 @@ TEST(DashboardLayouts, TheContentFrameAndTheBannerStripCarryTheBorder) {
         auto* strip = dynamic_cast<OFBannerFrame*>(OFControllerLoaderObjC::loader()->loadView("BannerFrame"));
         ASSERT_NE(strip, nullptr);
         OFContentFrameView* stripBorder = nullptr;
+        int borders = 0;
         for (UIView* v : strip->subviews())
-            if (auto* b = dynamic_cast<OFContentFrameView*>(v)) stripBorder = b;
+            if (auto* b = dynamic_cast<OFContentFrameView*>(v)) {
+                stripBorder = b;
+                ++borders;
+            }
+        EXPECT_EQ(borders, 1);
         ASSERT_NE(stripBorder, nullptr);
         EXPECT_FALSE(stripBorder->roundedCorners());
         // A banner goes behind the border, inside its insets, and follows the strip's size.

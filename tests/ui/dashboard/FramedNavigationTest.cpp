@@ -9,6 +9,7 @@
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSNotificationCenter.h"
 #include "Foundation/NSNumber.h"
+#include "OFBannerCell.h"
 #include "OFBannerFrame.h"
 #include "OFBannerProvider.h"
 #include "OFContentFrameView.h"
@@ -17,8 +18,10 @@
 #include "OFFramedNavigationController.h"
 #include "OFGameProfilePageInfo.h"
 #include "OFKeyboardAdjustment.h"
+#include "OFPlayerBannerCell.h"
 #include "OFRootController.h"
 #include "OFTableCellHelper.h"
+#include "OFTabbedDashboardPageController.h"
 #include "OFUser.h"
 #include "OFViewController.h"
 #include "QuartzCore/CALayer.h"
@@ -52,7 +55,7 @@ class FramedTestBannerScreen : public FramedTestScreen, public OFBannerProvider 
     NS_CLASS(FramedTestBannerScreen, FramedTestScreen)
 public:
     bool available = true;
-    std::string cellName = "FramedTestPlayerBanner";
+    std::string cellName = "FramedTestBanner";
     Ref<OFResource> resource;
     int clicks = 0;
     bool isBannerAvailableNow() override { return available; }
@@ -74,22 +77,14 @@ public:
     float _keyboardAdjustment() override { return 100.0f; }
 };
 
-// Stand-ins for the banner cells: a banner takes its provider, a player
-// banner shows a user.
-class OFFramedTestBannerCell : public OFTableCellHelper {
-    NS_CLASS(OFFramedTestBannerCell, OFTableCellHelper)
+// A banner that counts what the stack tells it.
+class OFFramedTestBannerCell : public OFBannerCell {
+    NS_CLASS(OFFramedTestBannerCell, OFBannerCell)
 public:
-    NSObject* provider = nullptr;
     Ref<NSObject> shown;
     int appearances = 0;
-    void setBannerProvider(NSObject* p) { provider = p; }
     void onResourceChanged(NSObject* resource) override { shown = resource; }
     void viewDidAppear() override { ++appearances; }
-};
-class OFFramedTestPlayerBannerCell : public OFFramedTestBannerCell {
-    NS_CLASS(OFFramedTestPlayerBannerCell, OFFramedTestBannerCell)
-public:
-    NSObject* user() const { return shown.get(); }
 };
 // A cell that is no banner.
 class OFFramedTestPlainCell : public OFTableCellHelper {
@@ -115,7 +110,6 @@ struct FramedFixture {
 
     explicit FramedFixture(const char* profile = "iphone") : driver(profile, 3) {
         VuzoVedev::setDashboardOrientation(3);
-        OFFramedNavigationController::setBannerClassNames("OFFramedTestBannerCell", "OFFramedTestPlayerBannerCell");
         const CGRect b = VuzoVedev::getDashboardBounds();
         window = NSMakeAutoreleased<UIWindow>([&](UIWindow* w) { return w->initWithFrame(b); });
         window->makeVisible();
@@ -140,7 +134,6 @@ struct FramedFixture {
         }
         driver.settle();
         window->setHidden(true);
-        OFFramedNavigationController::setBannerClassNames("OFBannerCell", "OFPlayerBannerCell");
         VuzoVedev::setDashboardOrientation(savedOrientation);
     }
     // Where the screen's own view lies in the stack's view.
@@ -180,12 +173,7 @@ NS_IMPLEMENT_CLASS(FramedTestScreen, OFViewController,
 NS_IMPLEMENT_CLASS(FramedTestBannerScreen, FramedTestScreen)
 NS_IMPLEMENT_CLASS(FramedTestBottomScreen, FramedTestScreen)
 NS_IMPLEMENT_CLASS(FramedTestKeyboardScreen, FramedTestScreen)
-NS_IMPLEMENT_CLASS(OFFramedTestBannerCell, OFTableCellHelper,
-    cls.method("setBannerProvider:", &OFFramedTestBannerCell::setBannerProvider);
-)
-NS_IMPLEMENT_CLASS(OFFramedTestPlayerBannerCell, OFFramedTestBannerCell,
-    cls.method("user", &OFFramedTestPlayerBannerCell::user);
-)
+NS_IMPLEMENT_CLASS(OFFramedTestBannerCell, OFBannerCell)
 NS_IMPLEMENT_CLASS(OFFramedTestPlainCell, OFTableCellHelper)
 
 TEST(FramedNavigation, EveryPushRecordsItsUserComparedUserAndGame) {
@@ -322,14 +310,14 @@ TEST(FramedNavigation, TheBannerTakesItsStripAndAScreenWithoutOneGetsTheFrameRai
         EXPECT_EQ(f.contentRect(screen).origin.y, c.frameTop + 8.0f);
         EXPECT_EQ(CGRectGetMaxY(f.contentRect(screen)), viewHeight - (large ? 0.0f : 8.0f));
 
-        auto* cell = dynamic_cast<OFFramedTestPlayerBannerCell*>(nav->bannerView()->bannerSubview());
+        auto* cell = dynamic_cast<OFFramedTestBannerCell*>(nav->bannerView()->bannerSubview());
         if (!c.available) {
             EXPECT_EQ(cell, nullptr);
             EXPECT_EQ(nav->controllerInfos().back()->banner(), nullptr);
             continue;
         }
         ASSERT_NE(cell, nullptr);
-        EXPECT_EQ(cell->provider, screen);
+        EXPECT_EQ(cell->bannerProvider(), screen);
         EXPECT_EQ(cell->shown.get(), shownUser.get());
         EXPECT_EQ(cell->appearances, 1);
         // The cell lies inside the strip's border.
@@ -447,6 +435,7 @@ TEST(FramedNavigation, TheUserChangedNotificationRewritesContextsAndPlayerBanner
     Ref<OFUser> before(makeUser("1")), after(makeUser("2")), other(makeUser("7"));
     LocalUserScope scope(before.get());
     auto* root = make<FramedTestBannerScreen>();
+    root->cellName = "PlayerBanner";
     root->resource = before.get();
     OFFramedNavigationController* nav = f.show(root);
     auto* viewer = make<FramedTestScreen>();
@@ -468,9 +457,9 @@ TEST(FramedNavigation, TheUserChangedNotificationRewritesContextsAndPlayerBanner
     EXPECT_EQ(infos[1]->comparedToUser(), nullptr);
     EXPECT_EQ(infos[2]->user(), other.get());
     EXPECT_EQ(infos[2]->comparedToUser(), after.get());
-    auto* banner = dynamic_cast<OFFramedTestPlayerBannerCell*>(infos[0]->banner());
+    auto* banner = dynamic_cast<OFPlayerBannerCell*>(infos[0]->banner());
     ASSERT_NE(banner, nullptr);
-    EXPECT_EQ(banner->shown.get(), after.get());
+    EXPECT_EQ(banner->user(), after.get());
     // The top screen hears about its new compared player.
     ASSERT_EQ(comparing->usersChanges.size(), 1u);
     EXPECT_EQ(comparing->usersChanges[0].user, other.get());
@@ -530,4 +519,30 @@ TEST(FramedNavigation, TheLargeScreensKeyboardInLandscapeShrinksTheFrameOfAScree
     root->viewWillDisappear(false);
     root->cleanupSubviews();
     root->view()->removeFromSuperview();
+}
+
+TEST(FramedNavigation, ATabsPageIsAFramedStackWhoseRootHasTheLocalUsersContext) {
+    NSAutoreleasePool pool;
+    FramedFixture f;
+    Ref<OFUser> local(makeUser("1"));
+    LocalUserScope scope(local.get());
+    auto* screen = make<FramedTestBannerScreen>();
+    screen->resource = local.get();
+    OFTabbedDashboardPageController* page = OFTabbedDashboardPageController::pageWithInstantiatedController(screen);
+    ASSERT_NE(page, nullptr);
+    OFFramedNavigationController* nav = page;
+    ASSERT_EQ(nav->controllerInfos().size(), 1u);
+    EXPECT_EQ(nav->controllerInfos()[0]->controller(), screen);
+    EXPECT_EQ(screen->getPageContextUser(), local.get());
+    // Shown, the tab's screen sits in the frame under its banner, with no bar above.
+    f.nav = page;
+    page->retain();
+    f.window->addSubview(page->view());
+    page->view()->setFrame(CGRectMake(0, 0, 480, 296));
+    page->viewDidAppear(false);
+    EXPECT_TRUE(page->isNavigationBarHidden());
+    EXPECT_EQ(page->bannerView()->frame().origin.y, 0.0f);
+    EXPECT_EQ(page->frameView()->frame().origin.y, 58.0f - 9.0f);
+    EXPECT_EQ(page->frameView()->frame().size.height, 296.0f - 49.0f);
+    EXPECT_EQ(f.contentRect(screen).origin.y, 57.0f);
 }

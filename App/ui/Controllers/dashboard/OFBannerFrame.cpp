@@ -20,6 +20,9 @@ bool OFBannerFrame::initWithCoder(NSCoder* coder) {
 OFBannerFrame::~OFBannerFrame() = default;
 
 void OFBannerFrame::addBorder() {
+    // Made from a layout, the base's initialiser may already have come through here.
+    for (UIView* sub : subviews())
+        if (dynamic_cast<OFContentFrameView*>(sub)) return;
     const CGRect own = bounds();
     auto* border = NSMakeAutoreleased<OFContentFrameView>([&](OFContentFrameView* v) { return v->initWithFrame(own); });
     border->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);

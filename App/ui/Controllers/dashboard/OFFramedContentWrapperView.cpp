@@ -24,6 +24,11 @@ void OFFramedContentWrapperView::setFrame(CGRect frame) {
     if (!delegate_ || !delegate_->frameWasSet(this)) _updateWrappedView();
 }
 
+UIView* OFFramedContentWrapperView::hitTest(CGPoint p, UIEvent* event) {
+    UIView* hit = UIView::hitTest(p, event);
+    return hit == this ? nullptr : hit;
+}
+
 void OFFramedContentWrapperView::setContentInsets(UIEdgeInsets insets) {
     contentInsets_ = insets;
     _updateWrappedView();

@@ -24,6 +24,9 @@ class OFFramedContentWrapperView : public UIView {
     void setDelegate(OFFramedContentWrapperViewDelegate* delegate) { delegate_ = delegate; }
 
     void setFrame(CGRect frame) override;
+    // The margin round the wrapped view is see-through: touches there go to
+    // what lies below (the banner strip overlapping the frame's top).
+    UIView* hitTest(CGPoint p, UIEvent* event) override;
 
 private:
     void _updateWrappedView();

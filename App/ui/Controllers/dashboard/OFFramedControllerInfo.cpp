@@ -1,7 +1,7 @@
 #include "OFFramedControllerInfo.h"
 
 #include "OFGameProfilePageInfo.h"
-#include "OFTableCellHelper.h"
+#include "OFBannerCell.h"
 #include "OFUser.h"
 #include "UIKit/UIViewController.h"
 
@@ -17,7 +17,7 @@ OFFramedControllerInfo* OFFramedControllerInfo::withController(UIViewController*
 
 OFFramedControllerInfo::~OFFramedControllerInfo() = default;
 
-void OFFramedControllerInfo::setBanner(OFTableCellHelper* banner) { banner_ = banner; }
+void OFFramedControllerInfo::setBanner(OFBannerCell* banner) { banner_ = banner; }
 void OFFramedControllerInfo::setUser(OFUser* user) { user_ = user; }
 void OFFramedControllerInfo::setComparedToUser(OFUser* user) { comparedToUser_ = user; }
 void OFFramedControllerInfo::setClientApplicationInfo(OFGameProfilePageInfo* info) { clientApplicationInfo_ = info; }

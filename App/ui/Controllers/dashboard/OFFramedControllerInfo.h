@@ -5,7 +5,7 @@
 #include "Foundation/Ref.h"
 
 class OFGameProfilePageInfo;
-class OFTableCellHelper;
+class OFBannerCell;
 class OFUser;
 class UIViewController;
 
@@ -17,8 +17,8 @@ class OFFramedControllerInfo : public NSObject {
     ~OFFramedControllerInfo() override;
 
     UIViewController* controller() const { return controller_.get(); }
-    OFTableCellHelper* banner() const { return banner_.get(); }
-    void setBanner(OFTableCellHelper* banner);
+    OFBannerCell* banner() const { return banner_.get(); }
+    void setBanner(OFBannerCell* banner);
     OFUser* user() const { return user_.get(); }
     void setUser(OFUser* user);
     OFUser* comparedToUser() const { return comparedToUser_.get(); }
@@ -28,7 +28,7 @@ class OFFramedControllerInfo : public NSObject {
 
 private:
     Ref<UIViewController> controller_;
-    Ref<OFTableCellHelper> banner_;
+    Ref<OFBannerCell> banner_;
     Ref<OFUser> user_;
     Ref<OFUser> comparedToUser_;
     Ref<OFGameProfilePageInfo> clientApplicationInfo_;

@@ -7,6 +7,7 @@
 #include "Foundation/NSLog.h"
 #include "Foundation/NSNotification.h"
 #include "Foundation/NSNotificationCenter.h"
+#include "OFBannerCell.h"
 #include "OFBannerFrame.h"
 #include "OFBannerProvider.h"
 #include "OFContentFrameView.h"
@@ -15,6 +16,7 @@
 #include "OFFramedContentWrapperView.h"
 #include "OFGameProfilePageInfo.h"
 #include "OFLoadingController.h"
+#include "OFPlayerBannerCell.h"
 #include "OFTableCellHelper.h"
 #include "OFUser.h"
 #include "UIKit/UIWindow.h"
@@ -37,15 +39,6 @@ const char* const kSlidingOut = "slidingOut";
 const char* const kSlidingIn = "slidingIn";
 const char* const kNavBarAdjustment = "navBarAdjustment";
 
-std::string& bannerClassName() {
-    static std::string name = "OFBannerCell";
-    return name;
-}
-std::string& playerBannerClassName() {
-    static std::string name = "OFPlayerBannerCell";
-    return name;
-}
-
 bool answersYes(const NSArg& answer, bool otherwise) {
     if (auto* b = std::get_if<bool>(&answer)) return *b;
     return otherwise;
@@ -65,11 +58,6 @@ bool screenShouldApplyFrame(UIViewController* screen, OFFramedNavigationControll
 bool sameUser(OFUser* a, OFUser* b) { return a && b && a->resourceId() == b->resourceId(); }
 
 }  // namespace
-
-void OFFramedNavigationController::setBannerClassNames(const std::string& banner, const std::string& playerBanner) {
-    bannerClassName() = banner;
-    playerBannerClassName() = playerBanner;
-}
 
 // --- creation --------------------------------------------------------------------------
 
@@ -136,7 +124,6 @@ void OFFramedNavigationController::viewDidLoad() {
             return v->initWithFrame(CGRectMake(0, 0, own->bounds().size.width, kBannerHeight));
         });
 
-    bannerView_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
     visibilityDoes_ = OFFramedNavigationControllerVisibilityFlags::fromBits(
         OFFramedNavigationControllerVisibilityFlags::kNavBar);
     visibilityShould_ = OFFramedNavigationControllerVisibilityFlags{};
@@ -299,7 +286,7 @@ void OFFramedNavigationController::_userChanged(NSNotification* notification) {
             entry->setComparedToUser(nullptr);
         }
         if (sameUser(entry->comparedToUser(), previous)) entry->setComparedToUser(current);
-        if (isPlayerBanner(entry->banner())) entry->banner()->changeResource(current);
+        if (dynamic_cast<OFPlayerBannerCell*>(entry->banner())) entry->banner()->changeResource(current);
     }
     if (!top) return;
     Ref<OFUser> user(top->user()), compared(top->comparedToUser());
@@ -404,7 +391,7 @@ void OFFramedNavigationController::_postSlideOut(UIViewController* controller) {
     if (!bannerView_) return;
     if (visibilityShould_.showBanner) {
         visibilityShould_.showBanner = false;
-        OFTableCellHelper* banner = _getBannerCellForViewController(controller);
+        OFBannerCell* banner = _getBannerCellForViewController(controller);
         if (banner) {
             visibilityShould_.showBanner = true;
             if (bannerView_->bannerSubview() != banner) _currentBannerDidDisappear();
@@ -465,6 +452,11 @@ void OFFramedNavigationController::_repositionViews() {
     if (!isViewLoaded() || !frameView_) return;
     OFFramedNavigationFrameInfo info = currentFrameInfo(visibilityDoes_);
     _getRectsForFrameInfo(info);
+    // The border and the banner lie over the content, which comes in below the bar.
+    UIView* own = view();
+    own->bringSubviewToFront(frameView_.get());
+    if (bannerView_) own->bringSubviewToFront(bannerView_.get());
+    own->bringSubviewToFront(navigationBar());
     navigationBar()->setFrame(info.navBarRect);
     frameView_->setFrame(info.frameRect);
     if (bannerView_) bannerView_->setFrame(info.bannerRect);
@@ -550,24 +542,17 @@ void OFFramedNavigationController::setNavigationBarHidden(bool hidden, bool anim
 
 // --- banner ----------------------------------------------------------------------------------
 
-bool OFFramedNavigationController::isPlayerBanner(NSObject* cell) const {
-    NSClass* cls = NSClass::named(playerBannerClassName());
-    return cell && cls && cell->isKindOfClass(cls);
-}
-
-OFTableCellHelper* OFFramedNavigationController::loadBannerFromController(UIViewController* controller) {
+OFBannerCell* OFFramedNavigationController::loadBannerFromController(UIViewController* controller) {
     auto* provider = dynamic_cast<OFBannerProvider*>(controller);
     if (!provider || !provider->isBannerAvailableNow()) return nullptr;
     UITableViewCell* cell = OFControllerLoaderObjC::loader()->loadCell(provider->bannerCellControllerName());
     if (!cell) return nullptr;
-    NSClass* bannerClass = NSClass::named(bannerClassName());
-    auto* banner = dynamic_cast<OFTableCellHelper*>(cell);
-    if (!banner || !bannerClass || !cell->isKindOfClass(bannerClass)) {
+    auto* banner = dynamic_cast<OFBannerCell*>(cell);
+    if (!banner) {
         NSLog("An %s isn't an OFTableViewCell", cell->className());
         return nullptr;
     }
-    static const SEL setProvider = sel("setBannerProvider:");
-    if (banner->respondsToSelector(setProvider)) banner->performSelector(setProvider, NSArg(static_cast<NSObject*>(controller)));
+    banner->setBannerProvider(controller);
     banner->changeResource(provider->getBannerResource());
     return banner;
 }
@@ -579,35 +564,29 @@ void OFFramedNavigationController::refreshBanner() {
 }
 
 void OFFramedNavigationController::refreshProfile() {
-    OFTableCellHelper* banner = _getCurrentBannerCell();
-    if (!isPlayerBanner(banner)) return;
-    static const SEL userSel = sel("user");
-    if (!banner->respondsToSelector(userSel)) return;
-    const NSArg answer = banner->performSelector(userSel);
-    auto* const* object = std::get_if<NSObject*>(&answer);
-    auto* user = object ? dynamic_cast<OFUser*>(*object) : nullptr;
-    if (user && user->isLocalUser()) banner->changeResource(VuzoVedev::localUser());
+    auto* banner = dynamic_cast<OFPlayerBannerCell*>(_getCurrentBannerCell());
+    if (banner && banner->user() && banner->user()->isLocalUser()) banner->changeResource(VuzoVedev::localUser());
 }
 
-OFTableCellHelper* OFFramedNavigationController::_getCurrentBannerCell() const {
-    return bannerView_ ? dynamic_cast<OFTableCellHelper*>(bannerView_->bannerSubview()) : nullptr;
+OFBannerCell* OFFramedNavigationController::_getCurrentBannerCell() const {
+    return bannerView_ ? dynamic_cast<OFBannerCell*>(bannerView_->bannerSubview()) : nullptr;
 }
 
 void OFFramedNavigationController::_currentBannerDidAppear() {
-    if (OFTableCellHelper* banner = _getCurrentBannerCell()) banner->viewDidAppear();
+    if (OFBannerCell* banner = _getCurrentBannerCell()) banner->viewDidAppear();
 }
 
 void OFFramedNavigationController::_currentBannerDidDisappear() {
-    if (OFTableCellHelper* banner = _getCurrentBannerCell()) banner->viewDidDisappear();
+    if (OFBannerCell* banner = _getCurrentBannerCell()) banner->viewDidDisappear();
 }
 
-OFTableCellHelper* OFFramedNavigationController::_getBannerCellForViewController(UIViewController* controller) const {
+OFBannerCell* OFFramedNavigationController::_getBannerCellForViewController(UIViewController* controller) const {
     for (const auto& info : controllerInfos_)
         if (info->controller() == controller) return info->banner();
     return nullptr;
 }
 
-OFTableCellHelper* OFFramedNavigationController::_getBannerCellForBannerView(UIView* view) const {
+OFBannerCell* OFFramedNavigationController::_getBannerCellForBannerView(UIView* view) const {
     for (const auto& info : controllerInfos_)
         if (info->banner() && info->banner()->contentView() == view) return info->banner();
     return nullptr;
@@ -682,6 +661,9 @@ void OFFramedNavigationController::showLoadingIndicator() {
 
 void OFFramedNavigationController::viewDidAppear(bool animated) {
     OFNavigationController::viewDidAppear(animated);
+    // The container may have sized the stack since it was laid out.
+    _repositionViews();
+    _repositionContent();
     _currentBannerDidAppear();
 }
 
@@ -701,12 +683,6 @@ void OFFramedNavigationController::navigationControllerDidShowViewController(UIN
                                                                              UIViewController* shown,
                                                                              bool animated) {
     OFNavigationController::navigationControllerDidShowViewController(nav, shown, animated);
-    // The border and the banner lie over the content that came in below the bar.
-    if (isViewLoaded() && frameView_ && bannerView_) {
-        view()->bringSubviewToFront(frameView_.get());
-        view()->bringSubviewToFront(bannerView_.get());
-        view()->bringSubviewToFront(navigationBar());
-    }
     if (!animated) {
         _positionViewsForController(shown, false);
         return;

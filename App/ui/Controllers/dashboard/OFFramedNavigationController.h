@@ -28,7 +28,7 @@ class NSArray;
 class NSNotification;
 class OFContentFrameView;
 class OFGameProfilePageInfo;
-class OFTableCellHelper;
+class OFBannerCell;
 class OFUser;
 
 class OFFramedNavigationController : public OFNavigationController, public OFFramedContentWrapperViewDelegate {
@@ -44,10 +44,6 @@ class OFFramedNavigationController : public OFNavigationController, public OFFra
     // The root goes through the push below, so that it gets its context.
     bool initWithRootViewController(UIViewController* root);
     ~OFFramedNavigationController() override;
-
-    // The classes whose cells take a banner provider, and whose cells show a
-    // player (found by name: the cells live apart from the stacks).
-    static void setBannerClassNames(const std::string& banner, const std::string& playerBanner);
 
     // --- pushing and popping ---------------------------------------------------
     // In the top screen's context (the local user when it has none).
@@ -71,7 +67,7 @@ class OFFramedNavigationController : public OFNavigationController, public OFFra
     // --- banner and layout ---------------------------------------------------
     void refreshBanner();
     void refreshProfile();
-    OFTableCellHelper* loadBannerFromController(UIViewController* controller);
+    OFBannerCell* loadBannerFromController(UIViewController* controller);
     void refreshBottomView();
     float bottomPadding() const;
     void adjustForKeyboard(bool shown, float height);
@@ -121,17 +117,16 @@ class OFFramedNavigationController : public OFNavigationController, public OFFra
     void _makeNavBarCoherent();
     void _changeUserTo(OFUser* user, OFUser* comparedTo, bool notifyController);
     void _userChanged(NSNotification* notification);
-    OFTableCellHelper* _getCurrentBannerCell() const;
+    OFBannerCell* _getCurrentBannerCell() const;
     void _currentBannerDidAppear();
     void _currentBannerDidDisappear();
-    OFTableCellHelper* _getBannerCellForViewController(UIViewController* controller) const;
-    OFTableCellHelper* _getBannerCellForBannerView(UIView* view) const;
+    OFBannerCell* _getBannerCellForViewController(UIViewController* controller) const;
+    OFBannerCell* _getBannerCellForBannerView(UIView* view) const;
 
 private:
     void sharedInit();
     OFFramedControllerInfo* topInfo() const;
     OFFramedNavigationFrameInfo currentFrameInfo(OFFramedNavigationControllerVisibilityFlags flags);
-    bool isPlayerBanner(NSObject* cell) const;
 
     Ref<UIView> frameView_;
     Ref<OFBannerFrame> bannerView_;
