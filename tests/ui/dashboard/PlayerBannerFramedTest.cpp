@@ -1,7 +1,7 @@
 // The player banner in the framed stack that holds it: loaded by the
 // screen's banner name, handed its screen, framed in the stack's view, fed
-// again when the signed-in player changes; and a picture of it in place.
-// (Taps on the banner are checked on the banner alone, PlayerBannerTest.)
+// again when the signed-in player changes, tapped through the stack; and a
+// picture of it in place.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -43,9 +43,10 @@ public:
         view()->addSubview(label);
     }
     bool isBannerAvailableNow() override { return true; }
+    int clicks = 0;
     std::string bannerCellControllerName() override { return "PlayerBanner"; }
     OFResource* getBannerResource() override { return VuzoVedev::localUser(); }
-    void onBannerClicked() override {}
+    void onBannerClicked() override { ++clicks; }
 };
 
 OFUser* signedIn(const std::string& id, const std::string& name, int score) {
@@ -140,6 +141,17 @@ TEST(PlayerBannerFramed, ShowsTheSignedInPlayerFramedAndFollowsAChangeOfPlayer) 
     const CGPoint picture = cell->convertPointToView(cell->profileView()->center(), grand);
     EXPECT_NEAR(cell->frameView()->center().x, picture.x, 0.51f);
     EXPECT_NEAR(cell->frameView()->center().y, picture.y, 0.51f);
+
+    // The strip spans the stack, points and all.
+    EXPECT_LE(CGRectGetMaxX(cell->convertRectToView(cell->bounds(), s.nav->view())), 480.0f);
+    EXPECT_LE(CGRectGetMaxX(cell->convertRectToView(cell->rivorPtsLabel()->frame(), s.nav->view())), 480.0f);
+
+    // A tap on the strip or on the picture reaches the screen through the stack's views.
+    s.driver.tap(cell->playerNameLabel());
+    s.driver.advance(1);
+    s.driver.tap(cell->profileView());
+    s.driver.advance(1);
+    EXPECT_EQ(s.screen->clicks, 2);
 
     const std::string path = std::string(BIRD_SOURCE_DIR) + "/tests/ui/review/player-banner-framed.png";
     ASSERT_TRUE(s.driver.screenshot(std::getenv("BIRD_WRITE_REVIEW") ? path : std::string()));
