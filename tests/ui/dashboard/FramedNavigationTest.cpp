@@ -3,6 +3,7 @@
 // of an animated change, and the rewrite when the local user changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,10 @@
 #include "OFFramedNavigationController.h"
 #include "OFGameProfilePageInfo.h"
 #include "OFKeyboardAdjustment.h"
+#include "OFLoadingController.h"
 #include "OFPlayerBannerCell.h"
 #include "OFRootController.h"
+#include "OFTabBarItem.h"
 #include "OFTableCellHelper.h"
 #include "OFTabbedDashboardPageController.h"
 #include "OFUser.h"
@@ -545,4 +548,30 @@ TEST(FramedNavigation, ATabsPageIsAFramedStackWhoseRootHasTheLocalUsersContext) 
     EXPECT_EQ(page->frameView()->frame().origin.y, 58.0f - 9.0f);
     EXPECT_EQ(page->frameView()->frame().size.height, 296.0f - 49.0f);
     EXPECT_EQ(f.contentRect(screen).origin.y, 57.0f);
+}
+
+TEST(FramedNavigation, ATabReachesItsPagesScreenAndTheLoadingOverlayLiesUnderTheBorder) {
+    NSAutoreleasePool pool;
+    FramedFixture f;
+    auto* screen = make<FramedTestScreen>();
+    OFFramedNavigationController* nav = f.show(screen);
+    auto* tab = NSMakeAutoreleased<OFTabBarItem>([](OFTabBarItem* t) {
+        return t->initWithParent(nullptr, "FramedTest", "Framed", nullptr, nullptr, nullptr);
+    });
+    tab->setViewController(nav);
+    nav->setOwningTabBarItem(tab);
+    EXPECT_EQ(nav->owningTabBarItem(), tab);
+    EXPECT_EQ(screen->owningTabBarItem(), tab);
+
+    // Asked for by the screen: over the content, under the frame's border and the bar.
+    screen->showLoadingScreen();
+    ASSERT_NE(nav->loadingController(), nullptr);
+    UIView* overlay = nav->loadingController()->view();
+    ASSERT_EQ(overlay->superview(), nav->view());
+    const auto& order = nav->view()->subviews();
+    const auto at = [&](UIView* v) { return std::find(order.begin(), order.end(), v) - order.begin(); };
+    EXPECT_LT(at(screen->view()), at(overlay));
+    EXPECT_EQ(at(overlay) + 1, at(nav->frameView()));
+    screen->hideLoadingScreen();
+    tab->setViewController(nullptr);
 }

@@ -33,7 +33,7 @@ class OFNavigationController : public UINavigationController, public UINavigatio
                                                    bool animated) override;
     virtual void _orderViewDepths();
 
-    void showLoadingIndicator();
+    virtual void showLoadingIndicator();
     void hideLoadingIndicator();
     OFLoadingController* loadingController() const { return mLoadingController; }
 

@@ -17,7 +17,9 @@
 #include "OFGameProfilePageInfo.h"
 #include "OFLoadingController.h"
 #include "OFPlayerBannerCell.h"
+#include "OFTabBarItem.h"
 #include "OFTableCellHelper.h"
+#include "OFViewController.h"
 #include "OFUser.h"
 #include "UIKit/UIWindow.h"
 #include "VuzoVedev+NSNotification.h"
@@ -638,9 +640,13 @@ void OFFramedNavigationController::setOnlineStatus(bool online) {
 void OFFramedNavigationController::setOwningTabBarItem(NSObject* item) {
     if (item == owningTabBarItem_) return;
     owningTabBarItem_ = item;
+    auto* tab = dynamic_cast<OFTabBarItem*>(item);
+    auto* stack = tab ? dynamic_cast<OFNavigationController*>(tab->viewController()) : nullptr;
+    UIViewController* screen = stack ? stack->visibleViewController() : nullptr;
+    // Plain screens keep their tab to set its badge; others may take it by selector.
     static const SEL setItem = sel("setOwningTabBarItem:");
-    UIViewController* screen = visibleViewController();
-    if (screen && screen->respondsToSelector(setItem)) screen->performSelector(setItem, NSArg(item));
+    if (auto* plain = dynamic_cast<OFViewController*>(screen)) plain->setOwningTabBarItem(item);
+    else if (screen && screen->respondsToSelector(setItem)) screen->performSelector(setItem, NSArg(item));
 }
 
 void OFFramedNavigationController::showLoadingIndicator() {

@@ -79,7 +79,7 @@ class OFFramedNavigationController : public OFNavigationController, public OFFra
     void setShouldHandleFullscreenFrame(bool handle);
     void fullscreenFrameOn();
     void fullscreenFrameOff();
-    void showLoadingIndicator();
+    void showLoadingIndicator() override;
     bool frameWasSet(OFFramedContentWrapperView* wrapper) override;
 
     UIView* frameView() const { return frameView_.get(); }
