@@ -538,8 +538,23 @@ void OFFramedNavigationController::setNavigationBarHidden(bool hidden, bool anim
         UIView::setAnimationDidStopSelector(sel("animationDidStop:finished:context:"));
     }
     _decideViewsForController(visibleViewController());
+    // The bar follows the wish now (sliding with the block), not only at the next change of screens.
+    visibilityDoes_.showNavBar = visibilityShould_.showNavBar;
+    if (visibilityDoes_.showNavBar && isNavigationBarHidden()) {
+        UINavigationController::setNavigationBarHidden(false, false);
+        if (animated) {
+            // From where a hidden bar rests, so that it slides down into place.
+            CGRect bar = navigationBar()->frame();
+            bar.origin.y = -bar.size.height;
+            UIView::setAnimationsEnabled(false);
+            navigationBar()->setFrame(bar);
+            UIView::setAnimationsEnabled(true);
+        }
+    }
     _repositionViews();
     if (animated) UIView::commitAnimations();
+    else _makeNavBarCoherent();
+    _repositionContent();
 }
 
 // --- banner ----------------------------------------------------------------------------------

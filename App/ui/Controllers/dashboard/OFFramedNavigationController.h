@@ -71,7 +71,9 @@ class OFFramedNavigationController : public OFNavigationController, public OFFra
     void refreshBottomView();
     float bottomPadding() const;
     void adjustForKeyboard(bool shown, float height);
-    void setNavigationBarHidden(bool hidden, bool animated);
+    // The screen's wish: kept, and the bar follows when the parts are next decided.
+    void setNavigationBarHidden(bool hidden, bool animated) override;
+    using OFNavigationController::setNavigationBarHidden;
     void setOnlineStatus(bool online);
     void setOwningTabBarItem(NSObject* item);
     NSObject* owningTabBarItem() const { return owningTabBarItem_; }
