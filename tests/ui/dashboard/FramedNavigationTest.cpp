@@ -603,3 +603,24 @@ TEST(FramedNavigation, AScreenHidingTheBarIsHeardAndTheBarLeavesInTheAdjustment)
     EXPECT_FALSE(nav->isNavigationBarHidden());
     EXPECT_EQ(nav->frameView()->frame().origin.y, 44.0f);
 }
+
+TEST(FramedNavigation, AScreenWhoseViewWasUnloadedComesBackFramed) {
+    NSAutoreleasePool pool;
+    FramedFixture f;
+    auto* root = make<FramedTestScreen>();
+    root->alwaysShowBar = true;
+    OFFramedNavigationController* nav = f.show(root);
+    const CGRect before = f.contentRect(root);
+    auto* second = make<FramedTestScreen>();
+    nav->pushViewController(second, false);
+    // Out of the window, the first screen gives its view up to a memory warning.
+    root->didReceiveMemoryWarning();
+    ASSERT_FALSE(root->isViewLoaded());
+    nav->popViewControllerAnimated(false);
+    EXPECT_NE(dynamic_cast<OFFramedContentWrapperView*>(root->view()), nullptr);
+    EXPECT_EQ(root->view()->superview(), nav->view());
+    const CGRect after = f.contentRect(root);
+    EXPECT_EQ(after.origin.y, before.origin.y);
+    EXPECT_EQ(after.size.height, before.size.height);
+    EXPECT_EQ(after.origin.x, 6.0f);
+}

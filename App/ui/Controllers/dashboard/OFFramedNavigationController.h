@@ -127,6 +127,8 @@ class OFFramedNavigationController : public OFNavigationController, public OFFra
 
 private:
     void sharedInit();
+    // Wraps the screen's view in the frame unless it refuses it; answers whether it is framed.
+    bool wrapIfFramed(UIViewController* controller);
     OFFramedControllerInfo* topInfo() const;
     OFFramedNavigationFrameInfo currentFrameInfo(OFFramedNavigationControllerVisibilityFlags flags);
 
