@@ -575,3 +575,52 @@ TEST(FramedNavigation, ATabReachesItsPagesScreenAndTheLoadingOverlayLiesUnderThe
     screen->hideLoadingScreen();
     tab->setViewController(nullptr);
 }
+
+TEST(FramedNavigation, AScreenHidingTheBarIsHeardAndTheBarLeavesInTheAdjustment) {
+    NSAutoreleasePool pool;
+    FramedFixture f;
+    auto* root = make<FramedTestScreen>();
+    OFFramedNavigationController* nav = f.show(root);
+    auto* second = make<FramedTestScreen>();
+    nav->pushViewController(second, false);
+    ASSERT_FALSE(nav->isNavigationBarHidden());
+    // Through the stack's plain interface, as screens call it.
+    UINavigationController* plain = second->navigationController();
+    ASSERT_EQ(plain, nav);
+    plain->setNavigationBarHidden(true, true);
+    EXPECT_FALSE(nav->visibilityShould().showNavBar);
+    f.driver.advance(0.1);
+    EXPECT_FALSE(nav->isNavigationBarHidden()) << "still sliding";
+    f.driver.advance(0.2);
+    EXPECT_TRUE(nav->isNavigationBarHidden());
+    EXPECT_EQ(nav->frameView()->frame().origin.y, 0.0f);
+    EXPECT_EQ(f.contentRect(second).origin.y, 8.0f);
+    // A later screen keeps the wish until the stack is told otherwise.
+    auto* third = make<FramedTestScreen>();
+    nav->pushViewController(third, false);
+    EXPECT_TRUE(nav->isNavigationBarHidden());
+    plain->setNavigationBarHidden(false);
+    EXPECT_FALSE(nav->isNavigationBarHidden());
+    EXPECT_EQ(nav->frameView()->frame().origin.y, 44.0f);
+}
+
+TEST(FramedNavigation, AScreenWhoseViewWasUnloadedComesBackFramed) {
+    NSAutoreleasePool pool;
+    FramedFixture f;
+    auto* root = make<FramedTestScreen>();
+    root->alwaysShowBar = true;
+    OFFramedNavigationController* nav = f.show(root);
+    const CGRect before = f.contentRect(root);
+    auto* second = make<FramedTestScreen>();
+    nav->pushViewController(second, false);
+    // Out of the window, the first screen gives its view up to a memory warning.
+    root->didReceiveMemoryWarning();
+    ASSERT_FALSE(root->isViewLoaded());
+    nav->popViewControllerAnimated(false);
+    EXPECT_NE(dynamic_cast<OFFramedContentWrapperView*>(root->view()), nullptr);
+    EXPECT_EQ(root->view()->superview(), nav->view());
+    const CGRect after = f.contentRect(root);
+    EXPECT_EQ(after.origin.y, before.origin.y);
+    EXPECT_EQ(after.size.height, before.size.height);
+    EXPECT_EQ(after.origin.x, 6.0f);
+}

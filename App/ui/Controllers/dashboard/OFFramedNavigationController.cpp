@@ -135,6 +135,11 @@ void OFFramedNavigationController::viewDidLoad() {
     own->addSubview(frameView_.get());
     own->addSubview(bannerView_.get());
     own->bringSubviewToFront(navigationBar());
+    // A view made again (after a memory warning) shows the top screen framed as before.
+    if (UIViewController* top = topViewController()) {
+        frameView_->setHidden(!wrapIfFramed(top));
+        _positionViewsForController(top, false);
+    }
 }
 
 // --- pushing and popping -------------------------------------------------------------
@@ -170,15 +175,7 @@ void OFFramedNavigationController::_pushViewController(UIViewController* control
     isPushingOrPopping_ = true;
     view()->bringSubviewToFront(navigationBar());
 
-    const bool applyFrame = screenShouldApplyFrame(controller, this);
-    frameView_->setHidden(!applyFrame);
-    if (applyFrame && !dynamic_cast<OFFramedContentWrapperView*>(controller->view())) {
-        UIView* own = controller->view();
-        auto* wrapper = NSMakeAutoreleased<OFFramedContentWrapperView>(
-            [&](OFFramedContentWrapperView* w) { return w->initWithWrappedView(own); });
-        controller->setView(wrapper);
-        wrapper->setContentInsets(OFContentFrameView::getContentInsets());
-    }
+    frameView_->setHidden(!wrapIfFramed(controller));
 
     OFFramedControllerInfo* top = topInfo();
     controllerInfos_.emplace_back(
@@ -191,8 +188,38 @@ void OFFramedNavigationController::_pushViewController(UIViewController* control
     isPushingOrPopping_ = false;
 }
 
+bool OFFramedNavigationController::wrapIfFramed(UIViewController* controller) {
+    if (!controller || !screenShouldApplyFrame(controller, this)) return false;
+    UIView* own = controller->view();
+    if (dynamic_cast<OFFramedContentWrapperView*>(own)) return true;
+    // A view made again after a memory warning may already stand in the stack's view.
+    Ref<UIView> keep(own);
+    UIView* parent = own->superview();
+    const CGRect frame = own->frame();
+    const unsigned mask = own->autoresizingMask();
+    UIView* above = nullptr;
+    if (parent) {
+        const auto& siblings = parent->subviews();
+        auto it = std::find(siblings.begin(), siblings.end(), own);
+        if (it != siblings.end() && ++it != siblings.end()) above = *it;
+    }
+    auto* wrapper = NSMakeAutoreleased<OFFramedContentWrapperView>(
+        [&](OFFramedContentWrapperView* w) { return w->initWithWrappedView(own); });
+    controller->setView(wrapper);
+    wrapper->setAutoresizingMask(mask);
+    wrapper->setContentInsets(OFContentFrameView::getContentInsets());
+    if (parent) {
+        if (above) parent->insertSubviewBelowSubview(wrapper, above);
+        else parent->addSubview(wrapper);
+        wrapper->setFrame(frame);
+    }
+    return true;
+}
+
 UIViewController* OFFramedNavigationController::popViewControllerAnimated(bool animated) {
     isPushingOrPopping_ = true;
+    const auto stack = viewControllers();
+    if (stack.size() > 1) frameView_->setHidden(!wrapIfFramed(stack[stack.size() - 2]));
     UIViewController* popped = OFNavigationController::popViewControllerAnimated(animated);
     if (popped && !controllerInfos_.empty()) controllerInfos_.pop_back();
     if (OFFramedControllerInfo* top = topInfo()) _changeUserTo(top->user(), top->comparedToUser(), false);
@@ -202,6 +229,11 @@ UIViewController* OFFramedNavigationController::popViewControllerAnimated(bool a
 
 NSArray* OFFramedNavigationController::popToViewController(UIViewController* controller, bool animated) {
     isPushingOrPopping_ = true;
+    if (controller != topViewController()) {
+        const auto stack = viewControllers();
+        if (std::find(stack.begin(), stack.end(), controller) != stack.end())
+            frameView_->setHidden(!wrapIfFramed(controller));
+    }
     NSArray* popped = OFNavigationController::popToViewController(controller, animated);
     for (size_t i = 0, n = popped ? popped->count() : 0; i < n && !controllerInfos_.empty(); ++i)
         controllerInfos_.pop_back();
@@ -214,6 +246,7 @@ NSArray* OFFramedNavigationController::popToRootViewControllerAnimated(bool anim
     isPushingOrPopping_ = true;
     // The stack's own pop to its root, not through the override above: each entry goes once.
     const auto stack = viewControllers();
+    if (stack.size() > 1) frameView_->setHidden(!wrapIfFramed(stack.front()));
     NSArray* popped = stack.empty() ? NSArray::array()
                                     : UINavigationController::popToViewController(stack.front(), animated);
     for (size_t i = 0, n = popped ? popped->count() : 0; i < n && !controllerInfos_.empty(); ++i)
@@ -538,8 +571,23 @@ void OFFramedNavigationController::setNavigationBarHidden(bool hidden, bool anim
         UIView::setAnimationDidStopSelector(sel("animationDidStop:finished:context:"));
     }
     _decideViewsForController(visibleViewController());
+    // The bar follows the wish now (sliding with the block), not only at the next change of screens.
+    visibilityDoes_.showNavBar = visibilityShould_.showNavBar;
+    if (visibilityDoes_.showNavBar && isNavigationBarHidden()) {
+        UINavigationController::setNavigationBarHidden(false, false);
+        if (animated) {
+            // From where a hidden bar rests, so that it slides down into place.
+            CGRect bar = navigationBar()->frame();
+            bar.origin.y = -bar.size.height;
+            UIView::setAnimationsEnabled(false);
+            navigationBar()->setFrame(bar);
+            UIView::setAnimationsEnabled(true);
+        }
+    }
     _repositionViews();
     if (animated) UIView::commitAnimations();
+    else _makeNavBarCoherent();
+    _repositionContent();
 }
 
 // --- banner ----------------------------------------------------------------------------------

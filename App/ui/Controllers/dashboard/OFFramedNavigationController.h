@@ -71,7 +71,9 @@ class OFFramedNavigationController : public OFNavigationController, public OFFra
     void refreshBottomView();
     float bottomPadding() const;
     void adjustForKeyboard(bool shown, float height);
-    void setNavigationBarHidden(bool hidden, bool animated);
+    // The screen's wish: kept, and the bar follows when the parts are next decided.
+    void setNavigationBarHidden(bool hidden, bool animated) override;
+    using OFNavigationController::setNavigationBarHidden;
     void setOnlineStatus(bool online);
     void setOwningTabBarItem(NSObject* item);
     NSObject* owningTabBarItem() const { return owningTabBarItem_; }
@@ -125,6 +127,8 @@ class OFFramedNavigationController : public OFNavigationController, public OFFra
 
 private:
     void sharedInit();
+    // Wraps the screen's view in the frame unless it refuses it; answers whether it is framed.
+    bool wrapIfFramed(UIViewController* controller);
     OFFramedControllerInfo* topInfo() const;
     OFFramedNavigationFrameInfo currentFrameInfo(OFFramedNavigationControllerVisibilityFlags flags);
 
