@@ -19,6 +19,9 @@ std::atomic<OFRequestLoop*> g_loop{nullptr};
 // Requests are stepped at least this often while they run (their time-outs,
 // progress and throttling), whatever their sockets do.
 constexpr auto kStepPeriod = std::chrono::milliseconds(10);
+
+// Idle kept-alive sockets the loop's pool holds at most (the oldest go first).
+constexpr long kIdleSockets = 64;
 }  // namespace
 
 struct OFRequestLoop::Active {
@@ -47,6 +50,10 @@ OFRequestLoop::OFRequestLoop() {
     curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
     curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &OFRequestLoop::onTimer);
     curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
+    // libcurl's default keeps idle sockets for four times the transfers in the
+    // handle at the moment one ends: as a wave of requests drains, it would
+    // close the sockets the next wave is about to reuse.
+    curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, kIdleSockets);
     std::thread loop([this] { run(); });
     threadId_ = loop.get_id();
     loop.detach();
