@@ -195,9 +195,18 @@ void OFRequestLoop::run() {
             // Added or handed over by the loop's own work: taken without sleeping.
             pending = !incoming_.empty() || !loopTasks_.empty();
         }
+        // libcurl's timer already due (transfers just added): acted on now,
+        // not after a poll that could not wait anyway.
+        now = std::chrono::steady_clock::now();
+        if (curlTimerSet_ && now >= curlDeadline_) {
+            curlTimerSet_ = false;
+            int running = 0;
+            curl_multi_socket_action(multi_, CURL_SOCKET_TIMEOUT, 0, &running);
+            takeFinishedTransfers();
+            now = std::chrono::steady_clock::now();
+        }
         // Idle: sleep until something is added or handed over. Busy: wake for
         // the sockets, libcurl's timer and the requests' own steps.
-        now = std::chrono::steady_clock::now();
         long timeoutMs = pending ? 0 : -1;
         auto until = [&](std::chrono::steady_clock::time_point deadline) {
             auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
@@ -213,7 +222,8 @@ void OFRequestLoop::run() {
         fds.push_back(pollfd{wakeFd_, POLLIN, 0});
         fds.insert(fds.end(), curlSockets_.begin(), curlSockets_.end());
         flushToMainThread();
-        ::poll(fds.data(), fds.size(), static_cast<int>(timeoutMs));
+        // With work waiting the sockets are looked at next round: no call that cannot wait.
+        if (!pending) ::poll(fds.data(), fds.size(), static_cast<int>(timeoutMs));
         bool woken = fds[0].revents & POLLIN;
         if (woken) {
             uint64_t count = 0;
