@@ -236,8 +236,13 @@ TEST(OFNetworkQueue, HeadTwinsOnlyForGetsAddedWhileSuspended) {
     ASSERT_TRUE(spinUntil([&] { return q->operationCount() == 0; }));
     OFHTTPRequest* late = request(server.url("/f"));
     q->addOperation(late);
-    EXPECT_EQ(q->operationCount(), 1u);  // no twin once running
+    // No twin once running (the request itself may already be done on a kept-alive socket).
+    EXPECT_LE(q->operationCount(), 1u);
     ASSERT_TRUE(spinUntil([&] { return delegate->queueFinishes == 2; }));
+    {
+        std::lock_guard<std::mutex> g(lock);
+        EXPECT_EQ(order, (std::vector<std::string>{"HEAD", "GET", "GET"}));
+    }
     NSRunLoop::mainRunLoop()->runOnce(0.05);
     EXPECT_EQ(q->totalBytesToDownload(), 24u);
     EXPECT_EQ(q->bytesDownloadedSoFar(), 24u);

@@ -7,6 +7,8 @@
 #include <sys/types.h>
 
 #include <set>
+#include <string>
+#include <vector>
 
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSString.h"
@@ -101,4 +103,68 @@ TEST(OFRequestLoop, TenThousandQueuedRequestsStartNoThreadAndReuseConnections) {
     // nginx closes a connection after 100 requests: four requests at a time
     // need about total / 100 connections, never one each.
     EXPECT_LE(delegate->connections.size(), static_cast<std::size_t>(total / 100 + 8));
+}
+
+// The loop's transfers share one pool of sockets: waves of eight requests to
+// one server go over the sockets the first wave opened, requests cancelled from
+// the main thread in the middle of their replies give theirs up (never to be
+// handed to the next request half-read), and the requests beside them finish.
+TEST(OFRequestLoop, TransfersShareSocketsAndCancelsLeaveThePoolSound) {
+    HTTPTestServer server;
+    server.handle("/k", [](auto& req, auto& c) { c.respond(200, "k" + std::to_string(req.connection)); });
+    server.handle("/slow", [](auto&, auto& c) {
+        // Half a reply, then a wait the test cuts short by cancelling.
+        c.send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npart");
+        c.pause(3.0);
+        c.close();
+    });
+    NSAutoreleasePool pool;
+    auto wave = [&](const std::string& path, int n) {
+        std::vector<Ref<OFHTTPRequest>> rs;
+        for (int i = 0; i < n; ++i) {
+            rs.emplace_back(request(server.url(path)));
+            rs.back()->start();
+        }
+        return rs;
+    };
+    auto allComplete = [](const std::vector<Ref<OFHTTPRequest>>& rs) {
+        for (auto& r : rs)
+            if (!r->complete()) return false;
+        return true;
+    };
+    std::set<std::string> sockets;
+    for (int w = 0; w < 5; ++w) {
+        auto rs = wave("/k", 8);
+        ASSERT_TRUE(spinUntil([&] { return allComplete(rs); }));
+        for (auto& r : rs) {
+            ASSERT_EQ(r->error(), nullptr);
+            EXPECT_EQ(body(r.get()), "k" + r->responseHeader("X-Connection"));
+            sockets.insert(r->responseHeader("X-Connection"));
+        }
+    }
+    EXPECT_LE(sockets.size(), 8u);
+    EXPECT_LE(server.connectionsAccepted(), 8);
+
+    auto slow = wave("/slow", 4);
+    auto quick = wave("/k", 4);
+    ASSERT_TRUE(spinUntil([&] {
+        for (auto& r : slow)
+            if (r->totalBytesRead() == 0) return false;
+        return true;
+    }));
+    for (auto& r : slow) r->cancel();
+    ASSERT_TRUE(spinUntil([&] { return allComplete(quick) && allComplete(slow); }));
+    for (auto& r : quick) EXPECT_EQ(r->error(), nullptr);
+    for (auto& r : slow) {
+        ASSERT_NE(r->error(), nullptr);
+        EXPECT_EQ(r->error()->code(), OFRequestCancelledErrorType);
+    }
+    // The cancelled transfers' sockets are gone; the pool still serves whole replies.
+    auto after = wave("/k", 8);
+    ASSERT_TRUE(spinUntil([&] { return allComplete(after); }));
+    for (auto& r : after) {
+        ASSERT_EQ(r->error(), nullptr);
+        EXPECT_EQ(body(r.get()), "k" + r->responseHeader("X-Connection"));
+    }
+    ASSERT_TRUE(spinUntil([] { return OFRequestLoop::shared().activeCount() == 0; }));
 }

@@ -236,15 +236,20 @@ bool excludedFromProxy(const std::string& host) {
 }
 }  // namespace
 
-// A kept-alive connection: libcurl keeps the socket in the multi handle's
-// cache between transfers, so the next transfer on the same handles reuses it.
+namespace {
+// How deep this thread is in libcurl's calls into requests: while inside, no
+// easy handle may be added to or removed from a multi handle.
+thread_local int t_insideCurl = 0;
+}  // namespace
+
+// A connection record's libcurl handles. A transfer run by the request loop
+// goes into the loop's multi handle, whose pool keeps the sockets between
+// transfers; one run on a thread of its own (a synchronous request) goes into
+// the record's own multi handle, made when first needed, whose cache keeps the
+// socket for the next transfer on the same record.
 class OFConnectionStream : public NSObject {
     NS_CLASS(OFConnectionStream, NSObject)
-    OFConnectionStream() {
-        multi = curl_multi_init();
-        easy = curl_easy_init();
-        if (multi) curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, 1L);
-    }
+    OFConnectionStream() { easy = curl_easy_init(); }
     ~OFConnectionStream() override { close(); }
     void close() {
         if (easy) curl_easy_cleanup(easy);
@@ -252,13 +257,23 @@ class OFConnectionStream : public NSObject {
         easy = nullptr;
         multi = nullptr;
     }
+    CURLM* ownMulti() {
+        if (!multi) {
+            multi = curl_multi_init();
+            if (multi) curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, 1L);
+        }
+        return multi;
+    }
     CURLM* multi = nullptr;
     CURL* easy = nullptr;
-    // The transfer whose easy handle is in the multi handle now (read under
-    // the connections lock by requests looking for a free connection).
+    // The multi handle the easy handle is in now, if any.
+    CURLM* addedTo = nullptr;
+    // The transfer that has the easy handle now (read under the connections
+    // lock by requests looking for a free connection).
     std::atomic<void*> activeTransfer{nullptr};
     void detach() {
-        if (activeTransfer.load() && multi && easy) curl_multi_remove_handle(multi, easy);
+        if (addedTo && easy) curl_multi_remove_handle(addedTo, easy);
+        addedTo = nullptr;
         activeTransfer = nullptr;
     }
 };
@@ -266,7 +281,11 @@ NS_IMPLEMENT_CLASS(OFConnectionStream, NSObject)
 
 // One attempt: the transfer on a connection's handles.
 struct OFHTTPRequest::Transfer {
+    OFHTTPRequest* request = nullptr;
     Ref<OFConnectionStream> conn;
+    // The multi handle that drives it: the request loop's, or the connection's own.
+    CURLM* multi = nullptr;
+    bool onLoop = false;
     curl_slist* headers = nullptr;
     OFHTTPResponseHead head;
     OFHTTPResponseHead lastCompleteHead;
@@ -294,9 +313,43 @@ struct OFHTTPRequest::Transfer {
         headers = nullptr;
     }
 
+    // Held through each of libcurl's calls into a request: the request's lock
+    // (a cancel on another thread waits for the call to end) and the marks
+    // that this thread is inside libcurl (no handle goes into or out of a
+    // multi handle until libcurl returns). `r` is null when the transfer is no
+    // longer its request's: libcurl is then told to stop it.
+    class Call {
+    public:
+        explicit Call(Transfer* t) {
+            if (t->abandoned) return;
+            lock_ = std::unique_lock<std::recursive_mutex>(t->request->cancelledLock_);
+            if (t->request->readStream_.get() != t || t->abandoned) return;
+            r = t->request;
+            wasInside_ = r->inCurlCallback_;
+            r->inCurlCallback_ = true;
+            ++t_insideCurl;
+        }
+        ~Call() {
+            if (!r) return;
+            --t_insideCurl;
+            r->inCurlCallback_ = wasInside_;
+        }
+        Call(const Call&) = delete;
+        Call& operator=(const Call&) = delete;
+
+    private:
+        std::unique_lock<std::recursive_mutex> lock_;
+        bool wasInside_ = false;
+
+    public:
+        OFHTTPRequest* r = nullptr;
+    };
+
     static size_t onHeader(char* data, size_t size, size_t n, void* ud) {
-        auto* r = static_cast<OFHTTPRequest*>(ud);
-        auto& t = *r->readStream_;
+        auto* tp = static_cast<Transfer*>(ud);
+        Call call(tp);
+        if (!call.r) return 0;
+        auto& t = *tp;
         std::string line(data, size * n);
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
         if (line.compare(0, 5, "HTTP/") == 0) t.head.reset();
@@ -309,15 +362,23 @@ struct OFHTTPRequest::Transfer {
     }
 
     static size_t onData(char* data, size_t size, size_t n, void* ud) {
-        auto* r = static_cast<OFHTTPRequest*>(ud);
-        if (r->complete_ || r->isCancelled() || !r->readStream_ || r->readStream_->abandoned) return 0;
+        auto* t = static_cast<Transfer*>(ud);
+        Call call(t);
+        OFHTTPRequest* r = call.r;
+        if (!r || r->complete_ || r->isCancelled()) return 0;
+        if (!r->readStreamIsScheduled_) {
+            // Held back by the throttle: libcurl keeps the bytes until the
+            // request resumes the transfer.
+            t->paused = true;
+            return CURL_WRITEFUNC_PAUSE;
+        }
         if (isBandwidthThrottled()) {
             // Over this second's allowance: libcurl keeps these bytes, reads no
             // more from the socket, and hands them over again when the pump
             // resumes the transfer after the wake-up time.
             measureBandwidthUsage();
             if (throttleWakeUpTime() > nowRef()) {
-                r->readStream_->paused = true;
+                t->paused = true;
                 r->unscheduleReadStream();
                 return CURL_WRITEFUNC_PAUSE;
             }
@@ -328,7 +389,9 @@ struct OFHTTPRequest::Transfer {
     }
 
     static size_t onRead(char* buffer, size_t size, size_t n, void* ud) {
-        auto* r = static_cast<OFHTTPRequest*>(ud);
+        Call call(static_cast<Transfer*>(ud));
+        OFHTTPRequest* r = call.r;
+        if (!r) return CURL_READFUNC_ABORT;
         if (!r->postBodyReadStream_) return 0;
         long got = r->postBodyReadStream_->read(reinterpret_cast<uint8_t*>(buffer), size * n);
         if (got < 0) return CURL_READFUNC_ABORT;
@@ -336,7 +399,9 @@ struct OFHTTPRequest::Transfer {
     }
 
     static int onSeek(void* ud, curl_off_t offset, int origin) {
-        auto* r = static_cast<OFHTTPRequest*>(ud);
+        Call call(static_cast<Transfer*>(ud));
+        OFHTTPRequest* r = call.r;
+        if (!r) return CURL_SEEKFUNC_FAIL;
         if (offset != 0 || origin != SEEK_SET || !r->postBodyReadStream_) return CURL_SEEKFUNC_CANTSEEK;
         return r->postBodyReadStream_->rewind() ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_FAIL;
     }
@@ -718,44 +783,6 @@ bool OFHTTPRequest::hasLoopTasks() {
     return !tasks_.empty();
 }
 
-bool OFHTTPRequest::addLoopSockets(std::vector<pollfd>& fds, long& timeoutMs) {
-    {
-        std::lock_guard<std::mutex> g(tasksLock_);
-        if (!tasks_.empty()) {
-            timeoutMs = 0;
-            return true;
-        }
-    }
-    std::shared_ptr<Transfer> t;
-    {
-        std::lock_guard<std::recursive_mutex> g(cancelledLock_);
-        t = readStream_;
-    }
-    // Nothing to wait on: stepped now and then (time-outs, throttling, a
-    // request waiting for credentials).
-    if (!t || t->abandoned || !readStreamIsScheduled_ || !t->conn || !t->conn->multi) return false;
-    fd_set readable, writable, failed;
-    FD_ZERO(&readable);
-    FD_ZERO(&writable);
-    FD_ZERO(&failed);
-    int maxFd = -1;
-    if (curl_multi_fdset(t->conn->multi, &readable, &writable, &failed, &maxFd) != CURLM_OK) {
-        timeoutMs = 0;
-        return true;
-    }
-    for (int fd = 0; fd <= maxFd; ++fd) {
-        short events = 0;
-        if (FD_ISSET(fd, &readable)) events |= POLLIN;
-        if (FD_ISSET(fd, &writable)) events |= POLLOUT;
-        if (FD_ISSET(fd, &failed)) events |= POLLPRI;
-        if (events) fds.push_back(pollfd{fd, events, 0});
-    }
-    long curlTimeout = -1;
-    curl_multi_timeout(t->conn->multi, &curlTimeout);
-    if (curlTimeout >= 0 && curlTimeout < timeoutMs) timeoutMs = curlTimeout;
-    return curlTimeout == 0;
-}
-
 void OFHTTPRequest::startAsynchronous() {
     inProgress_ = true;
     try {
@@ -801,6 +828,13 @@ void OFHTTPRequest::main() {
     if (complete_) return;
     applyAuthorizationHeader();
     startRequest();
+}
+
+bool OFHTTPRequest::addTransfer(Transfer* t) {
+    if (curl_multi_add_handle(t->multi, t->conn->easy) != CURLM_OK) return false;
+    t->conn->addedTo = t->multi;
+    t->added = true;
+    return true;
 }
 
 void OFHTTPRequest::startRequest() {
@@ -917,9 +951,15 @@ void OFHTTPRequest::startRequest() {
     }
 
     auto t = std::make_shared<Transfer>();
+    t->request = this;
     t->conn = conn;
     t->owner = std::this_thread::get_id();
-    if (!conn->easy || !conn->multi) {
+    // An asynchronous request's transfer goes into the loop's multi handle
+    // (its kept-alive connections are the loop's pool); a synchronous one is
+    // driven on its own thread, in the record's own multi handle.
+    t->onLoop = !isSynchronous_ && OFRequestLoop::onLoopThread();
+    t->multi = t->onLoop ? OFRequestLoop::shared().multi() : conn->ownMulti();
+    if (!conn->easy || !t->multi) {
         failWith(OFInternalErrorWhileBuildingRequestType, "Unable to create read stream");
         return;
     }
@@ -932,12 +972,15 @@ void OFHTTPRequest::startRequest() {
     curl_easy_setopt(e, CURLOPT_HTTP_VERSION, useHTTPVersionOne_ ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::onData);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, validatesSecureCertificate_ ? 1L : 0L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, validatesSecureCertificate_ ? 2L : 0L);
     curl_easy_setopt(e, CURLOPT_FORBID_REUSE, shouldAttemptPersistentConnection_ ? 0L : 1L);
+    // The loop's pool is shared: a request that keeps no connection takes none either.
+    curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, shouldAttemptPersistentConnection_ ? 0L : 1L);
+    curl_easy_setopt(e, CURLOPT_PRIVATE, this);
     // Under throttling each read takes at most a quarter of the second's
     // allowance (libcurl reads no less than 1 KiB at a time).
     curl_easy_setopt(e, CURLOPT_BUFFERSIZE, throttledReadLength());
@@ -962,9 +1005,9 @@ void OFHTTPRequest::startRequest() {
         curl_easy_setopt(e, CURLOPT_POST, 1L);
         curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(postLength_));
         curl_easy_setopt(e, CURLOPT_READFUNCTION, &Transfer::onRead);
-        curl_easy_setopt(e, CURLOPT_READDATA, this);
+        curl_easy_setopt(e, CURLOPT_READDATA, t.get());
         curl_easy_setopt(e, CURLOPT_SEEKFUNCTION, &Transfer::onSeek);
-        curl_easy_setopt(e, CURLOPT_SEEKDATA, this);
+        curl_easy_setopt(e, CURLOPT_SEEKDATA, t.get());
     }
     // Only the headers we set: libcurl adds none of its own beyond Host.
     bool haveContentType = false, haveAccept = false;
@@ -984,15 +1027,16 @@ void OFHTTPRequest::startRequest() {
     readStream_ = t;
     conn->detach();
     conn->activeTransfer = t.get();
-    if (curl_multi_add_handle(conn->multi, e) != CURLM_OK) {
+    if (!readStreamIsScheduled_ && state().wakeUpTime <= nowRef()) scheduleReadStream();
+    // On the loop, a transfer the throttle holds back, or one started from
+    // inside libcurl, goes into the multi handle at the request's next step.
+    if ((!t->onLoop || (readStreamIsScheduled_ && t_insideCurl == 0)) && !addTransfer(t.get())) {
         conn->activeTransfer = nullptr;
         readStream_ = nullptr;
         connectionCanBeReused_ = false;
         failWith(OFInternalErrorWhileBuildingRequestType, "Unable to start HTTP connection");
         return;
     }
-    t->added = true;
-    if (!readStreamIsScheduled_ && state().wakeUpTime <= nowRef()) scheduleReadStream();
 
     if (!mainRequest_) {
         if (shouldResetUploadProgress_) {
@@ -1057,41 +1101,36 @@ void OFHTTPRequest::pump(int waitMs) {
         std::lock_guard<std::recursive_mutex> g(cancelledLock_);
         t = readStream_;
     }
-    if (t && readStreamIsScheduled_ && waitMs > 0 && !t->abandoned) {
+    if (t && !t->onLoop && readStreamIsScheduled_ && waitMs > 0 && !t->abandoned) {
         int running = 0;
-        curl_multi_poll(t->conn->multi, nullptr, 0, waitMs, &running);
+        curl_multi_poll(t->multi, nullptr, 0, waitMs, &running);
     }
     {
         std::unique_lock<std::recursive_mutex> g(cancelledLock_);
         if (t && t == readStream_ && readStreamIsScheduled_ && !complete_ && !isCancelled() && !t->abandoned) {
             int running = 0;
-            inCurlCallback_ = true;
-            if (t->paused) {
+            if (t->onLoop && !t->added && !addTransfer(t.get())) {
+                connectionCanBeReused_ = false;
+                handleStreamError(CURLE_FAILED_INIT, "Unable to start HTTP connection");
+            } else if (t->paused) {
                 // The throttle let the stream go again: first the bytes libcurl held.
                 t->paused = false;
                 curl_easy_pause(t->conn->easy, CURLPAUSE_CONT);
             }
-            if (readStreamIsScheduled_ && t == readStream_ && !complete_ && !t->abandoned)
-                curl_multi_perform(t->conn->multi, &running);
-            inCurlCallback_ = false;
-            int left = 0;
-            while (CURLMsg* m = t->conn ? curl_multi_info_read(t->conn->multi, &left) : nullptr) {
-                if (m->msg != CURLMSG_DONE || t != readStream_ || complete_) continue;
-                CURLcode code = m->data.result;
-                long connectCode = 0;
-                curl_easy_getinfo(t->conn->easy, CURLINFO_HTTP_CONNECTCODE, &connectCode);
-                if (code == CURLE_OK) {
-                    handleStreamComplete();
-                } else if (connectCode == 407 && t->haveCompleteHead && t->lastCompleteHead.statusCode() == 407) {
-                    handleTunnelRefused();
-                } else if (code == CURLE_WRITE_ERROR && (complete_ || isCancelled())) {
-                    // our own stop
-                } else {
-                    handleStreamError(code, t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(code));
+            // The loop drives its own multi handle and hands over the transfers that end.
+            if (!t->onLoop) {
+                inCurlCallback_ = true;
+                if (readStreamIsScheduled_ && t == readStream_ && !complete_ && !t->abandoned)
+                    curl_multi_perform(t->multi, &running);
+                inCurlCallback_ = false;
+                int left = 0;
+                while (CURLMsg* m = curl_multi_info_read(t->multi, &left)) {
+                    if (m->msg != CURLMSG_DONE || t != readStream_ || complete_) continue;
+                    transferEnded(t.get(), m->data.result);
+                    break;
                 }
-                break;
             }
-            performThrottling();
+            if (t == readStream_) performThrottling();
         } else if (t && t == readStream_ && !readStreamIsScheduled_) {
             performThrottling();
         }
@@ -1107,6 +1146,36 @@ void OFHTTPRequest::pump(int waitMs) {
     }
     t.reset();
     afterNetworkEvent();
+}
+
+void OFHTTPRequest::transferEnded(Transfer* t, int result) {
+    CURLcode code = static_cast<CURLcode>(result);
+    long connectCode = 0;
+    curl_easy_getinfo(t->conn->easy, CURLINFO_HTTP_CONNECTCODE, &connectCode);
+    if (code == CURLE_OK) {
+        handleStreamComplete();
+    } else if (connectCode == 407 && t->haveCompleteHead && t->lastCompleteHead.statusCode() == 407) {
+        handleTunnelRefused();
+    } else if (code == CURLE_WRITE_ERROR && (complete_ || isCancelled())) {
+        // our own stop
+    } else {
+        handleStreamError(code, t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(code));
+    }
+}
+
+void OFHTTPRequest::transferEndedOnLoop(void* easy, int result) {
+    std::shared_ptr<Transfer> t;
+    {
+        std::lock_guard<std::recursive_mutex> g(cancelledLock_);
+        t = readStream_;
+        // Only the request's current transfer: one it has let go of is released by a task.
+        if (!t || !t->onLoop || t->abandoned || t->conn->easy != easy || complete_) return;
+        transferEnded(t.get(), result);
+    }
+    if (t->abandoned && t.use_count() == 1) {
+        std::lock_guard<std::mutex> c(state().connectionsLock);
+        t->release();
+    }
 }
 
 void OFHTTPRequest::afterNetworkEvent() {
@@ -1439,10 +1508,25 @@ void OFHTTPRequest::destroyReadStream(bool forceClose) {
         t = std::move(readStream_);
         readStream_ = nullptr;
         readStreamIsScheduled_ = false;
+        // libcurl's calls into a transfer let go of stop before touching its request.
+        if (t && t->onLoop) t->abandoned = true;
     }
     if (!t) return;
     std::lock_guard<std::mutex> c(state().connectionsLock);
     if (!connectionCanBeReused_ || forceClose) t->forceClose = true;
+    if (t->onLoop) {
+        // The loop's multi handle is touched on the loop's thread alone, and
+        // never from inside libcurl: elsewhere the loop lets go of it next round.
+        if (OFRequestLoop::onLoopThread() && t_insideCurl == 0) {
+            t->release();
+        } else {
+            OFRequestLoop::shared().performOnLoop([t] {
+                std::lock_guard<std::mutex> c(state().connectionsLock);
+                t->release();
+            });
+        }
+        return;
+    }
     if (inCurlCallback_ && t->owner == std::this_thread::get_id()) {
         // Inside libcurl's callbacks: the pump lets it go once libcurl returns.
         t->abandoned = true;
@@ -1461,7 +1545,7 @@ void OFHTTPRequest::destroyReadStream(bool forceClose) {
             tasks_.push_back(letGo);
         }
         tasksReady_.notify_all();
-        if (t->conn && t->conn->multi) curl_multi_wakeup(t->conn->multi);
+        if (t->multi) curl_multi_wakeup(t->multi);
         OFRequestLoop::wakeIfRunning();
     } else {
         t->release();
@@ -2029,7 +2113,7 @@ void OFHTTPRequest::resumeOnOwnThread(void (OFHTTPRequest::*step)()) {
     tasksReady_.notify_all();
     OFRequestLoop::wakeIfRunning();
     std::lock_guard<std::recursive_mutex> g(cancelledLock_);
-    if (readStream_ && readStream_->conn && readStream_->conn->multi) curl_multi_wakeup(readStream_->conn->multi);
+    if (readStream_ && !readStream_->onLoop && readStream_->multi) curl_multi_wakeup(readStream_->multi);
 }
 
 void OFHTTPRequest::retryUsingSuppliedCredentials() {

@@ -5,14 +5,14 @@
 // progress delegates through selectors on the main thread.
 //
 // Underneath every attempt is one libcurl easy transfer driven by a multi
-// handle: for an asynchronous request on the one thread of the request loop
-// (OFRequestLoop) that drives all of them, for a synchronous one on the
-// caller's thread. Redirects, authentication challenges,
-// cookies, compression and the persistent-connection bookkeeping are ours;
-// libcurl only moves bytes (and answers Digest and NTLM handshakes once we
-// hand it credentials). A connection record keeps its curl handle while idle,
-// so the next request to the same host, scheme and port really goes over the
-// same socket.
+// handle: for an asynchronous request the request loop's (OFRequestLoop),
+// one for all of them on its one thread, for a synchronous one the
+// connection record's own, on the caller's thread. Redirects, authentication
+// challenges, cookies, compression and the persistent-connection bookkeeping
+// are ours; libcurl only moves bytes (and answers Digest and NTLM handshakes
+// once we hand it credentials). Idle kept-alive sockets stay in the multi
+// handle's pool, so the next request to the same host, scheme and port
+// really goes over the same socket.
 //
 // Delegate selectors (all optional, tested with respondsToSelector):
 // "requestStarted:", "requestReceivedResponseHeaders:", "requestFinished:",
@@ -50,7 +50,6 @@
 class NSHTTPCookie;
 class OFRequestLoop;
 struct OFHTTPAuthChallenge;
-struct pollfd;
 
 extern const char* const OFHTTPRequestErrorDomain;
 enum OFHTTPRequestErrorType {
@@ -394,13 +393,15 @@ private:
     friend struct Transfer;
     friend class OFRequestLoop;
     // Driven by the request loop: started on it (false when the request ended
-    // or never got as far as a transfer), stepped when due (false once it has
-    // ended), and asked for the sockets and the time to wait on (true: step
-    // it now, whatever the sockets say).
+    // or never got as far as a transfer), and stepped when due (false once it
+    // has ended).
     bool beginOnLoop();
     bool stepOnLoop();
-    bool addLoopSockets(std::vector<pollfd>& fds, long& timeoutMs);
     bool hasLoopTasks();
+    // The loop's multi handle ended the request's transfer on this easy handle.
+    void transferEndedOnLoop(void* easy, int result);
+    void transferEnded(Transfer* t, int result);
+    bool addTransfer(Transfer* t);
     void startRequest();
     void readResponseHeaders();
     void handleBytes(const char* bytes, std::size_t length);

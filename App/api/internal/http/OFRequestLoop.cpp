@@ -1,22 +1,34 @@
 #include "OFRequestLoop.h"
 
-#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <exception>
 
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSException.h"
 #include "Foundation/NSRunLoop.h"
+#include "Network/CurlGlobal.h"
 #include "OFHTTPRequest.h"
 
 namespace {
 std::atomic<OFRequestLoop*> g_loop{nullptr};
-}
+
+// Requests are stepped at least this often while they run (their time-outs,
+// progress and throttling), whatever their sockets do.
+constexpr auto kStepPeriod = std::chrono::milliseconds(10);
+
+// Idle kept-alive sockets the loop's pool holds at most (the oldest go first).
+constexpr long kIdleSockets = 64;
+}  // namespace
+
+struct OFRequestLoop::Active {
+    Ref<OFHTTPRequest> request;
+    std::chrono::steady_clock::time_point deadline;
+    bool due = false;
+};
 
 OFRequestLoop& OFRequestLoop::shared() {
     // Made once and kept for the program's life, like the thread it runs.
@@ -29,11 +41,45 @@ OFRequestLoop& OFRequestLoop::shared() {
 }
 
 OFRequestLoop::OFRequestLoop() {
+    CurlGlobal::setUp();
     wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (wakeFd_ < 0) NSException::raise("NSInternalInconsistencyException", "The request loop has no wake-up descriptor");
+    multi_ = curl_multi_init();
+    if (!multi_) NSException::raise("NSInternalInconsistencyException", "The request loop has no multi handle");
+    curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &OFRequestLoop::onSocket);
+    curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
+    curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &OFRequestLoop::onTimer);
+    curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
+    // libcurl's default keeps idle sockets for four times the transfers in the
+    // handle at the moment one ends: as a wave of requests drains, it would
+    // close the sockets the next wave is about to reuse.
+    curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, kIdleSockets);
     std::thread loop([this] { run(); });
     threadId_ = loop.get_id();
     loop.detach();
+}
+
+int OFRequestLoop::onSocket(CURL*, curl_socket_t fd, int what, void* data, void*) {
+    auto* self = static_cast<OFRequestLoop*>(data);
+    auto& socks = self->curlSockets_;
+    auto it = std::find_if(socks.begin(), socks.end(), [fd](const pollfd& p) { return p.fd == fd; });
+    if (what == CURL_POLL_REMOVE) {
+        if (it != socks.end()) socks.erase(it);
+        return 0;
+    }
+    short events = 0;
+    if (what & CURL_POLL_IN) events |= POLLIN;
+    if (what & CURL_POLL_OUT) events |= POLLOUT;
+    if (it == socks.end()) socks.push_back(pollfd{fd, events, 0});
+    else it->events = events;
+    return 0;
+}
+
+int OFRequestLoop::onTimer(CURLM*, long timeoutMs, void* data) {
+    auto* self = static_cast<OFRequestLoop*>(data);
+    self->curlTimerSet_ = timeoutMs >= 0;
+    if (timeoutMs >= 0) self->curlDeadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    return 0;
 }
 
 void OFRequestLoop::add(OFHTTPRequest* request) {
@@ -42,6 +88,14 @@ void OFRequestLoop::add(OFHTTPRequest* request) {
         incoming_.emplace_back(request);
     }
     // Added by a request's end on the loop itself: taken before it next waits.
+    if (!isLoopThread()) wake();
+}
+
+void OFRequestLoop::performOnLoop(std::function<void()> task) {
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        loopTasks_.push_back(std::move(task));
+    }
     if (!isLoopThread()) wake();
 }
 
@@ -94,96 +148,119 @@ std::size_t OFRequestLoop::activeCount() const {
     return activeCount_ + incoming_.size();
 }
 
-namespace {
-// A request's sockets as libcurl last asked for them, and when it is to be
-// stepped at the latest. libcurl changes its sockets and timers only while
-// the request is stepped, so they are asked for again only after a step.
-struct Watch {
-    std::vector<pollfd> fds;
-    bool due = true;
-    bool stale = true;
-    std::chrono::steady_clock::time_point deadline;
-};
-// Requests whose sockets stay quiet are still stepped this often (their
-// time-outs, progress and throttling, libcurl's timers).
-constexpr long kStepPeriodMs = 10;
-}  // namespace
+// Hands each ended transfer to its request, which is stepped this round.
+void OFRequestLoop::takeFinishedTransfers() {
+    int left = 0;
+    while (CURLMsg* m = curl_multi_info_read(multi_, &left)) {
+        if (m->msg != CURLMSG_DONE) continue;
+        CURL* easy = m->easy_handle;
+        CURLcode code = m->data.result;
+        OFHTTPRequest* owner = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_PRIVATE, &owner);
+        // A transfer its request has let go of is released by a task of its own.
+        for (auto& a : *active_)
+            if (a.request.get() == owner) {
+                a.request->transferEndedOnLoop(easy, code);
+                a.due = true;
+                break;
+            }
+    }
+}
 
 void OFRequestLoop::run() {
     NSAutoreleasePool outer;
-    std::vector<Ref<OFHTTPRequest>> active;
-    std::vector<Watch> watches;
+    std::vector<Active> active;
+    active_ = &active;
     std::vector<pollfd> fds;
-    std::vector<std::size_t> firsts;
     std::vector<Ref<OFHTTPRequest>> due;
+    std::vector<Ref<OFHTTPRequest>> fresh;
+    std::vector<std::function<void()>> tasks;
     for (;;) {
         NSAutoreleasePool pool;
-        std::vector<Ref<OFHTTPRequest>> fresh;
         {
             std::lock_guard<std::mutex> g(lock_);
             fresh.swap(incoming_);
+            tasks.swap(loopTasks_);
         }
+        for (auto& task : tasks) task();
+        tasks.clear();
+        auto now = std::chrono::steady_clock::now();
         for (auto& r : fresh)
-            if (r->beginOnLoop()) {
-                active.push_back(r);
-                watches.emplace_back();
-            }
+            if (r->beginOnLoop()) active.push_back(Active{r, now + kStepPeriod, false});
         fresh.clear();
+        bool pending;
         {
             std::lock_guard<std::mutex> g(lock_);
             activeCount_ = active.size();
+            // Added or handed over by the loop's own work: taken without sleeping.
+            pending = !incoming_.empty() || !loopTasks_.empty();
+        }
+        // libcurl's timer already due (transfers just added): acted on now,
+        // not after a poll that could not wait anyway.
+        now = std::chrono::steady_clock::now();
+        if (curlTimerSet_ && now >= curlDeadline_) {
+            curlTimerSet_ = false;
+            int running = 0;
+            curl_multi_socket_action(multi_, CURL_SOCKET_TIMEOUT, 0, &running);
+            takeFinishedTransfers();
+            now = std::chrono::steady_clock::now();
         }
         // Idle: sleep until something is added or handed over. Busy: wake for
-        // the sockets, libcurl's own timers, and at least every 10 ms.
-        auto now = std::chrono::steady_clock::now();
-        fds.clear();
-        firsts.clear();
-        fds.push_back(pollfd{wakeFd_, POLLIN, 0});
-        long timeoutMs = active.empty() ? -1 : kStepPeriodMs;
-        for (std::size_t i = 0; i < active.size(); ++i) {
-            Watch& w = watches[i];
-            if (w.stale) {
-                w.fds.clear();
-                long own = kStepPeriodMs;
-                w.due = active[i]->addLoopSockets(w.fds, own) || w.due;
-                w.deadline = now + std::chrono::milliseconds(own);
-                w.stale = false;
-            }
-            if (w.due) timeoutMs = 0;
-            long left = std::chrono::duration_cast<std::chrono::milliseconds>(w.deadline - now).count();
-            timeoutMs = std::min(timeoutMs, std::max(left, 0L));
-            firsts.push_back(fds.size());
-            fds.insert(fds.end(), w.fds.begin(), w.fds.end());
+        // the sockets, libcurl's timer and the requests' own steps.
+        long timeoutMs = pending ? 0 : -1;
+        auto until = [&](std::chrono::steady_clock::time_point deadline) {
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+            left = std::max<long>(left, 0);
+            timeoutMs = timeoutMs < 0 ? left : std::min<long>(timeoutMs, left);
+        };
+        if (curlTimerSet_) until(curlDeadline_);
+        for (auto& a : active) {
+            if (a.due) timeoutMs = 0;
+            else until(a.deadline);
         }
+        fds.clear();
+        fds.push_back(pollfd{wakeFd_, POLLIN, 0});
+        fds.insert(fds.end(), curlSockets_.begin(), curlSockets_.end());
         flushToMainThread();
-        ::poll(fds.data(), fds.size(), static_cast<int>(timeoutMs));
+        // With work waiting the sockets are looked at next round: no call that cannot wait.
+        if (!pending) ::poll(fds.data(), fds.size(), static_cast<int>(timeoutMs));
         bool woken = fds[0].revents & POLLIN;
         if (woken) {
             uint64_t count = 0;
             [[maybe_unused]] ssize_t n = ::read(wakeFd_, &count, sizeof count);
         }
-        // Only the requests whose sockets, timers or handed-over work call for
-        // it: a wake-up for one of many transfers costs one step.
+        int running = 0;
+        for (std::size_t k = 1; k < fds.size(); ++k) {
+            short ev = fds[k].revents;
+            if (!ev) continue;
+            int mask = 0;
+            if (ev & (POLLIN | POLLHUP)) mask |= CURL_CSELECT_IN;
+            if (ev & POLLOUT) mask |= CURL_CSELECT_OUT;
+            if (ev & (POLLERR | POLLNVAL)) mask |= CURL_CSELECT_ERR;
+            curl_multi_socket_action(multi_, fds[k].fd, mask, &running);
+        }
+        if (curlTimerSet_ && std::chrono::steady_clock::now() >= curlDeadline_) {
+            curlTimerSet_ = false;
+            curl_multi_socket_action(multi_, CURL_SOCKET_TIMEOUT, 0, &running);
+        }
+        takeFinishedTransfers();
+        // Only the requests whose transfers ended, whose handed-over work or
+        // whose own time calls for it: a socket's event costs no request a step.
         now = std::chrono::steady_clock::now();
         due.clear();
-        for (std::size_t i = 0; i < active.size(); ++i) {
-            Watch& w = watches[i];
-            bool ready = w.due || now >= w.deadline || (woken && active[i]->hasLoopTasks());
-            for (std::size_t k = firsts[i]; !ready && k < firsts[i] + w.fds.size(); ++k) ready = fds[k].revents != 0;
-            if (ready) {
-                w.due = false;
-                w.stale = true;
-                due.push_back(active[i]);
+        for (auto& a : active)
+            if (a.due || now >= a.deadline || (woken && a.request->hasLoopTasks())) {
+                a.due = false;
+                a.deadline = now + kStepPeriod;
+                due.push_back(a.request);
             }
-        }
         // Stepping one request can end others (a queue cancelling the rest on
         // a failure): each is kept alive through its own step.
         for (auto& r : due) {
             if (r->stepOnLoop()) continue;
             for (std::size_t i = 0; i < active.size(); ++i)
-                if (active[i].get() == r.get()) {
+                if (active[i].request.get() == r.get()) {
                     active.erase(active.begin() + static_cast<std::ptrdiff_t>(i));
-                    watches.erase(watches.begin() + static_cast<std::ptrdiff_t>(i));
                     break;
                 }
         }

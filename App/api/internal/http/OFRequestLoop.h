@@ -1,16 +1,22 @@
 #pragma once
-// The one long-lived thread that runs every asynchronous request: it waits on
-// the sockets of all the requests it drives at once and steps each request
-// when its sockets, its timers or work handed to it from other threads call
-// for it. A request costs no thread of its own, and because every transfer
-// of an asynchronous request is driven and released on this thread, a
-// kept-alive connection is never touched from two threads at once.
+// The one long-lived thread that runs every asynchronous request. Their
+// transfers share one libcurl multi handle driven by socket events, so that
+// a kept-alive connection made by one request is taken up by the next from
+// libcurl's own pool, and a wake-up for one socket costs the work of that
+// socket alone. A request costs no thread of its own, and because every
+// transfer of an asynchronous request is driven and released on this
+// thread, a connection is never touched from two threads at once.
+#include <curl/curl.h>
+
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <poll.h>
 
 #include "Foundation/Ref.h"
 
@@ -31,6 +37,10 @@ public:
     static void wakeIfRunning();
     bool isLoopThread() const;
     static bool onLoopThread();
+    // The multi handle the loop's transfers are driven in (the loop's thread only).
+    CURLM* multi() const { return multi_; }
+    // Runs the task on the loop's thread at its next round, outside libcurl.
+    void performOnLoop(std::function<void()> task);
     // Runs the task on the main thread's run loop. Tasks posted by the loop's
     // own thread go over together after each round, in the order posted: one
     // wake-up of the main thread for all the calls a round of requests makes.
@@ -42,12 +52,22 @@ private:
     OFRequestLoop();
     void run();
     void flushToMainThread();
+    void takeFinishedTransfers();
+    static int onSocket(CURL* easy, curl_socket_t fd, int what, void* loop, void* socketData);
+    static int onTimer(CURLM* multi, long timeoutMs, void* loop);
 
     int wakeFd_ = -1;
+    CURLM* multi_ = nullptr;
     std::atomic<std::thread::id> threadId_{};
     mutable std::mutex lock_;
     std::vector<Ref<OFHTTPRequest>> incoming_;
+    std::vector<std::function<void()>> loopTasks_;
     std::size_t activeCount_ = 0;
     // Touched by the loop's thread alone.
     std::vector<std::function<void()>> forMainThread_;
+    std::vector<pollfd> curlSockets_;
+    bool curlTimerSet_ = false;
+    std::chrono::steady_clock::time_point curlDeadline_;
+    struct Active;
+    std::vector<Active>* active_ = nullptr;
 };
