@@ -30,6 +30,8 @@
 #include "UIKit/UILabel.h"
 #include "UIKit/UIWindow.h"
 #include "VuzoVedev.h"
+#include "WebUICacheHome.h"
+#include "../support/ReviewPictures.h"
 
 namespace {
 
@@ -72,49 +74,23 @@ UIView* gameFrame(CGSize s) {
     return game;
 }
 
-// A tab file in a cache folder of the test's own, naming the pages above.
-struct ReviewTabs {
-    std::filesystem::path base;
+// The bundle's tab file, copied into the web-UI cache with the tabs' screens
+// replaced by the pages above (the real ones are not part of these pictures).
+struct ReviewTabs : WebUICacheHome {
     ReviewTabs() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/dashreview-XXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        if (mkdtemp(buf.data())) base = buf.data();
-        std::filesystem::create_directories(base / "tabbar");
-        std::string tabs;
-        for (const char* c : {"ReviewPage", "ReviewGame", "ReviewPage"})
-            tabs += std::string("<dict><key>controller</key><string>") + c +
-                    "</string><key>name</key><string>x</string><key>activeImage</key>"
-                    "<string>OFTabBarOverlappingSegmentActive.png</string><key>inactiveImage</key>"
-                    "<string>OFTabBarOverlappingSegment.png</string></dict>";
-        std::ofstream(base / "tabbar" / "TabBar.plist")
-            << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>tabs</key><array>" << tabs
-            << "</array><key>defaultTab</key><string>ReviewPage</string><key>offlineTab</key>"
-               "<string>ReviewGame</string></dict></plist>";
-        OFTabBarController::setCacheRootPath(base.string());
-        OFTabbedDashboardController::setCachedPathValidator([](const std::string&) { return true; });
-    }
-    ~ReviewTabs() {
-        OFTabbedDashboardController::setCachedPathValidator(nullptr);
-        OFTabBarController::setCacheRootPath("");
-        std::filesystem::remove_all(base);
+        std::ifstream in(VuzoVedev::getResourceBundle()->pathForResource("TabBar", "plist"));
+        std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{">MyRivor<", ">ReviewPage<"},
+                                       {">GameProfile<", ">ReviewGame<"}, {">GameDiscovery<", ">ReviewPage<"}}) {
+            for (size_t at = file.find(from); at != std::string::npos; at = file.find(from, at + to.size()))
+                file.replace(at, from.size(), to);
+        }
+        write("tabbar/TabBar.plist", file);
     }
 };
 
-struct ArtBundle {
-    ArtBundle() {
-        OFImageCache::initializeCache();
-        NSBundle* bundle = NSBundle::bundleWithPath(std::string(BIRD_SOURCE_DIR) + "/resources/OFResources_Universal.bundle");
-        OFImageLoader::registerResourceBundle(bundle);
-        OFControllerLoaderObjC::registerResourceBundle(bundle);
-    }
-    ~ArtBundle() {
-        OFImageLoader::resetRegisteredBundles();
-        OFControllerLoaderObjC::resetRegisteredResourceBundles();
-        OFImageCache::shutdownCache();
-    }
-};
+using review::ArtBundle;
+using review::near;
 
 // The game and the dashboard's root in a landscape holder turned into the
 // portrait window, as the player holds the device.
@@ -162,16 +138,8 @@ struct Scene {
         window->setHidden(true);
         OFTickerProxy::instance()->reset();
     }
-    bool shoot(const char* name) {
-        window->layoutIfNeeded();
-        const std::string path = std::string(BIRD_SOURCE_DIR) + "/tests/ui/review/" + name;
-        return driver.screenshot(std::getenv("BIRD_WRITE_REVIEW") ? path : std::string());
-    }
+    bool shoot(const char* name) { return review::shoot(driver, window.get(), name); }
 };
-
-bool near(UITestDriver::Pixel p, int r, int g, int b, int tolerance = 20) {
-    return std::abs(p.r - r) < tolerance && std::abs(p.g - g) < tolerance && std::abs(p.b - b) < tolerance;
-}
 
 }  // namespace
 
