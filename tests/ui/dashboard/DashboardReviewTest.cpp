@@ -125,6 +125,9 @@ struct Scene {
         root->viewWillAppear(false);
         OFTickerProxy::instance()->reset();
         OFTickerProxy::instance()->_tickerMessagesReceived({"Mira flew 12,480 m through the cave. Can you beat her?"});
+        // Two friend requests wait, one challenge is new: the tabs' badges show them.
+        VuzoVedev::setPendingFriendsCount(2);
+        VuzoVedev::setUnviewedChallengesCount(1);
         dash = NSCreate<OFTabbedDashboardController>();
         dash->view();
         if (online) OFTabbedDashboardController::setOnlineMode(dash.get());
@@ -137,6 +140,8 @@ struct Scene {
         root->view()->removeFromSuperview();
         window->setHidden(true);
         OFTickerProxy::instance()->reset();
+        VuzoVedev::setPendingFriendsCount(0);
+        VuzoVedev::setUnviewedChallengesCount(0);
     }
     bool shoot(const char* name) { return review::shoot(driver, window.get(), name); }
 };
@@ -157,6 +162,9 @@ TEST(DashboardReview, OverTheGameOnThePhoneHalfwayAndOffline) {
         EXPECT_FALSE(near(s.driver.screenshotPixel(240, 300), 237, 242, 237)) << "bottom";
         s.driver.advance(3.0);
         ASSERT_TRUE(s.shoot("dashboard-over-game.png"));
+        OFTabBarItem* me = s.dash->tabBar()->items()[0].get();
+        EXPECT_FALSE(me->badgeView()->isHidden());
+        EXPECT_EQ(me->badgeView()->value(), 2);
         EXPECT_TRUE(near(s.driver.screenshotPixel(240, 200), 237, 242, 237));
     }
     {
