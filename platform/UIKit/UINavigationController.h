@@ -65,7 +65,7 @@ class UINavigationController : public UIViewController, public UINavigationBarDe
     UINavigationBar* navigationBar();
     bool isNavigationBarHidden() const { return barHidden_; }
     void setNavigationBarHidden(bool hidden) { setNavigationBarHidden(hidden, false); }
-    void setNavigationBarHidden(bool hidden, bool animated);
+    virtual void setNavigationBarHidden(bool hidden, bool animated);
 
     // A slide is running.
     bool isTransitioning() const { return transition_.running; }

@@ -31,9 +31,9 @@ class OFNavigationController : public UINavigationController, public UINavigatio
     void navigationControllerWillShowViewController(UINavigationController*, UIViewController*, bool animated) override;
     void navigationControllerDidShowViewController(UINavigationController*, UIViewController* shown,
                                                    bool animated) override;
-    void _orderViewDepths();
+    virtual void _orderViewDepths();
 
-    void showLoadingIndicator();
+    virtual void showLoadingIndicator();
     void hideLoadingIndicator();
     OFLoadingController* loadingController() const { return mLoadingController; }
 

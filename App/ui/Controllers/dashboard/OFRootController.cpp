@@ -4,7 +4,9 @@
 #include "Foundation/NSNotification.h"
 #include "Foundation/NSNotificationCenter.h"
 #include "Foundation/NSNumber.h"
+#include "OFFramedNavigationController.h"
 #include "OFImageLoader.h"
+#include "OFKeyboardAdjustment.h"
 #include "OFTabBarController.h"
 #include "OFTabBarItem.h"
 #include "QuartzCore/CALayer.h"
@@ -250,5 +252,10 @@ void OFRootController::_adjustController(UIViewController* controller, bool comp
     if (auto* tabs = dynamic_cast<OFTabBarController*>(controller)) {
         for (const auto& item : tabs->tabBar()->items()) _adjustController(item->viewController(), compensate);
     }
-    // Framed stacks adjust for the keyboard once they are built.
+    if (auto* framed = dynamic_cast<OFFramedNavigationController*>(controller)) {
+        auto* screen = dynamic_cast<OFKeyboardAdjustment*>(framed->topViewController());
+        const float height = screen ? screen->_keyboardAdjustment() : 0.0f;
+        if (screen) framed->adjustForKeyboard(compensate && height > 0, height);
+        else framed->adjustForKeyboard(false, 0);
+    }
 }

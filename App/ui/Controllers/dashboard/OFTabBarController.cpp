@@ -1,6 +1,7 @@
 #include "OFTabBarController.h"
 
 #include "Foundation/NSNotificationCenter.h"
+#include "OFFramedNavigationController.h"
 #include "OFImageLoader.h"
 #include "OFTabBar.h"
 #include "OFTabBarContainer.h"
@@ -149,6 +150,7 @@ void OFTabBarController::tabBarDidSelectViewController(OFTabBar*, UIViewControll
 void OFTabBarController::tabBarDidLoadViewController(OFTabBar*, UIViewController* controller, OFTabBarItem* tab) {
     // Screens that set their own tab's badge remember the tab.
     if (auto* screen = dynamic_cast<OFViewController*>(controller)) screen->setOwningTabBarItem(tab);
+    else if (auto* stack = dynamic_cast<OFFramedNavigationController*>(controller)) stack->setOwningTabBarItem(tab);
     if (mDelegate) mDelegate->tabBarControllerDidLoadViewController(this, controller, tab);
 }
 

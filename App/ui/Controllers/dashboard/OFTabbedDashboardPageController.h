@@ -1,12 +1,12 @@
 #pragma once
-// One page of the tabbed dashboard: a navigation stack of its own whose
-// root is the tab's screen, made by the loader.
+// One page of the tabbed dashboard: a framed navigation stack of its own
+// whose root is the tab's screen, made by the loader.
 #include <string>
 
-#include "OFNavigationController.h"
+#include "OFFramedNavigationController.h"
 
-class OFTabbedDashboardPageController : public OFNavigationController {
-    NS_CLASS(OFTabbedDashboardPageController, OFNavigationController)
+class OFTabbedDashboardPageController : public OFFramedNavigationController {
+    NS_CLASS(OFTabbedDashboardPageController, OFFramedNavigationController)
 
     // Autoreleased; nullptr when the screen of that name does not load.
     static OFTabbedDashboardPageController* pageWithController(const std::string& name);
@@ -15,6 +15,9 @@ class OFTabbedDashboardPageController : public OFNavigationController {
     // Whether the page's tab is not the selected one.
     bool isInHiddenTab() const { return mIsInHiddenTab; }
     void setIsInHiddenTab(bool hidden) { mIsInHiddenTab = hidden; }
+
+    // The screen's own button on the right stays above the bar's background.
+    void _orderViewDepths() override;
 
 private:
     bool mIsInHiddenTab = false;
