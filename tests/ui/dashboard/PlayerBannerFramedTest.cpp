@@ -1,9 +1,9 @@
 // The player banner in the framed stack that holds it: loaded by the
 // screen's banner name, handed its screen, framed in the stack's view, fed
-// again when the signed-in player changes; and a picture of it in place.
+// again when the signed-in player changes, tapped through the stack; and a
+// picture of it in place.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -32,7 +32,6 @@ namespace {
 class FramedBannerScreen : public OFViewController, public OFBannerProvider {
     NS_CLASS(FramedBannerScreen, OFViewController)
 public:
-    int clicks = 0;
     void viewDidLoad() override {
         OFViewController::viewDidLoad();
         view()->setBackgroundColor(UIColor::colorWithRed(0.93f, 0.95f, 0.93f, 1));
@@ -44,6 +43,7 @@ public:
         view()->addSubview(label);
     }
     bool isBannerAvailableNow() override { return true; }
+    int clicks = 0;
     std::string bannerCellControllerName() override { return "PlayerBanner"; }
     OFResource* getBannerResource() override { return VuzoVedev::localUser(); }
     void onBannerClicked() override { ++clicks; }
@@ -142,8 +142,11 @@ TEST(PlayerBannerFramed, ShowsTheSignedInPlayerFramedAndFollowsAChangeOfPlayer) 
     EXPECT_NEAR(cell->frameView()->center().x, picture.x, 0.51f);
     EXPECT_NEAR(cell->frameView()->center().y, picture.y, 0.51f);
 
-    if (std::getenv("BANNER_DUMP")) std::fprintf(stderr, "%s\n", s.driver.dump(s.holder.get()).c_str());
-    // A tap on the strip or on the picture reaches the screen.
+    // The strip spans the stack, points and all.
+    EXPECT_LE(CGRectGetMaxX(cell->convertRectToView(cell->bounds(), s.nav->view())), 480.0f);
+    EXPECT_LE(CGRectGetMaxX(cell->convertRectToView(cell->rivorPtsLabel()->frame(), s.nav->view())), 480.0f);
+
+    // A tap on the strip or on the picture reaches the screen through the stack's views.
     s.driver.tap(cell->playerNameLabel());
     s.driver.advance(1);
     s.driver.tap(cell->profileView());

@@ -170,6 +170,34 @@ TEST(TabbedPageHeader, CallbacksByNameAndTheirGaps) {
     EXPECT_TRUE(s.item(1)->badgeView()->isHidden());
 }
 
+TEST(TabbedPageHeader, EachScreenGetsItsLayoutWithSegmentsThatFit) {
+    NSAutoreleasePool pool;
+    struct Case {
+        const char* profile;
+        float width, height, barHeight;
+    };
+    for (const Case c : {Case{"iphone", 480, 43, 33}, Case{"ipad", 1024, 52, 40}}) {
+        SCOPED_TRACE(c.profile);
+        UITestDriver driver(c.profile, 3);
+        HeaderBundle bundle;
+        HeaderScene s;
+        ASSERT_NE(s.header, nullptr);
+        const CGRect view = s.header->view()->frame();
+        EXPECT_FLOAT_EQ(view.size.width, c.width);
+        EXPECT_FLOAT_EQ(view.size.height, c.height);
+        const CGRect bar = s.header->tabBar()->frame();
+        EXPECT_FLOAT_EQ(bar.size.height, c.barHeight);
+        EXPECT_LE(CGRectGetMaxY(bar), c.height) << "the segments stay on the strip";
+        EXPECT_LE(CGRectGetMaxX(bar), c.width);
+        // The segments share the bar; the negative paddings and overlap let
+        // the rounded ends reach 1 point left and 4 right over the strip's margin.
+        s.header->tabBar()->layoutIfNeeded();
+        EXPECT_NEAR(s.item(0)->frame().origin.x, -1.0f, 0.51f);
+        EXPECT_NEAR(CGRectGetMaxX(s.item(2)->frame()), bar.size.width + 4, 1.0f);
+        EXPECT_LE(bar.origin.x + CGRectGetMaxX(s.item(2)->frame()), c.width);
+    }
+}
+
 TEST(TabbedPageHeader, WithoutItsLayoutItMakesItsOwnBar) {
     NSAutoreleasePool pool;
     UITestDriver driver("iphone", 3);
