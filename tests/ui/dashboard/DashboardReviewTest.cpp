@@ -13,6 +13,7 @@
 
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSBundle.h"
+#include "OFBannerProvider.h"
 #include "OFColors.h"
 #include "OFControllerLoaderObjC.h"
 #include "OFImageCache.h"
@@ -22,6 +23,7 @@
 #include "OFTabBarItem.h"
 #include "OFTabbedDashboardController.h"
 #include "OFTickerProxy.h"
+#include "OFUser.h"
 #include "OFViewController.h"
 #include "QuartzCore/CATransition.h"
 #include "UITestDriver.h"
@@ -35,8 +37,9 @@
 
 namespace {
 
-// A page with a title and a light panel, standing in for the tabs' screens.
-class OFReviewPageController : public OFViewController {
+// A page with a title and a light panel, standing in for the tabs' screens,
+// with a banner about a player who is in the cave right now.
+class OFReviewPageController : public OFViewController, public OFBannerProvider {
     NS_CLASS(OFReviewPageController, OFViewController)
     void viewDidLoad() override {
         OFViewController::viewDidLoad();
@@ -48,6 +51,23 @@ class OFReviewPageController : public OFViewController {
         label->setBackgroundColor(UIColor::clearColor());
         view()->addSubview(label);
     }
+    bool isBannerAvailableNow() override { return true; }
+    std::string bannerCellControllerName() override { return "PlayerBanner"; }
+    OFResource* getBannerResource() override {
+        if (!player_) {
+            player_ = NSCreate<OFUser>();
+            player_->setResourceId("12");
+            player_->setName("Mira");
+            player_->setOnline(true);
+            player_->setLastPlayedGameName("Bird Cave");
+            player_->setGamerScore(1250);
+        }
+        return player_.get();
+    }
+    void onBannerClicked() override {}
+
+private:
+    Ref<OFUser> player_;
 };
 class OFReviewGameController : public OFReviewPageController {
     NS_CLASS(OFReviewGameController, OFReviewPageController)
