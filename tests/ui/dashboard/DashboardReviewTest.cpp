@@ -37,6 +37,9 @@
 
 namespace {
 
+// Whether the scene shows the dashboard online; offline, the banner's player is too.
+bool gSceneOnline = true;
+
 // A page with a title and a light panel, standing in for the tabs' screens,
 // with a banner about a player who is in the cave right now.
 class OFReviewPageController : public OFViewController, public OFBannerProvider {
@@ -58,7 +61,7 @@ class OFReviewPageController : public OFViewController, public OFBannerProvider 
             player_ = NSCreate<OFUser>();
             player_->setResourceId("12");
             player_->setName("Mira");
-            player_->setOnline(true);
+            player_->setOnline(gSceneOnline);
             player_->setLastPlayedGameName("Bird Cave");
             player_->setGamerScore(1250);
         }
@@ -146,6 +149,7 @@ struct Scene {
         OFTickerProxy::instance()->reset();
         OFTickerProxy::instance()->_tickerMessagesReceived({"Mira flew 12,480 m through the cave. Can you beat her?"});
         // Two friend requests wait, one challenge is new: the tabs' badges show them.
+        gSceneOnline = online;
         VuzoVedev::setPendingFriendsCount(2);
         VuzoVedev::setUnviewedChallengesCount(1);
         dash = NSCreate<OFTabbedDashboardController>();
