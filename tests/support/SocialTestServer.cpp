@@ -252,6 +252,7 @@ SocialTestServer::SocialTestServer(Options options) : options_(std::move(options
     installWebUIRoutes();
     installPresenceRoutes(*this);
     installScoreRoutes(*this);
+    installTickerRoutes(*this);
 
     http_ = std::make_unique<HTTPTestServer>(false, options_.port);
     http_->handleUnknown([this](const HTTPTestServer::Request& r, HTTPTestServer::Connection& c) { serve(r, c); });

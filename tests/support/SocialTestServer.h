@@ -255,3 +255,6 @@ private:
 void installPresenceRoutes(SocialTestServer& server);
 // The score and achievement routes (SocialTestServerScoreRoutes.cpp).
 void installScoreRoutes(SocialTestServer& server);
+// The news ticker's page (SocialTestServerTickerRoutes.cpp); called again, it answers the new lines.
+void installTickerRoutes(SocialTestServer& server, const std::vector<std::string>& messages = {
+    "Mira flew 12,480 m through the cave", "New this week: the night cave", "Three friends are playing now"});

@@ -50,7 +50,7 @@ void collect(UIView* v, const std::function<bool(UIView*)>& predicate, std::vect
 
 UITestDriver::UITestDriver(const std::string& profile, int orientation) : orientation_(orientation) {
     oldProfile_ = UIDevice::profile().name;
-    UIDevice::selectProfile(profile);
+    selectProfile(profile);
     oldOrientation_ = UIApplication::sharedApplication()->statusBarOrientation();
     UIApplication::sharedApplication()->setStatusBarOrientation(orientation);
     runReady();
@@ -65,7 +65,16 @@ UITestDriver::~UITestDriver() {
     if (gl_) UIViewCompositor::shared().purge();
     gl_.reset();
     UIApplication::sharedApplication()->setStatusBarOrientation(oldOrientation_);
-    if (!oldProfile_.empty()) UIDevice::selectProfile(oldProfile_);
+    if (!oldProfile_.empty()) selectProfile(oldProfile_);
+}
+
+void UITestDriver::selectProfile(const std::string& profile) {
+    // An open display keeps the size it was opened with and refuses another
+    // profile: an earlier test's window must not choose this test's screen.
+    if (!UIDevice::selectProfile(profile)) {
+        GLDisplay::shared().close();
+        UIDevice::selectProfile(profile);
+    }
 }
 
 void UITestDriver::runReady() {

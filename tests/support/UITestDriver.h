@@ -105,6 +105,7 @@ public:
     Pixel screenshotPixel(int x, int y) const;
 
 private:
+    static void selectProfile(const std::string& profile);
     void touch(int phase, CGPoint landscape);
 
     NSManualClock wall_;

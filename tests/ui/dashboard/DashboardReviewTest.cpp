@@ -13,6 +13,7 @@
 
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSBundle.h"
+#include "OFBannerProvider.h"
 #include "OFColors.h"
 #include "OFControllerLoaderObjC.h"
 #include "OFImageCache.h"
@@ -22,6 +23,7 @@
 #include "OFTabBarItem.h"
 #include "OFTabbedDashboardController.h"
 #include "OFTickerProxy.h"
+#include "OFUser.h"
 #include "OFViewController.h"
 #include "QuartzCore/CATransition.h"
 #include "UITestDriver.h"
@@ -30,11 +32,17 @@
 #include "UIKit/UILabel.h"
 #include "UIKit/UIWindow.h"
 #include "VuzoVedev.h"
+#include "WebUICacheHome.h"
+#include "../support/ReviewPictures.h"
 
 namespace {
 
-// A page with a title and a light panel, standing in for the tabs' screens.
-class OFReviewPageController : public OFViewController {
+// Whether the scene shows the dashboard online; offline, the banner's player is too.
+bool gSceneOnline = true;
+
+// A page with a title and a light panel, standing in for the tabs' screens,
+// with a banner about a player who is in the cave right now.
+class OFReviewPageController : public OFViewController, public OFBannerProvider {
     NS_CLASS(OFReviewPageController, OFViewController)
     void viewDidLoad() override {
         OFViewController::viewDidLoad();
@@ -46,6 +54,23 @@ class OFReviewPageController : public OFViewController {
         label->setBackgroundColor(UIColor::clearColor());
         view()->addSubview(label);
     }
+    bool isBannerAvailableNow() override { return true; }
+    std::string bannerCellControllerName() override { return "PlayerBanner"; }
+    OFResource* getBannerResource() override {
+        if (!player_) {
+            player_ = NSCreate<OFUser>();
+            player_->setResourceId("12");
+            player_->setName("Mira");
+            player_->setOnline(gSceneOnline);
+            player_->setLastPlayedGameName("Bird Cave");
+            player_->setGamerScore(1250);
+        }
+        return player_.get();
+    }
+    void onBannerClicked() override {}
+
+private:
+    Ref<OFUser> player_;
 };
 class OFReviewGameController : public OFReviewPageController {
     NS_CLASS(OFReviewGameController, OFReviewPageController)
@@ -72,49 +97,23 @@ UIView* gameFrame(CGSize s) {
     return game;
 }
 
-// A tab file in a cache folder of the test's own, naming the pages above.
-struct ReviewTabs {
-    std::filesystem::path base;
+// The bundle's tab file, copied into the web-UI cache with the tabs' screens
+// replaced by the pages above (the real ones are not part of these pictures).
+struct ReviewTabs : WebUICacheHome {
     ReviewTabs() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/dashreview-XXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        if (mkdtemp(buf.data())) base = buf.data();
-        std::filesystem::create_directories(base / "tabbar");
-        std::string tabs;
-        for (const char* c : {"ReviewPage", "ReviewGame", "ReviewPage"})
-            tabs += std::string("<dict><key>controller</key><string>") + c +
-                    "</string><key>name</key><string>x</string><key>activeImage</key>"
-                    "<string>OFTabBarOverlappingSegmentActive.png</string><key>inactiveImage</key>"
-                    "<string>OFTabBarOverlappingSegment.png</string></dict>";
-        std::ofstream(base / "tabbar" / "TabBar.plist")
-            << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>tabs</key><array>" << tabs
-            << "</array><key>defaultTab</key><string>ReviewPage</string><key>offlineTab</key>"
-               "<string>ReviewGame</string></dict></plist>";
-        OFTabBarController::setCacheRootPath(base.string());
-        OFTabbedDashboardController::setCachedPathValidator([](const std::string&) { return true; });
-    }
-    ~ReviewTabs() {
-        OFTabbedDashboardController::setCachedPathValidator(nullptr);
-        OFTabBarController::setCacheRootPath("");
-        std::filesystem::remove_all(base);
+        std::ifstream in(VuzoVedev::getResourceBundle()->pathForResource("TabBar", "plist"));
+        std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{">MyRivor<", ">ReviewPage<"},
+                                       {">GameProfile<", ">ReviewGame<"}, {">GameDiscovery<", ">ReviewPage<"}}) {
+            for (size_t at = file.find(from); at != std::string::npos; at = file.find(from, at + to.size()))
+                file.replace(at, from.size(), to);
+        }
+        write("tabbar/TabBar.plist", file);
     }
 };
 
-struct ArtBundle {
-    ArtBundle() {
-        OFImageCache::initializeCache();
-        NSBundle* bundle = NSBundle::bundleWithPath(std::string(BIRD_SOURCE_DIR) + "/resources/OFResources_Universal.bundle");
-        OFImageLoader::registerResourceBundle(bundle);
-        OFControllerLoaderObjC::registerResourceBundle(bundle);
-    }
-    ~ArtBundle() {
-        OFImageLoader::resetRegisteredBundles();
-        OFControllerLoaderObjC::resetRegisteredResourceBundles();
-        OFImageCache::shutdownCache();
-    }
-};
+using review::ArtBundle;
+using review::near;
 
 // The game and the dashboard's root in a landscape holder turned into the
 // portrait window, as the player holds the device.
@@ -149,6 +148,10 @@ struct Scene {
         root->viewWillAppear(false);
         OFTickerProxy::instance()->reset();
         OFTickerProxy::instance()->_tickerMessagesReceived({"Mira flew 12,480 m through the cave. Can you beat her?"});
+        // Two friend requests wait, one challenge is new: the tabs' badges show them.
+        gSceneOnline = online;
+        VuzoVedev::setPendingFriendsCount(2);
+        VuzoVedev::setUnviewedChallengesCount(1);
         dash = NSCreate<OFTabbedDashboardController>();
         dash->view();
         if (online) OFTabbedDashboardController::setOnlineMode(dash.get());
@@ -161,17 +164,11 @@ struct Scene {
         root->view()->removeFromSuperview();
         window->setHidden(true);
         OFTickerProxy::instance()->reset();
+        VuzoVedev::setPendingFriendsCount(0);
+        VuzoVedev::setUnviewedChallengesCount(0);
     }
-    bool shoot(const char* name) {
-        window->layoutIfNeeded();
-        const std::string path = std::string(BIRD_SOURCE_DIR) + "/tests/ui/review/" + name;
-        return driver.screenshot(std::getenv("BIRD_WRITE_REVIEW") ? path : std::string());
-    }
+    bool shoot(const char* name) { return review::shoot(driver, window.get(), name); }
 };
-
-bool near(UITestDriver::Pixel p, int r, int g, int b, int tolerance = 20) {
-    return std::abs(p.r - r) < tolerance && std::abs(p.g - g) < tolerance && std::abs(p.b - b) < tolerance;
-}
 
 }  // namespace
 
@@ -189,6 +186,9 @@ TEST(DashboardReview, OverTheGameOnThePhoneHalfwayAndOffline) {
         EXPECT_FALSE(near(s.driver.screenshotPixel(240, 300), 237, 242, 237)) << "bottom";
         s.driver.advance(3.0);
         ASSERT_TRUE(s.shoot("dashboard-over-game.png"));
+        OFTabBarItem* me = s.dash->tabBar()->items()[0].get();
+        EXPECT_FALSE(me->badgeView()->isHidden());
+        EXPECT_EQ(me->badgeView()->value(), 2);
         EXPECT_TRUE(near(s.driver.screenshotPixel(240, 200), 237, 242, 237));
     }
     {

@@ -13,6 +13,7 @@
 #include "OFBannerProvider.h"
 #include "OFControllerLoaderObjC.h"
 #include "OFFramedNavigationController.h"
+#include "../support/ReviewPictures.h"
 #include "OFImageCache.h"
 #include "OFImageLoader.h"
 #include "OFRootController.h"
@@ -63,9 +64,7 @@ UIView* box(UIView* parent, CGRect r, float red, float green, float blue) {
     return v;
 }
 
-bool near(UITestDriver::Pixel p, int r, int g, int b, int tolerance = 24) {
-    return std::abs(p.r - r) < tolerance && std::abs(p.g - g) < tolerance && std::abs(p.b - b) < tolerance;
-}
+bool near(UITestDriver::Pixel p, int r, int g, int b, int tolerance = 24) { return review::near(p, r, g, b, tolerance); }
 
 }  // namespace
 
@@ -76,11 +75,8 @@ TEST(FramedNavigationReview, AFramedScreenWithBannerAndBarOverTheGame) {
     UITestDriver driver("iphone", 3);
     const int savedOrientation = VuzoVedev::getDashboardOrientation();
     VuzoVedev::setDashboardOrientation(3);
-    OFImageCache::initializeCache();
-    NSBundle* bundle = NSBundle::bundleWithPath(std::string(BIRD_SOURCE_DIR) + "/resources/OFResources_Universal.bundle");
-    OFImageLoader::registerResourceBundle(bundle);
-    OFControllerLoaderObjC::registerResourceBundle(bundle);
     {
+        review::ArtBundle art;
         const CGSize land = CGSizeMake(480, 320);
         Ref<UIWindow> window = NSMakeAutoreleased<UIWindow>(
             [&](UIWindow* w) { return w->initWithFrame(CGRectMake(0, 0, land.height, land.width)); });
@@ -121,8 +117,7 @@ TEST(FramedNavigationReview, AFramedScreenWithBannerAndBarOverTheGame) {
         window->layoutIfNeeded();
         // The strip keeps the phone's width though the stack was resized after it was laid out.
         EXPECT_EQ(nav->bannerView()->frame().size.width, 480.0f);
-        const std::string path = std::string(BIRD_SOURCE_DIR) + "/tests/ui/review/framed-navigation.png";
-        ASSERT_TRUE(driver.screenshot(std::getenv("BIRD_WRITE_REVIEW") ? path : std::string()));
+        ASSERT_TRUE(review::shoot(driver, window.get(), "framed-navigation.png"));
         // The page inside the border, the border's green at the left edge, the
         // bar at the top and the banner's dark strip under it.
         EXPECT_TRUE(near(driver.screenshotPixel(240, 250), 237, 242, 237)) << "page";
@@ -137,8 +132,5 @@ TEST(FramedNavigationReview, AFramedScreenWithBannerAndBarOverTheGame) {
         root->view()->removeFromSuperview();
         window->setHidden(true);
     }
-    OFImageLoader::resetRegisteredBundles();
-    OFControllerLoaderObjC::resetRegisteredResourceBundles();
-    OFImageCache::shutdownCache();
     VuzoVedev::setDashboardOrientation(savedOrientation);
 }

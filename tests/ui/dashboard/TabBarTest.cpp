@@ -23,6 +23,7 @@
 #include "UIKit/UIColor.h"
 #include "UIKit/UIWindow.h"
 #include "VuzoVedev.h"
+#include "WebUICacheHome.h"
 
 namespace {
 
@@ -277,14 +278,32 @@ TEST(TabBar, BadgesShowTheirNumberAndHideAtZero) {
     }
     EXPECT_TRUE(f.item(0)->badgeView()->isHidden());
 
-    // A badge source answers by name; without a selector the badge is "0".
-    OFTabBar::setBadgeSource([](const std::string& s) { return s == "myRivorBadge" ? std::string("5") : std::string(); });
+    // The badge methods read the player's counts: pending friends plus the
+    // unread inbox, and unviewed challenges (plus unread announcements).
+    // Without a selector, or with one that is no badge method, the badge is "0".
+    VuzoVedev::setPendingFriendsCount(2);
+    VuzoVedev::setUnreadIMCount(1, 1, 1);
+    VuzoVedev::setUnviewedChallengesCount(4);
     f.item(0)->setBadgeSelector("myRivorBadge");
+    f.item(1)->setBadgeSelector("nowPlayingBadge");
     bar->setOnlineStatus(true);
-    OFTabBar::setBadgeSource(nullptr);
     EXPECT_EQ(f.item(0)->badgeView()->value(), 5);
     EXPECT_FALSE(f.item(0)->badgeView()->isHidden());
+    EXPECT_EQ(f.item(1)->badgeView()->value(), 4);
+    EXPECT_FALSE(f.item(1)->badgeView()->isHidden());
+
+    // The counts change: the next refresh shows them, and zero hides.
+    VuzoVedev::setPendingFriendsCount(0);
+    VuzoVedev::setUnreadIMCount(0, 0, 0);
+    VuzoVedev::setUnviewedChallengesCount(1);
+    bar->setOnlineStatus(false);
+    EXPECT_TRUE(f.item(0)->badgeView()->isHidden());
+    EXPECT_EQ(f.item(1)->badgeView()->value(), 1);
+
+    f.item(1)->setBadgeSelector("dismissDashboard");
+    f.item(1)->refreshBadge();
     EXPECT_TRUE(f.item(1)->badgeView()->isHidden());
+    VuzoVedev::setUnviewedChallengesCount(0);
 }
 
 TEST(TabBar, TheActiveImagePulsesBetweenFullAndHalfAlpha) {
@@ -312,36 +331,29 @@ TEST(TabBar, TheActiveImagePulsesBetweenFullAndHalfAlpha) {
 
 TEST(TabBar, CacheImageNamesStayInsideTheCacheRoot) {
     NSAutoreleasePool pool;
-    namespace fs = std::filesystem;
     const std::string source = VuzoVedev::getResourceBundle()->pathForResource("OFTabBarDivider.png", "");
     ASSERT_FALSE(source.empty());
-    const char* tmp = std::getenv("TMPDIR");
-    std::string base = std::string(tmp && *tmp ? tmp : "/tmp") + "/tabcache-XXXXXX";
-    std::vector<char> buf(base.begin(), base.end());
-    buf.push_back('\0');
-    ASSERT_NE(mkdtemp(buf.data()), nullptr);
-    const fs::path root = fs::path(buf.data()) / "webui";
-    fs::create_directories(root / "tabbar");
-    fs::copy_file(source, root / "tabbar" / "tab.png");
-    fs::copy_file(source, fs::path(buf.data()) / "outside.png");
-    OFTabBarController::setCacheRootPath(root.string());
+    {
+        WebUICacheHome cache;
+        cache.copy(source, "tabbar/tab.png");
+        std::filesystem::copy_file(source, std::filesystem::path(cache.documents()) / "outside.png");
+        EXPECT_EQ(OFTabBarController::cacheRootPath(), cache.documents() + "/webui");
 
-    struct Case {
-        const char* name;
-        bool loads;
-    } cases[] = {
-        {"cache:tabbar/tab.png", true},
-        {"cache:../outside.png", false},
-        {"cache:tabbar/../../outside.png", false},
-        {"cache:/etc/passwd", false},
-        {"cache:tabbar/none.png", false},
-        {"OFTabBarDivider.png", true},
-        {"", false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(OFTabBarController::OFTabImageNamed(c.name) != nullptr, c.loads) << c.name;
-
-    OFTabBarController::setCacheRootPath("");
-    EXPECT_EQ(OFTabBarController::OFTabImageNamed("cache:tabbar/tab.png"), nullptr);  // nothing cached
-    fs::remove_all(buf.data());
+        struct Case {
+            const char* name;
+            bool loads;
+        } cases[] = {
+            {"cache:tabbar/tab.png", true},
+            {"cache:../outside.png", false},
+            {"cache:tabbar/../../outside.png", false},
+            {"cache:/etc/passwd", false},
+            {"cache:tabbar/none.png", false},
+            {"OFTabBarDivider.png", true},
+            {"", false},
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(OFTabBarController::OFTabImageNamed(c.name) != nullptr, c.loads) << c.name;
+    }
+    // The cache's folder is gone with its home: nothing is read from it any more.
+    EXPECT_EQ(OFTabBarController::OFTabImageNamed("cache:tabbar/tab.png"), nullptr);
 }

@@ -21,6 +21,7 @@
 #include "UITestDriver.h"
 #include "UIKit/UIWindow.h"
 #include "VuzoVedev.h"
+#include "WebUICacheHome.h"
 
 namespace fs = std::filesystem;
 
@@ -47,27 +48,13 @@ std::string tabFile(const std::vector<std::string>& entries, const std::string& 
            offlineTab + "</string></dict></plist>\n";
 }
 
-// A web-UI cache folder of the test's own, with a tab file and a picture.
-struct CacheFixture {
-    fs::path base;
+// The client's web-UI cache in a home of the test's own, holding a tab file
+// and a picture as an earlier update left them.
+struct CacheFixture : WebUICacheHome {
     CacheFixture() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/dashcache-XXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        if (mkdtemp(buf.data())) base = buf.data();
-        fs::create_directories(base / "tabbar");
-        const std::string picture = VuzoVedev::getResourceBundle()->pathForResource("OFTabBarDivider.png", "");
-        fs::copy_file(picture, base / "tabbar" / "tabLandscape.png");
-        OFTabBarController::setCacheRootPath(base.string());
-        OFTabbedDashboardController::setCachedPathValidator([](const std::string&) { return true; });
+        copy(VuzoVedev::getResourceBundle()->pathForResource("OFTabBarDivider.png", ""), "tabbar/tabLandscape.png");
     }
-    ~CacheFixture() {
-        OFTabbedDashboardController::setCachedPathValidator(nullptr);
-        OFTabBarController::setCacheRootPath("");
-        fs::remove_all(base);
-    }
-    void write(const std::string& text) const { std::ofstream(base / "tabbar" / "TabBar.plist") << text; }
+    void write(const std::string& text) const { WebUICacheHome::write("tabbar/TabBar.plist", text); }
 };
 
 struct Dashboard {
@@ -105,7 +92,7 @@ TEST(TabbedDashboard, TheBundlesTabFileGivesThreeSegmentsUnderTheTickerStrip) {
     UITestDriver driver("iphone", 3);
     VuzoVedev::setDashboardOrientation(3);
     Dashboard d(true);
-    EXPECT_EQ(d.names(), (std::vector<std::string>{"Me", "Game", "Games"}));
+    EXPECT_EQ(d.names(), (std::vector<std::string>{"Me", "This Game", "More Games"}));
     EXPECT_EQ(d.dash->defaultTab(), "GameProfile");
     EXPECT_EQ(d.dash->offlineTab(), "GameProfile");
     EXPECT_EQ(d.dash->tabBar()->style(), 2);
@@ -139,13 +126,28 @@ TEST(TabbedDashboard, AValidCachedFileWinsAndABrokenOneFallsBackToTheBundle) {
     for (const char* broken : {"not a property list", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict/></plist>"}) {
         cache.write(broken);
         Dashboard d(true);
-        EXPECT_EQ(d.names(), (std::vector<std::string>{"Me", "Game", "Games"})) << broken;
+        EXPECT_EQ(d.names(), (std::vector<std::string>{"Me", "This Game", "More Games"})) << broken;
     }
-    // Not valid in the cache's eyes: the bundle's.
+    // The server has a newer tab file whose download has not finished: the
+    // cached copy is stale, so the bundle's serves meanwhile.
     cache.write(tabFile({tabEntry("DashTestA", "A", ""), tabEntry("DashTestB", "B", "")}, "DashTestA", "DashTestA"));
-    OFTabbedDashboardController::setCachedPathValidator([](const std::string&) { return false; });
+    const std::string newer =
+        tabFile({tabEntry("DashTestB", "Second", ""), tabEntry("DashTestA", "First", "")}, "DashTestA", "DashTestA");
+    cache.serve({{"tabbar/TabBar.plist", newer}});
+    cache.server.setFault("assets", WebUITestServer::Fault::Status, 500);
+    cache.server.holdSingleDownloads(true);
+    OFWebViewManifestService::updateToManifest();
+    ASSERT_TRUE(WebUICacheHome::spinUntil([&] { return cache.server.singlesInFlight() == 1; }));
+    {
+        Dashboard d(true);
+        EXPECT_EQ(d.names(), (std::vector<std::string>{"Me", "This Game", "More Games"}));
+    }
+    // Once it is in, the downloaded file wins.
+    cache.server.holdSingleDownloads(false);
+    OFWebViewCacheLoader* loader = OFWebViewManifestService::loader();
+    ASSERT_TRUE(WebUICacheHome::spinUntil([&] { return loader->runsFinished() == 1; }));
     Dashboard d(true);
-    EXPECT_EQ(d.names(), (std::vector<std::string>{"Me", "Game", "Games"}));
+    EXPECT_EQ(d.names(), (std::vector<std::string>{"Second", "First"}));
 }
 
 TEST(TabbedDashboard, ASingleTabHidesTheBarAndItsPageTakesTheFullHeight) {

@@ -12,6 +12,7 @@
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSData.h"
 #include "ListTestScreens.h"
+#include "../support/ReviewPictures.h"
 #include "OFDeadEndErrorController.h"
 #include "OFImageCache.h"
 #include "OFImageLoader.h"
@@ -26,30 +27,11 @@ using namespace listtest;
 
 namespace {
 
-// The client's art for one test; other tests expect the bundles they set.
-struct ArtBundle {
-    ArtBundle() {
-        OFImageCache::initializeCache();
-        NSBundle* bundle = NSBundle::bundleWithPath(std::string(BIRD_SOURCE_DIR) + "/resources/OFResources_Universal.bundle");
-        OFImageLoader::registerResourceBundle(bundle);
-        OFControllerLoaderObjC::registerResourceBundle(bundle);
-    }
-    ~ArtBundle() {
-        OFImageLoader::resetRegisteredBundles();
-        OFControllerLoaderObjC::resetRegisteredResourceBundles();
-        OFImageCache::shutdownCache();
-    }
-};
+using review::ArtBundle;
 
-bool shoot(Stage& stage, const char* name) {
-    stage.window->layoutIfNeeded();
-    const std::string path = std::string(BIRD_SOURCE_DIR) + "/tests/ui/review/" + name;
-    return stage.driver.screenshot(std::getenv("BIRD_WRITE_REVIEW") ? path : std::string());
-}
+bool shoot(Stage& stage, const char* name) { return review::shoot(stage.driver, stage.window.get(), name); }
 
-bool near(UITestDriver::Pixel p, int r, int g, int b, int tolerance = 30) {
-    return std::abs(p.r - r) < tolerance && std::abs(p.g - g) < tolerance && std::abs(p.b - b) < tolerance;
-}
+bool near(UITestDriver::Pixel p, int r, int g, int b, int tolerance = 30) { return review::near(p, r, g, b, tolerance); }
 
 // The middle of a row, in landscape points, below the 44-point bar.
 UITestDriver::Pixel rowPixel(Stage& stage, UITableView* table, long row, float x = 300) {

@@ -4,6 +4,7 @@
 
 #include "Foundation/NSNotificationCenter.h"
 #include "UIKit/UIApplication.h"
+#include "UIKit/UIDevice.h"
 #include "UIKit/UIImage.h"
 
 NS_IMPLEMENT_CLASS(OFImageCache, NSObject,
@@ -15,6 +16,15 @@ OFImageCache* gInstance = nullptr;
 }
 
 void OFImageCache::initializeCache() {
+    // Art is chosen for the screen's size and scale: another screen profile
+    // must load its own, not reuse what was picked for the last one.
+    static const bool observing = [] {
+        UIDevice::addProfileObserver([] {
+            if (gInstance) gInstance->purge();
+        });
+        return true;
+    }();
+    (void)observing;
     NSRelease(gInstance);
     gInstance = NSMake<OFImageCache>([](OFImageCache* c) { return c->init(); });
 }

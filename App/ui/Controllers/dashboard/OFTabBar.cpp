@@ -7,22 +7,21 @@
 #include "UIKit/UIImageView.h"
 #include "UIKit/UINavigationController.h"
 #include "UIKit/UIViewController.h"
+#include "VuzoVedev.h"
 
 NS_IMPLEMENT_CLASS(OFTabBar, UIView,
     cls.method("slideDidStop:", &OFTabBar::slideDidStop);
 )
 
-namespace {
-OFTabBar::BadgeSource& badgeSource() {
-    static OFTabBar::BadgeSource source;
-    return source;
-}
-}  // namespace
-
-void OFTabBar::setBadgeSource(BadgeSource source) { badgeSource() = std::move(source); }
-
 std::string OFTabBar::badgeValueFor(const std::string& selector) {
-    return badgeSource() ? badgeSource()(selector) : std::string();
+    // The tab file names the client's badge methods; only these may be called from it.
+    static const std::pair<const char*, std::string (*)()> kBadges[] = {
+        {"myRivorBadge", &VuzoVedev::myRivorBadge},
+        {"nowPlayingBadge", &VuzoVedev::nowPlayingBadge},
+    };
+    for (const auto& [name, method] : kBadges)
+        if (selector == name) return method();
+    return "0";
 }
 
 bool OFTabBar::initWithFrame(CGRect frame) {

@@ -2,7 +2,6 @@
 // The dashboard's own tab bar: a row of OFTabBarItem views over a
 // background picture. Style 0: small labels; 1: large labels with label
 // padding; 2: segments sized by their images, without labels.
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,10 +23,8 @@ class OFTabBar : public UIView {
     bool initWithCoder(NSCoder* coder) override;
     ~OFTabBar() override;
 
-    // Where a tab's badge selector is answered: the client's badge sources by
-    // name ("myRivorBadge", ...). Unset or unknown: no text.
-    using BadgeSource = std::function<std::string(const std::string& selector)>;
-    static void setBadgeSource(BadgeSource source);
+    // A tab's badge text by the name of the client's badge method
+    // ("myRivorBadge", "nowPlayingBadge"); an unknown name reads "0" (hidden).
     static std::string badgeValueFor(const std::string& selector);
 
     UIImageView* backgroundImageView() const { return backgroundImageView_.get(); }

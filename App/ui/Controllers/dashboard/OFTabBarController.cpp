@@ -19,11 +19,6 @@ NS_IMPLEMENT_CLASS(OFTabBarController, UIViewController,
 
 namespace {
 
-std::string& cacheRootOverride() {
-    static std::string root;
-    return root;
-}
-
 // A cache name may only reach files below the cache root.
 bool isSafeCachePath(const std::string& path) {
     if (path.empty() || path[0] == '/' || path.find('\0') != std::string::npos) return false;
@@ -39,10 +34,8 @@ bool isSafeCachePath(const std::string& path) {
 
 }  // namespace
 
-void OFTabBarController::setCacheRootPath(const std::string& path) { cacheRootOverride() = path; }
-
 std::string OFTabBarController::cacheRootPath() {
-    return cacheRootOverride().empty() ? OFWebViewManifestService::rootPath() : cacheRootOverride();
+    return OFWebViewManifestService::rootPath();
 }
 
 UIImage* OFTabBarController::OFTabImageNamed(const std::string& name) {

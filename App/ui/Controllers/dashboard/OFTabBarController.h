@@ -23,8 +23,8 @@ class OFTabBarController : public UIViewController, public OFTabBarDelegate {
     // A tab picture: nil stays nil, "cache:<path>" is read from the web-UI
     // cache root (never outside it), anything else from the bundle.
     static UIImage* OFTabImageNamed(const std::string& name);
-    // Where "cache:" names are read from; empty: nothing is cached.
-    static void setCacheRootPath(const std::string& path);
+    // Where "cache:" names are read from: the web-UI cache's root; empty
+    // while the cache service has not started.
     static std::string cacheRootPath();
 
     // The dashboard's bounds.

@@ -16,13 +16,6 @@
 NS_IMPLEMENT_CLASS(OFTabbedDashboardController, OFTabBarController)
 
 namespace {
-OFTabbedDashboardController::CachedPathValidator& validator() {
-    static OFTabbedDashboardController::CachedPathValidator v;
-    return v;
-}
-}  // namespace
-
-namespace {
 OFTabbedDashboardController::DismissHook& dismissHook() {
     static OFTabbedDashboardController::DismissHook hook;
     return hook;
@@ -40,8 +33,6 @@ void OFTabbedDashboardController::textFinishedScrolling() { OFTickerProxy::getNe
 void OFTabbedDashboardController::onXPressed() {
     if (VuzoVedev::dashboardVisible() && dismissHook()) dismissHook()();
 }
-
-void OFTabbedDashboardController::setCachedPathValidator(CachedPathValidator v) { validator() = std::move(v); }
 
 std::string OFTabbedDashboardController::layoutVariant() {
     if (VuzoVedev::isLargeScreen()) return "IPad";
@@ -110,7 +101,8 @@ void OFTabbedDashboardController::viewDidLoad() {
 }
 
 NSDictionary* OFTabbedDashboardController::readTabFile() const {
-    const bool valid = validator() ? validator()(kCachedTabFile) : OFWebViewManifestService::isPathValid(kCachedTabFile);
+    // A file still waiting for its download is an old one: the bundle's serves meanwhile.
+    const bool valid = OFWebViewManifestService::isPathValid(kCachedTabFile);
     const std::string root = OFTabBarController::cacheRootPath();
     if (valid && !root.empty()) {
         NSDictionary* cached = NSDictionary::dictionaryWithContentsOfFile(root + "/" + kCachedTabFile);

@@ -23,11 +23,6 @@ class OFTabbedDashboardController : public OFTabBarController,
     static constexpr float kBarHeight = 36.0f;
     static constexpr const char* kCachedTabFile = "tabbar/TabBar.plist";
 
-    // Whether the cache's tab file may be used; the web-UI cache's own
-    // verdict unless set.
-    using CachedPathValidator = std::function<bool(const std::string& path)>;
-    static void setCachedPathValidator(CachedPathValidator validator);
-
     // "%@" in a tab image name: "IPad", "Landscape" or "Portrait".
     static std::string layoutVariant();
     static std::string expandImageName(const std::string& name, const std::string& variant);

@@ -1,8 +1,15 @@
 #include "OFTickerProxy.h"
 
+#include "OFInvocation.h"
+#include "OFPaginatedSeries.h"
+#include "OFTicker.h"
+#include "OFTickerService.h"
 #include "VuzoVedev.h"
 
-NS_IMPLEMENT_CLASS(OFTickerProxy, NSObject)
+NS_IMPLEMENT_CLASS(OFTickerProxy, NSObject,
+    cls.method("_tickerMessagesRecieved:", &OFTickerProxy::_tickerMessagesRecieved);
+    cls.method("_tickerDownloadFailed:", &OFTickerProxy::_tickerDownloadFailed);
+)
 
 OFTickerProxy* OFTickerProxy::instance() {
     // Made on first use and kept for the process.
@@ -39,9 +46,26 @@ void OFTickerProxy::serve(OFTickerProxyRecipient* recipient) {
 }
 
 void OFTickerProxy::kick() {
-    // The download itself comes with the ticker service's client; offline nothing is fetched.
-    if (!VuzoVedev::isOnline()) return;
+    // Offline nothing is fetched; the next request tries again. One download at a time:
+    // the dashboard asks when it loads and again when it goes online.
+    if (!VuzoVedev::isOnline() || fetching_) return;
+    fetching_ = true;
+    // The failure only ends the download: the list stays unset and the recipient waiting.
+    OFTickerService::getPage(1, OFInvocation::invocationForTarget(this, sel("_tickerMessagesRecieved:")),
+                             OFInvocation::invocationForTarget(this, sel("_tickerDownloadFailed:")));
 }
+
+void OFTickerProxy::_tickerMessagesRecieved(NSObject* tickers) {
+    fetching_ = false;
+    std::vector<std::string> messages;
+    if (auto* series = dynamic_cast<OFPaginatedSeries*>(tickers)) {
+        for (unsigned i = 0; i < series->count(); ++i)
+            if (auto* ticker = dynamic_cast<OFTicker*>(series->objectAtIndex(i))) messages.push_back(ticker->message());
+    }
+    _tickerMessagesReceived(messages);
+}
+
+void OFTickerProxy::_tickerDownloadFailed(NSObject*) { fetching_ = false; }
 
 void OFTickerProxy::_tickerMessagesReceived(const std::vector<std::string>& messages) {
     tickerMessages_ = messages;
@@ -57,4 +81,5 @@ void OFTickerProxy::reset() {
     hasList_ = false;
     currMessageIndex_ = 0;
     recipient_ = nullptr;
+    fetching_ = false;
 }

@@ -22,6 +22,10 @@ class OFTickerProxy : public NSObject {
 
     // The downloaded messages replace the list; a waiting recipient is served.
     void _tickerMessagesReceived(const std::vector<std::string>& messages);
+    // The ticker service's answers: a series of tickers, or a failure.
+    void _tickerMessagesRecieved(NSObject* tickers);
+    void _tickerDownloadFailed(NSObject* reason);
+    bool isFetching() const { return fetching_; }
     bool hasMessages() const { return hasList_; }
     // Forgets everything (tests).
     void reset();
@@ -34,4 +38,5 @@ private:
     bool hasList_ = false;
     size_t currMessageIndex_ = 0;
     OFTickerProxyRecipient* recipient_ = nullptr;
+    bool fetching_ = false;
 };
