@@ -1,23 +1,36 @@
 // The web view beside a minimal program that drives the engine alone, the
-// same page at the same size in the same run: start-up to the first frame
-// that shows the page, and a script change to the frame that shows it (for
-// the web view: composited by the view layer into GL and read back; for the
-// bare engine: in its exported buffer).
-#include <benchmark/benchmark.h>
-
+// same page at the same size in the same run:
+// - start-up: a new view loads the page, to the first frame that shows it
+//   (for the web view: composited by the view layer into GL and read back;
+//   for the bare engine: in its exported buffer);
+// - script change: a script changes the page's colour, to the first frame
+//   that shows the change (the web view's script is its synchronous
+//   evaluation).
+// Both wait as a frame loop does: blocked until the engine's next event (the
+// bare program in GLib's own loop, the web view in the main run loop), and
+// the web view's frame is composited whenever its layer got a new one.
+// Rounds interleave the two (the order turns every round) so that the load
+// of the machine falls on both alike; medians, quartiles and the ratio of
+// the medians are printed, and the ratio's spread over blocks of rounds.
+//
+//   ./build/rel/bench/bench_webview [--startups 12] [--changes 400]
 #include <wpe/fdo.h>
 #include <wpe/unstable/fdo-shm.h>
 #include <wpe/webkit.h>
 #include <wpe/wpe.h>
 #include <wayland-server.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Foundation/NSAutoreleasePool.h"
-#include "Foundation/NSClock.h"
 #include "Foundation/NSRunLoop.h"
 #include "GLTestContext.h"
 #include "Network/NSURLRequest.h"
@@ -34,6 +47,15 @@ constexpr double kBound = 30;
 std::string pageURL() { return "file://" BIRD_SOURCE_DIR "/tests/fixtures/web/page.html"; }
 
 using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+std::string colourScript(int g) {
+    return "document.documentElement.style.background = document.body.style.background = 'rgb(0," +
+           std::to_string(g) + ",0)'";
+}
 
 // ---- the bare engine ------------------------------------------------------
 
@@ -69,6 +91,8 @@ struct Bare {
         webkit_web_view_try_close(view);
         g_object_unref(view);
     }
+    Bare(const Bare&) = delete;
+    Bare& operator=(const Bare&) = delete;
     bool red() const { return probe[2] == 255 && probe[1] == 0 && probe[0] == 0; }
 };
 
@@ -77,52 +101,34 @@ WebKitWebContext* bareContext() {
     return context;
 }
 
+// GLib's loop, blocked until its next event, until done or the bound.
 bool iterateUntil(const std::function<bool()>& done) {
-    auto until = Clock::now() + std::chrono::duration<double>(kBound);
-    while (!done()) {
-        if (Clock::now() > until) return false;
-        g_main_context_iteration(nullptr, FALSE);
-    }
-    return true;
+    bool late = false;
+    guint bound = g_timeout_add(static_cast<guint>(kBound * 1000), [](gpointer flag) -> gboolean {
+        *static_cast<bool*>(flag) = true;
+        return G_SOURCE_REMOVE;
+    }, &late);
+    while (!done() && !late) g_main_context_iteration(nullptr, TRUE);
+    if (!late) g_source_remove(bound);
+    return !late;
 }
 
-void BM_BareEngineStartToFirstPageFrame(benchmark::State& state) {
-    for (auto _ : state) {
-        auto start = Clock::now();
-        Bare bare(bareContext());
-        webkit_web_view_load_uri(bare.view, pageURL().c_str());
-        if (!iterateUntil([&] { return bare.red(); })) state.SkipWithError("no frame");
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-    }
-}
-
-void BM_BareEngineScriptToFrame(benchmark::State& state) {
+double bareStartUp() {
+    auto start = Clock::now();
     Bare bare(bareContext());
     webkit_web_view_load_uri(bare.view, pageURL().c_str());
-    if (!iterateUntil([&] { return bare.red(); })) state.SkipWithError("no frame");
-    int i = 0;
-    for (auto _ : state) {
-        const int g = (++i % 2) ? 200 : 100;
-        std::string script = "document.documentElement.style.background = document.body.style.background = 'rgb(0," +
-                             std::to_string(g) + ",0)'";
-        auto start = Clock::now();
-        webkit_web_view_run_javascript(bare.view, script.c_str(), nullptr, nullptr, nullptr);
-        if (!iterateUntil([&] { return bare.probe[1] == g && bare.probe[2] == 0; })) state.SkipWithError("no change");
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-    }
+    if (!iterateUntil([&] { return bare.red(); })) return -1;
+    return msSince(start);
+}
+
+double bareChange(Bare& bare, int g) {
+    auto start = Clock::now();
+    webkit_web_view_run_javascript(bare.view, colourScript(g).c_str(), nullptr, nullptr, nullptr);
+    if (!iterateUntil([&] { return bare.probe[1] == g && bare.probe[2] == 0; })) return -1;
+    return msSince(start);
 }
 
 // ---- the web view -----------------------------------------------------------
-
-bool spinUntil(const std::function<bool()>& done) {
-    double until = NSClock::monotonic() + kBound;
-    while (!done()) {
-        if (NSClock::monotonic() > until) return false;
-        NSAutoreleasePool pool;
-        NSRunLoop::mainRunLoop()->runOnce(0);
-    }
-    return true;
-}
 
 struct Screen {
     GLTestContext gl{kW, kH};
@@ -156,81 +162,162 @@ UIWebView* makeView() {
     return web;
 }
 
-void BM_WebViewStartToFirstPageFrame(benchmark::State& state) {
-    for (auto _ : state) {
+// The main run loop, each turn blocked until its next event, compositing
+// whenever the view's layer got a frame after the one it had at `since`,
+// until the probe shows the colour (R, G, B) or the bound.
+bool untilComposited(UIWebView* web, const uint8_t want[3], uint64_t since) {
+    const auto until = Clock::now() + std::chrono::duration<double>(kBound);
+    uint64_t seen = since;
+    uint8_t p[4] = {};
+    for (;;) {
+        // A frame that came while the script's answer was awaited is already in.
+        if (web->layer()->contentsVersion() != seen) {
+            seen = web->layer()->contentsVersion();
+            screen().probe(p);
+            if (p[0] == want[0] && p[1] == want[1] && p[2] == want[2]) return true;
+        }
+        if (Clock::now() > until) return false;
         NSAutoreleasePool pool;
-        auto start = Clock::now();
-        UIWebView* web = makeView();
-        uint8_t p[4] = {};
-        uint64_t seen = 0;
-        if (!spinUntil([&] {
-                if (web->layer()->contentsVersion() == seen) return false;
-                seen = web->layer()->contentsVersion();
-                screen().probe(p);
-                return p[0] == 255 && p[1] == 0 && p[2] == 0;
-            }))
-            state.SkipWithError("no frame");
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-        web->removeFromSuperview();
+        NSRunLoop::mainRunLoop()->runOnce(0.1);
     }
 }
 
-void BM_WebViewScriptToCompositedFrame(benchmark::State& state) {
+double webStartUp() {
     NSAutoreleasePool pool;
+    auto start = Clock::now();
     UIWebView* web = makeView();
-    uint8_t p[4] = {};
-    if (!spinUntil([&] { screen().probe(p); return p[0] == 255 && p[1] == 0 && p[2] == 0; })) state.SkipWithError("no frame");
-    int i = 0;
-    double evaluation = 0;
-    for (auto _ : state) {
-        const int g = (++i % 2) ? 200 : 100;
-        std::string script = "document.documentElement.style.background = document.body.style.background = 'rgb(0," +
-                             std::to_string(g) + ",0)'";
-        auto start = Clock::now();
-        web->stringByEvaluatingJavaScriptFromString(script);
-        evaluation += std::chrono::duration<double>(Clock::now() - start).count();
-        // Composited as the frame loop does: when the layer got a new frame.
-        uint64_t seen = 0;
-        if (!spinUntil([&] {
-                if (web->layer()->contentsVersion() == seen) return false;
-                seen = web->layer()->contentsVersion();
-                screen().probe(p);
-                return p[1] == g && p[0] == 0;
-            }))
-            state.SkipWithError("no change");
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    // Of which the synchronous answer to the script.
-    state.counters["evaluation_ms"] = 1000 * evaluation / std::max<int64_t>(1, state.iterations());
+    const uint8_t red[3] = {255, 0, 0};
+    const bool ok = untilComposited(web, red, web->layer()->contentsVersion());
+    const double ms = msSince(start);
     web->removeFromSuperview();
+    return ok ? ms : -1;
 }
 
-// Both engines started before anything is timed: the web view's shared
-// context and the bare one's each pay their first process start here.
-void warmUp() {
-    if (!UIWebView::engineAvailable()) return;
-    Bare bare(bareContext());
-    webkit_web_view_load_uri(bare.view, pageURL().c_str());
-    iterateUntil([&] { return bare.red(); });
-    NSAutoreleasePool pool;
-    UIWebView* web = makeView();
-    uint8_t p[4] = {};
-    spinUntil([&] { screen().probe(p); return p[0] == 255; });
-    web->removeFromSuperview();
+double webChange(UIWebView* web, int g) {
+    const uint64_t since = web->layer()->contentsVersion();
+    auto start = Clock::now();
+    web->stringByEvaluatingJavaScriptFromString(colourScript(g));
+    const uint8_t want[3] = {0, static_cast<uint8_t>(g), 0};
+    if (!untilComposited(web, want, since)) return -1;
+    return msSince(start);
+}
+
+// Both engines left alone for a while between two timings, so that neither
+// times its change while the other's processes still finish theirs.
+void settle() {
+    const auto until = Clock::now() + std::chrono::milliseconds(20);
+    while (Clock::now() < until) {
+        NSAutoreleasePool pool;
+        NSRunLoop::mainRunLoop()->runOnce(0.005);
+    }
+}
+
+// ---- figures ----------------------------------------------------------------
+
+double quantile(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const double at = q * static_cast<double>(v.size() - 1);
+    const auto i = static_cast<size_t>(at);
+    return i + 1 < v.size() ? v[i] + (at - static_cast<double>(i)) * (v[i + 1] - v[i]) : v[i];
+}
+
+void report(const char* what, const std::vector<double>& bare, const std::vector<double>& web, size_t blocks) {
+    std::printf("%s (%zu rounds)\n", what, bare.size());
+    std::printf("  bare engine  median %7.2f ms  quartiles %7.2f - %7.2f\n", quantile(bare, 0.5), quantile(bare, 0.25),
+                quantile(bare, 0.75));
+    std::printf("  web view     median %7.2f ms  quartiles %7.2f - %7.2f\n", quantile(web, 0.5), quantile(web, 0.25),
+                quantile(web, 0.75));
+    std::printf("  ratio of the medians %.2f", quantile(web, 0.5) / quantile(bare, 0.5));
+    // The same ratio over consecutive blocks of rounds: how steady it is.
+    std::vector<double> ratios;
+    const size_t per = bare.size() / blocks;
+    for (size_t b = 0; per > 0 && b < blocks; ++b) {
+        std::vector<double> bb(bare.begin() + b * per, bare.begin() + (b + 1) * per);
+        std::vector<double> wb(web.begin() + b * per, web.begin() + (b + 1) * per);
+        ratios.push_back(quantile(wb, 0.5) / quantile(bb, 0.5));
+    }
+    if (!ratios.empty())
+        std::printf("; over %zu blocks of %zu rounds: %.2f - %.2f", ratios.size(), per,
+                    *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
+    std::printf("\n");
 }
 
 }  // namespace
 
-BENCHMARK(BM_BareEngineStartToFirstPageFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
-BENCHMARK(BM_WebViewStartToFirstPageFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
-BENCHMARK(BM_BareEngineScriptToFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
-BENCHMARK(BM_WebViewScriptToCompositedFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
-
 int main(int argc, char** argv) {
     setenv("NO_AT_BRIDGE", "1", 1);
-    benchmark::Initialize(&argc, argv);
-    warmUp();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    int startups = 12, changes = 400;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (!std::strcmp(argv[i], "--startups")) startups = std::max(2, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--changes")) changes = std::max(2, std::atoi(argv[++i]));
+    }
+    if (!UIWebView::engineAvailable()) {
+        std::fprintf(stderr, "the web engine is not available\n");
+        return 1;
+    }
+    // Both engines started before anything is timed: the web view's shared
+    // context and the bare one's each pay their first process start here.
+    if (bareStartUp() < 0 || webStartUp() < 0) {
+        std::fprintf(stderr, "no first frame\n");
+        return 1;
+    }
+
+    std::vector<double> bareUp, webUp;
+    for (int r = 0; r < startups; ++r) {
+        double b = 0, w = 0;
+        if (r % 2 == 0) {
+            b = bareStartUp();
+            settle();
+            w = webStartUp();
+        } else {
+            w = webStartUp();
+            settle();
+            b = bareStartUp();
+        }
+        settle();
+        if (b < 0 || w < 0) {
+            std::fprintf(stderr, "no first frame in round %d\n", r);
+            return 1;
+        }
+        bareUp.push_back(b);
+        webUp.push_back(w);
+    }
+
+    std::vector<double> bareChanges, webChanges;
+    {
+        NSAutoreleasePool pool;
+        Bare bare(bareContext());
+        webkit_web_view_load_uri(bare.view, pageURL().c_str());
+        UIWebView* web = makeView();
+        const uint8_t red[3] = {255, 0, 0};
+        if (!iterateUntil([&] { return bare.red(); }) || !untilComposited(web, red, 0)) {
+            std::fprintf(stderr, "no first frame\n");
+            return 1;
+        }
+        for (int r = 0; r < changes; ++r) {
+            const int g = (r % 2) ? 200 : 100;
+            double b = 0, w = 0;
+            if (r % 4 < 2) {
+                b = bareChange(bare, g);
+                settle();
+                w = webChange(web, g);
+            } else {
+                w = webChange(web, g);
+                settle();
+                b = bareChange(bare, g);
+            }
+            settle();
+            if (b < 0 || w < 0) {
+                std::fprintf(stderr, "no change in round %d\n", r);
+                return 1;
+            }
+            bareChanges.push_back(b);
+            webChanges.push_back(w);
+        }
+        web->removeFromSuperview();
+    }
+    report("start-up to the first frame that shows the page", bareUp, webUp, 3);
+    report("script change to the frame that shows it", bareChanges, webChanges, 4);
     return 0;
 }

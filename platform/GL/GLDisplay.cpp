@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include <EGL/egl.h>
+
 #include "Foundation/NSLog.h"
 #include "Foundation/NSThread.h"
 
@@ -86,19 +88,36 @@ bool GLDisplay::open() {
         w = fw;
         h = fh;
     }
-    window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                               SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!window_) return fail("window");
-    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
     SDL_Window* prevWindow = SDL_GL_GetCurrentWindow();
     SDL_GLContext prevContext = SDL_GL_GetCurrentContext();
-    context_ = SDL_GL_CreateContext(window_);
-    if (!context_) {
+    // On X11 Mesa's EGL sends every finished frame through the server's
+    // socket (a 2 MB put-image a frame) where its GLX hands it over in
+    // shared memory, several times faster. SDL takes GLX for an ES context
+    // only when the version asked while the window is made has a GLX
+    // profile (2.0 and up), so the window is made asking for 2.0 and the
+    // context then asks for 1.1 (GLX_EXT_create_context_es_profile). When
+    // that fails the window is made again on EGL, as before.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* present = std::getenv("BIRD_GL_PRESENT");
+    const bool tryGLX = driver && std::strcmp(driver, "x11") == 0 && !(present && std::strcmp(present, "egl") == 0);
+    for (int attempt = tryGLX ? 0 : 1; attempt < 2 && !context_; ++attempt) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, attempt == 0 ? 2 : 1);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, attempt == 0 ? 0 : 1);
+        window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                   SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!window_) return fail("window");
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+        SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+        context_ = SDL_GL_CreateContext(window_);
+        if (context_) break;
         fail("GL ES 1.1 context");
         SDL_DestroyWindow(window_);
         window_ = nullptr;
-        return false;
+        if (attempt == 0) NSLog("GLDisplay: no GL ES 1.1 context through GLX (%s); presenting through EGL", error_);
     }
+    if (!context_) return false;
+    presentsThroughEGL_ = eglGetCurrentContext() != EGL_NO_CONTEXT;
     const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     GLSetExtensionString(ext ? ext : "");
     if (!GLLoadExtensionEntryPoints()) {

@@ -79,6 +79,9 @@ public:
     SDL_Window* window() const { return window_; }
     uint32_t windowID() const;
     bool isHeadless() const;
+    // Whether frames reach the window through EGL (headless, or where GLX
+    // cannot make an ES context); otherwise through GLX.
+    bool presentsThroughEGL() const { return presentsThroughEGL_; }
 
     // A new ES 1.1 context sharing objects with the display's; the calling
     // thread's current context is left as it was. Opens the display first.
@@ -137,6 +140,7 @@ private:
     int windowBits_[4] = {};  // red, green, blue, alpha of the window's colour buffer
     bool lastDrawnDirectly_ = false;
     bool headless_ = false;
+    bool presentsThroughEGL_ = true;
     std::vector<uint8_t> keptFrame_;  // bottom row first, for keepLastFrame
     int keptWidth_ = 0, keptHeight_ = 0;
     SDL_Window* callerWindow_ = nullptr;

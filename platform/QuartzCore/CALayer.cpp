@@ -43,6 +43,18 @@ void CALayer::setContents(std::vector<uint8_t> pixels, int width, int height) {
     ++contentsVersion_;
 }
 
+void CALayer::exchangeContents(std::vector<uint8_t>& pixels, int width, int height, bool opaque) {
+    if (width <= 0 || height <= 0 || pixels.size() != static_cast<size_t>(width) * height * 4) {
+        setContents({}, 0, 0);
+        return;
+    }
+    contents_.swap(pixels);
+    contentsWidth_ = width;
+    contentsHeight_ = height;
+    contentsOpaque_ = opaque;
+    ++contentsVersion_;
+}
+
 // --- animations ------------------------------------------------------------------
 
 void CALayer::detach(const std::shared_ptr<Attached>& a) {

@@ -65,6 +65,11 @@ class CALayer : public NSObject {
     bool contentsAreOpaque() const { return contentsOpaque_; }
     // Takes the pixels (width x height x 4 bytes, else the contents become empty).
     void setContents(std::vector<uint8_t> pixels, int width, int height);
+    // The same for a producer that fills a buffer every frame: the pixels
+    // are taken and the previous contents handed back in `pixels` to be
+    // filled next, so that no frame allocates; `opaque` says whether every
+    // alpha is 255, as the producer learned while filling them.
+    void exchangeContents(std::vector<uint8_t>& pixels, int width, int height, bool opaque);
     void clearContents() { setContents({}, 0, 0); }
 
     uint64_t serial() const { return serial_; }

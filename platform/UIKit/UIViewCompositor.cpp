@@ -233,6 +233,23 @@ void UIViewCompositor::markCovered(std::vector<Placed>& placed) {
     }
 }
 
+namespace {
+bool whole(float v) { return std::fabs(v - std::round(v)) < 1e-3f; }
+}  // namespace
+
+// Whether the quad (corners top left, top right, bottom left, bottom right)
+// is axis aligned and maps one texel to one pixel on whole pixels.
+bool UIViewCompositor::exactTexels(const GLfloat* v, const GLfloat* tc, int textureWidth, int textureHeight, CGRect area,
+                                   float pixelsPerPointX, float pixelsPerPointY) {
+    if (v[1] != v[3] || v[0] != v[4] || v[2] != v[6] || v[5] != v[7]) return false;
+    const float x0 = (v[0] - area.origin.x) * pixelsPerPointX, x1 = (v[2] - area.origin.x) * pixelsPerPointX;
+    const float y0 = (v[1] - area.origin.y) * pixelsPerPointY, y1 = (v[5] - area.origin.y) * pixelsPerPointY;
+    const float s0 = tc[0] * static_cast<float>(textureWidth), s1 = tc[2] * static_cast<float>(textureWidth);
+    const float t0 = tc[1] * static_cast<float>(textureHeight), t1 = tc[5] * static_cast<float>(textureHeight);
+    return x1 > x0 && y1 > y0 && whole(x0) && whole(y0) && whole(s0) && whole(t0) && std::fabs((x1 - x0) - (s1 - s0)) < 1e-3f &&
+           std::fabs((y1 - y0) - (t1 - t0)) < 1e-3f;
+}
+
 int UIViewCompositor::compositeOver(UIView* glView, int pixelWidth, int pixelHeight,
                                     const std::function<void()>& adjustProjection) {
     CAAnimationClock::shared().step();
@@ -312,6 +329,7 @@ int UIViewCompositor::compositeOver(UIView* glView, int pixelWidth, int pixelHei
                 glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+                t.nearest = false;
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
             }
@@ -361,10 +379,26 @@ int UIViewCompositor::compositeOver(UIView* glView, int pixelWidth, int pixelHei
             texCoords[2 * i] = (local[i].x - r.origin.x) / r.size.width * s;
             texCoords[2 * i + 1] = (local[i].y - r.origin.y) / r.size.height * u;
         }
+        // Contents that land texel for pixel (upright, unscaled, on whole
+        // pixels) look the same sampled nearest, which costs a software
+        // rasteriser much less than filtering.
+        const bool nearest = !adjustProjection && exactTexels(vertices, texCoords, t.width, t.height, area,
+                                                               pixelWidth / area.size.width, pixelHeight / area.size.height);
+        if (nearest != t.nearest) {
+            const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+            t.nearest = nearest;
+        }
+        // Opaque contents drawn unfaded replace what lies under them: no
+        // blending, which a software rasteriser pays for with every pixel.
+        const bool replaces = p.alpha >= 1 && layer->contentsAreOpaque();
+        if (replaces) glDisable(GL_BLEND);
         glColor4f(p.alpha, p.alpha, p.alpha, p.alpha);
         glVertexPointer(2, GL_FLOAT, 0, vertices);
         glTexCoordPointer(2, GL_FLOAT, 0, texCoords);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        if (replaces) glEnable(GL_BLEND);
         ++drawn;
     }
     placed.clear();

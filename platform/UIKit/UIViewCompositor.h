@@ -67,11 +67,14 @@ private:
                         CGRect clip, bool moving, UIView* glView, std::vector<Placed>& out);
     static void markCovered(std::vector<Placed>& placed);
 
+    static bool exactTexels(const GLfloat* vertices, const GLfloat* texCoords, int textureWidth, int textureHeight, CGRect area,
+                            float pixelsPerPointX, float pixelsPerPointY);
     struct Texture {
         GLuint name = 0;
         int width = 0, height = 0;  // allocated (powers of two)
         uint64_t version = 0;
         bool used = false;
+        bool nearest = false;  // sampled texel for pixel (its filter now)
     };
 
     std::unordered_map<uint64_t, Texture> textures_;  // by layer serial

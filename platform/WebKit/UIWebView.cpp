@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "Foundation/NSClock.h"
 #include "Foundation/NSDictionary.h"
@@ -57,6 +58,64 @@ Shared& shared() {
     return s;
 }
 
+bool dispatchEngineEvents() {
+    GMainContext* ctx = g_main_context_default();
+    bool did = false;
+    for (int i = 0; i < kIterationsPerTurn && g_main_context_iteration(ctx, FALSE); ++i) did = true;
+    return did;
+}
+
+// The descriptors GLib would poll now (the engine's sockets among them),
+// mirrored into the main run loop's sources; a ready one dispatches the
+// engine's events from the loop's wait.
+void watchEngineDescriptors() {
+    struct Watched {
+        int fd;
+        short events;
+        int source;
+    };
+    static std::vector<Watched> watched;
+    static std::vector<GPollFD> fds(16);
+    GMainContext* ctx = g_main_context_default();
+    if (!g_main_context_acquire(ctx)) return;
+    gint priority = 0, timeout = 0;
+    g_main_context_prepare(ctx, &priority);
+    gint n = 0;
+    while ((n = g_main_context_query(ctx, priority, &timeout, fds.data(), static_cast<gint>(fds.size()))) >
+           static_cast<gint>(fds.size()))
+        fds.resize(static_cast<size_t>(n));
+    // Nothing polled: only sources ready without a descriptor are dispatched.
+    for (gint i = 0; i < n; ++i) fds[static_cast<size_t>(i)].revents = 0;
+    if (g_main_context_check(ctx, priority, fds.data(), n)) g_main_context_dispatch(ctx);
+    g_main_context_release(ctx);
+
+    NSRunLoop* loop = NSRunLoop::mainRunLoop();
+    std::vector<Watched> now;
+    for (gint i = 0; i < n; ++i) {
+        const GPollFD& f = fds[static_cast<size_t>(i)];
+        const auto events = static_cast<short>(f.events);
+        auto same = std::find_if(now.begin(), now.end(), [&](const Watched& w) { return w.fd == f.fd; });
+        if (same != now.end()) {
+            same->events = static_cast<short>(same->events | events);
+            continue;
+        }
+        now.push_back({f.fd, events, 0});
+    }
+    for (Watched& w : now) {
+        auto old = std::find_if(watched.begin(), watched.end(), [&](const Watched& o) { return o.fd == w.fd; });
+        if (old == watched.end()) {
+            w.source = loop->addFileDescriptorSource(w.fd, w.events, [](short) { dispatchEngineEvents(); });
+            continue;
+        }
+        w.source = old->source;
+        if (old->events != w.events) loop->setFileDescriptorEvents(w.source, w.events);
+        old->source = 0;
+    }
+    for (const Watched& o : watched)
+        if (o.source) loop->removeFileDescriptorSource(o.source);
+    watched = std::move(now);
+}
+
 // Made on first use: the game's start-up does not pay for the engine.
 bool startEngine() {
     Shared& s = shared();
@@ -68,11 +127,12 @@ bool startEngine() {
     s.context = webkit_web_context_new_ephemeral();
     if (!s.context) return false;
     s.available = true;
-    // The engine's events are the main run loop's: dispatched on every turn, never waited for.
+    // The engine's events are the main run loop's: dispatched on every turn,
+    // never waited for; its descriptors are watched by the run loop, so that
+    // a frame or an answer wakes a waiting loop at once.
     NSRunLoop::mainRunLoop()->addTurnHook([] {
-        GMainContext* ctx = g_main_context_default();
-        bool did = false;
-        for (int i = 0; i < kIterationsPerTurn && g_main_context_iteration(ctx, FALSE); ++i) did = true;
+        const bool did = dispatchEngineEvents();
+        watchEngineDescriptors();
         return did;
     });
     return true;
@@ -271,6 +331,7 @@ struct UIWebView::Engine {
     WebKitWebView* view = nullptr;
     std::shared_ptr<PageDialog> dialog;  // the one shown now
     uint64_t frames = 0;
+    std::vector<uint8_t> spare;  // the next frame's pixels, handed back by the layer
     uint64_t generation = 0;  // tells a later engine at the same address from this one
     bool failed = false;      // the current load reported a failure
     std::string refused;      // a navigation the delegate refused
@@ -293,20 +354,34 @@ struct UIWebView::Engine {
             const int stride = wl_shm_buffer_get_stride(shm);
             const bool opaqueFormat = wl_shm_buffer_get_format(shm) == WL_SHM_FORMAT_XRGB8888;
             const auto* src = static_cast<const uint8_t*>(wl_shm_buffer_get_data(shm));
-            std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+            // Filled in one pass into the buffer the layer handed back last
+            // time: no allocation, no clearing, no second pass for opacity.
+            std::vector<uint8_t>& rgba = self->spare;
+            rgba.resize(static_cast<size_t>(w) * h * 4);
+            uint8_t alphas = 255;
             // Memory order B, G, R, A (premultiplied) to the layer's R, G, B, A.
             for (int y = 0; y < h; ++y) {
                 const uint8_t* s = src + static_cast<size_t>(y) * stride;
                 uint8_t* d = rgba.data() + static_cast<size_t>(y) * w * 4;
-                for (int x = 0; x < w; ++x, s += 4, d += 4) {
-                    d[0] = s[2];
-                    d[1] = s[1];
-                    d[2] = s[0];
-                    d[3] = opaqueFormat ? 255 : s[3];
+                if (opaqueFormat) {
+                    for (int x = 0; x < w; ++x, s += 4, d += 4) {
+                        d[0] = s[2];
+                        d[1] = s[1];
+                        d[2] = s[0];
+                        d[3] = 255;
+                    }
+                } else {
+                    for (int x = 0; x < w; ++x, s += 4, d += 4) {
+                        d[0] = s[2];
+                        d[1] = s[1];
+                        d[2] = s[0];
+                        d[3] = s[3];
+                        alphas &= s[3];
+                    }
                 }
             }
             wl_shm_buffer_end_access(shm);
-            if (self->owner && self->owner->layer()) self->owner->layer()->setContents(std::move(rgba), w, h);
+            if (self->owner && self->owner->layer()) self->owner->layer()->exchangeContents(rgba, w, h, alphas == 255);
             ++self->frames;
         }
         // Released at once, whatever the nesting: the engine draws the next frame into it.

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,40 @@ TEST_F(GameRun, ATouchScriptWithAByteOrderMarkIsRead) {
     ASSERT_TRUE(game.wait());
     EXPECT_EQ(game.status(), 0) << game.err();
     EXPECT_FALSE(contains(game.err(), "touch script line")) << game.err();
+}
+
+// In a window the frames reach the X server through GLX, where the driver
+// makes an ES 1.1 context there, and look exactly as they do through EGL.
+TEST(Window, GLXAndEGLPresentTheSamePicture) {
+    if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps installs xvfb)";
+    ChildProcess server({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    std::string display;
+    for (int i = 0; i < 500 && display.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const std::string out = server.out();
+        if (out.find('\n') != std::string::npos) display = ":" + out.substr(0, out.find('\n'));
+    }
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start: " << server.err();
+    ScratchDir scratch;
+    std::string pictures[2];
+    const char* paths[2] = {"", "egl"};
+    for (int i = 0; i < 2; ++i) {
+        const std::string shot = scratch.file(std::string("shot") + std::to_string(i) + ".png");
+        ChildProcess game({BIRDGAME_PATH, "--window-scale", "2", "--fixed-step", "--frames", "4", "--screenshot", shot,
+                           "--home", scratch.file("home")},
+                          {.unset = {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"},
+                           .set = {"DISPLAY=" + display, std::string("BIRD_GL_PRESENT=") + paths[i],
+                                   "ASAN_OPTIONS=detect_leaks=0:intercept_tls_get_addr=0"}});
+        ASSERT_TRUE(game.wait());
+        EXPECT_EQ(game.status(), 0) << game.err();
+        EXPECT_FALSE(contains(game.err(), "presenting through EGL")) << game.err();
+        std::ifstream png(shot, std::ios::binary);
+        pictures[i].assign(std::istreambuf_iterator<char>(png), {});
+    }
+    server.signal(SIGTERM);
+    EXPECT_TRUE(server.wait(20)) << "Xvfb did not end";
+    ASSERT_GT(pictures[0].size(), 1000u) << "no screenshot";
+    EXPECT_TRUE(pictures[0] == pictures[1]) << "the window's pictures differ between GLX and EGL";
 }
 
 // A window larger than the screen is fitted into the display's usable area,

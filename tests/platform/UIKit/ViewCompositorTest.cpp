@@ -146,6 +146,59 @@ TEST_F(ViewCompositorTest, ColoursAndAlphasOverTheSceneInTreeOrder) {
     expectNear(at(180, 350), {0, 0, 0, 255}, "turned bar is narrow");
 }
 
+// A view whose layer holds given pixels (as the web view's frames are), never rendered over.
+class PixelsView : public UIView {
+    NS_CLASS(PixelsView, UIView)
+    bool displayLayerIfNeeded(int) override { return false; }
+};
+NS_IMPLEMENT_CLASS(PixelsView, UIView)
+
+// A one-pixel checkerboard, opaque: drawn texel for pixel it stays sharp and
+// replaces the scene; off the pixel grid, at another scale or faded it is
+// filtered and blended as before.
+TEST_F(ViewCompositorTest, OpaqueContentsTexelForPixelAndOtherwise) {
+    struct Case {
+        const char* name;
+        float x;      // the view's left edge in points
+        float scale;  // texels per point
+        float alpha;
+        Pixel white, black;  // at the view's first and second pixel of its first row
+    } cases[] = {
+        {"on the grid", 20, 1, 1, {255, 255, 255, 255}, {0, 0, 0, 255}},
+        {"half a pixel off", 20.5f, 1, 1, {127, 127, 127, 255}, {127, 127, 127, 255}},
+        {"two texels a point", 20, 2, 1, {127, 127, 127, 255}, {127, 127, 127, 255}},
+        {"faded", 20, 1, 0.5f, {255, 128, 128, 255}, {128, 0, 0, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int side = static_cast<int>(8 * c.scale);
+        std::vector<uint8_t> pixels(static_cast<size_t>(side) * side * 4);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                uint8_t* p = &pixels[(static_cast<size_t>(y) * side + x) * 4];
+                p[0] = p[1] = p[2] = (x + y) % 2 == 0 ? 255 : 0;
+                p[3] = 255;
+            }
+        PixelsView* v = makeView<PixelsView>(CGRectMake(c.x, 20, 8, 8));
+        v->setAlpha(c.alpha);
+        v->layer()->setContentsScale(c.scale);
+        v->layer()->setContents(pixels, side, side);
+        window->addSubview(v);
+        drawScene(1, 0, 0);
+        EXPECT_EQ(UIViewCompositor::shared().compositeOver(nullptr, kW, kH), 1);
+        const int first = static_cast<int>(c.x + 0.5f);
+        const Pixel a = at(first, 20), b = at(first + 1, 20);
+        if (c.x == 20 && c.scale == 1 && c.alpha == 1) {
+            // Exactly the texels, nothing of the scene.
+            EXPECT_EQ(a.r + a.g + a.b, 3 * 255);
+            EXPECT_EQ(b.r + b.g + b.b, 0);
+        }
+        expectNear(a, c.white, "first pixel");
+        expectNear(b, c.black, "second pixel");
+        v->removeFromSuperview();
+    }
+}
+
 TEST_F(ViewCompositorTest, OnlyViewsAboveTheGameViewAndOnlyWhatWasMarkedIsRendered) {
     UIView* below = makeView(CGRectMake(0, 0, 50, 50), UIColor::whiteColor());
     UIView* game = makeView(CGRectMake(0, 0, kW, kH));
