@@ -22,15 +22,6 @@ OFTabbedDashboardController::CachedPathValidator& validator() {
 }
 }  // namespace
 
-namespace {
-OFTabbedDashboardController::DismissHook& dismissHook() {
-    static OFTabbedDashboardController::DismissHook hook;
-    return hook;
-}
-}  // namespace
-
-void OFTabbedDashboardController::setDismissHook(DismissHook hook) { dismissHook() = std::move(hook); }
-
 void OFTabbedDashboardController::newTickerMessage(const std::string& message) {
     if (tickerView_) tickerView_->setText(message);
 }
@@ -38,7 +29,7 @@ void OFTabbedDashboardController::newTickerMessage(const std::string& message) {
 void OFTabbedDashboardController::textFinishedScrolling() { OFTickerProxy::getNextMessage(this); }
 
 void OFTabbedDashboardController::onXPressed() {
-    if (VuzoVedev::dashboardVisible() && dismissHook()) dismissHook()();
+    if (VuzoVedev::dashboardVisible()) VuzoVedev::dismissDashboard();
 }
 
 void OFTabbedDashboardController::setCachedPathValidator(CachedPathValidator v) { validator() = std::move(v); }
