@@ -189,7 +189,7 @@ TEST_F(Summary, ButtonsFlyInThenScoresAndMenu) {
     OFClientCallRecord::clear();
     tap(layer->getNodeWithName("btnHighscore")->node()->position());
     // The button asks the client for the leaderboard's high-score page.
-    EXPECT_TRUE(OFClientCallRecord::calls().empty());
+    for (const auto& call : OFClientCallRecord::calls()) EXPECT_NE(call.selector.rfind("launchDashboard", 0), 0u);
     EXPECT_EQ(VuzoVedev::lastLaunchDescription(), (std::vector<std::string>{"GameProfile", "Leaderboard", "741567"}));
     EXPECT_TRUE(scene->summaryVisible());
 

@@ -108,7 +108,8 @@ void VuzoVedev::launchDashboardWithDelegate(NSObject* delegate, const std::strin
     self->mLaunchDelegate = delegate;
     if (hasUserApprovedRivor()) {
         OFProvider* p = provider();
-        if (p && p->isAuthenticated() && !lastLoggedInUserId().empty()) {
+        const std::string userId = lastLoggedInUserId();  // "0" when nobody ever logged in
+        if (p && p->isAuthenticated() && !userId.empty() && userId != "0") {
             presentRootControllerWithTabbedDashboard(tabControllerName, controllers);
         } else if (OFReachability::isConnectedToInternet()) {
             launchLoginFlowAndShowDashboard(true, nullptr);

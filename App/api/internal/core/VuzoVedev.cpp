@@ -477,6 +477,9 @@ void VuzoVedev::setProvider(OFProvider* provider) {
 void VuzoVedev::setDelegates(OFDelegatesContainer* delegates) {
     if (g_instance) g_instance->mDelegatesContainer = delegates;
 }
+void VuzoVedev::setApplicationDisplayName(const std::string& name) {
+    if (g_instance) g_instance->mDisplayName = name;
+}
 void VuzoVedev::setNotificationPosition(int position) {
     if (g_instance) g_instance->mNotificationPosition = position;
 }

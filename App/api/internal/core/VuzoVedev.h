@@ -83,6 +83,7 @@ class VuzoVedev : public NSObject, public OFReachabilityObserver, public OFSessi
     static void setDelegates(OFDelegatesContainer* delegates);
     static void setProvider(OFProvider* provider);
     static void setNotificationPosition(int position);
+    static void setApplicationDisplayName(const std::string& name);
 
     // Offline database: two connections to one file in Documents.
     static sqlite3* getOfflineDatabaseHandle();
