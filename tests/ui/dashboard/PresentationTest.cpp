@@ -110,6 +110,9 @@ struct Client {
     Ref<UIWindow> window;
     Ref<PresentTestDelegate> delegate = NSCreate<PresentTestDelegate>();
     std::string savedPrefix = OFControllerLoaderObjC::classNamePrefix();
+    // The status bar is the application's: later tests find it as it was.
+    bool savedBarHidden = UIApplication::sharedApplication()->isStatusBarHidden();
+    int savedBarOrientation = UIApplication::sharedApplication()->statusBarOrientation();
 
     explicit Client(const char* profile) : driver(profile, 3) {
         OFImageCache::initializeCache();
@@ -138,6 +141,8 @@ struct Client {
         OFControllerLoaderObjC::setClassNamePrefix(savedPrefix);
         OFTickerProxy::instance()->reset();
         OFImageCache::shutdownCache();
+        UIApplication::sharedApplication()->setStatusBarHidden(savedBarHidden);
+        UIApplication::sharedApplication()->setStatusBarOrientation(savedBarOrientation, false);
     }
 
     // A player who approved, logged in before (tokens kept) and, when
