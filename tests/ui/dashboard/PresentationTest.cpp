@@ -4,6 +4,7 @@
 // rotation, the error screens and the ticker's close button.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -203,6 +204,7 @@ NS_IMPLEMENT_CLASS(PresentTestDelegate, NSObject,
     cls.method("dashboardWillDisappear", &PresentTestDelegate::willDisappear);
     cls.method("dashboardDidDisappear", &PresentTestDelegate::didDisappear);
     cls.method("userLoggedIn:", &PresentTestDelegate::loggedIn);
+    cls.method("offlineUserLoggedIn:", &PresentTestDelegate::loggedIn);
 )
 
 TEST(DashboardPresentation, WhatOpeningShowsDependsOnThePlayer) {
@@ -431,4 +433,30 @@ TEST(DashboardPresentation, ErrorScreensFromTheServersReplies) {
         c.driver.advance(0.7);
         EXPECT_EQ(nav->viewControllers().size(), 1u) << "no error screen onto a closing dashboard";
     }
+}
+
+TEST(DashboardPresentation, ALoginHeldBackByTheAccountScreenIsToldOnceWhenTheDashboardCloses) {
+    NSAutoreleasePool pool;
+    Client c("iphone");
+    c.player(true);
+    VuzoVedev::setLoginScreens({nullptr, [](OFInvocation*) {}});  // the account screen stays up
+    VuzoVedev::launchDashboardWithDelegate(nullptr, "PresentHome");
+    c.driver.advance(0.6);
+    VuzoVedev::presentConfirmAccountModalInvocation(nullptr, true);
+    ASSERT_TRUE(VuzoVedev::isConfirmAccountFlowActive());
+    // A login that ends while the account screen is up tells the game nothing yet.
+    VuzoVedev::doBootstrapAsUserId("77", nullptr, nullptr);
+    auto told = [&] { return std::count(c.delegate->calls.begin(), c.delegate->calls.end(), "userLoggedIn"); };
+    EXPECT_EQ(told(), 0);
+    VuzoVedev::dismissRootControllerOrItsModal();
+    EXPECT_FALSE(VuzoVedev::isConfirmAccountFlowActive());
+    EXPECT_EQ(told(), 1);
+    c.driver.advance(0.6);
+    for (UIAlertView* alert : UIAlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
+    // Opened and closed again: the game is not told a second time.
+    VuzoVedev::presentRootControllerWithModal(panel(10, 10));
+    c.driver.advance(0.6);
+    VuzoVedev::dismissRootControllerOrItsModal();
+    c.driver.advance(0.6);
+    EXPECT_EQ(told(), 1);
 }
