@@ -126,6 +126,10 @@ void VuzoVedev::launchDashboardWithDelegate(NSObject* delegate, const std::strin
 }
 
 std::vector<std::string> VuzoVedev::lastLaunchDescription() { return g_lastLaunch; }
+void VuzoVedev::forgetLastLaunch() {
+    g_lastLaunch.clear();
+    g_lastLaunchedControllers = nullptr;
+}
 NSArray* VuzoVedev::lastLaunchedControllers() { return g_lastLaunchedControllers.get(); }
 
 void VuzoVedev::_presentRootControllerWithTabbedDashboard() {

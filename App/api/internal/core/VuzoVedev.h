@@ -231,7 +231,9 @@ class VuzoVedev : public NSObject, public OFReachabilityObserver, public OFSessi
                                             NSArray* controllers);
     // What the last launch asked for: the tab, then each entry (a screen's
     // name, or a controller's class name); the entries themselves follow.
+    // Empty when nothing was launched since forgetLastLaunch.
     static std::vector<std::string> lastLaunchDescription();
+    static void forgetLastLaunch();
     static NSArray* lastLaunchedControllers();
     static void presentRootControllerWithTabbedDashboard(const std::string& tabControllerName,
                                                          NSArray* pushControllers = nullptr);
