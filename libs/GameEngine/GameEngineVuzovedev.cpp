@@ -9,6 +9,7 @@
 #include "Foundation/NSString.h"
 #include "GameEngineStorage.h"
 #include "OFAchievementService.h"
+#include "OFDashboardScreensUI.h"
 #include "OFDelegatesContainer.h"
 #include "OFHighScoreService.h"
 #include "OFInvocation.h"
@@ -72,6 +73,8 @@ bool GameEngineVuzovedev::init() {
     if (key.empty() || secret.empty()) NSLog("GameEngineVuzovedev: Deployment.plist has no social product key or secret");
     // The client's notices become banners over the game.
     OFNotificationBannerPresenter::install();
+    // The Scores and Achievements buttons open the client's own dashboard.
+    OFDashboardScreensUI::install();
     VuzoVedev::initializeWithProductKey(key, secret, kDisplayName, clientSettings(),
                                         OFDelegatesContainer::containerWithVuzoVedevDelegate(nullptr, nullptr, this));
     return true;

@@ -188,10 +188,9 @@ TEST_F(Summary, ButtonsFlyInThenScoresAndMenu) {
 
     OFClientCallRecord::clear();
     tap(layer->getNodeWithName("btnHighscore")->node()->position());
-    const auto& calls = OFClientCallRecord::calls();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].selector, "launchDashboardWithDelegate:tabControllerName:andControllers:");
-    EXPECT_EQ(calls[0].arguments, (std::vector<std::string>{"GameProfile", "Leaderboard", "741567"}));
+    // The button asks the client for the leaderboard's high-score page.
+    for (const auto& call : OFClientCallRecord::calls()) EXPECT_NE(call.selector.rfind("launchDashboard", 0), 0u);
+    EXPECT_EQ(VuzoVedev::lastLaunchDescription(), (std::vector<std::string>{"GameProfile", "Leaderboard", "741567"}));
     EXPECT_TRUE(scene->summaryVisible());
 
     tap(layer->getNodeWithName("btnMain")->node()->position());

@@ -26,6 +26,7 @@
 #include "GameEngineSprite.h"
 #include "MenuFixtures.h"
 #include "OFClientCallRecord.h"
+#include "VuzoVedev.h"
 #include "Platforms/CCTouchDispatcher.h"
 #include "SimpleAudioEngine.h"
 #include "UIKit/UIApplication.h"
@@ -340,12 +341,9 @@ TEST_F(MenuTest, SocialButtonsOpenTheWrappersScreens) {
 
     // Without an opener of its own the button reaches the social wrapper,
     // which opens the client's dashboard (Game Center is absent).
-    OFClientCallRecord::clear();
+    VuzoVedev::launchDashboardWithFindFriendsPage();  // something else asked last
     EXPECT_TRUE(button->isPressed(CGPointZero));
-    ASSERT_FALSE(OFClientCallRecord::calls().empty());
-    EXPECT_EQ(OFClientCallRecord::calls().back().selector, "launchDashboardWithDelegate:tabControllerName:andControllers:");
-    EXPECT_EQ(OFClientCallRecord::calls().back().arguments, (std::vector<std::string>{"GameProfile", "AchievementList"}));
-    OFClientCallRecord::clear();
+    EXPECT_EQ(VuzoVedev::lastLaunchDescription(), (std::vector<std::string>{"GameProfile", "AchievementList"}));
 }
 
 TEST_F(MenuTest, LabelAlignmentAndShowRestoresPositions) {

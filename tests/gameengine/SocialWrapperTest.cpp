@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <functional>
+
 #include "Foundation/NSAutoreleasePool.h"
 #include "GameEngineStorage.h"
 #include "GameEngineVuzovedev.h"
@@ -78,29 +80,41 @@ TEST_F(SocialWrapperTest, AchievementsAndScoresGoToTheClient) {
 
 TEST_F(SocialWrapperTest, WithoutGameCenterEveryOpenerReachesTheDashboard) {
     recorded();
-    const std::string launch = "launchDashboardWithDelegate:tabControllerName:andControllers:";
-    const Calls expected = {{launch, {"GameProfile", "Leaderboard", "834956"}},
-                            {launch, {"GameProfile", "Leaderboard"}},
-                            {launch, {"GameProfile", "AchievementList"}},
-                            {"launchDashboard", {}},
-                            {launch, {"GameProfile", "Leaderboard"}}};
+    // What each opener asked the dashboard for: the tab, then the screens
+    // (the plain launch names no tab).
+    using Launches = std::vector<std::vector<std::string>>;
+    const Launches expected = {{"GameProfile", "Leaderboard", "834956"},
+                               {"GameProfile", "Leaderboard"},
+                               {"GameProfile", "AchievementList"},
+                               {""},
+                               {"GameProfile", "Leaderboard"}};
     for (int service : {0, 1}) {
         SCOPED_TRACE(service);
         GameEngineStorage::Instance()->setPreferredOnlineService(service);
         EXPECT_FALSE(wrapper->isGameCenterAvailable());
-        wrapper->openLeaderboardFor("834956");
-        wrapper->openLeaderboard();
-        wrapper->openAchievements();
-        wrapper->openCommunity();
-        wrapper->openGameCenterLeaderboard();
-        EXPECT_EQ(recorded(), expected);
+        Launches launches;
+        for (const std::function<void()>& open : std::vector<std::function<void()>>{
+                 [&] { wrapper->openLeaderboardFor("834956"); }, [&] { wrapper->openLeaderboard(); },
+                 [&] { wrapper->openAchievements(); }, [&] { wrapper->openCommunity(); },
+                 [&] { wrapper->openGameCenterLeaderboard(); }}) {
+            VuzoVedev::launchDashboardWithFindFriendsPage();  // overwritten by the opener
+            open();
+            launches.push_back(VuzoVedev::lastLaunchDescription());
+        }
+        EXPECT_EQ(launches, expected);
+        // Nothing is recorded in place of opening the dashboard.
+        for (const auto& call : recorded()) EXPECT_NE(call.first.rfind("launchDashboard", 0), 0u) << call.first;
         EXPECT_EQ(wrapper->gameCenterViewController(), nullptr);
     }
     // The menus' social buttons name the same screens.
-    for (const char* name : {"openLeaderboard", "openAchievements", "openCommunity", "openGameCenterLeaderboard"})
+    for (const char* name : {"openLeaderboard", "openAchievements", "openCommunity", "openGameCenterLeaderboard"}) {
+        VuzoVedev::launchDashboardWithFindFriendsPage();
         EXPECT_TRUE(wrapper->openByName(name));
+        EXPECT_NE(VuzoVedev::lastLaunchDescription(), (std::vector<std::string>{"MyRivor", "ImportFriends"})) << name;
+    }
+    VuzoVedev::launchDashboardWithFindFriendsPage();
     EXPECT_FALSE(wrapper->openByName("openSomethingElse"));
-    EXPECT_EQ(recorded().size(), 4u);
+    EXPECT_EQ(VuzoVedev::lastLaunchDescription(), (std::vector<std::string>{"MyRivor", "ImportFriends"}));
     // Closing a Game Center screen that is not there does nothing, twice.
     wrapper->leaderboardViewControllerDidFinish(nullptr);
     wrapper->achievementViewControllerDidFinish(nullptr);

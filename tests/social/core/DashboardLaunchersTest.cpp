@@ -31,10 +31,8 @@ TEST(DashboardLaunchers, OpenTheirTabWithTheirScreens) {
     for (const Case& c : cases) {
         OFClientCallRecord::clear();
         c.launch();
-        ASSERT_EQ(OFClientCallRecord::calls().size(), 1u) << c.name;
-        EXPECT_EQ(OFClientCallRecord::calls()[0].selector, "launchDashboardWithDelegate:tabControllerName:andControllers:")
-            << c.name;
-        EXPECT_EQ(OFClientCallRecord::calls()[0].arguments, c.expected) << c.name;
+        EXPECT_TRUE(OFClientCallRecord::calls().empty()) << c.name;
+        EXPECT_EQ(VuzoVedev::lastLaunchDescription(), c.expected) << c.name;
         // The screens reach the dashboard as names, not as loaded controllers.
         NSArray* screens = VuzoVedev::lastLaunchedControllers();
         ASSERT_NE(screens, nullptr) << c.name;

@@ -331,12 +331,13 @@ TEST(ClientStartup, StartAndShutdownAreNotRecordedButTheInterimEntryPointsStillA
     EXPECT_TRUE(OFClientCallRecord::calls().empty());
     OFAchievementService::updateAchievement("a1", 42.5, false);
     OFHighScoreService::setHighScore(12, "12 m", "lb", true, nullptr, nullptr);
+    // The launchers are no longer interim: they open the real dashboard
+    // (none without a client) and record nothing.
     VuzoVedev::launchDashboardWithHighscorePage("lb");
-    ASSERT_EQ(OFClientCallRecord::calls().size(), 3u);
+    ASSERT_EQ(OFClientCallRecord::calls().size(), 2u);
     EXPECT_EQ(OFClientCallRecord::calls()[0].arguments, (std::vector<std::string>{"a1", "42.5", "NO"}));
     EXPECT_EQ(OFClientCallRecord::calls()[1].arguments[2], "lb");
-    EXPECT_EQ(OFClientCallRecord::calls()[2].selector, "launchDashboardWithDelegate:tabControllerName:andControllers:");
-    EXPECT_EQ(OFClientCallRecord::calls()[2].arguments, (std::vector<std::string>{"GameProfile", "Leaderboard", "lb"}));
+    EXPECT_EQ(VuzoVedev::lastLaunchDescription(), (std::vector<std::string>{"GameProfile", "Leaderboard", "lb"}));
     OFClientCallRecord::clear();
 }
 

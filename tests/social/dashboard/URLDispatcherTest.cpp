@@ -36,6 +36,7 @@ class URLDispatcherTest : public ::testing::Test {
 protected:
     void SetUp() override {
         OFClientCallRecord::clear();
+        VuzoVedev::forgetLastLaunch();
         previousOpener = UIApplication::setURLOpener([this](const std::string& url) {
             opened.push_back(url);
             return true;
@@ -70,11 +71,8 @@ protected:
         dispatcher->dispatchAction(url, &observer);
         settle();
     }
-    std::vector<std::string> recordedSelectors() const {
-        std::vector<std::string> selectors;
-        for (const auto& call : OFClientCallRecord::calls()) selectors.push_back(call.selector);
-        return selectors;
-    }
+    // Whether the plain dashboard was asked for (no tab, no screens).
+    static bool plainDashboardLaunched() { return VuzoVedev::lastLaunchDescription() == std::vector<std::string>{""}; }
 
     NSAutoreleasePool pool;
     OFURLDispatcher* dispatcher = nullptr;
@@ -157,7 +155,7 @@ TEST_F(URLDispatcherTest, UnmappedActionOpensTheDashboardAndLogs) {
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("UNHANDLED ACTION: somethingNew"), std::string::npos) << log;
     EXPECT_EQ(observer.willDispatch, std::vector<std::string>{"somethingNew"});
-    EXPECT_EQ(recordedSelectors(), std::vector<std::string>{"launchDashboard"});
+    EXPECT_TRUE(plainDashboardLaunched());
 }
 
 TEST_F(URLDispatcherTest, DashboardPageWaitsForApproval) {
@@ -177,6 +175,7 @@ TEST_F(URLDispatcherTest, DashboardPageWaitsForApproval) {
     settle();
     EXPECT_EQ(dispatcher->launchAfterApprovalParams(), nullptr);
     EXPECT_TRUE(OFClientCallRecord::calls().empty());
+    EXPECT_TRUE(VuzoVedev::lastLaunchDescription().empty());
 
     dispatch("vuzovedev://x/dashboardPage?page=NoSuchScreen");
     ASSERT_TRUE(accept);
@@ -184,19 +183,21 @@ TEST_F(URLDispatcherTest, DashboardPageWaitsForApproval) {
     settle();
     EXPECT_EQ(dispatcher->launchAfterApprovalParams(), nullptr);
     // The accepted page is launched; a name with no screen opens the plain dashboard.
-    EXPECT_EQ(recordedSelectors(), std::vector<std::string>{"launchDashboard"});
+    EXPECT_TRUE(plainDashboardLaunched());
 }
 
 TEST_F(URLDispatcherTest, ApprovedLoginAndPageWithoutNameOpenNothingWrong) {
     VuzoVedev::setUserApprovedRivor();
     dispatch("vuzovedev://x/login");
-    EXPECT_EQ(recordedSelectors(), std::vector<std::string>{"launchDashboard"});
+    EXPECT_TRUE(plainDashboardLaunched());
+    VuzoVedev::forgetLastLaunch();
     OFClientCallRecord::clear();
     testing::internal::CaptureStderr();
     dispatch("vuzovedev://x/dashboardPage?name=x");
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("Can't get property \"page\""), std::string::npos) << log;
     EXPECT_TRUE(OFClientCallRecord::calls().empty());
+    EXPECT_TRUE(VuzoVedev::lastLaunchDescription().empty());
     EXPECT_EQ(approvalPrompts, 0);
 }
 

@@ -426,9 +426,7 @@ TEST_F(ControllerLoader, LaunchPushesOnTheOpenHubOrOpensTheDashboard) {
 
     // Closed: the dashboard opens on "MyRivor" with the screen pushed.
     loader->loadAndLaunch("LoaderProbe", NSDictionary::dictionaryWithObject(NSString::stringWithString("Hi"), "caption"));
-    ASSERT_EQ(OFClientCallRecord::calls().size(), 1u);
-    EXPECT_EQ(OFClientCallRecord::calls()[0].selector, "launchDashboardWithDelegate:tabControllerName:andControllers:");
-    EXPECT_EQ(OFClientCallRecord::calls()[0].arguments, (std::vector<std::string>{"MyRivor", "OFLoaderProbeController"}));
+    EXPECT_EQ(VuzoVedev::lastLaunchDescription(), (std::vector<std::string>{"MyRivor", "OFLoaderProbeController"}));
     ASSERT_NE(VuzoVedev::lastLaunchedControllers(), nullptr);
     auto* launched = dynamic_cast<OFLoaderProbeController*>(VuzoVedev::lastLaunchedControllers()->objectAtIndex(0));
     ASSERT_NE(launched, nullptr);
@@ -441,8 +439,9 @@ TEST_F(ControllerLoader, LaunchPushesOnTheOpenHubOrOpensTheDashboard) {
         [root](UINavigationController* n) { return n->initWithRootViewController(root); });
     VuzoVedev::setActiveNavigationController(nav);
     VuzoVedev::setDashboardHubOpen(true);
+    VuzoVedev::launchDashboardWithFindFriendsPage();
     loader->loadAndLaunch("LoaderProbe", nullptr);
-    EXPECT_TRUE(OFClientCallRecord::calls().empty());
+    EXPECT_EQ(VuzoVedev::lastLaunchDescription(), (std::vector<std::string>{"MyRivor", "ImportFriends"}));
     ASSERT_EQ(nav->viewControllers().size(), 2u);
     EXPECT_EQ(nav->viewControllers()[1]->className(), "OFLoaderProbeController");
 
@@ -451,8 +450,7 @@ TEST_F(ControllerLoader, LaunchPushesOnTheOpenHubOrOpensTheDashboard) {
     OFLogging::setLoggingLevel(100);
     NSLogCapture log;
     loader->loadAndLaunch("NoSuchPage", nullptr);
-    ASSERT_EQ(OFClientCallRecord::calls().size(), 1u);
-    EXPECT_EQ(OFClientCallRecord::calls()[0].selector, "launchDashboard");
+    EXPECT_EQ(VuzoVedev::lastLaunchDescription(), std::vector<std::string>{""});
     EXPECT_TRUE(log.contains("No page called \"NoSuchPage\""));
 }
 

@@ -11,6 +11,7 @@
 #include "Foundation/NSMutableDictionary.h"
 #include "Foundation/NSNotificationCenter.h"
 #include "Foundation/NSNumber.h"
+#include "OFDelegatesContainer.h"
 #include "OFRootController.h"
 #include "OFViewController.h"
 #include "QuartzCore/CALayer.h"
@@ -48,12 +49,21 @@ class RootTestTapView : public UIView {
     void touchesEnded(UITouchSet*, UIEvent*) override { ++taps; }
 };
 
+// The game's delegate: the client tells it each time the root's move-in or
+// reveal ends while no close is under way.
+class RootTestGameDelegate : public NSObject {
+    NS_CLASS(RootTestGameDelegate, NSObject)
+    std::vector<bool>* stops = nullptr;
+    void dashboardDidAppear() { stops->push_back(true); }
+};
+
 struct RootFixture {
     UITestDriver driver;
     UIWindow* window = nullptr;
     RootTestGameView* game = nullptr;
     OFRootController* root = nullptr;
     std::vector<bool> stops;
+    Ref<RootTestGameDelegate> delegate = NSCreate<RootTestGameDelegate>();
     int savedOrientation = VuzoVedev::getDashboardOrientation();
 
     explicit RootFixture(const char* profile) : driver(profile, 3) {
@@ -68,21 +78,24 @@ struct RootFixture {
         root->retain();
         root->setTransitionIn(kCATransitionFromTop);
         root->setTransitionOut(kCATransitionFromBottom);
-        OFRootController::setTransitionObserver([this](bool finished) { stops.push_back(finished); });
+        VuzoVedev::createSharedInstance();
+        delegate->stops = &stops;
+        VuzoVedev::setDelegates(OFDelegatesContainer::containerWithVuzoVedevDelegate(delegate.get()));
         window->addSubview(root->view());
         root->viewWillAppear(false);
     }
     ~RootFixture() {
-        OFRootController::setTransitionObserver(nullptr);
         root->viewWillDisappear(false);
         root->view()->removeFromSuperview();
         root->release();
+        VuzoVedev::destroySharedInstance();
         VuzoVedev::setDashboardOrientation(savedOrientation);
     }
 };
 
 }  // namespace
 
+NS_IMPLEMENT_CLASS(RootTestGameDelegate, NSObject, cls.method("dashboardDidAppear", &RootTestGameDelegate::dashboardDidAppear);)
 NS_IMPLEMENT_CLASS(RootTestGameView, UIView)
 NS_IMPLEMENT_CLASS(RootTestContent, OFViewController)
 NS_IMPLEMENT_CLASS(RootTestTapView, UIView)

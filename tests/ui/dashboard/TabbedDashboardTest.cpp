@@ -206,8 +206,6 @@ TEST(TabbedDashboard, TheTickerStripShowsTheNextMessageAndItsCloseButtonWaitsFor
     VuzoVedev::setDashboardOrientation(3);
     OFTickerProxy::instance()->reset();
     OFTickerProxy::instance()->_tickerMessagesReceived({"Welcome back to the cave", "Mira is playing"});
-    int dismissed = 0;
-    OFTabbedDashboardController::setDismissHook([&] { ++dismissed; });
     {
         Dashboard d(true);
         OFTickerView* ticker = d.dash->tickerView();
@@ -216,11 +214,12 @@ TEST(TabbedDashboard, TheTickerStripShowsTheNextMessageAndItsCloseButtonWaitsFor
         EXPECT_EQ(ticker->text(), "Welcome back to the cave");
         driver.advance(ticker->scrollDuration() + 0.1);
         EXPECT_EQ(ticker->text(), "Mira is playing");  // the next one follows at once
-        // The client reports no dashboard on screen: the X leaves it alone.
+        // The client reports no dashboard on screen: the X leaves it alone
+        // (closing an open one is the presentation's test).
         ASSERT_FALSE(VuzoVedev::dashboardVisible());
         driver.tap(ticker->xButton());
-        EXPECT_EQ(dismissed, 0);
+        EXPECT_EQ(ticker->text(), "Mira is playing");
+        EXPECT_FALSE(VuzoVedev::dashboardVisible());
     }
-    OFTabbedDashboardController::setDismissHook(nullptr);
     OFTickerProxy::instance()->reset();
 }

@@ -192,9 +192,7 @@ TEST_F(ServerBanners, InputResponses) {
         [](OFInputResponseOpenDashboard* r) { return r->initWithTab("MyRivor", std::string("NoSuchScreen")); });
     OFClientCallRecord::clear();
     open->respondToInput();
-    ASSERT_EQ(OFClientCallRecord::calls().size(), 1u);
-    EXPECT_EQ(OFClientCallRecord::calls()[0].selector, "launchDashboardWithDelegate:tabControllerName:andControllers:");
-    EXPECT_EQ(OFClientCallRecord::calls()[0].arguments, std::vector<std::string>{"MyRivor"});
+    EXPECT_EQ(VuzoVedev::lastLaunchDescription(), std::vector<std::string>{"MyRivor"});
     OFInputResponseOpenDashboard* given = NSMakeAutoreleased<OFInputResponseOpenDashboard>(
         [&](OFInputResponseOpenDashboard* r) { return r->initWithTab("Leaderboards", root); });
     given->respondToInput();

@@ -40,6 +40,7 @@
 #include "UIKit/UILabel.h"
 #include "UIKit/UIViewCompositor.h"
 #include "UIKit/UIWindow.h"
+#include "GL/GLDisplay.h"
 #include "UITestDriver.h"
 #include "WidgetFixtures.h"
 
@@ -274,6 +275,9 @@ TEST(WidgetsReview, ViewsBadgesAndBackgroundsOnThePhone) {
 }
 
 TEST(WidgetsReview, EverythingOnTheLargeScreen) {
+    // The screen's size is the display's, opened for the profile chosen
+    // first: whatever test ran before, this one opens its own.
+    GLDisplay::shared().close();
     UITestDriver driver("ipad");
     widgets::CacheScope cache;
     NSAutoreleasePool pool;
@@ -317,4 +321,5 @@ TEST(WidgetsReview, EverythingOnTheLargeScreen) {
     ASSERT_FALSE(shot.rgba.empty());
     writeReview(shot, "widgets-large-screen.png");
     EXPECT_GT(shot.at(2, 2).b, 200);
+    GLDisplay::shared().close();
 }

@@ -1,13 +1,12 @@
-// The dashboard's state as the screens read it. The hub, its navigation
-// controller and the top-level view belong to the dashboard's root; until it
-// exists they answer what was set here.
+// The dashboard's state as the screens read it, and the launchers that open
+// it on a named screen.
 #include "Foundation/NSArray.h"
 #include "Foundation/NSMutableArray.h"
 #include "Foundation/NSDictionary.h"
 #include "Foundation/NSString.h"
 #include "OFControllerLoaderObjC.h"
 #include "Foundation/Ref.h"
-#include "OFClientCallRecord.h"
+#include "OFDashboardScreens.h"
 #include "OFImageDownload.h"
 #include "OFXmlElement.h"
 #include "UIKit/UINavigationController.h"
@@ -20,7 +19,6 @@ namespace {
 bool g_hubOpen = false;
 Ref<UINavigationController> g_activeNavigationController;
 Ref<UIView> g_topLevelView;
-Ref<NSArray> g_lastLaunchedControllers;
 }  // namespace
 
 bool VuzoVedev::isInLandscapeMode() {
@@ -36,15 +34,45 @@ CGRect VuzoVedev::getDashboardBounds() {
     return bounds;
 }
 
-bool VuzoVedev::isDashboardHubOpen() { return g_hubOpen; }
+bool VuzoVedev::isInLandscapeModeOniPad() {
+    const int orientation = getDashboardOrientation();
+    return orientation == 3 || orientation == 4;
+}
+
+namespace {
+UIViewController* openContent() {
+    UIViewController* root = VuzoVedev::getRootController();
+    OFDashboardScreens* ui = OFDashboardScreens::installed();
+    return root && ui ? ui->contentController(root) : nullptr;
+}
+}  // namespace
+
+bool VuzoVedev::isDashboardHubOpen() {
+    if (!getRootController()) return g_hubOpen;
+    UIViewController* content = openContent();
+    return isShowingFullScreen() && content && OFDashboardScreens::installed()->isTabbedDashboard(content);
+}
 void VuzoVedev::setDashboardHubOpen(bool open) { g_hubOpen = open; }
 
-UINavigationController* VuzoVedev::getActiveNavigationController() { return g_activeNavigationController.get(); }
+UINavigationController* VuzoVedev::getActiveNavigationController() {
+    UIViewController* root = getRootController();
+    if (!root) return g_activeNavigationController.get();
+    OFDashboardScreens* ui = OFDashboardScreens::installed();
+    if (auto* modal = dynamic_cast<UINavigationController*>(ui ? ui->modalController(root) : nullptr)) return modal;
+    UIViewController* content = openContent();
+    if (auto* nav = dynamic_cast<UINavigationController*>(content)) return nav;
+    if (content && ui->isTabbedDashboard(content)) return ui->selectedNavigationController(content);
+    return nullptr;
+}
 void VuzoVedev::setActiveNavigationController(UINavigationController* controller) {
     g_activeNavigationController = controller;
 }
 
 UIView* VuzoVedev::getTopLevelView() {
+    if (UIViewController* root = getRootController()) {
+        if (UIViewController* content = openContent()) return content->view();
+        return root->view();
+    }
     if (g_topLevelView) return g_topLevelView.get();
     return UIWindow::keyWindow();
 }
@@ -54,23 +82,6 @@ OFRequestHandle* VuzoVedev::getImageFromUrl(const std::string& url, const NSClas
                                             OFInvocation* onFailure) {
     return OFImageDownload::start(url, module, onSuccess, onFailure);
 }
-
-void VuzoVedev::launchDashboardWithDelegate(NSObject* delegate, const std::string& tabControllerName,
-                                            NSArray* controllers) {
-    (void)delegate;
-    std::vector<std::string> arguments{tabControllerName};
-    // Screens named by text (loaded when the dashboard opens) are recorded
-    // by their name, given controllers by their class.
-    if (controllers)
-        for (NSObject* controller : *controllers) {
-            if (auto* name = dynamic_cast<NSString*>(controller)) arguments.push_back(name->string());
-            else arguments.push_back(controller ? controller->className() : "nil");
-        }
-    g_lastLaunchedControllers = controllers;
-    OFClientCallRecord::record("launchDashboardWithDelegate:tabControllerName:andControllers:", std::move(arguments));
-}
-
-NSArray* VuzoVedev::lastLaunchedControllers() { return g_lastLaunchedControllers.get(); }
 
 std::string VuzoVedev::upgradeRequiredMessage(const NSData* reply) {
     OFXmlElement* root = reply ? OFXmlElement::elementWithData(reply) : nullptr;

@@ -145,7 +145,7 @@ void VuzoVedev::sessionDidLoginUser(OFSession*, OFUser*, OFUser*) {
     mSuccessfullyBootstrapped = true;
     gBootstrapCompleted = true;
     invokeAll(mBootstrapSuccessInvocations, nullptr);
-    mBootstrapFailureInvocations->removeAllObjects();
+    if (mBootstrapFailureInvocations) mBootstrapFailureInvocations->removeAllObjects();
     OFLog(kOFLogRankDiagnostic, "VuzoVedev: logged in as %s", lastLoggedInUserId());
     _invokeLoggedInDelegate();
     mIsBootstrapInProgress = false;
@@ -156,7 +156,7 @@ void VuzoVedev::sessionFailureWithException(OFSession*, OFServerException* excep
     Ref<VuzoVedev> keep(this);
     loginWasAborted(exception && exception->isSslFailureException());
     invokeAll(mBootstrapFailureInvocations, nullptr);
-    mBootstrapSuccessInvocations->removeAllObjects();
+    if (mBootstrapSuccessInvocations) mBootstrapSuccessInvocations->removeAllObjects();
     _invokeLoggedInDelegate();
     mIsBootstrapInProgress = false;
 }

@@ -64,6 +64,9 @@
 #include "OFWebViewManifestService.h"
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIScreen.h"
+#include "UIKit/UINavigationController.h"
+#include "UIKit/UIView.h"
+#include "UIKit/UIViewController.h"
 #include "UIKit/UIWindow.h"
 
 
@@ -76,6 +79,8 @@ NS_IMPLEMENT_CLASS(VuzoVedev, NSObject,
                static_cast<void (VuzoVedev::*)(NSNotification*)>(&VuzoVedev::applicationDidEnterBackground));
     cls.method("applicationWillEnterForeground:",
                static_cast<void (VuzoVedev::*)(NSNotification*)>(&VuzoVedev::applicationWillEnterForeground));
+    cls.method("_presentRootControllerWithTabbedDashboard", &VuzoVedev::_presentRootControllerWithTabbedDashboard);
+    cls.method("_delayedPushErrorScreen", &VuzoVedev::_delayedPushErrorScreen);
 )
 
 namespace {
@@ -427,6 +432,15 @@ void VuzoVedev::createSharedInstance() {
 void VuzoVedev::destroySharedInstance() {
     NSAssert(g_instance != nullptr, "Attempting to shutdown VuzoVedev when it has not been initialized. This is not allowed.");
     VuzoVedev* instance = g_instance;
+    // The dashboard and a waiting error screen go with the client.
+    NSObject::cancelPreviousPerformRequests(instance);
+    if (instance->mOFRootController) {
+        instance->mOFRootController->view()->removeFromSuperview();
+        instance->mOFRootController = nullptr;
+    }
+    instance->mQueuedRootModal = nullptr;
+    instance->mPendingErrorScreen = nullptr;
+    instance->mPendingErrorNavController = nullptr;
     g_instance = nullptr;
     instance->release();
     g_dashboardOrientation = 1;
@@ -457,8 +471,14 @@ VuzoVedev::~VuzoVedev() {
 OFProvider* VuzoVedev::provider() { return g_instance ? g_instance->mProvider.get() : nullptr; }
 OFSession* VuzoVedev::session() { return g_instance ? g_instance->mSession.get() : nullptr; }
 OFDelegatesContainer* VuzoVedev::delegates() { return g_instance ? g_instance->mDelegatesContainer.get() : nullptr; }
+void VuzoVedev::setProvider(OFProvider* provider) {
+    if (g_instance) g_instance->mProvider = provider;
+}
 void VuzoVedev::setDelegates(OFDelegatesContainer* delegates) {
     if (g_instance) g_instance->mDelegatesContainer = delegates;
+}
+void VuzoVedev::setApplicationDisplayName(const std::string& name) {
+    if (g_instance) g_instance->mDisplayName = name;
 }
 void VuzoVedev::setNotificationPosition(int position) {
     if (g_instance) g_instance->mNotificationPosition = position;
@@ -588,8 +608,25 @@ NSBundle* VuzoVedev::getResourceBundle() {
 
 int VuzoVedev::getDashboardOrientation() { return g_dashboardOrientation; }
 void VuzoVedev::setDashboardOrientation(int orientation) {
+    // Before start-up the value is only kept, for the start-up and the screens.
+    if (!g_instance) {
+        g_dashboardOrientation = orientation;
+        return;
+    }
+    const int previous = g_dashboardOrientation;
+    if (orientation == previous) return;
+    if (!isLargeScreen() && isShowingFullScreen()) {
+        OFLog(kOFLogRankDiagnostic,
+              "You cannot change the dashboard orientation while the dashboard is open! Ignoring [VuzoVedev "
+              "setDashboardOrientation:].");
+        return;
+    }
     g_dashboardOrientation = orientation;
-    if (g_instance) g_instance->mDashboardOrientation = orientation;
+    g_instance->mDashboardOrientation = orientation;
+    if (isShowingFullScreen()) {
+        UIApplication::sharedApplication()->setStatusBarOrientation(orientation, true);
+        g_instance->_rotateDashboardFromOrientation(previous, orientation);
+    }
 }
 
 bool VuzoVedev::isLargeScreen() { return UIScreen::mainScreen()->bounds().size.width >= 768; }

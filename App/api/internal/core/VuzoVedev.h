@@ -7,7 +7,8 @@
 //   VuzoVedev+UserOptions.cpp     user defaults, local user, counts, location
 //   VuzoVedev+UserStats.cpp       usage statistics and their timing
 //   VuzoVedev+NSNotification.cpp  the client's notifications
-//   VuzoVedev+Dashboard.cpp       the dashboard's state as screens read it, pictures
+//   VuzoVedev+Dashboard.cpp       the dashboard's state as screens read it, launchers
+//   VuzoVedev+Presentation.cpp    opening and closing the dashboard, rotation, error screens
 //   VuzoVedev+Unreachable.cpp     what the client cannot reach yet (bootstrap,
 //                                 Game Center, ...): logged at level 100
 // Main thread only, unless a method says otherwise.
@@ -80,7 +81,9 @@ class VuzoVedev : public NSObject, public OFReachabilityObserver, public OFSessi
     static OFDelegatesContainer* delegates();
     // What the start-up settings set, for hosts that change them later (tests).
     static void setDelegates(OFDelegatesContainer* delegates);
+    static void setProvider(OFProvider* provider);
     static void setNotificationPosition(int position);
+    static void setApplicationDisplayName(const std::string& name);
 
     // Offline database: two connections to one file in Documents.
     static sqlite3* getOfflineDatabaseHandle();
@@ -191,14 +194,17 @@ class VuzoVedev : public NSObject, public OFReachabilityObserver, public OFSessi
     // Large screen: (3, 3, 640, 480); else the main screen's bounds, width
     // and height exchanged in landscape.
     static CGRect getDashboardBounds();
-    // INTERIM (VuzoVedev+Dashboard.cpp) until the dashboard's root exists:
-    // whether the hub is open, its active navigation controller and the view
-    // action sheets go into answer what tests and stand-ins set (the top view
-    // defaults to the key window).
+    static bool isInLandscapeModeOniPad();
+    // Whether the tabbed dashboard is the root's content. Hosts without a
+    // dashboard (tests of screens on their own) may say what these answer
+    // while no dashboard is open; an open dashboard always answers itself.
     static bool isDashboardHubOpen();
     static void setDashboardHubOpen(bool open);
+    // The root's modal when it is a navigation stack, else the content when
+    // it is one, else the selected tab's stack.
     static UINavigationController* getActiveNavigationController();
     static void setActiveNavigationController(UINavigationController* controller);
+    // The content's view, else the root's view, else the key window.
     static UIView* getTopLevelView();
     static void setTopLevelView(UIView* view);
     // A picture for a module (http or https only): the success invocation
@@ -210,14 +216,67 @@ class VuzoVedev : public NSObject, public OFReachabilityObserver, public OFSessi
     static UIWindow* getTopApplicationWindow();
     // The game's notification delegate, nullptr when none (or not started).
     static OFNotificationDelegate* getNotificationDelegate();
-    // Recorded (OFClientCallRecord) until the dashboard exists.
+    // The launch delegate while the dashboard is open, else the game's.
+    static NSObject* getDelegate();
+
+    // --- opening and closing the dashboard (VuzoVedev+Presentation.cpp) -------
     static void launchDashboard();
-    // Recorded with the tab name, the controllers' class names and the names
-    // of screens given as text; the controllers of the last call are kept
-    // for the caller to inspect.
+    static void launchDashboardWithDelegate(NSObject* delegate);
+    static void launchDashboardWithDelegate(NSObject* delegate, const std::string& tabControllerName);
+    static void launchDashboardWithDelegate(NSObject* delegate, const std::string& tabControllerName,
+                                            UIViewController* controller);
+    // Entries are controllers or the names of screens; text after a
+    // leaderboard list names the leaderboard whose high-score page follows.
     static void launchDashboardWithDelegate(NSObject* delegate, const std::string& tabControllerName,
                                             NSArray* controllers);
+    // What the last launch asked for: the tab, then each entry (a screen's
+    // name, or a controller's class name); the entries themselves follow.
+    // Empty when nothing was launched since forgetLastLaunch.
+    static std::vector<std::string> lastLaunchDescription();
+    static void forgetLastLaunch();
     static NSArray* lastLaunchedControllers();
+    static void presentRootControllerWithTabbedDashboard(const std::string& tabControllerName,
+                                                         NSArray* pushControllers = nullptr);
+    void _presentRootControllerWithTabbedDashboard();
+    static bool tryCreateDashboardWithModal(UIViewController* controller);
+    static void presentRootControllerWithModal(UIViewController* controller);
+    static void presentModalOverlay(UIViewController* controller, bool opaque = true);
+    static void dismissDashboard();
+    static void dismissRootController();
+    static void dismissRootControllerOrItsModal();
+    // The end of the root's move-in or reveal.
+    static void animationDidStop(bool finished);
+    static void destroyDashboard();
+    static void dashboardWillAppear();
+    static void dashboardDidAppear();
+    static void dashboardWillDisappear();
+    static void dashboardDidDisappear();
+    static UIViewController* getRootController();
+    static bool isShowingFullScreen();
+    static void switchToOnlineDashboard();
+    static void switchToOfflineDashboard();
+    // The tag of the shade behind an opaque overlay on a small screen.
+    static constexpr int kOverlayShadeTag = 489;
+
+    // --- orientation ------------------------------------------------------------
+    void _rotateDashboardFromOrientation(int from, int to);
+    static void transformView(UIView* view, int orientation);
+    static void transformViewToDashboardOrientation(UIView* view);
+    static bool shouldAutorotateToInterfaceOrientation(int orientation, const int* supported, int count);
+    // Snapping turns the large screen's dashboard at once.
+    static void setSnapDashboardRotation(bool snap);
+
+    // --- error screens (only while the dashboard shows full screen) ------------
+    static void displayErrorMessage(const std::string& message);
+    static void displayErrorMessageAndOfflineButton(const std::string& message);
+    static void displayUpgradeRequiredErrorMessage(const NSData* reply);
+    static void displayServerMaintenanceNotice(const NSData* html);
+    // One error screen per stack: a second while one shows or waits is dropped.
+    static void displayErrorMessage(UIViewController* controller, UINavigationController* navController);
+    void _delayedPushErrorScreen();
+    static bool isShowingErrorScreenInNavController(UINavigationController* navController);
+    static void allowErrorScreens(bool allow);
+    static bool areErrorScreensAllowed();
     // The "error_message" of an upgrade-required reply (XML) with each "%@"
     // replaced by the game's display name; any other '%' stays as written,
     // since the text comes from the network. "" when the reply has none.
@@ -428,6 +487,16 @@ private:
 
     Ref<OFDelegatesContainer> mDelegatesContainer;
     bool mIsDashboardDismissing = false;
+    Ref<UIViewController> mOFRootController;
+    Ref<UIViewController> mQueuedRootModal;
+    bool mIsQueuedModalAnOverlay = false;
+    bool mIsShowingOverlayModal = false;
+    NSObject* mLaunchDelegate = nullptr;  // not retained
+    int mPreviousOrientation = 1;
+    bool mPreviousStatusBarHidden = false;
+    bool mIsErrorPending = false;
+    Ref<UIViewController> mPendingErrorScreen;
+    Ref<UINavigationController> mPendingErrorNavController;
     Ref<UIWindow> mPresentationWindow;
     std::string mDisplayName;
     std::string mShortDisplayName;

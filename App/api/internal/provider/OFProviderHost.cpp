@@ -9,21 +9,37 @@
 
 bool OFProviderHost::hasUserApprovedRivor() { return VuzoVedev::hasUserApprovedRivor(); }
 
+bool OFProviderHost::areErrorScreensAllowed() { return !VuzoVedev::isInitialized() || VuzoVedev::areErrorScreensAllowed(); }
+
 bool OFProviderHost::isConnectedToInternet() { return OFReachability::isConnectedToInternet(); }
 
 void OFProviderHost::displayErrorMessage(const std::string& message) {
     OFLog(kOFLogRankDeveloperWarning, "VuzoVedev error: %s", message.c_str());
+    if (VuzoVedev::isShowingFullScreen()) {
+        VuzoVedev::displayErrorMessage(message);
+        return;
+    }
     UIAlertView* alert = UIAlertView::alertWithTitle("Error", message, nullptr, "OK", {});
     if (alert) alert->show();
 }
 
-void OFProviderHost::displayErrorMessageAndOfflineButton(const std::string& message) { displayErrorMessage(message); }
+void OFProviderHost::displayErrorMessageAndOfflineButton(const std::string& message) {
+    if (VuzoVedev::isShowingFullScreen()) VuzoVedev::displayErrorMessageAndOfflineButton(message);
+    else displayErrorMessage(message);
+}
 
-void OFProviderHost::displayServerMaintenanceNotice(NSData*) {
-    displayErrorMessage("The server is down for maintenance. Please try again later.");
+// The notice the server sent is shown on the dashboard's maintenance screen;
+// without a dashboard the game gets the short alert.
+void OFProviderHost::displayServerMaintenanceNotice(NSData* html) {
+    if (VuzoVedev::isShowingFullScreen()) VuzoVedev::displayServerMaintenanceNotice(html);
+    else displayErrorMessage("The server is down for maintenance. Please try again later.");
 }
 
 void OFProviderHost::displayUpgradeRequiredErrorMessage(NSData* reply) {
+    if (VuzoVedev::isShowingFullScreen()) {
+        VuzoVedev::displayUpgradeRequiredErrorMessage(reply);
+        return;
+    }
     const std::string message = VuzoVedev::upgradeRequiredMessage(reply);
     displayErrorMessage(message.empty() ? "Please upgrade this game to keep using its online features." : message);
 }

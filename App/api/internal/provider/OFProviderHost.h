@@ -21,7 +21,7 @@ public:
     virtual bool isConnectedToInternet();
     virtual bool isShowingFullScreen() { return false; }
     virtual bool isDashboardHubOpen() { return false; }
-    virtual bool areErrorScreensAllowed() { return true; }
+    virtual bool areErrorScreensAllowed();
 
     // Called on the main thread.
     virtual void displayErrorMessage(const std::string& message);

@@ -1,6 +1,5 @@
 #include "OFDeadEndErrorController.h"
 
-#include "OFClientCallRecord.h"
 #include "OFControllerLoaderObjC.h"
 #include "OFMustBeOnlineErrorController.h"
 #include "OFNavigationController.h"
@@ -82,6 +81,6 @@ void OFDeadEndErrorController::viewWillAppear(bool animated) {
 }
 
 // The dashboard's own switch and close are recorded until the dashboard exists.
-void OFDeadEndErrorController::offlinePressed() { OFClientCallRecord::record("switchToOfflineDashboard", {}); }
+void OFDeadEndErrorController::offlinePressed() { VuzoVedev::switchToOfflineDashboard(); }
 
-void OFDeadEndErrorController::dismiss() { OFClientCallRecord::record("dismissDashboard", {}); }
+void OFDeadEndErrorController::dismiss() { VuzoVedev::dismissDashboard(); }

@@ -29,16 +29,9 @@ NS_IMPLEMENT_CLASS(OFRootController, UIViewController,
 
 namespace {
 
-OFRootController::TransitionObserver& transitionObserver() {
-    static OFRootController::TransitionObserver observer;
-    return observer;
-}
-
 bool isLandscape(int orientation) { return orientation == 3 || orientation == 4; }
 
 }  // namespace
-
-void OFRootController::setTransitionObserver(TransitionObserver observer) { transitionObserver() = std::move(observer); }
 
 OFRootController::~OFRootController() {
     NSNotificationCenter::defaultCenter()->removeObserver(this);
@@ -160,7 +153,8 @@ void OFRootController::animationDidStop(CAAnimation*, bool finished) {
             content->viewDidAppear(true);
         }
     }
-    if (transitionObserver()) transitionObserver()(finished);
+    // The presenter opens or destroys the dashboard from here.
+    VuzoVedev::animationDidStop(finished);
 }
 
 void OFRootController::cleanupSubviews() {

@@ -3,7 +3,6 @@
 // in and reveals it away, fades an overlay over the game behind it, and on
 // the large screen adds a shadow, shows modals inside the content and moves
 // the content out of the keyboard's way.
-#include <functional>
 #include <string>
 
 #include "Foundation/Ref.h"
@@ -20,10 +19,6 @@ class OFRootController : public UIViewController, public CAAnimationDelegate {
     static constexpr float kLandscapeKeyboardLift = 30.0f;
     static constexpr float kPortraitCenterY = 491.0f;
     static constexpr float kLandscapeCenterY = 373.0f;
-
-    // Who hears that a move-in or reveal ended (the dashboard's presenter).
-    using TransitionObserver = std::function<void(bool finished)>;
-    static void setTransitionObserver(TransitionObserver observer);
 
     ~OFRootController() override;
 

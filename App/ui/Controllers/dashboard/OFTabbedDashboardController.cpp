@@ -15,15 +15,6 @@
 
 NS_IMPLEMENT_CLASS(OFTabbedDashboardController, OFTabBarController)
 
-namespace {
-OFTabbedDashboardController::DismissHook& dismissHook() {
-    static OFTabbedDashboardController::DismissHook hook;
-    return hook;
-}
-}  // namespace
-
-void OFTabbedDashboardController::setDismissHook(DismissHook hook) { dismissHook() = std::move(hook); }
-
 void OFTabbedDashboardController::newTickerMessage(const std::string& message) {
     if (tickerView_) tickerView_->setText(message);
 }
@@ -31,7 +22,7 @@ void OFTabbedDashboardController::newTickerMessage(const std::string& message) {
 void OFTabbedDashboardController::textFinishedScrolling() { OFTickerProxy::getNextMessage(this); }
 
 void OFTabbedDashboardController::onXPressed() {
-    if (VuzoVedev::dashboardVisible() && dismissHook()) dismissHook()();
+    if (VuzoVedev::dashboardVisible()) VuzoVedev::dismissDashboard();
 }
 
 std::string OFTabbedDashboardController::layoutVariant() {

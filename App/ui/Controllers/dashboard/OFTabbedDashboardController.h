@@ -37,10 +37,6 @@ class OFTabbedDashboardController : public OFTabBarController,
     UIView* hostView() const { return hostView_.get(); }
     OFTickerView* tickerView() const { return tickerView_.get(); }
 
-    // How the ticker's close button closes the dashboard (the presenter's part).
-    using DismissHook = std::function<void()>;
-    static void setDismissHook(DismissHook hook);
-
     void newTickerMessage(const std::string& message) override;
     void textFinishedScrolling() override;
     bool respondsToXPressed() const override { return true; }

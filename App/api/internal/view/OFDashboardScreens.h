@@ -1,0 +1,53 @@
+#pragma once
+// What the client's presentation code needs of the dashboard's screens,
+// which live in the screens' library: that library links this one, not the
+// other way round, so it installs an implementation here when it starts
+// (OFDashboardScreensUI). Without one the client opens no dashboard and
+// logs why. Main thread only.
+#include <string>
+
+class NSData;
+class OFLeaderboard;
+class UINavigationController;
+class UIView;
+class UIViewController;
+
+class OFDashboardScreens {
+public:
+    virtual ~OFDashboardScreens() = default;
+
+    // --- the root controller ("Root") ---------------------------------------
+    // Moves the controller in with the root's transitions; the root reports
+    // the end of every move-in and reveal to VuzoVedev::animationDidStop.
+    virtual void showController(UIViewController* root, UIViewController* controller) = 0;
+    virtual void hideController(UIViewController* root) = 0;
+    // The transition subtypes of the move-in and of the reveal.
+    virtual void setTransitions(UIViewController* root, const std::string& in, const std::string& out) = 0;
+    virtual void cleanupSubviews(UIViewController* root) = 0;
+    virtual UIViewController* contentController(UIViewController* root) = 0;
+    // The modal shown by the root (inside the content on a large screen).
+    virtual UIViewController* modalController(UIViewController* root) = 0;
+    // The large screen's shadow around the dashboard, nullptr when none.
+    virtual UIView* bgDropShadow(UIViewController* root) = 0;
+
+    // --- the tabbed dashboard ("TabbedDashboard") ----------------------------
+    virtual bool isTabbedDashboard(UIViewController* controller) = 0;
+    virtual std::string defaultTab(UIViewController* dashboard) = 0;
+    virtual std::string offlineTab(UIViewController* dashboard) = 0;
+    // Selects the tab; answers its navigation stack, nullptr when the tab's
+    // page is not one.
+    virtual UINavigationController* showTab(UIViewController* dashboard, const std::string& name) = 0;
+    virtual UINavigationController* selectedNavigationController(UIViewController* dashboard) = 0;
+    virtual void setOnlineMode(UIViewController* dashboard) = 0;
+    virtual void setOfflineMode(UIViewController* dashboard) = 0;
+
+    // --- error screens -------------------------------------------------------
+    // Autoreleased, nullptr when the screen cannot be made.
+    virtual UIViewController* deadEndError(const std::string& message, bool withOfflineButton) = 0;
+    virtual UIViewController* maintenanceNotice(const NSData* html) = 0;
+    virtual bool isErrorScreen(UIViewController* controller) = 0;
+
+    // Not owned; nullptr uninstalls.
+    static void install(OFDashboardScreens* screens);
+    static OFDashboardScreens* installed();
+};

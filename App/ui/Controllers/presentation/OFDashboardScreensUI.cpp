@@ -1,0 +1,104 @@
+#include "OFDashboardScreensUI.h"
+
+#include "OFDeadEndErrorController.h"
+#include "OFRootController.h"
+#include "OFServerMaintenanceNoticeController.h"
+#include "OFTabBar.h"
+#include "OFTabbedDashboardController.h"
+#include "UIKit/UINavigationController.h"
+
+namespace {
+OFDashboardScreensUI& instance() {
+    static OFDashboardScreensUI screens;
+    return screens;
+}
+
+// Wherever this library is linked in, the client can open the dashboard.
+[[maybe_unused]] const bool g_installed = (OFDashboardScreensUI::install(), true);
+
+OFRootController* asRoot(UIViewController* c) { return dynamic_cast<OFRootController*>(c); }
+OFTabbedDashboardController* asDashboard(UIViewController* c) { return dynamic_cast<OFTabbedDashboardController*>(c); }
+}  // namespace
+
+void OFDashboardScreensUI::install() { OFDashboardScreens::install(&instance()); }
+
+void OFDashboardScreensUI::showController(UIViewController* root, UIViewController* controller) {
+    if (OFRootController* r = asRoot(root)) r->showController(controller);
+}
+
+void OFDashboardScreensUI::hideController(UIViewController* root) {
+    if (OFRootController* r = asRoot(root)) r->hideController();
+}
+
+void OFDashboardScreensUI::setTransitions(UIViewController* root, const std::string& in, const std::string& out) {
+    if (OFRootController* r = asRoot(root)) {
+        r->setTransitionIn(in);
+        r->setTransitionOut(out);
+    }
+}
+
+void OFDashboardScreensUI::cleanupSubviews(UIViewController* root) {
+    if (OFRootController* r = asRoot(root)) r->cleanupSubviews();
+}
+
+UIViewController* OFDashboardScreensUI::contentController(UIViewController* root) {
+    OFRootController* r = asRoot(root);
+    return r ? r->contentController() : nullptr;
+}
+
+UIViewController* OFDashboardScreensUI::modalController(UIViewController* root) {
+    if (OFRootController* r = asRoot(root)) return r->modalViewController();
+    return root ? root->modalViewController() : nullptr;
+}
+
+UIView* OFDashboardScreensUI::bgDropShadow(UIViewController* root) {
+    OFRootController* r = asRoot(root);
+    return r ? r->bgDropShadow() : nullptr;
+}
+
+bool OFDashboardScreensUI::isTabbedDashboard(UIViewController* controller) { return asDashboard(controller) != nullptr; }
+
+std::string OFDashboardScreensUI::defaultTab(UIViewController* dashboard) {
+    OFTabbedDashboardController* d = asDashboard(dashboard);
+    return d ? d->defaultTab() : std::string();
+}
+
+std::string OFDashboardScreensUI::offlineTab(UIViewController* dashboard) {
+    OFTabbedDashboardController* d = asDashboard(dashboard);
+    return d ? d->offlineTab() : std::string();
+}
+
+UINavigationController* OFDashboardScreensUI::showTab(UIViewController* dashboard, const std::string& name) {
+    OFTabbedDashboardController* d = asDashboard(dashboard);
+    if (!d) return nullptr;
+    d->view();  // the tabs are read when the view loads
+    d->showTabViewControllerNamed(name);
+    return selectedNavigationController(d);
+}
+
+UINavigationController* OFDashboardScreensUI::selectedNavigationController(UIViewController* dashboard) {
+    OFTabbedDashboardController* d = asDashboard(dashboard);
+    if (!d || !d->tabBar()) return nullptr;
+    return dynamic_cast<UINavigationController*>(d->tabBar()->selectedViewController());
+}
+
+void OFDashboardScreensUI::setOnlineMode(UIViewController* dashboard) {
+    OFTabbedDashboardController::setOnlineMode(asDashboard(dashboard));
+}
+
+void OFDashboardScreensUI::setOfflineMode(UIViewController* dashboard) {
+    OFTabbedDashboardController::setOfflineMode(asDashboard(dashboard));
+}
+
+UIViewController* OFDashboardScreensUI::deadEndError(const std::string& message, bool withOfflineButton) {
+    if (withOfflineButton) return OFDeadEndErrorController::deadEndErrorWithMessageAndOfflineButton(message);
+    return OFDeadEndErrorController::deadEndErrorWithMessage(message);
+}
+
+UIViewController* OFDashboardScreensUI::maintenanceNotice(const NSData* html) {
+    return OFServerMaintenanceNoticeController::maintenanceControllerWithHtmlData(html);
+}
+
+bool OFDashboardScreensUI::isErrorScreen(UIViewController* controller) {
+    return dynamic_cast<OFDeadEndErrorController*>(controller) != nullptr;
+}

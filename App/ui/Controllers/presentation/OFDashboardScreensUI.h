@@ -1,0 +1,30 @@
+#pragma once
+// The dashboard's screens as the client's presentation code reaches them:
+// the root, the tabbed dashboard and the error screens.
+#include "OFDashboardScreens.h"
+
+class OFDashboardScreensUI : public OFDashboardScreens {
+public:
+    // Puts the one instance in place (also done when the library loads).
+    static void install();
+
+    void showController(UIViewController* root, UIViewController* controller) override;
+    void hideController(UIViewController* root) override;
+    void setTransitions(UIViewController* root, const std::string& in, const std::string& out) override;
+    void cleanupSubviews(UIViewController* root) override;
+    UIViewController* contentController(UIViewController* root) override;
+    UIViewController* modalController(UIViewController* root) override;
+    UIView* bgDropShadow(UIViewController* root) override;
+
+    bool isTabbedDashboard(UIViewController* controller) override;
+    std::string defaultTab(UIViewController* dashboard) override;
+    std::string offlineTab(UIViewController* dashboard) override;
+    UINavigationController* showTab(UIViewController* dashboard, const std::string& name) override;
+    UINavigationController* selectedNavigationController(UIViewController* dashboard) override;
+    void setOnlineMode(UIViewController* dashboard) override;
+    void setOfflineMode(UIViewController* dashboard) override;
+
+    UIViewController* deadEndError(const std::string& message, bool withOfflineButton) override;
+    UIViewController* maintenanceNotice(const NSData* html) override;
+    bool isErrorScreen(UIViewController* controller) override;
+};

@@ -1,0 +1,462 @@
+// Opening and closing the dashboard through the client, on the manual clock:
+// what opening does for each kind of player, the overlay's shade, the screen
+// asked for while the dashboard closes, the status bar, the large screen's
+// rotation, the error screens and the ticker's close button.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Foundation/NSArray.h"
+#include "Foundation/NSAutoreleasePool.h"
+#include "GL/GLDisplay.h"
+#include "Foundation/NSData.h"
+#include "Foundation/NSString.h"
+#include "OFControllerLoaderObjC.h"
+#include "OFDeadEndErrorController.h"
+#include "OFDelegatesContainer.h"
+#include "OFImageCache.h"
+#include "OFInvocation.h"
+#include "OFProvider.h"
+#include "OFProviderHost.h"
+#include "OFReachability.h"
+#include "OFRootController.h"
+#include "OFTabBar.h"
+#include "OFTabbedDashboardController.h"
+#include "OFTickerProxy.h"
+#include "OFUser.h"
+#include "OFViewController.h"
+#include "QuartzCore/CALayer.h"
+#include "UIKit/UIAlertView.h"
+#include "UIKit/UIApplication.h"
+#include "UIKit/UINavigationController.h"
+#include "UIKit/UIScreen.h"
+#include "UIKit/UIWindow.h"
+#include "UITestDriver.h"
+#include "VuzoVedev.h"
+
+namespace {
+
+// The tabs' screens and what the launches push.
+class OFPresentHomeController : public OFViewController {
+    NS_CLASS(OFPresentHomeController, OFViewController)
+};
+class OFPresentOfflineController : public OFViewController {
+    NS_CLASS(OFPresentOfflineController, OFViewController)
+};
+class OFPresentExtraController : public OFViewController {
+    NS_CLASS(OFPresentExtraController, OFViewController)
+};
+// Stands in for the leaderboard list until that screen exists: text after it
+// names a leaderboard.
+class OFLeaderboardController : public OFViewController {
+    NS_CLASS(OFLeaderboardController, OFViewController)
+};
+
+// The game's delegate, recording what the client tells it.
+class PresentTestDelegate : public NSObject {
+    NS_CLASS(PresentTestDelegate, NSObject)
+    std::vector<std::string> calls;
+    void willAppear() { calls.push_back("willAppear"); }
+    void didAppear() { calls.push_back("didAppear"); }
+    void willDisappear() { calls.push_back("willDisappear"); }
+    void didDisappear() { calls.push_back("didDisappear"); }
+    void loggedIn(NSString*) { calls.push_back("userLoggedIn"); }
+};
+
+// A tab file of the test's own in a cache folder: home, offline and extra.
+struct PresentTabs {
+    std::filesystem::path base;
+    PresentTabs() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/present-XXXXXX";
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back('\0');
+        if (mkdtemp(buf.data())) base = buf.data();
+        std::filesystem::create_directories(base / "tabbar");
+        std::string tabs;
+        for (const char* c : {"PresentHome", "PresentOffline", "PresentExtra"})
+            tabs += std::string("<dict><key>controller</key><string>") + c + "</string><key>name</key><string>" + c +
+                    "</string></dict>";
+        std::ofstream(base / "tabbar" / "TabBar.plist")
+            << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>tabs</key><array>" << tabs
+            << "</array><key>defaultTab</key><string>PresentHome</string><key>offlineTab</key>"
+               "<string>PresentOffline</string></dict></plist>";
+        OFTabBarController::setCacheRootPath(base.string());
+        OFTabbedDashboardController::setCachedPathValidator([](const std::string&) { return true; });
+    }
+    ~PresentTabs() {
+        OFTabbedDashboardController::setCachedPathValidator(nullptr);
+        OFTabBarController::setCacheRootPath("");
+        std::filesystem::remove_all(base);
+    }
+};
+
+// The screen's size comes from the display, opened for the profile chosen
+// first: each case opens its own.
+struct FreshDisplay {
+    FreshDisplay() { GLDisplay::shared().close(); }
+    ~FreshDisplay() { GLDisplay::shared().close(); }
+};
+
+struct Client {
+    FreshDisplay display;
+    UITestDriver driver;
+    PresentTabs tabs;
+    Ref<UIWindow> window;
+    Ref<PresentTestDelegate> delegate = NSCreate<PresentTestDelegate>();
+    std::string savedPrefix = OFControllerLoaderObjC::classNamePrefix();
+    // The status bar is the application's: later tests find it as it was.
+    bool savedBarHidden = UIApplication::sharedApplication()->isStatusBarHidden();
+    int savedBarOrientation = UIApplication::sharedApplication()->statusBarOrientation();
+
+    explicit Client(const char* profile) : driver(profile, 3) {
+        OFImageCache::initializeCache();
+        VuzoVedev::setDashboardOrientation(3);
+        VuzoVedev::createSharedInstance();
+        VuzoVedev::_resetHasUserSetRivorAccess();
+        VuzoVedev::setDelegates(OFDelegatesContainer::containerWithVuzoVedevDelegate(delegate.get()));
+        VuzoVedev::allowErrorScreens(true);
+        OFControllerLoaderObjC::setClassNamePrefix("OF");
+        window = NSMakeAutoreleased<UIWindow>([](UIWindow* w) { return w->initWithFrame(UIScreen::mainScreen()->bounds()); });
+        window->makeKeyAndVisible();
+        UIApplication::sharedApplication()->setStatusBarHidden(false);
+        UIApplication::sharedApplication()->setStatusBarOrientation(1, false);
+        OFTickerProxy::instance()->reset();
+    }
+    ~Client() {
+        for (UIAlertView* alert : UIAlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
+        driver.advance(0.1);
+        VuzoVedev::setLocalUser(nullptr);
+        VuzoVedev::_resetHasUserSetRivorAccess();
+        VuzoVedev::setLoginScreens({});
+        VuzoVedev::destroySharedInstance();
+        VuzoVedev::setDashboardOrientation(1);
+        window->setHidden(true);
+        UIWindow::resignKeyWindow();
+        OFControllerLoaderObjC::setClassNamePrefix(savedPrefix);
+        OFTickerProxy::instance()->reset();
+        OFImageCache::shutdownCache();
+        UIApplication::sharedApplication()->setStatusBarHidden(savedBarHidden);
+        UIApplication::sharedApplication()->setStatusBarOrientation(savedBarOrientation, false);
+    }
+
+    // A player who approved, logged in before (tokens kept) and, when
+    // `online`, is logged in now with a network.
+    void player(bool online) {
+        VuzoVedev::setUserApprovedRivor();
+        OFUser* user = NSCreate<OFUser>();
+        user->setResourceId("77");
+        VuzoVedev::setLocalUser(user);
+        OFProvider* provider = OFProvider::providerWithProductKey("key", "secret");
+        provider->setAccessToken("token", "secret");
+        VuzoVedev::setProvider(provider);
+        VuzoVedev::setSuccessfullyBootstrapped(online);
+        if (online) {
+            OFReachability::initializeReachability();
+            OFReachability::instance()->_setReachabilityFromFlags(kSCNetworkReachabilityFlagsReachable);
+        }
+    }
+
+    OFRootController* root() const { return dynamic_cast<OFRootController*>(VuzoVedev::getRootController()); }
+    OFTabbedDashboardController* dashboard() const {
+        return root() ? dynamic_cast<OFTabbedDashboardController*>(root()->contentController()) : nullptr;
+    }
+    UINavigationController* nav() const { return VuzoVedev::getActiveNavigationController(); }
+    std::string tab() const {
+        UIViewController* page = dashboard() ? dashboard()->tabBar()->selectedViewController() : nullptr;
+        auto* stack = dynamic_cast<UINavigationController*>(page);
+        return stack && !stack->viewControllers().empty() ? stack->viewControllers()[0]->className() : "";
+    }
+    std::vector<std::string> stack() const {
+        std::vector<std::string> names;
+        if (UINavigationController* n = nav())
+            for (UIViewController* c : n->viewControllers()) names.push_back(c->className());
+        return names;
+    }
+};
+
+OFViewController* panel(float w, float h) {
+    OFViewController* c = NSCreate<OFPresentExtraController>();
+    c->view()->setFrame(CGRectMake(0, 0, w, h));
+    return c;
+}
+
+float shadeOpacity(OFRootController* root) {
+    UIView* shade = root ? root->view()->viewWithTag(VuzoVedev::kOverlayShadeTag) : nullptr;
+    return shade ? shade->layer()->presentationState().opacity : -1.0f;
+}
+
+}  // namespace
+
+NS_IMPLEMENT_CLASS(OFPresentHomeController, OFViewController)
+NS_IMPLEMENT_CLASS(OFPresentOfflineController, OFViewController)
+NS_IMPLEMENT_CLASS(OFPresentExtraController, OFViewController)
+NS_IMPLEMENT_CLASS(OFLeaderboardController, OFViewController)
+NS_IMPLEMENT_CLASS(PresentTestDelegate, NSObject,
+    cls.method("dashboardWillAppear", &PresentTestDelegate::willAppear);
+    cls.method("dashboardDidAppear", &PresentTestDelegate::didAppear);
+    cls.method("dashboardWillDisappear", &PresentTestDelegate::willDisappear);
+    cls.method("dashboardDidDisappear", &PresentTestDelegate::didDisappear);
+    cls.method("userLoggedIn:", &PresentTestDelegate::loggedIn);
+    cls.method("offlineUserLoggedIn:", &PresentTestDelegate::loggedIn);
+)
+
+TEST(DashboardPresentation, WhatOpeningShowsDependsOnThePlayer) {
+    NSAutoreleasePool pool;
+    NSArray* screens = NSArray::arrayWithObjects({NSString::stringWithString("PresentExtra")});
+    {
+        SCOPED_TRACE("approved, never logged in, no network: the alert");
+        Client c("iphone");
+        VuzoVedev::setUserApprovedRivor();
+        VuzoVedev::launchDashboardWithDelegate(nullptr, "PresentHome", screens);
+        ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u);
+        UIAlertView* alert = UIAlertView::visibleAlerts()[0];
+        EXPECT_EQ(alert->title(), "No VuzoVedev Account");
+        EXPECT_EQ(alert->message(), "You must go online once and connect to the VuzoVedev server.");
+        EXPECT_EQ(alert->buttonTitles(), std::vector<std::string>{"OK"});
+        EXPECT_EQ(VuzoVedev::getRootController(), nullptr);
+    }
+    {
+        SCOPED_TRACE("logged in before, offline now: the offline tab, nothing pushed");
+        Client c("iphone");
+        c.player(false);
+        VuzoVedev::launchDashboardWithDelegate(nullptr, "PresentHome", screens);
+        c.driver.advance(0.6);
+        ASSERT_NE(c.dashboard(), nullptr);
+        EXPECT_EQ(c.tab(), "OFPresentOfflineController");
+        EXPECT_EQ(c.stack(), std::vector<std::string>{"OFPresentOfflineController"});
+        EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
+        EXPECT_TRUE(VuzoVedev::dashboardVisible());
+    }
+    {
+        SCOPED_TRACE("online: the tab asked for with its screens; an unknown leaderboard adds nothing");
+                Client c("iphone");
+        c.player(true);
+        VuzoVedev::launchDashboardWithDelegate(
+            nullptr, "PresentExtra",
+            NSArray::arrayWithObjects({NSString::stringWithString("PresentHome"), NSString::stringWithString("Leaderboard"),
+                                       NSString::stringWithString("no-such-board")}));
+        c.driver.advance(0.6);
+        EXPECT_EQ(c.tab(), "OFPresentExtraController");
+        // The id names no leaderboard: no high-score page over the list.
+        EXPECT_EQ(c.stack(), (std::vector<std::string>{"OFPresentExtraController", "OFPresentHomeController",
+                                                       "OFLeaderboardController"}));
+    }
+    {
+        SCOPED_TRACE("never asked: the approval prompt, no dashboard yet");
+        Client c("iphone");
+        int prompts = 0;
+        VuzoVedev::setLoginScreens({[&](OFInvocation*, OFInvocation*) { ++prompts; }, nullptr});
+        VuzoVedev::launchDashboard();
+        EXPECT_EQ(prompts, 1);
+        EXPECT_EQ(VuzoVedev::getRootController(), nullptr);
+    }
+}
+
+TEST(DashboardPresentation, ClosingTellsTheGameAndGivesTheStatusBarBack) {
+    NSAutoreleasePool pool;
+    Client c("iphone");
+    c.player(true);
+    UIApplication* app = UIApplication::sharedApplication();
+    VuzoVedev::launchDashboardWithDelegate(c.delegate.get(), "PresentHome");
+    EXPECT_TRUE(app->isStatusBarHidden());
+    EXPECT_EQ(app->statusBarOrientation(), 3);
+    EXPECT_EQ(c.delegate->calls, std::vector<std::string>{"willAppear"});
+    c.driver.advance(0.6);
+    EXPECT_EQ(c.delegate->calls, (std::vector<std::string>{"willAppear", "didAppear"}));
+    ASSERT_TRUE(VuzoVedev::isDashboardHubOpen());
+    EXPECT_EQ(c.root()->view()->superview(), c.window.get());
+
+    // The ticker's close button closes it.
+    c.driver.tap(c.dashboard()->tickerView()->xButton());
+    EXPECT_FALSE(app->isStatusBarHidden());
+    EXPECT_EQ(app->statusBarOrientation(), 1);
+    EXPECT_FALSE(VuzoVedev::isShowingFullScreen());
+    c.driver.advance(0.6);
+    EXPECT_EQ(c.delegate->calls, (std::vector<std::string>{"willAppear", "didAppear", "willDisappear", "didDisappear"}));
+    EXPECT_EQ(VuzoVedev::getRootController(), nullptr);
+    EXPECT_TRUE(c.window->subviews().empty());
+    EXPECT_FALSE(VuzoVedev::dashboardVisible());
+}
+
+TEST(DashboardPresentation, TheOverlaysShadeAndTheScreenAskedForWhileClosing) {
+    NSAutoreleasePool pool;
+    {
+        Client c("iphone");
+        VuzoVedev::presentModalOverlay(panel(200, 100));
+        c.driver.advance(0.25);
+        const float rising = shadeOpacity(c.root());
+        EXPECT_GT(rising, 0.1f);
+        EXPECT_LT(rising, 0.8f);
+        c.driver.advance(0.3);
+        EXPECT_NEAR(shadeOpacity(c.root()), 0.85f, 0.01f);
+        UIView* shade = c.root()->view()->viewWithTag(VuzoVedev::kOverlayShadeTag);
+        EXPECT_EQ(shade->frame(), VuzoVedev::getDashboardBounds());
+
+        // Asked for while the dashboard closes: queued, then shown as an overlay.
+        VuzoVedev::dismissDashboard();
+        OFViewController* next = panel(120, 80);
+        VuzoVedev::presentModalOverlay(next);
+        c.driver.advance(0.25);
+        const float falling = shadeOpacity(c.root());
+        EXPECT_GT(falling, 0.05f);
+        EXPECT_LT(falling, 0.8f);
+        EXPECT_NE(c.root()->contentController(), next);
+        c.driver.advance(0.3);
+        ASSERT_NE(c.root(), nullptr);
+        EXPECT_EQ(c.root()->contentController(), next);
+        EXPECT_NE(c.root()->view()->viewWithTag(VuzoVedev::kOverlayShadeTag), nullptr);
+        c.driver.advance(0.6);
+        UIViewController* second = c.root();
+        VuzoVedev::dismissDashboard();
+        // A full-screen screen asked for while closing is queued as one.
+        OFViewController* full = panel(10, 10);
+        VuzoVedev::presentRootControllerWithModal(full);
+        c.driver.advance(0.6);
+        ASSERT_NE(c.root(), nullptr);
+        EXPECT_NE(c.root(), second);
+        EXPECT_EQ(c.root()->contentController(), full);
+        EXPECT_EQ(c.root()->view()->viewWithTag(VuzoVedev::kOverlayShadeTag), nullptr);
+    }
+    {
+        Client c("iphone");
+        VuzoVedev::presentModalOverlay(panel(200, 100), false);  // see-through: no shade
+        c.driver.advance(0.6);
+        EXPECT_EQ(c.root()->view()->viewWithTag(VuzoVedev::kOverlayShadeTag), nullptr);
+    }
+    {
+        Client c("ipad");
+        VuzoVedev::presentModalOverlay(panel(200, 100));
+        c.driver.advance(0.6);
+        EXPECT_EQ(c.root()->view()->viewWithTag(VuzoVedev::kOverlayShadeTag), nullptr);
+        EXPECT_EQ(c.root()->bgDropShadow()->superview(), nullptr);
+    }
+}
+
+TEST(DashboardPresentation, TheLargeScreenTurnsTheOpenDashboardAndTheSmallOneRefuses) {
+    NSAutoreleasePool pool;
+    {
+        Client c("ipad");
+        VuzoVedev::presentRootControllerWithModal(panel(10, 10));
+        c.driver.advance(0.6);
+        UIView* view = c.root()->view();
+        // 3 to 4 is a half turn: 0.8 s.
+        VuzoVedev::setDashboardOrientation(4);
+        EXPECT_EQ(UIApplication::sharedApplication()->statusBarOrientation(), 4);
+        c.driver.advance(0.5);
+        CGAffineTransform mid = view->layer()->presentationState().transform;
+        EXPECT_GT(std::abs(mid.b + 1.0f), 0.05f) << "not there after 0.5 s";
+        c.driver.advance(0.35);
+        CGAffineTransform end = view->layer()->presentationState().transform;
+        EXPECT_NEAR(end.b, -1.0f, 0.01f);
+        EXPECT_NEAR(end.c, 1.0f, 0.01f);
+        // Snapping: at once.
+        VuzoVedev::setSnapDashboardRotation(true);
+        VuzoVedev::setDashboardOrientation(3);
+        c.driver.advance(0.01);
+        EXPECT_NEAR(view->layer()->presentationState().transform.b, 1.0f, 0.01f);
+    }
+    {
+        Client c("iphone");
+        VuzoVedev::presentRootControllerWithModal(panel(10, 10));
+        c.driver.advance(0.6);
+        VuzoVedev::setDashboardOrientation(4);
+        EXPECT_EQ(VuzoVedev::getDashboardOrientation(), 3);
+        const int supported[] = {3, 4};
+        EXPECT_FALSE(VuzoVedev::shouldAutorotateToInterfaceOrientation(3, supported, 2));
+        VuzoVedev::dismissDashboard();
+        c.driver.advance(0.6);
+        EXPECT_TRUE(VuzoVedev::shouldAutorotateToInterfaceOrientation(3, supported, 2));
+        EXPECT_FALSE(VuzoVedev::shouldAutorotateToInterfaceOrientation(1, supported, 2));
+    }
+}
+
+TEST(DashboardPresentation, ErrorScreensFromTheServersReplies) {
+    NSAutoreleasePool pool;
+    struct Case {
+        const char* name;
+        int status;
+        std::string body;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"upgrade", 426, "<error><error_message>Please update %@ (%s %n)</error_message></error>",
+         "Please update Bird Game (%s %n)"},
+        {"maintenance notice", 450,
+         "<reply><server_interruption_notice>Back at 6 pm</server_interruption_notice></reply>", "Back at 6 pm"},
+        {"maintenance page", 450,
+         "<html><head><style>p{}</style></head><body><p>Down&amp;out %n until <b>6 pm</b></p></body></html>",
+         "Down&out %n until 6 pm"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Client c("iphone");
+        c.player(true);
+        VuzoVedev::setApplicationDisplayName("Bird Game");
+        VuzoVedev::launchDashboardWithDelegate(nullptr, "PresentHome");
+        c.driver.advance(0.6);
+        ASSERT_NE(c.nav(), nullptr);
+        NSData* body = NSData::dataWithBytes(k.body.data(), k.body.size());
+        OFProviderHost* host = OFProviderHost::defaultHost();
+        // Two in one turn: one screen.
+        if (k.status == 426) host->displayUpgradeRequiredErrorMessage(body);
+        else host->displayServerMaintenanceNotice(body);
+        host->displayErrorMessage("A second error");
+        EXPECT_TRUE(VuzoVedev::isShowingErrorScreenInNavController(c.nav()));
+        EXPECT_EQ(c.stack().size(), 1u) << "pushed a moment later";
+        c.driver.advance(0.7);
+        ASSERT_EQ(c.stack().size(), 2u);
+        auto* screen = dynamic_cast<OFDeadEndErrorController*>(c.nav()->viewControllers()[1]);
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->message(), k.message);
+        if (k.status == 426) EXPECT_TRUE(screen->navigationItem()->hidesBackButton());
+        host->displayErrorMessage("Yet another");
+        c.driver.advance(0.7);
+        EXPECT_EQ(c.stack().size(), 2u) << "one error screen per stack";
+    }
+    {
+        SCOPED_TRACE("closing");
+        Client c("iphone");
+        c.player(true);
+        VuzoVedev::launchDashboardWithDelegate(nullptr, "PresentHome");
+        c.driver.advance(0.6);
+        Ref<UINavigationController> nav = c.nav();
+        VuzoVedev::displayErrorMessage("Lost");
+        VuzoVedev::dismissDashboard();
+        VuzoVedev::displayErrorMessage("Lost again");
+        c.driver.advance(0.7);
+        EXPECT_EQ(nav->viewControllers().size(), 1u) << "no error screen onto a closing dashboard";
+    }
+}
+
+TEST(DashboardPresentation, ALoginHeldBackByTheAccountScreenIsToldOnceWhenTheDashboardCloses) {
+    NSAutoreleasePool pool;
+    Client c("iphone");
+    c.player(true);
+    VuzoVedev::setLoginScreens({nullptr, [](OFInvocation*) {}});  // the account screen stays up
+    VuzoVedev::launchDashboardWithDelegate(nullptr, "PresentHome");
+    c.driver.advance(0.6);
+    VuzoVedev::presentConfirmAccountModalInvocation(nullptr, true);
+    ASSERT_TRUE(VuzoVedev::isConfirmAccountFlowActive());
+    // A login that ends while the account screen is up tells the game nothing yet.
+    VuzoVedev::doBootstrapAsUserId("77", nullptr, nullptr);
+    auto told = [&] { return std::count(c.delegate->calls.begin(), c.delegate->calls.end(), "userLoggedIn"); };
+    EXPECT_EQ(told(), 0);
+    VuzoVedev::dismissRootControllerOrItsModal();
+    EXPECT_FALSE(VuzoVedev::isConfirmAccountFlowActive());
+    EXPECT_EQ(told(), 1);
+    c.driver.advance(0.6);
+    for (UIAlertView* alert : UIAlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
+    // Opened and closed again: the game is not told a second time.
+    VuzoVedev::presentRootControllerWithModal(panel(10, 10));
+    c.driver.advance(0.6);
+    VuzoVedev::dismissRootControllerOrItsModal();
+    c.driver.advance(0.6);
+    EXPECT_EQ(told(), 1);
+}
