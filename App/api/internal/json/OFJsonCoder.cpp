@@ -191,6 +191,7 @@ OFJsonObjectContext* OFJsonCoder::push() {
             Ref<OFJsonObjectContext>::adopt(NSMake<OFJsonObjectContext>([](OFJsonObjectContext* c) { return c->init(); })));
     } else {
         OFJsonObjectContext* c = objectContextStack_[openContexts_].get();
+        c->shape = OFJsonObjectContext::Shape::Undecided;
         c->object = nullptr;
         c->unresolvedKey.clear();
         c->hasUnresolvedKey = false;
@@ -202,7 +203,27 @@ OFJsonObjectContext* OFJsonCoder::push() {
 
 Ref<NSObject> OFJsonCoder::pop() {
     if (openContexts_ == 0) return nullptr;
-    return std::move(objectContextStack_[--openContexts_]->object);
+    OFJsonObjectContext* c = objectContextStack_[--openContexts_].get();
+    switch (c->shape) {
+    case OFJsonObjectContext::Shape::Dictionary: {
+        const std::size_t first = c->firstMember;
+        Ref<NSObject> done = Ref<NSObject>::adopt(NSMake<NSMutableDictionary>([&](NSMutableDictionary* d) {
+            return d->initWithMovedEntries(pendingEntries_.data() + first, pendingEntries_.size() - first);
+        }));
+        pendingEntries_.resize(first);
+        return done;
+    }
+    case OFJsonObjectContext::Shape::Array: {
+        const auto first = pendingElements_.begin() + std::ptrdiff_t(c->firstMember);
+        std::vector<Ref<NSObject>> elements(std::make_move_iterator(first),
+                                            std::make_move_iterator(pendingElements_.end()));
+        pendingElements_.erase(first, pendingElements_.end());
+        return Ref<NSObject>::adopt(
+            NSMake<NSMutableArray>([&](NSMutableArray* a) { return a->initWithVector(std::move(elements)); }));
+    }
+    case OFJsonObjectContext::Shape::Undecided: break;
+    }
+    return std::move(c->object);
 }
 
 void OFJsonCoder::jsonParserDidStartObject(OFJsonParser*) {
@@ -215,9 +236,14 @@ void OFJsonCoder::jsonParserDidStartObject(OFJsonParser*) {
 }
 
 void OFJsonCoder::handleKey(OFJsonObjectContext* context, const std::string& key) {
+    if (context->shape == OFJsonObjectContext::Shape::Dictionary) {
+        // The member waits for its value; one a null leaves empty is dropped.
+        pendingEntries_.emplace_back(key, nullptr);
+        return;
+    }
     context->unresolvedKey = key;
     context->hasUnresolvedKey = true;
-    if (!context->object) {
+    if (!context->object && context->shape == OFJsonObjectContext::Shape::Undecided) {
         context->klassInfo = registeredClass(key);
         if (context->klassInfo) {
             context->object = context->klassInfo->klass->createInstance();
@@ -225,8 +251,10 @@ void OFJsonCoder::handleKey(OFJsonObjectContext* context, const std::string& key
             context->unresolvedKey.clear();
             context->hasUnresolvedKey = false;
         } else {
-            context->object = Ref<NSObject>::adopt(
-                NSMake<NSMutableDictionary>([](NSMutableDictionary* d) { return d->initWithCapacity(8); }));
+            context->shape = OFJsonObjectContext::Shape::Dictionary;
+            context->firstMember = pendingEntries_.size();
+            context->hasUnresolvedKey = false;
+            pendingEntries_.emplace_back(key, nullptr);
         }
     }
     if (!context->klassInfo) return;
@@ -244,7 +272,8 @@ void OFJsonCoder::jsonParserDidEncounterKey(OFJsonParser*, const std::string& ke
 
 void OFJsonCoder::jsonParserDidEncounterValue(OFJsonParser* parser, NSObject* value) {
     OFJsonObjectContext* t = top();
-    if (NSCast<NSNull>(value)) {
+    // The parser gives every null as the shared NSNull.
+    if (value == NSNull::null()) {
         if (t && t->shouldIgnoreNextMapStart) {
             jsonParserDidStartObject(parser);
             jsonParserDidEndObject(parser);
@@ -267,16 +296,17 @@ void OFJsonCoder::jsonParserDidEncounterValue(OFJsonParser* parser, NSObject* va
             if (e.name() != NSInvalidArgumentException) throw;
             OFLog(kOFLogRankDiagnostic, "JSON value for '%s' does not fit its field: %s", t->unresolvedKey, e.reason());
         }
-    } else if (auto* dict = NSCast<NSMutableDictionary>(t->object.get())) {
-        if (t->hasUnresolvedKey) dict->setObject(value, t->unresolvedKey);
-    } else if (auto* array = NSCast<NSMutableArray>(t->object.get())) {
-        array->addObject(value);
+    } else if (t->shape == OFJsonObjectContext::Shape::Dictionary) {
+        if (pendingEntries_.size() > t->firstMember) pendingEntries_.back().second = value;
+    } else if (t->shape == OFJsonObjectContext::Shape::Array) {
+        pendingElements_.emplace_back(value);
     }
 }
 
 void OFJsonCoder::jsonParserDidStartArray(OFJsonParser*) {
-    push()->object =
-        Ref<NSObject>::adopt(NSMake<NSMutableArray>([](NSMutableArray* a) { return a->initWithCapacity(8); }));
+    OFJsonObjectContext* c = push();
+    c->shape = OFJsonObjectContext::Shape::Array;
+    c->firstMember = pendingElements_.size();
 }
 
 void OFJsonCoder::jsonParserDidEndObject(OFJsonParser* parser) {
