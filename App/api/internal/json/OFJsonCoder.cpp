@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <typeinfo>
 
 #include "Foundation/NSArray.h"
 #include "Foundation/NSData.h"
@@ -89,6 +90,27 @@ void OFJsonCoder::writeString(const std::string& s) {
 void OFJsonCoder::internalEncodeObject(NSObject* object) {
     if (!generator_) return;
     yajl_gen g = gen(generator_);
+    if (object) {
+        // The plain classes a decoded graph is made of, by exact type: a type
+        // comparison costs a fraction of the casts below.
+        const std::type_info& type = typeid(*object);
+        if (type == typeid(NSString)) {
+            writeString(static_cast<NSString*>(object)->string());
+            return;
+        }
+        if (type == typeid(NSMutableDictionary) || type == typeid(NSDictionary)) {
+            yajl_gen_map_open(g);
+            for (auto [key, value] : *static_cast<NSDictionary*>(object)) encodeObject(value, key);
+            yajl_gen_map_close(g);
+            return;
+        }
+        if (type == typeid(NSMutableArray) || type == typeid(NSArray)) {
+            yajl_gen_array_open(g);
+            for (NSObject* element : *static_cast<NSArray*>(object)) internalEncodeObject(element);
+            yajl_gen_array_close(g);
+            return;
+        }
+    }
     // Leaves first: strings and numbers are most of a document, and nothing
     // derives from them, so they are never arrays, dictionaries or coding
     // objects; the cross-cast to OFJsonCoding is the dearest test and comes last.
