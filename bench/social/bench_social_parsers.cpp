@@ -20,6 +20,7 @@
 #include <memory>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -106,65 +107,20 @@ int noText(void*, const char*, int) { return 0; }
 int noStart(void*, const char*, const char*, const char*, const XMLAttributeVector*) { return 0; }
 int noEnd(void*, const char*, const char*, const char*) { return 0; }
 
-void BM_XMLParser(benchmark::State& state) {
-    const std::string& doc = xmlDocument();
-    XMLParser* p;
-    XMLParser_Create(&p);
-    p->charactersHandler = noText;
-    p->ignorableWhitespaceHandler = noText;
-    p->startElementHandler = noStart;
-    p->endElementHandler = noEnd;
+// The Google Benchmark loop every run below shares: `parse` over `doc`, with
+// the bytes processed counted.
+template <class Parse>
+void timeParses(benchmark::State& state, const std::string& doc, Parse parse) {
     for (auto _ : state) {
-        XMLMemoryInput in{reinterpret_cast<const uint8_t*>(doc.data()), doc.size(), 0};
-        if (!XMLParser_Parse(p, XMLMemoryInputRead, &in, nullptr)) state.SkipWithError(p->errorString);
-    }
-    XMLParser_Free(p);
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(doc.size()));
-}
-BENCHMARK(BM_XMLParser)->Unit(benchmark::kMillisecond);
-
-void BM_Expat(benchmark::State& state) {
-    const std::string& doc = xmlDocument();
-    for (auto _ : state) {
-        XML_Parser p = XML_ParserCreateNS(nullptr, ' ');
-        XML_SetElementHandler(p, [](void*, const XML_Char*, const XML_Char**) {}, [](void*, const XML_Char*) {});
-        XML_SetCharacterDataHandler(p, [](void*, const XML_Char*, int) {});
-        // Fed in the same 512-byte blocks our parser reads.
-        for (std::size_t i = 0; i < doc.size(); i += 512) {
-            std::size_t n = std::min<std::size_t>(512, doc.size() - i);
-            if (XML_Parse(p, doc.data() + i, int(n), i + n == doc.size()) != XML_STATUS_OK) {
-                state.SkipWithError("expat failed");
-                break;
-            }
+        if (!parse(doc)) {
+            state.SkipWithError("parse failed");
+            break;
         }
-        XML_ParserFree(p);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(doc.size()));
 }
-BENCHMARK(BM_Expat)->Unit(benchmark::kMillisecond);
 
-// The whole decoder: the object graph of dictionaries, arrays and strings.
-void BM_OFJsonDecoder(benchmark::State& state) {
-    const std::string& doc = jsonDocument();
-    for (auto _ : state) {
-        NSAutoreleasePool pool;
-        if (!OFJsonCoder::decodeJson(doc)) state.SkipWithError("decode failed");
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(doc.size()));
-}
-BENCHMARK(BM_OFJsonDecoder)->Unit(benchmark::kMillisecond);
-
-// The event layer alone (values boxed, no delegate).
-void BM_OFJsonParserEvents(benchmark::State& state) {
-    const std::string& doc = jsonDocument();
-    for (auto _ : state) {
-        NSAutoreleasePool pool;
-        OFJsonParser* p = NSCreate<OFJsonParser>();
-        p->parse(doc);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(doc.size()));
-}
-BENCHMARK(BM_OFJsonParserEvents)->Unit(benchmark::kMillisecond);
+bool ourParserAlone(const std::string& doc);
 
 const yajl_callbacks kYajlNothing{[](void*) { return 1; },
                       [](void*, int) { return 1; },
@@ -188,13 +144,46 @@ bool yajlParse(const std::string& doc) {
     return ok;
 }
 
-void BM_YajlEmpty(benchmark::State& state) {
-    const std::string& doc = jsonDocument();
-    for (auto _ : state) {
-        if (!yajlParse(doc)) state.SkipWithError("yajl failed");
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(doc.size()));
+
+void BM_XMLParser(benchmark::State& state) { timeParses(state, xmlDocument(), ourParserAlone); }
+BENCHMARK(BM_XMLParser)->Unit(benchmark::kMillisecond);
+
+void BM_Expat(benchmark::State& state) {
+    timeParses(state, xmlDocument(), [](const std::string& doc) {
+        XML_Parser p = XML_ParserCreateNS(nullptr, ' ');
+        XML_SetElementHandler(p, [](void*, const XML_Char*, const XML_Char**) {}, [](void*, const XML_Char*) {});
+        XML_SetCharacterDataHandler(p, [](void*, const XML_Char*, int) {});
+        // Fed in the same 512-byte blocks our parser reads.
+        bool ok = true;
+        for (std::size_t i = 0; ok && i < doc.size(); i += 512) {
+            std::size_t n = std::min<std::size_t>(512, doc.size() - i);
+            ok = XML_Parse(p, doc.data() + i, int(n), i + n == doc.size()) == XML_STATUS_OK;
+        }
+        XML_ParserFree(p);
+        return ok;
+    });
 }
+BENCHMARK(BM_Expat)->Unit(benchmark::kMillisecond);
+
+// The whole decoder: the object graph of dictionaries, arrays and strings.
+void BM_OFJsonDecoder(benchmark::State& state) {
+    timeParses(state, jsonDocument(), [](const std::string& doc) {
+        NSAutoreleasePool pool;
+        return OFJsonCoder::decodeJson(doc) != nullptr;
+    });
+}
+BENCHMARK(BM_OFJsonDecoder)->Unit(benchmark::kMillisecond);
+
+// The event layer alone (values boxed, no delegate).
+void BM_OFJsonParserEvents(benchmark::State& state) {
+    timeParses(state, jsonDocument(), [](const std::string& doc) {
+        NSAutoreleasePool pool;
+        return NSCreate<OFJsonParser>()->parse(doc);
+    });
+}
+BENCHMARK(BM_OFJsonParserEvents)->Unit(benchmark::kMillisecond);
+
+void BM_YajlEmpty(benchmark::State& state) { timeParses(state, jsonDocument(), yajlParse); }
 BENCHMARK(BM_YajlEmpty)->Unit(benchmark::kMillisecond);
 
 // ---- Side by side, rounds interleaved ----
@@ -232,9 +221,34 @@ void compareDigests() {
     }
 }
 
-// The ratio the targets are set in: ours over the peer named second.
-void printRatio(const std::vector<double>& medians, const char* peer) {
-    std::printf("  ours / %s: %.2f\n", peer, medians[0] / medians[1]);
+// One document of each shape and size the comparisons run over.
+struct Document {
+    std::string title;  // e.g. "JSON records ... 100 KB": shape and size
+    std::string text;
+    int rounds;         // fewer for 10 MB, whose calls are long
+};
+
+// Records, then long text, at 1 KB, 100 KB and 10 MB.
+std::vector<Document> documents(const char* kind, std::string (*records)(std::size_t),
+                                std::string (*text)(std::size_t)) {
+    std::vector<Document> docs;
+    for (int shape = 0; shape < 2; ++shape) {
+        for (std::size_t n : {std::size_t(1) << 10, std::size_t(100) << 10, std::size_t(10) << 20}) {
+            docs.push_back(Document{std::string(kind) + (shape == 0 ? " records" : " text"),
+                                    shape == 0 ? records(n) : text(n), n > (1u << 20) ? 9 : 41});
+            docs.back().title += " %s, " + bench::sizeName(n);
+        }
+    }
+    return docs;
+}
+
+// The sides of one document compared, with the ratio the targets are set in:
+// ours (first) over the peer named second.
+void compareOn(const Document& doc, const char* action, std::size_t bytes, const std::vector<bench::Side>& sides) {
+    std::string title = doc.title;
+    title.replace(title.find("%s"), 2, action);
+    auto medians = bench::compareSides(title, bytes, sides, doc.rounds);
+    std::printf("  ours / %s: %.2f\n", sides[1].name, medians[0] / medians[1]);
 }
 
 // RapidJSON's whole DOM, the peer a user would pick for speed.
@@ -246,27 +260,21 @@ bool rapidParse(const std::string& doc) {
 }
 
 void compareJsonDecodingShapes() {
-    for (int shape = 0; shape < 2; ++shape) {
-        for (std::size_t n : {std::size_t(1) << 10, std::size_t(100) << 10, std::size_t(10) << 20}) {
-            const std::string doc = shape == 0 ? jsonRecords(n) : jsonText(n);
-            auto m = bench::compareSides(std::string(shape == 0 ? "JSON records" : "JSON text") + " decoded, " +
-                                    bench::sizeName(n),
-                                doc.size(),
-                                {{"OFJsonCoder decodeJson",
-                                  [&] {
-                                      NSAutoreleasePool pool;
-                                      if (!OFJsonCoder::decodeJson(doc)) std::abort();
-                                  }},
-                                 {"yajl parse, empty callbacks",
-                                  [&] {
-                                      if (!yajlParse(doc)) std::abort();
-                                  }},
-                                 {"RapidJSON Document::Parse", [&] {
-                                      if (!rapidParse(doc)) std::abort();
-                                  }}},
-                                n > (1u << 20) ? 9 : 41);
-            printRatio(m, "yajl parse");
-        }
+    for (const Document& doc : documents("JSON", jsonRecords, jsonText)) {
+        const std::string& text = doc.text;
+        compareOn(doc, "decoded", text.size(),
+                  {{"OFJsonCoder decodeJson",
+                    [&] {
+                        NSAutoreleasePool pool;
+                        if (!OFJsonCoder::decodeJson(text)) std::abort();
+                    }},
+                   {"yajl parse",
+                    [&] {
+                        if (!yajlParse(text)) std::abort();
+                    }},
+                   {"RapidJSON Document::Parse", [&] {
+                        if (!rapidParse(text)) std::abort();
+                    }}});
     }
 }
 
@@ -330,45 +338,39 @@ void yajlWrite(yajl_gen g, const Node& n) {
 }
 
 void compareJsonEncoding() {
-    for (int shape = 0; shape < 2; ++shape) {
-        for (std::size_t n : {std::size_t(1) << 10, std::size_t(100) << 10, std::size_t(10) << 20}) {
-            // Nulls are dropped by the decoder: the peers write what the graph holds.
-            std::string doc = shape == 0 ? jsonRecords(n) : jsonText(n);
-            NSAutoreleasePool keep;
-            NSObject* graph = OFJsonCoder::decodeJson(doc);
-            const std::string ours = OFJsonCoder::encodeObject(graph);
-            rapidjson::Document d;
-            d.Parse(ours.data(), ours.size());
-            if (d.HasParseError()) std::abort();
-            Node root;
-            toNode(d, root);
-            std::size_t bytes = ours.size();
-            auto m = bench::compareSides(std::string(shape == 0 ? "JSON records" : "JSON text") + " encoded, " + bench::sizeName(n),
-                                bytes,
-                                {{"OFJsonCoder encodeObject",
-                                  [&] {
-                                      NSAutoreleasePool pool;
-                                      if (OFJsonCoder::encodeObject(graph).size() != bytes) std::abort();
-                                  }},
-                                 {"yajl generator",
-                                  [&] {
-                                      yajl_gen g = yajl_gen_alloc(nullptr);
-                                      yajlWrite(g, root);
-                                      const unsigned char* buf;
-                                      size_t len;
-                                      yajl_gen_get_buf(g, &buf, &len);
-                                      benchmark::DoNotOptimize(buf);
-                                      yajl_gen_free(g);
-                                  }},
-                                 {"RapidJSON Writer", [&] {
-                                      rapidjson::StringBuffer sb;
-                                      rapidjson::Writer<rapidjson::StringBuffer> w(sb);
-                                      d.Accept(w);
-                                      benchmark::DoNotOptimize(sb.GetString());
-                                  }}},
-                                n > (1u << 20) ? 9 : 41);
-            printRatio(m, "yajl generator");
-        }
+    for (const Document& doc : documents("JSON", jsonRecords, jsonText)) {
+        // Nulls are dropped by the decoder: the peers write what the graph holds.
+        NSAutoreleasePool keep;
+        NSObject* graph = OFJsonCoder::decodeJson(doc.text);
+        const std::string ours = OFJsonCoder::encodeObject(graph);
+        rapidjson::Document d;
+        d.Parse(ours.data(), ours.size());
+        if (d.HasParseError()) std::abort();
+        Node root;
+        toNode(d, root);
+        const std::size_t bytes = ours.size();
+        compareOn(doc, "encoded", bytes,
+                  {{"OFJsonCoder encodeObject",
+                    [&] {
+                        NSAutoreleasePool pool;
+                        if (OFJsonCoder::encodeObject(graph).size() != bytes) std::abort();
+                    }},
+                   {"yajl generator",
+                    [&] {
+                        yajl_gen g = yajl_gen_alloc(nullptr);
+                        yajlWrite(g, root);
+                        const unsigned char* buf;
+                        size_t len;
+                        yajl_gen_get_buf(g, &buf, &len);
+                        benchmark::DoNotOptimize(buf);
+                        yajl_gen_free(g);
+                    }},
+                   {"RapidJSON Writer", [&] {
+                        rapidjson::StringBuffer sb;
+                        rapidjson::Writer<rapidjson::StringBuffer> w(sb);
+                        d.Accept(w);
+                        benchmark::DoNotOptimize(sb.GetString());
+                    }}});
     }
 }
 
@@ -436,40 +438,43 @@ bool ourParserAlone(const std::string& doc) {
 }
 
 void compareXml() {
-    for (int shape = 0; shape < 2; ++shape) {
-        for (std::size_t n : {std::size_t(1) << 10, std::size_t(100) << 10, std::size_t(10) << 20}) {
-            const std::string doc = shape == 0 ? xmlRecords(n) : xmlText(n);
-            const std::string what = shape == 0 ? "XML records" : "XML text";
-            auto m = bench::compareSides(what + " parsed, " + bench::sizeName(n), doc.size(),
-                                {{"XMLParser, empty callbacks",
-                                  [&] {
-                                      if (!ourParserAlone(doc)) std::abort();
-                                  }},
-                                 {"expat, empty callbacks", [&] {
-                                      if (!expatAlone(doc)) std::abort();
-                                  }}},
-                                n > (1u << 20) ? 9 : 41);
-            printRatio(m, "expat");
-            m = bench::compareSides(what + " tree, " + bench::sizeName(n), doc.size(),
-                                {{"OFXmlElement tree",
-                                  [&] {
-                                      NSAutoreleasePool pool;
-                                      if (!OFXmlElement::parseElementsFromData(doc.data(), doc.size())) std::abort();
-                                  }},
-                                 {"expat building the same tree", [&] { benchmark::DoNotOptimize(expatTree(doc)); }}},
-                                n > (1u << 20) ? 9 : 41);
-            printRatio(m, "expat tree");
-        }
+    for (const Document& doc : documents("XML", xmlRecords, xmlText)) {
+        const std::string& text = doc.text;
+        compareOn(doc, "parsed", text.size(),
+                  {{"XMLParser, empty callbacks",
+                    [&] {
+                        if (!ourParserAlone(text)) std::abort();
+                    }},
+                   {"expat", [&] {
+                        if (!expatAlone(text)) std::abort();
+                    }}});
+        compareOn(doc, "tree", text.size(),
+                  {{"OFXmlElement tree",
+                    [&] {
+                        NSAutoreleasePool pool;
+                        if (!OFXmlElement::parseElementsFromData(text.data(), text.size())) std::abort();
+                    }},
+                   {"expat tree", [&] { benchmark::DoNotOptimize(expatTree(text)); }}});
     }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    compareDigests();
-    compareJsonDecodingShapes();
-    compareJsonEncoding();
-    compareXml();
+    // --only=digests,decode,encode,xml runs those comparisons alone.
+    std::string only = "digests,decode,encode,xml";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--only=", 7) != 0) continue;
+        only = argv[i] + 7;
+        for (int k = i; k + 1 < argc; ++k) argv[k] = argv[k + 1];
+        --argc;
+        --i;
+    }
+    auto wanted = [&](const char* name) { return ("," + only + ",").find(std::string(",") + name + ",") != std::string::npos; };
+    if (wanted("digests")) compareDigests();
+    if (wanted("decode")) compareJsonDecodingShapes();
+    if (wanted("encode")) compareJsonEncoding();
+    if (wanted("xml")) compareXml();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

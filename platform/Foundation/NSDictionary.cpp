@@ -13,17 +13,26 @@
 
 NS_IMPLEMENT_CLASS(NSDictionary, NSObject)
 
-NSDictionary::const_iterator::const_iterator(const NSDictionary* dict, EntryList::const_iterator it)
-    : dict_(dict), it_(it), mutations_(dict->mutations_) {}
+NSDictionary::const_iterator::const_iterator(const NSDictionary* dict, std::size_t position)
+    : dict_(dict), position_(position), mutations_(dict->mutations_) {
+    skipRemoved();
+}
+
+void NSDictionary::const_iterator::skipRemoved() {
+    const EntryVector& entries = dict_->entries_;
+    while (position_ < entries.size() && !entries[position_].value) ++position_;
+}
 
 std::pair<const std::string&, NSObject*> NSDictionary::const_iterator::operator*() const {
     dict_->checkUnchanged(mutations_);
-    return {it_->key, it_->value.get()};
+    const Entry& e = dict_->entries_[position_];
+    return {e.key, e.value.get()};
 }
 
 NSDictionary::const_iterator& NSDictionary::const_iterator::operator++() {
     dict_->checkUnchanged(mutations_);
-    ++it_;
+    ++position_;
+    skipRemoved();
     return *this;
 }
 
@@ -35,36 +44,167 @@ void NSDictionary::checkUnchanged(uint64_t mutations) const {
     }
 }
 
-void NSDictionary::put(const std::string& key, NSObject* value) {
+uint32_t NSDictionary::hashOf(std::string_view key) {
+    const std::size_t h = std::hash<std::string_view>()(key);
+    return uint32_t(h ^ (h >> 32));
+}
+
+std::size_t NSDictionary::find(std::string_view key, uint32_t* hash) const {
+    if (index_.empty()) {
+        // Small: removed entries are erased at once here, so every entry is live.
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            const std::string& k = entries_[i].key;
+            if (k.size() == key.size() && std::string_view(k) == key) return i;
+        }
+        return kNotFound;
+    }
+    const uint32_t h = hashOf(key);
+    if (hash) *hash = h;
+    const std::size_t mask = index_.size() - 1;
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+        const Slot& s = index_[i];
+        if (s.position == 0) return kNotFound;
+        if (s.hash == h && std::string_view(entries_[s.position - 1].key) == key) return s.position - 1;
+    }
+}
+
+void NSDictionary::indexEntry(std::size_t position, uint32_t hash) {
+    if ((live_ + 1) * 2 > index_.size()) {
+        rebuildIndex();  // files every live entry, this one included
+        return;
+    }
+    const std::size_t mask = index_.size() - 1;
+    std::size_t i = hash & mask;
+    while (index_[i].position != 0) i = (i + 1) & mask;
+    index_[i] = Slot{uint32_t(position + 1), hash};
+}
+
+void NSDictionary::unindexEntry(std::size_t position) {
+    const std::size_t mask = index_.size() - 1;
+    std::size_t i = hashOf(entries_[position].key) & mask;
+    while (index_[i].position != position + 1) i = (i + 1) & mask;
+    // Backward-shift deletion: later slots of the same run move up so that
+    // no probe sequence is cut by the hole.
+    for (std::size_t j = (i + 1) & mask; index_[j].position != 0; j = (j + 1) & mask) {
+        const std::size_t home = index_[j].hash & mask;
+        const bool movable = i <= j ? (home <= i || home > j) : (home <= i && home > j);
+        if (movable) {
+            index_[i] = index_[j];
+            i = j;
+        }
+    }
+    index_[i] = Slot{0, 0};
+}
+
+void NSDictionary::rebuildIndex() {
+    index_.clear();
+    if (entries_.size() <= kLinearLimit) {
+        compact();
+        return;
+    }
+    std::size_t size = 16;
+    while (size < (live_ + 1) * 2) size *= 2;
+    index_.assign(size, Slot{0, 0});
+    const std::size_t mask = size - 1;
+    for (std::size_t p = 0; p < entries_.size(); ++p) {
+        if (!entries_[p].value) continue;
+        const uint32_t h = hashOf(entries_[p].key);
+        std::size_t i = h & mask;
+        while (index_[i].position != 0) i = (i + 1) & mask;
+        index_[i] = Slot{uint32_t(p + 1), h};
+    }
+}
+
+void NSDictionary::compact() {
+    if (live_ == entries_.size()) return;
+    std::size_t out = 0;
+    for (std::size_t p = 0; p < entries_.size(); ++p) {
+        if (!entries_[p].value) continue;
+        if (out != p) entries_[out] = std::move(entries_[p]);
+        ++out;
+    }
+    entries_.resize(out);
+}
+
+void NSDictionary::reserveEntries(std::size_t n) { entries_.reserve(n); }
+
+void NSDictionary::put(std::string_view key, NSObject* value) {
     if (!value)
         NSException::raiseFormat(NSInvalidArgumentException, "*** -[%s setObject:forKey:]: object cannot be nil (key: %s)",
-                                 className(), key);
-    auto found = index_.find(std::string_view(key));
-    if (found != index_.end()) {
-        // Ref assignment retains the new value before releasing the old one.
-        found->second->value = value;
-    } else {
-        entries_.push_back(Entry{key, Ref<NSObject>(value)});
-        auto it = std::prev(entries_.end());
-        index_.emplace(std::string_view(it->key), it);
+                                 className(), std::string(key));
+    uint32_t hash = 0;
+    const std::size_t found = find(key, &hash);
+    if (found != kNotFound) {
+        // The old value goes only once the dictionary is consistent again.
+        Ref<NSObject> old = std::move(entries_[found].value);
+        entries_[found].value = value;
+        ++mutations_;
+        return;
     }
+    append(std::string(key), value, hash);
+}
+
+void NSDictionary::putMoving(std::string&& key, NSObject* value) {
+    if (!value) {
+        put(key, value);  // raises
+        return;
+    }
+    uint32_t hash = 0;
+    const std::size_t found = find(key, &hash);
+    if (found != kNotFound) {
+        Ref<NSObject> old = std::move(entries_[found].value);
+        entries_[found].value = value;
+        ++mutations_;
+        return;
+    }
+    append(std::move(key), value, hash);
+}
+
+void NSDictionary::append(std::string&& key, NSObject* value, uint32_t hash) {
+    entries_.push_back(Entry{std::move(key), Ref<NSObject>(value)});
+    ++live_;
+    if (!index_.empty()) indexEntry(entries_.size() - 1, hash);
+    else if (entries_.size() > kLinearLimit) rebuildIndex();
     ++mutations_;
 }
 
 Ref<NSObject> NSDictionary::take(std::string_view key) {
-    auto found = index_.find(key);
-    if (found == index_.end()) return nullptr;
-    auto it = found->second;
-    Ref<NSObject> value = std::move(it->value);
-    index_.erase(found);
-    entries_.erase(it);
+    const std::size_t found = find(key);
+    if (found == kNotFound) return nullptr;
+    Ref<NSObject> value = std::move(entries_[found].value);
+    --live_;
+    if (index_.empty()) {
+        entries_.erase(entries_.begin() + std::ptrdiff_t(found));
+    } else {
+        unindexEntry(found);
+        entries_[found].key = std::string();
+        // Removed entries wait in place (order and positions stay) until they
+        // outnumber the live ones: removal stays O(1) amortised.
+        const std::size_t removed = entries_.size() - live_;
+        if (removed > kLinearLimit && removed > live_) {
+            compact();
+            rebuildIndex();
+        }
+    }
     ++mutations_;
     return value;
 }
 
 void NSDictionary::copyEntriesFrom(const NSDictionary* other) {
     if (!other || other == this) return;
-    for (const Entry& e : other->entries_) put(e.key, e.value.get());
+    if (entries_.empty()) {
+        // Into an empty dictionary: the other's keys are distinct already.
+        entries_.reserve(other->live_);
+        for (const Entry& e : other->entries_)
+            if (e.value) entries_.push_back(e);
+        live_ = entries_.size();
+        if (live_ == other->entries_.size() && !other->index_.empty()) index_ = other->index_;
+        else if (entries_.size() > kLinearLimit) rebuildIndex();
+        ++mutations_;
+        return;
+    }
+    for (const Entry& e : other->entries_)
+        if (e.value) put(e.key, e.value.get());
 }
 
 void NSDictionary::requireValues(std::initializer_list<std::pair<std::string, NSObject*>> entries) {
@@ -106,8 +246,15 @@ bool NSDictionary::initWithDictionary(const NSDictionary* other) {
 }
 
 bool NSDictionary::initWithEntryVector(std::vector<std::pair<std::string, Ref<NSObject>>> entries) {
-    index_.reserve(entries.size());
+    entries_.reserve(entries.size());
     for (auto& [key, value] : entries) put(key, value.get());
+    return true;
+}
+
+bool NSDictionary::initWithMovedEntries(std::pair<std::string, Ref<NSObject>>* entries, std::size_t count) {
+    entries_.reserve(entries_.size() + count);
+    for (std::size_t i = 0; i < count; ++i)
+        if (entries[i].second) putMoving(std::move(entries[i].first), entries[i].second.get());
     return true;
 }
 
@@ -119,8 +266,8 @@ bool NSDictionary::initWithContentsOfFile(const std::string& path) {
 }
 
 NSObject* NSDictionary::objectForKey(std::string_view key) const {
-    auto found = index_.find(key);
-    return found == index_.end() ? nullptr : found->second->value.get();
+    const std::size_t found = find(key);
+    return found == kNotFound ? nullptr : entries_[found].value.get();
 }
 
 std::string NSDictionary::stringForKey(std::string_view key) const {
@@ -139,15 +286,17 @@ NSDate* NSDictionary::dateForKey(std::string_view key) const { return NSCast<NSD
 
 std::vector<std::string> NSDictionary::allKeys() const {
     std::vector<std::string> keys;
-    keys.reserve(entries_.size());
-    for (const Entry& e : entries_) keys.push_back(e.key);
+    keys.reserve(live_);
+    for (const Entry& e : entries_)
+        if (e.value) keys.push_back(e.key);
     return keys;
 }
 
 NSArray* NSDictionary::allValues() const {
     std::vector<Ref<NSObject>> values;
-    values.reserve(entries_.size());
-    for (const Entry& e : entries_) values.push_back(e.value);
+    values.reserve(live_);
+    for (const Entry& e : entries_)
+        if (e.value) values.push_back(e.value);
     return NSMakeAutoreleased<NSArray>([&](NSArray* a) { return a->initWithVector(std::move(values)); });
 }
 
@@ -155,6 +304,7 @@ std::vector<std::string> NSDictionary::allKeysForObject(const NSObject* object) 
     std::vector<std::string> keys;
     if (!object) return keys;
     for (const Entry& e : entries_) {
+        if (!e.value) continue;
         if (e.value.get() == object || object->isEqual(e.value.get())) keys.push_back(e.key);
     }
     return keys;
@@ -163,8 +313,9 @@ std::vector<std::string> NSDictionary::allKeysForObject(const NSObject* object) 
 bool NSDictionary::isEqualToDictionary(const NSDictionary* other) const {
     if (!other) return false;
     if (other == this) return true;
-    if (other->entries_.size() != entries_.size()) return false;
+    if (other->live_ != live_) return false;
     for (const Entry& e : entries_) {
+        if (!e.value) continue;
         NSObject* theirs = other->objectForKey(e.key);
         if (!theirs || !e.value->isEqual(theirs)) return false;
     }

@@ -4,16 +4,19 @@
 // first added (so enumeration, allKeys and written files are deterministic);
 // lookup is by hash, O(1) on average.
 //
+// The entries are one flat vector in order. A small dictionary (most of them:
+// a server record has a handful of keys) is searched by a scan of it; past
+// kLinearLimit entries an open-addressing index of positions is kept beside
+// it. Two allocations per dictionary instead of two per entry.
+//
 // Iterate with range-for over (key, value) pairs:
 //     for (auto [key, value] : *dict) ...   // const std::string&, NSObject*
 // Mutating a mutable dictionary while iterating it raises "NSGenericException"
 // at the next step.
 #include <cstdint>
 #include <initializer_list>
-#include <list>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -32,9 +35,17 @@ class NSDictionary : public NSObject {
 protected:
     struct Entry {
         std::string key;
+        // nullptr marks a removed entry, skipped until the vector is compacted.
         Ref<NSObject> value;
     };
-    using EntryList = std::list<Entry>;
+    using EntryVector = std::vector<Entry>;
+    // An index slot: the entry's position + 1 (0 = free) and its key's hash.
+    struct Slot {
+        uint32_t position;
+        uint32_t hash;
+    };
+    static constexpr std::size_t kLinearLimit = 8;
+    static constexpr std::size_t kNotFound = ~std::size_t(0);
 
 public:
     class const_iterator {
@@ -42,15 +53,18 @@ public:
         using value_type = std::pair<const std::string&, NSObject*>;
         using difference_type = std::ptrdiff_t;
         const_iterator() = default;
-        const_iterator(const NSDictionary* dict, EntryList::const_iterator it);
+        // Starts at the first entry at or after `position` that is not removed.
+        const_iterator(const NSDictionary* dict, std::size_t position);
         std::pair<const std::string&, NSObject*> operator*() const;
         const_iterator& operator++();
-        bool operator==(const const_iterator& o) const { return it_ == o.it_; }
-        bool operator!=(const const_iterator& o) const { return it_ != o.it_; }
+        bool operator==(const const_iterator& o) const { return position_ == o.position_; }
+        bool operator!=(const const_iterator& o) const { return position_ != o.position_; }
 
     private:
+        void skipRemoved();
+
         const NSDictionary* dict_ = nullptr;
-        EntryList::const_iterator it_;
+        std::size_t position_ = 0;
         uint64_t mutations_ = 0;
     };
     using iterator = const_iterator;
@@ -69,14 +83,17 @@ public:
     // Takes the entries in order; none may hold nullptr.
     bool initWithEntryVector(std::vector<std::pair<std::string, Ref<NSObject>>> entries);
     bool initWithContentsOfFile(const std::string& path);
+    // Moves the keys and values out of `count` entries in order, sized once;
+    // entries whose value is nullptr are left out.
+    bool initWithMovedEntries(std::pair<std::string, Ref<NSObject>>* entries, std::size_t count);
 
-    unsigned count() const { return static_cast<unsigned>(entries_.size()); }
-    bool empty() const { return entries_.empty(); }
+    unsigned count() const { return static_cast<unsigned>(live_); }
+    bool empty() const { return live_ == 0; }
     // nullptr when missing.
     NSObject* objectForKey(std::string_view key) const;
     // The same, under the name key-value coding gives it.
     NSObject* valueForKey(std::string_view key) const { return objectForKey(key); }
-    bool containsKey(std::string_view key) const { return index_.count(key) != 0; }
+    bool containsKey(std::string_view key) const { return find(key) != kNotFound; }
 
     // Typed reads: nullptr (or "") when the key is missing or holds another class.
     std::string stringForKey(std::string_view key) const;
@@ -106,11 +123,11 @@ public:
     // or the file cannot be written.
     bool writeToFile(const std::string& path, bool atomically) const;
 
-    const_iterator begin() const { return const_iterator(this, entries_.begin()); }
-    const_iterator end() const { return const_iterator(this, entries_.end()); }
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, entries_.size()); }
 
     bool isEqual(const NSObject* other) const override;
-    std::size_t hash() const override { return entries_.size(); }
+    std::size_t hash() const override { return live_; }
     std::string description() const override;
     NSObject* copyWithZone(void*) const override;
     NSObject* mutableCopyWithZone(void*) const override;
@@ -119,15 +136,35 @@ protected:
     void checkUnchanged(uint64_t mutations) const;
     // Adds or replaces; a replaced key keeps its place. The old value is
     // released after the dictionary is consistent again.
-    void put(const std::string& key, NSObject* value);
+    void put(std::string_view key, NSObject* value);
+    // The same, taking the key's storage when the key is new.
+    void putMoving(std::string&& key, NSObject* value);
+    // Room for `n` entries without growing.
+    void reserveEntries(std::size_t n);
     // The removed value, still retained, for the caller to drop when safe.
     Ref<NSObject> take(std::string_view key);
     void copyEntriesFrom(const NSDictionary* other);
     // Raises for a nullptr value; factories check before they allocate.
     static void requireValues(std::initializer_list<std::pair<std::string, NSObject*>> entries);
 
-    EntryList entries_;
-    // Keys view the strings inside the list nodes, which never move.
-    std::unordered_map<std::string_view, EntryList::iterator> index_;
+    // The entry's position, or kNotFound; *hash gets the key's hash when the
+    // index is in use.
+    std::size_t find(std::string_view key, uint32_t* hash = nullptr) const;
+    // Adds a key find() did not find.
+    void append(std::string&& key, NSObject* value, uint32_t hash);
+    static uint32_t hashOf(std::string_view key);
+    // Files the entry at `position` in the index, growing it as needed.
+    void indexEntry(std::size_t position, uint32_t hash);
+    void unindexEntry(std::size_t position);
+    // Builds the index afresh (or drops it when the dictionary is small).
+    void rebuildIndex();
+    // Drops the removed entries, keeping the order.
+    void compact();
+
+    EntryVector entries_;
+    // Empty while entries_ holds at most kLinearLimit entries; else a power
+    // of two at least twice the live entries.
+    std::vector<Slot> index_;
+    std::size_t live_ = 0;
     uint64_t mutations_ = 0;
 };

@@ -31,7 +31,7 @@ NSMutableDictionary* NSMutableDictionary::dictionaryWithContentsOfFile(const std
 }
 
 bool NSMutableDictionary::initWithCapacity(unsigned capacity) {
-    index_.reserve(std::min(capacity, 1u << 16));
+    reserveEntries(std::min(capacity, 1u << 16));
     return true;
 }
 
@@ -50,9 +50,10 @@ void NSMutableDictionary::removeObjectsForKeys(const std::vector<std::string>& k
 }
 
 void NSMutableDictionary::removeAllObjects() {
-    EntryList removed;
+    EntryVector removed;
     removed.swap(entries_);
     index_.clear();
+    live_ = 0;
     ++mutations_;
 }
 

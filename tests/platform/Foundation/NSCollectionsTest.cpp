@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -364,6 +366,62 @@ TEST(NSDictionary, ValuesRetainedAndManyKeysStayFast) {
     EXPECT_EQ(d->numberForKey("key199999")->intValue(), 199999);
     EXPECT_EQ(d->objectForKey("key199998"), nullptr);
     EXPECT_EQ(d->allKeys().front(), "key1");
+}
+
+// Random edits checked step by step against a plain model (ordered keys and a
+// map): the small-dictionary scan, the switch to an index past a handful of
+// keys, removals from the middle of probe runs and the compaction that
+// follows many removals must all keep order, count and lookups.
+TEST(NSDictionary, RandomEditsAgreeWithAModelAcrossEverySize) {
+    NSAutoreleasePool pool;
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) & 0xFFFF;
+    };
+    for (int keySpace : {4, 9, 17, 40, 300}) {
+        SCOPED_TRACE(keySpace);
+        NSMutableDictionary* d = NSMutableDictionary::dictionary();
+        std::vector<std::string> order;
+        std::map<std::string, int> model;
+        for (int step = 0; step < 4000; ++step) {
+            const std::string key = "k" + std::to_string(next() % unsigned(keySpace));
+            const int op = int(next() % 10);
+            if (op < 6) {
+                const int v = int(next());
+                d->setObject(num(v), key);
+                if (!model.count(key)) order.push_back(key);
+                model[key] = v;
+            } else if (op < 9) {
+                d->removeObjectForKey(key);
+                if (model.erase(key)) order.erase(std::find(order.begin(), order.end(), key));
+            } else {
+                d->removeObjectsForKeys(order);  // everything, sometimes
+                order.clear();
+                model.clear();
+            }
+            ASSERT_EQ(d->count(), model.size());
+            if (step % 97 == 0 || keySpace <= 9) {
+                ASSERT_EQ(d->allKeys(), order);
+                for (int k = 0; k < keySpace; ++k) {
+                    const std::string probe = "k" + std::to_string(k);
+                    auto found = model.find(probe);
+                    NSNumber* n = d->numberForKey(probe);
+                    ASSERT_EQ(n != nullptr, found != model.end()) << probe;
+                    if (n) ASSERT_EQ(n->intValue(), found->second) << probe;
+                }
+                // Copies keep the order and answer the same.
+                auto* copy = static_cast<NSDictionary*>(d->copy());
+                EXPECT_EQ(copy->allKeys(), order);
+                EXPECT_TRUE(copy->isEqual(d));
+                if (!order.empty()) EXPECT_NE(copy->objectForKey(order.back()), nullptr);
+                copy->release();
+            }
+        }
+        std::vector<std::string> iterated;
+        for (auto [key, value] : *d) iterated.push_back(key);
+        EXPECT_EQ(iterated, order);
+    }
 }
 
 TEST(NSSet, MembershipByEqualityInInsertionOrder) {

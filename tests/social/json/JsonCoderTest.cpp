@@ -112,6 +112,28 @@ TEST(OFJsonCoder, PlainValues) {
     EXPECT_EQ(OFJsonCoder::decodeJson("{/* comment */ \"k\": [true]}") != nullptr, true);
 }
 
+TEST(OFJsonCoder, MembersKeepTheirOrderAndARepeatedKeyItsFirstPlace) {
+    // Nested containers close while their parent's members still wait: each
+    // must get exactly its own. A null leaves an earlier value of its key.
+    auto* d = NSCast<NSMutableDictionary>(OFJsonCoder::decodeJson(
+        "{\"z\": 1, \"a\": {\"x\": [1, [2, 3], {\"y\": 4}], \"w\": {}}, \"z\": 5, \"m\": null, \"n\": true,"
+        " \"z\": null, \"k0\": 0, \"k1\": 1, \"k2\": 2, \"k3\": 3, \"k4\": 4, \"k5\": 5, \"k6\": 6, \"k7\": 7}"));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->allKeys(), (std::vector<std::string>{"z", "a", "n", "k0", "k1", "k2", "k3", "k4", "k5", "k6", "k7"}));
+    EXPECT_EQ(d->stringForKey("z"), "5");
+    EXPECT_EQ(d->stringForKey("k7"), "7");
+    NSDictionary* a = d->dictionaryForKey("a");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->allKeys(), (std::vector<std::string>{"x"}));  // the empty object gives nothing
+    NSArray* x = a->arrayForKey("x");
+    ASSERT_NE(x, nullptr);
+    ASSERT_EQ(x->count(), 3u);
+    EXPECT_EQ(NSCast<NSArray>(x->objectAtIndex(1))->count(), 2u);
+    EXPECT_EQ(NSCast<NSDictionary>(x->objectAtIndex(2))->stringForKey("y"), "4");
+    EXPECT_NE(NSCast<NSMutableArray>(x), nullptr);  // still mutable containers
+    EXPECT_TRUE(d->boolForKey("n"));
+}
+
 TEST(OFJsonCoder, BadInputGivesNilOrWhatWasComplete) {
     EXPECT_EQ(OFJsonCoder::decodeJson("{\"a\": "), nullptr);
     EXPECT_EQ(OFJsonCoder::decodeJson("{\"a\": \"\xC3\x28\"}"), nullptr);  // invalid UTF-8

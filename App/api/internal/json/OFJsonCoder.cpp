@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <typeinfo>
 
 #include "Foundation/NSArray.h"
 #include "Foundation/NSData.h"
@@ -89,6 +90,27 @@ void OFJsonCoder::writeString(const std::string& s) {
 void OFJsonCoder::internalEncodeObject(NSObject* object) {
     if (!generator_) return;
     yajl_gen g = gen(generator_);
+    if (object) {
+        // The plain classes a decoded graph is made of, by exact type: a type
+        // comparison costs a fraction of the casts below.
+        const std::type_info& type = typeid(*object);
+        if (type == typeid(NSString)) {
+            writeString(static_cast<NSString*>(object)->string());
+            return;
+        }
+        if (type == typeid(NSMutableDictionary) || type == typeid(NSDictionary)) {
+            yajl_gen_map_open(g);
+            for (auto [key, value] : *static_cast<NSDictionary*>(object)) encodeObject(value, key);
+            yajl_gen_map_close(g);
+            return;
+        }
+        if (type == typeid(NSMutableArray) || type == typeid(NSArray)) {
+            yajl_gen_array_open(g);
+            for (NSObject* element : *static_cast<NSArray*>(object)) internalEncodeObject(element);
+            yajl_gen_array_close(g);
+            return;
+        }
+    }
     // Leaves first: strings and numbers are most of a document, and nothing
     // derives from them, so they are never arrays, dictionaries or coding
     // objects; the cross-cast to OFJsonCoding is the dearest test and comes last.
@@ -191,6 +213,7 @@ OFJsonObjectContext* OFJsonCoder::push() {
             Ref<OFJsonObjectContext>::adopt(NSMake<OFJsonObjectContext>([](OFJsonObjectContext* c) { return c->init(); })));
     } else {
         OFJsonObjectContext* c = objectContextStack_[openContexts_].get();
+        c->shape = OFJsonObjectContext::Shape::Undecided;
         c->object = nullptr;
         c->unresolvedKey.clear();
         c->hasUnresolvedKey = false;
@@ -202,7 +225,27 @@ OFJsonObjectContext* OFJsonCoder::push() {
 
 Ref<NSObject> OFJsonCoder::pop() {
     if (openContexts_ == 0) return nullptr;
-    return std::move(objectContextStack_[--openContexts_]->object);
+    OFJsonObjectContext* c = objectContextStack_[--openContexts_].get();
+    switch (c->shape) {
+    case OFJsonObjectContext::Shape::Dictionary: {
+        const std::size_t first = c->firstMember;
+        Ref<NSObject> done = Ref<NSObject>::adopt(NSMake<NSMutableDictionary>([&](NSMutableDictionary* d) {
+            return d->initWithMovedEntries(pendingEntries_.data() + first, pendingEntries_.size() - first);
+        }));
+        pendingEntries_.resize(first);
+        return done;
+    }
+    case OFJsonObjectContext::Shape::Array: {
+        const auto first = pendingElements_.begin() + std::ptrdiff_t(c->firstMember);
+        std::vector<Ref<NSObject>> elements(std::make_move_iterator(first),
+                                            std::make_move_iterator(pendingElements_.end()));
+        pendingElements_.erase(first, pendingElements_.end());
+        return Ref<NSObject>::adopt(
+            NSMake<NSMutableArray>([&](NSMutableArray* a) { return a->initWithVector(std::move(elements)); }));
+    }
+    case OFJsonObjectContext::Shape::Undecided: break;
+    }
+    return std::move(c->object);
 }
 
 void OFJsonCoder::jsonParserDidStartObject(OFJsonParser*) {
@@ -215,9 +258,14 @@ void OFJsonCoder::jsonParserDidStartObject(OFJsonParser*) {
 }
 
 void OFJsonCoder::handleKey(OFJsonObjectContext* context, const std::string& key) {
+    if (context->shape == OFJsonObjectContext::Shape::Dictionary) {
+        // The member waits for its value; one a null leaves empty is dropped.
+        pendingEntries_.emplace_back(key, nullptr);
+        return;
+    }
     context->unresolvedKey = key;
     context->hasUnresolvedKey = true;
-    if (!context->object) {
+    if (!context->object && context->shape == OFJsonObjectContext::Shape::Undecided) {
         context->klassInfo = registeredClass(key);
         if (context->klassInfo) {
             context->object = context->klassInfo->klass->createInstance();
@@ -225,8 +273,10 @@ void OFJsonCoder::handleKey(OFJsonObjectContext* context, const std::string& key
             context->unresolvedKey.clear();
             context->hasUnresolvedKey = false;
         } else {
-            context->object = Ref<NSObject>::adopt(
-                NSMake<NSMutableDictionary>([](NSMutableDictionary* d) { return d->initWithCapacity(8); }));
+            context->shape = OFJsonObjectContext::Shape::Dictionary;
+            context->firstMember = pendingEntries_.size();
+            context->hasUnresolvedKey = false;
+            pendingEntries_.emplace_back(key, nullptr);
         }
     }
     if (!context->klassInfo) return;
@@ -244,7 +294,8 @@ void OFJsonCoder::jsonParserDidEncounterKey(OFJsonParser*, const std::string& ke
 
 void OFJsonCoder::jsonParserDidEncounterValue(OFJsonParser* parser, NSObject* value) {
     OFJsonObjectContext* t = top();
-    if (NSCast<NSNull>(value)) {
+    // The parser gives every null as the shared NSNull.
+    if (value == NSNull::null()) {
         if (t && t->shouldIgnoreNextMapStart) {
             jsonParserDidStartObject(parser);
             jsonParserDidEndObject(parser);
@@ -267,16 +318,17 @@ void OFJsonCoder::jsonParserDidEncounterValue(OFJsonParser* parser, NSObject* va
             if (e.name() != NSInvalidArgumentException) throw;
             OFLog(kOFLogRankDiagnostic, "JSON value for '%s' does not fit its field: %s", t->unresolvedKey, e.reason());
         }
-    } else if (auto* dict = NSCast<NSMutableDictionary>(t->object.get())) {
-        if (t->hasUnresolvedKey) dict->setObject(value, t->unresolvedKey);
-    } else if (auto* array = NSCast<NSMutableArray>(t->object.get())) {
-        array->addObject(value);
+    } else if (t->shape == OFJsonObjectContext::Shape::Dictionary) {
+        if (pendingEntries_.size() > t->firstMember) pendingEntries_.back().second = value;
+    } else if (t->shape == OFJsonObjectContext::Shape::Array) {
+        pendingElements_.emplace_back(value);
     }
 }
 
 void OFJsonCoder::jsonParserDidStartArray(OFJsonParser*) {
-    push()->object =
-        Ref<NSObject>::adopt(NSMake<NSMutableArray>([](NSMutableArray* a) { return a->initWithCapacity(8); }));
+    OFJsonObjectContext* c = push();
+    c->shape = OFJsonObjectContext::Shape::Array;
+    c->firstMember = pendingElements_.size();
 }
 
 void OFJsonCoder::jsonParserDidEndObject(OFJsonParser* parser) {

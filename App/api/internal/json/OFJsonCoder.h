@@ -7,6 +7,7 @@
 // and OFJsonCoding objects (wrapped as {"name": {fields}}), compactly.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Foundation/NSClass.h"
@@ -89,6 +90,9 @@ private:
 
     Ref<NSObject> rootObject_;
     std::vector<Ref<OFJsonObjectContext>> objectContextStack_;
+    // Members of the open plain dictionaries and arrays, innermost last.
+    std::vector<std::pair<std::string, Ref<NSObject>>> pendingEntries_;
+    std::vector<Ref<NSObject>> pendingElements_;
     std::size_t openContexts_ = 0;
     Ref<OFJsonParser> parser_;
     void* generator_ = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 // One JSON object or array being decoded.
+#include <cstddef>
 #include <string>
 
 #include "Foundation/NSObject.h"
@@ -12,8 +13,13 @@ class OFJsonObjectContext : public NSObject {
 
     static OFJsonObjectContext* context();
 
-    // What is being filled: a registered class's instance, a mutable
-    // dictionary or array, or nullptr before the first key.
+    // What a plain container becomes when it closes; its members wait on
+    // the coder's stacks from `firstMember` on, so that it is made once, at
+    // its final size.
+    enum class Shape { Undecided, Dictionary, Array };
+    Shape shape = Shape::Undecided;
+    std::size_t firstMember = 0;
+    // A registered class's instance being filled; nullptr otherwise.
     Ref<NSObject> object;
     // The key whose value is awaited; empty when none.
     std::string unresolvedKey;

@@ -41,7 +41,7 @@ int onNull(void* ctx) {
     return 1;
 }
 int onBoolean(void* ctx, int b) {
-    ownedValue(ctx, NSMake<NSNumber>([&](NSNumber* num) { return num->initWithBool(b != 0); }));
+    value(ctx, parserOf(ctx)->booleanValue(b != 0));
     return 1;
 }
 int onNumber(void* ctx, const char* s, size_t n) {
@@ -83,6 +83,12 @@ int onEndArray(void* ctx) {
 }
 
 }  // namespace
+
+NSObject* OFJsonParser::booleanValue(bool b) {
+    Ref<NSObject>& slot = booleans_[b ? 1 : 0];
+    if (!slot) slot = Ref<NSObject>::adopt(NSMake<NSNumber>([&](NSNumber* num) { return num->initWithBool(b); }));
+    return slot.get();
+}
 
 bool OFJsonParser::init() {
     auto* cb = new yajl_callbacks{onNull, onBoolean, nullptr, nullptr, onNumber, onString,

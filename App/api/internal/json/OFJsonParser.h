@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Foundation/NSObject.h"
+#include "Foundation/Ref.h"
 
 class NSData;
 class OFJsonParserDelegate;
@@ -33,10 +34,14 @@ class OFJsonParser : public NSObject {
     // Reused for every key and every string.
     std::string keyBuffer;
     std::string textBuffer;
+    // The two booleans, made once per parser: numbers are immutable, so a
+    // document of many flags shares them.
+    NSObject* booleanValue(bool b);
 
 private:
     bool report(int status, const unsigned char* bytes, std::size_t length);
 
+    Ref<NSObject> booleans_[2];
     void* handle_ = nullptr;
     void* callbacks_ = nullptr;
     OFJsonParserDelegate* delegate_ = nullptr;

@@ -15,8 +15,13 @@ OFXmlElement* OFXmlElement::elementWithName(const std::string& name) {
 
 bool OFXmlElement::initWithName(const std::string& name) {
     name_ = name;
-    children_ = Ref<NSMutableArray>::adopt(NSMake<NSMutableArray>([](NSMutableArray* a) { return a->init(); }));
     return true;
+}
+
+NSMutableArray* OFXmlElement::children() const {
+    if (!children_)
+        children_ = Ref<NSMutableArray>::adopt(NSMake<NSMutableArray>([](NSMutableArray* a) { return a->init(); }));
+    return children_;
 }
 
 OFXmlElement* OFXmlElement::elementWithData(const NSData* data) {
@@ -54,10 +59,11 @@ void OFXmlElement::appendValue(const char* bytes, std::size_t length) {
 }
 
 OFXmlElement* OFXmlElement::getChildAt(unsigned index) const {
-    return static_cast<OFXmlElement*>(children_->objectAtIndex(index));
+    return static_cast<OFXmlElement*>(children()->objectAtIndex(index));
 }
 
 OFXmlElement* OFXmlElement::getChildWithName(const std::string& name) const {
+    if (!children_) return nullptr;
     for (NSObject* o : *children_) {
         auto* child = static_cast<OFXmlElement*>(o);
         if (child->name_ == name) return child;
@@ -68,7 +74,8 @@ OFXmlElement* OFXmlElement::getChildWithName(const std::string& name) const {
 std::string OFXmlElement::description() const {
     std::string out = NSFormat("name: %@\nvalue: %@\n", name_, value_ ? value_->c_str() : nullptr);
     if (attributes_) out += NSFormat("params:\n%@\n", attributes_.get());
-    for (NSObject* o : *children_) out += NSFormat("{\n%@\n}", o);
+    if (children_)
+        for (NSObject* o : *children_) out += NSFormat("{\n%@\n}", o);
     return out;
 }
 

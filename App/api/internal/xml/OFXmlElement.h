@@ -34,11 +34,12 @@ class OFXmlElement : public NSObject {
     // Qualified name to value; nullptr when the element has no attributes.
     NSDictionary* attributes() const { return attributes_; }
     void setAttributes(NSDictionary* attributes) { attributes_ = attributes; }
-    NSMutableArray* children() const { return children_; }
+    // Made when first asked for: most elements of a reply are leaves.
+    NSMutableArray* children() const;
 
-    bool hasChildren() const { return children_->count() > 0; }
+    bool hasChildren() const { return children_ && children_->count() > 0; }
     OFXmlElement* getChildAt(unsigned index) const;
-    void addChild(OFXmlElement* child) { children_->addObject(child); }
+    void addChild(OFXmlElement* child) { children()->addObject(child); }
     // The first child of that name, nullptr when none.
     OFXmlElement* getChildWithName(const std::string& name) const;
 
@@ -51,5 +52,5 @@ private:
     std::string name_;
     std::optional<std::string> value_;
     Ref<NSDictionary> attributes_;
-    Ref<NSMutableArray> children_;
+    mutable Ref<NSMutableArray> children_;
 };

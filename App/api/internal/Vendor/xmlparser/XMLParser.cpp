@@ -581,17 +581,17 @@ struct XMLParserState {
         }
     }
 
-    bool splitQName(const std::string& q, std::size_t* localOffset, std::string_view* prefix) {
+    bool splitQName(std::string_view q, std::size_t* localOffset, std::string_view* prefix) {
         std::size_t colon = q.find(':');
-        if (colon == std::string::npos) {
+        if (colon == std::string_view::npos) {
             *localOffset = 0;
             *prefix = {};
             return true;
         }
-        if (colon == 0 || colon + 1 == q.size() || q.find(':', colon + 1) != std::string::npos)
+        if (colon == 0 || colon + 1 == q.size() || q.find(':', colon + 1) != std::string_view::npos)
             return fail(XMLERR_INVALID_NAME);
         *localOffset = colon + 1;
-        *prefix = std::string_view(q).substr(0, colon);
+        *prefix = q.substr(0, colon);
         return true;
     }
 
@@ -662,17 +662,16 @@ struct XMLParserState {
         attributes.clear();
         attributes.reserve(spans.size());
         const bool namespaces = (p->flags & kXMLFlagNamespaces) != 0;
-        std::vector<std::size_t> localOffsets(spans.size(), 0);
         if (namespaces) {
             // Declarations first: they hold for the element itself and its attributes.
             for (std::size_t i = 0; i < spans.size(); ++i) {
-                std::string qn(base + spans[i].name, spans[i].nameLength);
-                std::string value(base + spans[i].value, spans[i].valueLength);
+                std::string_view qn(base + spans[i].name, spans[i].nameLength);
+                std::string_view value(base + spans[i].value, spans[i].valueLength);
                 if (qn == "xmlns") {
-                    bindings.push_back({"", value});
-                } else if (qn.compare(0, 6, "xmlns:") == 0) {
-                    if (value.empty()) return fail(XMLERR_INVALID_ATTRIBUTE_VALUE, qn.c_str());
-                    bindings.push_back({qn.substr(6), value});
+                    bindings.push_back({"", std::string(value)});
+                } else if (qn.substr(0, 6) == "xmlns:") {
+                    if (value.empty()) return fail(XMLERR_INVALID_ATTRIBUTE_VALUE, std::string(qn).c_str());
+                    bindings.push_back({std::string(qn.substr(6)), std::string(value)});
                 }
             }
         }
@@ -683,7 +682,7 @@ struct XMLParserState {
             a.uri = nullptr;
             a.localName = a.qName;
             if (namespaces) {
-                std::string qn(a.qName, spans[i].nameLength);
+                std::string_view qn(a.qName, spans[i].nameLength);
                 std::size_t local;
                 std::string_view prefix;
                 if (!splitQName(qn, &local, &prefix)) return false;
