@@ -39,6 +39,7 @@
 #include "UIKit/UIWindow.h"
 #include "UITestDriver.h"
 #include "VuzoVedev.h"
+#include "WebUICacheHome.h"
 
 namespace {
 
@@ -69,31 +70,17 @@ class PresentTestDelegate : public NSObject {
     void loggedIn(NSString*) { calls.push_back("userLoggedIn"); }
 };
 
-// A tab file of the test's own in a cache folder: home, offline and extra.
-struct PresentTabs {
-    std::filesystem::path base;
+// A tab file of the test's own in the web-UI cache: home, offline and extra.
+struct PresentTabs : WebUICacheHome {
     PresentTabs() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/present-XXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        if (mkdtemp(buf.data())) base = buf.data();
-        std::filesystem::create_directories(base / "tabbar");
         std::string tabs;
         for (const char* c : {"PresentHome", "PresentOffline", "PresentExtra"})
             tabs += std::string("<dict><key>controller</key><string>") + c + "</string><key>name</key><string>" + c +
                     "</string></dict>";
-        std::ofstream(base / "tabbar" / "TabBar.plist")
-            << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>tabs</key><array>" << tabs
-            << "</array><key>defaultTab</key><string>PresentHome</string><key>offlineTab</key>"
-               "<string>PresentOffline</string></dict></plist>";
-        OFTabBarController::setCacheRootPath(base.string());
-        OFTabbedDashboardController::setCachedPathValidator([](const std::string&) { return true; });
-    }
-    ~PresentTabs() {
-        OFTabbedDashboardController::setCachedPathValidator(nullptr);
-        OFTabBarController::setCacheRootPath("");
-        std::filesystem::remove_all(base);
+        write("tabbar/TabBar.plist",
+              "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>tabs</key><array>" + tabs +
+                  "</array><key>defaultTab</key><string>PresentHome</string><key>offlineTab</key>"
+                  "<string>PresentOffline</string></dict></plist>");
     }
 };
 
