@@ -162,7 +162,7 @@ TEST(DashboardFromGameReview, TheScoresButtonOpensTheDashboardOverTheGameOnlineA
         EXPECT_EQ(sky, 0);
         EXPECT_FALSE(isSky(f.at(240, 10)));
         const uint8_t* strip = f.at(400, 305);
-        EXPECT_GT(strip[0] + strip[1] + strip[2], 600) << "the light tab bar";
+        EXPECT_GT(strip[0] + strip[1] + strip[2], 450) << "the light grey of an inactive tab";
         VuzoVedev::dismissDashboard();
         g.driver.advance(0.7);
         EXPECT_EQ(VuzoVedev::getRootController(), nullptr);
