@@ -24,6 +24,7 @@
 #include "UIKit/UILabel.h"
 #include "UIKit/UIViewController.h"
 #include "UIKit/UIWindow.h"
+#include "../support/ReviewPictures.h"
 #include "UITestDriver.h"
 #include "VuzoVedev.h"
 
@@ -50,27 +51,7 @@ class BannerTestOtherScreen : public UIViewController {
     NS_CLASS(BannerTestOtherScreen, UIViewController)
 };
 
-// The client's bundle for images and layouts, the loader's names as the client sets them.
-struct BannerBundle {
-    std::string savedSuffix = OFControllerLoaderObjC::assetFileSuffix();
-    std::string savedPrefix = OFControllerLoaderObjC::classNamePrefix();
-    BannerBundle() {
-        OFImageCache::initializeCache();
-        NSBundle* bundle =
-            NSBundle::bundleWithPath(std::string(BIRD_SOURCE_DIR) + "/resources/OFResources_Universal.bundle");
-        OFImageLoader::registerResourceBundle(bundle);
-        OFControllerLoaderObjC::registerResourceBundle(bundle);
-        OFControllerLoaderObjC::setAssetFileSuffix("Of");
-        OFControllerLoaderObjC::setClassNamePrefix("OF");
-    }
-    ~BannerBundle() {
-        OFControllerLoaderObjC::setAssetFileSuffix(savedSuffix);
-        OFControllerLoaderObjC::setClassNamePrefix(savedPrefix);
-        OFImageLoader::resetRegisteredBundles();
-        OFControllerLoaderObjC::resetRegisteredResourceBundles();
-        OFImageCache::shutdownCache();
-    }
-};
+using BannerBundle = review::ClientBundle;
 
 OFUser* player(const std::string& id, const std::string& name, const std::string& game, int score, bool online) {
     auto* u = NSMakeAutoreleased<OFUser>([&](OFUser* user) { return user->initWithId(id); });

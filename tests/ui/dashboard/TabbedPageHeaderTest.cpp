@@ -18,6 +18,7 @@
 #include "UIKit/UIColor.h"
 #include "UIKit/UIImage.h"
 #include "UIKit/UIWindow.h"
+#include "../support/ReviewPictures.h"
 #include "UITestDriver.h"
 #include "VuzoVedev.h"
 
@@ -32,26 +33,7 @@ class PageHeaderTestList : public NSObject {
     void thisWeekSelected() { pages.push_back("this week"); }
 };
 
-struct HeaderBundle {
-    std::string savedSuffix = OFControllerLoaderObjC::assetFileSuffix();
-    std::string savedPrefix = OFControllerLoaderObjC::classNamePrefix();
-    HeaderBundle() {
-        OFImageCache::initializeCache();
-        NSBundle* bundle =
-            NSBundle::bundleWithPath(std::string(BIRD_SOURCE_DIR) + "/resources/OFResources_Universal.bundle");
-        OFImageLoader::registerResourceBundle(bundle);
-        OFControllerLoaderObjC::registerResourceBundle(bundle);
-        OFControllerLoaderObjC::setAssetFileSuffix("Of");
-        OFControllerLoaderObjC::setClassNamePrefix("OF");
-    }
-    ~HeaderBundle() {
-        OFControllerLoaderObjC::setAssetFileSuffix(savedSuffix);
-        OFControllerLoaderObjC::setClassNamePrefix(savedPrefix);
-        OFImageLoader::resetRegisteredBundles();
-        OFControllerLoaderObjC::resetRegisteredResourceBundles();
-        OFImageCache::shutdownCache();
-    }
-};
+using HeaderBundle = review::ClientBundle;
 
 // A landscape holder turned into the portrait window, as the player holds it,
 // with the header across its top over a pale list.

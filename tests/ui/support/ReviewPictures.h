@@ -31,6 +31,21 @@ struct ArtBundle {
     ArtBundle& operator=(const ArtBundle&) = delete;
 };
 
+// The art bundle with the loader's names as the client sets them (layouts
+// "...Of", classes "OF..."), both given back afterwards.
+struct ClientBundle : ArtBundle {
+    std::string savedSuffix = OFControllerLoaderObjC::assetFileSuffix();
+    std::string savedPrefix = OFControllerLoaderObjC::classNamePrefix();
+    ClientBundle() {
+        OFControllerLoaderObjC::setAssetFileSuffix("Of");
+        OFControllerLoaderObjC::setClassNamePrefix("OF");
+    }
+    ~ClientBundle() {
+        OFControllerLoaderObjC::setAssetFileSuffix(savedSuffix);
+        OFControllerLoaderObjC::setClassNamePrefix(savedPrefix);
+    }
+};
+
 // Lays the window out and takes its picture; false when nothing could be read back.
 inline bool shoot(UITestDriver& driver, UIWindow* window, const char* name) {
     window->layoutIfNeeded();
