@@ -48,7 +48,7 @@ void GameEngineAppDelegate::applicationDidFinishLaunching(UIApplication* applica
     EAGLView* view = initializeOpenGL();
     if (!view) {
         NSLog("GameEngineAppDelegate: cannot make the OpenGL ES view: %s\n"
-              "It needs OpenGL ES 1.1 through EGL (Mesa; scripts/install-deps installs it) and, without --headless, "
+              "It needs OpenGL ES 1.1 through GLX or EGL (Mesa; scripts/install-deps installs it) and, without --headless, "
               "a display.",
               GLDisplay::shared().lastError());
         application->terminateWithStatus(1);
