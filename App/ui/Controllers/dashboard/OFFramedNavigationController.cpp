@@ -454,6 +454,9 @@ void OFFramedNavigationController::_getRectsForFrameInfo(OFFramedNavigationFrame
         info.bannerRect.size = CGSizeMake(640, kLargeBannerHeight);
     else
         info.bannerRect.size = CGSizeMake(VuzoVedev::isInLandscapeMode() ? 480 : 320, kBannerHeight);
+    // The strip spans the stack as laid out now: a fixed width in a stack not yet at
+    // its final size would be stretched out of proportion by the later resize.
+    if (info.frameRect.size.width > 0) info.bannerRect.size.width = info.frameRect.size.width;
     info.bannerRect.origin.x = 0;
     info.bannerRect.origin.y =
         CGRectGetMaxY(info.navBarRect) - (info.flags.showBanner ? 0 : info.bannerRect.size.height);
