@@ -145,19 +145,16 @@ void NSDictionary::put(std::string_view key, NSObject* value) {
 }
 
 void NSDictionary::putMoving(std::string&& key, NSObject* value) {
-    if (!value) {
-        put(key, value);  // raises
-        return;
+    // A new key is moved in; a present key (rare where this is used) or a nil
+    // value take the ordinary road.
+    if (value) {
+        uint32_t hash = 0;
+        if (find(key, &hash) == kNotFound) {
+            append(std::move(key), value, hash);
+            return;
+        }
     }
-    uint32_t hash = 0;
-    const std::size_t found = find(key, &hash);
-    if (found != kNotFound) {
-        Ref<NSObject> old = std::move(entries_[found].value);
-        entries_[found].value = value;
-        ++mutations_;
-        return;
-    }
-    append(std::move(key), value, hash);
+    put(key, value);
 }
 
 void NSDictionary::append(std::string&& key, NSObject* value, uint32_t hash) {
