@@ -28,6 +28,8 @@
 #include "OFTickerProxy.h"
 #include "OFUser.h"
 #include "StandInGameFrame.h"
+#include "../support/TestPlayer.h"
+#include "UprightComposite.h"
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIScreen.h"
 #include "UIKit/UIViewCompositor.h"
@@ -37,38 +39,14 @@
 
 namespace {
 
-struct Frame {
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgba;  // upright landscape, y down
-    const uint8_t* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * w + x) * 4]; }
-};
-
 bool isSky(const uint8_t* p) { return std::abs(p[0] - 107) < 4 && std::abs(p[1] - 170) < 4 && std::abs(p[2] - 230) < 4; }
 
 // The game frame in the portrait screen, the windows over it, read back and
 // turned upright.
-Frame shoot(const std::string& reviewName) {
-    constexpr int w = 320, h = 480;
+UprightFrame shoot(const std::string& reviewName) {
     UIApplication::sharedApplication()->layoutPass();
     drawStandInGameFramePortrait();
-    glViewport(0, 0, w, h);
-    UIViewCompositor::shared().compositeOver(nullptr, w, h);
-    std::vector<uint8_t> portrait(static_cast<size_t>(w) * h * 4);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, portrait.data());
-    Frame f;
-    f.w = h;
-    f.h = w;
-    f.rgba.resize(portrait.size());
-    for (int y = 0; y < f.h; ++y)
-        for (int x = 0; x < f.w; ++x) {
-            const uint8_t* p = &portrait[(static_cast<size_t>(h - 1 - x) * w + (w - 1 - y)) * 4];
-            uint8_t* q = &f.rgba[(static_cast<size_t>(y) * f.w + x) * 4];
-            std::copy_n(p, 3, q);
-            q[3] = 255;
-        }
-    if (!reviewName.empty() && std::getenv("BIRD_WRITE_REVIEW"))
-        EXPECT_TRUE(writeRGBAPNG(std::string(BIRD_SOURCE_DIR) + "/tests/ui/review/" + reviewName, f.rgba.data(), f.w, f.h));
-    return f;
+    return compositeUpright(320, 480, reviewName);
 }
 
 // The screen's size comes from the display, opened for the profile chosen
@@ -97,14 +75,7 @@ struct GameWithClient {
         OFControllerLoaderObjC::setAssetFileSuffix("Of");
         VuzoVedev::setDashboardOrientation(3);
         VuzoVedev::createSharedInstance();
-        VuzoVedev::setUserApprovedRivor();
-        OFUser* user = NSCreate<OFUser>();
-        user->setResourceId("77");
-        VuzoVedev::setLocalUser(user);
-        OFProvider* provider = OFProvider::providerWithProductKey("key", "secret");
-        provider->setAccessToken("token", "secret");
-        VuzoVedev::setProvider(provider);
-        VuzoVedev::setSuccessfullyBootstrapped(online);
+        signInTestPlayer(online);
         OFTickerProxy::instance()->reset();
         OFTickerProxy::instance()->_tickerMessagesReceived({"Mira flew 12,480 m through the cave. Can you beat her?"});
         window = NSMakeAutoreleased<UIWindow>([](UIWindow* w) { return w->initWithFrame(UIScreen::mainScreen()->bounds()); });
@@ -152,7 +123,7 @@ TEST(DashboardFromGameReview, TheScoresButtonOpensTheDashboardOverTheGameOnlineA
         EXPECT_EQ(bar->selectedTab()->viewControllerName(), "GameProfile");
         // Offline, only the offline tab can be chosen.
         EXPECT_EQ(bar->items()[0]->isDisabled(), !online);
-        const Frame f = shoot(online ? "dashboard-from-scores-online.png" : "dashboard-from-scores-offline.png");
+        const UprightFrame f = shoot(online ? "dashboard-from-scores-online.png" : "dashboard-from-scores-offline.png");
         // The root's overlay darkens the whole game (no page of the real tab
         // file loads yet, so the game shows through, dimmed); the ticker's
         // strip runs along the top and the tab bar along the bottom.
@@ -166,7 +137,7 @@ TEST(DashboardFromGameReview, TheScoresButtonOpensTheDashboardOverTheGameOnlineA
         VuzoVedev::dismissDashboard();
         g.driver.advance(0.7);
         EXPECT_EQ(VuzoVedev::getRootController(), nullptr);
-        const Frame after = shoot("");
+        const UprightFrame after = shoot("");
         EXPECT_TRUE(isSky(after.at(240, 160))) << "the game again once it has closed";
     }
 }

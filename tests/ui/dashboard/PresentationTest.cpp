@@ -37,6 +37,7 @@
 #include "UIKit/UINavigationController.h"
 #include "UIKit/UIScreen.h"
 #include "UIKit/UIWindow.h"
+#include "../support/TestPlayer.h"
 #include "UITestDriver.h"
 #include "VuzoVedev.h"
 #include "WebUICacheHome.h"
@@ -136,14 +137,7 @@ struct Client {
     // A player who approved, logged in before (tokens kept) and, when
     // `online`, is logged in now with a network.
     void player(bool online) {
-        VuzoVedev::setUserApprovedRivor();
-        OFUser* user = NSCreate<OFUser>();
-        user->setResourceId("77");
-        VuzoVedev::setLocalUser(user);
-        OFProvider* provider = OFProvider::providerWithProductKey("key", "secret");
-        provider->setAccessToken("token", "secret");
-        VuzoVedev::setProvider(provider);
-        VuzoVedev::setSuccessfullyBootstrapped(online);
+        signInTestPlayer(online);
         if (online) {
             OFReachability::initializeReachability();
             OFReachability::instance()->_setReachabilityFromFlags(kSCNetworkReachabilityFlagsReachable);

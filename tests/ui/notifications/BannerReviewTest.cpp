@@ -20,23 +20,11 @@
 #include "OFServerNotificationView.h"
 #include "OFUser.h"
 #include "StandInGameFrame.h"
+#include "UprightComposite.h"
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIViewCompositor.h"
 
 namespace {
-
-struct Frame {
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgba;  // upright, y down
-    const uint8_t* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * w + x) * 4]; }
-    // Pixels in the rectangle that are neither the sky nor the cave: the banner's own.
-    int count(int x0, int y0, int x1, int y1, bool (*pred)(const uint8_t*)) const {
-        int n = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) n += pred(at(x, y));
-        return n;
-    }
-};
 
 bool isSky(const uint8_t* p) { return std::abs(p[0] - 107) < 3 && std::abs(p[1] - 170) < 3 && std::abs(p[2] - 230) < 3; }
 bool isBannerBlue(const uint8_t* p) { return p[2] > p[0] + 25 && p[2] < 140 && p[0] < 70; }
@@ -44,7 +32,7 @@ bool isWhiteText(const uint8_t* p) { return p[0] > 215 && p[1] > 215 && p[2] > 2
 bool isGold(const uint8_t* p) { return p[0] > 200 && p[1] > 150 && p[2] < 110; }
 
 // The game frame, the windows over it, read back and turned upright.
-Frame shoot(GLTestContext& gl, int w, int h, bool portraitGame, const std::string& reviewName) {
+UprightFrame shoot(GLTestContext& gl, int w, int h, bool portraitGame, const std::string& reviewName) {
     (void)gl;
     UIApplication::sharedApplication()->layoutPass();
     if (portraitGame) drawStandInGameFramePortrait();
@@ -53,24 +41,7 @@ Frame shoot(GLTestContext& gl, int w, int h, bool portraitGame, const std::strin
         glClearColor(107 / 255.f, 170 / 255.f, 230 / 255.f, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     }
-    glViewport(0, 0, w, h);
-    UIViewCompositor::shared().compositeOver(nullptr, w, h);
-    std::vector<uint8_t> portrait(static_cast<size_t>(w) * h * 4);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, portrait.data());
-    Frame f;
-    f.w = h;
-    f.h = w;
-    f.rgba.resize(portrait.size());
-    for (int y = 0; y < f.h; ++y)
-        for (int x = 0; x < f.w; ++x) {
-            const uint8_t* p = &portrait[(static_cast<size_t>(h - 1 - x) * w + (w - 1 - y)) * 4];
-            uint8_t* q = &f.rgba[(static_cast<size_t>(y) * f.w + x) * 4];
-            std::copy_n(p, 3, q);
-            q[3] = 255;
-        }
-    if (getenv("BIRD_WRITE_REVIEW"))
-        EXPECT_TRUE(writeRGBAPNG(std::string(BIRD_SOURCE_DIR) + "/tests/ui/review/" + reviewName, f.rgba.data(), f.w, f.h));
-    return f;
+    return compositeUpright(w, h, reviewName);
 }
 
 class BannerReview : public BannerFixture {
@@ -97,9 +68,9 @@ TEST_F(BannerReview, AchievementBannerHalfwayInAndShownOverTheGame) {
     const int bannerHeight = static_cast<int>(banners<OFAchievementNotificationView>()[0]->bounds().size.height);
 
     driver_->advance(0.1);
-    const Frame half = shoot(gl, 320, 480, true, "banner-achievement-sliding.png");
+    const UprightFrame half = shoot(gl, 320, 480, true, "banner-achievement-sliding.png");
     driver_->advance(0.3);
-    const Frame shown = shoot(gl, 320, 480, true, "banner-achievement.png");
+    const UprightFrame shown = shoot(gl, 320, 480, true, "banner-achievement.png");
 
     // Fully in: the top strip is the banner's, with white title text and the gold of
     // the score mark, rim and cup; the game shows beneath it.
@@ -127,7 +98,7 @@ TEST_F(BannerReview, ChallengeAndTwoLineServerBanners) {
     OFNotification::sharedInstance()->showChallengeNotice(toUser);
     driver_->runReady();
     driver_->advance(0.4);
-    const Frame challengeShot = shoot(gl, 320, 480, true, "banner-challenge.png");
+    const UprightFrame challengeShot = shoot(gl, 320, 480, true, "banner-challenge.png");
     EXPECT_GT(challengeShot.count(60, 0, 400, 50, isWhiteText), 60);
     driver_->advance(5);
     ASSERT_TRUE(banners<OFNotificationView>().empty());
@@ -141,7 +112,7 @@ TEST_F(BannerReview, ChallengeAndTwoLineServerBanners) {
     OFNotification::sharedInstance()->showServerNotification(server);
     driver_->runReady();
     driver_->advance(0.4);
-    const Frame serverShot = shoot(gl, 320, 480, true, "banner-server-two-lines.png");
+    const UprightFrame serverShot = shoot(gl, 320, 480, true, "banner-server-two-lines.png");
     EXPECT_GT(serverShot.count(0, 0, 480, 50, isBannerBlue), 480 * 20);
     EXPECT_GT(serverShot.count(60, 2, 360, 26, isWhiteText), 40) << "first line";
     EXPECT_GT(serverShot.count(60, 27, 360, 48, [](const uint8_t* p) { return p[0] > 180 && p[2] > 200; }), 30)
@@ -160,7 +131,7 @@ TEST_F(LargeScreenBannerReview, BottomLeftBannerOnTheLargeScreen) {
     auto shown = banners<OFNotificationView>();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0]->_getBackgroundImageName(), "OFNotificationBackgroundIPadBottomLeft.png");
-    const Frame f = shoot(gl, 768, 1024, false, "banner-large-bottom-left.png");
+    const UprightFrame f = shoot(gl, 768, 1024, false, "banner-large-bottom-left.png");
     const int h = static_cast<int>(shown[0]->bounds().size.height);
     // At the bottom left of the landscape screen, 480 wide.
     EXPECT_GT(f.count(0, 768 - h, 480, 768, isBannerBlue), 480 * h / 2);
