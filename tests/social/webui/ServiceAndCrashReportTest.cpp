@@ -80,8 +80,14 @@ TEST_F(WebViewCacheTest, StillHeldServiceIsReportedAtShutdown) {
     NSLogCapture log;
     OFWebViewManifestService::initializeService();
     Ref<OFWebViewManifestService> held(OFWebViewManifestService::sharedInstance());
+    OFWebViewManifestService::loader()->waitForSeeding();
+    ASSERT_TRUE(OFWebViewManifestService::isPathValid("tabbar/TabBar.plist"));
     OFWebViewManifestService::shutdownService();
     EXPECT_TRUE(log.contains("OFWebViewManifestService has outstanding references during shutdown!"));
+    // The service lives on in the screen that holds it, its stopped cache does not.
+    EXPECT_EQ(OFWebViewManifestService::loader(), nullptr);
+    EXPECT_FALSE(OFWebViewManifestService::isPathValid("tabbar/TabBar.plist"));
+    EXPECT_EQ(OFWebViewManifestService::rootPath(), "");
     held = nullptr;
     OFLogging::setLoggingLevel(0);
 }

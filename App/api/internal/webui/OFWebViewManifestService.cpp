@@ -66,14 +66,18 @@ void OFWebViewManifestService::initializeService() {
 
 void OFWebViewManifestService::shutdownService() {
     OFWebViewManifestService* service;
+    Ref<OFWebViewCacheLoader> loader;
     {
         std::lock_guard<std::mutex> guard(gLock);
         service = gInstance;
         gInstance = nullptr;
+        if (!service) return;
+        // A screen still held somewhere must not be told that a stopped cache holds its pages.
+        loader = std::move(gLoader);
+        gRootPath.clear();
     }
-    if (!service) return;
     // Whatever still runs for the cache must not write into the user's folder after shutdown.
-    if (auto l = currentLoader()) l->stop();
+    if (loader) loader->stop();
     reportOutstandingReferences(service);
     service->release();
 }
