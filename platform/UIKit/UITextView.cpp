@@ -67,8 +67,8 @@ float UITextView::textHeight() const {
 void UITextView::textChanged() {
     laidOutWidth_ = bounds().size.width;
     setContentSize(CGSizeMake(bounds().size.width, std::ceil(textHeight() + 2 * kTextInset)));
-    // Shorter text: no scrolling past its end.
-    const float maxY = std::max(0.0f, contentSize().height - bounds().size.height);
+    // Shorter text: no scrolling past its end (and the room kept below it).
+    const float maxY = maximumContentOffset().y;
     if (contentOffset().y > maxY) setContentOffset(CGPointMake(contentOffset().x, maxY));
     setNeedsDisplay();
 }
@@ -114,8 +114,8 @@ bool UITextView::replace(NSRange range, const std::string& replacement) {
     text_.replace(range.location, range.length, replacement);
     caret_.keepOn();
     textChanged();
-    // Keep the end of the text, where typing goes, in sight.
-    const float bottom = contentSize().height - bounds().size.height;
+    // Keep the end of the text, where typing goes, in sight above any room kept below it.
+    const float bottom = maximumContentOffset().y;
     if (bottom > contentOffset().y) setContentOffset(CGPointMake(contentOffset().x, bottom), false);
     if (UITextViewDelegate* d = textViewDelegate()) d->textViewDidChange(this);
     return true;

@@ -6,6 +6,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -373,6 +374,15 @@ TEST_F(TextInputTest, TextViewGrowsOneLinePerLineEnd) {
     EXPECT_EQ(tv->text(), "hello\n\n\n");
     // The end of the text stays in sight.
     EXPECT_NEAR(tv->contentOffset().y, tv->contentSize().height - 60, 1);
+    // Room kept below the text (the keyboard over the view's lower part):
+    // typing keeps the end above it, and shorter text scrolls back no further.
+    tv->setContentInset(UIEdgeInsets{0, 0, 40, 0});
+    UIKeyboard::pressReturn();
+    EXPECT_NEAR(tv->contentOffset().y, tv->contentSize().height + 40 - 60, 1);
+    tv->setText("hello");
+    EXPECT_NEAR(tv->contentOffset().y, std::max(0.0f, tv->contentSize().height + 40 - 60), 1);
+    tv->setText("hello\n\n\n");
+    tv->setContentInset(UIEdgeInsets{});
     tv->resignFirstResponder();
     EXPECT_EQ(d->calls.front(), "shouldBegin");
     EXPECT_EQ(d->calls[1], "didBegin");
