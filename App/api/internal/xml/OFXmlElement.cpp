@@ -2,12 +2,17 @@
 
 #include "Foundation/NSData.h"
 #include "Foundation/NSStringFormat.h"
+#include "OFXmlElementArena.h"
 #include "OFXmlElementParser.h"
 #include "XMLParser.h"
 
 #include <vector>
 
 NS_IMPLEMENT_CLASS(OFXmlElement, NSObject)
+
+void* OFXmlElement::operator new(std::size_t size) { return OFXmlElementArena::allocate(size); }
+
+void OFXmlElement::operator delete(void* p, std::size_t size) noexcept { OFXmlElementArena::deallocate(p, size); }
 
 OFXmlElement* OFXmlElement::elementWithName(const std::string& name) {
     return NSMakeAutoreleased<OFXmlElement>([&](OFXmlElement* e) { return e->initWithName(name); });
@@ -47,8 +52,14 @@ OFXmlElement* OFXmlElement::parse(const void* bytes, std::size_t length, bool wh
     if (!XMLParser_Create(&parser)) return nullptr;
     builder->attachTo(parser);
     XMLMemoryInput input{static_cast<const uint8_t*>(bytes), bytes ? length : 0, 0};
-    int wellFormed = XMLParser_Parse(parser, XMLMemoryInputRead, &input, nullptr);
+    int wellFormed;
+    {
+        OFXmlElementArena arena;
+        OFXmlElementArena::Scope scope(arena);
+        wellFormed = XMLParser_Parse(parser, XMLMemoryInputRead, &input, nullptr);
+    }
     XMLParser_Free(parser);
+    builder->finish();
     if (wholeOnly && !wellFormed) return nullptr;
     return NSAutorelease(NSRetain(builder->rootObject()));
 }
@@ -56,6 +67,16 @@ OFXmlElement* OFXmlElement::parse(const void* bytes, std::size_t length, bool wh
 void OFXmlElement::appendValue(const char* bytes, std::size_t length) {
     if (!value_) value_.emplace();
     value_->append(bytes, length);
+}
+
+void OFXmlElement::adoptChildren(std::vector<Ref<NSObject>>&& children) {
+    if (children_) {
+        for (NSObject* child : children) children_->addObject(child);
+        children.clear();
+        return;
+    }
+    children_ = Ref<NSMutableArray>::adopt(
+        NSMake<NSMutableArray>([&](NSMutableArray* a) { return a->initWithVector(std::move(children)); }));
 }
 
 OFXmlElement* OFXmlElement::getChildAt(unsigned index) const {

@@ -3,6 +3,7 @@
 // child elements.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Foundation/NSDictionary.h"
 #include "Foundation/NSMutableArray.h"
@@ -40,11 +41,18 @@ class OFXmlElement : public NSObject {
     bool hasChildren() const { return children_ && children_->count() > 0; }
     OFXmlElement* getChildAt(unsigned index) const;
     void addChild(OFXmlElement* child) { children()->addObject(child); }
+    // Appends these elements as children (none may be nullptr); the parser
+    // hands over an element's children at once when it closes.
+    void adoptChildren(std::vector<Ref<NSObject>>&& children);
     // The first child of that name, nullptr when none.
     OFXmlElement* getChildWithName(const std::string& name) const;
 
     std::string description() const override;
     ~OFXmlElement() override;
+
+    // Elements made during a parse are carved from the parse's blocks.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
 private:
     static OFXmlElement* parse(const void* bytes, std::size_t length, bool wholeOnly);

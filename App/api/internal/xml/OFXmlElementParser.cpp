@@ -33,9 +33,11 @@ int OFXmlElementParser::startElement(void* user, const char*, const char*, const
         }
         element->setAttributes(dict);
     }
-    if (!self->loadingElements_.empty()) self->loadingElements_.back()->addChild(element);
+    const std::size_t depth = self->loadingElements_.size();
+    if (depth > 0) self->pendingChildren_[depth - 1].emplace_back(element.get());
     else self->rootObject_ = element;
-    self->loadingElements_.emplace_back(element);
+    self->loadingElements_.push_back(std::move(element));
+    if (self->pendingChildren_.size() <= depth) self->pendingChildren_.emplace_back();
     return 0;
 }
 
@@ -50,8 +52,23 @@ int OFXmlElementParser::endElement(void* user, const char*, const char*, const c
     if (self->loadingElements_.empty()) return 0;
     OFXmlElement* e = self->loadingElements_.back();
     if (!e->value()) e->setValue(std::string());
+    self->handOverChildren(self->loadingElements_.size() - 1);
     self->loadingElements_.pop_back();
     return 0;
+}
+
+void OFXmlElementParser::handOverChildren(std::size_t depth) {
+    std::vector<Ref<NSObject>>& gathered = pendingChildren_[depth];
+    if (gathered.empty()) return;
+    std::vector<Ref<NSObject>> children;
+    children.reserve(gathered.size());
+    for (Ref<NSObject>& child : gathered) children.push_back(std::move(child));
+    gathered.clear();
+    loadingElements_[depth]->adoptChildren(std::move(children));
+}
+
+void OFXmlElementParser::finish() {
+    for (std::size_t depth = loadingElements_.size(); depth-- > 0;) handOverChildren(depth);
 }
 
 void OFXmlElementParser::error(XMLParser* parser) { OFLog(kOFLogRankDiagnostic, "Error parsing XML: %s", parser->errorString); }
