@@ -1,6 +1,7 @@
 #pragma once
 // One element of a parsed XML reply: qualified name, own text, attributes and
 // child elements.
+#include <atomic>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "Foundation/Ref.h"
 
 class NSData;
+struct XMLAttribute;
 
 class OFXmlElement : public NSObject {
     NS_CLASS(OFXmlElement, NSObject)
@@ -33,8 +35,14 @@ class OFXmlElement : public NSObject {
     void setValue(std::optional<std::string> value) { value_ = std::move(value); }
     void appendValue(const char* bytes, std::size_t length);
     // Qualified name to value; nullptr when the element has no attributes.
-    NSDictionary* attributes() const { return attributes_; }
-    void setAttributes(NSDictionary* attributes) { attributes_ = attributes; }
+    // The attributes a parse read are kept as bytes and made into this
+    // dictionary when first asked for (from any thread): most elements of a
+    // reply are never asked.
+    NSDictionary* attributes() const;
+    void setAttributes(NSDictionary* attributes);
+    // Keeps a copy of the attributes of a start tag (names unique) in place
+    // of any attributes the element had.
+    void takeParsedAttributes(const XMLAttribute* items, std::size_t count);
     // Made when first asked for: most elements of a reply are leaves.
     NSMutableArray* children() const;
 
@@ -57,8 +65,13 @@ class OFXmlElement : public NSObject {
 private:
     static OFXmlElement* parse(const void* bytes, std::size_t length, bool wholeOnly);
 
+    void dropParsedAttributes();
+
     std::string name_;
     std::optional<std::string> value_;
-    Ref<NSDictionary> attributes_;
+    // Owned (+1); set once by attributes() from the parsed bytes, or by setAttributes.
+    mutable std::atomic<NSDictionary*> attributes_{nullptr};
+    // The parsed attributes, laid out as OFXmlElement.cpp describes; nullptr when none.
+    char* parsedAttributes_ = nullptr;
     mutable Ref<NSMutableArray> children_;
 };

@@ -22,17 +22,7 @@ int OFXmlElementParser::startElement(void* user, const char*, const char*, const
     // document does not fill the pool.
     Ref<OFXmlElement> element =
         Ref<OFXmlElement>::adopt(NSMake<OFXmlElement>([&](OFXmlElement* e) { return e->initWithName(qName); }));
-    if (attributes && attributes->length > 0) {
-        auto dict = Ref<NSMutableDictionary>::adopt(NSMake<NSMutableDictionary>(
-            [&](NSMutableDictionary* d) { return d->initWithCapacity(unsigned(attributes->length)); }));
-        std::string text;
-        for (std::size_t i = 0; i < attributes->length; ++i) {
-            text = attributes->items[i].value;
-            auto value = Ref<NSString>::adopt(NSMake<NSString>([&](NSString* v) { return v->initWithString(text); }));
-            dict->setObject(value, attributes->items[i].qName);
-        }
-        element->setAttributes(dict);
-    }
+    if (attributes && attributes->length > 0) element->takeParsedAttributes(attributes->items, attributes->length);
     const std::size_t depth = self->loadingElements_.size();
     if (depth > 0) self->pendingChildren_[depth - 1].emplace_back(element.get());
     else self->rootObject_ = element;
