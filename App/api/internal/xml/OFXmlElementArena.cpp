@@ -1,5 +1,6 @@
 #include "OFXmlElementArena.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -38,6 +39,7 @@ OFXmlElementArena::Scope::Scope(OFXmlElementArena& arena) : previous_(t_current)
 OFXmlElementArena::Scope::~Scope() { t_current = previous_; }
 
 void* OFXmlElementArena::allocate(std::size_t size) {
+    if (size > SIZE_MAX - 2 * kPrefix) throw std::bad_alloc();
     if (OFXmlElementArena* arena = t_current; arena && roundUp(size) + kPrefix <= kBlockSize / 4)
         return arena->carve(size);
     void* raw = std::malloc(kPrefix + size);
