@@ -455,6 +455,24 @@ void compareXml() {
                         if (!OFXmlElement::parseElementsFromData(text.data(), text.size())) std::abort();
                     }},
                    {"expat tree", [&] { benchmark::DoNotOptimize(expatTree(text)); }}});
+        // The tree keeps attributes as bytes until asked: this is the cost when
+        // a reader asks every element for its attribute dictionary.
+        compareOn(doc, "tree, every attribute dictionary read", text.size(),
+                  {{"OFXmlElement tree + attributes()",
+                    [&] {
+                        NSAutoreleasePool pool;
+                        OFXmlElement* root = OFXmlElement::parseElementsFromData(text.data(), text.size());
+                        if (!root) std::abort();
+                        std::vector<OFXmlElement*> todo{root};
+                        while (!todo.empty()) {
+                            OFXmlElement* e = todo.back();
+                            todo.pop_back();
+                            benchmark::DoNotOptimize(e->attributes());
+                            if (e->hasChildren())
+                                for (NSObject* c : *e->children()) todo.push_back(static_cast<OFXmlElement*>(c));
+                        }
+                    }},
+                   {"expat tree", [&] { benchmark::DoNotOptimize(expatTree(text)); }}});
     }
 }
 

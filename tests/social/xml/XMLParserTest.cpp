@@ -296,6 +296,40 @@ TEST(XMLParser, MultiByteCharacterSplitAcrossBlocks) {
     EXPECT_EQ(parse(bad).code, 16);
 }
 
+TEST(XMLParser, ASpecialByteAnywhereInALongPlainRun) {
+    // Plain text is decoded and scanned many bytes at a time; a byte that needs
+    // attention must be seen at every offset of such a stride, near both ends.
+    struct Case {
+        const char* insert;
+        int code;           // 0: well-formed
+        const char* text;   // what replaces the insert in the characters callback
+    };
+    const Case cases[] = {
+        {"\r\n", 0, "\n"},          {"\r", 0, "\n"},    {"\t", 0, "\t"},
+        {"\xC3\xA9", 0, "\xC3\xA9"}, {"&amp;", 0, "&"},    {"]", 0, "]"},
+        {"\x01", 21, nullptr},         {"\x7F", 0, "\x7F"}, {"\xC3", 16, nullptr},
+        {"\xED\xA0\x80", 21, nullptr}, {"]]>", 3, nullptr}, {"\x80", 16, nullptr},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t at = 0; at < 40; ++at) {
+            const std::string before(at, 'a'), after(40 - at, 'b');
+            const std::string doc = "<root>\n" + before + c.insert + after + "</root>";
+            Result r = parse(doc);
+            SCOPED_TRACE(std::string("insert ") + c.insert + " at " + std::to_string(at));
+            if (c.code == 0) {
+                ASSERT_EQ(r.ok, 1) << r.message;
+                EXPECT_EQ(r.events[2], "chars:\n" + before + c.text + after);
+            } else {
+                EXPECT_EQ(r.code, c.code);
+                EXPECT_EQ(r.line, 2);
+                // Characters, not bytes: the error stands at or after the insert.
+                EXPECT_GE(r.column, int(at) + 1);
+                EXPECT_LE(r.column, int(at) + 4);
+            }
+        }
+    }
+}
+
 TEST(XMLParser, LargeDocumentsAndPieces) {
     std::string doc = "<r>";
     for (int i = 0; i < 20000; ++i) doc += "<item id='" + std::to_string(i) + "'>v&lt;" + std::to_string(i) + "</item>";

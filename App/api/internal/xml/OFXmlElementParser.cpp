@@ -22,20 +22,12 @@ int OFXmlElementParser::startElement(void* user, const char*, const char*, const
     // document does not fill the pool.
     Ref<OFXmlElement> element =
         Ref<OFXmlElement>::adopt(NSMake<OFXmlElement>([&](OFXmlElement* e) { return e->initWithName(qName); }));
-    if (attributes && attributes->length > 0) {
-        auto dict = Ref<NSMutableDictionary>::adopt(NSMake<NSMutableDictionary>(
-            [&](NSMutableDictionary* d) { return d->initWithCapacity(unsigned(attributes->length)); }));
-        std::string text;
-        for (std::size_t i = 0; i < attributes->length; ++i) {
-            text = attributes->items[i].value;
-            auto value = Ref<NSString>::adopt(NSMake<NSString>([&](NSString* v) { return v->initWithString(text); }));
-            dict->setObject(value, attributes->items[i].qName);
-        }
-        element->setAttributes(dict);
-    }
-    if (!self->loadingElements_.empty()) self->loadingElements_.back()->addChild(element);
+    if (attributes && attributes->length > 0) element->takeParsedAttributes(attributes->items, attributes->length);
+    const std::size_t depth = self->loadingElements_.size();
+    if (depth > 0) self->pendingChildren_[depth - 1].emplace_back(element.get());
     else self->rootObject_ = element;
-    self->loadingElements_.emplace_back(element);
+    self->loadingElements_.push_back(std::move(element));
+    if (self->pendingChildren_.size() <= depth) self->pendingChildren_.emplace_back();
     return 0;
 }
 
@@ -50,8 +42,23 @@ int OFXmlElementParser::endElement(void* user, const char*, const char*, const c
     if (self->loadingElements_.empty()) return 0;
     OFXmlElement* e = self->loadingElements_.back();
     if (!e->value()) e->setValue(std::string());
+    self->handOverChildren(self->loadingElements_.size() - 1);
     self->loadingElements_.pop_back();
     return 0;
+}
+
+void OFXmlElementParser::handOverChildren(std::size_t depth) {
+    std::vector<Ref<NSObject>>& gathered = pendingChildren_[depth];
+    if (gathered.empty()) return;
+    std::vector<Ref<NSObject>> children;
+    children.reserve(gathered.size());
+    for (Ref<NSObject>& child : gathered) children.push_back(std::move(child));
+    gathered.clear();
+    loadingElements_[depth]->adoptChildren(std::move(children));
+}
+
+void OFXmlElementParser::finish() {
+    for (std::size_t depth = loadingElements_.size(); depth-- > 0;) handOverChildren(depth);
 }
 
 void OFXmlElementParser::error(XMLParser* parser) { OFLog(kOFLogRankDiagnostic, "Error parsing XML: %s", parser->errorString); }

@@ -30,6 +30,15 @@ inline int sequenceLength(uint8_t lead) {
     return 0;
 }
 
+// Eight bytes that are all in 0x20..0x7F. A byte below 0x20 makes its own
+// lane of the subtraction negative (a borrow only reaches the lanes above it,
+// and the verdict is the same then), a byte from 0x80 sets its high bit.
+inline bool isPrintableAscii8(const uint8_t* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return ((w | (w - 0x2020202020202020ull)) & 0x8080808080808080ull) == 0;
+}
+
 // A control character that XML 1.0 does not allow.
 inline bool isForbiddenControl(uint8_t c) { return c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D; }
 
@@ -140,24 +149,37 @@ int XMLInputStream::decodeStaged(bool atEnd) {
     char* out = buf_ + len_;
     std::size_t i = 0;
     int stop = 0;
+    bool lastWasCR = lastWasCR_;
     while (i < n) {
+        // Printable ASCII needs no work: it goes over eight bytes at a time.
+        if (n - i >= 8) {
+            std::size_t run = i;
+            while (n - run >= 8 && isPrintableAscii8(s + run)) run += 8;
+            if (run != i) {
+                std::memcpy(out, s + i, run - i);
+                out += run - i;
+                i = run;
+                lastWasCR = false;
+                if (i == n) break;
+            }
+        }
         uint8_t c = s[i];
         if (c >= 0x20 && c < 0x80) {
             *out++ = char(c);
-            lastWasCR_ = false;
+            lastWasCR = false;
             ++i;
             continue;
         }
         if (c < 0x80) {
             if (c == 0x0D) {
                 *out++ = '\n';
-                lastWasCR_ = true;
+                lastWasCR = true;
                 ++i;
                 continue;
             }
             if (c == 0x0A) {
-                if (!lastWasCR_) *out++ = '\n';
-                lastWasCR_ = false;
+                if (!lastWasCR) *out++ = '\n';
+                lastWasCR = false;
                 ++i;
                 continue;
             }
@@ -166,11 +188,11 @@ int XMLInputStream::decodeStaged(bool atEnd) {
                 break;
             }
             *out++ = char(c);  // tab
-            lastWasCR_ = false;
+            lastWasCR = false;
             ++i;
             continue;
         }
-        lastWasCR_ = false;
+        lastWasCR = false;
         if (decoder_ == Decoder::None) {
             stop = kUndecided;
             break;
@@ -215,6 +237,7 @@ int XMLInputStream::decodeStaged(bool atEnd) {
         out += len;
         i += std::size_t(len);
     }
+    lastWasCR_ = lastWasCR;
     len_ = std::size_t(out - buf_);
     stageOff_ += i;
     if (stop != 0 && stop != kUndecided) pendingError_ = stop;

@@ -12,6 +12,10 @@
 #include <unordered_set>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "XMLInputStream.h"
 
 namespace {
@@ -105,6 +109,38 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
         if (x != y) return false;
     }
     return true;
+}
+
+// The first '<', '&' or ']' in d[i, len), or len.
+inline std::size_t findTextStop(const char* d, std::size_t i, std::size_t len) {
+#if defined(__SSE2__)
+    const __m128i lt = _mm_set1_epi8('<'), amp = _mm_set1_epi8('&'), br = _mm_set1_epi8(']');
+    while (len - i >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, amp)),
+                                         _mm_cmpeq_epi8(v, br));
+        const unsigned mask = unsigned(_mm_movemask_epi8(hit));
+        if (mask) return i + unsigned(__builtin_ctz(mask));
+        i += 16;
+    }
+#endif
+    while (i < len && d[i] != '<' && d[i] != '&' && d[i] != ']') ++i;
+    return i;
+}
+
+// The character a predefined entity stands for, 0 for another name.
+inline char predefinedEntity(std::string_view name) {
+    switch (name.size()) {
+    case 2:
+        if (name[1] != 't') return 0;
+        return name[0] == 'l' ? '<' : name[0] == 'g' ? '>' : 0;
+    case 3:
+        return name == "amp" ? '&' : 0;
+    case 4:
+        return name == "apos" ? '\'' : name == "quot" ? '"' : 0;
+    default:
+        return 0;
+    }
 }
 
 struct Binding {
@@ -315,11 +351,7 @@ struct XMLParserState {
         if (r < 0) return false;
         if (r == 0 || peek() != ';') return failed() ? false : fail(XMLERR_INVALID_TOKEN);
         ++in.pos;
-        if (scratch == "lt") out.push_back('<');
-        else if (scratch == "gt") out.push_back('>');
-        else if (scratch == "amp") out.push_back('&');
-        else if (scratch == "apos") out.push_back('\'');
-        else if (scratch == "quot") out.push_back('"');
+        if (char c = predefinedEntity(scratch)) out.push_back(c);
         else out.append("&").append(scratch).append(";");
         return true;
     }
@@ -348,11 +380,7 @@ struct XMLParserState {
                 while (i < len && (d[i] == ' ' || d[i] == '\n' || d[i] == '\t')) ++i;
                 if (i < len && d[i] != '<' && d[i] != '&' && d[i] != ']') allSpace = false;
             }
-            while (i < len) {
-                char c = d[i];
-                if (c == '<' || c == '&' || c == ']') break;
-                ++i;
-            }
+            i = findTextStop(d, i, len);
             text.append(d + start, i - start);
             in.pos = i;
             if (!allSpace && stack.empty()) return fail(XMLERR_INVALID_AT_TOP_LEVEL);
