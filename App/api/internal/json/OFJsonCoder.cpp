@@ -190,6 +190,7 @@ void OFJsonCoder::finishEncodeData() {
 NSObject* OFJsonCoder::decodeJson(const std::string& text) {
     OFJsonCoder* coder = NSCreate<OFJsonCoder>();
     if (!coder) return nullptr;
+    coder->reserveDecodingStacks();
     coder->parser_->parse(text);
     return NSAutorelease(NSRetain(coder->rootObject_.get()));
 }
@@ -197,8 +198,16 @@ NSObject* OFJsonCoder::decodeJson(const std::string& text) {
 NSObject* OFJsonCoder::decodeJsonFromData(const NSData* data) {
     OFJsonCoder* coder = NSCreate<OFJsonCoder>();
     if (!coder) return nullptr;
+    coder->reserveDecodingStacks();
     coder->parser_->parseData(data);
     return NSAutorelease(NSRetain(coder->rootObject_.get()));
+}
+
+// Room for the members of a few open records: a small reply then never grows
+// these stacks.
+void OFJsonCoder::reserveDecodingStacks() {
+    pendingEntries_.reserve(32);
+    pendingElements_.reserve(32);
 }
 
 OFJsonObjectContext* OFJsonCoder::top() const {

@@ -84,6 +84,7 @@ class OFJsonCoder : public NSObject, public OFJsonParserDelegate {
     void jsonParserDidEncounterOwnedValue(OFJsonParser* parser, Ref<NSObject>&& value) override;
 
 private:
+    void reserveDecodingStacks();
     OFJsonObjectContext* top() const;
     OFJsonObjectContext* push();
     // The closed container's object.

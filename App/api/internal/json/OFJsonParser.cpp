@@ -83,10 +83,9 @@ NSObject* OFJsonParser::booleanValue(bool b) {
 
 Ref<NSObject> OFJsonParser::stringValue(const char* bytes, std::size_t length) {
     auto make = [&] {
-        textBuffer.assign(bytes, length);
-        return Ref<NSString>::adopt(NSMake<NSString>([&](NSString* str) { return str->initWithString(textBuffer); }));
+        return Ref<NSString>::adopt(NSMake<NSString>([&](NSString* str) { return str->initWithBytes(bytes, length); }));
     };
-    if (length > kShortTextLength) return make();
+    if (length > kShortTextLength) return Ref<NSObject>::adopt(make().detach());
     uint32_t h = 2166136261u;
     for (std::size_t i = 0; i < length; ++i) h = (h ^ static_cast<unsigned char>(bytes[i])) * 16777619u;
     Ref<NSString>& slot = shortTexts_[(h ^ (h >> 16)) & (kShortTextSlots - 1)];

@@ -33,9 +33,8 @@ class OFJsonParser : public NSObject {
 
     // Used by the callbacks.
     int depth = 0;
-    // Reused for every key a delegate takes as a std::string, and every string.
+    // Reused for every key a delegate takes as a std::string.
     std::string keyBuffer;
-    std::string textBuffer;
     // The two booleans, made once per parser: numbers are immutable, so a
     // document of many flags shares them.
     NSObject* booleanValue(bool b);
