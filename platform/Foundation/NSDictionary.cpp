@@ -250,8 +250,25 @@ bool NSDictionary::initWithEntryVector(std::vector<std::pair<std::string, Ref<NS
 
 bool NSDictionary::initWithMovedEntries(std::pair<std::string, Ref<NSObject>>* entries, std::size_t count) {
     entries_.reserve(entries_.size() + count);
-    for (std::size_t i = 0; i < count; ++i)
-        if (entries[i].second) putMoving(std::move(entries[i].first), entries[i].second.get());
+    for (std::size_t i = 0; i < count; ++i) {
+        auto& [key, value] = entries[i];
+        if (!value) continue;
+        // The references are taken over, not retained again: a decoded
+        // document hands over every value once.
+        uint32_t hash = 0;
+        const std::size_t found = find(key, &hash);
+        if (found != kNotFound) {
+            // A key given twice keeps its first place and its last value.
+            Ref<NSObject> old = std::exchange(entries_[found].value, std::move(value));
+            ++mutations_;
+            continue;
+        }
+        entries_.push_back(Entry{std::move(key), std::move(value)});
+        ++live_;
+        if (!index_.empty()) indexEntry(entries_.size() - 1, hash);
+        else if (entries_.size() > kLinearLimit) rebuildIndex();
+        ++mutations_;
+    }
     return true;
 }
 

@@ -13,6 +13,16 @@ bool NSString::initWithString(const std::string& text) {
     return true;
 }
 
+bool NSString::initWithString(std::string&& text) {
+    text_ = std::move(text);
+    return true;
+}
+
+bool NSString::initWithBytes(const char* bytes, std::size_t length) {
+    text_.assign(bytes, length);
+    return true;
+}
+
 bool NSString::isEqual(const NSObject* other) const {
     if (other == this) return true;
     auto* s = NSCast<NSString>(other);

@@ -1,6 +1,7 @@
 #pragma once
 // An immutable boxed string, so that text can live in object collections.
 // The text is UTF-8, as every string of the system.
+#include <cstddef>
 #include <string>
 
 #include "Foundation/NSObject.h"
@@ -11,6 +12,9 @@ class NSString : public NSObject {
     // Autoreleased.
     static NSString* stringWithString(const std::string& text);
     bool initWithString(const std::string& text);
+    bool initWithString(std::string&& text);
+    // `length` UTF-8 bytes, copied once (a parser's view of its input).
+    bool initWithBytes(const char* bytes, std::size_t length);
 
     const std::string& string() const { return text_; }
     bool isEqualToString(const std::string& text) const { return text_ == text; }

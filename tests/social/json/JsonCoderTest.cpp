@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Foundation/NSArray.h"
+#include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSData.h"
 #include "Foundation/NSDate.h"
 #include "Foundation/NSMutableArray.h"
@@ -19,6 +20,8 @@
 #include "OFJsonInt64Value.h"
 #include "OFJsonIntegerValue.h"
 #include "OFJsonObjectValue.h"
+#include "OFJsonParser.h"
+#include "OFJsonParserDelegate.h"
 #include "OFJsonUrlValue.h"
 
 namespace {
@@ -148,6 +151,81 @@ TEST(OFJsonCoder, BadInputGivesNilOrWhatWasComplete) {
     auto* a = NSCast<NSArray>(OFJsonCoder::decodeJson(huge));
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(static_cast<NSString*>(a->objectAtIndex(0))->string().size(), 5000u);
+}
+
+TEST(OFJsonCoder, RepeatedShortTextsComeBackExactly) {
+    // Many short texts, most of them repeated, some differing only in length,
+    // case or a last byte, and more distinct ones than a document usually has:
+    // each value must read back as written, and equal texts must stay equal.
+    std::vector<std::string> texts;
+    for (int i = 0; i < 1500; ++i) texts.push_back(std::to_string(i % 700));
+    for (const char* t : {"", "a", "aa", "A", "ab", "ba", R"(Player \u00e9)", R"(Player \u00e8)", "123456789012345",
+                          "1234567890123456", "12345678901234", R"(x\ny)", R"(x\ty)"})
+        texts.push_back(t);
+    std::string doc = "[";
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        doc += i ? "," : "";
+        // Alternately as strings and as numbers where the text is one.
+        const bool digits = !texts[i].empty() && texts[i].find_first_not_of("0123456789") == std::string::npos;
+        doc += digits && i % 2 ? texts[i] : "\"" + texts[i] + "\"";
+    }
+    doc += "]";
+    auto* a = NSCast<NSArray>(OFJsonCoder::decodeJson(doc));
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->count(), texts.size());
+    auto unescaped = [](std::string t) {
+        for (auto [from, to] : {std::pair<std::string, std::string>{R"(\u00e9)", "\xC3\xA9"},
+                                {R"(\u00e8)", "\xC3\xA8"}, {R"(\n)", "\n"}, {R"(\t)", "\t"}}) {
+            if (auto at = t.find(from); at != std::string::npos) t.replace(at, from.size(), to);
+        }
+        return t;
+    };
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        auto* s = NSCast<NSString>(a->objectAtIndex(unsigned(i)));
+        ASSERT_NE(s, nullptr) << i;
+        EXPECT_EQ(s->string(), unescaped(texts[i])) << i;
+    }
+    // The same text read twice gives equal strings; different texts never do.
+    EXPECT_TRUE(a->objectAtIndex(3)->isEqual(a->objectAtIndex(703)));
+    EXPECT_FALSE(a->objectAtIndex(3)->isEqual(a->objectAtIndex(4)));
+}
+
+namespace {
+
+// A delegate that overrides only the plain events, as one written against
+// the parser's first interface would.
+class RecordingDelegate : public OFJsonParserDelegate {
+public:
+    void jsonParserDidStartObject(OFJsonParser*) override { events.push_back("{"); }
+    void jsonParserDidEndObject(OFJsonParser*) override { events.push_back("}"); }
+    void jsonParserDidStartArray(OFJsonParser*) override { events.push_back("["); }
+    void jsonParserDidEndArray(OFJsonParser*) override { events.push_back("]"); }
+    void jsonParserDidEncounterKey(OFJsonParser*, const std::string& key) override { events.push_back("k:" + key); }
+    void jsonParserDidEncounterValue(OFJsonParser*, NSObject* value) override {
+        kept.emplace_back(value);
+        events.push_back("v:" + value->description());
+    }
+    std::vector<std::string> events;
+    std::vector<Ref<NSObject>> kept;
+};
+
+}  // namespace
+
+TEST(OFJsonParser, APlainDelegateSeesEveryEventAndOwnsWhatItKeeps) {
+    RecordingDelegate delegate;
+    {
+        NSAutoreleasePool pool;
+        auto* parser = NSCreate<OFJsonParser>();
+        parser->setDelegate(&delegate);
+        const std::string longKey(40, 'k');
+        ASSERT_TRUE(parser->parse("{\"a\": [1, \"x\", true, null], \"" + longKey + "\": \"x\"}"));
+        EXPECT_EQ(delegate.events, (std::vector<std::string>{"{", "k:a", "[", "v:1", "v:x", "v:1", "v:<null>", "]",
+                                                             "k:" + longKey, "v:x", "}"}));
+    }
+    // The values outlive the parser: the delegate's references are its own.
+    ASSERT_EQ(delegate.kept.size(), 5u);
+    EXPECT_EQ(NSCast<NSString>(delegate.kept[1].get())->string(), "x");
+    EXPECT_EQ(delegate.kept[0]->retainCount(), 1u);
 }
 
 TEST(OFJsonCoder, RegisteredClassesAndKnownClassFields) {

@@ -26,8 +26,8 @@ NS_IMPLEMENT_CLASS(OFJsonCoder, NSObject)
 
 namespace {
 // Filled while the program starts, read afterwards.
-std::map<std::string, OFJsonClassRecord>& registry() {
-    static std::map<std::string, OFJsonClassRecord> r;
+std::map<std::string, OFJsonClassRecord, std::less<>>& registry() {
+    static std::map<std::string, OFJsonClassRecord, std::less<>> r;
     return r;
 }
 yajl_gen gen(void* g) { return static_cast<yajl_gen>(g); }
@@ -39,7 +39,7 @@ void OFJsonCoder::registerClass(NSClass* klass, const std::string& jsonClassName
     r[jsonClassName] = OFJsonClassRecord{klass, valueMap};
 }
 
-const OFJsonClassRecord* OFJsonCoder::registeredClass(const std::string& jsonClassName) {
+const OFJsonClassRecord* OFJsonCoder::registeredClass(std::string_view jsonClassName) {
     auto& r = registry();
     auto it = r.find(jsonClassName);
     return it == r.end() ? nullptr : &it->second;
@@ -190,6 +190,7 @@ void OFJsonCoder::finishEncodeData() {
 NSObject* OFJsonCoder::decodeJson(const std::string& text) {
     OFJsonCoder* coder = NSCreate<OFJsonCoder>();
     if (!coder) return nullptr;
+    coder->reserveDecodingStacks();
     coder->parser_->parse(text);
     return NSAutorelease(NSRetain(coder->rootObject_.get()));
 }
@@ -197,8 +198,16 @@ NSObject* OFJsonCoder::decodeJson(const std::string& text) {
 NSObject* OFJsonCoder::decodeJsonFromData(const NSData* data) {
     OFJsonCoder* coder = NSCreate<OFJsonCoder>();
     if (!coder) return nullptr;
+    coder->reserveDecodingStacks();
     coder->parser_->parseData(data);
     return NSAutorelease(NSRetain(coder->rootObject_.get()));
+}
+
+// Room for the members of a few open records: a small reply then never grows
+// these stacks.
+void OFJsonCoder::reserveDecodingStacks() {
+    pendingEntries_.reserve(32);
+    pendingElements_.reserve(32);
 }
 
 OFJsonObjectContext* OFJsonCoder::top() const {
@@ -257,10 +266,10 @@ void OFJsonCoder::jsonParserDidStartObject(OFJsonParser*) {
     push();
 }
 
-void OFJsonCoder::handleKey(OFJsonObjectContext* context, const std::string& key) {
+void OFJsonCoder::handleKey(OFJsonObjectContext* context, std::string_view key) {
     if (context->shape == OFJsonObjectContext::Shape::Dictionary) {
         // The member waits for its value; one a null leaves empty is dropped.
-        pendingEntries_.emplace_back(key, nullptr);
+        pendingEntries_.emplace_back(std::string(key), nullptr);
         return;
     }
     context->unresolvedKey = key;
@@ -276,7 +285,7 @@ void OFJsonCoder::handleKey(OFJsonObjectContext* context, const std::string& key
             context->shape = OFJsonObjectContext::Shape::Dictionary;
             context->firstMember = pendingEntries_.size();
             context->hasUnresolvedKey = false;
-            pendingEntries_.emplace_back(key, nullptr);
+            pendingEntries_.emplace_back(std::string(key), nullptr);
         }
     }
     if (!context->klassInfo) return;
@@ -292,19 +301,27 @@ void OFJsonCoder::jsonParserDidEncounterKey(OFJsonParser*, const std::string& ke
     if (OFJsonObjectContext* t = top()) handleKey(t, key);
 }
 
-void OFJsonCoder::jsonParserDidEncounterValue(OFJsonParser* parser, NSObject* value) {
+void OFJsonCoder::jsonParserDidEncounterKeyText(OFJsonParser*, std::string_view key) {
+    if (OFJsonObjectContext* t = top()) handleKey(t, key);
+}
+
+void OFJsonCoder::jsonParserDidEncounterValue(OFJsonParser*, NSObject* value) { receive(Ref<NSObject>(value)); }
+
+void OFJsonCoder::jsonParserDidEncounterOwnedValue(OFJsonParser*, Ref<NSObject>&& value) { receive(std::move(value)); }
+
+void OFJsonCoder::receive(Ref<NSObject>&& value) {
     OFJsonObjectContext* t = top();
     // The parser gives every null as the shared NSNull.
-    if (value == NSNull::null()) {
+    if (value.get() == NSNull::null()) {
         if (t && t->shouldIgnoreNextMapStart) {
-            jsonParserDidStartObject(parser);
-            jsonParserDidEndObject(parser);
+            jsonParserDidStartObject(parser_);
+            jsonParserDidEndObject(parser_);
         }
         return;
     }
     if (!value) return;  // an empty object delivers nothing
     if (!t) {
-        rootObject_ = value;
+        rootObject_ = std::move(value);
         return;
     }
     if (t->klassInfo) {
@@ -312,16 +329,16 @@ void OFJsonCoder::jsonParserDidEncounterValue(OFJsonParser* parser, NSObject* va
         auto* type = NSCast<OFJsonValueType>(t->klassInfo->valueMap->objectForKey(t->unresolvedKey));
         if (!type) return;
         try {
-            type->setValue(value, t->object);
+            type->setValue(value.get(), t->object);
         } catch (const NSException& e) {
             // A server value of the wrong kind for the field: skipped.
             if (e.name() != NSInvalidArgumentException) throw;
             OFLog(kOFLogRankDiagnostic, "JSON value for '%s' does not fit its field: %s", t->unresolvedKey, e.reason());
         }
     } else if (t->shape == OFJsonObjectContext::Shape::Dictionary) {
-        if (pendingEntries_.size() > t->firstMember) pendingEntries_.back().second = value;
+        if (pendingEntries_.size() > t->firstMember) pendingEntries_.back().second = std::move(value);
     } else if (t->shape == OFJsonObjectContext::Shape::Array) {
-        pendingElements_.emplace_back(value);
+        pendingElements_.push_back(std::move(value));
     }
 }
 
@@ -331,19 +348,17 @@ void OFJsonCoder::jsonParserDidStartArray(OFJsonParser*) {
     c->firstMember = pendingElements_.size();
 }
 
-void OFJsonCoder::jsonParserDidEndObject(OFJsonParser* parser) {
+void OFJsonCoder::jsonParserDidEndObject(OFJsonParser*) {
     OFJsonObjectContext* t = top();
     if (t && t->shouldIgnoreNextMapEnd) {
         t->shouldIgnoreNextMapEnd = false;
         return;
     }
     if (openContexts_ == 0) return;
-    Ref<NSObject> done = pop();
-    jsonParserDidEncounterValue(parser, done);
+    receive(pop());
 }
 
-void OFJsonCoder::jsonParserDidEndArray(OFJsonParser* parser) {
+void OFJsonCoder::jsonParserDidEndArray(OFJsonParser*) {
     if (openContexts_ == 0) return;
-    Ref<NSObject> done = pop();
-    jsonParserDidEncounterValue(parser, done);
+    receive(pop());
 }

@@ -7,6 +7,7 @@
 // and OFJsonCoding objects (wrapped as {"name": {fields}}), compactly.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -43,7 +44,7 @@ class OFJsonCoder : public NSObject, public OFJsonParserDelegate {
         registerClass(T::staticClass(), T::classNameForJsonCoding(), map);
     }
     // nullptr when the name is not registered.
-    static const OFJsonClassRecord* registeredClass(const std::string& jsonClassName);
+    static const OFJsonClassRecord* registeredClass(std::string_view jsonClassName);
 
     static std::string encodeObject(NSObject* object);
     static NSData* encodeObjectToData(NSObject* object);
@@ -79,13 +80,19 @@ class OFJsonCoder : public NSObject, public OFJsonParserDelegate {
     void jsonParserDidEndArray(OFJsonParser* parser) override;
     void jsonParserDidEncounterKey(OFJsonParser* parser, const std::string& key) override;
     void jsonParserDidEncounterValue(OFJsonParser* parser, NSObject* value) override;
+    void jsonParserDidEncounterKeyText(OFJsonParser* parser, std::string_view key) override;
+    void jsonParserDidEncounterOwnedValue(OFJsonParser* parser, Ref<NSObject>&& value) override;
 
 private:
+    void reserveDecodingStacks();
     OFJsonObjectContext* top() const;
     OFJsonObjectContext* push();
     // The closed container's object.
     Ref<NSObject> pop();
-    void handleKey(OFJsonObjectContext* context, const std::string& key);
+    void handleKey(OFJsonObjectContext* context, std::string_view key);
+    // Files a finished value in the open container (or as the root); the
+    // graph takes the reference.
+    void receive(Ref<NSObject>&& value);
     void writeString(const std::string& s);
 
     Ref<NSObject> rootObject_;

@@ -2,6 +2,9 @@
 
 #include <yajl/yajl_parse.h>
 
+#include <cstdint>
+#include <string_view>
+
 #include "Foundation/NSData.h"
 #include "Foundation/NSNull.h"
 #include "Foundation/NSNumber.h"
@@ -16,49 +19,37 @@ namespace {
 
 OFJsonParser* parserOf(void* ctx) { return static_cast<OFJsonParser*>(ctx); }
 
-void value(void* ctx, NSObject* v) {
-    if (auto* d = parserOf(ctx)->delegate()) d->jsonParserDidEncounterValue(parserOf(ctx), v);
+// A shared value (null, the booleans): the delegate gets its own reference.
+void sharedValue(void* ctx, NSObject* v) {
+    if (auto* d = parserOf(ctx)->delegate()) d->jsonParserDidEncounterOwnedValue(parserOf(ctx), Ref<NSObject>(v));
 }
 
-// Values are made owned and dropped after the delegate has seen them: a
-// delegate keeps what it retains, and a document of a million values does
-// not fill the autorelease pool.
-void ownedValue(void* ctx, NSObject* v) {
-    Ref<NSObject> owned = Ref<NSObject>::adopt(v);
-    value(ctx, owned.get());
-}
-
-// Copied once into the string: the text goes through the parser's buffer,
-// whose capacity is kept.
-NSString* ownedString(void* ctx, const void* s, size_t n) {
-    std::string& text = parserOf(ctx)->textBuffer;
-    text.assign(static_cast<const char*>(s), n);
-    return NSMake<NSString>([&](NSString* str) { return str->initWithString(text); });
+// Values are made owned and handed over: a delegate keeps what it takes, and
+// a document of a million values does not fill the autorelease pool.
+void ownedString(void* ctx, const void* s, size_t n) {
+    OFJsonParser* p = parserOf(ctx);
+    if (auto* d = p->delegate()) d->jsonParserDidEncounterOwnedValue(p, p->stringValue(static_cast<const char*>(s), n));
 }
 
 int onNull(void* ctx) {
-    value(ctx, NSNull::null());
+    sharedValue(ctx, NSNull::null());
     return 1;
 }
 int onBoolean(void* ctx, int b) {
-    value(ctx, parserOf(ctx)->booleanValue(b != 0));
+    sharedValue(ctx, parserOf(ctx)->booleanValue(b != 0));
     return 1;
 }
 int onNumber(void* ctx, const char* s, size_t n) {
-    ownedValue(ctx, ownedString(ctx, s, n));
+    ownedString(ctx, s, n);
     return 1;
 }
 int onString(void* ctx, const unsigned char* s, size_t n) {
-    ownedValue(ctx, ownedString(ctx, s, n));
+    ownedString(ctx, s, n);
     return 1;
 }
 int onMapKey(void* ctx, const unsigned char* s, size_t n) {
     OFJsonParser* p = parserOf(ctx);
-    if (auto* d = p->delegate()) {
-        // One buffer for every key: long keys cost no allocation each.
-        p->keyBuffer.assign(reinterpret_cast<const char*>(s), n);
-        d->jsonParserDidEncounterKey(p, p->keyBuffer);
-    }
+    if (auto* d = p->delegate()) d->jsonParserDidEncounterKeyText(p, std::string_view(reinterpret_cast<const char*>(s), n));
     return 1;
 }
 int onStartMap(void* ctx) {
@@ -88,6 +79,19 @@ NSObject* OFJsonParser::booleanValue(bool b) {
     Ref<NSObject>& slot = booleans_[b ? 1 : 0];
     if (!slot) slot = Ref<NSObject>::adopt(NSMake<NSNumber>([&](NSNumber* num) { return num->initWithBool(b); }));
     return slot.get();
+}
+
+Ref<NSObject> OFJsonParser::stringValue(const char* bytes, std::size_t length) {
+    auto make = [&] {
+        return Ref<NSString>::adopt(NSMake<NSString>([&](NSString* str) { return str->initWithBytes(bytes, length); }));
+    };
+    if (length > kShortTextLength) return Ref<NSObject>::adopt(make().detach());
+    uint32_t h = 2166136261u;
+    for (std::size_t i = 0; i < length; ++i) h = (h ^ static_cast<unsigned char>(bytes[i])) * 16777619u;
+    Ref<NSString>& slot = shortTexts_[(h ^ (h >> 16)) & (kShortTextSlots - 1)];
+    if (slot && slot->string() == std::string_view(bytes, length)) return Ref<NSObject>(slot.get());
+    slot = make();
+    return Ref<NSObject>(slot.get());
 }
 
 bool OFJsonParser::init() {

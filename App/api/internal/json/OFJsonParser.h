@@ -3,9 +3,11 @@
 // NSNumbers, numbers as the NSString of their characters, strings and keys as
 // NSStrings. Comments are allowed and strings must be UTF-8. Nesting deeper
 // than kOFJsonMaxDepth stops the parse as an error.
+#include <cstddef>
 #include <string>
 
 #include "Foundation/NSObject.h"
+#include "Foundation/NSString.h"
 #include "Foundation/Ref.h"
 
 class NSData;
@@ -31,17 +33,26 @@ class OFJsonParser : public NSObject {
 
     // Used by the callbacks.
     int depth = 0;
-    // Reused for every key and every string.
+    // Reused for every key a delegate takes as a std::string.
     std::string keyBuffer;
-    std::string textBuffer;
     // The two booleans, made once per parser: numbers are immutable, so a
     // document of many flags shares them.
     NSObject* booleanValue(bool b);
+    // A new NSString of the bytes, owned by the caller; a short text met
+    // earlier in this parse gives the same immutable string again (records
+    // repeat their flags, small numbers and names).
+    Ref<NSObject> stringValue(const char* bytes, std::size_t length);
 
 private:
     bool report(int status, const unsigned char* bytes, std::size_t length);
 
+    static constexpr std::size_t kShortTextLength = 15;
+    static constexpr std::size_t kShortTextSlots = 256;
+
     Ref<NSObject> booleans_[2];
+    // Short strings made so far, by a hash of their bytes; a later text in the
+    // same slot takes it over.
+    Ref<NSString> shortTexts_[kShortTextSlots];
     void* handle_ = nullptr;
     void* callbacks_ = nullptr;
     OFJsonParserDelegate* delegate_ = nullptr;

@@ -1,0 +1,9 @@
+#include "OFJsonParserDelegate.h"
+
+#include "OFJsonParser.h"
+
+void OFJsonParserDelegate::jsonParserDidEncounterKeyText(OFJsonParser* parser, std::string_view key) {
+    // One buffer for every key: long keys cost no allocation each.
+    parser->keyBuffer.assign(key.data(), key.size());
+    jsonParserDidEncounterKey(parser, parser->keyBuffer);
+}
