@@ -161,12 +161,16 @@ int main(int argc, char** argv) {
             // A home that cannot be written was reported above: nothing is saved there to protect.
             break;
         }
+        // The sound device and the contexts of the effects and of the menu
+        // music are made on a thread while the window and its GL context open.
+        AVAudioOutputDevice::prepareDefault(2);
         // Named here so that the linker keeps the class the loop makes by name.
         status = UIApplicationMain(argc, argv, "", GameEngineAppDelegate::staticClass()->name());
         CCDirector::purgeSharedDirector();
         // Closes the sound device: an output still open at exit loses what it
         // had not written yet (a recorded wave file its sizes).
         SimpleAudioEngine::end();
+        AVAudioOutputDevice::discardPrepared();
     }
     return status;
 }

@@ -6,18 +6,30 @@
 //   there) and once made to present through EGL (BIRD_GL_PRESENT=egl);
 // - a plain SDL2 window of the same size drawing a full-window background
 //   and 34 blended sprites (the game's mean) with SDL's renderer, paced at
-//   60 Hz.
+//   60 Hz the simple way (draw, swap, sleep to the next refresh);
+// - the same plain window paced as the game paces its frames (drawing
+//   finished, then the swap at the display clock's refresh, CADisplayClock),
+//   so that what is left of the intervals' spread is seen to be the X
+//   server's and not the pacing's.
 // Rounds are interleaved (the order turns every round) so that the load of
-// the machine falls on all of them alike. For each: the swap intervals'
-// median and 99th percentile, the share of intervals over 16.7 ms (and over
-// 25 ms: a refresh missed), the time inside the swap call, and the start-up
-// to the first frame's swap; medians over the rounds with their spread.
+// the machine falls on all of them alike. For each: the intervals between
+// the swaps' returns (the frame is with the server then) with their median
+// and 99th percentile, the share over 16.7 ms (and over 25 ms: a refresh
+// missed), the same share for the intervals between the swap calls (the
+// frame handed over), the time inside the swap call, the processor time per
+// frame (user and system, all threads), the pacing's spin per frame where
+// the program reports it, and the start-up to the first frame's swap;
+// medians over the rounds with their spread.
 //
-//   ./build/rel/bench/bench_window_frames [--rounds 5] [--frames 600]
+// With --baseline PATH another build of birdgame (the one before a change)
+// runs in the same rounds as "birdgame (baseline)".
+//
+//   ./build/rel/bench/bench_window_frames [--rounds 5] [--frames 600] [--baseline PATH]
 #include <SDL2/SDL.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -32,6 +44,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "QuartzCore/CADisplayClock.h"
 
 extern char** environ;
 
@@ -48,7 +62,9 @@ int64_t nowNs() {
 
 // ---- the plain window ---------------------------------------------------------
 
-int runPlain(int frames, const char* logPath) {
+using GLFinish = void (*)();
+
+int runPlain(int frames, const char* logPath, bool paced) {
     const int64_t started = nowNs();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::fprintf(stderr, "plain: %s\n", SDL_GetError()), 1;
     SDL_Window* window = SDL_CreateWindow("plain", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight, 0);
@@ -75,6 +91,10 @@ int runPlain(int frames, const char* logPath) {
     SDL_UpdateTexture(spriteTexture, nullptr, sprite.data(), kSide * 4);
     SDL_SetTextureBlendMode(spriteTexture, SDL_BLENDMODE_BLEND);
     SDL_ShowWindow(window);
+    // SDL's renderer draws with GL here; its context is current on this thread.
+    auto glFinish = reinterpret_cast<GLFinish>(SDL_GL_GetProcAddress("glFinish"));
+    if (paced && !glFinish) return std::fprintf(stderr, "plain: no glFinish\n"), 1;
+    CADisplayClock& clock = CADisplayClock::shared();
 
     std::vector<int64_t> called, returned;
     called.reserve(frames);
@@ -92,9 +112,16 @@ int runPlain(int frames, const char* logPath) {
                        kSide};
             SDL_RenderCopy(renderer, spriteTexture, nullptr, &r);
         }
+        if (paced) {
+            // As the game: the drawing done, then the swap at the refresh.
+            SDL_RenderFlush(renderer);
+            glFinish();
+            clock.waitForNextRefresh();
+        }
         called.push_back(nowNs());
         SDL_RenderPresent(renderer);
         returned.push_back(nowNs());
+        if (paced) continue;
         // The next refresh of a 60 Hz grid, as a display link would wake.
         const int64_t next = origin + static_cast<int64_t>(std::ceil((nowNs() - origin) / kPeriodNs) * kPeriodNs);
         timespec t{static_cast<time_t>(next / 1000000000), static_cast<long>(next % 1000000000)};
@@ -102,6 +129,11 @@ int runPlain(int frames, const char* logPath) {
     }
     std::ofstream log(logPath);
     log << "start " << started << "\n";
+    if (paced) {
+        const CADisplayClock::Statistics stats = clock.statistics();
+        log << "pacing " << stats.waits << " " << stats.spunNs << " " << stats.missedRefreshes << " " << stats.lateWakes
+            << "\n";
+    }
     for (size_t i = 0; i < returned.size(); ++i) log << called[i] << " " << returned[i] << "\n";
     SDL_DestroyTexture(spriteTexture);
     SDL_DestroyTexture(background);
@@ -151,14 +183,19 @@ Child spawn(const std::vector<std::string>& args, const std::vector<std::string>
     return c;
 }
 
-int waitFor(pid_t pid) {
+int waitFor(pid_t pid, double* cpuSeconds = nullptr) {
     int status = 0;
-    if (waitpid(pid, &status, 0) < 0) return -1;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) < 0) return -1;
+    if (cpuSeconds)
+        *cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 struct Round {
-    double medianMs = 0, p99Ms = 0, over16 = 0, over25 = 0, swapMedianMs = 0, swapP99Ms = 0, startupMs = 0;
+    double medianMs = 0, p99Ms = 0, over16 = 0, over25 = 0, callOver16 = 0, swapMedianMs = 0, swapP99Ms = 0,
+           startupMs = 0, cpuMsPerFrame = 0, spinUsPerFrame = -1;
     size_t frames = 0;
 };
 
@@ -179,14 +216,21 @@ bool readRound(const std::string& path, int64_t spawned, Round& r) {
     while (std::getline(in, line)) {
         long long a = 0, b = 0;
         if (line.rfind("start ", 0) == 0) continue;
+        if (line.rfind("pacing ", 0) == 0) {
+            long long waits = 0, spun = 0;
+            if (std::sscanf(line.c_str(), "pacing %lld %lld", &waits, &spun) == 2 && waits > 0)
+                r.spinUsPerFrame = static_cast<double>(spun) / static_cast<double>(waits) / 1e3;
+            continue;
+        }
         if (std::sscanf(line.c_str(), "%lld %lld", &a, &b) == 2) swaps.emplace_back(a, b);
     }
     constexpr size_t kSkip = 10;
     if (swaps.size() < kSkip + 10) return false;
     r.startupMs = (swaps[0].second - spawned) / 1e6;
-    std::vector<double> intervals, inSwap;
+    std::vector<double> intervals, callIntervals, inSwap;
     for (size_t i = kSkip + 1; i < swaps.size(); ++i) {
         intervals.push_back((swaps[i].second - swaps[i - 1].second) / 1e6);
+        callIntervals.push_back((swaps[i].first - swaps[i - 1].first) / 1e6);
         inSwap.push_back((swaps[i].second - swaps[i].first) / 1e6);
     }
     r.frames = intervals.size();
@@ -194,6 +238,8 @@ bool readRound(const std::string& path, int64_t spawned, Round& r) {
     r.p99Ms = percentile(intervals, 0.99);
     r.over16 = 100.0 * std::count_if(intervals.begin(), intervals.end(), [](double d) { return d > 16.7; }) / intervals.size();
     r.over25 = 100.0 * std::count_if(intervals.begin(), intervals.end(), [](double d) { return d > 25.0; }) / intervals.size();
+    r.callOver16 = 100.0 * std::count_if(callIntervals.begin(), callIntervals.end(), [](double d) { return d > 16.7; }) /
+                   callIntervals.size();
     r.swapMedianMs = percentile(inSwap, 0.5);
     r.swapP99Ms = percentile(inSwap, 0.99);
     return true;
@@ -215,10 +261,14 @@ std::string startXvfb(pid_t& pid) {
 
 int main(int argc, char** argv) {
     int rounds = 5, frames = 600;
+    std::string baseline;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--plain") && i + 2 < argc) return runPlain(std::atoi(argv[i + 1]), argv[i + 2]);
+        if (!std::strcmp(argv[i], "--plain") && i + 2 < argc) return runPlain(std::atoi(argv[i + 1]), argv[i + 2], false);
+        if (!std::strcmp(argv[i], "--plain-paced") && i + 2 < argc)
+            return runPlain(std::atoi(argv[i + 1]), argv[i + 2], true);
         if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) frames = std::max(30, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--baseline") && i + 1 < argc) baseline = argv[++i];
     }
     if (access("/usr/bin/Xvfb", X_OK) != 0) {
         std::fprintf(stderr, "Xvfb is not installed (scripts/install-deps installs xvfb)\n");
@@ -250,11 +300,17 @@ int main(int argc, char** argv) {
     const std::string game = BIRDGAME_PATH, timer = SWAP_TIMER_PATH;
     const std::vector<std::string> gameArgs = {game, "--frames", std::to_string(frames), "--home", (scratch / "home").string(),
                                                "--resources", BIRD_SOURCE_DIR "/resources"};
-    const std::vector<System> systems = {
+    std::vector<System> systems = {
         {"birdgame", gameArgs, with({"LD_PRELOAD=" + timer})},
         {"birdgame (EGL)", gameArgs, with({"LD_PRELOAD=" + timer, "BIRD_GL_PRESENT=egl"})},
         {"plain SDL2 window", {self, "--plain", std::to_string(frames), ""}, with({})},
+        {"plain, paced", {self, "--plain-paced", std::to_string(frames), ""}, with({})},
     };
+    if (!baseline.empty()) {
+        std::vector<std::string> args = gameArgs;
+        args[0] = baseline;
+        systems.insert(systems.begin() + 1, {"birdgame (baseline)", args, with({"LD_PRELOAD=" + timer})});
+    }
     std::map<std::string, std::vector<Round>> results;
     for (int round = 0; round < rounds; ++round) {
         for (size_t k = 0; k < systems.size(); ++k) {
@@ -266,16 +322,21 @@ int main(int argc, char** argv) {
             env.push_back("BIRD_SWAP_LOG=" + log);
             const int64_t spawned = nowNs();
             Child c = spawn(args, env, false);
-            const int status = c.pid < 0 ? -1 : waitFor(c.pid);
+            double cpu = 0;
+            const int status = c.pid < 0 ? -1 : waitFor(c.pid, &cpu);
             Round r;
             if (status != 0 || !readRound(log, spawned, r)) {
                 std::fprintf(stderr, "%s: no frames (exit %d)\n", s.name.c_str(), status);
                 continue;
             }
-            std::printf("round %d  %-18s  interval median %6.2f ms  p99 %6.2f ms  >16.7 ms %5.1f%%  >25 ms %5.1f%%  "
-                        "in swap %5.2f / p99 %5.2f ms  first frame %6.0f ms\n",
-                        round + 1, s.name.c_str(), r.medianMs, r.p99Ms, r.over16, r.over25, r.swapMedianMs, r.swapP99Ms,
-                        r.startupMs);
+            // The whole run's processor time (start-up included) over its frames.
+            r.cpuMsPerFrame = cpu * 1e3 / frames;
+            std::printf("round %d  %-20s  interval median %6.2f ms  p99 %6.2f ms  >16.7 ms %5.1f%%  >25 ms %5.1f%%  "
+                        "calls >16.7 ms %5.1f%%  in swap %5.2f / p99 %5.2f ms  cpu %5.2f ms/frame  first frame %6.0f ms",
+                        round + 1, s.name.c_str(), r.medianMs, r.p99Ms, r.over16, r.over25, r.callOver16, r.swapMedianMs,
+                        r.swapP99Ms, r.cpuMsPerFrame, r.startupMs);
+            if (r.spinUsPerFrame >= 0) std::printf("  spin %5.1f us/frame", r.spinUsPerFrame);
+            std::printf("\n");
             std::fflush(stdout);
             results[s.name].push_back(r);
         }
@@ -296,10 +357,14 @@ int main(int argc, char** argv) {
     for (auto& s : systems) {
         const auto& rs = results[s.name];
         if (rs.empty()) continue;
-        std::printf("%-18s interval median %s ms, p99 %s ms, >16.7 ms %s %%, >25 ms %s %%, in swap %s ms, first frame %s ms\n",
+        std::printf("%-20s interval median %s ms, p99 %s ms, >16.7 ms %s %%, >25 ms %s %%, calls >16.7 ms %s %%, "
+                    "in swap %s ms, cpu %s ms/frame, first frame %s ms",
                     s.name.c_str(), summary(rs, &Round::medianMs).c_str(), summary(rs, &Round::p99Ms).c_str(),
                     summary(rs, &Round::over16).c_str(), summary(rs, &Round::over25).c_str(),
-                    summary(rs, &Round::swapMedianMs).c_str(), summary(rs, &Round::startupMs).c_str());
+                    summary(rs, &Round::callOver16).c_str(), summary(rs, &Round::swapMedianMs).c_str(),
+                    summary(rs, &Round::cpuMsPerFrame).c_str(), summary(rs, &Round::startupMs).c_str());
+        if (rs.front().spinUsPerFrame >= 0) std::printf(", spin %s us/frame", summary(rs, &Round::spinUsPerFrame).c_str());
+        std::printf("\n");
     }
     return 0;
 }

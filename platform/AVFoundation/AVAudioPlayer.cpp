@@ -82,7 +82,7 @@ AVAudioPlayer::~AVAudioPlayer() {
         }
         alcDestroyContext(context_);
     }
-    if (ownDevice_) alcCloseDevice(ownDevice_);
+    if (ownDevice_) AVAudioOutputDevice::closeDevice(ownDevice_);
     if (file_) ExtAudioFileDispose(file_);
 }
 
@@ -141,9 +141,9 @@ bool AVAudioPlayer::ensureOutputLocked() {
         device = ownDevice_;
         if (!device) return false;
     }
-    context_ = alcCreateContext(device, nullptr);
+    context_ = AVAudioOutputDevice::createContext(device);
     if (!context_) {
-        if (ownDevice_) alcCloseDevice(ownDevice_);
+        if (ownDevice_) AVAudioOutputDevice::closeDevice(ownDevice_);
         ownDevice_ = nullptr;
         return false;
     }
@@ -164,7 +164,7 @@ bool AVAudioPlayer::ensureOutputLocked() {
         alcSetThreadContext(nullptr);
         alcDestroyContext(context_);
         context_ = nullptr;
-        if (ownDevice_) alcCloseDevice(ownDevice_);
+        if (ownDevice_) AVAudioOutputDevice::closeDevice(ownDevice_);
         ownDevice_ = nullptr;
         return false;
     }

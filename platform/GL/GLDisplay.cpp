@@ -10,6 +10,8 @@
 
 #include "Foundation/NSLog.h"
 #include "Foundation/NSThread.h"
+#include "QuartzCore/CADisplayClock.h"
+#include "QuartzCore/CADisplayLink.h"
 
 GLDisplay& GLDisplay::shared() {
     static GLDisplay* display = new GLDisplay();  // lives as long as the process
@@ -273,6 +275,18 @@ void GLDisplay::drawFrame() {
     glDisable(GL_BLEND);
 }
 
+void GLDisplay::waitForRefresh() {
+    // Off screen nobody watches, and fixed steps and manual refreshes run as
+    // fast as they can.
+    if (headless_ || !config_.paceToRefresh || CADisplayLink::mode() != CADisplayLinkMode::RealTime) return;
+    // The swap returns at once (no vertical blank to wait for): the frame is
+    // finished first, so that the swap at the refresh only hands it over,
+    // and shown at the display clock's next refresh as a vertical blank
+    // would show it.
+    glFinish();
+    CADisplayClock::shared().waitForNextRefresh();
+}
+
 bool GLDisplay::presentTextures(const GLDisplayTexture* textures, size_t count) {
     if (!window_ || !NSThread::isMainThread() || !textures || count == 0) return false;
     for (size_t i = 0; i < count; ++i) {
@@ -288,6 +302,7 @@ bool GLDisplay::presentTextures(const GLDisplayTexture* textures, size_t count) 
     }
     shown_.assign(textures, textures + count);
     drawFrame();
+    waitForRefresh();
     SDL_GL_SwapWindow(window_);
     lastDrawnDirectly_ = false;
     ++frames_;
@@ -326,6 +341,7 @@ bool GLDisplay::present(GLuint colorRenderbuffer, int width, int height) {
     glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, 0);
     if (ok) {
         drawFrame();
+        waitForRefresh();
         SDL_GL_SwapWindow(window_);
         lastDrawnDirectly_ = false;
         ++frames_;
@@ -359,6 +375,7 @@ bool GLDisplay::presentWindow() {
         !SDL_GL_GetCurrentContext())
         return false;
     if (config_.keepLastFrame && !headless_ && !readWindow(keptFrame_, keptWidth_, keptHeight_)) keptFrame_.clear();
+    waitForRefresh();
     SDL_GL_SwapWindow(window_);
     lastDrawnDirectly_ = true;
     ++frames_;

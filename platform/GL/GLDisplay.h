@@ -49,6 +49,10 @@ struct GLDisplayConfig {
     // buffer swap loses it, so that readPresentedFrame can answer (a
     // screenshot was asked for). A headless window keeps its frame anyway.
     bool keepLastFrame = false;
+    // In a window and in real time, frames are shown on the refreshes of
+    // CADisplayClock (one a refresh at most, a late one at the next), as
+    // the swap of a display with a vertical blank would show them.
+    bool paceToRefresh = true;
 };
 
 // A texture shown in the window: a portrait frame of `width` by `height`
@@ -126,6 +130,7 @@ private:
     bool makePresentationCurrent();
     void restoreCaller();
     void drawFrame();
+    void waitForRefresh();
     bool readWindow(std::vector<uint8_t>& raw, int& width, int& height);
     bool fail(const std::string& what);
 

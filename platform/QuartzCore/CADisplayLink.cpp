@@ -6,7 +6,9 @@
 
 #include "Foundation/NSClock.h"
 #include "Foundation/NSRunLoop.h"
+#include "Foundation/NSThread.h"
 #include "Foundation/NSTimer.h"
+#include "QuartzCore/CADisplayClock.h"
 
 NS_IMPLEMENT_CLASS(CADisplayLink, NSObject,
     cls.method("invalidate", &CADisplayLink::invalidate);
@@ -52,6 +54,12 @@ struct CADisplayRefresh {
         NSRunLoop* loop = s.loop;
         double interval = mode == CADisplayLinkMode::RealTime ? CADisplayLink::kRefreshPeriod : 0;
         s.timer = NSTimer::timerWithTimeInterval(interval, true, [loop](NSTimer*) { shared().run(loop); });
+        if (mode == CADisplayLinkMode::RealTime) {
+            // Refreshes come on the display clock's grid, and the loop's
+            // waits for them end on time.
+            CADisplayClock::useFineTimerSlack();
+            alignToRefresh(s, CADisplayClock::now());
+        }
         // Frames go on while a finger tracks (the tracking mode is a common mode).
         loop->addTimer(s.timer, NSRunLoopCommonModes);
     }
@@ -68,6 +76,21 @@ struct CADisplayRefresh {
         return stepBase + static_cast<double>(steps) * CADisplayLink::kRefreshPeriod;
     }
 
+    // The loop's timer next fires on the display clock's grid, not a period
+    // after it last fired, so late wake-ups of a sleeping loop do not add up.
+    // A frame shown in a window waited in the swap for its refresh
+    // (GLDisplay): the next frame begins at once, for the refresh after it.
+    // A frame that ran past a refresh without showing anything skips it
+    // instead of firing again at once to make it up. Under the lock.
+    static void alignToRefresh(Source& s, int64_t firedAt) {
+        CADisplayClock& clock = CADisplayClock::shared();
+        const int64_t now = CADisplayClock::now();
+        // Frames are shown from the main thread only.
+        const int64_t shown = NSThread::isMainThread() ? clock.lastRefreshWaitedFor() : INT64_MIN;
+        const int64_t next = shown >= firedAt ? shown : clock.refreshAfter(now);
+        s.timer->setFireDate(NSClock::monotonic() + static_cast<double>(next - now) * 1e-9);
+    }
+
     int run(NSRunLoop* loop) {
         std::vector<Ref<CADisplayLink>> links;
         {
@@ -78,11 +101,17 @@ struct CADisplayRefresh {
                 ++s->running;
             }
         }
+        const int64_t firedAt = CADisplayClock::now();
         double time = nextTime();
         int fired = 0;
         for (auto& link : links) link->refresh(time, &fired);
         std::lock_guard g(lock);
-        if (Source* s = find(loop); s && s->running > 0) --s->running;
+        // The links may have been removed, or the mode changed, meanwhile.
+        if (Source* s = find(loop)) {
+            if (s->running > 0) --s->running;
+            if (mode == CADisplayLinkMode::RealTime && s->timer && NSRunLoop::currentRunLoop() == loop)
+                alignToRefresh(*s, firedAt);
+        }
         return fired;
     }
 

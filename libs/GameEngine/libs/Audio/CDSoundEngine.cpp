@@ -81,7 +81,7 @@ CDSoundEngine::~CDSoundEngine() {
     alcMakeContextCurrent(previous != context ? previous : nullptr);
     ALCdevice* device = alcGetContextsDevice(context);
     alcDestroyContext(context);
-    if (device) alcCloseDevice(device);
+    if (device) AVAudioOutputDevice::closeDevice(device);
     context = nullptr;
 }
 
@@ -93,10 +93,10 @@ bool CDSoundEngine::_initOpenAL() {
     CDSetMixerOutputRate(g_mixerSampleRate);
     ALCdevice* device = AVAudioOutputDevice::openDefault();
     if (!device) return false;
-    context = alcCreateContext(device, nullptr);
+    context = AVAudioOutputDevice::createContext(device);
     if (!context) {
         // Without a context nothing can play: not functioning.
-        alcCloseDevice(device);
+        AVAudioOutputDevice::closeDevice(device);
         return false;
     }
     alcMakeContextCurrent(context);
