@@ -30,6 +30,7 @@
 #include "Sha1.h"
 
 #include "Foundation/NSAutoreleasePool.h"
+#include "Foundation/NSProcessHeap.h"
 #include "OFJsonCoder.h"
 #include "OFJsonParser.h"
 #include "OFXmlElement.h"
@@ -479,6 +480,9 @@ void compareXml() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The heap as the game runs with it (UIApplicationMain sets it); every
+    // side of a comparison shares the process and so the setting.
+    NSProcessHeap::keepFreedMemory();
     // --only=digests,decode,encode,xml runs those comparisons alone.
     std::string only = "digests,decode,encode,xml";
     for (int i = 1; i < argc; ++i) {

@@ -16,6 +16,7 @@
 #include "Foundation/NSClock.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/NSNotificationCenter.h"
+#include "Foundation/NSProcessHeap.h"
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/NSStringFormat.h"
 #include "Foundation/NSStringUtilities.h"
@@ -349,6 +350,7 @@ int UIApplication::run() {
 
 int UIApplicationMain(int argc, char** argv, const std::string& principalClassName,
                       const std::string& delegateClassName) {
+    NSProcessHeap::keepFreedMemory();
     NSAutoreleasePool pool;
     UIApplicationOptions options = UIApplicationOptions::parse(argc, argv);
     if (!options.error.empty()) {
