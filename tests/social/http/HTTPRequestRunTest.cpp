@@ -1,6 +1,7 @@
 // The HTTP engine's model and its running against a loopback server:
 // defaults and copies, delivery, cancel, timeouts and retries, and the
 // persistent-connection bookkeeping checked against the sockets really used.
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -339,5 +340,27 @@ TEST(OFHTTPRequestModel, UserAgentFromTheBundle) {
         if (k.prefix.empty()) EXPECT_EQ(agent, "");
         else EXPECT_EQ(agent.rfind(k.prefix, 0), 0u) << agent;
     }
+    // The cached answer follows the file at once however it changes: written
+    // in place, removed, made again, or the bundle moved to another folder.
+    auto* info = NSMutableDictionary::dictionary();
+    info->setObject(NSString::stringWithString("Robin"), "CFBundleName");
+    info->setObject(NSString::stringWithString("3"), "CFBundleVersion");
+    ASSERT_TRUE(NSPropertyListSerialization::writePropertyListToFile(info, bundle.file("Info.plist"), false));
+    EXPECT_EQ(OFHTTPRequest::defaultUserAgentString().rfind("Robin 3 (", 0), 0u);
+    EXPECT_EQ(OFHTTPRequest::defaultUserAgentString().rfind("Robin 3 (", 0), 0u);
+    std::remove(bundle.file("Info.plist").c_str());
+    EXPECT_EQ(OFHTTPRequest::defaultUserAgentString(), "");
+    info->setObject(NSString::stringWithString("4"), "CFBundleVersion");
+    ASSERT_TRUE(NSPropertyListSerialization::writePropertyListToFile(info, bundle.file("Info.plist"), false));
+    EXPECT_EQ(OFHTTPRequest::defaultUserAgentString().rfind("Robin 4 (", 0), 0u);
+    {
+        ScratchDir other;
+        info->setObject(NSString::stringWithString("Wren"), "CFBundleName");
+        ASSERT_TRUE(NSPropertyListSerialization::writePropertyListToFile(info, other.file("Info.plist"), true));
+        NSBundle::setMainBundlePath(other.path());
+        EXPECT_EQ(OFHTTPRequest::defaultUserAgentString().rfind("Wren 4 (", 0), 0u);
+        NSBundle::setMainBundlePath(bundle.path());
+    }
+    EXPECT_EQ(OFHTTPRequest::defaultUserAgentString().rfind("Robin 4 (", 0), 0u);
     NSBundle::setMainBundlePath(saved);
 }

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/select.h>
 #include <strings.h>
 #include <sys/random.h>
@@ -296,6 +297,8 @@ struct OFHTTPRequest::Transfer {
     bool paused = false;
     // The proxy answered our CONNECT with a challenge: no tunnel, no origin reply.
     bool tunnelRefused = false;
+    // libcurl has been asked to move it at least once (the thread of its own).
+    bool stepped = false;
     std::atomic<bool> abandoned{false};
     std::thread::id owner;
     char errorBuffer[CURL_ERROR_SIZE] = {0};
@@ -470,49 +473,90 @@ NSError* OFHTTPRequest::sharedError(long code) {
 }
 
 namespace {
+std::string readNameAndVersion(const std::string& path, bool exists) {
+    NSDictionary* info = exists ? NSDictionary::dictionaryWithContentsOfFile(path) : nullptr;
+    if (!info) return "";
+    std::string name = info->stringForKey("CFBundleDisplayName");
+    if (name.empty()) name = info->stringForKey("CFBundleName");
+    if (name.empty()) return "";
+    std::string shortVersion = info->stringForKey("CFBundleShortVersionString");
+    std::string build = info->stringForKey("CFBundleVersion");
+    std::string version;
+    if (!shortVersion.empty() && !build.empty())
+        version = shortVersion == build ? shortVersion : shortVersion + " rv:" + build;
+    else
+        version = shortVersion.empty() ? build : shortVersion;
+    return name + " " + version;
+}
+
 // The application's name and version from the bundle's Info.plist, read again
-// only when the file changes (every request asks for it).
+// only when the file changes. Every request asks for it, so the bundle's
+// folder is watched (inotify): while nothing in it changes, asking costs one
+// read of an empty event queue instead of a walk of the file's path. Where
+// no watch can be made, the file's status is compared instead.
 std::string bundleNameAndVersion() {
     struct Cached {
         std::mutex lock;
-        std::string path;
-        struct stat st {};
+        std::string folder;
+        int events = -1;  // the inotify descriptor watching `folder`
         bool valid = false;
+        struct stat st {};
         std::string value;
+
+        void unwatch() {
+            if (events >= 0) ::close(events);
+            events = -1;
+            valid = false;
+        }
+        void watch(const std::string& dir) {
+            unwatch();
+            folder = dir;
+            events = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+            if (events < 0) return;
+            const uint32_t mask = IN_CLOSE_WRITE | IN_MODIFY | IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM |
+                                  IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
+            if (::inotify_add_watch(events, dir.c_str(), mask) < 0) unwatch();
+        }
+        // False when anything happened in the folder since the last look (or
+        // the watch itself went away with the folder).
+        bool unchanged() {
+            alignas(inotify_event) char buffer[4096];
+            bool quiet = true;
+            for (;;) {
+                ssize_t n = ::read(events, buffer, sizeof buffer);
+                if (n <= 0) break;
+                quiet = false;
+                for (ssize_t at = 0; at < n;) {
+                    auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                    if (e->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) folder.clear();
+                    at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+                }
+            }
+            return quiet;
+        }
     };
     static Cached* cache = new Cached();
-    std::string path = NSBundle::mainBundle()->resourcePath() + "/Info.plist";
+    std::string folder = NSBundle::mainBundle()->resourcePath();
+    std::lock_guard<std::mutex> g(cache->lock);
+    if (folder != cache->folder) {
+        // Watched before it is read: a change made while reading is seen next time.
+        cache->watch(folder);
+    } else if (cache->events >= 0 && cache->valid && cache->unchanged()) {
+        return cache->value;
+    }
+    // The folder went away under the watch: its status this time, a new watch next time.
+    if (cache->folder.empty()) cache->unwatch();
+    std::string path = folder + "/Info.plist";
     struct stat st {};
     bool exists = ::stat(path.c_str(), &st) == 0;
-    {
-        std::lock_guard<std::mutex> g(cache->lock);
-        if (exists && cache->valid && cache->path == path && cache->st.st_ino == st.st_ino &&
-            cache->st.st_dev == st.st_dev && cache->st.st_size == st.st_size &&
-            cache->st.st_mtim.tv_sec == st.st_mtim.tv_sec && cache->st.st_mtim.tv_nsec == st.st_mtim.tv_nsec)
-            return cache->value;
-    }
-    NSDictionary* info = exists ? NSDictionary::dictionaryWithContentsOfFile(path) : nullptr;
-    std::string value;
-    if (info) {
-        std::string name = info->stringForKey("CFBundleDisplayName");
-        if (name.empty()) name = info->stringForKey("CFBundleName");
-        if (!name.empty()) {
-            std::string shortVersion = info->stringForKey("CFBundleShortVersionString");
-            std::string build = info->stringForKey("CFBundleVersion");
-            std::string version;
-            if (!shortVersion.empty() && !build.empty())
-                version = shortVersion == build ? shortVersion : shortVersion + " rv:" + build;
-            else
-                version = shortVersion.empty() ? build : shortVersion;
-            value = name + " " + version;
-        }
-    }
-    std::lock_guard<std::mutex> g(cache->lock);
-    cache->path = path;
+    if (cache->events < 0 && exists && cache->valid && cache->st.st_ino == st.st_ino &&
+        cache->st.st_dev == st.st_dev && cache->st.st_size == st.st_size &&
+        cache->st.st_mtim.tv_sec == st.st_mtim.tv_sec && cache->st.st_mtim.tv_nsec == st.st_mtim.tv_nsec)
+        return cache->value;
+    cache->value = readNameAndVersion(path, exists);
     cache->st = st;
-    cache->valid = exists;
-    cache->value = value;
-    return value;
+    cache->valid = exists || cache->events >= 0;
+    return cache->value;
 }
 }  // namespace
 
@@ -1101,7 +1145,9 @@ void OFHTTPRequest::pump(int waitMs) {
         std::lock_guard<std::recursive_mutex> g(cancelledLock_);
         t = readStream_;
     }
-    if (t && !t->onLoop && readStreamIsScheduled_ && waitMs > 0 && !t->abandoned) {
+    // A transfer libcurl has not yet stepped has nothing to wait for: its
+    // request goes out first.
+    if (t && !t->onLoop && readStreamIsScheduled_ && waitMs > 0 && !t->abandoned && t->stepped) {
         int running = 0;
         curl_multi_poll(t->multi, nullptr, 0, waitMs, &running);
     }
@@ -1120,8 +1166,10 @@ void OFHTTPRequest::pump(int waitMs) {
             // The loop drives its own multi handle and hands over the transfers that end.
             if (!t->onLoop) {
                 inCurlCallback_ = true;
-                if (readStreamIsScheduled_ && t == readStream_ && !complete_ && !t->abandoned)
+                if (readStreamIsScheduled_ && t == readStream_ && !complete_ && !t->abandoned) {
                     curl_multi_perform(t->multi, &running);
+                    t->stepped = true;
+                }
                 inCurlCallback_ = false;
                 int left = 0;
                 while (CURLMsg* m = curl_multi_info_read(t->multi, &left)) {
