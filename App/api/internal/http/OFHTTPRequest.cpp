@@ -353,12 +353,16 @@ struct OFHTTPRequest::Transfer {
         Call call(tp);
         if (!call.r) return 0;
         auto& t = *tp;
-        std::string line(data, size * n);
+        // One buffer per thread for the lines: a reply's head costs no allocation per line.
+        thread_local std::string line;
+        line.assign(data, size * n);
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
         if (line.compare(0, 5, "HTTP/") == 0) t.head.reset();
+        const bool wasComplete = t.head.isComplete();
         if (t.head.addLine(line) == OFHTTPResponseHead::State::Invalid) return 0;
-        if (t.head.isComplete() && t.head.statusCode() >= 200) {
-            t.lastCompleteHead = t.head;
+        // Taken over when it completes; lines after it (trailers) leave it as it is.
+        if (!wasComplete && t.head.isComplete() && t.head.statusCode() >= 200) {
+            t.lastCompleteHead = std::move(t.head);
             t.haveCompleteHead = true;
         }
         return size * n;
@@ -1271,7 +1275,7 @@ void OFHTTPRequest::readResponseHeaders() {
     authenticationNeeded_ = 0;
     if (!readStream_ || !readStream_->haveCompleteHead) return;
     const OFHTTPResponseHead& head = readStream_->lastCompleteHead;
-    auto* headers = NSMutableDictionary::dictionary();
+    auto* headers = NSMutableDictionary::dictionaryWithCapacity(static_cast<unsigned>(head.fields().size()));
     for (auto& [name, value] : head.fields()) {
         NSString* old = NSCast<NSString>(headers->objectForKey(name));
         headers->setObject(NSString::stringWithString(old ? old->string() + ", " + value : value), name);
