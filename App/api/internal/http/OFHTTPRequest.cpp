@@ -257,6 +257,13 @@ class OFConnectionStream : public NSObject {
         if (multi) curl_multi_cleanup(multi);
         easy = nullptr;
         multi = nullptr;
+        forgetHeaders();
+        plainConfigured = false;
+    }
+    void forgetHeaders() {
+        if (headers) curl_slist_free_all(headers);
+        headers = nullptr;
+        headerLines.clear();
     }
     CURLM* ownMulti() {
         if (!multi) {
@@ -269,6 +276,16 @@ class OFConnectionStream : public NSObject {
     CURL* easy = nullptr;
     // The multi handle the easy handle is in now, if any.
     CURLM* addedTo = nullptr;
+    // The header list the easy handle was last given, and the lines it was
+    // made from: the same headers on the next transfer reuse it instead of
+    // building libcurl's list again (it lives as long as the handle uses it).
+    curl_slist* headers = nullptr;
+    std::string headerLines;
+    // The handle's options are those of a plain GET (no body, no
+    // authentication, no custom method): the next plain GET overwrites every
+    // one of them and needs no reset, which would reallocate libcurl's defaults.
+    bool plainConfigured = false;
+    std::string proxy;
     // The transfer that has the easy handle now (read under the connections
     // lock by requests looking for a free connection).
     std::atomic<void*> activeTransfer{nullptr};
@@ -287,7 +304,6 @@ struct OFHTTPRequest::Transfer {
     // The multi handle that drives it: the request loop's, or the connection's own.
     CURLM* multi = nullptr;
     bool onLoop = false;
-    curl_slist* headers = nullptr;
     OFHTTPResponseHead head;
     OFHTTPResponseHead lastCompleteHead;
     bool haveCompleteHead = false;
@@ -312,8 +328,6 @@ struct OFHTTPRequest::Transfer {
             if (forceClose) conn->close();
         }
         added = false;
-        if (headers) curl_slist_free_all(headers);
-        headers = nullptr;
     }
 
     // Held through each of libcurl's calls into a request: the request's lock
@@ -377,6 +391,7 @@ struct OFHTTPRequest::Transfer {
             // Held back by the throttle: libcurl keeps the bytes until the
             // request resumes the transfer.
             t->paused = true;
+            t->conn->plainConfigured = false;
             return CURL_WRITEFUNC_PAUSE;
         }
         if (isBandwidthThrottled()) {
@@ -386,6 +401,7 @@ struct OFHTTPRequest::Transfer {
             measureBandwidthUsage();
             if (throttleWakeUpTime() > nowRef()) {
                 t->paused = true;
+                t->conn->plainConfigured = false;
                 r->unscheduleReadStream();
                 return CURL_WRITEFUNC_PAUSE;
             }
@@ -567,9 +583,27 @@ std::string bundleNameAndVersion() {
 std::string OFHTTPRequest::defaultUserAgentString() {
     std::string nameAndVersion = bundleNameAndVersion();
     if (nameAndVersion.empty()) return "";
-    UIDevice* device = UIDevice::currentDevice();
-    return nameAndVersion + " (" + device->model() + "; " + device->systemName() + " " + device->systemVersion() +
-           "; " + OFSettings::instance()->clientLocale() + ")";
+    // Made again only when the bundle, the locale or the device's profile
+    // changes (asked for on every request).
+    static std::atomic<unsigned> profileChanges{0};
+    static const bool observing = [] {
+        UIDevice::addProfileObserver([] { ++profileChanges; });
+        return true;
+    }();
+    (void)observing;
+    thread_local std::string madeFor, made;
+    thread_local unsigned madeAtProfile = 0;
+    std::string locale = OFSettings::instance()->clientLocale();
+    std::string key = nameAndVersion + '\n' + locale;
+    const unsigned profileNow = profileChanges.load();
+    if (key != madeFor || made.empty() || profileNow != madeAtProfile) {
+        madeAtProfile = profileNow;
+        UIDevice* device = UIDevice::currentDevice();
+        made = nameAndVersion + " (" + device->model() + "; " + device->systemName() + " " + device->systemVersion() + "; " +
+               locale + ")";
+        madeFor = std::move(key);
+    }
+    return made;
 }
 
 std::string OFHTTPRequest::mimeTypeForFileAtPath(const std::string& path) {
@@ -1013,10 +1047,14 @@ void OFHTTPRequest::startRequest() {
     }
     CURL* e = conn->easy;
     conn->detach();
-    curl_easy_reset(e);
+    const bool hasProxyAuth = !curlProxyUserPwd_.empty() && proxySettings_;
+    const bool plain = requestMethod_ == "GET" && !postBodyReadStream_ && curlAuthScheme_.empty() && !hasProxyAuth;
+    const bool reset = !(plain && conn->plainConfigured);
+    if (reset) curl_easy_reset(e);
+    conn->plainConfigured = plain;
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_URL, url_->absoluteString().c_str());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    if (reset) curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_HTTP_VERSION, useHTTPVersionOne_ ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
@@ -1032,12 +1070,17 @@ void OFHTTPRequest::startRequest() {
     // Under throttling each read takes at most a quarter of the second's
     // allowance (libcurl reads no less than 1 KiB at a time).
     curl_easy_setopt(e, CURLOPT_BUFFERSIZE, throttledReadLength());
-    curl_easy_setopt(e, CURLOPT_PROXY, proxySettings_ ? ("http://" + proxyHost_ + ":" + std::to_string(proxyPort_)).c_str() : "");
+    // An empty proxy keeps libcurl from reading the environment on its own.
+    std::string proxy = proxySettings_ ? "http://" + proxyHost_ + ":" + std::to_string(proxyPort_) : std::string();
+    if (reset || proxy != conn->proxy) {
+        curl_easy_setopt(e, CURLOPT_PROXY, proxy.c_str());
+        conn->proxy = std::move(proxy);
+    }
     if (!curlAuthScheme_.empty()) {
         curl_easy_setopt(e, CURLOPT_HTTPAUTH, curlAuthScheme_ == "NTLM" ? CURLAUTH_NTLM : CURLAUTH_DIGEST);
         curl_easy_setopt(e, CURLOPT_USERPWD, curlUserPwd_.c_str());
     }
-    if (!curlProxyUserPwd_.empty() && proxySettings_) {
+    if (hasProxyAuth) {
         long a = curlProxyAuthScheme_ == "NTLM" ? CURLAUTH_NTLM : curlProxyAuthScheme_ == "Digest" ? CURLAUTH_DIGEST : CURLAUTH_BASIC;
         curl_easy_setopt(e, CURLOPT_PROXYAUTH, a);
         curl_easy_setopt(e, CURLOPT_PROXYUSERPWD, curlProxyUserPwd_.c_str());
@@ -1057,20 +1100,57 @@ void OFHTTPRequest::startRequest() {
         curl_easy_setopt(e, CURLOPT_SEEKFUNCTION, &Transfer::onSeek);
         curl_easy_setopt(e, CURLOPT_SEEKDATA, t.get());
     }
-    // Only the headers we set: libcurl adds none of its own beyond Host.
+    // Only the headers we set: libcurl adds none of its own beyond Host. The
+    // lines go into one buffer, each ended by a NUL, to be compared with the
+    // handle's last list.
+    thread_local std::string lines;
+    lines.clear();
     bool haveContentType = false, haveAccept = false;
     if (requestHeaders_) {
         for (auto [name, value] : *requestHeaders_) {
-            std::string v = value ? value->description() : "";
             if (strcasecmp(name.c_str(), "Content-Type") == 0) haveContentType = true;
             if (strcasecmp(name.c_str(), "Accept") == 0) haveAccept = true;
-            t->headers = curl_slist_append(t->headers, v.empty() ? (name + ";").c_str() : (name + ": " + v).c_str());
+            const std::size_t lineStart = lines.size();
+            lines += name;
+            auto* text = NSCast<NSString>(value);
+            if (text) {
+                if (text->string().empty()) lines += ';';
+                else lines.append(": ").append(text->string());
+            } else {
+                std::string v = value ? value->description() : "";
+                if (v.empty()) lines += ';';
+                else lines.append(": ").append(v);
+            }
+            // A NUL inside a name or value ends the line there, as it always did.
+            lines.resize(lines.find('\0', lineStart) == std::string::npos ? lines.size() : lines.find('\0', lineStart));
+            lines += '\0';
         }
     }
-    t->headers = curl_slist_append(t->headers, "Expect:");
-    if (!haveContentType) t->headers = curl_slist_append(t->headers, "Content-Type:");
-    if (!haveAccept) t->headers = curl_slist_append(t->headers, "Accept:");
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+    lines.append("Expect:", sizeof "Expect:");
+    if (!haveContentType) lines.append("Content-Type:", sizeof "Content-Type:");
+    if (!haveAccept) lines.append("Accept:", sizeof "Accept:");
+    if (!conn->headers || lines != conn->headerLines) {
+        conn->forgetHeaders();
+        curl_slist* list = nullptr;
+        for (std::size_t at = 0; at < lines.size();) {
+            const char* line = lines.c_str() + at;
+            curl_slist* longer = curl_slist_append(list, line);
+            if (!longer) {
+                if (list) curl_slist_free_all(list);
+                list = nullptr;
+                break;
+            }
+            list = longer;
+            at += std::strlen(line) + 1;
+        }
+        conn->headers = list;
+        if (list) conn->headerLines = lines;
+    }
+    if (!conn->headers) {
+        failWith(OFInternalErrorWhileBuildingRequestType, "Unable to create read stream");
+        return;
+    }
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, conn->headers);
 
     readStream_ = t;
     conn->detach();
