@@ -100,9 +100,11 @@ bool NSRunLoop::pollSources(double seconds) {
 }
 
 void NSRunLoop::perform(std::function<void()> task) {
+    bool first = false;
     {
         std::lock_guard g(lock_);
         if (!closed_) {
+            first = tasks_.empty();
             tasks_.push_back(std::move(task));
             task = nullptr;
         }
@@ -112,7 +114,9 @@ void NSRunLoop::perform(std::function<void()> task) {
         task = nullptr;
         return;
     }
-    wake();
+    // Tasks already waiting have woken the loop, and it takes every waiting
+    // task at once: only the first of a batch costs a wake-up.
+    if (first) wake();
 }
 
 void NSRunLoop::close() {

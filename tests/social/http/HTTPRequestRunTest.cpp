@@ -1,6 +1,8 @@
 // The HTTP engine's model and its running against a loopback server:
 // defaults and copies, delivery, cancel, timeouts and retries, and the
 // persistent-connection bookkeeping checked against the sockets really used.
+#include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -274,6 +276,62 @@ TEST(OFHTTPRequestRun, KeepAliveHeadersDecideReuse) {
     }
 }
 
+// One kept-alive connection carries requests of every shape in turn, on the
+// loop and synchronously: what one request set on the connection's handle
+// (a body, a method, a header, HTTP/1.0) never reaches the next.
+TEST(OFHTTPRequestRun, RequestsSharingAConnectionCarryNothingOfTheOneBefore) {
+    struct Step {
+        const char* method;
+        const char* header;  // X-One's value, or null for none
+        const char* body;    // sent as the body, or null for none
+        bool httpOne;
+        const char* reply;   // what the server saw, as it echoes it
+    };
+    const Step steps[] = {
+        {"GET", "1", nullptr, false, "GET HTTP/1.1 x=1 b="},
+        {"GET", nullptr, nullptr, false, "GET HTTP/1.1 x= b="},
+        {"GET", "2", nullptr, false, "GET HTTP/1.1 x=2 b="},
+        {"POST", nullptr, "abc", false, "POST HTTP/1.1 x= b=abc"},
+        {"GET", nullptr, nullptr, false, "GET HTTP/1.1 x= b="},
+        {"PUT", "3", "de", false, "PUT HTTP/1.1 x=3 b=de"},
+        {"HEAD", nullptr, nullptr, false, ""},
+        {"GET", nullptr, nullptr, false, "GET HTTP/1.1 x= b="},
+        {"DELETE", nullptr, nullptr, false, "DELETE HTTP/1.1 x= b="},
+        {"GET", "4", nullptr, false, "GET HTTP/1.1 x=4 b="},
+        // Last: the server may end an HTTP/1.0 exchange's connection.
+        {"GET", "4", nullptr, true, "GET HTTP/1.0 x=4 b="},
+    };
+    for (bool onLoop : {true, false}) {
+        HTTPTestServer server;
+        server.handle("/echo", [](const HTTPTestServer::Request& q, HTTPTestServer::Connection& c) {
+            std::string seen = q.method + " " + q.version + " x=" + q.header("X-One") + " b=" + q.body;
+            c.respond(200, q.method == "HEAD" ? "" : seen);
+        });
+        std::string firstConnection;
+        for (const Step& k : steps) {
+            auto* rec = NSCreate<Recorder>();
+            OFHTTPRequest* r = request(server.url("/echo"), rec);
+            r->setRequestMethod(k.method);
+            r->setShouldAttemptPersistentConnection(true);
+            r->setUseHTTPVersionOne(k.httpOne);
+            if (k.header) r->addRequestHeader("X-One", k.header);
+            if (k.body) r->appendPostData(NSData::dataWithBytes(k.body, std::strlen(k.body)));
+            if (onLoop) {
+                r->startAsynchronous();
+                ASSERT_TRUE(spinUntil([&] { return rec->ended(); })) << k.method;
+            } else {
+                r->startSynchronous();
+            }
+            ASSERT_EQ(r->error(), nullptr) << k.method << " on the loop: " << onLoop;
+            EXPECT_EQ(r->responseStatusCode(), 200);
+            EXPECT_EQ(body(r), k.reply) << k.method << " on the loop: " << onLoop;
+            if (firstConnection.empty()) firstConnection = r->responseHeader("X-Connection");
+            EXPECT_EQ(r->responseHeader("X-Connection"), firstConnection) << k.method << " on the loop: " << onLoop;
+        }
+        EXPECT_EQ(server.connectionsAccepted(), 1) << "on the loop: " << onLoop;
+    }
+}
+
 TEST(OFHTTPRequestRun, BrokenAndHostileServersFailWithCode1) {
     HTTPTestServer server;
     server.handle("/truncated", [](auto&, auto& c) {
@@ -339,5 +397,27 @@ TEST(OFHTTPRequestModel, UserAgentFromTheBundle) {
         if (k.prefix.empty()) EXPECT_EQ(agent, "");
         else EXPECT_EQ(agent.rfind(k.prefix, 0), 0u) << agent;
     }
+    // The cached answer follows the file at once however it changes: written
+    // in place, removed, made again, or the bundle moved to another folder.
+    auto* info = NSMutableDictionary::dictionary();
+    info->setObject(NSString::stringWithString("Robin"), "CFBundleName");
+    info->setObject(NSString::stringWithString("3"), "CFBundleVersion");
+    ASSERT_TRUE(NSPropertyListSerialization::writePropertyListToFile(info, bundle.file("Info.plist"), false));
+    EXPECT_EQ(OFHTTPRequest::defaultUserAgentString().rfind("Robin 3 (", 0), 0u);
+    EXPECT_EQ(OFHTTPRequest::defaultUserAgentString().rfind("Robin 3 (", 0), 0u);
+    std::remove(bundle.file("Info.plist").c_str());
+    EXPECT_EQ(OFHTTPRequest::defaultUserAgentString(), "");
+    info->setObject(NSString::stringWithString("4"), "CFBundleVersion");
+    ASSERT_TRUE(NSPropertyListSerialization::writePropertyListToFile(info, bundle.file("Info.plist"), false));
+    EXPECT_EQ(OFHTTPRequest::defaultUserAgentString().rfind("Robin 4 (", 0), 0u);
+    {
+        ScratchDir other;
+        info->setObject(NSString::stringWithString("Wren"), "CFBundleName");
+        ASSERT_TRUE(NSPropertyListSerialization::writePropertyListToFile(info, other.file("Info.plist"), true));
+        NSBundle::setMainBundlePath(other.path());
+        EXPECT_EQ(OFHTTPRequest::defaultUserAgentString().rfind("Wren 4 (", 0), 0u);
+        NSBundle::setMainBundlePath(bundle.path());
+    }
+    EXPECT_EQ(OFHTTPRequest::defaultUserAgentString().rfind("Robin 4 (", 0), 0u);
     NSBundle::setMainBundlePath(saved);
 }

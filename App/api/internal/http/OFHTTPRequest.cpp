@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/select.h>
 #include <strings.h>
 #include <sys/random.h>
@@ -256,6 +257,13 @@ class OFConnectionStream : public NSObject {
         if (multi) curl_multi_cleanup(multi);
         easy = nullptr;
         multi = nullptr;
+        forgetHeaders();
+        plainConfigured = false;
+    }
+    void forgetHeaders() {
+        if (headers) curl_slist_free_all(headers);
+        headers = nullptr;
+        headerLines.clear();
     }
     CURLM* ownMulti() {
         if (!multi) {
@@ -268,6 +276,16 @@ class OFConnectionStream : public NSObject {
     CURL* easy = nullptr;
     // The multi handle the easy handle is in now, if any.
     CURLM* addedTo = nullptr;
+    // The header list the easy handle was last given, and the lines it was
+    // made from: the same headers on the next transfer reuse it instead of
+    // building libcurl's list again (it lives as long as the handle uses it).
+    curl_slist* headers = nullptr;
+    std::string headerLines;
+    // The handle's options are those of a plain GET (no body, no
+    // authentication, no custom method): the next plain GET overwrites every
+    // one of them and needs no reset, which would reallocate libcurl's defaults.
+    bool plainConfigured = false;
+    std::string proxy;
     // The transfer that has the easy handle now (read under the connections
     // lock by requests looking for a free connection).
     std::atomic<void*> activeTransfer{nullptr};
@@ -286,7 +304,6 @@ struct OFHTTPRequest::Transfer {
     // The multi handle that drives it: the request loop's, or the connection's own.
     CURLM* multi = nullptr;
     bool onLoop = false;
-    curl_slist* headers = nullptr;
     OFHTTPResponseHead head;
     OFHTTPResponseHead lastCompleteHead;
     bool haveCompleteHead = false;
@@ -296,6 +313,8 @@ struct OFHTTPRequest::Transfer {
     bool paused = false;
     // The proxy answered our CONNECT with a challenge: no tunnel, no origin reply.
     bool tunnelRefused = false;
+    // libcurl has been asked to move it at least once (the thread of its own).
+    bool stepped = false;
     std::atomic<bool> abandoned{false};
     std::thread::id owner;
     char errorBuffer[CURL_ERROR_SIZE] = {0};
@@ -309,8 +328,6 @@ struct OFHTTPRequest::Transfer {
             if (forceClose) conn->close();
         }
         added = false;
-        if (headers) curl_slist_free_all(headers);
-        headers = nullptr;
     }
 
     // Held through each of libcurl's calls into a request: the request's lock
@@ -350,12 +367,16 @@ struct OFHTTPRequest::Transfer {
         Call call(tp);
         if (!call.r) return 0;
         auto& t = *tp;
-        std::string line(data, size * n);
+        // One buffer per thread for the lines: a reply's head costs no allocation per line.
+        thread_local std::string line;
+        line.assign(data, size * n);
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
         if (line.compare(0, 5, "HTTP/") == 0) t.head.reset();
+        const bool wasComplete = t.head.isComplete();
         if (t.head.addLine(line) == OFHTTPResponseHead::State::Invalid) return 0;
-        if (t.head.isComplete() && t.head.statusCode() >= 200) {
-            t.lastCompleteHead = t.head;
+        // Taken over when it completes; lines after it (trailers) leave it as it is.
+        if (!wasComplete && t.head.isComplete() && t.head.statusCode() >= 200) {
+            t.lastCompleteHead = std::move(t.head);
             t.haveCompleteHead = true;
         }
         return size * n;
@@ -370,6 +391,7 @@ struct OFHTTPRequest::Transfer {
             // Held back by the throttle: libcurl keeps the bytes until the
             // request resumes the transfer.
             t->paused = true;
+            t->conn->plainConfigured = false;
             return CURL_WRITEFUNC_PAUSE;
         }
         if (isBandwidthThrottled()) {
@@ -379,6 +401,7 @@ struct OFHTTPRequest::Transfer {
             measureBandwidthUsage();
             if (throttleWakeUpTime() > nowRef()) {
                 t->paused = true;
+                t->conn->plainConfigured = false;
                 r->unscheduleReadStream();
                 return CURL_WRITEFUNC_PAUSE;
             }
@@ -470,58 +493,117 @@ NSError* OFHTTPRequest::sharedError(long code) {
 }
 
 namespace {
+std::string readNameAndVersion(const std::string& path, bool exists) {
+    NSDictionary* info = exists ? NSDictionary::dictionaryWithContentsOfFile(path) : nullptr;
+    if (!info) return "";
+    std::string name = info->stringForKey("CFBundleDisplayName");
+    if (name.empty()) name = info->stringForKey("CFBundleName");
+    if (name.empty()) return "";
+    std::string shortVersion = info->stringForKey("CFBundleShortVersionString");
+    std::string build = info->stringForKey("CFBundleVersion");
+    std::string version;
+    if (!shortVersion.empty() && !build.empty())
+        version = shortVersion == build ? shortVersion : shortVersion + " rv:" + build;
+    else
+        version = shortVersion.empty() ? build : shortVersion;
+    return name + " " + version;
+}
+
 // The application's name and version from the bundle's Info.plist, read again
-// only when the file changes (every request asks for it).
+// only when the file changes. Every request asks for it, so the bundle's
+// folder is watched (inotify): while nothing in it changes, asking costs one
+// read of an empty event queue instead of a walk of the file's path. Where
+// no watch can be made, the file's status is compared instead.
 std::string bundleNameAndVersion() {
     struct Cached {
         std::mutex lock;
-        std::string path;
-        struct stat st {};
+        std::string folder;
+        int events = -1;  // the inotify descriptor watching `folder`
         bool valid = false;
+        struct stat st {};
         std::string value;
+
+        void unwatch() {
+            if (events >= 0) ::close(events);
+            events = -1;
+            valid = false;
+        }
+        void watch(const std::string& dir) {
+            unwatch();
+            folder = dir;
+            events = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+            if (events < 0) return;
+            const uint32_t mask = IN_CLOSE_WRITE | IN_MODIFY | IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM |
+                                  IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
+            if (::inotify_add_watch(events, dir.c_str(), mask) < 0) unwatch();
+        }
+        // False when anything happened in the folder since the last look (or
+        // the watch itself went away with the folder).
+        bool unchanged() {
+            alignas(inotify_event) char buffer[4096];
+            bool quiet = true;
+            for (;;) {
+                ssize_t n = ::read(events, buffer, sizeof buffer);
+                if (n <= 0) break;
+                quiet = false;
+                for (ssize_t at = 0; at < n;) {
+                    auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                    if (e->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) folder.clear();
+                    at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+                }
+            }
+            return quiet;
+        }
     };
     static Cached* cache = new Cached();
-    std::string path = NSBundle::mainBundle()->resourcePath() + "/Info.plist";
+    std::string folder = NSBundle::mainBundle()->resourcePath();
+    std::lock_guard<std::mutex> g(cache->lock);
+    if (folder != cache->folder) {
+        // Watched before it is read: a change made while reading is seen next time.
+        cache->watch(folder);
+    } else if (cache->events >= 0 && cache->valid && cache->unchanged()) {
+        return cache->value;
+    }
+    // The folder went away under the watch: its status this time, a new watch next time.
+    if (cache->folder.empty()) cache->unwatch();
+    std::string path = folder + "/Info.plist";
     struct stat st {};
     bool exists = ::stat(path.c_str(), &st) == 0;
-    {
-        std::lock_guard<std::mutex> g(cache->lock);
-        if (exists && cache->valid && cache->path == path && cache->st.st_ino == st.st_ino &&
-            cache->st.st_dev == st.st_dev && cache->st.st_size == st.st_size &&
-            cache->st.st_mtim.tv_sec == st.st_mtim.tv_sec && cache->st.st_mtim.tv_nsec == st.st_mtim.tv_nsec)
-            return cache->value;
-    }
-    NSDictionary* info = exists ? NSDictionary::dictionaryWithContentsOfFile(path) : nullptr;
-    std::string value;
-    if (info) {
-        std::string name = info->stringForKey("CFBundleDisplayName");
-        if (name.empty()) name = info->stringForKey("CFBundleName");
-        if (!name.empty()) {
-            std::string shortVersion = info->stringForKey("CFBundleShortVersionString");
-            std::string build = info->stringForKey("CFBundleVersion");
-            std::string version;
-            if (!shortVersion.empty() && !build.empty())
-                version = shortVersion == build ? shortVersion : shortVersion + " rv:" + build;
-            else
-                version = shortVersion.empty() ? build : shortVersion;
-            value = name + " " + version;
-        }
-    }
-    std::lock_guard<std::mutex> g(cache->lock);
-    cache->path = path;
+    if (cache->events < 0 && exists && cache->valid && cache->st.st_ino == st.st_ino &&
+        cache->st.st_dev == st.st_dev && cache->st.st_size == st.st_size &&
+        cache->st.st_mtim.tv_sec == st.st_mtim.tv_sec && cache->st.st_mtim.tv_nsec == st.st_mtim.tv_nsec)
+        return cache->value;
+    cache->value = readNameAndVersion(path, exists);
     cache->st = st;
-    cache->valid = exists;
-    cache->value = value;
-    return value;
+    cache->valid = exists || cache->events >= 0;
+    return cache->value;
 }
 }  // namespace
 
 std::string OFHTTPRequest::defaultUserAgentString() {
     std::string nameAndVersion = bundleNameAndVersion();
     if (nameAndVersion.empty()) return "";
-    UIDevice* device = UIDevice::currentDevice();
-    return nameAndVersion + " (" + device->model() + "; " + device->systemName() + " " + device->systemVersion() +
-           "; " + OFSettings::instance()->clientLocale() + ")";
+    // Made again only when the bundle, the locale or the device's profile
+    // changes (asked for on every request).
+    static std::atomic<unsigned> profileChanges{0};
+    static const bool observing = [] {
+        UIDevice::addProfileObserver([] { ++profileChanges; });
+        return true;
+    }();
+    (void)observing;
+    thread_local std::string madeFor, made;
+    thread_local unsigned madeAtProfile = 0;
+    std::string locale = OFSettings::instance()->clientLocale();
+    std::string key = nameAndVersion + '\n' + locale;
+    const unsigned profileNow = profileChanges.load();
+    if (key != madeFor || made.empty() || profileNow != madeAtProfile) {
+        madeAtProfile = profileNow;
+        UIDevice* device = UIDevice::currentDevice();
+        made = nameAndVersion + " (" + device->model() + "; " + device->systemName() + " " + device->systemVersion() + "; " +
+               locale + ")";
+        madeFor = std::move(key);
+    }
+    return made;
 }
 
 std::string OFHTTPRequest::mimeTypeForFileAtPath(const std::string& path) {
@@ -965,10 +1047,14 @@ void OFHTTPRequest::startRequest() {
     }
     CURL* e = conn->easy;
     conn->detach();
-    curl_easy_reset(e);
+    const bool hasProxyAuth = !curlProxyUserPwd_.empty() && proxySettings_;
+    const bool plain = requestMethod_ == "GET" && !postBodyReadStream_ && curlAuthScheme_.empty() && !hasProxyAuth;
+    const bool reset = !(plain && conn->plainConfigured);
+    if (reset) curl_easy_reset(e);
+    conn->plainConfigured = plain;
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_URL, url_->absoluteString().c_str());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    if (reset) curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_HTTP_VERSION, useHTTPVersionOne_ ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
@@ -984,12 +1070,17 @@ void OFHTTPRequest::startRequest() {
     // Under throttling each read takes at most a quarter of the second's
     // allowance (libcurl reads no less than 1 KiB at a time).
     curl_easy_setopt(e, CURLOPT_BUFFERSIZE, throttledReadLength());
-    curl_easy_setopt(e, CURLOPT_PROXY, proxySettings_ ? ("http://" + proxyHost_ + ":" + std::to_string(proxyPort_)).c_str() : "");
+    // An empty proxy keeps libcurl from reading the environment on its own.
+    std::string proxy = proxySettings_ ? "http://" + proxyHost_ + ":" + std::to_string(proxyPort_) : std::string();
+    if (reset || proxy != conn->proxy) {
+        curl_easy_setopt(e, CURLOPT_PROXY, proxy.c_str());
+        conn->proxy = std::move(proxy);
+    }
     if (!curlAuthScheme_.empty()) {
         curl_easy_setopt(e, CURLOPT_HTTPAUTH, curlAuthScheme_ == "NTLM" ? CURLAUTH_NTLM : CURLAUTH_DIGEST);
         curl_easy_setopt(e, CURLOPT_USERPWD, curlUserPwd_.c_str());
     }
-    if (!curlProxyUserPwd_.empty() && proxySettings_) {
+    if (hasProxyAuth) {
         long a = curlProxyAuthScheme_ == "NTLM" ? CURLAUTH_NTLM : curlProxyAuthScheme_ == "Digest" ? CURLAUTH_DIGEST : CURLAUTH_BASIC;
         curl_easy_setopt(e, CURLOPT_PROXYAUTH, a);
         curl_easy_setopt(e, CURLOPT_PROXYUSERPWD, curlProxyUserPwd_.c_str());
@@ -1009,20 +1100,57 @@ void OFHTTPRequest::startRequest() {
         curl_easy_setopt(e, CURLOPT_SEEKFUNCTION, &Transfer::onSeek);
         curl_easy_setopt(e, CURLOPT_SEEKDATA, t.get());
     }
-    // Only the headers we set: libcurl adds none of its own beyond Host.
+    // Only the headers we set: libcurl adds none of its own beyond Host. The
+    // lines go into one buffer, each ended by a NUL, to be compared with the
+    // handle's last list.
+    thread_local std::string lines;
+    lines.clear();
     bool haveContentType = false, haveAccept = false;
     if (requestHeaders_) {
         for (auto [name, value] : *requestHeaders_) {
-            std::string v = value ? value->description() : "";
             if (strcasecmp(name.c_str(), "Content-Type") == 0) haveContentType = true;
             if (strcasecmp(name.c_str(), "Accept") == 0) haveAccept = true;
-            t->headers = curl_slist_append(t->headers, v.empty() ? (name + ";").c_str() : (name + ": " + v).c_str());
+            const std::size_t lineStart = lines.size();
+            lines += name;
+            auto* text = NSCast<NSString>(value);
+            if (text) {
+                if (text->string().empty()) lines += ';';
+                else lines.append(": ").append(text->string());
+            } else {
+                std::string v = value ? value->description() : "";
+                if (v.empty()) lines += ';';
+                else lines.append(": ").append(v);
+            }
+            // A NUL inside a name or value ends the line there, as it always did.
+            lines.resize(lines.find('\0', lineStart) == std::string::npos ? lines.size() : lines.find('\0', lineStart));
+            lines += '\0';
         }
     }
-    t->headers = curl_slist_append(t->headers, "Expect:");
-    if (!haveContentType) t->headers = curl_slist_append(t->headers, "Content-Type:");
-    if (!haveAccept) t->headers = curl_slist_append(t->headers, "Accept:");
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+    lines.append("Expect:", sizeof "Expect:");
+    if (!haveContentType) lines.append("Content-Type:", sizeof "Content-Type:");
+    if (!haveAccept) lines.append("Accept:", sizeof "Accept:");
+    if (!conn->headers || lines != conn->headerLines) {
+        conn->forgetHeaders();
+        curl_slist* list = nullptr;
+        for (std::size_t at = 0; at < lines.size();) {
+            const char* line = lines.c_str() + at;
+            curl_slist* longer = curl_slist_append(list, line);
+            if (!longer) {
+                if (list) curl_slist_free_all(list);
+                list = nullptr;
+                break;
+            }
+            list = longer;
+            at += std::strlen(line) + 1;
+        }
+        conn->headers = list;
+        if (list) conn->headerLines = lines;
+    }
+    if (!conn->headers) {
+        failWith(OFInternalErrorWhileBuildingRequestType, "Unable to create read stream");
+        return;
+    }
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, conn->headers);
 
     readStream_ = t;
     conn->detach();
@@ -1101,7 +1229,9 @@ void OFHTTPRequest::pump(int waitMs) {
         std::lock_guard<std::recursive_mutex> g(cancelledLock_);
         t = readStream_;
     }
-    if (t && !t->onLoop && readStreamIsScheduled_ && waitMs > 0 && !t->abandoned) {
+    // A transfer libcurl has not yet stepped has nothing to wait for: its
+    // request goes out first.
+    if (t && !t->onLoop && readStreamIsScheduled_ && waitMs > 0 && !t->abandoned && t->stepped) {
         int running = 0;
         curl_multi_poll(t->multi, nullptr, 0, waitMs, &running);
     }
@@ -1120,8 +1250,10 @@ void OFHTTPRequest::pump(int waitMs) {
             // The loop drives its own multi handle and hands over the transfers that end.
             if (!t->onLoop) {
                 inCurlCallback_ = true;
-                if (readStreamIsScheduled_ && t == readStream_ && !complete_ && !t->abandoned)
+                if (readStreamIsScheduled_ && t == readStream_ && !complete_ && !t->abandoned) {
                     curl_multi_perform(t->multi, &running);
+                    t->stepped = true;
+                }
                 inCurlCallback_ = false;
                 int left = 0;
                 while (CURLMsg* m = curl_multi_info_read(t->multi, &left)) {
@@ -1223,7 +1355,7 @@ void OFHTTPRequest::readResponseHeaders() {
     authenticationNeeded_ = 0;
     if (!readStream_ || !readStream_->haveCompleteHead) return;
     const OFHTTPResponseHead& head = readStream_->lastCompleteHead;
-    auto* headers = NSMutableDictionary::dictionary();
+    auto* headers = NSMutableDictionary::dictionaryWithCapacity(static_cast<unsigned>(head.fields().size()));
     for (auto& [name, value] : head.fields()) {
         NSString* old = NSCast<NSString>(headers->objectForKey(name));
         headers->setObject(NSString::stringWithString(old ? old->string() + ", " + value : value), name);

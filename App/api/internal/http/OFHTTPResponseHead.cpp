@@ -56,10 +56,11 @@ OFHTTPResponseHead::State OFHTTPResponseHead::addLine(const std::string& line) {
     }
     size_t colon = line.find(':');
     if (colon == std::string::npos || colon == 0) return state_;  // a line without a name is ignored
-    std::string name = line.substr(0, colon);
-    for (char c : name)
-        if (c == ' ' || c == '\t') return state_;
-    fields_.emplace_back(name, trim(line.substr(colon + 1)));
+    for (size_t i = 0; i < colon; ++i)
+        if (line[i] == ' ' || line[i] == '\t') return state_;
+    // Room for a usual reply's fields at once, not grown one by one.
+    if (fields_.empty()) fields_.reserve(12);
+    fields_.emplace_back(line.substr(0, colon), NSStr::trimCharacters(std::string_view(line).substr(colon + 1), " \t"));
     return state_;
 }
 

@@ -143,9 +143,14 @@ void OFNetworkQueue::enqueue(OFHTTPRequest* request, int priority, OFHTTPRequest
     Ref<OFNetworkQueue> self(this);
     request->setFinishedHook([self](OFHTTPRequest* r) { self->operationEnded(r); });
     std::lock_guard<std::recursive_mutex> g(lock_);
-    waitingPriorities_.insert(priority);
+    ++waitingPriorities_[priority];
     entries_.push_back(std::move(e));
     entryOf_.emplace(request, std::prev(entries_.end()));
+}
+
+void OFNetworkQueue::dropWaiting(int priority) {
+    auto it = waitingPriorities_.find(priority);
+    if (it != waitingPriorities_.end() && --it->second == 0) waitingPriorities_.erase(it);
 }
 
 void OFNetworkQueue::schedule() {
@@ -156,7 +161,7 @@ void OFNetworkQueue::schedule() {
         while (running_ < 4 && !waitingPriorities_.empty()) {
             // The first of the highest priority whose dependency is done; the
             // first eligible one of the highest priority waiting ends the search.
-            const int highest = *waitingPriorities_.rbegin();
+            const int highest = waitingPriorities_.rbegin()->first;
             Entry* best = nullptr;
             for (auto& e : entries_) {
                 if (e.started) continue;
@@ -166,7 +171,7 @@ void OFNetworkQueue::schedule() {
             }
             if (!best) break;
             best->started = true;
-            waitingPriorities_.erase(waitingPriorities_.find(best->priority));
+            dropWaiting(best->priority);
             ++running_;
             toStart.push_back(best->request);
         }
@@ -182,7 +187,7 @@ void OFNetworkQueue::operationEnded(OFHTTPRequest* request) {
         if (found == entryOf_.end()) return;
         auto it = found->second;
         entryOf_.erase(found);
-        if (!it->started) waitingPriorities_.erase(waitingPriorities_.find(it->priority));
+        if (!it->started) dropWaiting(it->priority);
         // The request has handed over its hook already.
         if (it->started) --running_;
         entries_.erase(it);

@@ -6,7 +6,7 @@
 // rest as soon as one fails. It starts suspended: add requests, then `go`.
 #include <cstdint>
 #include <list>
-#include <set>
+#include <map>
 #include <unordered_map>
 #include <mutex>
 #include <string>
@@ -98,6 +98,7 @@ private:
     };
     void enqueue(OFHTTPRequest* request, int priority, OFHTTPRequest* dependency);
     void schedule();
+    void dropWaiting(int priority);
     void operationEnded(OFHTTPRequest* request);
     void perform(SEL selector, NSObject* argument);
     // A request finished or failed: the count, the indicator, the delegate, and the queue's end.
@@ -109,7 +110,8 @@ private:
     // started yet, so that a queue of thousands picks and drops in constant time.
     std::list<Entry> entries_;
     std::unordered_map<const OFHTTPRequest*, std::list<Entry>::iterator> entryOf_;
-    std::multiset<int> waitingPriorities_;
+    // Priority to the number of requests waiting with it (few distinct priorities: no node per request).
+    std::map<int, std::size_t> waitingPriorities_;
     std::vector<Ref<OFHTTPRequest>> finished_;
     bool suspended_ = true;
     int running_ = 0;

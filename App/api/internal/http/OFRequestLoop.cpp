@@ -265,6 +265,7 @@ void OFRequestLoop::run() {
                 }
         }
         due.clear();
-        flushToMainThread();
+        // The calls these steps made go over with the next round's, before it
+        // waits: one wake-up of the main thread per round.
     }
 }

@@ -42,7 +42,7 @@ public:
     // Runs the task on the loop's thread at its next round, outside libcurl.
     void performOnLoop(std::function<void()> task);
     // Runs the task on the main thread's run loop. Tasks posted by the loop's
-    // own thread go over together after each round, in the order posted: one
+    // own thread go over together once a round, before it waits, in the order posted: one
     // wake-up of the main thread for all the calls a round of requests makes.
     static void performOnMainThread(std::function<void()> task);
     // The requests the loop drives now (for tests).
