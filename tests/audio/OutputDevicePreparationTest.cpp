@@ -23,18 +23,24 @@ bool usable(ALCcontext* context) {
     return ok;
 }
 
-struct DiscardAtEnd {
-    ~DiscardAtEnd() { AVAudioOutputDevice::discardPrepared(); }
+// On the null output; whatever a test leaves prepared is discarded after it.
+class OutputDevicePreparation : public ::testing::Test {
+protected:
+    void SetUp() override { audiotest::useOpenALDriver("null"); }
+    void TearDown() override { AVAudioOutputDevice::discardPrepared(); }
+
+    // Prepares the device with `contexts` contexts and opens it.
+    static ALCdevice* openPrepared(int contexts) {
+        AVAudioOutputDevice::prepareDefault(contexts);
+        return AVAudioOutputDevice::openDefault();
+    }
 };
 }  // namespace
 
 // The device opened ahead is the next one asked for, its contexts go to the
 // first asking for a context on it, and later ones are made as before.
-TEST(OutputDevicePreparation, ThePreparedDeviceAndContextsAreHandedOutOnce) {
-    audiotest::useOpenALDriver("null");
-    DiscardAtEnd discard;
-    AVAudioOutputDevice::prepareDefault(2);
-    ALCdevice* device = AVAudioOutputDevice::openDefault();
+TEST_F(OutputDevicePreparation, ThePreparedDeviceAndContextsAreHandedOutOnce) {
+    ALCdevice* device = openPrepared(2);
     ASSERT_NE(device, nullptr);
     std::set<ALCcontext*> contexts;
     for (int i = 0; i < 3; ++i) {
@@ -61,11 +67,8 @@ TEST(OutputDevicePreparation, ThePreparedDeviceAndContextsAreHandedOutOnce) {
 // What nobody took is destroyed and closed: a device closed with a spare
 // context left, and a preparation nobody used at all. The leak checker of
 // the sanitizer build watches both; a new preparation then works again.
-TEST(OutputDevicePreparation, WhatNobodyTookIsDestroyed) {
-    audiotest::useOpenALDriver("null");
-    DiscardAtEnd discard;
-    AVAudioOutputDevice::prepareDefault(2);
-    ALCdevice* device = AVAudioOutputDevice::openDefault();
+TEST_F(OutputDevicePreparation, WhatNobodyTookIsDestroyed) {
+    ALCdevice* device = openPrepared(2);
     ASSERT_NE(device, nullptr);
     ALCcontext* taken = AVAudioOutputDevice::createContext(device);
     ASSERT_NE(taken, nullptr);
@@ -76,8 +79,7 @@ TEST(OutputDevicePreparation, WhatNobodyTookIsDestroyed) {
     AVAudioOutputDevice::prepareDefault(1);
     AVAudioOutputDevice::discardPrepared();  // never taken
 
-    AVAudioOutputDevice::prepareDefault(1);
-    ALCdevice* again = AVAudioOutputDevice::openDefault();
+    ALCdevice* again = openPrepared(1);
     ASSERT_NE(again, nullptr);
     ALCcontext* context = AVAudioOutputDevice::createContext(again);
     ASSERT_NE(context, nullptr);
