@@ -50,8 +50,9 @@ struct GLDisplayConfig {
     // screenshot was asked for). A headless window keeps its frame anyway.
     bool keepLastFrame = false;
     // In a window and in real time, frames are shown on the refreshes of
-    // CADisplayClock (one a refresh at most, a late one at the next), as
-    // the swap of a display with a vertical blank would show them.
+    // CADisplayClock (one a refresh at most), as the swap of a display with
+    // a vertical blank would show them; a frame not ready by its refresh is
+    // shown at once and the refreshes follow on from it.
     bool paceToRefresh = true;
 };
 
