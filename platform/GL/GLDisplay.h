@@ -92,6 +92,9 @@ public:
     // thread's current context is left as it was. Opens the display first.
     SDL_GLContext createContext();
     void destroyContext(SDL_GLContext context);
+    // A hidden window of one pixel that contexts made by createContext can
+    // be current on in another thread (main thread; the caller destroys it).
+    SDL_Window* createSurface();
 
     // Copies the colour renderbuffer (of the calling thread's current context,
     // `width` by `height` pixels, portrait) turned upright into the window and
