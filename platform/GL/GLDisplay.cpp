@@ -298,7 +298,7 @@ void GLDisplay::waitForRefresh() {
     // The swap returns at once (no vertical blank to wait for): the frame is
     // finished first, so that the swap at the refresh only hands it over,
     // and shown at the display clock's next refresh as a vertical blank
-    // would show it.
+    // would show it; one not ready by then is shown at once.
     glFinish();
     CADisplayClock::shared().waitForNextRefresh();
 }
