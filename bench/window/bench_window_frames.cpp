@@ -18,13 +18,18 @@
 // missed), the same share for the intervals between the swap calls (the
 // frame handed over), the time inside the swap call, the processor time per
 // frame (user and system, all threads), the pacing's spin per frame where
-// the program reports it, and the start-up to the first frame's swap;
+// the program reports it, the start-up to the first frame's swap and to the
+// tenth's, and the longest interval of the run (the first frames included:
+// a shader compiled for something new on the screen shows there);
 // medians over the rounds with their spread.
 //
 // With --baseline PATH another build of birdgame (the one before a change)
 // runs in the same rounds as "birdgame (baseline)".
 //
-//   ./build/rel/bench/bench_window_frames [--rounds 5] [--frames 600] [--baseline PATH]
+// With --cold-cache every run starts with an empty shader cache (Mesa's on
+// disk), as a first run on a machine does; otherwise the runs share one.
+//
+//   ./build/rel/bench/bench_window_frames [--rounds 5] [--frames 600] [--baseline PATH] [--cold-cache]
 #include <SDL2/SDL.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -195,7 +200,7 @@ int waitFor(pid_t pid, double* cpuSeconds = nullptr) {
 
 struct Round {
     double medianMs = 0, p99Ms = 0, over16 = 0, over25 = 0, callOver16 = 0, swapMedianMs = 0, swapP99Ms = 0,
-           startupMs = 0, cpuMsPerFrame = 0, spinUsPerFrame = -1;
+           startupMs = 0, tenthMs = 0, longestMs = 0, cpuMsPerFrame = 0, spinUsPerFrame = -1;
     size_t frames = 0;
 };
 
@@ -227,6 +232,9 @@ bool readRound(const std::string& path, int64_t spawned, Round& r) {
     constexpr size_t kSkip = 10;
     if (swaps.size() < kSkip + 10) return false;
     r.startupMs = (swaps[0].second - spawned) / 1e6;
+    r.tenthMs = (swaps[9].second - spawned) / 1e6;
+    for (size_t i = 1; i < swaps.size(); ++i)
+        r.longestMs = std::max(r.longestMs, (swaps[i].second - swaps[i - 1].second) / 1e6);
     std::vector<double> intervals, callIntervals, inSwap;
     for (size_t i = kSkip + 1; i < swaps.size(); ++i) {
         intervals.push_back((swaps[i].second - swaps[i - 1].second) / 1e6);
@@ -262,6 +270,7 @@ std::string startXvfb(pid_t& pid) {
 int main(int argc, char** argv) {
     int rounds = 5, frames = 600;
     std::string baseline;
+    bool coldCache = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--plain") && i + 2 < argc) return runPlain(std::atoi(argv[i + 1]), argv[i + 2], false);
         if (!std::strcmp(argv[i], "--plain-paced") && i + 2 < argc)
@@ -269,6 +278,7 @@ int main(int argc, char** argv) {
         if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) frames = std::max(30, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--baseline") && i + 1 < argc) baseline = argv[++i];
+        else if (!std::strcmp(argv[i], "--cold-cache")) coldCache = true;
     }
     if (access("/usr/bin/Xvfb", X_OK) != 0) {
         std::fprintf(stderr, "Xvfb is not installed (scripts/install-deps installs xvfb)\n");
@@ -320,6 +330,7 @@ int main(int argc, char** argv) {
             std::vector<std::string> args = s.args, env = s.env;
             if (args.back().empty()) args.back() = log;
             env.push_back("BIRD_SWAP_LOG=" + log);
+            if (coldCache) fs::remove_all(scratch / "cache");
             const int64_t spawned = nowNs();
             Child c = spawn(args, env, false);
             double cpu = 0;
@@ -332,9 +343,10 @@ int main(int argc, char** argv) {
             // The whole run's processor time (start-up included) over its frames.
             r.cpuMsPerFrame = cpu * 1e3 / frames;
             std::printf("round %d  %-20s  interval median %6.2f ms  p99 %6.2f ms  >16.7 ms %5.1f%%  >25 ms %5.1f%%  "
-                        "calls >16.7 ms %5.1f%%  in swap %5.2f / p99 %5.2f ms  cpu %5.2f ms/frame  first frame %6.0f ms",
+                        "calls >16.7 ms %5.1f%%  in swap %5.2f / p99 %5.2f ms  cpu %5.2f ms/frame  first frame %6.0f ms  "
+                        "10th %6.0f ms  longest %6.1f ms",
                         round + 1, s.name.c_str(), r.medianMs, r.p99Ms, r.over16, r.over25, r.callOver16, r.swapMedianMs,
-                        r.swapP99Ms, r.cpuMsPerFrame, r.startupMs);
+                        r.swapP99Ms, r.cpuMsPerFrame, r.startupMs, r.tenthMs, r.longestMs);
             if (r.spinUsPerFrame >= 0) std::printf("  spin %5.1f us/frame", r.spinUsPerFrame);
             std::printf("\n");
             std::fflush(stdout);
@@ -358,11 +370,12 @@ int main(int argc, char** argv) {
         const auto& rs = results[s.name];
         if (rs.empty()) continue;
         std::printf("%-20s interval median %s ms, p99 %s ms, >16.7 ms %s %%, >25 ms %s %%, calls >16.7 ms %s %%, "
-                    "in swap %s ms, cpu %s ms/frame, first frame %s ms",
+                    "in swap %s ms, cpu %s ms/frame, first frame %s ms, 10th frame %s ms, longest %s ms",
                     s.name.c_str(), summary(rs, &Round::medianMs).c_str(), summary(rs, &Round::p99Ms).c_str(),
                     summary(rs, &Round::over16).c_str(), summary(rs, &Round::over25).c_str(),
                     summary(rs, &Round::callOver16).c_str(), summary(rs, &Round::swapMedianMs).c_str(),
-                    summary(rs, &Round::cpuMsPerFrame).c_str(), summary(rs, &Round::startupMs).c_str());
+                    summary(rs, &Round::cpuMsPerFrame).c_str(), summary(rs, &Round::startupMs).c_str(),
+                    summary(rs, &Round::tenthMs).c_str(), summary(rs, &Round::longestMs).c_str());
         if (rs.front().spinUsPerFrame >= 0) std::printf(", spin %s us/frame", summary(rs, &Round::spinUsPerFrame).c_str());
         std::printf("\n");
     }

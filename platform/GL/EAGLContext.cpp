@@ -26,7 +26,7 @@ bool EAGLContext::initWithAPI(EAGLRenderingAPI api, EAGLSharegroup* sharegroup) 
         GLDisplay& display = GLDisplay::shared();
         context_ = display.createContext();
         if (context_ && (sharegroup || offMain)) {
-            surface_ = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+            surface_ = display.createSurface();
             if (!surface_) {
                 display.destroyContext(context_);
                 context_ = nullptr;

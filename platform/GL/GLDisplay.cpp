@@ -213,6 +213,22 @@ void GLDisplay::destroyContext(SDL_GLContext context) {
     SDL_GL_DeleteContext(context);
 }
 
+SDL_Window* GLDisplay::createSurface() {
+    if (!open()) return nullptr;
+    // A window made while ES 1.1 is asked for gets an EGL surface, which the
+    // display's GLX contexts cannot be current on: ask as the display's
+    // window was made.
+    if (!presentsThroughEGL_) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    }
+    SDL_Window* surface = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    if (!surface) fail("surface window");
+    return surface;
+}
+
 bool GLDisplay::makePresentationCurrent() {
     callerWindow_ = SDL_GL_GetCurrentWindow();
     callerContext_ = SDL_GL_GetCurrentContext();
@@ -282,7 +298,7 @@ void GLDisplay::waitForRefresh() {
     // The swap returns at once (no vertical blank to wait for): the frame is
     // finished first, so that the swap at the refresh only hands it over,
     // and shown at the display clock's next refresh as a vertical blank
-    // would show it.
+    // would show it; one not ready by then is shown at once.
     glFinish();
     CADisplayClock::shared().waitForNextRefresh();
 }

@@ -50,8 +50,9 @@ struct GLDisplayConfig {
     // screenshot was asked for). A headless window keeps its frame anyway.
     bool keepLastFrame = false;
     // In a window and in real time, frames are shown on the refreshes of
-    // CADisplayClock (one a refresh at most, a late one at the next), as
-    // the swap of a display with a vertical blank would show them.
+    // CADisplayClock (one a refresh at most), as the swap of a display with
+    // a vertical blank would show them; a frame not ready by its refresh is
+    // shown at once and the refreshes follow on from it.
     bool paceToRefresh = true;
 };
 
@@ -91,6 +92,9 @@ public:
     // thread's current context is left as it was. Opens the display first.
     SDL_GLContext createContext();
     void destroyContext(SDL_GLContext context);
+    // A hidden window of one pixel that contexts made by createContext can
+    // be current on in another thread (main thread; the caller destroys it).
+    SDL_Window* createSurface();
 
     // Copies the colour renderbuffer (of the calling thread's current context,
     // `width` by `height` pixels, portrait) turned upright into the window and

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 namespace {
 
@@ -51,6 +52,14 @@ int64_t CADisplayClock::now() {
     return static_cast<int64_t>(t.tv_sec) * kSecond + t.tv_nsec;
 }
 
+void CADisplayClock::setTimeSource(std::function<int64_t()> nowFn, std::function<void(int64_t)> waitFn) {
+    std::lock_guard g(lock_);
+    timeSource_ = std::move(nowFn);
+    waitSource_ = std::move(waitFn);
+}
+
+int64_t CADisplayClock::currentTime() const { return timeSource_ ? timeSource_() : now(); }
+
 void CADisplayClock::useFineTimerSlack() {
     thread_local bool done = false;
     if (done) return;
@@ -75,13 +84,13 @@ int64_t CADisplayClock::originLocked(int64_t t) {
 }
 
 int64_t CADisplayClock::origin() {
-    const int64_t t = now();
+    const int64_t t = currentTime();
     std::lock_guard g(lock_);
     return originLocked(t);
 }
 
 int64_t CADisplayClock::refreshTime(int64_t n) {
-    const int64_t t = now();
+    const int64_t t = currentTime();
     std::lock_guard g(lock_);
     // Each refresh from the origin, not from the last one: no error accumulates.
     return originLocked(t) + floorDiv(n * kSecond, rate_);
@@ -98,21 +107,21 @@ int64_t CADisplayClock::refreshIndexAtOrBefore(int64_t t, int64_t origin) const 
 }
 
 int64_t CADisplayClock::refreshAtOrBefore(int64_t t) {
-    const int64_t current = now();
+    const int64_t current = currentTime();
     std::lock_guard g(lock_);
     const int64_t o = originLocked(current);
     return o + floorDiv(refreshIndexAtOrBefore(t, o) * kSecond, rate_);
 }
 
 int64_t CADisplayClock::refreshAfter(int64_t t) {
-    const int64_t current = now();
+    const int64_t current = currentTime();
     std::lock_guard g(lock_);
     const int64_t o = originLocked(current);
     return o + floorDiv((refreshIndexAtOrBefore(t, o) + 1) * kSecond, rate_);
 }
 
 int64_t CADisplayClock::waitForNextRefresh() {
-    const int64_t t = now();
+    const int64_t t = currentTime();
     int64_t target = 0;
     {
         std::lock_guard g(lock_);
@@ -125,10 +134,20 @@ int64_t CADisplayClock::waitForNextRefresh() {
             lastWaitedTime_ = t;
             return t;
         }
-        const int64_t n = refreshIndexAtOrBefore(t, origin_) + 1;
-        if (n > lastWaited_ + 1) stats_.missedRefreshes += static_cast<uint64_t>(n - lastWaited_ - 1);
-        lastWaited_ = n;
-        target = origin_ + floorDiv(n * kSecond, rate_);
+        const int64_t due = lastWaited_ + 1;
+        target = origin_ + floorDiv(due * kSecond, rate_);
+        if (t >= target) {
+            // Late: shown now rather than a refresh later, and the grid moves
+            // to it so that the next frame does not follow it closely.
+            ++stats_.lateFrames;
+            const int64_t passed = refreshIndexAtOrBefore(t, origin_) - due;
+            if (passed > 0) stats_.missedRefreshes += static_cast<uint64_t>(passed);
+            origin_ = t;
+            lastWaited_ = 0;
+            lastWaitedTime_ = t;
+            return t;
+        }
+        lastWaited_ = due;
         lastWaitedTime_ = target;
     }
     waitUntil(target);
@@ -160,6 +179,10 @@ void CADisplayClock::noteOverrun(int64_t overrun) {
 }
 
 int64_t CADisplayClock::waitUntil(int64_t deadline) {
+    if (waitSource_) {
+        waitSource_(deadline);
+        return std::max<int64_t>(0, currentTime() - deadline);
+    }
     useFineTimerSlack();
     const int64_t margin = spinMarginNs();
     int64_t t = now();

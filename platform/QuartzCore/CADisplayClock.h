@@ -2,9 +2,13 @@
 // The display's refreshes where nothing signals them (a window on an X server
 // without a vertical blank): a grid of refreshes at origin + n / rate seconds
 // on the monotonic clock, in nanoseconds. Frames are paced against the grid,
-// so they never drift, a late frame does not push the later ones, and a frame
-// that misses its refresh is shown at the next one instead of bunching up
-// with the frame after it.
+// so that they never drift while they keep up with it. A frame that is not
+// ready by its refresh (its drawing, or the present before it, took longer
+// than a refresh) is shown at once, late, rather than held for the refresh
+// after: where the present alone takes half a refresh (an X server fed
+// through its socket) holding it back would halve the rate. The grid then
+// starts anew at the late frame, so the frame after it still comes a whole
+// refresh later and the two never bunch up to make up for the lost time.
 //
 // Waiting for a refresh sleeps with the thread's timer slack at its least and
 // spins out only the last part, as long as the sleeps of the last frames
@@ -12,6 +16,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 class CADisplayClock {
@@ -26,6 +31,13 @@ public:
     // steady_clock and NSClock::monotonic read unless a test replaced it).
     static int64_t now();
 
+    // A clock of a test's own for this grid: `now` answers its time, and
+    // `waitUntil` is handed each wait instead of sleeping (it advances the
+    // test's clock to the deadline). Empty functions restore the machine's.
+    void setTimeSource(std::function<int64_t()> now, std::function<void(int64_t)> waitUntil);
+    // The time of this grid's clock: the machine's unless a test set one.
+    int64_t currentTime() const;
+
     int refreshesPerSecond() const { return rate_; }
     // Places refresh 0 at `originNs`. Until set, the grid starts at the
     // first question asked of it.
@@ -38,11 +50,13 @@ public:
     int64_t refreshAtOrBefore(int64_t t);
     int64_t refreshAfter(int64_t t);
 
-    // Waits for the first refresh after now and answers its time. Refreshes
-    // that passed since the last wait without a frame waiting for them count
-    // as missed (a frame that ran late skips them). The first wait (and the
-    // first after setOrigin) does not wait: the grid starts anew with it, so
-    // the first frame is shown at once.
+    // Waits for the refresh after the one the last wait answered and answers
+    // its time. When that refresh has passed already the frame is late: it
+    // is not held back but shown at once, and the grid starts anew with it
+    // (its time is answered, and the next refresh is a whole period after
+    // it). Refreshes that passed entirely while the frame was late count as
+    // missed. The first wait (and the first after setOrigin) does not wait
+    // either: the grid starts with it, so the first frame is shown at once.
     int64_t waitForNextRefresh();
     // The refresh the last waitForNextRefresh waited for; INT64_MIN before any.
     int64_t lastRefreshWaitedFor() const;
@@ -53,6 +67,7 @@ public:
     struct Statistics {
         uint64_t waits = 0;            // waits for a refresh (waitForNextRefresh)
         uint64_t missedRefreshes = 0;  // refreshes between two waits that nobody waited for
+        uint64_t lateFrames = 0;       // waits that came after their refresh and were shown at once
         uint64_t lateWakes = 0;        // waits that returned after their deadline
         int64_t worstLateNs = 0;       // the latest of them
         int64_t spunNs = 0;            // time spent spinning, on the processor
@@ -73,6 +88,9 @@ private:
     void noteOverrun(int64_t overrunNs);  // under the lock
 
     const int rate_;
+    // Set only by tests, before the grid is used from other threads.
+    std::function<int64_t()> timeSource_;
+    std::function<void(int64_t)> waitSource_;
     mutable std::mutex lock_;
     bool started_ = false;
     int64_t origin_ = 0;

@@ -58,7 +58,7 @@ struct CADisplayRefresh {
             // Refreshes come on the display clock's grid, and the loop's
             // waits for them end on time.
             CADisplayClock::useFineTimerSlack();
-            alignToRefresh(s, CADisplayClock::now());
+            alignToRefresh(s, CADisplayClock::shared().currentTime());
         }
         // Frames go on while a finger tracks (the tracking mode is a common mode).
         loop->addTimer(s.timer, NSRunLoopCommonModes);
@@ -78,13 +78,15 @@ struct CADisplayRefresh {
 
     // The loop's timer next fires on the display clock's grid, not a period
     // after it last fired, so late wake-ups of a sleeping loop do not add up.
-    // A frame shown in a window waited in the swap for its refresh
-    // (GLDisplay): the next frame begins at once, for the refresh after it.
-    // A frame that ran past a refresh without showing anything skips it
-    // instead of firing again at once to make it up. Under the lock.
+    // A frame shown in a window waited in the swap for its refresh, or was
+    // shown late at once when it was not ready by then (GLDisplay): either
+    // way the next frame begins at once, for the refresh after it, so a slow
+    // present costs only its own time and never a refresh more. A frame that
+    // ran past a refresh without showing anything skips it instead of firing
+    // again at once to make it up. Under the lock.
     static void alignToRefresh(Source& s, int64_t firedAt) {
         CADisplayClock& clock = CADisplayClock::shared();
-        const int64_t now = CADisplayClock::now();
+        const int64_t now = clock.currentTime();
         // Frames are shown from the main thread only.
         const int64_t shown = NSThread::isMainThread() ? clock.lastRefreshWaitedFor() : INT64_MIN;
         const int64_t next = shown >= firedAt ? shown : clock.refreshAfter(now);
@@ -101,7 +103,7 @@ struct CADisplayRefresh {
                 ++s->running;
             }
         }
-        const int64_t firedAt = CADisplayClock::now();
+        const int64_t firedAt = CADisplayClock::shared().currentTime();
         double time = nextTime();
         int fired = 0;
         for (auto& link : links) link->refresh(time, &fired);

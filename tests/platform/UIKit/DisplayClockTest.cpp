@@ -32,6 +32,21 @@ class Stamps : public NSObject {
 };
 NS_IMPLEMENT_CLASS(Stamps, NSObject, cls.method("frame", &Stamps::frame);)
 
+// A frame shown in a window whose present is slow: drawing, the wait for the
+// refresh, then a present that takes most of a refresh (as Mesa's EGL on X11
+// sending the frame through the server's socket).
+class SlowPresents : public NSObject {
+    NS_CLASS(SlowPresents, NSObject)
+    std::vector<int64_t> shown;
+    int64_t drawing = 0, present = 0;
+    void frame() {
+        busyFor(drawing);
+        shown.push_back(CADisplayClock::shared().waitForNextRefresh());
+        busyFor(present);
+    }
+};
+NS_IMPLEMENT_CLASS(SlowPresents, NSObject, cls.method("frame", &SlowPresents::frame);)
+
 }  // namespace
 
 // The n-th refresh lies at origin + n / rate seconds, rounded down to the
@@ -69,11 +84,70 @@ TEST(DisplayClock, RefreshesLieOnAGridThatNeverDrifts) {
     EXPECT_EQ(slow.refreshAfter(kSecond / 24 * 5 + 10), slow.refreshTime(6));
 }
 
-// Frames wait for the refresh after their work: the first is shown at once,
-// each later one on the next refresh, never before it; a frame whose work
-// runs past a refresh skips it, and the frame after it comes one refresh
-// later again, not sooner to make up.
-TEST(DisplayClock, FramesWaitForTheNextRefreshAndALateOneSkips) {
+// Each frame's work (the present of the last frame, then its own drawing) on
+// a clock of the test's own: a frame ready before its refresh waits for it,
+// one ready after it is shown at once, and the frame after a late one comes a
+// whole refresh after it. So every interval between two shown frames is the
+// longer of one refresh and the work between them: a slow present costs its
+// own time, never a skipped refresh, and nothing bunches up after a late
+// frame however late it was.
+TEST(DisplayClock, ALateFrameIsShownAtOnceAndTheNextComesAWholeRefreshLater) {
+    constexpr int64_t ms = 1'000'000;
+    const int64_t period = kSecond / 60;
+    struct Case {
+        const char* name;
+        int64_t present;               // each present, after the wait
+        std::vector<int64_t> drawing;  // each frame's drawing, before its wait
+        uint64_t late, missed;         // the frames shown late; the refreshes nobody was shown at
+    };
+    const std::vector<int64_t> steady(30, 4 * ms);
+    std::vector<int64_t> oneSlow = steady, oneVerySlow = steady, slowThenFast(15, 9 * ms);
+    oneSlow[10] = 20 * ms;      // ready 4.3 ms after its refresh
+    oneVerySlow[10] = 45 * ms;  // ready after its refresh and the one after it
+    slowThenFast.resize(30, 2 * ms);
+    const Case cases[] = {
+        {"drawing and present fit a refresh", 1 * ms, steady, 0, 0},
+        // An X server fed through its socket: 11 ms a present, 17 with the drawing.
+        {"the present alone takes most of a refresh", 11 * ms, std::vector<int64_t>(30, 6 * ms), 29, 0},
+        {"a present just short of a refresh", 12 * ms, std::vector<int64_t>(30, 4 * ms), 0, 0},
+        {"one frame runs past its refresh", 1 * ms, oneSlow, 1, 0},
+        {"one frame runs past two refreshes", 1 * ms, oneVerySlow, 1, 1},
+        {"slow frames, then fast ones", 9 * ms, slowThenFast, 14, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int64_t t = 7'000'000'000'000;  // a machine up for about two hours
+        CADisplayClock clock(60);
+        clock.setTimeSource([&t] { return t; }, [&t](int64_t deadline) { t = std::max(t, deadline); });
+        std::vector<int64_t> shown;
+        for (size_t i = 0; i < c.drawing.size(); ++i) {
+            t += c.drawing[i];
+            const int64_t ready = t;
+            shown.push_back(clock.waitForNextRefresh());
+            // Shown at the time answered, which is never before the frame was ready.
+            EXPECT_EQ(shown.back(), t) << "frame " << i;
+            EXPECT_GE(shown.back(), ready) << "frame " << i;
+            EXPECT_EQ(clock.lastRefreshWaitedFor(), shown.back()) << "frame " << i;
+            t += c.present;
+        }
+        for (size_t i = 1; i < shown.size(); ++i) {
+            const int64_t work = c.present + c.drawing[i];
+            const int64_t interval = shown[i] - shown[i - 1];
+            // The grid divides the second to the nanosecond: a refresh is 16,666,666 or 16,666,667 ns.
+            if (work > period) EXPECT_EQ(interval, work) << "frame " << i;
+            else EXPECT_NEAR(static_cast<double>(interval), static_cast<double>(period), 1.0) << "frame " << i;
+        }
+        const CADisplayClock::Statistics stats = clock.statistics();
+        EXPECT_EQ(stats.waits, c.drawing.size());
+        EXPECT_EQ(stats.lateFrames, c.late);
+        EXPECT_EQ(stats.missedRefreshes, c.missed);
+    }
+}
+
+// The same on the machine's clock: frames are never shown before their
+// refresh, never two within one refresh, and a frame whose work runs past its
+// refresh is shown then, not a refresh later.
+TEST(DisplayClock, FramesWaitForTheNextRefreshAndALateOneIsShownAtOnce) {
     CADisplayClock clock(100);  // 10 ms refreshes keep the test short
     const int64_t period = kSecond / 100;
     std::vector<int64_t> shown, returned;
@@ -82,24 +156,20 @@ TEST(DisplayClock, FramesWaitForTheNextRefreshAndALateOneSkips) {
         shown.push_back(clock.waitForNextRefresh());
         returned.push_back(CADisplayClock::now());
     }
-    const int64_t origin = clock.origin();
-    EXPECT_EQ(shown[0], origin);  // the grid starts with the first frame
-    int64_t missed = 0;
+    EXPECT_LT(returned[0] - shown[0], period) << "the first frame waited";
     for (size_t i = 0; i < shown.size(); ++i) {
         EXPECT_GE(returned[i], shown[i]) << "frame " << i << " was shown before its refresh";
-        EXPECT_EQ((shown[i] - origin) % period, 0) << "frame " << i << " is off the grid";
         if (i == 0) continue;
-        const int64_t refreshes = (shown[i] - shown[i - 1]) / period;
-        EXPECT_GE(refreshes, 1) << "frames " << i - 1 << " and " << i << " share a refresh";
-        missed += refreshes - 1;
+        EXPECT_GE(shown[i] - shown[i - 1], period - 1) << "frames " << i - 1 << " and " << i << " share a refresh";
     }
-    // The late frame's work ran past one refresh at least. A busy machine
-    // may make other frames late too, but never show two on one refresh.
-    EXPECT_GE((shown[6] - shown[5]) / period, 2);
+    // The late frame's work took one and a half refreshes: it is shown when
+    // done, not held for the refresh after. A busy machine may stall it
+    // further, so the bound is loose: held back it would be two refreshes.
+    EXPECT_GE(shown[6] - shown[5], period * 3 / 2);
+    EXPECT_LT(shown[6] - shown[5], period * 2);
     const CADisplayClock::Statistics stats = clock.statistics();
     EXPECT_EQ(stats.waits, 12u);
-    EXPECT_EQ(static_cast<int64_t>(stats.missedRefreshes), missed);
-    EXPECT_GE(stats.missedRefreshes, 1u);
+    EXPECT_GE(stats.lateFrames, 1u);
 }
 
 // A wait ends at its deadline, never before it, on a thread whose timer
@@ -166,4 +236,33 @@ TEST(DisplayClock, TheLinkStaysOnTheGridAfterALateFrame) {
     const int64_t next = stamps->fired[stamps->lateFrame + 1];
     EXPECT_LT(next - clock.refreshAtOrBefore(next), period / 4);
     EXPECT_GE(next, clock.refreshAfter(lateEnd));
+}
+
+// Through the link in real time: when drawing and a slow present together
+// take a little more than a refresh, frames follow each other at that pace,
+// not at every other refresh.
+TEST(DisplayClock, TheLinkKeepsItsRateWhenThePresentIsSlow) {
+    CADisplayLink::setMode(CADisplayLinkMode::RealTime);
+    CADisplayClock& clock = CADisplayClock::shared();
+    clock.setOrigin(CADisplayClock::now());
+    const int64_t period = clock.refreshTime(1) - clock.refreshTime(0);
+    Ref<SlowPresents> frames = Ref<SlowPresents>::adopt(new SlowPresents());
+    frames->drawing = period * 4 / 10;
+    frames->present = period * 7 / 10;  // 1.1 refreshes a frame with the drawing
+    CADisplayLink* link = CADisplayLink::displayLinkWithTarget(frames, sel("frame"));
+    link->addToRunLoop(NSRunLoop::mainRunLoop());
+    const double until = NSClock::monotonic() + 1.0;
+    while (NSClock::monotonic() < until && frames->shown.size() < 31) NSRunLoop::mainRunLoop()->runOnce(0.05);
+    link->invalidate();
+    ASSERT_GE(frames->shown.size(), 11u);
+    std::vector<int64_t> intervals;
+    for (size_t i = 1; i < frames->shown.size(); ++i) {
+        intervals.push_back(frames->shown[i] - frames->shown[i - 1]);
+        EXPECT_GE(intervals.back(), period - 1) << "frames " << i - 1 << " and " << i << " bunched up";
+    }
+    // Skipping the refresh each late frame missed would make every interval
+    // two refreshes; a busy machine stalls some frames, so the median.
+    std::nth_element(intervals.begin(), intervals.begin() + intervals.size() / 2, intervals.end());
+    EXPECT_LT(intervals[intervals.size() / 2], period * 3 / 2);
+    EXPECT_GE(intervals[intervals.size() / 2], period * 11 / 10);
 }
