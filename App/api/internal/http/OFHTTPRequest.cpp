@@ -315,6 +315,8 @@ struct OFHTTPRequest::Transfer {
     bool tunnelRefused = false;
     // libcurl has been asked to move it at least once (the thread of its own).
     bool stepped = false;
+    // The complete head has been handed to the request.
+    bool headTaken = false;
     std::atomic<bool> abandoned{false};
     std::thread::id owner;
     char errorBuffer[CURL_ERROR_SIZE] = {0};
@@ -452,7 +454,6 @@ bool OFHTTPRequest::initWithURL(NSURL* url) {
     useSessionPersistence_ = true;
     useCookiePersistence_ = true;
     validatesSecureCertificate_ = true;
-    requestCookies_ = NSMutableArray::array();
     didStartSelector_ = selRequestStarted();
     didReceiveResponseHeadersSelector_ = selRequestReceivedResponseHeaders();
     didFinishSelector_ = selRequestFinished();
@@ -493,117 +494,132 @@ NSError* OFHTTPRequest::sharedError(long code) {
 }
 
 namespace {
-std::string readNameAndVersion(const std::string& path, bool exists) {
-    NSDictionary* info = exists ? NSDictionary::dictionaryWithContentsOfFile(path) : nullptr;
-    if (!info) return "";
-    std::string name = info->stringForKey("CFBundleDisplayName");
-    if (name.empty()) name = info->stringForKey("CFBundleName");
-    if (name.empty()) return "";
-    std::string shortVersion = info->stringForKey("CFBundleShortVersionString");
-    std::string build = info->stringForKey("CFBundleVersion");
-    std::string version;
-    if (!shortVersion.empty() && !build.empty())
-        version = shortVersion == build ? shortVersion : shortVersion + " rv:" + build;
-    else
-        version = shortVersion.empty() ? build : shortVersion;
-    return name + " " + version;
-}
+// The user agent: the application's name and version from the bundle's
+// Info.plist, the device and the locale, made again only when one of them
+// changes. Every request asks for it, so the bundle's folder is watched
+// (inotify): while nothing in it changes, asking costs one read of an empty
+// event queue instead of a walk of the file's path. Where no watch can be
+// made, the file's status is compared instead.
+std::atomic<unsigned> g_profileChanges{0};
 
-// The application's name and version from the bundle's Info.plist, read again
-// only when the file changes. Every request asks for it, so the bundle's
-// folder is watched (inotify): while nothing in it changes, asking costs one
-// read of an empty event queue instead of a walk of the file's path. Where
-// no watch can be made, the file's status is compared instead.
-std::string bundleNameAndVersion() {
-    struct Cached {
-        std::mutex lock;
-        std::string folder;
-        int events = -1;  // the inotify descriptor watching `folder`
-        bool valid = false;
-        struct stat st {};
-        std::string value;
-
-        void unwatch() {
-            if (events >= 0) ::close(events);
-            events = -1;
-            valid = false;
-        }
-        void watch(const std::string& dir) {
-            unwatch();
-            folder = dir;
-            events = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-            if (events < 0) return;
-            const uint32_t mask = IN_CLOSE_WRITE | IN_MODIFY | IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM |
-                                  IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
-            if (::inotify_add_watch(events, dir.c_str(), mask) < 0) unwatch();
-        }
-        // False when anything happened in the folder since the last look (or
-        // the watch itself went away with the folder).
-        bool unchanged() {
-            alignas(inotify_event) char buffer[4096];
-            bool quiet = true;
-            for (;;) {
-                ssize_t n = ::read(events, buffer, sizeof buffer);
-                if (n <= 0) break;
-                quiet = false;
-                for (ssize_t at = 0; at < n;) {
-                    auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
-                    if (e->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) folder.clear();
-                    at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
-                }
-            }
-            return quiet;
-        }
-    };
-    static Cached* cache = new Cached();
-    std::string folder = NSBundle::mainBundle()->resourcePath();
-    std::lock_guard<std::mutex> g(cache->lock);
-    if (folder != cache->folder) {
-        // Watched before it is read: a change made while reading is seen next time.
-        cache->watch(folder);
-    } else if (cache->events >= 0 && cache->valid && cache->unchanged()) {
-        return cache->value;
+class UserAgentCache {
+public:
+    static UserAgentCache& shared() {
+        static UserAgentCache* cache = new UserAgentCache();
+        return *cache;
     }
-    // The folder went away under the watch: its status this time, a new watch next time.
-    if (cache->folder.empty()) cache->unwatch();
-    std::string path = folder + "/Info.plist";
-    struct stat st {};
-    bool exists = ::stat(path.c_str(), &st) == 0;
-    if (cache->events < 0 && exists && cache->valid && cache->st.st_ino == st.st_ino &&
-        cache->st.st_dev == st.st_dev && cache->st.st_size == st.st_size &&
-        cache->st.st_mtim.tv_sec == st.st_mtim.tv_sec && cache->st.st_mtim.tv_nsec == st.st_mtim.tv_nsec)
-        return cache->value;
-    cache->value = readNameAndVersion(path, exists);
-    cache->st = st;
-    cache->valid = exists || cache->events >= 0;
-    return cache->value;
-}
+
+    // nullptr when the bundle names no application.
+    Ref<NSString> agent() {
+        const unsigned profileNow = g_profileChanges.load();
+        std::string locale = OFSettings::instance()->clientLocale();
+        std::lock_guard<std::mutex> g(lock_);
+        bool bundleChanged = refreshNameAndVersion();
+        if (nameAndVersion_.empty()) {
+            agent_ = nullptr;
+            return nullptr;
+        }
+        if (bundleChanged || !agent_ || locale != locale_ || profileNow != madeAtProfile_) {
+            UIDevice* device = UIDevice::currentDevice();
+            agent_ = NSString::stringWithString(nameAndVersion_ + " (" + device->model() + "; " + device->systemName() + " " +
+                                                device->systemVersion() + "; " + locale + ")");
+            locale_ = std::move(locale);
+            madeAtProfile_ = profileNow;
+        }
+        return agent_;
+    }
+
+private:
+    UserAgentCache() {
+        UIDevice::addProfileObserver([] { ++g_profileChanges; });
+    }
+
+    static std::string readNameAndVersion(const std::string& path, bool exists) {
+        NSDictionary* info = exists ? NSDictionary::dictionaryWithContentsOfFile(path) : nullptr;
+        if (!info) return "";
+        std::string name = info->stringForKey("CFBundleDisplayName");
+        if (name.empty()) name = info->stringForKey("CFBundleName");
+        if (name.empty()) return "";
+        std::string shortVersion = info->stringForKey("CFBundleShortVersionString");
+        std::string build = info->stringForKey("CFBundleVersion");
+        std::string version;
+        if (!shortVersion.empty() && !build.empty())
+            version = shortVersion == build ? shortVersion : shortVersion + " rv:" + build;
+        else
+            version = shortVersion.empty() ? build : shortVersion;
+        return name + " " + version;
+    }
+
+    void unwatch() {
+        if (events_ >= 0) ::close(events_);
+        events_ = -1;
+        valid_ = false;
+    }
+    void watch(const std::string& dir) {
+        unwatch();
+        folder_ = dir;
+        events_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (events_ < 0) return;
+        const uint32_t mask = IN_CLOSE_WRITE | IN_MODIFY | IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM |
+                              IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
+        if (::inotify_add_watch(events_, dir.c_str(), mask) < 0) unwatch();
+    }
+    // False when anything happened in the folder since the last look (or the
+    // watch itself went away with the folder).
+    bool unchanged() {
+        alignas(inotify_event) char buffer[4096];
+        bool quiet = true;
+        for (;;) {
+            ssize_t n = ::read(events_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            quiet = false;
+            for (ssize_t at = 0; at < n;) {
+                auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (e->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) folder_.clear();
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+            }
+        }
+        return quiet;
+    }
+    // With the lock held: true when the name and version were read again.
+    bool refreshNameAndVersion() {
+        const std::string& folder = NSBundle::mainBundle()->resourcePath();
+        if (folder != folder_) {
+            // Watched before it is read: a change made while reading is seen next time.
+            watch(folder);
+        } else if (events_ >= 0 && valid_ && unchanged()) {
+            return false;
+        }
+        // The folder went away under the watch: its status this time, a new watch next time.
+        if (folder_.empty()) unwatch();
+        std::string path = folder + "/Info.plist";
+        struct stat st {};
+        bool exists = ::stat(path.c_str(), &st) == 0;
+        if (events_ < 0 && exists && valid_ && st_.st_ino == st.st_ino && st_.st_dev == st.st_dev &&
+            st_.st_size == st.st_size && st_.st_mtim.tv_sec == st.st_mtim.tv_sec &&
+            st_.st_mtim.tv_nsec == st.st_mtim.tv_nsec)
+            return false;
+        nameAndVersion_ = readNameAndVersion(path, exists);
+        st_ = st;
+        valid_ = exists || events_ >= 0;
+        return true;
+    }
+
+    std::mutex lock_;
+    std::string folder_;
+    int events_ = -1;  // the inotify descriptor watching `folder_`
+    bool valid_ = false;
+    struct stat st_ {};
+    std::string nameAndVersion_;
+    std::string locale_;
+    unsigned madeAtProfile_ = 0;
+    Ref<NSString> agent_;
+};
 }  // namespace
 
 std::string OFHTTPRequest::defaultUserAgentString() {
-    std::string nameAndVersion = bundleNameAndVersion();
-    if (nameAndVersion.empty()) return "";
-    // Made again only when the bundle, the locale or the device's profile
-    // changes (asked for on every request).
-    static std::atomic<unsigned> profileChanges{0};
-    static const bool observing = [] {
-        UIDevice::addProfileObserver([] { ++profileChanges; });
-        return true;
-    }();
-    (void)observing;
-    thread_local std::string madeFor, made;
-    thread_local unsigned madeAtProfile = 0;
-    std::string locale = OFSettings::instance()->clientLocale();
-    std::string key = nameAndVersion + '\n' + locale;
-    const unsigned profileNow = profileChanges.load();
-    if (key != madeFor || made.empty() || profileNow != madeAtProfile) {
-        madeAtProfile = profileNow;
-        UIDevice* device = UIDevice::currentDevice();
-        made = nameAndVersion + " (" + device->model() + "; " + device->systemName() + " " + device->systemVersion() + "; " +
-               locale + ")";
-        madeFor = std::move(key);
-    }
-    return made;
+    Ref<NSString> agent = UserAgentCache::shared().agent();
+    return agent ? agent->string() : std::string();
 }
 
 std::string OFHTTPRequest::mimeTypeForFileAtPath(const std::string& path) {
@@ -693,7 +709,8 @@ NSObject* OFHTTPRequest::copyWithZone(void*) const {
     r->postBodyFilePath_ = postBodyFilePath_;
     if (requestHeaders_)
         r->requestHeaders_ = Ref<NSMutableDictionary>::adopt(static_cast<NSMutableDictionary*>(requestHeaders_->mutableCopy()));
-    r->requestCookies_ = Ref<NSMutableArray>::adopt(static_cast<NSMutableArray*>(requestCookies_->mutableCopy()));
+    if (requestCookies_)
+        r->requestCookies_ = Ref<NSMutableArray>::adopt(static_cast<NSMutableArray*>(requestCookies_->mutableCopy()));
     r->useCookiePersistence_ = useCookiePersistence_;
     r->useKeychainPersistence_ = useKeychainPersistence_;
     r->useSessionPersistence_ = useSessionPersistence_;
@@ -935,7 +952,7 @@ void OFHTTPRequest::startRequest() {
     if (lastBytesSent_ != 0) removeUploadProgressSoFar();
     lastBytesSent_ = 0;
     contentLength_ = 0;
-    responseHeaders_ = nullptr;
+    forgetResponseHead();
     authenticationNeeded_ = 0;
     if (downloadDestinationPath_.empty()) rawResponseData_ = NSMutableData::data();
     readStreamIsScheduled_ = false;
@@ -1320,7 +1337,7 @@ void OFHTTPRequest::afterNetworkEvent() {
 }
 
 void OFHTTPRequest::handleBytes(const char* bytes, std::size_t length) {
-    if (!responseHeaders_) readResponseHeaders();
+    if (!haveResponseHead_) readResponseHeaders();
     if (complete_ || !length) return;
     totalBytesRead_ += length;
     lastActivityTime_ = nowRef();
@@ -1353,14 +1370,18 @@ void OFHTTPRequest::handleBytes(const char* bytes, std::size_t length) {
 
 void OFHTTPRequest::readResponseHeaders() {
     authenticationNeeded_ = 0;
-    if (!readStream_ || !readStream_->haveCompleteHead) return;
-    const OFHTTPResponseHead& head = readStream_->lastCompleteHead;
-    auto* headers = NSMutableDictionary::dictionaryWithCapacity(static_cast<unsigned>(head.fields().size()));
-    for (auto& [name, value] : head.fields()) {
-        NSString* old = NSCast<NSString>(headers->objectForKey(name));
-        headers->setObject(NSString::stringWithString(old ? old->string() + ", " + value : value), name);
+    if (!readStream_) return;
+    // The transfer's head becomes the request's (read again for a refused
+    // tunnel, it is the one already taken).
+    if (!readStream_->headTaken) {
+        if (!readStream_->haveCompleteHead) return;
+        std::lock_guard<std::recursive_mutex> g(cancelledLock_);
+        responseHead_ = std::move(readStream_->lastCompleteHead);
+        responseHeaders_ = nullptr;
+        readStream_->headTaken = true;
     }
-    responseHeaders_ = headers;
+    haveResponseHead_ = true;
+    const OFHTTPResponseHead& head = responseHead_;
     responseStatusCode_ = head.statusCode();
     responseStatusMessage_ = head.statusLine();
 
@@ -1406,9 +1427,14 @@ void OFHTTPRequest::readResponseHeaders() {
     updateResponseEncoding();
 
     // Cookies (never from a proxy that speaks for an HTTPS origin it did not reach).
-    responseCookies_ = readStream_->tunnelRefused ? NSArray::array()
-                                                  : NSHTTPCookie::cookiesWithResponseHeaderFields(head.fields(), url_);
-    if (useCookiePersistence_) {
+    // No array at all for the usual reply that sets none.
+    bool setsCookies = false;
+    for (auto& field : head.fields())
+        if (strcasecmp(field.first.c_str(), "Set-Cookie") == 0) setsCookies = true;
+    responseCookies_ = readStream_->tunnelRefused || !setsCookies
+                           ? nullptr
+                           : NSHTTPCookie::cookiesWithResponseHeaderFields(head.fields(), url_);
+    if (useCookiePersistence_ && responseCookies_ && responseCookies_->count()) {
         NSHTTPCookieStorage::sharedHTTPCookieStorage()->setCookies(responseCookies_, url_, nullptr);
         for (NSObject* c : *responseCookies_) addSessionCookie(NSCast<NSHTTPCookie>(c));
     }
@@ -1430,7 +1456,7 @@ void OFHTTPRequest::readResponseHeaders() {
         NSURL* next = NSURL::URLWithString(location, url_);
         url_ = next ? NSURL::URLWithString(next->absoluteString()) : nullptr;
         needsRedirect_ = true;
-        requestCookies_ = NSMutableArray::array();
+        requestCookies_ = nullptr;
         if (keepsRequest && url_) {
             // The kept headers carry the new address's cookies, not the old one's.
             removeHeader(requestHeaders_, "Cookie");
@@ -1493,16 +1519,68 @@ void OFHTTPRequest::updateResponseEncoding() {
     responseEncoding_ = encoding;
 }
 
+// Fields of one name (as the server spelled it) are one entry, their values
+// joined by ", " in the order received.
 std::string OFHTTPRequest::responseHeader(const std::string& name) const {
-    if (!responseHeaders_) return "";
-    for (auto [key, value] : *responseHeaders_)
-        if (strcasecmp(key.c_str(), name.c_str()) == 0) return value ? value->description() : "";
-    return "";
+    std::lock_guard<std::recursive_mutex> g(cancelledLock_);
+    if (!haveResponseHead_) return "";
+    const auto& fields = responseHead_.fields();
+    const std::string* spelled = nullptr;
+    std::string value;
+    for (auto& [n, v] : fields) {
+        if (!spelled) {
+            if (strcasecmp(n.c_str(), name.c_str()) != 0) continue;
+            spelled = &n;
+            value = v;
+        } else if (n == *spelled) {
+            value.append(", ").append(v);
+        }
+    }
+    return value;
+}
+
+NSDictionary* OFHTTPRequest::responseHeaders() const {
+    std::lock_guard<std::recursive_mutex> g(cancelledLock_);
+    if (!haveResponseHead_) return nullptr;
+    if (!responseHeaders_) {
+        const auto& fields = responseHead_.fields();
+        auto* headers = NSMutableDictionary::dictionaryWithCapacity(static_cast<unsigned>(fields.size()));
+        for (auto& [name, value] : fields) {
+            NSString* old = NSCast<NSString>(headers->objectForKey(name));
+            headers->setObject(NSString::stringWithString(old ? old->string() + ", " + value : value), name);
+        }
+        responseHeaders_ = headers;
+    }
+    return responseHeaders_;
+}
+
+void OFHTTPRequest::forgetResponseHead() {
+    std::lock_guard<std::recursive_mutex> g(cancelledLock_);
+    haveResponseHead_ = false;
+    responseHead_ = OFHTTPResponseHead();
+    responseHeaders_ = nullptr;
+}
+
+NSArray* OFHTTPRequest::responseCookies() const {
+    if (responseCookies_) return responseCookies_;
+    // One empty array for every reply without cookies, never changed.
+    static NSArray* const none = [] {
+        NSArray* a = NSArray::array();
+        a->retain();
+        return a;
+    }();
+    return none;
+}
+
+NSMutableArray* OFHTTPRequest::requestCookies() const {
+    std::lock_guard<std::recursive_mutex> g(cancelledLock_);
+    if (!requestCookies_) requestCookies_ = NSMutableArray::array();
+    return requestCookies_;
 }
 
 void OFHTTPRequest::handleStreamComplete() {
     downloadComplete_ = true;
-    if (!responseHeaders_) readResponseHeaders();
+    if (!haveResponseHead_) readResponseHeaders();
     NSError* fileError = nullptr;
     {
         std::lock_guard<std::recursive_mutex> p(state().progressLock);
@@ -1698,7 +1776,7 @@ void OFHTTPRequest::cancelLoad() {
         removePostDataFile();
         didCreateTemporaryPostDataFile_ = false;
     }
-    responseHeaders_ = nullptr;
+    forgetResponseHead();
 }
 
 void OFHTTPRequest::expirePersistentConnections() {
@@ -1761,8 +1839,11 @@ void OFHTTPRequest::buildRequestHeaders() {
         for (auto [k, v] : *requestHeaders_)
             if (strcasecmp(k.c_str(), "User-Agent") == 0) haveAgent = true;
     if (!haveAgent) {
-        std::string agent = defaultUserAgentString();
-        if (!agent.empty()) addRequestHeader("User-Agent", agent);
+        // The cache's own string: no copy per request.
+        if (Ref<NSString> agent = UserAgentCache::shared().agent()) {
+            if (!requestHeaders_) requestHeaders_ = NSMutableDictionary::dictionaryWithCapacity(2);
+            requestHeaders_->setObject(agent.get(), "User-Agent");
+        }
     }
     if (allowCompressedResponse_) addRequestHeader("Accept-Encoding", "gzip");
     if (shouldCompressRequestBody_) addRequestHeader("Content-Encoding", "gzip");
@@ -1786,11 +1867,12 @@ void OFHTTPRequest::applyCookieHeader() {
         for (NSObject* c : *stored) {
             auto* add = NSCast<NSHTTPCookie>(c);
             bool present = false;
-            for (NSObject* o : *requestCookies_) {
-                auto* have = NSCast<NSHTTPCookie>(o);
-                if (have && have->isSameCookie(add)) present = true;
-            }
-            if (!present) requestCookies_->addObject(c);
+            if (requestCookies_)
+                for (NSObject* o : *requestCookies_) {
+                    auto* have = NSCast<NSHTTPCookie>(o);
+                    if (have && have->isSameCookie(add)) present = true;
+                }
+            if (!present) requestCookies()->addObject(c);
         }
     }
     NSArray* cookies = mainRequest_ ? mainRequest_->requestCookies_.get() : requestCookies_.get();
@@ -2668,7 +2750,7 @@ void OFHTTPRequest::updateUploadProgress() {
 }
 
 void OFHTTPRequest::updateDownloadProgress() {
-    if (!responseHeaders_ || needsRedirect_) return;
+    if (!haveResponseHead_ || needsRedirect_) return;
     if (contentLength_ == 0 && !complete_) return;
     uint64_t soFar = totalBytesRead_ + partialDownloadSize_;
     int64_t amount;

@@ -45,6 +45,7 @@
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/NSURL.h"
 #include "Foundation/Ref.h"
+#include "OFHTTPResponseHead.h"
 #include "OFInputStream.h"
 
 class NSHTTPCookie;
@@ -155,12 +156,14 @@ public:
     void removePostDataFile();
 
     // --- response -------------------------------------------------------------
-    NSDictionary* responseHeaders() const { return responseHeaders_; }
+    // Made from the reply's head when first asked for.
+    NSDictionary* responseHeaders() const;
     // The value of a response header, names compared without case; "" when absent.
     std::string responseHeader(const std::string& name) const;
     int responseStatusCode() const { return responseStatusCode_; }
     const std::string& responseStatusMessage() const { return responseStatusMessage_; }
-    NSArray* responseCookies() const { return responseCookies_; }
+    // Empty when the reply set none.
+    NSArray* responseCookies() const;
     unsigned responseEncoding() const { return responseEncoding_; }
     unsigned defaultResponseEncoding() const { return defaultResponseEncoding_; }
     void setDefaultResponseEncoding(unsigned e) { defaultResponseEncoding_ = e; }
@@ -207,7 +210,8 @@ public:
     void setUseSessionPersistence(bool v) { useSessionPersistence_ = v; }
     bool useCookiePersistence() const { return useCookiePersistence_; }
     void setUseCookiePersistence(bool v) { useCookiePersistence_ = v; }
-    NSMutableArray* requestCookies() const { return requestCookies_; }
+    // Made when first asked for.
+    NSMutableArray* requestCookies() const;
     void setRequestCookies(NSMutableArray* a) { requestCookies_ = a; }
     bool shouldPresentCredentialsBeforeChallenge() const { return shouldPresentCredentialsBeforeChallenge_; }
     void setShouldPresentCredentialsBeforeChallenge(bool v) { shouldPresentCredentialsBeforeChallenge_ = v; }
@@ -425,6 +429,7 @@ private:
     void deliver(NSObject* target, SEL selector, NSObject* argument, NSObject* second = nullptr);
     void failWith(long code, const std::string& description, NSError* underlying = nullptr);
     void updateResponseEncoding();
+    void forgetResponseHead();
     bool canAnswerChallenge(bool proxy);
     void resumeOnOwnThread(void (OFHTTPRequest::*step)());
     void attemptToApplyAndResume(bool proxy);
@@ -458,7 +463,10 @@ private:
     uint64_t postLength_ = 0;
     bool haveBuiltPostBody_ = false;
 
-    Ref<NSDictionary> responseHeaders_;
+    // The reply's head as read; the dictionary is made from it on demand.
+    OFHTTPResponseHead responseHead_;
+    bool haveResponseHead_ = false;
+    mutable Ref<NSDictionary> responseHeaders_;
     int responseStatusCode_ = 0;
     std::string responseStatusMessage_;
     Ref<NSArray> responseCookies_;
@@ -482,7 +490,7 @@ private:
     bool useKeychainPersistence_ = false;
     bool useSessionPersistence_ = true;
     bool useCookiePersistence_ = true;
-    Ref<NSMutableArray> requestCookies_;
+    mutable Ref<NSMutableArray> requestCookies_;
     bool shouldPresentCredentialsBeforeChallenge_ = true;
     bool shouldPresentAuthenticationDialog_ = false;
     bool shouldPresentProxyAuthenticationDialog_ = true;
