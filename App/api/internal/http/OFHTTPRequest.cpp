@@ -767,12 +767,7 @@ void OFHTTPRequest::deliver(NSObject* target, SEL selector, NSObject* argument, 
         else target->performSelector(selector);
         return;
     }
-    Ref<NSObject> t(target), a(argument), b(second);
-    OFRequestLoop::performOnMainThread([t, selector, a, b, args] {
-        if (args >= 2) t->performSelector(selector, a.get(), b.get());
-        else if (args == 1) t->performSelector(selector, a.get());
-        else t->performSelector(selector);
-    });
+    OFRequestLoop::performSelectorOnMainThread(target, selector, args, argument, second);
 }
 
 void OFHTTPRequest::requestStarted() {
@@ -2687,13 +2682,13 @@ namespace {
 // Calls (object, amount) or (amount) on the main thread when the target answers the selector.
 void performWithAmount(SEL selector, NSObject* target, NSObject* object, NSArg amount) {
     if (!target || !selector || !target->respondsToSelector(selector)) return;
-    Ref<NSObject> t(target), o(object);
-    auto call = [t, o, selector, amount] {
-        if (selector->argumentCount() >= 2) t->performSelector(selector, o.get(), amount);
-        else t->performSelector(selector, amount);
-    };
-    if (NSThread::isMainThread()) call();
-    else OFRequestLoop::performOnMainThread(call);
+    if (!NSThread::isMainThread()) {
+        OFRequestLoop::performSelectorOnMainThread(target, selector, object, std::move(amount));
+    } else if (selector->argumentCount() >= 2) {
+        target->performSelector(selector, object, amount);
+    } else {
+        target->performSelector(selector, amount);
+    }
 }
 }  // namespace
 

@@ -116,31 +116,110 @@ bool OFRequestLoop::onLoopThread() {
     return l && l->isLoopThread();
 }
 
+void OFRequestLoop::MainCall::run() {
+    switch (kind) {
+        case Kind::Task:
+            task();
+            break;
+        case Kind::Objects:
+            if (args >= 2) target->performSelector(selector, object.get(), second.get());
+            else if (args == 1) target->performSelector(selector, object.get());
+            else target->performSelector(selector);
+            break;
+        case Kind::Amount:
+            if (selector->argumentCount() >= 2) target->performSelector(selector, object.get(), amount);
+            else target->performSelector(selector, amount);
+            break;
+    }
+}
+
+OFRequestLoop::MainBatch& OFRequestLoop::forMainThread() {
+    if (!forMainThread_) {
+        std::lock_guard<std::mutex> g(lock_);
+        if (!spareBatches_.empty()) {
+            forMainThread_ = spareBatches_.back();
+            spareBatches_.pop_back();
+        }
+    }
+    if (!forMainThread_) forMainThread_ = new MainBatch();
+    return *forMainThread_;
+}
+
 void OFRequestLoop::performOnMainThread(std::function<void()> task) {
     OFRequestLoop* l = g_loop.load();
     if (l && l->isLoopThread()) {
-        l->forMainThread_.push_back(std::move(task));
+        MainCall& call = l->forMainThread().emplace_back();
+        call.task = std::move(task);
         return;
     }
     NSRunLoop::mainRunLoop()->perform(std::move(task));
 }
 
-void OFRequestLoop::flushToMainThread() {
-    if (forMainThread_.empty()) return;
-    std::vector<std::function<void()>> tasks;
-    tasks.swap(forMainThread_);
-    NSRunLoop::mainRunLoop()->perform([tasks = std::move(tasks)] {
-        // One task's exception does not cost the others their turn.
-        std::exception_ptr first;
-        for (auto& task : tasks) {
-            try {
-                task();
-            } catch (...) {
-                if (!first) first = std::current_exception();
-            }
-        }
-        if (first) std::rethrow_exception(first);
+void OFRequestLoop::performSelectorOnMainThread(NSObject* target, SEL selector, unsigned args, NSObject* object,
+                                                NSObject* second) {
+    OFRequestLoop* l = g_loop.load();
+    if (l && l->isLoopThread()) {
+        MainCall& call = l->forMainThread().emplace_back();
+        call.kind = MainCall::Kind::Objects;
+        call.args = static_cast<unsigned char>(std::min(args, 2u));
+        call.selector = selector;
+        call.target = target;
+        call.object = object;
+        call.second = second;
+        return;
+    }
+    Ref<NSObject> t(target), a(object), b(second);
+    NSRunLoop::mainRunLoop()->perform([t, selector, a, b, args] {
+        if (args >= 2) t->performSelector(selector, a.get(), b.get());
+        else if (args == 1) t->performSelector(selector, a.get());
+        else t->performSelector(selector);
     });
+}
+
+void OFRequestLoop::performSelectorOnMainThread(NSObject* target, SEL selector, NSObject* object, NSArg amount) {
+    OFRequestLoop* l = g_loop.load();
+    if (l && l->isLoopThread()) {
+        MainCall& call = l->forMainThread().emplace_back();
+        call.kind = MainCall::Kind::Amount;
+        call.selector = selector;
+        call.target = target;
+        call.object = object;
+        call.amount = std::move(amount);
+        return;
+    }
+    Ref<NSObject> t(target), o(object);
+    NSRunLoop::mainRunLoop()->perform([t, o, selector, amount = std::move(amount)] {
+        if (selector->argumentCount() >= 2) t->performSelector(selector, o.get(), amount);
+        else t->performSelector(selector, amount);
+    });
+}
+
+void OFRequestLoop::runBatchOnMainThread(MainBatch* batch) {
+    // One call's exception does not cost the others their turn.
+    std::exception_ptr first;
+    for (auto& call : *batch) {
+        try {
+            call.run();
+        } catch (...) {
+            if (!first) first = std::current_exception();
+        }
+    }
+    // Emptied here, on the main thread: what the calls held is let go of
+    // where they ran, and the batch's room is kept for a later round.
+    batch->clear();
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        spareBatches_.push_back(batch);
+    }
+    if (first) std::rethrow_exception(first);
+}
+
+void OFRequestLoop::flushToMainThread() {
+    if (!forMainThread_ || forMainThread_->empty()) return;
+    MainBatch* batch = forMainThread_;
+    forMainThread_ = nullptr;
+    // Two plain pointers: the task is held without an allocation of its own.
+    NSRunLoop::mainRunLoop()->perform([this, batch] { runBatchOnMainThread(batch); });
 }
 
 std::size_t OFRequestLoop::activeCount() const {
