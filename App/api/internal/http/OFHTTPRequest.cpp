@@ -468,6 +468,22 @@ OFHTTPRequest::~OFHTTPRequest() {
     cancelLoad();
     if (postBodyWriteStream_) std::fclose(postBodyWriteStream_);
     if (fileDownloadOutputStream_) std::fclose(fileDownloadOutputStream_);
+    delete seldom_.load();
+}
+
+const OFHTTPRequest::Seldom& OFHTTPRequest::noSeldom() {
+    static const Seldom none;
+    return none;
+}
+
+OFHTTPRequest::Seldom& OFHTTPRequest::seldomForWriting() {
+    Seldom* s = seldom_.load(std::memory_order_acquire);
+    if (s) return *s;
+    auto* made = new Seldom();
+    // Published once; a reader on another thread sees it whole or not at all.
+    if (seldom_.compare_exchange_strong(s, made, std::memory_order_acq_rel)) return *made;
+    delete made;
+    return *s;
 }
 
 double OFHTTPRequest::defaultTimeOutSeconds() { return state().defaultTimeOut.load(); }
@@ -706,7 +722,19 @@ NSObject* OFHTTPRequest::copyWithZone(void*) const {
     r->requestMethod_ = requestMethod_;
     if (postBody_) r->postBody_ = Ref<NSMutableData>::adopt(static_cast<NSMutableData*>(postBody_->mutableCopy()));
     r->shouldStreamPostDataFromDisk_ = shouldStreamPostDataFromDisk_;
-    r->postBodyFilePath_ = postBodyFilePath_;
+    if (const Seldom* mine = seldom_.load()) {
+        Seldom& theirs = r->seldomForWriting();
+        theirs.postBodyFilePath = mine->postBodyFilePath;
+        theirs.downloadDestinationPath = mine->downloadDestinationPath;
+        theirs.temporaryFileDownloadPath = mine->temporaryFileDownloadPath;
+        theirs.username = mine->username;
+        theirs.password = mine->password;
+        theirs.domain = mine->domain;
+        theirs.proxyUsername = mine->proxyUsername;
+        theirs.proxyPassword = mine->proxyPassword;
+        theirs.proxyDomain = mine->proxyDomain;
+        theirs.proxyHost = mine->proxyHost;
+    }
     if (requestHeaders_)
         r->requestHeaders_ = Ref<NSMutableDictionary>::adopt(static_cast<NSMutableDictionary*>(requestHeaders_->mutableCopy()));
     if (requestCookies_)
@@ -715,15 +743,6 @@ NSObject* OFHTTPRequest::copyWithZone(void*) const {
     r->useKeychainPersistence_ = useKeychainPersistence_;
     r->useSessionPersistence_ = useSessionPersistence_;
     r->allowCompressedResponse_ = allowCompressedResponse_;
-    r->downloadDestinationPath_ = downloadDestinationPath_;
-    r->temporaryFileDownloadPath_ = temporaryFileDownloadPath_;
-    r->username_ = username_;
-    r->password_ = password_;
-    r->domain_ = domain_;
-    r->proxyUsername_ = proxyUsername_;
-    r->proxyPassword_ = proxyPassword_;
-    r->proxyDomain_ = proxyDomain_;
-    r->proxyHost_ = proxyHost_;
     r->proxyPort_ = proxyPort_;
     r->uploadProgressDelegate_ = uploadProgressDelegate_;
     r->downloadProgressDelegate_ = downloadProgressDelegate_;
@@ -949,13 +968,13 @@ void OFHTTPRequest::startRequest() {
     contentLength_ = 0;
     forgetResponseHead();
     authenticationNeeded_ = 0;
-    if (downloadDestinationPath_.empty()) rawResponseData_ = NSMutableData::data();
+    if (seldom().downloadDestinationPath.empty()) rawResponseData_ = NSMutableData::data();
     readStreamIsScheduled_ = false;
 
     // The body.
     postBodyReadStream_ = nullptr;
-    if (shouldStreamPostDataFromDisk_ && fileExists(postBodyFilePath_)) {
-        std::string path = fileExists(compressedPostBodyFilePath_) ? compressedPostBodyFilePath_ : postBodyFilePath_;
+    if (shouldStreamPostDataFromDisk_ && fileExists(seldom().postBodyFilePath)) {
+        std::string path = fileExists(seldom().compressedPostBodyFilePath) ? seldom().compressedPostBodyFilePath : seldom().postBodyFilePath;
         postBodyReadStream_ = OFInputStream::inputStreamWithFileAtPath(path, this);
     } else if (postBody_ && postBody_->length() > 0) {
         NSData* body = shouldCompressRequestBody_ && compressedPostBody_ ? compressedPostBody_.get() : postBody_.get();
@@ -965,24 +984,24 @@ void OFHTTPRequest::startRequest() {
     // The proxy: the caller's, else the environment's (a proxy auto-configuration
     // script is not evaluated and counts as connecting directly).
     std::string scheme = NSStr::lowercase(url_->scheme());
-    if (proxyHost_.empty() && proxyPort_ == 0 && !PACurl_ && !excludedFromProxy(url_->host())) {
+    if (seldom().proxyHost.empty() && proxyPort_ == 0 && !PACurl_ && !excludedFromProxy(url_->host())) {
         const char* names[] = {scheme == "https" ? "https_proxy" : "http_proxy", scheme == "https" ? "HTTPS_PROXY" : "HTTP_PROXY"};
         for (const char* n : names) {
             const char* v = std::getenv(n);
-            if (v && *v && parseProxy(v, &proxyHost_, &proxyPort_)) break;
+            if (v && *v && parseProxy(v, &seldomForWriting().proxyHost, &proxyPort_)) break;
         }
     }
     proxySettings_ = nullptr;
-    if (!proxyHost_.empty() && proxyPort_) {
+    if (!seldom().proxyHost.empty() && proxyPort_) {
         bool https = scheme == "https";
         proxySettings_ = NSDictionary::dictionaryWithEntries(
-            {{https ? "HTTPSProxy" : "HTTPProxy", NSString::stringWithString(proxyHost_)},
+            {{https ? "HTTPSProxy" : "HTTPProxy", NSString::stringWithString(seldom().proxyHost)},
              {https ? "HTTPSPort" : "HTTPPort", NSNumber::numberWithInt(proxyPort_)}});
     }
 
     // Through a proxy only the proxy is connected to; a machine kept to
     // itself connects to nothing else, and looks no name up.
-    if (!NetworkPolicy::allowsHost(proxySettings_ ? proxyHost_ : url_->host())) {
+    if (!NetworkPolicy::allowsHost(proxySettings_ ? seldom().proxyHost : url_->host())) {
         failWith(OFConnectionFailureErrorType, "A connection failure occurred",
                  makeError(OFConnectionFailureErrorType, "Only this machine may be connected to"));
         return;
@@ -1059,8 +1078,8 @@ void OFHTTPRequest::startRequest() {
     }
     CURL* e = conn->easy;
     conn->detach();
-    const bool hasProxyAuth = !curlProxyUserPwd_.empty() && proxySettings_;
-    const bool plain = requestMethod_ == "GET" && !postBodyReadStream_ && curlAuthScheme_.empty() && !hasProxyAuth;
+    const bool hasProxyAuth = !seldom().curlProxyUserPwd.empty() && proxySettings_;
+    const bool plain = requestMethod_ == "GET" && !postBodyReadStream_ && seldom().curlAuthScheme.empty() && !hasProxyAuth;
     const bool reset = !(plain && conn->plainConfigured);
     if (reset) curl_easy_reset(e);
     conn->plainConfigured = plain;
@@ -1083,19 +1102,19 @@ void OFHTTPRequest::startRequest() {
     // allowance (libcurl reads no less than 1 KiB at a time).
     curl_easy_setopt(e, CURLOPT_BUFFERSIZE, throttledReadLength());
     // An empty proxy keeps libcurl from reading the environment on its own.
-    std::string proxy = proxySettings_ ? "http://" + proxyHost_ + ":" + std::to_string(proxyPort_) : std::string();
+    std::string proxy = proxySettings_ ? "http://" + seldom().proxyHost + ":" + std::to_string(proxyPort_) : std::string();
     if (reset || proxy != conn->proxy) {
         curl_easy_setopt(e, CURLOPT_PROXY, proxy.c_str());
         conn->proxy = std::move(proxy);
     }
-    if (!curlAuthScheme_.empty()) {
-        curl_easy_setopt(e, CURLOPT_HTTPAUTH, curlAuthScheme_ == "NTLM" ? CURLAUTH_NTLM : CURLAUTH_DIGEST);
-        curl_easy_setopt(e, CURLOPT_USERPWD, curlUserPwd_.c_str());
+    if (!seldom().curlAuthScheme.empty()) {
+        curl_easy_setopt(e, CURLOPT_HTTPAUTH, seldom().curlAuthScheme == "NTLM" ? CURLAUTH_NTLM : CURLAUTH_DIGEST);
+        curl_easy_setopt(e, CURLOPT_USERPWD, seldom().curlUserPwd.c_str());
     }
     if (hasProxyAuth) {
-        long a = curlProxyAuthScheme_ == "NTLM" ? CURLAUTH_NTLM : curlProxyAuthScheme_ == "Digest" ? CURLAUTH_DIGEST : CURLAUTH_BASIC;
+        long a = seldom().curlProxyAuthScheme == "NTLM" ? CURLAUTH_NTLM : seldom().curlProxyAuthScheme == "Digest" ? CURLAUTH_DIGEST : CURLAUTH_BASIC;
         curl_easy_setopt(e, CURLOPT_PROXYAUTH, a);
-        curl_easy_setopt(e, CURLOPT_PROXYUSERPWD, curlProxyUserPwd_.c_str());
+        curl_easy_setopt(e, CURLOPT_PROXYUSERPWD, seldom().curlProxyUserPwd.c_str());
     }
     if (requestMethod_ == "HEAD") {
         curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
@@ -1343,7 +1362,7 @@ void OFHTTPRequest::handleBytes(const char* bytes, std::size_t length) {
     NSObject* d = delegate();
     if (d && didReceiveDataSelector_ && d->respondsToSelector(didReceiveDataSelector_)) {
         deliver(d, didReceiveDataSelector_, this, NSData::dataWithBytes(bytes, length));
-    } else if (!downloadDestinationPath_.empty()) {
+    } else if (!seldom().downloadDestinationPath.empty()) {
         writeToDownloadFile(bytes, length);
     } else if (rawResponseData_) {
         std::size_t held = rawResponseData_->length();
@@ -1381,11 +1400,11 @@ void OFHTTPRequest::readResponseHeaders() {
     responseStatusMessage_ = head.statusLine();
 
     // A plain Basic exchange with our own credentials joins the session store.
-    if (!requestAuthentication_ && !username_.empty() && !password_.empty() && useSessionPersistence_ &&
+    if (!requestAuthentication_ && !seldom().username.empty() && !seldom().password.empty() && useSessionPersistence_ &&
         responseStatusCode_ != 401) {
         auto* record = NSMutableDictionary::dictionary();
-        record->setObject(NSDictionary::dictionaryWithEntries({{"Username", NSString::stringWithString(username_)},
-                                                               {"Password", NSString::stringWithString(password_)}}),
+        record->setObject(NSDictionary::dictionaryWithEntries({{"Username", NSString::stringWithString(seldom().username)},
+                                                               {"Password", NSString::stringWithString(seldom().password)}}),
                           "Credentials");
         record->setObject(url_, "URL");
         record->setObject(NSString::stringWithString("Basic"), "AuthenticationScheme");
@@ -1461,11 +1480,11 @@ void OFHTTPRequest::readResponseHeaders() {
             // Credentials given for the first address stay with it: another
             // scheme (https to http above all), host or port gets none of them.
             removeHeader(requestHeaders_, "Authorization");
-            username_.clear();
-            password_.clear();
-            domain_.clear();
-            curlAuthScheme_.clear();
-            curlUserPwd_.clear();
+            if (seldom_.load()) seldomForWriting().username.clear();
+            if (seldom_.load()) seldomForWriting().password.clear();
+            if (seldom_.load()) seldomForWriting().domain.clear();
+            if (seldom_.load()) seldomForWriting().curlAuthScheme.clear();
+            if (seldom_.load()) seldomForWriting().curlUserPwd.clear();
             requestCredentials_ = nullptr;
             requestAuthentication_.reset();
             authenticationRetryCount_ = 0;
@@ -1842,12 +1861,12 @@ void OFHTTPRequest::buildRequestHeaders() {
     }
     if (allowCompressedResponse_) addRequestHeader("Accept-Encoding", "gzip");
     if (shouldCompressRequestBody_) addRequestHeader("Content-Encoding", "gzip");
-    if (allowResumeForFileDownloads_ && !downloadDestinationPath_.empty() && !temporaryFileDownloadPath_.empty() &&
-        fileExists(temporaryFileDownloadPath_)) {
+    if (allowResumeForFileDownloads_ && !seldom().downloadDestinationPath.empty() && !seldom().temporaryFileDownloadPath.empty() &&
+        fileExists(seldom().temporaryFileDownloadPath)) {
         uint64_t size = 0;
         int err = 0;
-        if (!fileSize(temporaryFileDownloadPath_, &size, &err)) {
-            failWith(OFFileManagementError, "Unable to get attributes of file at path '" + temporaryFileDownloadPath_ + "'",
+        if (!fileSize(seldom().temporaryFileDownloadPath, &size, &err)) {
+            failWith(OFFileManagementError, "Unable to get attributes of file at path '" + seldom().temporaryFileDownloadPath + "'",
                      posixError(err));
             return;
         }
@@ -1892,17 +1911,17 @@ bool OFHTTPRequest::applySessionRecord(NSMutableDictionary* record, bool proxy) 
     std::string scheme = record->stringForKey("AuthenticationScheme");
     std::string user = creds->stringForKey("Username"), pass = creds->stringForKey("Password");
     if (proxy) {
-        curlProxyAuthScheme_ = scheme;
-        curlProxyUserPwd_ = user + ":" + pass;
+        seldomForWriting().curlProxyAuthScheme = scheme;
+        seldomForWriting().curlProxyUserPwd = user + ":" + pass;
         proxyCredentials_ = creds;
         return true;
     }
     if (scheme == "Basic" || scheme.empty()) {
         addBasicAuthenticationHeader(user, pass);
     } else {
-        curlAuthScheme_ = scheme;
+        seldomForWriting().curlAuthScheme = scheme;
         std::string d = creds->stringForKey("Domain");
-        curlUserPwd_ = (d.empty() ? "" : d + "\\") + user + ":" + pass;
+        seldomForWriting().curlUserPwd = (d.empty() ? "" : d + "\\") + user + ":" + pass;
     }
     requestCredentials_ = creds;
     return true;
@@ -1911,15 +1930,15 @@ bool OFHTTPRequest::applySessionRecord(NSMutableDictionary* record, bool proxy) 
 void OFHTTPRequest::applyAuthorizationHeader() {
     if (!shouldPresentCredentialsBeforeChallenge_) return;
     NSMutableDictionary* record = useSessionPersistence_ ? findSessionAuthenticationCredentials() : nullptr;
-    if (!username_.empty() && !password_.empty() && domain_.empty()) {
+    if (!seldom().username.empty() && !seldom().password.empty() && seldom().domain.empty()) {
         if (!record || record->stringForKey("AuthenticationScheme") == "Basic")
-            addBasicAuthenticationHeader(username_, password_);
+            addBasicAuthenticationHeader(seldom().username, seldom().password);
     }
     bool haveAuthorization = false;
     if (requestHeaders_)
         for (auto [k, v] : *requestHeaders_)
             if (strcasecmp(k.c_str(), "Authorization") == 0) haveAuthorization = true;
-    if (record && !haveAuthorization && curlAuthScheme_.empty()) applySessionRecord(record, false);
+    if (record && !haveAuthorization && seldom().curlAuthScheme.empty()) applySessionRecord(record, false);
     if (useSessionPersistence_) {
         if (NSMutableDictionary* proxyRecord = findSessionProxyAuthenticationCredentials())
             applySessionRecord(proxyRecord, true);
@@ -2049,7 +2068,7 @@ NSMutableDictionary* OFHTTPRequest::findSessionAuthenticationCredentials() {
     std::lock_guard<std::recursive_mutex> g(state().sessionCredentialsLock);
     auto realmOK = [&](NSDictionary* r) {
         std::string realm = r->stringForKey("AuthenticationRealm");
-        return responseStatusCode_ == 0 || realm.empty() || realm == authenticationRealm_;
+        return responseStatusCode_ == 0 || realm.empty() || realm == seldom().authenticationRealm;
     };
     for (NSObject* o : *sessionCredentialsStore()) {
         auto* r = NSCast<NSMutableDictionary>(o);
@@ -2070,7 +2089,7 @@ NSMutableDictionary* OFHTTPRequest::findSessionProxyAuthenticationCredentials() 
     for (NSObject* o : *sessionProxyCredentialsStore()) {
         auto* r = NSCast<NSMutableDictionary>(o);
         NSNumber* port = r ? r->numberForKey("Port") : nullptr;
-        if (r && r->stringForKey("Host") == proxyHost_ && port && port->intValue() == proxyPort_) return r;
+        if (r && r->stringForKey("Host") == seldom().proxyHost && port && port->intValue() == proxyPort_) return r;
     }
     return nullptr;
 }
@@ -2105,43 +2124,43 @@ NSMutableDictionary* OFHTTPRequest::findCredentials() {
         }
     }
     bool firstAddress = redirectCount_ == 0 || sameOrigin(url_, originalURL_);
-    if ((user.empty() || pass.empty()) && mainRequest_ && firstAddress && !mainRequest_->username_.empty() &&
-        !mainRequest_->password_.empty()) {
-        user = mainRequest_->username_;
-        pass = mainRequest_->password_;
+    if ((user.empty() || pass.empty()) && mainRequest_ && firstAddress && !mainRequest_->seldom().username.empty() &&
+        !mainRequest_->seldom().password.empty()) {
+        user = mainRequest_->seldom().username;
+        pass = mainRequest_->seldom().password;
     }
-    if ((user.empty() || pass.empty()) && !username_.empty() && !password_.empty()) {
-        user = username_;
-        pass = password_;
+    if ((user.empty() || pass.empty()) && !seldom().username.empty() && !seldom().password.empty()) {
+        user = seldom().username;
+        pass = seldom().password;
     }
     if ((user.empty() || pass.empty()) && useKeychainPersistence_) {
         if (NSDictionary* saved = savedCredentials(url_->host(), url_->port() < 0 ? 0 : url_->port(), url_->scheme(),
-                                                   authenticationRealm_)) {
+                                                   seldom().authenticationRealm)) {
             user = saved->stringForKey("Username");
             pass = saved->stringForKey("Password");
         }
     }
-    return credentialDictionary(user, pass, needsDomain, domain_);
+    return credentialDictionary(user, pass, needsDomain, seldom().domain);
 }
 
 NSMutableDictionary* OFHTTPRequest::findProxyCredentials() {
     bool needsDomain = proxyAuthentication_ && proxyAuthentication_->requiresAccountDomain();
     std::string user, pass;
-    if (mainRequest_ && !mainRequest_->proxyUsername_.empty() && !mainRequest_->proxyPassword_.empty()) {
-        user = mainRequest_->proxyUsername_;
-        pass = mainRequest_->proxyPassword_;
+    if (mainRequest_ && !mainRequest_->seldom().proxyUsername.empty() && !mainRequest_->seldom().proxyPassword.empty()) {
+        user = mainRequest_->seldom().proxyUsername;
+        pass = mainRequest_->seldom().proxyPassword;
     }
-    if ((user.empty() || pass.empty()) && !proxyUsername_.empty() && !proxyPassword_.empty()) {
-        user = proxyUsername_;
-        pass = proxyPassword_;
+    if ((user.empty() || pass.empty()) && !seldom().proxyUsername.empty() && !seldom().proxyPassword.empty()) {
+        user = seldom().proxyUsername;
+        pass = seldom().proxyPassword;
     }
     if (user.empty() || pass.empty()) {
-        if (NSDictionary* saved = savedCredentials(proxyHost_, proxyPort_, "", proxyAuthenticationRealm_)) {
+        if (NSDictionary* saved = savedCredentials(seldom().proxyHost, proxyPort_, "", seldom().proxyAuthenticationRealm)) {
             user = saved->stringForKey("Username");
             pass = saved->stringForKey("Password");
         }
     }
-    return credentialDictionary(user, pass, needsDomain, proxyDomain_);
+    return credentialDictionary(user, pass, needsDomain, seldom().proxyDomain);
 }
 
 bool OFHTTPRequest::applyCredentials(NSDictionary* credentials) {
@@ -2151,25 +2170,25 @@ bool OFHTTPRequest::applyCredentials(NSDictionary* credentials) {
     const std::string& scheme = requestAuthentication_->scheme;
     if (scheme == "Basic") {
         addBasicAuthenticationHeader(user, pass);
-        curlAuthScheme_.clear();
+        if (seldom_.load()) seldomForWriting().curlAuthScheme.clear();
     } else if (scheme == "Digest" || scheme == "NTLM") {
         if (requestHeaders_) requestHeaders_->removeObjectForKey("Authorization");
-        curlAuthScheme_ = scheme;
+        seldomForWriting().curlAuthScheme = scheme;
         std::string d = credentials->stringForKey("Domain");
-        curlUserPwd_ = (d.empty() ? "" : d + "\\") + user + ":" + pass;
+        seldomForWriting().curlUserPwd = (d.empty() ? "" : d + "\\") + user + ":" + pass;
     } else {
         removeAuthenticationCredentialsFromSessionStore(credentials);
         return false;
     }
     if (useKeychainPersistence_)
-        saveCredentials(credentials, url_->host(), url_->port() < 0 ? 0 : url_->port(), url_->scheme(), authenticationRealm_);
+        saveCredentials(credentials, url_->host(), url_->port() < 0 ? 0 : url_->port(), url_->scheme(), seldom().authenticationRealm);
     if (useSessionPersistence_) {
         auto* record = NSMutableDictionary::dictionary();
         record->setObject(credentials, "Credentials");
         record->setObject(url_, "URL");
         record->setObject(NSString::stringWithString(scheme), "AuthenticationScheme");
-        if (!authenticationRealm_.empty())
-            record->setObject(NSString::stringWithString(authenticationRealm_), "AuthenticationRealm");
+        if (!seldom().authenticationRealm.empty())
+            record->setObject(NSString::stringWithString(seldom().authenticationRealm), "AuthenticationRealm");
         storeAuthenticationCredentialsInSessionStore(record);
     }
     requestCredentials_ = credentials;
@@ -2181,14 +2200,14 @@ bool OFHTTPRequest::applyProxyCredentials(NSDictionary* credentials) {
     if (!credentials || !proxyAuthentication_) return false;
     const std::string& scheme = proxyAuthentication_->scheme;
     std::string d = credentials->stringForKey("Domain");
-    curlProxyAuthScheme_ = scheme;
-    curlProxyUserPwd_ = (d.empty() ? "" : d + "\\") + credentials->stringForKey("Username") + ":" +
+    seldomForWriting().curlProxyAuthScheme = scheme;
+    seldomForWriting().curlProxyUserPwd = (d.empty() ? "" : d + "\\") + credentials->stringForKey("Username") + ":" +
                         credentials->stringForKey("Password");
-    saveCredentials(credentials, proxyHost_, proxyPort_, "", proxyAuthenticationRealm_);
+    saveCredentials(credentials, seldom().proxyHost, proxyPort_, "", seldom().proxyAuthenticationRealm);
     if (useSessionPersistence_) {
         auto* record = NSMutableDictionary::dictionary();
         record->setObject(credentials, "Credentials");
-        record->setObject(NSString::stringWithString(proxyHost_), "Host");
+        record->setObject(NSString::stringWithString(seldom().proxyHost), "Host");
         record->setObject(NSNumber::numberWithInt(proxyPort_), "Port");
         record->setObject(NSString::stringWithString(scheme), "AuthenticationScheme");
         storeProxyAuthenticationCredentialsInSessionStore(record);
@@ -2223,8 +2242,10 @@ void OFHTTPRequest::attemptToApplyAndResume(bool proxy) {
         failWith(OFInternalErrorWhileApplyingCredentialsType, "Failed to get authentication object from response headers");
         return;
     }
-    (proxy ? proxyAuthenticationScheme_ : authenticationScheme_) = challenge->scheme;
-    (proxy ? proxyAuthenticationRealm_ : authenticationRealm_) = challenge->requiresAccountDomain() ? "" : challenge->realm();
+    Seldom& seldomHere = seldomForWriting();
+    (proxy ? seldomHere.proxyAuthenticationScheme : seldomHere.authenticationScheme) = challenge->scheme;
+    (proxy ? seldomHere.proxyAuthenticationRealm : seldomHere.authenticationRealm) =
+        challenge->requiresAccountDomain() ? "" : challenge->realm();
     std::lock_guard<std::recursive_mutex> g(state().delegateAuthenticationLock);
     if (error_ || isCancelled()) return;
     auto ask = [&] {
@@ -2238,9 +2259,9 @@ void OFHTTPRequest::attemptToApplyAndResume(bool proxy) {
         else removeAuthenticationCredentialsFromSessionStore(applied);
         applied = nullptr;
         challenge->parameters.erase("ofrepeat");
-        (proxy ? curlProxyUserPwd_ : curlUserPwd_).clear();
-        (proxy ? proxyUsername_ : username_).clear();
-        (proxy ? proxyPassword_ : password_).clear();
+        (proxy ? seldomHere.curlProxyUserPwd : seldomHere.curlUserPwd).clear();
+        (proxy ? seldomHere.proxyUsername : seldomHere.username).clear();
+        (proxy ? seldomHere.proxyPassword : seldomHere.password).clear();
         lastActivityTime_ = 0;
         if (ask()) {
             waitingForCredentials_ = true;
@@ -2337,11 +2358,11 @@ void OFHTTPRequest::cancelAuthentication() {
 
 void OFHTTPRequest::setupPostBody() {
     if (shouldStreamPostDataFromDisk_) {
-        if (postBodyFilePath_.empty()) {
-            postBodyFilePath_ = uniqueTemporaryPath();
+        if (seldom().postBodyFilePath.empty()) {
+            seldomForWriting().postBodyFilePath = uniqueTemporaryPath();
             didCreateTemporaryPostDataFile_ = true;
         }
-        if (!postBodyWriteStream_) postBodyWriteStream_ = std::fopen(postBodyFilePath_.c_str(), "wb");
+        if (!postBodyWriteStream_) postBodyWriteStream_ = std::fopen(seldom().postBodyFilePath.c_str(), "wb");
     } else if (!postBody_) {
         postBody_ = NSMutableData::data();
     }
@@ -2374,16 +2395,16 @@ void OFHTTPRequest::appendPostDataFromFile(const std::string& path) {
 
 void OFHTTPRequest::buildPostBody() {
     if (haveBuiltPostBody_) return;
-    if (!postBodyFilePath_.empty()) {
+    if (!seldom().postBodyFilePath.empty()) {
         if (postBodyWriteStream_) {
             std::fclose(postBodyWriteStream_);
             postBodyWriteStream_ = nullptr;
         }
-        std::string measured = postBodyFilePath_;
+        std::string measured = seldom().postBodyFilePath;
         if (shouldCompressRequestBody_) {
-            compressedPostBodyFilePath_ = uniqueTemporaryPath();
-            compressDataFromFile(postBodyFilePath_, compressedPostBodyFilePath_);
-            measured = compressedPostBodyFilePath_;
+            seldomForWriting().compressedPostBodyFilePath = uniqueTemporaryPath();
+            compressDataFromFile(seldom().postBodyFilePath, seldom().compressedPostBodyFilePath);
+            measured = seldom().compressedPostBodyFilePath;
         }
         uint64_t size = 0;
         int err = 0;
@@ -2412,7 +2433,8 @@ void OFHTTPRequest::fileError(const std::string& description, int errnum) {
 }
 
 void OFHTTPRequest::removePostDataFile() {
-    for (std::string* path : {&postBodyFilePath_, &compressedPostBodyFilePath_}) {
+    if (!seldom_.load()) return;
+    for (std::string* path : {&seldomForWriting().postBodyFilePath, &seldomForWriting().compressedPostBodyFilePath}) {
         if (path->empty()) continue;
         if (::unlink(path->c_str()) != 0 && errno != ENOENT) {
             int err = errno;
@@ -2596,32 +2618,32 @@ void OFHTTPRequest::writeToDownloadFile(const char* bytes, std::size_t length) {
         if (fileDownloadOutputStream_) std::fclose(fileDownloadOutputStream_);
         fileDownloadOutputStream_ = nullptr;
         removeTemporaryDownloadFile();
-        failWith(OFFileManagementError, "The download to '" + downloadDestinationPath_ + "' is larger than the limit of " +
+        failWith(OFFileManagementError, "The download to '" + seldom().downloadDestinationPath + "' is larger than the limit of " +
                                             std::to_string(maxDownloadFileLength()) + " bytes");
         return;
     }
     if (!fileDownloadOutputStream_) {
-        if (temporaryFileDownloadPath_.empty()) {
-            temporaryFileDownloadPath_ = uniqueTemporaryPath();
-            fileDownloadOutputStream_ = std::fopen(temporaryFileDownloadPath_.c_str(), "wb");
+        if (seldom().temporaryFileDownloadPath.empty()) {
+            seldomForWriting().temporaryFileDownloadPath = uniqueTemporaryPath();
+            fileDownloadOutputStream_ = std::fopen(seldom().temporaryFileDownloadPath.c_str(), "wb");
         } else {
             fileDownloadOutputStream_ =
-                std::fopen(temporaryFileDownloadPath_.c_str(), allowResumeForFileDownloads_ ? "ab" : "wb");
+                std::fopen(seldom().temporaryFileDownloadPath.c_str(), allowResumeForFileDownloads_ ? "ab" : "wb");
         }
         if (!fileDownloadOutputStream_) {
             int err = errno;
-            fileError("Failed to write to file at path '" + temporaryFileDownloadPath_ + "'", err);
+            fileError("Failed to write to file at path '" + seldom().temporaryFileDownloadPath + "'", err);
             return;
         }
     }
     if (std::fwrite(bytes, 1, length, fileDownloadOutputStream_) != length) {
         int err = errno;
-        fileError("Failed to write to file at path '" + temporaryFileDownloadPath_ + "'", err);
+        fileError("Failed to write to file at path '" + seldom().temporaryFileDownloadPath + "'", err);
     }
 }
 
 void OFHTTPRequest::finishDownloadFile(NSError** fileErr) {
-    if (downloadDestinationPath_.empty()) return;
+    if (seldom().downloadDestinationPath.empty()) return;
     if (fileDownloadOutputStream_) {
         std::fclose(fileDownloadOutputStream_);
         fileDownloadOutputStream_ = nullptr;
@@ -2632,48 +2654,48 @@ void OFHTTPRequest::finishDownloadFile(NSError** fileErr) {
         removeTemporaryDownloadFile();
         return;
     }
-    if (temporaryFileDownloadPath_.empty() || !fileExists(temporaryFileDownloadPath_)) {
+    if (seldom().temporaryFileDownloadPath.empty() || !fileExists(seldom().temporaryFileDownloadPath)) {
         // An empty reply still leaves an (empty) file at the destination.
-        if (temporaryFileDownloadPath_.empty()) temporaryFileDownloadPath_ = uniqueTemporaryPath();
-        if (FILE* f = std::fopen(temporaryFileDownloadPath_.c_str(), "wb")) std::fclose(f);
+        if (seldom().temporaryFileDownloadPath.empty()) seldomForWriting().temporaryFileDownloadPath = uniqueTemporaryPath();
+        if (FILE* f = std::fopen(seldom().temporaryFileDownloadPath.c_str(), "wb")) std::fclose(f);
     }
     if (isResponseCompressed()) {
-        int r = uncompressZippedDataFromFile(temporaryFileDownloadPath_, downloadDestinationPath_);
+        int r = uncompressZippedDataFromFile(seldom().temporaryFileDownloadPath, seldom().downloadDestinationPath);
         if (r != 0) {
-            *fileErr = makeError(OFFileManagementError, "Decompression of " + temporaryFileDownloadPath_ +
+            *fileErr = makeError(OFFileManagementError, "Decompression of " + seldom().temporaryFileDownloadPath +
                                                             " failed with code " + std::to_string(static_cast<short>(r)));
-            ::unlink(downloadDestinationPath_.c_str());
+            ::unlink(seldom().downloadDestinationPath.c_str());
         }
         removeTemporaryDownloadFile();
         return;
     }
-    if (fileExists(downloadDestinationPath_) && ::unlink(downloadDestinationPath_.c_str()) != 0) {
-        *fileErr = makeError(OFFileManagementError, "Unable to remove file at path '" + downloadDestinationPath_ + "'",
+    if (fileExists(seldom().downloadDestinationPath) && ::unlink(seldom().downloadDestinationPath.c_str()) != 0) {
+        *fileErr = makeError(OFFileManagementError, "Unable to remove file at path '" + seldom().downloadDestinationPath + "'",
                              posixError(errno));
         return;
     }
-    if (::rename(temporaryFileDownloadPath_.c_str(), downloadDestinationPath_.c_str()) != 0) {
+    if (::rename(seldom().temporaryFileDownloadPath.c_str(), seldom().downloadDestinationPath.c_str()) != 0) {
         int err = errno;
         bool moved = false;
-        if (err == EXDEV) moved = NSFileManager::defaultManager()->copyItemAtPath(temporaryFileDownloadPath_, downloadDestinationPath_) &&
-                                  ::unlink(temporaryFileDownloadPath_.c_str()) == 0;
+        if (err == EXDEV) moved = NSFileManager::defaultManager()->copyItemAtPath(seldom().temporaryFileDownloadPath, seldom().downloadDestinationPath) &&
+                                  ::unlink(seldom().temporaryFileDownloadPath.c_str()) == 0;
         if (!moved) {
-            *fileErr = makeError(OFFileManagementError, "Failed to move file from '" + temporaryFileDownloadPath_ +
-                                                            "' to '" + downloadDestinationPath_ + "'",
+            *fileErr = makeError(OFFileManagementError, "Failed to move file from '" + seldom().temporaryFileDownloadPath +
+                                                            "' to '" + seldom().downloadDestinationPath + "'",
                                  posixError(err));
             return;
         }
     }
-    temporaryFileDownloadPath_.clear();
+    if (seldom_.load()) seldomForWriting().temporaryFileDownloadPath.clear();
 }
 
 void OFHTTPRequest::removeTemporaryDownloadFile() {
-    if (temporaryFileDownloadPath_.empty()) return;
-    if (fileExists(temporaryFileDownloadPath_) && ::unlink(temporaryFileDownloadPath_.c_str()) != 0) {
+    if (seldom().temporaryFileDownloadPath.empty()) return;
+    if (fileExists(seldom().temporaryFileDownloadPath) && ::unlink(seldom().temporaryFileDownloadPath.c_str()) != 0) {
         int err = errno;
-        fileError("Failed to delete file at path '" + temporaryFileDownloadPath_ + "'", err);
+        fileError("Failed to delete file at path '" + seldom().temporaryFileDownloadPath + "'", err);
     }
-    temporaryFileDownloadPath_.clear();
+    if (seldom_.load()) seldomForWriting().temporaryFileDownloadPath.clear();
 }
 
 // --- progress ----------------------------------------------------------------------------

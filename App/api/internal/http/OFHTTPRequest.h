@@ -138,9 +138,9 @@ public:
     NSData* compressedPostBody() const { return compressedPostBody_; }
     bool shouldStreamPostDataFromDisk() const { return shouldStreamPostDataFromDisk_; }
     void setShouldStreamPostDataFromDisk(bool v) { shouldStreamPostDataFromDisk_ = v; }
-    const std::string& postBodyFilePath() const { return postBodyFilePath_; }
-    void setPostBodyFilePath(const std::string& p) { postBodyFilePath_ = p; }
-    const std::string& compressedPostBodyFilePath() const { return compressedPostBodyFilePath_; }
+    const std::string& postBodyFilePath() const { return seldom().postBodyFilePath; }
+    void setPostBodyFilePath(const std::string& p) { seldomForWriting().postBodyFilePath = p; }
+    const std::string& compressedPostBodyFilePath() const { return seldom().compressedPostBodyFilePath; }
     bool didCreateTemporaryPostDataFile() const { return didCreateTemporaryPostDataFile_; }
     bool shouldCompressRequestBody() const { return shouldCompressRequestBody_; }
     void setShouldCompressRequestBody(bool v) { shouldCompressRequestBody_ = v; }
@@ -182,28 +182,28 @@ public:
     NSString* responseString() const;
 
     // --- download to a file ------------------------------------------------------
-    const std::string& downloadDestinationPath() const { return downloadDestinationPath_; }
-    void setDownloadDestinationPath(const std::string& p) { downloadDestinationPath_ = p; }
-    const std::string& temporaryFileDownloadPath() const { return temporaryFileDownloadPath_; }
-    void setTemporaryFileDownloadPath(const std::string& p) { temporaryFileDownloadPath_ = p; }
+    const std::string& downloadDestinationPath() const { return seldom().downloadDestinationPath; }
+    void setDownloadDestinationPath(const std::string& p) { seldomForWriting().downloadDestinationPath = p; }
+    const std::string& temporaryFileDownloadPath() const { return seldom().temporaryFileDownloadPath; }
+    void setTemporaryFileDownloadPath(const std::string& p) { seldomForWriting().temporaryFileDownloadPath = p; }
     bool allowResumeForFileDownloads() const { return allowResumeForFileDownloads_; }
     void setAllowResumeForFileDownloads(bool v) { allowResumeForFileDownloads_ = v; }
     uint64_t partialDownloadSize() const { return partialDownloadSize_; }
     void removeTemporaryDownloadFile();
 
     // --- credentials ----------------------------------------------------------------
-    const std::string& username() const { return username_; }
-    void setUsername(const std::string& v) { username_ = v; }
-    const std::string& password() const { return password_; }
-    void setPassword(const std::string& v) { password_ = v; }
-    const std::string& domain() const { return domain_; }
-    void setDomain(const std::string& v) { domain_ = v; }
-    const std::string& proxyUsername() const { return proxyUsername_; }
-    void setProxyUsername(const std::string& v) { proxyUsername_ = v; }
-    const std::string& proxyPassword() const { return proxyPassword_; }
-    void setProxyPassword(const std::string& v) { proxyPassword_ = v; }
-    const std::string& proxyDomain() const { return proxyDomain_; }
-    void setProxyDomain(const std::string& v) { proxyDomain_ = v; }
+    const std::string& username() const { return seldom().username; }
+    void setUsername(const std::string& v) { seldomForWriting().username = v; }
+    const std::string& password() const { return seldom().password; }
+    void setPassword(const std::string& v) { seldomForWriting().password = v; }
+    const std::string& domain() const { return seldom().domain; }
+    void setDomain(const std::string& v) { seldomForWriting().domain = v; }
+    const std::string& proxyUsername() const { return seldom().proxyUsername; }
+    void setProxyUsername(const std::string& v) { seldomForWriting().proxyUsername = v; }
+    const std::string& proxyPassword() const { return seldom().proxyPassword; }
+    void setProxyPassword(const std::string& v) { seldomForWriting().proxyPassword = v; }
+    const std::string& proxyDomain() const { return seldom().proxyDomain; }
+    void setProxyDomain(const std::string& v) { seldomForWriting().proxyDomain = v; }
     bool useKeychainPersistence() const { return useKeychainPersistence_; }
     void setUseKeychainPersistence(bool v) { useKeychainPersistence_ = v; }
     bool useSessionPersistence() const { return useSessionPersistence_; }
@@ -221,18 +221,18 @@ public:
     void setShouldPresentProxyAuthenticationDialog(bool v) { shouldPresentProxyAuthenticationDialog_ = v; }
     int authenticationNeeded() const { return authenticationNeeded_; }
     void setAuthenticationNeeded(int v) { authenticationNeeded_ = v; }
-    const std::string& authenticationScheme() const { return authenticationScheme_; }
-    const std::string& authenticationRealm() const { return authenticationRealm_; }
-    const std::string& proxyAuthenticationScheme() const { return proxyAuthenticationScheme_; }
-    const std::string& proxyAuthenticationRealm() const { return proxyAuthenticationRealm_; }
+    const std::string& authenticationScheme() const { return seldom().authenticationScheme; }
+    const std::string& authenticationRealm() const { return seldom().authenticationRealm; }
+    const std::string& proxyAuthenticationScheme() const { return seldom().proxyAuthenticationScheme; }
+    const std::string& proxyAuthenticationRealm() const { return seldom().proxyAuthenticationRealm; }
     NSDictionary* requestCredentials() const { return requestCredentials_; }
     NSDictionary* proxyCredentials() const { return proxyCredentials_; }
     int authenticationRetryCount() const { return authenticationRetryCount_; }
     int proxyAuthenticationRetryCount() const { return proxyAuthenticationRetryCount_; }
 
     // --- proxy ---------------------------------------------------------------------
-    const std::string& proxyHost() const { return proxyHost_; }
-    void setProxyHost(const std::string& h) { proxyHost_ = h; }
+    const std::string& proxyHost() const { return seldom().proxyHost; }
+    void setProxyHost(const std::string& h) { seldomForWriting().proxyHost = h; }
     int proxyPort() const { return proxyPort_; }
     void setProxyPort(int p) { proxyPort_ = p; }
     NSURL* PACurl() const { return PACurl_; }
@@ -437,6 +437,26 @@ private:
     bool applySessionRecord(NSMutableDictionary* record, bool proxy);
     void fileError(const std::string& description, int errnum);
 
+    // What a plain request never sets: files, credentials, authentication
+    // and the proxy's host, made when first written, so that the request
+    // itself stays small (a plain GET is made and let go of in the thousands).
+    struct Seldom {
+        std::string postBodyFilePath, compressedPostBodyFilePath;
+        std::string downloadDestinationPath, temporaryFileDownloadPath;
+        std::string username, password, domain, proxyUsername, proxyPassword, proxyDomain;
+        std::string authenticationScheme, authenticationRealm, proxyAuthenticationScheme, proxyAuthenticationRealm;
+        // Credentials libcurl answers a Digest or NTLM handshake with.
+        std::string curlAuthScheme, curlUserPwd, curlProxyAuthScheme, curlProxyUserPwd;
+        std::string proxyHost;
+    };
+    static const Seldom& noSeldom();
+    const Seldom& seldom() const {
+        const Seldom* s = seldom_.load(std::memory_order_acquire);
+        return s ? *s : noSeldom();
+    }
+    Seldom& seldomForWriting();
+    std::atomic<Seldom*> seldom_{nullptr};
+
     Ref<NSURL> url_, originalURL_, PACurl_;
     std::string requestMethod_ = "GET";
     Ref<NSMutableDictionary> requestHeaders_;
@@ -455,7 +475,6 @@ private:
     Ref<NSMutableData> postBody_;
     Ref<NSData> compressedPostBody_;
     bool shouldStreamPostDataFromDisk_ = false;
-    std::string postBodyFilePath_, compressedPostBodyFilePath_;
     bool didCreateTemporaryPostDataFile_ = false;
     FILE* postBodyWriteStream_ = nullptr;
     Ref<OFInputStream> postBodyReadStream_;
@@ -481,12 +500,10 @@ private:
     std::atomic<bool> complete_{false};
     bool downloadComplete_ = false;
 
-    std::string downloadDestinationPath_, temporaryFileDownloadPath_;
     FILE* fileDownloadOutputStream_ = nullptr;
     bool allowResumeForFileDownloads_ = false;
     uint64_t partialDownloadSize_ = 0;
 
-    std::string username_, password_, domain_, proxyUsername_, proxyPassword_, proxyDomain_;
     bool useKeychainPersistence_ = false;
     bool useSessionPersistence_ = true;
     bool useCookiePersistence_ = true;
@@ -495,14 +512,10 @@ private:
     bool shouldPresentAuthenticationDialog_ = false;
     bool shouldPresentProxyAuthenticationDialog_ = true;
     int authenticationNeeded_ = 0;
-    std::string authenticationScheme_, authenticationRealm_, proxyAuthenticationScheme_, proxyAuthenticationRealm_;
     Ref<NSDictionary> requestCredentials_, proxyCredentials_;
     int authenticationRetryCount_ = 0, proxyAuthenticationRetryCount_ = 0;
     std::shared_ptr<OFHTTPAuthChallenge> requestAuthentication_, proxyAuthentication_;
-    // Credentials libcurl answers a Digest or NTLM handshake with.
-    std::string curlAuthScheme_, curlUserPwd_, curlProxyAuthScheme_, curlProxyUserPwd_;
 
-    std::string proxyHost_;
     int proxyPort_ = 0;
     Ref<NSDictionary> proxySettings_;
 
