@@ -102,6 +102,9 @@ SEL selRequestDidReceiveBytes() {
 struct ClassState {
     std::mutex connectionsLock;
     std::vector<Ref<NSMutableDictionary>> connectionPool;
+    // No record in the pool expires before this (reference-date seconds): the
+    // pool is swept only once one may have (every request asks).
+    double pooledExpiry = 0;
     int nextConnectionNumber = 0;
     unsigned nextRequestNumber = 0;
     std::recursive_mutex sessionCookiesLock;
@@ -1613,7 +1616,9 @@ void OFHTTPRequest::handleStreamComplete() {
         if (connectionInfo_) {
             connectionInfo_->removeObjectForKey("request");
             if (connectionCanBeReused_) {
-                connectionInfo_->setObject(NSDate::dateWithTimeIntervalSinceNow(persistentConnectionTimeoutSeconds_), "expires");
+                auto* expires = NSDate::dateWithTimeIntervalSinceNow(persistentConnectionTimeoutSeconds_);
+                connectionInfo_->setObject(expires, "expires");
+                state().pooledExpiry = std::min(state().pooledExpiry, expires->timeIntervalSinceReferenceDate());
             } else {
                 // A connection the server will not keep is no connection to come back to.
                 dropFromPool(connectionInfo_);
@@ -1797,16 +1802,22 @@ void OFHTTPRequest::expirePersistentConnections() {
     std::vector<Ref<NSMutableDictionary>> gone;
     {
         std::lock_guard<std::mutex> c(state().connectionsLock);
+        const double now = nowRef();
+        if (now < state().pooledExpiry) return;
         auto& pool = state().connectionPool;
+        double next = HUGE_VAL;
         for (auto it = pool.begin(); it != pool.end();) {
             auto* expires = NSCast<NSDate>((*it)->objectForKey("expires"));
             if (!(*it)->objectForKey("request") && expires && expires->timeIntervalSinceNow() <= 0) {
                 gone.push_back(*it);
                 it = pool.erase(it);
             } else {
+                // One in use keeps its last time: looked at again no later than that.
+                if (expires) next = std::min(next, expires->timeIntervalSinceReferenceDate());
                 ++it;
             }
         }
+        state().pooledExpiry = next;
     }
 }
 

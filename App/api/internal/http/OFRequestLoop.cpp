@@ -22,6 +22,11 @@ constexpr auto kStepPeriod = std::chrono::milliseconds(10);
 
 // Idle kept-alive sockets the loop's pool holds at most (the oldest go first).
 constexpr long kIdleSockets = 64;
+
+// While requests keep the loop busy, the calls for the main thread wait at
+// most this long to go over together: one wake-up of the main thread for
+// many requests' calls instead of one per round. An idle loop sends them at once.
+constexpr auto kMainThreadBatching = std::chrono::milliseconds(2);
 }  // namespace
 
 struct OFRequestLoop::Active {
@@ -142,6 +147,7 @@ OFRequestLoop::MainBatch& OFRequestLoop::forMainThread() {
         }
     }
     if (!forMainThread_) forMainThread_ = new MainBatch();
+    if (forMainThread_->empty()) firstForMainThread_ = std::chrono::steady_clock::now();
     return *forMainThread_;
 }
 
@@ -300,7 +306,11 @@ void OFRequestLoop::run() {
         fds.clear();
         fds.push_back(pollfd{wakeFd_, POLLIN, 0});
         fds.insert(fds.end(), curlSockets_.begin(), curlSockets_.end());
-        flushToMainThread();
+        if (forMainThread_ && !forMainThread_->empty()) {
+            const auto sendBy = firstForMainThread_ + kMainThreadBatching;
+            if (timeoutMs < 0 || now >= sendBy) flushToMainThread();
+            else until(sendBy);
+        }
         // With work waiting the sockets are looked at next round: no call that cannot wait.
         if (!pending) ::poll(fds.data(), fds.size(), static_cast<int>(timeoutMs));
         bool woken = fds[0].revents & POLLIN;

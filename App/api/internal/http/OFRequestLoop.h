@@ -86,6 +86,7 @@ private:
     MainBatch& forMainThread();
     // Touched by the loop's thread alone: the calls of this round.
     MainBatch* forMainThread_ = nullptr;
+    std::chrono::steady_clock::time_point firstForMainThread_;
     // Batches the main thread has run, kept for reuse (under `lock_`).
     std::vector<MainBatch*> spareBatches_;
     std::vector<pollfd> curlSockets_;
