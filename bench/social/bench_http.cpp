@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "Foundation/NSAutoreleasePool.h"
+#include "Foundation/NSProcessHeap.h"
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/NSURL.h"
 #include "NginxTestServer.h"
@@ -250,6 +251,8 @@ NS_IMPLEMENT_CLASS(QueueWatcher, NSObject,
 int main(int argc, char** argv) {
     int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     if (argc > 2) g_requests = std::max(1, std::atoi(argv[2]));
+    // The heap as the application sets it up at start (for both sides: one process).
+    NSProcessHeap::keepFreedMemory();
     NSAutoreleasePool pool;
     NginxTestServer nginx;
     if (!nginx.available()) {

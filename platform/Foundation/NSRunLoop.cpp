@@ -1,6 +1,7 @@
 #include "Foundation/NSRunLoop.h"
 
 #include <algorithm>
+#include <optional>
 #include <chrono>
 #include <exception>
 #include <future>
@@ -192,13 +193,32 @@ void NSRunLoop::cancelPerformRequests(NSObject* target, SEL s) {
     for (auto& t : cancelled) t->invalidate();
 }
 
+namespace {
+// The outermost turn of each thread's loop takes its tasks into one deque
+// kept for the thread: a turn costs no allocation for the deque itself (a
+// new deque allocates even while empty). A turn inside a task's turn uses
+// one of its own.
+thread_local std::deque<std::function<void()>> t_turnTasks;
+thread_local int t_turnDepth = 0;
+}  // namespace
+
 bool NSRunLoop::runReady(const std::string& mode) {
-    std::deque<std::function<void()>> tasks;
+    std::optional<std::deque<std::function<void()>>> nested;
+    std::deque<std::function<void()>>& tasks = t_turnDepth == 0 ? t_turnTasks : nested.emplace();
+    ++t_turnDepth;
+    struct TurnEnd {
+        std::deque<std::function<void()>>& tasks;
+        ~TurnEnd() {
+            --t_turnDepth;
+            // What a throwing task left is dropped, as it always was.
+            tasks.clear();
+        }
+    } turnEnd{tasks};
     std::vector<Ref<NSTimer>> due;
     double now = NSClock::monotonic();
     {
         std::lock_guard g(lock_);
-        tasks.swap(tasks_);
+        if (!tasks_.empty()) tasks.swap(tasks_);
         std::erase_if(timers_, [](const Entry& e) { return !e.timer->valid_; });
         for (auto& e : timers_)
             if (e.timer->fireDate_ <= now && modeMatches(e.mode, mode) &&

@@ -135,7 +135,16 @@ NSArray* NSHTTPCookieStorage::cookiesForURL(const NSURL* url) {
         if (a.cookie->path().size() != b.cookie->path().size()) return a.cookie->path().size() > b.cookie->path().size();
         return a.created < b.created;
     });
-    auto* result = NSMutableArray::array();
+    if (found.empty()) {
+        // Asked before every request: an address without cookies costs no array.
+        static NSArray* const none = [] {
+            NSArray* a = NSArray::array();
+            a->retain();
+            return a;
+        }();
+        return none;
+    }
+    auto* result = NSMutableArray::arrayWithCapacity(static_cast<unsigned>(found.size()));
     for (auto& e : found) result->addObject(e.cookie);
     return result;
 }

@@ -101,6 +101,50 @@ TEST(OFHTTPRequestRun, DeliversInOrderAnd401ReachesFinish) {
     EXPECT_EQ(denied->error(), nullptr);
 }
 
+// The reply's fields are kept as read and the dictionary made when asked
+// for: repeated names joined in order (a differently spelled name apart), the
+// final reply's fields only after a redirect, and no cookies when none are set.
+TEST(OFHTTPRequestRun, ReplyFieldsAsReadAndAfterARedirect) {
+    HTTPTestServer server;
+    server.handle("/repeat", [](auto&, auto& c) {
+        c.respond(200, "ok", {{"X-Tag", "a"}, {"Content-Type", "text/plain; charset=utf-8"}, {"X-Tag", "b"}, {"x-tag", "c"}});
+    });
+    server.handle("/moved", [&](auto&, auto& c) {
+        c.respond(302, "", {{"Location", server.url("/repeat")}, {"X-Only-Here", "1"}, {"Set-Cookie", "m=1; Path=/"}});
+    });
+    OFHTTPRequest* unstarted = request(server.url("/repeat"));
+    EXPECT_EQ(unstarted->responseHeaders(), nullptr);
+    EXPECT_EQ(unstarted->responseHeader("X-Tag"), "");
+    EXPECT_EQ(unstarted->responseCookies()->count(), 0u);
+
+    for (bool onLoop : {false, true}) {
+        for (const char* path : {"/repeat", "/moved"}) {
+            SCOPED_TRACE(std::string(path) + (onLoop ? " on the loop" : " synchronous"));
+            OFHTTPRequest* r = request(server.url(path));
+            r->setUseCookiePersistence(false);
+            if (onLoop) {
+                r->start();
+                ASSERT_TRUE(spinUntil([&] { return r->complete(); }));
+            } else {
+                r->startSynchronous();
+            }
+            ASSERT_EQ(r->responseStatusCode(), 200);
+            EXPECT_EQ(r->responseHeader("x-TAG"), "a, b");
+            EXPECT_EQ(r->responseHeader("X-Only-Here"), "");
+            EXPECT_EQ(r->responseEncoding(), 4u);
+            NSDictionary* fields = r->responseHeaders();
+            ASSERT_NE(fields, nullptr);
+            EXPECT_EQ(fields->stringForKey("X-Tag"), "a, b");
+            EXPECT_EQ(fields->stringForKey("x-tag"), "c");
+            EXPECT_EQ(fields->objectForKey("X-Only-Here"), nullptr);
+            EXPECT_EQ(fields->objectForKey("Location"), nullptr);
+            EXPECT_EQ(r->responseHeaders(), fields);  // made once
+            ASSERT_NE(r->responseCookies(), nullptr);
+            EXPECT_EQ(r->responseCookies()->count(), 0u);
+        }
+    }
+}
+
 TEST(OFHTTPRequestRun, DataDelegateGetsThePiecesAndRawDataStaysEmpty) {
     HTTPTestServer server;
     std::string big(300000, 'x');

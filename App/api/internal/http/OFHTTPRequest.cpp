@@ -102,6 +102,9 @@ SEL selRequestDidReceiveBytes() {
 struct ClassState {
     std::mutex connectionsLock;
     std::vector<Ref<NSMutableDictionary>> connectionPool;
+    // No record in the pool expires before this (reference-date seconds): the
+    // pool is swept only once one may have (every request asks).
+    double pooledExpiry = 0;
     int nextConnectionNumber = 0;
     unsigned nextRequestNumber = 0;
     std::recursive_mutex sessionCookiesLock;
@@ -315,6 +318,8 @@ struct OFHTTPRequest::Transfer {
     bool tunnelRefused = false;
     // libcurl has been asked to move it at least once (the thread of its own).
     bool stepped = false;
+    // The complete head has been handed to the request.
+    bool headTaken = false;
     std::atomic<bool> abandoned{false};
     std::thread::id owner;
     char errorBuffer[CURL_ERROR_SIZE] = {0};
@@ -452,7 +457,6 @@ bool OFHTTPRequest::initWithURL(NSURL* url) {
     useSessionPersistence_ = true;
     useCookiePersistence_ = true;
     validatesSecureCertificate_ = true;
-    requestCookies_ = NSMutableArray::array();
     didStartSelector_ = selRequestStarted();
     didReceiveResponseHeadersSelector_ = selRequestReceivedResponseHeaders();
     didFinishSelector_ = selRequestFinished();
@@ -467,6 +471,22 @@ OFHTTPRequest::~OFHTTPRequest() {
     cancelLoad();
     if (postBodyWriteStream_) std::fclose(postBodyWriteStream_);
     if (fileDownloadOutputStream_) std::fclose(fileDownloadOutputStream_);
+    delete seldom_.load();
+}
+
+const OFHTTPRequest::Seldom& OFHTTPRequest::noSeldom() {
+    static const Seldom none;
+    return none;
+}
+
+OFHTTPRequest::Seldom& OFHTTPRequest::seldomForWriting() {
+    Seldom* s = seldom_.load(std::memory_order_acquire);
+    if (s) return *s;
+    auto* made = new Seldom();
+    // Published once; a reader on another thread sees it whole or not at all.
+    if (seldom_.compare_exchange_strong(s, made, std::memory_order_acq_rel)) return *made;
+    delete made;
+    return *s;
 }
 
 double OFHTTPRequest::defaultTimeOutSeconds() { return state().defaultTimeOut.load(); }
@@ -493,117 +513,132 @@ NSError* OFHTTPRequest::sharedError(long code) {
 }
 
 namespace {
-std::string readNameAndVersion(const std::string& path, bool exists) {
-    NSDictionary* info = exists ? NSDictionary::dictionaryWithContentsOfFile(path) : nullptr;
-    if (!info) return "";
-    std::string name = info->stringForKey("CFBundleDisplayName");
-    if (name.empty()) name = info->stringForKey("CFBundleName");
-    if (name.empty()) return "";
-    std::string shortVersion = info->stringForKey("CFBundleShortVersionString");
-    std::string build = info->stringForKey("CFBundleVersion");
-    std::string version;
-    if (!shortVersion.empty() && !build.empty())
-        version = shortVersion == build ? shortVersion : shortVersion + " rv:" + build;
-    else
-        version = shortVersion.empty() ? build : shortVersion;
-    return name + " " + version;
-}
+// The user agent: the application's name and version from the bundle's
+// Info.plist, the device and the locale, made again only when one of them
+// changes. Every request asks for it, so the bundle's folder is watched
+// (inotify): while nothing in it changes, asking costs one read of an empty
+// event queue instead of a walk of the file's path. Where no watch can be
+// made, the file's status is compared instead.
+std::atomic<unsigned> g_profileChanges{0};
 
-// The application's name and version from the bundle's Info.plist, read again
-// only when the file changes. Every request asks for it, so the bundle's
-// folder is watched (inotify): while nothing in it changes, asking costs one
-// read of an empty event queue instead of a walk of the file's path. Where
-// no watch can be made, the file's status is compared instead.
-std::string bundleNameAndVersion() {
-    struct Cached {
-        std::mutex lock;
-        std::string folder;
-        int events = -1;  // the inotify descriptor watching `folder`
-        bool valid = false;
-        struct stat st {};
-        std::string value;
-
-        void unwatch() {
-            if (events >= 0) ::close(events);
-            events = -1;
-            valid = false;
-        }
-        void watch(const std::string& dir) {
-            unwatch();
-            folder = dir;
-            events = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-            if (events < 0) return;
-            const uint32_t mask = IN_CLOSE_WRITE | IN_MODIFY | IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM |
-                                  IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
-            if (::inotify_add_watch(events, dir.c_str(), mask) < 0) unwatch();
-        }
-        // False when anything happened in the folder since the last look (or
-        // the watch itself went away with the folder).
-        bool unchanged() {
-            alignas(inotify_event) char buffer[4096];
-            bool quiet = true;
-            for (;;) {
-                ssize_t n = ::read(events, buffer, sizeof buffer);
-                if (n <= 0) break;
-                quiet = false;
-                for (ssize_t at = 0; at < n;) {
-                    auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
-                    if (e->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) folder.clear();
-                    at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
-                }
-            }
-            return quiet;
-        }
-    };
-    static Cached* cache = new Cached();
-    std::string folder = NSBundle::mainBundle()->resourcePath();
-    std::lock_guard<std::mutex> g(cache->lock);
-    if (folder != cache->folder) {
-        // Watched before it is read: a change made while reading is seen next time.
-        cache->watch(folder);
-    } else if (cache->events >= 0 && cache->valid && cache->unchanged()) {
-        return cache->value;
+class UserAgentCache {
+public:
+    static UserAgentCache& shared() {
+        static UserAgentCache* cache = new UserAgentCache();
+        return *cache;
     }
-    // The folder went away under the watch: its status this time, a new watch next time.
-    if (cache->folder.empty()) cache->unwatch();
-    std::string path = folder + "/Info.plist";
-    struct stat st {};
-    bool exists = ::stat(path.c_str(), &st) == 0;
-    if (cache->events < 0 && exists && cache->valid && cache->st.st_ino == st.st_ino &&
-        cache->st.st_dev == st.st_dev && cache->st.st_size == st.st_size &&
-        cache->st.st_mtim.tv_sec == st.st_mtim.tv_sec && cache->st.st_mtim.tv_nsec == st.st_mtim.tv_nsec)
-        return cache->value;
-    cache->value = readNameAndVersion(path, exists);
-    cache->st = st;
-    cache->valid = exists || cache->events >= 0;
-    return cache->value;
-}
+
+    // nullptr when the bundle names no application.
+    Ref<NSString> agent() {
+        const unsigned profileNow = g_profileChanges.load();
+        std::string locale = OFSettings::instance()->clientLocale();
+        std::lock_guard<std::mutex> g(lock_);
+        bool bundleChanged = refreshNameAndVersion();
+        if (nameAndVersion_.empty()) {
+            agent_ = nullptr;
+            return nullptr;
+        }
+        if (bundleChanged || !agent_ || locale != locale_ || profileNow != madeAtProfile_) {
+            UIDevice* device = UIDevice::currentDevice();
+            agent_ = NSString::stringWithString(nameAndVersion_ + " (" + device->model() + "; " + device->systemName() + " " +
+                                                device->systemVersion() + "; " + locale + ")");
+            locale_ = std::move(locale);
+            madeAtProfile_ = profileNow;
+        }
+        return agent_;
+    }
+
+private:
+    UserAgentCache() {
+        UIDevice::addProfileObserver([] { ++g_profileChanges; });
+    }
+
+    static std::string readNameAndVersion(const std::string& path, bool exists) {
+        NSDictionary* info = exists ? NSDictionary::dictionaryWithContentsOfFile(path) : nullptr;
+        if (!info) return "";
+        std::string name = info->stringForKey("CFBundleDisplayName");
+        if (name.empty()) name = info->stringForKey("CFBundleName");
+        if (name.empty()) return "";
+        std::string shortVersion = info->stringForKey("CFBundleShortVersionString");
+        std::string build = info->stringForKey("CFBundleVersion");
+        std::string version;
+        if (!shortVersion.empty() && !build.empty())
+            version = shortVersion == build ? shortVersion : shortVersion + " rv:" + build;
+        else
+            version = shortVersion.empty() ? build : shortVersion;
+        return name + " " + version;
+    }
+
+    void unwatch() {
+        if (events_ >= 0) ::close(events_);
+        events_ = -1;
+        valid_ = false;
+    }
+    void watch(const std::string& dir) {
+        unwatch();
+        folder_ = dir;
+        events_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (events_ < 0) return;
+        const uint32_t mask = IN_CLOSE_WRITE | IN_MODIFY | IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM |
+                              IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
+        if (::inotify_add_watch(events_, dir.c_str(), mask) < 0) unwatch();
+    }
+    // False when anything happened in the folder since the last look (or the
+    // watch itself went away with the folder).
+    bool unchanged() {
+        alignas(inotify_event) char buffer[4096];
+        bool quiet = true;
+        for (;;) {
+            ssize_t n = ::read(events_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            quiet = false;
+            for (ssize_t at = 0; at < n;) {
+                auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (e->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) folder_.clear();
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+            }
+        }
+        return quiet;
+    }
+    // With the lock held: true when the name and version were read again.
+    bool refreshNameAndVersion() {
+        const std::string& folder = NSBundle::mainBundle()->resourcePath();
+        if (folder != folder_) {
+            // Watched before it is read: a change made while reading is seen next time.
+            watch(folder);
+        } else if (events_ >= 0 && valid_ && unchanged()) {
+            return false;
+        }
+        // The folder went away under the watch: its status this time, a new watch next time.
+        if (folder_.empty()) unwatch();
+        std::string path = folder + "/Info.plist";
+        struct stat st {};
+        bool exists = ::stat(path.c_str(), &st) == 0;
+        if (events_ < 0 && exists && valid_ && st_.st_ino == st.st_ino && st_.st_dev == st.st_dev &&
+            st_.st_size == st.st_size && st_.st_mtim.tv_sec == st.st_mtim.tv_sec &&
+            st_.st_mtim.tv_nsec == st.st_mtim.tv_nsec)
+            return false;
+        nameAndVersion_ = readNameAndVersion(path, exists);
+        st_ = st;
+        valid_ = exists || events_ >= 0;
+        return true;
+    }
+
+    std::mutex lock_;
+    std::string folder_;
+    int events_ = -1;  // the inotify descriptor watching `folder_`
+    bool valid_ = false;
+    struct stat st_ {};
+    std::string nameAndVersion_;
+    std::string locale_;
+    unsigned madeAtProfile_ = 0;
+    Ref<NSString> agent_;
+};
 }  // namespace
 
 std::string OFHTTPRequest::defaultUserAgentString() {
-    std::string nameAndVersion = bundleNameAndVersion();
-    if (nameAndVersion.empty()) return "";
-    // Made again only when the bundle, the locale or the device's profile
-    // changes (asked for on every request).
-    static std::atomic<unsigned> profileChanges{0};
-    static const bool observing = [] {
-        UIDevice::addProfileObserver([] { ++profileChanges; });
-        return true;
-    }();
-    (void)observing;
-    thread_local std::string madeFor, made;
-    thread_local unsigned madeAtProfile = 0;
-    std::string locale = OFSettings::instance()->clientLocale();
-    std::string key = nameAndVersion + '\n' + locale;
-    const unsigned profileNow = profileChanges.load();
-    if (key != madeFor || made.empty() || profileNow != madeAtProfile) {
-        madeAtProfile = profileNow;
-        UIDevice* device = UIDevice::currentDevice();
-        made = nameAndVersion + " (" + device->model() + "; " + device->systemName() + " " + device->systemVersion() + "; " +
-               locale + ")";
-        madeFor = std::move(key);
-    }
-    return made;
+    Ref<NSString> agent = UserAgentCache::shared().agent();
+    return agent ? agent->string() : std::string();
 }
 
 std::string OFHTTPRequest::mimeTypeForFileAtPath(const std::string& path) {
@@ -690,23 +725,27 @@ NSObject* OFHTTPRequest::copyWithZone(void*) const {
     r->requestMethod_ = requestMethod_;
     if (postBody_) r->postBody_ = Ref<NSMutableData>::adopt(static_cast<NSMutableData*>(postBody_->mutableCopy()));
     r->shouldStreamPostDataFromDisk_ = shouldStreamPostDataFromDisk_;
-    r->postBodyFilePath_ = postBodyFilePath_;
+    if (const Seldom* mine = seldom_.load()) {
+        Seldom& theirs = r->seldomForWriting();
+        theirs.postBodyFilePath = mine->postBodyFilePath;
+        theirs.downloadDestinationPath = mine->downloadDestinationPath;
+        theirs.temporaryFileDownloadPath = mine->temporaryFileDownloadPath;
+        theirs.username = mine->username;
+        theirs.password = mine->password;
+        theirs.domain = mine->domain;
+        theirs.proxyUsername = mine->proxyUsername;
+        theirs.proxyPassword = mine->proxyPassword;
+        theirs.proxyDomain = mine->proxyDomain;
+        theirs.proxyHost = mine->proxyHost;
+    }
     if (requestHeaders_)
         r->requestHeaders_ = Ref<NSMutableDictionary>::adopt(static_cast<NSMutableDictionary*>(requestHeaders_->mutableCopy()));
-    r->requestCookies_ = Ref<NSMutableArray>::adopt(static_cast<NSMutableArray*>(requestCookies_->mutableCopy()));
+    if (requestCookies_)
+        r->requestCookies_ = Ref<NSMutableArray>::adopt(static_cast<NSMutableArray*>(requestCookies_->mutableCopy()));
     r->useCookiePersistence_ = useCookiePersistence_;
     r->useKeychainPersistence_ = useKeychainPersistence_;
     r->useSessionPersistence_ = useSessionPersistence_;
     r->allowCompressedResponse_ = allowCompressedResponse_;
-    r->downloadDestinationPath_ = downloadDestinationPath_;
-    r->temporaryFileDownloadPath_ = temporaryFileDownloadPath_;
-    r->username_ = username_;
-    r->password_ = password_;
-    r->domain_ = domain_;
-    r->proxyUsername_ = proxyUsername_;
-    r->proxyPassword_ = proxyPassword_;
-    r->proxyDomain_ = proxyDomain_;
-    r->proxyHost_ = proxyHost_;
     r->proxyPort_ = proxyPort_;
     r->uploadProgressDelegate_ = uploadProgressDelegate_;
     r->downloadProgressDelegate_ = downloadProgressDelegate_;
@@ -750,12 +789,7 @@ void OFHTTPRequest::deliver(NSObject* target, SEL selector, NSObject* argument, 
         else target->performSelector(selector);
         return;
     }
-    Ref<NSObject> t(target), a(argument), b(second);
-    OFRequestLoop::performOnMainThread([t, selector, a, b, args] {
-        if (args >= 2) t->performSelector(selector, a.get(), b.get());
-        else if (args == 1) t->performSelector(selector, a.get());
-        else t->performSelector(selector);
-    });
+    OFRequestLoop::performSelectorOnMainThread(target, selector, args, argument, second);
 }
 
 void OFHTTPRequest::requestStarted() {
@@ -935,15 +969,15 @@ void OFHTTPRequest::startRequest() {
     if (lastBytesSent_ != 0) removeUploadProgressSoFar();
     lastBytesSent_ = 0;
     contentLength_ = 0;
-    responseHeaders_ = nullptr;
+    forgetResponseHead();
     authenticationNeeded_ = 0;
-    if (downloadDestinationPath_.empty()) rawResponseData_ = NSMutableData::data();
+    if (seldom().downloadDestinationPath.empty()) rawResponseData_ = NSMutableData::data();
     readStreamIsScheduled_ = false;
 
     // The body.
     postBodyReadStream_ = nullptr;
-    if (shouldStreamPostDataFromDisk_ && fileExists(postBodyFilePath_)) {
-        std::string path = fileExists(compressedPostBodyFilePath_) ? compressedPostBodyFilePath_ : postBodyFilePath_;
+    if (shouldStreamPostDataFromDisk_ && fileExists(seldom().postBodyFilePath)) {
+        std::string path = fileExists(seldom().compressedPostBodyFilePath) ? seldom().compressedPostBodyFilePath : seldom().postBodyFilePath;
         postBodyReadStream_ = OFInputStream::inputStreamWithFileAtPath(path, this);
     } else if (postBody_ && postBody_->length() > 0) {
         NSData* body = shouldCompressRequestBody_ && compressedPostBody_ ? compressedPostBody_.get() : postBody_.get();
@@ -953,24 +987,24 @@ void OFHTTPRequest::startRequest() {
     // The proxy: the caller's, else the environment's (a proxy auto-configuration
     // script is not evaluated and counts as connecting directly).
     std::string scheme = NSStr::lowercase(url_->scheme());
-    if (proxyHost_.empty() && proxyPort_ == 0 && !PACurl_ && !excludedFromProxy(url_->host())) {
+    if (seldom().proxyHost.empty() && proxyPort_ == 0 && !PACurl_ && !excludedFromProxy(url_->host())) {
         const char* names[] = {scheme == "https" ? "https_proxy" : "http_proxy", scheme == "https" ? "HTTPS_PROXY" : "HTTP_PROXY"};
         for (const char* n : names) {
             const char* v = std::getenv(n);
-            if (v && *v && parseProxy(v, &proxyHost_, &proxyPort_)) break;
+            if (v && *v && parseProxy(v, &seldomForWriting().proxyHost, &proxyPort_)) break;
         }
     }
     proxySettings_ = nullptr;
-    if (!proxyHost_.empty() && proxyPort_) {
+    if (!seldom().proxyHost.empty() && proxyPort_) {
         bool https = scheme == "https";
         proxySettings_ = NSDictionary::dictionaryWithEntries(
-            {{https ? "HTTPSProxy" : "HTTPProxy", NSString::stringWithString(proxyHost_)},
+            {{https ? "HTTPSProxy" : "HTTPProxy", NSString::stringWithString(seldom().proxyHost)},
              {https ? "HTTPSPort" : "HTTPPort", NSNumber::numberWithInt(proxyPort_)}});
     }
 
     // Through a proxy only the proxy is connected to; a machine kept to
     // itself connects to nothing else, and looks no name up.
-    if (!NetworkPolicy::allowsHost(proxySettings_ ? proxyHost_ : url_->host())) {
+    if (!NetworkPolicy::allowsHost(proxySettings_ ? seldom().proxyHost : url_->host())) {
         failWith(OFConnectionFailureErrorType, "A connection failure occurred",
                  makeError(OFConnectionFailureErrorType, "Only this machine may be connected to"));
         return;
@@ -1047,8 +1081,8 @@ void OFHTTPRequest::startRequest() {
     }
     CURL* e = conn->easy;
     conn->detach();
-    const bool hasProxyAuth = !curlProxyUserPwd_.empty() && proxySettings_;
-    const bool plain = requestMethod_ == "GET" && !postBodyReadStream_ && curlAuthScheme_.empty() && !hasProxyAuth;
+    const bool hasProxyAuth = !seldom().curlProxyUserPwd.empty() && proxySettings_;
+    const bool plain = requestMethod_ == "GET" && !postBodyReadStream_ && seldom().curlAuthScheme.empty() && !hasProxyAuth;
     const bool reset = !(plain && conn->plainConfigured);
     if (reset) curl_easy_reset(e);
     conn->plainConfigured = plain;
@@ -1071,19 +1105,19 @@ void OFHTTPRequest::startRequest() {
     // allowance (libcurl reads no less than 1 KiB at a time).
     curl_easy_setopt(e, CURLOPT_BUFFERSIZE, throttledReadLength());
     // An empty proxy keeps libcurl from reading the environment on its own.
-    std::string proxy = proxySettings_ ? "http://" + proxyHost_ + ":" + std::to_string(proxyPort_) : std::string();
+    std::string proxy = proxySettings_ ? "http://" + seldom().proxyHost + ":" + std::to_string(proxyPort_) : std::string();
     if (reset || proxy != conn->proxy) {
         curl_easy_setopt(e, CURLOPT_PROXY, proxy.c_str());
         conn->proxy = std::move(proxy);
     }
-    if (!curlAuthScheme_.empty()) {
-        curl_easy_setopt(e, CURLOPT_HTTPAUTH, curlAuthScheme_ == "NTLM" ? CURLAUTH_NTLM : CURLAUTH_DIGEST);
-        curl_easy_setopt(e, CURLOPT_USERPWD, curlUserPwd_.c_str());
+    if (!seldom().curlAuthScheme.empty()) {
+        curl_easy_setopt(e, CURLOPT_HTTPAUTH, seldom().curlAuthScheme == "NTLM" ? CURLAUTH_NTLM : CURLAUTH_DIGEST);
+        curl_easy_setopt(e, CURLOPT_USERPWD, seldom().curlUserPwd.c_str());
     }
     if (hasProxyAuth) {
-        long a = curlProxyAuthScheme_ == "NTLM" ? CURLAUTH_NTLM : curlProxyAuthScheme_ == "Digest" ? CURLAUTH_DIGEST : CURLAUTH_BASIC;
+        long a = seldom().curlProxyAuthScheme == "NTLM" ? CURLAUTH_NTLM : seldom().curlProxyAuthScheme == "Digest" ? CURLAUTH_DIGEST : CURLAUTH_BASIC;
         curl_easy_setopt(e, CURLOPT_PROXYAUTH, a);
-        curl_easy_setopt(e, CURLOPT_PROXYUSERPWD, curlProxyUserPwd_.c_str());
+        curl_easy_setopt(e, CURLOPT_PROXYUSERPWD, seldom().curlProxyUserPwd.c_str());
     }
     if (requestMethod_ == "HEAD") {
         curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
@@ -1320,7 +1354,7 @@ void OFHTTPRequest::afterNetworkEvent() {
 }
 
 void OFHTTPRequest::handleBytes(const char* bytes, std::size_t length) {
-    if (!responseHeaders_) readResponseHeaders();
+    if (!haveResponseHead_) readResponseHeaders();
     if (complete_ || !length) return;
     totalBytesRead_ += length;
     lastActivityTime_ = nowRef();
@@ -1331,7 +1365,7 @@ void OFHTTPRequest::handleBytes(const char* bytes, std::size_t length) {
     NSObject* d = delegate();
     if (d && didReceiveDataSelector_ && d->respondsToSelector(didReceiveDataSelector_)) {
         deliver(d, didReceiveDataSelector_, this, NSData::dataWithBytes(bytes, length));
-    } else if (!downloadDestinationPath_.empty()) {
+    } else if (!seldom().downloadDestinationPath.empty()) {
         writeToDownloadFile(bytes, length);
     } else if (rawResponseData_) {
         std::size_t held = rawResponseData_->length();
@@ -1353,23 +1387,27 @@ void OFHTTPRequest::handleBytes(const char* bytes, std::size_t length) {
 
 void OFHTTPRequest::readResponseHeaders() {
     authenticationNeeded_ = 0;
-    if (!readStream_ || !readStream_->haveCompleteHead) return;
-    const OFHTTPResponseHead& head = readStream_->lastCompleteHead;
-    auto* headers = NSMutableDictionary::dictionaryWithCapacity(static_cast<unsigned>(head.fields().size()));
-    for (auto& [name, value] : head.fields()) {
-        NSString* old = NSCast<NSString>(headers->objectForKey(name));
-        headers->setObject(NSString::stringWithString(old ? old->string() + ", " + value : value), name);
+    if (!readStream_) return;
+    // The transfer's head becomes the request's (read again for a refused
+    // tunnel, it is the one already taken).
+    if (!readStream_->headTaken) {
+        if (!readStream_->haveCompleteHead) return;
+        std::lock_guard<std::recursive_mutex> g(cancelledLock_);
+        responseHead_ = std::move(readStream_->lastCompleteHead);
+        responseHeaders_ = nullptr;
+        readStream_->headTaken = true;
     }
-    responseHeaders_ = headers;
+    haveResponseHead_ = true;
+    const OFHTTPResponseHead& head = responseHead_;
     responseStatusCode_ = head.statusCode();
     responseStatusMessage_ = head.statusLine();
 
     // A plain Basic exchange with our own credentials joins the session store.
-    if (!requestAuthentication_ && !username_.empty() && !password_.empty() && useSessionPersistence_ &&
+    if (!requestAuthentication_ && !seldom().username.empty() && !seldom().password.empty() && useSessionPersistence_ &&
         responseStatusCode_ != 401) {
         auto* record = NSMutableDictionary::dictionary();
-        record->setObject(NSDictionary::dictionaryWithEntries({{"Username", NSString::stringWithString(username_)},
-                                                               {"Password", NSString::stringWithString(password_)}}),
+        record->setObject(NSDictionary::dictionaryWithEntries({{"Username", NSString::stringWithString(seldom().username)},
+                                                               {"Password", NSString::stringWithString(seldom().password)}}),
                           "Credentials");
         record->setObject(url_, "URL");
         record->setObject(NSString::stringWithString("Basic"), "AuthenticationScheme");
@@ -1406,9 +1444,14 @@ void OFHTTPRequest::readResponseHeaders() {
     updateResponseEncoding();
 
     // Cookies (never from a proxy that speaks for an HTTPS origin it did not reach).
-    responseCookies_ = readStream_->tunnelRefused ? NSArray::array()
-                                                  : NSHTTPCookie::cookiesWithResponseHeaderFields(head.fields(), url_);
-    if (useCookiePersistence_) {
+    // No array at all for the usual reply that sets none.
+    bool setsCookies = false;
+    for (auto& field : head.fields())
+        if (strcasecmp(field.first.c_str(), "Set-Cookie") == 0) setsCookies = true;
+    responseCookies_ = readStream_->tunnelRefused || !setsCookies
+                           ? nullptr
+                           : NSHTTPCookie::cookiesWithResponseHeaderFields(head.fields(), url_);
+    if (useCookiePersistence_ && responseCookies_ && responseCookies_->count()) {
         NSHTTPCookieStorage::sharedHTTPCookieStorage()->setCookies(responseCookies_, url_, nullptr);
         for (NSObject* c : *responseCookies_) addSessionCookie(NSCast<NSHTTPCookie>(c));
     }
@@ -1430,7 +1473,7 @@ void OFHTTPRequest::readResponseHeaders() {
         NSURL* next = NSURL::URLWithString(location, url_);
         url_ = next ? NSURL::URLWithString(next->absoluteString()) : nullptr;
         needsRedirect_ = true;
-        requestCookies_ = NSMutableArray::array();
+        requestCookies_ = nullptr;
         if (keepsRequest && url_) {
             // The kept headers carry the new address's cookies, not the old one's.
             removeHeader(requestHeaders_, "Cookie");
@@ -1440,11 +1483,11 @@ void OFHTTPRequest::readResponseHeaders() {
             // Credentials given for the first address stay with it: another
             // scheme (https to http above all), host or port gets none of them.
             removeHeader(requestHeaders_, "Authorization");
-            username_.clear();
-            password_.clear();
-            domain_.clear();
-            curlAuthScheme_.clear();
-            curlUserPwd_.clear();
+            if (seldom_.load()) seldomForWriting().username.clear();
+            if (seldom_.load()) seldomForWriting().password.clear();
+            if (seldom_.load()) seldomForWriting().domain.clear();
+            if (seldom_.load()) seldomForWriting().curlAuthScheme.clear();
+            if (seldom_.load()) seldomForWriting().curlUserPwd.clear();
             requestCredentials_ = nullptr;
             requestAuthentication_.reset();
             authenticationRetryCount_ = 0;
@@ -1493,16 +1536,68 @@ void OFHTTPRequest::updateResponseEncoding() {
     responseEncoding_ = encoding;
 }
 
+// Fields of one name (as the server spelled it) are one entry, their values
+// joined by ", " in the order received.
 std::string OFHTTPRequest::responseHeader(const std::string& name) const {
-    if (!responseHeaders_) return "";
-    for (auto [key, value] : *responseHeaders_)
-        if (strcasecmp(key.c_str(), name.c_str()) == 0) return value ? value->description() : "";
-    return "";
+    std::lock_guard<std::recursive_mutex> g(cancelledLock_);
+    if (!haveResponseHead_) return "";
+    const auto& fields = responseHead_.fields();
+    const std::string* spelled = nullptr;
+    std::string value;
+    for (auto& [n, v] : fields) {
+        if (!spelled) {
+            if (strcasecmp(n.c_str(), name.c_str()) != 0) continue;
+            spelled = &n;
+            value = v;
+        } else if (n == *spelled) {
+            value.append(", ").append(v);
+        }
+    }
+    return value;
+}
+
+NSDictionary* OFHTTPRequest::responseHeaders() const {
+    std::lock_guard<std::recursive_mutex> g(cancelledLock_);
+    if (!haveResponseHead_) return nullptr;
+    if (!responseHeaders_) {
+        const auto& fields = responseHead_.fields();
+        auto* headers = NSMutableDictionary::dictionaryWithCapacity(static_cast<unsigned>(fields.size()));
+        for (auto& [name, value] : fields) {
+            NSString* old = NSCast<NSString>(headers->objectForKey(name));
+            headers->setObject(NSString::stringWithString(old ? old->string() + ", " + value : value), name);
+        }
+        responseHeaders_ = headers;
+    }
+    return responseHeaders_;
+}
+
+void OFHTTPRequest::forgetResponseHead() {
+    std::lock_guard<std::recursive_mutex> g(cancelledLock_);
+    haveResponseHead_ = false;
+    responseHead_ = OFHTTPResponseHead();
+    responseHeaders_ = nullptr;
+}
+
+NSArray* OFHTTPRequest::responseCookies() const {
+    if (responseCookies_) return responseCookies_;
+    // One empty array for every reply without cookies, never changed.
+    static NSArray* const none = [] {
+        NSArray* a = NSArray::array();
+        a->retain();
+        return a;
+    }();
+    return none;
+}
+
+NSMutableArray* OFHTTPRequest::requestCookies() const {
+    std::lock_guard<std::recursive_mutex> g(cancelledLock_);
+    if (!requestCookies_) requestCookies_ = NSMutableArray::array();
+    return requestCookies_;
 }
 
 void OFHTTPRequest::handleStreamComplete() {
     downloadComplete_ = true;
-    if (!responseHeaders_) readResponseHeaders();
+    if (!haveResponseHead_) readResponseHeaders();
     NSError* fileError = nullptr;
     {
         std::lock_guard<std::recursive_mutex> p(state().progressLock);
@@ -1521,7 +1616,9 @@ void OFHTTPRequest::handleStreamComplete() {
         if (connectionInfo_) {
             connectionInfo_->removeObjectForKey("request");
             if (connectionCanBeReused_) {
-                connectionInfo_->setObject(NSDate::dateWithTimeIntervalSinceNow(persistentConnectionTimeoutSeconds_), "expires");
+                auto* expires = NSDate::dateWithTimeIntervalSinceNow(persistentConnectionTimeoutSeconds_);
+                connectionInfo_->setObject(expires, "expires");
+                state().pooledExpiry = std::min(state().pooledExpiry, expires->timeIntervalSinceReferenceDate());
             } else {
                 // A connection the server will not keep is no connection to come back to.
                 dropFromPool(connectionInfo_);
@@ -1698,23 +1795,29 @@ void OFHTTPRequest::cancelLoad() {
         removePostDataFile();
         didCreateTemporaryPostDataFile_ = false;
     }
-    responseHeaders_ = nullptr;
+    forgetResponseHead();
 }
 
 void OFHTTPRequest::expirePersistentConnections() {
     std::vector<Ref<NSMutableDictionary>> gone;
     {
         std::lock_guard<std::mutex> c(state().connectionsLock);
+        const double now = nowRef();
+        if (now < state().pooledExpiry) return;
         auto& pool = state().connectionPool;
+        double next = HUGE_VAL;
         for (auto it = pool.begin(); it != pool.end();) {
             auto* expires = NSCast<NSDate>((*it)->objectForKey("expires"));
             if (!(*it)->objectForKey("request") && expires && expires->timeIntervalSinceNow() <= 0) {
                 gone.push_back(*it);
                 it = pool.erase(it);
             } else {
+                // One in use keeps its last time: looked at again no later than that.
+                if (expires) next = std::min(next, expires->timeIntervalSinceReferenceDate());
                 ++it;
             }
         }
+        state().pooledExpiry = next;
     }
 }
 
@@ -1761,17 +1864,20 @@ void OFHTTPRequest::buildRequestHeaders() {
         for (auto [k, v] : *requestHeaders_)
             if (strcasecmp(k.c_str(), "User-Agent") == 0) haveAgent = true;
     if (!haveAgent) {
-        std::string agent = defaultUserAgentString();
-        if (!agent.empty()) addRequestHeader("User-Agent", agent);
+        // The cache's own string: no copy per request.
+        if (Ref<NSString> agent = UserAgentCache::shared().agent()) {
+            if (!requestHeaders_) requestHeaders_ = NSMutableDictionary::dictionaryWithCapacity(2);
+            requestHeaders_->setObject(agent.get(), "User-Agent");
+        }
     }
     if (allowCompressedResponse_) addRequestHeader("Accept-Encoding", "gzip");
     if (shouldCompressRequestBody_) addRequestHeader("Content-Encoding", "gzip");
-    if (allowResumeForFileDownloads_ && !downloadDestinationPath_.empty() && !temporaryFileDownloadPath_.empty() &&
-        fileExists(temporaryFileDownloadPath_)) {
+    if (allowResumeForFileDownloads_ && !seldom().downloadDestinationPath.empty() && !seldom().temporaryFileDownloadPath.empty() &&
+        fileExists(seldom().temporaryFileDownloadPath)) {
         uint64_t size = 0;
         int err = 0;
-        if (!fileSize(temporaryFileDownloadPath_, &size, &err)) {
-            failWith(OFFileManagementError, "Unable to get attributes of file at path '" + temporaryFileDownloadPath_ + "'",
+        if (!fileSize(seldom().temporaryFileDownloadPath, &size, &err)) {
+            failWith(OFFileManagementError, "Unable to get attributes of file at path '" + seldom().temporaryFileDownloadPath + "'",
                      posixError(err));
             return;
         }
@@ -1786,11 +1892,12 @@ void OFHTTPRequest::applyCookieHeader() {
         for (NSObject* c : *stored) {
             auto* add = NSCast<NSHTTPCookie>(c);
             bool present = false;
-            for (NSObject* o : *requestCookies_) {
-                auto* have = NSCast<NSHTTPCookie>(o);
-                if (have && have->isSameCookie(add)) present = true;
-            }
-            if (!present) requestCookies_->addObject(c);
+            if (requestCookies_)
+                for (NSObject* o : *requestCookies_) {
+                    auto* have = NSCast<NSHTTPCookie>(o);
+                    if (have && have->isSameCookie(add)) present = true;
+                }
+            if (!present) requestCookies()->addObject(c);
         }
     }
     NSArray* cookies = mainRequest_ ? mainRequest_->requestCookies_.get() : requestCookies_.get();
@@ -1815,17 +1922,17 @@ bool OFHTTPRequest::applySessionRecord(NSMutableDictionary* record, bool proxy) 
     std::string scheme = record->stringForKey("AuthenticationScheme");
     std::string user = creds->stringForKey("Username"), pass = creds->stringForKey("Password");
     if (proxy) {
-        curlProxyAuthScheme_ = scheme;
-        curlProxyUserPwd_ = user + ":" + pass;
+        seldomForWriting().curlProxyAuthScheme = scheme;
+        seldomForWriting().curlProxyUserPwd = user + ":" + pass;
         proxyCredentials_ = creds;
         return true;
     }
     if (scheme == "Basic" || scheme.empty()) {
         addBasicAuthenticationHeader(user, pass);
     } else {
-        curlAuthScheme_ = scheme;
+        seldomForWriting().curlAuthScheme = scheme;
         std::string d = creds->stringForKey("Domain");
-        curlUserPwd_ = (d.empty() ? "" : d + "\\") + user + ":" + pass;
+        seldomForWriting().curlUserPwd = (d.empty() ? "" : d + "\\") + user + ":" + pass;
     }
     requestCredentials_ = creds;
     return true;
@@ -1834,15 +1941,15 @@ bool OFHTTPRequest::applySessionRecord(NSMutableDictionary* record, bool proxy) 
 void OFHTTPRequest::applyAuthorizationHeader() {
     if (!shouldPresentCredentialsBeforeChallenge_) return;
     NSMutableDictionary* record = useSessionPersistence_ ? findSessionAuthenticationCredentials() : nullptr;
-    if (!username_.empty() && !password_.empty() && domain_.empty()) {
+    if (!seldom().username.empty() && !seldom().password.empty() && seldom().domain.empty()) {
         if (!record || record->stringForKey("AuthenticationScheme") == "Basic")
-            addBasicAuthenticationHeader(username_, password_);
+            addBasicAuthenticationHeader(seldom().username, seldom().password);
     }
     bool haveAuthorization = false;
     if (requestHeaders_)
         for (auto [k, v] : *requestHeaders_)
             if (strcasecmp(k.c_str(), "Authorization") == 0) haveAuthorization = true;
-    if (record && !haveAuthorization && curlAuthScheme_.empty()) applySessionRecord(record, false);
+    if (record && !haveAuthorization && seldom().curlAuthScheme.empty()) applySessionRecord(record, false);
     if (useSessionPersistence_) {
         if (NSMutableDictionary* proxyRecord = findSessionProxyAuthenticationCredentials())
             applySessionRecord(proxyRecord, true);
@@ -1972,7 +2079,7 @@ NSMutableDictionary* OFHTTPRequest::findSessionAuthenticationCredentials() {
     std::lock_guard<std::recursive_mutex> g(state().sessionCredentialsLock);
     auto realmOK = [&](NSDictionary* r) {
         std::string realm = r->stringForKey("AuthenticationRealm");
-        return responseStatusCode_ == 0 || realm.empty() || realm == authenticationRealm_;
+        return responseStatusCode_ == 0 || realm.empty() || realm == seldom().authenticationRealm;
     };
     for (NSObject* o : *sessionCredentialsStore()) {
         auto* r = NSCast<NSMutableDictionary>(o);
@@ -1993,7 +2100,7 @@ NSMutableDictionary* OFHTTPRequest::findSessionProxyAuthenticationCredentials() 
     for (NSObject* o : *sessionProxyCredentialsStore()) {
         auto* r = NSCast<NSMutableDictionary>(o);
         NSNumber* port = r ? r->numberForKey("Port") : nullptr;
-        if (r && r->stringForKey("Host") == proxyHost_ && port && port->intValue() == proxyPort_) return r;
+        if (r && r->stringForKey("Host") == seldom().proxyHost && port && port->intValue() == proxyPort_) return r;
     }
     return nullptr;
 }
@@ -2028,43 +2135,43 @@ NSMutableDictionary* OFHTTPRequest::findCredentials() {
         }
     }
     bool firstAddress = redirectCount_ == 0 || sameOrigin(url_, originalURL_);
-    if ((user.empty() || pass.empty()) && mainRequest_ && firstAddress && !mainRequest_->username_.empty() &&
-        !mainRequest_->password_.empty()) {
-        user = mainRequest_->username_;
-        pass = mainRequest_->password_;
+    if ((user.empty() || pass.empty()) && mainRequest_ && firstAddress && !mainRequest_->seldom().username.empty() &&
+        !mainRequest_->seldom().password.empty()) {
+        user = mainRequest_->seldom().username;
+        pass = mainRequest_->seldom().password;
     }
-    if ((user.empty() || pass.empty()) && !username_.empty() && !password_.empty()) {
-        user = username_;
-        pass = password_;
+    if ((user.empty() || pass.empty()) && !seldom().username.empty() && !seldom().password.empty()) {
+        user = seldom().username;
+        pass = seldom().password;
     }
     if ((user.empty() || pass.empty()) && useKeychainPersistence_) {
         if (NSDictionary* saved = savedCredentials(url_->host(), url_->port() < 0 ? 0 : url_->port(), url_->scheme(),
-                                                   authenticationRealm_)) {
+                                                   seldom().authenticationRealm)) {
             user = saved->stringForKey("Username");
             pass = saved->stringForKey("Password");
         }
     }
-    return credentialDictionary(user, pass, needsDomain, domain_);
+    return credentialDictionary(user, pass, needsDomain, seldom().domain);
 }
 
 NSMutableDictionary* OFHTTPRequest::findProxyCredentials() {
     bool needsDomain = proxyAuthentication_ && proxyAuthentication_->requiresAccountDomain();
     std::string user, pass;
-    if (mainRequest_ && !mainRequest_->proxyUsername_.empty() && !mainRequest_->proxyPassword_.empty()) {
-        user = mainRequest_->proxyUsername_;
-        pass = mainRequest_->proxyPassword_;
+    if (mainRequest_ && !mainRequest_->seldom().proxyUsername.empty() && !mainRequest_->seldom().proxyPassword.empty()) {
+        user = mainRequest_->seldom().proxyUsername;
+        pass = mainRequest_->seldom().proxyPassword;
     }
-    if ((user.empty() || pass.empty()) && !proxyUsername_.empty() && !proxyPassword_.empty()) {
-        user = proxyUsername_;
-        pass = proxyPassword_;
+    if ((user.empty() || pass.empty()) && !seldom().proxyUsername.empty() && !seldom().proxyPassword.empty()) {
+        user = seldom().proxyUsername;
+        pass = seldom().proxyPassword;
     }
     if (user.empty() || pass.empty()) {
-        if (NSDictionary* saved = savedCredentials(proxyHost_, proxyPort_, "", proxyAuthenticationRealm_)) {
+        if (NSDictionary* saved = savedCredentials(seldom().proxyHost, proxyPort_, "", seldom().proxyAuthenticationRealm)) {
             user = saved->stringForKey("Username");
             pass = saved->stringForKey("Password");
         }
     }
-    return credentialDictionary(user, pass, needsDomain, proxyDomain_);
+    return credentialDictionary(user, pass, needsDomain, seldom().proxyDomain);
 }
 
 bool OFHTTPRequest::applyCredentials(NSDictionary* credentials) {
@@ -2074,25 +2181,25 @@ bool OFHTTPRequest::applyCredentials(NSDictionary* credentials) {
     const std::string& scheme = requestAuthentication_->scheme;
     if (scheme == "Basic") {
         addBasicAuthenticationHeader(user, pass);
-        curlAuthScheme_.clear();
+        if (seldom_.load()) seldomForWriting().curlAuthScheme.clear();
     } else if (scheme == "Digest" || scheme == "NTLM") {
         if (requestHeaders_) requestHeaders_->removeObjectForKey("Authorization");
-        curlAuthScheme_ = scheme;
+        seldomForWriting().curlAuthScheme = scheme;
         std::string d = credentials->stringForKey("Domain");
-        curlUserPwd_ = (d.empty() ? "" : d + "\\") + user + ":" + pass;
+        seldomForWriting().curlUserPwd = (d.empty() ? "" : d + "\\") + user + ":" + pass;
     } else {
         removeAuthenticationCredentialsFromSessionStore(credentials);
         return false;
     }
     if (useKeychainPersistence_)
-        saveCredentials(credentials, url_->host(), url_->port() < 0 ? 0 : url_->port(), url_->scheme(), authenticationRealm_);
+        saveCredentials(credentials, url_->host(), url_->port() < 0 ? 0 : url_->port(), url_->scheme(), seldom().authenticationRealm);
     if (useSessionPersistence_) {
         auto* record = NSMutableDictionary::dictionary();
         record->setObject(credentials, "Credentials");
         record->setObject(url_, "URL");
         record->setObject(NSString::stringWithString(scheme), "AuthenticationScheme");
-        if (!authenticationRealm_.empty())
-            record->setObject(NSString::stringWithString(authenticationRealm_), "AuthenticationRealm");
+        if (!seldom().authenticationRealm.empty())
+            record->setObject(NSString::stringWithString(seldom().authenticationRealm), "AuthenticationRealm");
         storeAuthenticationCredentialsInSessionStore(record);
     }
     requestCredentials_ = credentials;
@@ -2104,14 +2211,14 @@ bool OFHTTPRequest::applyProxyCredentials(NSDictionary* credentials) {
     if (!credentials || !proxyAuthentication_) return false;
     const std::string& scheme = proxyAuthentication_->scheme;
     std::string d = credentials->stringForKey("Domain");
-    curlProxyAuthScheme_ = scheme;
-    curlProxyUserPwd_ = (d.empty() ? "" : d + "\\") + credentials->stringForKey("Username") + ":" +
+    seldomForWriting().curlProxyAuthScheme = scheme;
+    seldomForWriting().curlProxyUserPwd = (d.empty() ? "" : d + "\\") + credentials->stringForKey("Username") + ":" +
                         credentials->stringForKey("Password");
-    saveCredentials(credentials, proxyHost_, proxyPort_, "", proxyAuthenticationRealm_);
+    saveCredentials(credentials, seldom().proxyHost, proxyPort_, "", seldom().proxyAuthenticationRealm);
     if (useSessionPersistence_) {
         auto* record = NSMutableDictionary::dictionary();
         record->setObject(credentials, "Credentials");
-        record->setObject(NSString::stringWithString(proxyHost_), "Host");
+        record->setObject(NSString::stringWithString(seldom().proxyHost), "Host");
         record->setObject(NSNumber::numberWithInt(proxyPort_), "Port");
         record->setObject(NSString::stringWithString(scheme), "AuthenticationScheme");
         storeProxyAuthenticationCredentialsInSessionStore(record);
@@ -2146,8 +2253,10 @@ void OFHTTPRequest::attemptToApplyAndResume(bool proxy) {
         failWith(OFInternalErrorWhileApplyingCredentialsType, "Failed to get authentication object from response headers");
         return;
     }
-    (proxy ? proxyAuthenticationScheme_ : authenticationScheme_) = challenge->scheme;
-    (proxy ? proxyAuthenticationRealm_ : authenticationRealm_) = challenge->requiresAccountDomain() ? "" : challenge->realm();
+    Seldom& seldomHere = seldomForWriting();
+    (proxy ? seldomHere.proxyAuthenticationScheme : seldomHere.authenticationScheme) = challenge->scheme;
+    (proxy ? seldomHere.proxyAuthenticationRealm : seldomHere.authenticationRealm) =
+        challenge->requiresAccountDomain() ? "" : challenge->realm();
     std::lock_guard<std::recursive_mutex> g(state().delegateAuthenticationLock);
     if (error_ || isCancelled()) return;
     auto ask = [&] {
@@ -2161,9 +2270,9 @@ void OFHTTPRequest::attemptToApplyAndResume(bool proxy) {
         else removeAuthenticationCredentialsFromSessionStore(applied);
         applied = nullptr;
         challenge->parameters.erase("ofrepeat");
-        (proxy ? curlProxyUserPwd_ : curlUserPwd_).clear();
-        (proxy ? proxyUsername_ : username_).clear();
-        (proxy ? proxyPassword_ : password_).clear();
+        (proxy ? seldomHere.curlProxyUserPwd : seldomHere.curlUserPwd).clear();
+        (proxy ? seldomHere.proxyUsername : seldomHere.username).clear();
+        (proxy ? seldomHere.proxyPassword : seldomHere.password).clear();
         lastActivityTime_ = 0;
         if (ask()) {
             waitingForCredentials_ = true;
@@ -2260,11 +2369,11 @@ void OFHTTPRequest::cancelAuthentication() {
 
 void OFHTTPRequest::setupPostBody() {
     if (shouldStreamPostDataFromDisk_) {
-        if (postBodyFilePath_.empty()) {
-            postBodyFilePath_ = uniqueTemporaryPath();
+        if (seldom().postBodyFilePath.empty()) {
+            seldomForWriting().postBodyFilePath = uniqueTemporaryPath();
             didCreateTemporaryPostDataFile_ = true;
         }
-        if (!postBodyWriteStream_) postBodyWriteStream_ = std::fopen(postBodyFilePath_.c_str(), "wb");
+        if (!postBodyWriteStream_) postBodyWriteStream_ = std::fopen(seldom().postBodyFilePath.c_str(), "wb");
     } else if (!postBody_) {
         postBody_ = NSMutableData::data();
     }
@@ -2297,16 +2406,16 @@ void OFHTTPRequest::appendPostDataFromFile(const std::string& path) {
 
 void OFHTTPRequest::buildPostBody() {
     if (haveBuiltPostBody_) return;
-    if (!postBodyFilePath_.empty()) {
+    if (!seldom().postBodyFilePath.empty()) {
         if (postBodyWriteStream_) {
             std::fclose(postBodyWriteStream_);
             postBodyWriteStream_ = nullptr;
         }
-        std::string measured = postBodyFilePath_;
+        std::string measured = seldom().postBodyFilePath;
         if (shouldCompressRequestBody_) {
-            compressedPostBodyFilePath_ = uniqueTemporaryPath();
-            compressDataFromFile(postBodyFilePath_, compressedPostBodyFilePath_);
-            measured = compressedPostBodyFilePath_;
+            seldomForWriting().compressedPostBodyFilePath = uniqueTemporaryPath();
+            compressDataFromFile(seldom().postBodyFilePath, seldom().compressedPostBodyFilePath);
+            measured = seldom().compressedPostBodyFilePath;
         }
         uint64_t size = 0;
         int err = 0;
@@ -2335,7 +2444,8 @@ void OFHTTPRequest::fileError(const std::string& description, int errnum) {
 }
 
 void OFHTTPRequest::removePostDataFile() {
-    for (std::string* path : {&postBodyFilePath_, &compressedPostBodyFilePath_}) {
+    if (!seldom_.load()) return;
+    for (std::string* path : {&seldomForWriting().postBodyFilePath, &seldomForWriting().compressedPostBodyFilePath}) {
         if (path->empty()) continue;
         if (::unlink(path->c_str()) != 0 && errno != ENOENT) {
             int err = errno;
@@ -2519,32 +2629,32 @@ void OFHTTPRequest::writeToDownloadFile(const char* bytes, std::size_t length) {
         if (fileDownloadOutputStream_) std::fclose(fileDownloadOutputStream_);
         fileDownloadOutputStream_ = nullptr;
         removeTemporaryDownloadFile();
-        failWith(OFFileManagementError, "The download to '" + downloadDestinationPath_ + "' is larger than the limit of " +
+        failWith(OFFileManagementError, "The download to '" + seldom().downloadDestinationPath + "' is larger than the limit of " +
                                             std::to_string(maxDownloadFileLength()) + " bytes");
         return;
     }
     if (!fileDownloadOutputStream_) {
-        if (temporaryFileDownloadPath_.empty()) {
-            temporaryFileDownloadPath_ = uniqueTemporaryPath();
-            fileDownloadOutputStream_ = std::fopen(temporaryFileDownloadPath_.c_str(), "wb");
+        if (seldom().temporaryFileDownloadPath.empty()) {
+            seldomForWriting().temporaryFileDownloadPath = uniqueTemporaryPath();
+            fileDownloadOutputStream_ = std::fopen(seldom().temporaryFileDownloadPath.c_str(), "wb");
         } else {
             fileDownloadOutputStream_ =
-                std::fopen(temporaryFileDownloadPath_.c_str(), allowResumeForFileDownloads_ ? "ab" : "wb");
+                std::fopen(seldom().temporaryFileDownloadPath.c_str(), allowResumeForFileDownloads_ ? "ab" : "wb");
         }
         if (!fileDownloadOutputStream_) {
             int err = errno;
-            fileError("Failed to write to file at path '" + temporaryFileDownloadPath_ + "'", err);
+            fileError("Failed to write to file at path '" + seldom().temporaryFileDownloadPath + "'", err);
             return;
         }
     }
     if (std::fwrite(bytes, 1, length, fileDownloadOutputStream_) != length) {
         int err = errno;
-        fileError("Failed to write to file at path '" + temporaryFileDownloadPath_ + "'", err);
+        fileError("Failed to write to file at path '" + seldom().temporaryFileDownloadPath + "'", err);
     }
 }
 
 void OFHTTPRequest::finishDownloadFile(NSError** fileErr) {
-    if (downloadDestinationPath_.empty()) return;
+    if (seldom().downloadDestinationPath.empty()) return;
     if (fileDownloadOutputStream_) {
         std::fclose(fileDownloadOutputStream_);
         fileDownloadOutputStream_ = nullptr;
@@ -2555,48 +2665,48 @@ void OFHTTPRequest::finishDownloadFile(NSError** fileErr) {
         removeTemporaryDownloadFile();
         return;
     }
-    if (temporaryFileDownloadPath_.empty() || !fileExists(temporaryFileDownloadPath_)) {
+    if (seldom().temporaryFileDownloadPath.empty() || !fileExists(seldom().temporaryFileDownloadPath)) {
         // An empty reply still leaves an (empty) file at the destination.
-        if (temporaryFileDownloadPath_.empty()) temporaryFileDownloadPath_ = uniqueTemporaryPath();
-        if (FILE* f = std::fopen(temporaryFileDownloadPath_.c_str(), "wb")) std::fclose(f);
+        if (seldom().temporaryFileDownloadPath.empty()) seldomForWriting().temporaryFileDownloadPath = uniqueTemporaryPath();
+        if (FILE* f = std::fopen(seldom().temporaryFileDownloadPath.c_str(), "wb")) std::fclose(f);
     }
     if (isResponseCompressed()) {
-        int r = uncompressZippedDataFromFile(temporaryFileDownloadPath_, downloadDestinationPath_);
+        int r = uncompressZippedDataFromFile(seldom().temporaryFileDownloadPath, seldom().downloadDestinationPath);
         if (r != 0) {
-            *fileErr = makeError(OFFileManagementError, "Decompression of " + temporaryFileDownloadPath_ +
+            *fileErr = makeError(OFFileManagementError, "Decompression of " + seldom().temporaryFileDownloadPath +
                                                             " failed with code " + std::to_string(static_cast<short>(r)));
-            ::unlink(downloadDestinationPath_.c_str());
+            ::unlink(seldom().downloadDestinationPath.c_str());
         }
         removeTemporaryDownloadFile();
         return;
     }
-    if (fileExists(downloadDestinationPath_) && ::unlink(downloadDestinationPath_.c_str()) != 0) {
-        *fileErr = makeError(OFFileManagementError, "Unable to remove file at path '" + downloadDestinationPath_ + "'",
+    if (fileExists(seldom().downloadDestinationPath) && ::unlink(seldom().downloadDestinationPath.c_str()) != 0) {
+        *fileErr = makeError(OFFileManagementError, "Unable to remove file at path '" + seldom().downloadDestinationPath + "'",
                              posixError(errno));
         return;
     }
-    if (::rename(temporaryFileDownloadPath_.c_str(), downloadDestinationPath_.c_str()) != 0) {
+    if (::rename(seldom().temporaryFileDownloadPath.c_str(), seldom().downloadDestinationPath.c_str()) != 0) {
         int err = errno;
         bool moved = false;
-        if (err == EXDEV) moved = NSFileManager::defaultManager()->copyItemAtPath(temporaryFileDownloadPath_, downloadDestinationPath_) &&
-                                  ::unlink(temporaryFileDownloadPath_.c_str()) == 0;
+        if (err == EXDEV) moved = NSFileManager::defaultManager()->copyItemAtPath(seldom().temporaryFileDownloadPath, seldom().downloadDestinationPath) &&
+                                  ::unlink(seldom().temporaryFileDownloadPath.c_str()) == 0;
         if (!moved) {
-            *fileErr = makeError(OFFileManagementError, "Failed to move file from '" + temporaryFileDownloadPath_ +
-                                                            "' to '" + downloadDestinationPath_ + "'",
+            *fileErr = makeError(OFFileManagementError, "Failed to move file from '" + seldom().temporaryFileDownloadPath +
+                                                            "' to '" + seldom().downloadDestinationPath + "'",
                                  posixError(err));
             return;
         }
     }
-    temporaryFileDownloadPath_.clear();
+    if (seldom_.load()) seldomForWriting().temporaryFileDownloadPath.clear();
 }
 
 void OFHTTPRequest::removeTemporaryDownloadFile() {
-    if (temporaryFileDownloadPath_.empty()) return;
-    if (fileExists(temporaryFileDownloadPath_) && ::unlink(temporaryFileDownloadPath_.c_str()) != 0) {
+    if (seldom().temporaryFileDownloadPath.empty()) return;
+    if (fileExists(seldom().temporaryFileDownloadPath) && ::unlink(seldom().temporaryFileDownloadPath.c_str()) != 0) {
         int err = errno;
-        fileError("Failed to delete file at path '" + temporaryFileDownloadPath_ + "'", err);
+        fileError("Failed to delete file at path '" + seldom().temporaryFileDownloadPath + "'", err);
     }
-    temporaryFileDownloadPath_.clear();
+    if (seldom_.load()) seldomForWriting().temporaryFileDownloadPath.clear();
 }
 
 // --- progress ----------------------------------------------------------------------------
@@ -2605,13 +2715,13 @@ namespace {
 // Calls (object, amount) or (amount) on the main thread when the target answers the selector.
 void performWithAmount(SEL selector, NSObject* target, NSObject* object, NSArg amount) {
     if (!target || !selector || !target->respondsToSelector(selector)) return;
-    Ref<NSObject> t(target), o(object);
-    auto call = [t, o, selector, amount] {
-        if (selector->argumentCount() >= 2) t->performSelector(selector, o.get(), amount);
-        else t->performSelector(selector, amount);
-    };
-    if (NSThread::isMainThread()) call();
-    else OFRequestLoop::performOnMainThread(call);
+    if (!NSThread::isMainThread()) {
+        OFRequestLoop::performSelectorOnMainThread(target, selector, object, std::move(amount));
+    } else if (selector->argumentCount() >= 2) {
+        target->performSelector(selector, object, amount);
+    } else {
+        target->performSelector(selector, amount);
+    }
 }
 }  // namespace
 
@@ -2668,7 +2778,7 @@ void OFHTTPRequest::updateUploadProgress() {
 }
 
 void OFHTTPRequest::updateDownloadProgress() {
-    if (!responseHeaders_ || needsRedirect_) return;
+    if (!haveResponseHead_ || needsRedirect_) return;
     if (contentLength_ == 0 && !complete_) return;
     uint64_t soFar = totalBytesRead_ + partialDownloadSize_;
     int64_t amount;

@@ -45,6 +45,7 @@
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/NSURL.h"
 #include "Foundation/Ref.h"
+#include "OFHTTPResponseHead.h"
 #include "OFInputStream.h"
 
 class NSHTTPCookie;
@@ -137,9 +138,9 @@ public:
     NSData* compressedPostBody() const { return compressedPostBody_; }
     bool shouldStreamPostDataFromDisk() const { return shouldStreamPostDataFromDisk_; }
     void setShouldStreamPostDataFromDisk(bool v) { shouldStreamPostDataFromDisk_ = v; }
-    const std::string& postBodyFilePath() const { return postBodyFilePath_; }
-    void setPostBodyFilePath(const std::string& p) { postBodyFilePath_ = p; }
-    const std::string& compressedPostBodyFilePath() const { return compressedPostBodyFilePath_; }
+    const std::string& postBodyFilePath() const { return seldom().postBodyFilePath; }
+    void setPostBodyFilePath(const std::string& p) { seldomForWriting().postBodyFilePath = p; }
+    const std::string& compressedPostBodyFilePath() const { return seldom().compressedPostBodyFilePath; }
     bool didCreateTemporaryPostDataFile() const { return didCreateTemporaryPostDataFile_; }
     bool shouldCompressRequestBody() const { return shouldCompressRequestBody_; }
     void setShouldCompressRequestBody(bool v) { shouldCompressRequestBody_ = v; }
@@ -155,12 +156,14 @@ public:
     void removePostDataFile();
 
     // --- response -------------------------------------------------------------
-    NSDictionary* responseHeaders() const { return responseHeaders_; }
+    // Made from the reply's head when first asked for.
+    NSDictionary* responseHeaders() const;
     // The value of a response header, names compared without case; "" when absent.
     std::string responseHeader(const std::string& name) const;
     int responseStatusCode() const { return responseStatusCode_; }
     const std::string& responseStatusMessage() const { return responseStatusMessage_; }
-    NSArray* responseCookies() const { return responseCookies_; }
+    // Empty when the reply set none.
+    NSArray* responseCookies() const;
     unsigned responseEncoding() const { return responseEncoding_; }
     unsigned defaultResponseEncoding() const { return defaultResponseEncoding_; }
     void setDefaultResponseEncoding(unsigned e) { defaultResponseEncoding_ = e; }
@@ -179,35 +182,36 @@ public:
     NSString* responseString() const;
 
     // --- download to a file ------------------------------------------------------
-    const std::string& downloadDestinationPath() const { return downloadDestinationPath_; }
-    void setDownloadDestinationPath(const std::string& p) { downloadDestinationPath_ = p; }
-    const std::string& temporaryFileDownloadPath() const { return temporaryFileDownloadPath_; }
-    void setTemporaryFileDownloadPath(const std::string& p) { temporaryFileDownloadPath_ = p; }
+    const std::string& downloadDestinationPath() const { return seldom().downloadDestinationPath; }
+    void setDownloadDestinationPath(const std::string& p) { seldomForWriting().downloadDestinationPath = p; }
+    const std::string& temporaryFileDownloadPath() const { return seldom().temporaryFileDownloadPath; }
+    void setTemporaryFileDownloadPath(const std::string& p) { seldomForWriting().temporaryFileDownloadPath = p; }
     bool allowResumeForFileDownloads() const { return allowResumeForFileDownloads_; }
     void setAllowResumeForFileDownloads(bool v) { allowResumeForFileDownloads_ = v; }
     uint64_t partialDownloadSize() const { return partialDownloadSize_; }
     void removeTemporaryDownloadFile();
 
     // --- credentials ----------------------------------------------------------------
-    const std::string& username() const { return username_; }
-    void setUsername(const std::string& v) { username_ = v; }
-    const std::string& password() const { return password_; }
-    void setPassword(const std::string& v) { password_ = v; }
-    const std::string& domain() const { return domain_; }
-    void setDomain(const std::string& v) { domain_ = v; }
-    const std::string& proxyUsername() const { return proxyUsername_; }
-    void setProxyUsername(const std::string& v) { proxyUsername_ = v; }
-    const std::string& proxyPassword() const { return proxyPassword_; }
-    void setProxyPassword(const std::string& v) { proxyPassword_ = v; }
-    const std::string& proxyDomain() const { return proxyDomain_; }
-    void setProxyDomain(const std::string& v) { proxyDomain_ = v; }
+    const std::string& username() const { return seldom().username; }
+    void setUsername(const std::string& v) { seldomForWriting().username = v; }
+    const std::string& password() const { return seldom().password; }
+    void setPassword(const std::string& v) { seldomForWriting().password = v; }
+    const std::string& domain() const { return seldom().domain; }
+    void setDomain(const std::string& v) { seldomForWriting().domain = v; }
+    const std::string& proxyUsername() const { return seldom().proxyUsername; }
+    void setProxyUsername(const std::string& v) { seldomForWriting().proxyUsername = v; }
+    const std::string& proxyPassword() const { return seldom().proxyPassword; }
+    void setProxyPassword(const std::string& v) { seldomForWriting().proxyPassword = v; }
+    const std::string& proxyDomain() const { return seldom().proxyDomain; }
+    void setProxyDomain(const std::string& v) { seldomForWriting().proxyDomain = v; }
     bool useKeychainPersistence() const { return useKeychainPersistence_; }
     void setUseKeychainPersistence(bool v) { useKeychainPersistence_ = v; }
     bool useSessionPersistence() const { return useSessionPersistence_; }
     void setUseSessionPersistence(bool v) { useSessionPersistence_ = v; }
     bool useCookiePersistence() const { return useCookiePersistence_; }
     void setUseCookiePersistence(bool v) { useCookiePersistence_ = v; }
-    NSMutableArray* requestCookies() const { return requestCookies_; }
+    // Made when first asked for.
+    NSMutableArray* requestCookies() const;
     void setRequestCookies(NSMutableArray* a) { requestCookies_ = a; }
     bool shouldPresentCredentialsBeforeChallenge() const { return shouldPresentCredentialsBeforeChallenge_; }
     void setShouldPresentCredentialsBeforeChallenge(bool v) { shouldPresentCredentialsBeforeChallenge_ = v; }
@@ -217,18 +221,18 @@ public:
     void setShouldPresentProxyAuthenticationDialog(bool v) { shouldPresentProxyAuthenticationDialog_ = v; }
     int authenticationNeeded() const { return authenticationNeeded_; }
     void setAuthenticationNeeded(int v) { authenticationNeeded_ = v; }
-    const std::string& authenticationScheme() const { return authenticationScheme_; }
-    const std::string& authenticationRealm() const { return authenticationRealm_; }
-    const std::string& proxyAuthenticationScheme() const { return proxyAuthenticationScheme_; }
-    const std::string& proxyAuthenticationRealm() const { return proxyAuthenticationRealm_; }
+    const std::string& authenticationScheme() const { return seldom().authenticationScheme; }
+    const std::string& authenticationRealm() const { return seldom().authenticationRealm; }
+    const std::string& proxyAuthenticationScheme() const { return seldom().proxyAuthenticationScheme; }
+    const std::string& proxyAuthenticationRealm() const { return seldom().proxyAuthenticationRealm; }
     NSDictionary* requestCredentials() const { return requestCredentials_; }
     NSDictionary* proxyCredentials() const { return proxyCredentials_; }
     int authenticationRetryCount() const { return authenticationRetryCount_; }
     int proxyAuthenticationRetryCount() const { return proxyAuthenticationRetryCount_; }
 
     // --- proxy ---------------------------------------------------------------------
-    const std::string& proxyHost() const { return proxyHost_; }
-    void setProxyHost(const std::string& h) { proxyHost_ = h; }
+    const std::string& proxyHost() const { return seldom().proxyHost; }
+    void setProxyHost(const std::string& h) { seldomForWriting().proxyHost = h; }
     int proxyPort() const { return proxyPort_; }
     void setProxyPort(int p) { proxyPort_ = p; }
     NSURL* PACurl() const { return PACurl_; }
@@ -425,12 +429,33 @@ private:
     void deliver(NSObject* target, SEL selector, NSObject* argument, NSObject* second = nullptr);
     void failWith(long code, const std::string& description, NSError* underlying = nullptr);
     void updateResponseEncoding();
+    void forgetResponseHead();
     bool canAnswerChallenge(bool proxy);
     void resumeOnOwnThread(void (OFHTTPRequest::*step)());
     void attemptToApplyAndResume(bool proxy);
     void failWithAuthenticationError() { failWithError(sharedError(OFAuthenticationErrorType)); }
     bool applySessionRecord(NSMutableDictionary* record, bool proxy);
     void fileError(const std::string& description, int errnum);
+
+    // What a plain request never sets: files, credentials, authentication
+    // and the proxy's host, made when first written, so that the request
+    // itself stays small (a plain GET is made and let go of in the thousands).
+    struct Seldom {
+        std::string postBodyFilePath, compressedPostBodyFilePath;
+        std::string downloadDestinationPath, temporaryFileDownloadPath;
+        std::string username, password, domain, proxyUsername, proxyPassword, proxyDomain;
+        std::string authenticationScheme, authenticationRealm, proxyAuthenticationScheme, proxyAuthenticationRealm;
+        // Credentials libcurl answers a Digest or NTLM handshake with.
+        std::string curlAuthScheme, curlUserPwd, curlProxyAuthScheme, curlProxyUserPwd;
+        std::string proxyHost;
+    };
+    static const Seldom& noSeldom();
+    const Seldom& seldom() const {
+        const Seldom* s = seldom_.load(std::memory_order_acquire);
+        return s ? *s : noSeldom();
+    }
+    Seldom& seldomForWriting();
+    std::atomic<Seldom*> seldom_{nullptr};
 
     Ref<NSURL> url_, originalURL_, PACurl_;
     std::string requestMethod_ = "GET";
@@ -450,7 +475,6 @@ private:
     Ref<NSMutableData> postBody_;
     Ref<NSData> compressedPostBody_;
     bool shouldStreamPostDataFromDisk_ = false;
-    std::string postBodyFilePath_, compressedPostBodyFilePath_;
     bool didCreateTemporaryPostDataFile_ = false;
     FILE* postBodyWriteStream_ = nullptr;
     Ref<OFInputStream> postBodyReadStream_;
@@ -458,7 +482,10 @@ private:
     uint64_t postLength_ = 0;
     bool haveBuiltPostBody_ = false;
 
-    Ref<NSDictionary> responseHeaders_;
+    // The reply's head as read; the dictionary is made from it on demand.
+    OFHTTPResponseHead responseHead_;
+    bool haveResponseHead_ = false;
+    mutable Ref<NSDictionary> responseHeaders_;
     int responseStatusCode_ = 0;
     std::string responseStatusMessage_;
     Ref<NSArray> responseCookies_;
@@ -473,28 +500,22 @@ private:
     std::atomic<bool> complete_{false};
     bool downloadComplete_ = false;
 
-    std::string downloadDestinationPath_, temporaryFileDownloadPath_;
     FILE* fileDownloadOutputStream_ = nullptr;
     bool allowResumeForFileDownloads_ = false;
     uint64_t partialDownloadSize_ = 0;
 
-    std::string username_, password_, domain_, proxyUsername_, proxyPassword_, proxyDomain_;
     bool useKeychainPersistence_ = false;
     bool useSessionPersistence_ = true;
     bool useCookiePersistence_ = true;
-    Ref<NSMutableArray> requestCookies_;
+    mutable Ref<NSMutableArray> requestCookies_;
     bool shouldPresentCredentialsBeforeChallenge_ = true;
     bool shouldPresentAuthenticationDialog_ = false;
     bool shouldPresentProxyAuthenticationDialog_ = true;
     int authenticationNeeded_ = 0;
-    std::string authenticationScheme_, authenticationRealm_, proxyAuthenticationScheme_, proxyAuthenticationRealm_;
     Ref<NSDictionary> requestCredentials_, proxyCredentials_;
     int authenticationRetryCount_ = 0, proxyAuthenticationRetryCount_ = 0;
     std::shared_ptr<OFHTTPAuthChallenge> requestAuthentication_, proxyAuthentication_;
-    // Credentials libcurl answers a Digest or NTLM handshake with.
-    std::string curlAuthScheme_, curlUserPwd_, curlProxyAuthScheme_, curlProxyUserPwd_;
 
-    std::string proxyHost_;
     int proxyPort_ = 0;
     Ref<NSDictionary> proxySettings_;
 

@@ -41,7 +41,6 @@ OFNetworkQueue::~OFNetworkQueue() {
     {
         std::lock_guard<std::recursive_mutex> g(lock_);
         entries.swap(entries_);
-        entryOf_.clear();
         waitingPriorities_.clear();
     }
     for (auto& e : entries) {
@@ -135,17 +134,19 @@ void OFNetworkQueue::addHEADOperation(NSObject* operation) {
 }
 
 void OFNetworkQueue::enqueue(OFHTTPRequest* request, int priority, OFHTTPRequest* dependency) {
-    Entry e;
-    e.request = request;
-    e.priority = priority;
-    e.dependency = dependency;
-    // Keep the queue alive while one of its requests runs.
-    Ref<OFNetworkQueue> self(this);
-    request->setFinishedHook([self](OFHTTPRequest* r) { self->operationEnded(r); });
-    std::lock_guard<std::recursive_mutex> g(lock_);
-    ++waitingPriorities_[priority];
-    entries_.push_back(std::move(e));
-    entryOf_.emplace(request, std::prev(entries_.end()));
+    std::list<Entry>::iterator entry;
+    bool first;
+    {
+        std::lock_guard<std::recursive_mutex> g(lock_);
+        first = entries_.empty();
+        ++waitingPriorities_[priority];
+        entry = entries_.insert(entries_.end(), Entry{request, priority, dependency, false});
+    }
+    // The queue stays alive while it has requests (let go of by the end of its last one).
+    if (first) retain();
+    // Two plain words: the hook is held without an allocation of its own.
+    OFNetworkQueue* self = this;
+    request->setFinishedHook([self, entry](OFHTTPRequest*) { self->operationEnded(entry); });
 }
 
 void OFNetworkQueue::dropWaiting(int priority) {
@@ -154,7 +155,9 @@ void OFNetworkQueue::dropWaiting(int priority) {
 }
 
 void OFNetworkQueue::schedule() {
-    std::vector<Ref<OFHTTPRequest>> toStart;
+    // No more than the concurrency limit can start at once.
+    Ref<OFHTTPRequest> toStart[4];
+    std::size_t starting = 0;
     {
         std::lock_guard<std::recursive_mutex> g(lock_);
         if (suspended_) return;
@@ -173,26 +176,25 @@ void OFNetworkQueue::schedule() {
             best->started = true;
             dropWaiting(best->priority);
             ++running_;
-            toStart.push_back(best->request);
+            toStart[starting++] = best->request;
         }
     }
-    for (auto& r : toStart) r->start();
+    for (std::size_t i = 0; i < starting; ++i) toStart[i]->start();
 }
 
-void OFNetworkQueue::operationEnded(OFHTTPRequest* request) {
-    Ref<OFNetworkQueue> keep(this);
+void OFNetworkQueue::operationEnded(std::list<Entry>::iterator it) {
+    bool empty;
     {
         std::lock_guard<std::recursive_mutex> g(lock_);
-        auto found = entryOf_.find(request);
-        if (found == entryOf_.end()) return;
-        auto it = found->second;
-        entryOf_.erase(found);
         if (!it->started) dropWaiting(it->priority);
         // The request has handed over its hook already.
         if (it->started) --running_;
         entries_.erase(it);
+        empty = entries_.empty();
     }
     schedule();
+    // Last: this may end the queue.
+    if (empty) release();
 }
 
 void OFNetworkQueue::cancelAllOperations() {

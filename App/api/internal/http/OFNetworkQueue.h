@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <list>
 #include <map>
-#include <unordered_map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -99,17 +98,17 @@ private:
     void enqueue(OFHTTPRequest* request, int priority, OFHTTPRequest* dependency);
     void schedule();
     void dropWaiting(int priority);
-    void operationEnded(OFHTTPRequest* request);
+    void operationEnded(std::list<Entry>::iterator entry);
     void perform(SEL selector, NSObject* argument);
     // A request finished or failed: the count, the indicator, the delegate, and the queue's end.
     void requestEnded(SEL selector, NSObject* request);
     void addProgress(uint64_t& soFar, const uint64_t& total, NSObject* indicator, int64_t amount);
 
     mutable std::recursive_mutex lock_;
-    // In the order added; found by request, and the priorities of those not
-    // started yet, so that a queue of thousands picks and drops in constant time.
+    // In the order added (each request's end hook holds its place), and the
+    // priorities of those not started yet, so that a queue of thousands picks
+    // and drops in constant time. The queue holds itself while it has any.
     std::list<Entry> entries_;
-    std::unordered_map<const OFHTTPRequest*, std::list<Entry>::iterator> entryOf_;
     // Priority to the number of requests waiting with it (few distinct priorities: no node per request).
     std::map<int, std::size_t> waitingPriorities_;
     std::vector<Ref<OFHTTPRequest>> finished_;

@@ -22,6 +22,11 @@ constexpr auto kStepPeriod = std::chrono::milliseconds(10);
 
 // Idle kept-alive sockets the loop's pool holds at most (the oldest go first).
 constexpr long kIdleSockets = 64;
+
+// While requests keep the loop busy, the calls for the main thread wait at
+// most this long to go over together: one wake-up of the main thread for
+// many requests' calls instead of one per round. An idle loop sends them at once.
+constexpr auto kMainThreadBatching = std::chrono::milliseconds(2);
 }  // namespace
 
 struct OFRequestLoop::Active {
@@ -116,31 +121,111 @@ bool OFRequestLoop::onLoopThread() {
     return l && l->isLoopThread();
 }
 
+void OFRequestLoop::MainCall::run() {
+    switch (kind) {
+        case Kind::Task:
+            task();
+            break;
+        case Kind::Objects:
+            if (args >= 2) target->performSelector(selector, object.get(), second.get());
+            else if (args == 1) target->performSelector(selector, object.get());
+            else target->performSelector(selector);
+            break;
+        case Kind::Amount:
+            if (selector->argumentCount() >= 2) target->performSelector(selector, object.get(), amount);
+            else target->performSelector(selector, amount);
+            break;
+    }
+}
+
+OFRequestLoop::MainBatch& OFRequestLoop::forMainThread() {
+    if (!forMainThread_) {
+        std::lock_guard<std::mutex> g(lock_);
+        if (!spareBatches_.empty()) {
+            forMainThread_ = spareBatches_.back();
+            spareBatches_.pop_back();
+        }
+    }
+    if (!forMainThread_) forMainThread_ = new MainBatch();
+    if (forMainThread_->empty()) firstForMainThread_ = std::chrono::steady_clock::now();
+    return *forMainThread_;
+}
+
 void OFRequestLoop::performOnMainThread(std::function<void()> task) {
     OFRequestLoop* l = g_loop.load();
     if (l && l->isLoopThread()) {
-        l->forMainThread_.push_back(std::move(task));
+        MainCall& call = l->forMainThread().emplace_back();
+        call.task = std::move(task);
         return;
     }
     NSRunLoop::mainRunLoop()->perform(std::move(task));
 }
 
-void OFRequestLoop::flushToMainThread() {
-    if (forMainThread_.empty()) return;
-    std::vector<std::function<void()>> tasks;
-    tasks.swap(forMainThread_);
-    NSRunLoop::mainRunLoop()->perform([tasks = std::move(tasks)] {
-        // One task's exception does not cost the others their turn.
-        std::exception_ptr first;
-        for (auto& task : tasks) {
-            try {
-                task();
-            } catch (...) {
-                if (!first) first = std::current_exception();
-            }
-        }
-        if (first) std::rethrow_exception(first);
+void OFRequestLoop::performSelectorOnMainThread(NSObject* target, SEL selector, unsigned args, NSObject* object,
+                                                NSObject* second) {
+    OFRequestLoop* l = g_loop.load();
+    if (l && l->isLoopThread()) {
+        MainCall& call = l->forMainThread().emplace_back();
+        call.kind = MainCall::Kind::Objects;
+        call.args = static_cast<unsigned char>(std::min(args, 2u));
+        call.selector = selector;
+        call.target = target;
+        call.object = object;
+        call.second = second;
+        return;
+    }
+    Ref<NSObject> t(target), a(object), b(second);
+    NSRunLoop::mainRunLoop()->perform([t, selector, a, b, args] {
+        if (args >= 2) t->performSelector(selector, a.get(), b.get());
+        else if (args == 1) t->performSelector(selector, a.get());
+        else t->performSelector(selector);
     });
+}
+
+void OFRequestLoop::performSelectorOnMainThread(NSObject* target, SEL selector, NSObject* object, NSArg amount) {
+    OFRequestLoop* l = g_loop.load();
+    if (l && l->isLoopThread()) {
+        MainCall& call = l->forMainThread().emplace_back();
+        call.kind = MainCall::Kind::Amount;
+        call.selector = selector;
+        call.target = target;
+        call.object = object;
+        call.amount = std::move(amount);
+        return;
+    }
+    Ref<NSObject> t(target), o(object);
+    NSRunLoop::mainRunLoop()->perform([t, o, selector, amount = std::move(amount)] {
+        if (selector->argumentCount() >= 2) t->performSelector(selector, o.get(), amount);
+        else t->performSelector(selector, amount);
+    });
+}
+
+void OFRequestLoop::runBatchOnMainThread(MainBatch* batch) {
+    // One call's exception does not cost the others their turn.
+    std::exception_ptr first;
+    for (auto& call : *batch) {
+        try {
+            call.run();
+        } catch (...) {
+            if (!first) first = std::current_exception();
+        }
+    }
+    // Emptied here, on the main thread: what the calls held is let go of
+    // where they ran, and the batch's room is kept for a later round.
+    batch->clear();
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        spareBatches_.push_back(batch);
+    }
+    if (first) std::rethrow_exception(first);
+}
+
+void OFRequestLoop::flushToMainThread() {
+    if (!forMainThread_ || forMainThread_->empty()) return;
+    MainBatch* batch = forMainThread_;
+    forMainThread_ = nullptr;
+    // Two plain pointers: the task is held without an allocation of its own.
+    NSRunLoop::mainRunLoop()->perform([this, batch] { runBatchOnMainThread(batch); });
 }
 
 std::size_t OFRequestLoop::activeCount() const {
@@ -221,7 +306,11 @@ void OFRequestLoop::run() {
         fds.clear();
         fds.push_back(pollfd{wakeFd_, POLLIN, 0});
         fds.insert(fds.end(), curlSockets_.begin(), curlSockets_.end());
-        flushToMainThread();
+        if (forMainThread_ && !forMainThread_->empty()) {
+            const auto sendBy = firstForMainThread_ + kMainThreadBatching;
+            if (timeoutMs < 0 || now >= sendBy) flushToMainThread();
+            else until(sendBy);
+        }
         // With work waiting the sockets are looked at next round: no call that cannot wait.
         if (!pending) ::poll(fds.data(), fds.size(), static_cast<int>(timeoutMs));
         bool woken = fds[0].revents & POLLIN;

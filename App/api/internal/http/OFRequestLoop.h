@@ -18,6 +18,7 @@
 
 #include <poll.h>
 
+#include "Foundation/NSObject.h"
 #include "Foundation/Ref.h"
 
 class OFHTTPRequest;
@@ -45,6 +46,12 @@ public:
     // own thread go over together once a round, before it waits, in the order posted: one
     // wake-up of the main thread for all the calls a round of requests makes.
     static void performOnMainThread(std::function<void()> task);
+    // The same for a selector sent to a target with no, one or two objects
+    // (`args`), or with an object and an amount: the loop's calls carry no
+    // task object of their own.
+    static void performSelectorOnMainThread(NSObject* target, SEL selector, unsigned args, NSObject* object,
+                                            NSObject* second);
+    static void performSelectorOnMainThread(NSObject* target, SEL selector, NSObject* object, NSArg amount);
     // The requests the loop drives now (for tests).
     std::size_t activeCount() const;
 
@@ -63,8 +70,25 @@ private:
     std::vector<Ref<OFHTTPRequest>> incoming_;
     std::vector<std::function<void()>> loopTasks_;
     std::size_t activeCount_ = 0;
-    // Touched by the loop's thread alone.
-    std::vector<std::function<void()>> forMainThread_;
+    // A call for the main thread: a task, or a selector with its arguments.
+    struct MainCall {
+        enum class Kind : unsigned char { Task, Objects, Amount };
+        Kind kind = Kind::Task;
+        unsigned char args = 0;
+        SEL selector = nullptr;
+        Ref<NSObject> target, object, second;
+        NSArg amount;
+        std::function<void()> task;
+        void run();
+    };
+    using MainBatch = std::vector<MainCall>;
+    void runBatchOnMainThread(MainBatch* batch);
+    MainBatch& forMainThread();
+    // Touched by the loop's thread alone: the calls of this round.
+    MainBatch* forMainThread_ = nullptr;
+    std::chrono::steady_clock::time_point firstForMainThread_;
+    // Batches the main thread has run, kept for reuse (under `lock_`).
+    std::vector<MainBatch*> spareBatches_;
     std::vector<pollfd> curlSockets_;
     bool curlTimerSet_ = false;
     std::chrono::steady_clock::time_point curlDeadline_;
