@@ -256,12 +256,12 @@ Ref<NSObject> OFJsonCoder::pop() {
         return done;
     }
     case OFJsonObjectContext::Shape::Array: {
-        const auto first = pendingElements_.begin() + std::ptrdiff_t(c->firstMember);
-        std::vector<Ref<NSObject>> elements(std::make_move_iterator(first),
-                                            std::make_move_iterator(pendingElements_.end()));
-        pendingElements_.erase(first, pendingElements_.end());
-        return Ref<NSObject>::adopt(
-            NSMake<NSMutableArray>([&](NSMutableArray* a) { return a->initWithVector(std::move(elements)); }));
+        const std::size_t first = c->firstMember;
+        Ref<NSObject> done = Ref<NSObject>::adopt(NSMake<NSMutableArray>([&](NSMutableArray* a) {
+            return a->initWithMovedObjects(pendingElements_.data() + first, pendingElements_.size() - first);
+        }));
+        pendingElements_.resize(first);
+        return done;
     }
     case OFJsonObjectContext::Shape::Undecided: break;
     }
