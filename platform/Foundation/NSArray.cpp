@@ -1,5 +1,7 @@
 #include "Foundation/NSArray.h"
 
+#include <iterator>
+
 #include "Foundation/NSDescription.h"
 #include "Foundation/NSException.h"
 #include "Foundation/NSMutableArray.h"
@@ -71,7 +73,13 @@ bool NSArray::initWithArray(const NSArray* other) {
 
 bool NSArray::initWithVector(std::vector<Ref<NSObject>> objects) {
     for (std::size_t i = 0; i < objects.size(); ++i) requireObject(objects[i], "-[NSArray initWithVector:]", i);
-    objects_ = std::move(objects);
+    objects_.assign(std::make_move_iterator(objects.begin()), std::make_move_iterator(objects.end()));
+    return true;
+}
+
+bool NSArray::initWithMovedObjects(Ref<NSObject>* objects, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) requireObject(objects[i], "-[NSArray initWithMovedObjects:]", i);
+    objects_.assign(std::make_move_iterator(objects), std::make_move_iterator(objects + count));
     return true;
 }
 
@@ -109,12 +117,12 @@ unsigned NSArray::indexOfObjectIdenticalTo(const NSObject* object) const {
 }
 
 void NSArray::makeObjectsPerformSelector(SEL selector) const {
-    std::vector<Ref<NSObject>> snapshot = objects_;
+    std::vector<Ref<NSObject>> snapshot(objects_.begin(), objects_.end());
     for (auto& o : snapshot) o->performSelector(selector);
 }
 
 void NSArray::makeObjectsPerformSelector(SEL selector, NSObject* argument) const {
-    std::vector<Ref<NSObject>> snapshot = objects_;
+    std::vector<Ref<NSObject>> snapshot(objects_.begin(), objects_.end());
     Ref<NSObject> keep(argument);
     for (auto& o : snapshot) o->performSelector(selector, NSArg(argument));
 }

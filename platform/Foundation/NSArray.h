@@ -49,6 +49,9 @@ class NSArray : public NSObject {
     bool initWithArray(const NSArray* other);
     // Takes the elements, none of which may be nullptr.
     bool initWithVector(std::vector<Ref<NSObject>> objects);
+    // Takes over `count` references from `objects` (none nullptr) without
+    // retaining them again; the slots are left empty.
+    bool initWithMovedObjects(Ref<NSObject>* objects, std::size_t count);
     bool initWithContentsOfFile(const std::string& path);
 
     unsigned count() const { return static_cast<unsigned>(objects_.size()); }
@@ -96,6 +99,8 @@ protected:
     // refused list leaks nothing.
     static void requireObjects(std::initializer_list<NSObject*> objects, const char* method);
 
-    std::vector<Ref<NSObject>> objects_;
+    // Made at its final size by a decode, it shares the decode's blocks.
+    using ObjectVector = std::vector<Ref<NSObject>, NSObjectArena::Allocator<Ref<NSObject>>>;
+    ObjectVector objects_;
     uint64_t mutations_ = 0;
 };

@@ -38,7 +38,8 @@ protected:
         // nullptr marks a removed entry, skipped until the vector is compacted.
         Ref<NSObject> value;
     };
-    using EntryVector = std::vector<Entry>;
+    // Made at its final size by a decode, it shares the decode's blocks.
+    using EntryVector = std::vector<Entry, NSObjectArena::Allocator<Entry>>;
     // An index slot: the entry's position + 1 (0 = free) and its key's hash.
     struct Slot {
         uint32_t position;
@@ -164,7 +165,7 @@ protected:
     EntryVector entries_;
     // Empty while entries_ holds at most kLinearLimit entries; else a power
     // of two at least twice the live entries.
-    std::vector<Slot> index_;
+    std::vector<Slot, NSObjectArena::Allocator<Slot>> index_;
     std::size_t live_ = 0;
     uint64_t mutations_ = 0;
 };

@@ -13,10 +13,10 @@ namespace {
 // A stable bottom-up merge sort that only ever compares elements inside the
 // range, so a comparison that is not a consistent order cannot make it read
 // out of bounds (the standard library's sorts assume a strict weak order).
-template <class Less>
-void mergeSort(std::vector<Ref<NSObject>>& v, Less less) {
+template <class Vector, class Less>
+void mergeSort(Vector& v, Less less) {
     std::size_t n = v.size();
-    std::vector<Ref<NSObject>> tmp(n);
+    Vector tmp(n);
     for (std::size_t width = 1; width < n; width *= 2) {
         for (std::size_t lo = 0; lo < n; lo += 2 * width) {
             std::size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
@@ -115,7 +115,7 @@ void NSMutableArray::removeObject(const NSObject* object) {
     // argument too: it may be one of them).
     Ref<NSObject> keepArgument(const_cast<NSObject*>(object));
     std::vector<Ref<NSObject>> removed;
-    std::vector<Ref<NSObject>> kept;
+    ObjectVector kept;
     kept.reserve(objects_.size());
     for (auto& o : objects_) {
         if (o.get() == object || object->isEqual(o.get()))
@@ -130,7 +130,7 @@ void NSMutableArray::removeObject(const NSObject* object) {
 void NSMutableArray::removeObjectIdenticalTo(const NSObject* object) {
     if (!object) return;
     std::vector<Ref<NSObject>> removed;
-    std::vector<Ref<NSObject>> kept;
+    ObjectVector kept;
     kept.reserve(objects_.size());
     for (auto& o : objects_) {
         if (o.get() == object)
@@ -158,7 +158,7 @@ void NSMutableArray::removeLastObject() {
 }
 
 void NSMutableArray::removeAllObjects() {
-    std::vector<Ref<NSObject>> removed;
+    ObjectVector removed;
     removed.swap(objects_);
     ++mutations_;
 }
@@ -189,7 +189,7 @@ void NSMutableArray::sortUsingComparator(const std::function<int(NSObject* a, NS
     if (!comparator || objects_.size() < 2) return;
     // Sort a copy, so a comparison that throws or touches the array cannot
     // leave it half sorted.
-    std::vector<Ref<NSObject>> sorted = objects_;
+    ObjectVector sorted = objects_;
     mergeSort(sorted, [&](NSObject* a, NSObject* b) { return comparator(a, b) < 0; });
     objects_.swap(sorted);
     ++mutations_;

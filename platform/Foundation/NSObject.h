@@ -15,6 +15,7 @@
 
 #include "Foundation/NSClass.h"
 #include "Foundation/NSException.h"
+#include "Foundation/NSObjectArena.h"
 #include "Foundation/NSSelector.h"
 
 // The platform's "not found" index.
@@ -26,6 +27,19 @@ public:
     NSObject(const NSObject&) = delete;
     NSObject& operator=(const NSObject&) = delete;
     virtual ~NSObject();
+
+    // Every instance (of any subclass, whatever its size) comes from the
+    // thread's open NSObjectArena scope when there is one, else from the heap;
+    // delete gives the memory back where it came from, on any thread.
+    static void* operator new(std::size_t size) { return NSObjectArena::allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { NSObjectArena::deallocate(p, size); }
+    // Over-aligned subclasses and placement stay with the language's own.
+    static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
+    static void operator delete(void* p, std::size_t size, std::align_val_t align) noexcept {
+        NSObjectArena::heapDelete(p, size, align);
+    }
+    static void* operator new(std::size_t, void* place) noexcept { return place; }
+    static void operator delete(void*, void*) noexcept {}
 
     // --- class record -----------------------------------------------------
     static NSClass* staticClass();

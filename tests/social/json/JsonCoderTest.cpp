@@ -9,6 +9,7 @@
 #include "Foundation/NSMutableDictionary.h"
 #include "Foundation/NSNull.h"
 #include "Foundation/NSNumber.h"
+#include "Foundation/NSObjectArena.h"
 #include "Foundation/NSString.h"
 #include "Foundation/NSURL.h"
 #include "OFDateFormatter.h"
@@ -303,4 +304,51 @@ TEST(OFJsonCoder, BaseValueTypeMustBeOverridden) {
         EXPECT_EQ(ex.name(), NSGenericException);
         EXPECT_EQ(ex.reason(), "Must override setValue:onObject: for derived OFJsonValueType objects");
     }
+}
+
+// A decode's objects share its blocks; what a caller keeps of the graph stays
+// whole after the rest went, and a kept container grows and shrinks on the
+// heap afterwards.
+TEST(OFJsonCoder, AGraphPartKeptOutlivesTheRestAndGrowsOnTheHeap) {
+    std::string doc = "[";
+    for (int i = 0; i < 400; ++i) {
+        const std::string n = std::to_string(i);
+        doc += std::string(i ? "," : "") + "{\"id\": " + n + ", \"name\": \"player number " + n + "\", \"tags\": [\"a\", \"b" + n +
+               "\"], \"extra\": [{\"test_exception\": {\"message\": \"m" + n + "\", \"code\": " + n + "}}]}";
+    }
+    doc += "]";
+    Ref<NSMutableArray> tags;
+    Ref<NSString> name;
+    Ref<TestException> record;
+    {
+        NSAutoreleasePool pool;  // the decoded graph goes when it drains
+        auto* list = NSCast<NSMutableArray>(OFJsonCoder::decodeJson(doc));
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->count(), 400u);
+        auto* d = NSCast<NSMutableDictionary>(list->objectAtIndex(250));
+        ASSERT_NE(d, nullptr);
+        EXPECT_TRUE(NSObjectArena::isCarved(list));
+        EXPECT_TRUE(NSObjectArena::isCarved(d));
+        tags = NSCast<NSMutableArray>(d->objectForKey("tags"));
+        name = NSCast<NSString>(d->objectForKey("name"));
+        ASSERT_NE(d->arrayForKey("extra"), nullptr);
+        record = NSCast<TestException>(d->arrayForKey("extra")->objectAtIndex(0));
+        ASSERT_TRUE(tags && name && record);
+        EXPECT_TRUE(NSObjectArena::isCarved(record.get()));  // a registered class made by the decode
+        EXPECT_TRUE(NSObjectArena::isCarved(record->message.get()));
+    }
+    // Nothing made after the decode comes from its blocks.
+    NSString* later = NSString::stringWithString("made after");
+    EXPECT_FALSE(NSObjectArena::isCarved(later));
+
+    EXPECT_EQ(name->string(), "player number 250");
+    EXPECT_EQ(record->message->string(), "m250");
+    EXPECT_EQ(record->code, 250);
+    record->setMessage(later);
+    for (int i = 0; i < 300; ++i) tags->addObject(NSNumber::numberWithInt(i));
+    tags->removeObjectAtIndex(0);
+    ASSERT_EQ(tags->count(), 301u);
+    EXPECT_EQ(NSCast<NSString>(tags->objectAtIndex(0))->string(), "b250");
+    EXPECT_EQ(NSCast<NSNumber>(tags->lastObject())->intValue(), 299);
+    EXPECT_EQ(record->message->string(), "made after");
 }

@@ -12,6 +12,7 @@
 #include "Foundation/NSDate.h"
 #include "Foundation/NSNull.h"
 #include "Foundation/NSNumber.h"
+#include "Foundation/NSObjectArena.h"
 #include "Foundation/NSString.h"
 #include "Foundation/NSURL.h"
 #include "OFDateFormatter.h"
@@ -191,7 +192,13 @@ NSObject* OFJsonCoder::decodeJson(const std::string& text) {
     OFJsonCoder* coder = NSCreate<OFJsonCoder>();
     if (!coder) return nullptr;
     coder->reserveDecodingStacks();
-    coder->parser_->parse(text);
+    {
+        // The graph's objects (and whatever a delegate makes meanwhile) share
+        // this decode's blocks.
+        NSObjectArena arena;
+        NSObjectArena::Scope scope(arena);
+        coder->parser_->parse(text);
+    }
     return NSAutorelease(NSRetain(coder->rootObject_.get()));
 }
 
@@ -199,7 +206,11 @@ NSObject* OFJsonCoder::decodeJsonFromData(const NSData* data) {
     OFJsonCoder* coder = NSCreate<OFJsonCoder>();
     if (!coder) return nullptr;
     coder->reserveDecodingStacks();
-    coder->parser_->parseData(data);
+    {
+        NSObjectArena arena;
+        NSObjectArena::Scope scope(arena);
+        coder->parser_->parseData(data);
+    }
     return NSAutorelease(NSRetain(coder->rootObject_.get()));
 }
 
@@ -245,12 +256,12 @@ Ref<NSObject> OFJsonCoder::pop() {
         return done;
     }
     case OFJsonObjectContext::Shape::Array: {
-        const auto first = pendingElements_.begin() + std::ptrdiff_t(c->firstMember);
-        std::vector<Ref<NSObject>> elements(std::make_move_iterator(first),
-                                            std::make_move_iterator(pendingElements_.end()));
-        pendingElements_.erase(first, pendingElements_.end());
-        return Ref<NSObject>::adopt(
-            NSMake<NSMutableArray>([&](NSMutableArray* a) { return a->initWithVector(std::move(elements)); }));
+        const std::size_t first = c->firstMember;
+        Ref<NSObject> done = Ref<NSObject>::adopt(NSMake<NSMutableArray>([&](NSMutableArray* a) {
+            return a->initWithMovedObjects(pendingElements_.data() + first, pendingElements_.size() - first);
+        }));
+        pendingElements_.resize(first);
+        return done;
     }
     case OFJsonObjectContext::Shape::Undecided: break;
     }

@@ -2,9 +2,9 @@
 
 #include "Foundation/NSData.h"
 #include "Foundation/NSMutableDictionary.h"
+#include "Foundation/NSObjectArena.h"
 #include "Foundation/NSString.h"
 #include "Foundation/NSStringFormat.h"
-#include "OFXmlElementArena.h"
 #include "OFXmlElementParser.h"
 #include "XMLParser.h"
 
@@ -13,10 +13,6 @@
 #include <vector>
 
 NS_IMPLEMENT_CLASS(OFXmlElement, NSObject)
-
-void* OFXmlElement::operator new(std::size_t size) { return OFXmlElementArena::allocate(size); }
-
-void OFXmlElement::operator delete(void* p, std::size_t size) noexcept { OFXmlElementArena::deallocate(p, size); }
 
 OFXmlElement* OFXmlElement::elementWithName(const std::string& name) {
     return NSMakeAutoreleased<OFXmlElement>([&](OFXmlElement* e) { return e->initWithName(name); });
@@ -58,8 +54,8 @@ OFXmlElement* OFXmlElement::parse(const void* bytes, std::size_t length, bool wh
     XMLMemoryInput input{static_cast<const uint8_t*>(bytes), bytes ? length : 0, 0};
     int wellFormed;
     {
-        OFXmlElementArena arena;
-        OFXmlElementArena::Scope scope(arena);
+        NSObjectArena arena;
+        NSObjectArena::Scope scope(arena);
         wellFormed = XMLParser_Parse(parser, XMLMemoryInputRead, &input, nullptr);
     }
     XMLParser_Free(parser);
@@ -102,7 +98,7 @@ void OFXmlElement::takeParsedAttributes(const XMLAttribute* items, std::size_t c
     for (std::size_t i = 0; i < count; ++i)
         size += 2 * sizeof(uint32_t) + std::strlen(items[i].qName) + std::strlen(items[i].value);
     if (size > UINT32_MAX) throw std::bad_alloc();
-    char* piece = static_cast<char*>(OFXmlElementArena::allocate(size));
+    char* piece = static_cast<char*>(NSObjectArena::allocate(size));
     const ParsedAttributesHeader header{uint32_t(size), uint32_t(count)};
     std::memcpy(piece, &header, sizeof header);
     char* out = piece + sizeof header;
@@ -122,7 +118,7 @@ void OFXmlElement::dropParsedAttributes() {
     if (!parsedAttributes_) return;
     ParsedAttributesHeader header;
     std::memcpy(&header, parsedAttributes_, sizeof header);
-    OFXmlElementArena::deallocate(parsedAttributes_, header.size);
+    NSObjectArena::deallocate(parsedAttributes_, header.size);
     parsedAttributes_ = nullptr;
 }
 

@@ -58,10 +58,6 @@ class OFXmlElement : public NSObject {
     std::string description() const override;
     ~OFXmlElement() override;
 
-    // Elements made during a parse are carved from the parse's blocks.
-    static void* operator new(std::size_t size);
-    static void operator delete(void* p, std::size_t size) noexcept;
-
 private:
     static OFXmlElement* parse(const void* bytes, std::size_t length, bool wholeOnly);
 
