@@ -230,11 +230,12 @@ TEST(DisplayClock, TheLinkStaysOnTheGridAfterALateFrame) {
     // grid. Wake-ups on a busy machine are late by a little, so the median.
     std::nth_element(phaseAfter.begin(), phaseAfter.begin() + phaseAfter.size() / 2, phaseAfter.end());
     EXPECT_LT(phaseAfter[phaseAfter.size() / 2], period / 4);
-    // The frame after the late one comes at the refresh after its end, not
-    // at once to make up for the one it missed.
+    // The frame after the late one comes no sooner than the refresh after
+    // its end, not at once to make up for the one it missed. (How soon after
+    // that refresh is the machine's wake-up, which the median above judges:
+    // a single wake-up on a loaded machine can be late by a third of a refresh.)
     const int64_t lateEnd = stamps->fired[stamps->lateFrame] + kSecond / 40;
     const int64_t next = stamps->fired[stamps->lateFrame + 1];
-    EXPECT_LT(next - clock.refreshAtOrBefore(next), period / 4);
     EXPECT_GE(next, clock.refreshAfter(lateEnd));
 }
 
