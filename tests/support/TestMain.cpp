@@ -4,6 +4,7 @@
 // fresh home set their own).
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,6 +40,23 @@ private:
     ScratchDir home_;
 };
 
+// ThreadSanitizer turns vfork into its own fork, which reports a call unsafe in
+// a signal handler and ends the child before it can start rm: it gets the
+// kernel's fork, which it does not see. Everything else keeps vfork, which
+// copies nothing.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define BIRD_TEST_RAW_FORK 1
+#endif
+#endif
+pid_t startChild() {
+#ifdef BIRD_TEST_RAW_FORK
+    return static_cast<pid_t>(syscall(SYS_clone, SIGCHLD, nullptr, nullptr, nullptr, 0));
+#else
+    return vfork();
+#endif
+}
+
 // The scratch folders this process made and still holds, removed with rm(1)
 // started through vfork and execve: the dying process neither allocates nor
 // takes a lock it may already hold. A folder another process made (a parent
@@ -56,7 +74,7 @@ void removeScratchFolders(bool crashed) {
     }
     argv[n] = nullptr;
     if (n == 3) return;
-    pid_t child = vfork();
+    pid_t child = startChild();
     if (child == 0) {
         execve("/bin/rm", const_cast<char* const*>(argv), environ);
         _exit(127);
