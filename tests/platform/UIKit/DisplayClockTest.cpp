@@ -213,6 +213,32 @@ TEST(DisplayClock, WaitsEndAtTheirDeadlineAndSayWhatTheyCost) {
     waiter.join();
 }
 
+// The spin before a deadline starts where all but the rarest of the last
+// sleeps had woken: a machine whose wake-ups straggle a few times in a
+// hundred is spun for, a stall once in a while is not (it would keep the
+// processor spinning for the frames after it), and only recent sleeps count.
+TEST(DisplayClock, TheSpinCoversAllButTheRarestLateWakeUps) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int64_t>> sleeps;  // runs of (count, overrun), oldest first
+        int64_t margin;
+    };
+    const std::vector<Case> cases = {
+        {"steady", {{128, 80'000}}, 130'000},
+        {"on time, the least spin still", {{128, 0}}, 50'000},
+        {"two stalls in 128 ignored", {{60, 80'000}, {1, 4'000'000}, {66, 80'000}, {1, 4'000'000}}, 130'000},
+        {"stragglers one in 26 covered", {{40, 80'000}, {5, 400'000}, {83, 80'000}}, 450'000},
+        {"always very late, the spin bounded", {{128, 5'000'000}}, 2'000'000},
+        {"only the last 128 sleeps", {{128, 1'000'000}, {128, 80'000}}, 130'000},
+    };
+    for (const Case& c : cases) {
+        CADisplayClock clock;
+        for (const auto& [count, overrun] : c.sleeps)
+            for (int i = 0; i < count; ++i) clock.noteSleepOverrun(overrun);
+        EXPECT_EQ(clock.spinMarginNs(), c.margin) << c.name;
+    }
+}
+
 // In real time the link fires on the display clock's refreshes: a frame that
 // runs past a refresh skips it, and the frames after it stay on the same
 // grid instead of being pushed later by the late one.
