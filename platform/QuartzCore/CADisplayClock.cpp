@@ -16,6 +16,8 @@ constexpr int64_t kLeastMargin = 40'000;
 // However late sleeps were lately, the processor spins for at most this long
 // in a frame; a machine that late misses refreshes whatever is spun.
 constexpr int64_t kMostMargin = 2'000'000;
+// Beyond the sleeps' usual overrun, the spin begins this much earlier.
+constexpr int64_t kSpinStart = 50'000;
 // A return this far past the deadline counts as late (the spin itself ends
 // within a microsecond).
 constexpr int64_t kLate = 20'000;
@@ -164,18 +166,27 @@ int64_t CADisplayClock::spinMarginNs() const {
     return marginNs_;
 }
 
+void CADisplayClock::noteSleepOverrun(int64_t overrunNs) {
+    std::lock_guard g(lock_);
+    noteOverrun(std::max<int64_t>(0, overrunNs));
+}
+
 void CADisplayClock::noteOverrun(int64_t overrun) {
     overruns_[overrunNext_] = overrun;
     overrunNext_ = (overrunNext_ + 1) % overruns_.size();
     overrunCount_ = std::min(overrunCount_ + 1, overruns_.size());
     if (overrunCount_ < 8) return;
-    // Nineteen sleeps in twenty end within the margin, and a little more for the
-    // spin to begin with.
-    std::array<int64_t, 64> sorted = overruns_;
+    // Forty-nine sleeps in fifty end within the margin, with room for the
+    // spin to begin. A frame counts as late once its wake-up is a few tens of
+    // microseconds behind, and the wake-ups of a virtual machine straggle by
+    // a few hundred microseconds once in twenty or thirty sleeps: covering
+    // nineteen in twenty left one frame in seventy late, this one in a
+    // hundred and twenty, for a tenth of a millisecond more spinning a frame.
+    std::array<int64_t, kOverrunsKept> sorted = overruns_;
     auto end = sorted.begin() + static_cast<std::ptrdiff_t>(overrunCount_);
-    auto at = sorted.begin() + static_cast<std::ptrdiff_t>(overrunCount_ * 19 / 20);
+    auto at = sorted.begin() + static_cast<std::ptrdiff_t>(overrunCount_ * 49 / 50);
     std::nth_element(sorted.begin(), at, end);
-    marginNs_ = std::clamp(*at + 20'000, kLeastMargin, kMostMargin);
+    marginNs_ = std::clamp(*at + kSpinStart, kLeastMargin, kMostMargin);
 }
 
 int64_t CADisplayClock::waitUntil(int64_t deadline) {

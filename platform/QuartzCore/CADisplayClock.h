@@ -77,6 +77,10 @@ public:
     void resetStatistics();
     // How long before a deadline the sleep ends and the spin begins now.
     int64_t spinMarginNs() const;
+    // Tells the clock how late a sleep of waitUntil woke (waitUntil tells it
+    // of its own sleeps; a test tells it of a machine's): the margin follows
+    // the last sleeps' overruns.
+    void noteSleepOverrun(int64_t overrunNs);
 
     // Sets the calling thread's timer slack to its least (1 ns), so that its
     // sleeps end when asked instead of up to 50 us later; once per thread.
@@ -99,7 +103,8 @@ private:
     // How far the last sleeps overran their end, newest at overrunNext_ - 1.
     // The margin covers most of them, not the worst: one stall of the machine
     // would otherwise keep the processor spinning for the frames after it.
-    std::array<int64_t, 64> overruns_{};
+    static constexpr size_t kOverrunsKept = 128;
+    std::array<int64_t, kOverrunsKept> overruns_{};
     size_t overrunCount_ = 0, overrunNext_ = 0;
     int64_t marginNs_ = 0;
     Statistics stats_;

@@ -47,6 +47,18 @@ class SlowPresents : public NSObject {
 };
 NS_IMPLEMENT_CLASS(SlowPresents, NSObject, cls.method("frame", &SlowPresents::frame);)
 
+// Drives a real-time display link on `target` from the main run loop until
+// `frames` (the target's own record of its frames) holds `enough` or
+// `seconds` have passed; the link is gone afterwards.
+void runLinkInRealTime(NSObject* target, const std::vector<int64_t>& frames, size_t enough, double seconds) {
+    CADisplayLink::setMode(CADisplayLinkMode::RealTime);
+    CADisplayLink* link = CADisplayLink::displayLinkWithTarget(target, sel("frame"));
+    link->addToRunLoop(NSRunLoop::mainRunLoop());
+    const double until = NSClock::monotonic() + seconds;
+    while (NSClock::monotonic() < until && frames.size() < enough) NSRunLoop::mainRunLoop()->runOnce(0.05);
+    link->invalidate();
+}
+
 }  // namespace
 
 // The n-th refresh lies at origin + n / rate seconds, rounded down to the
@@ -201,18 +213,39 @@ TEST(DisplayClock, WaitsEndAtTheirDeadlineAndSayWhatTheyCost) {
     waiter.join();
 }
 
+// The spin before a deadline starts where all but the rarest of the last
+// sleeps had woken: a machine whose wake-ups straggle a few times in a
+// hundred is spun for, a stall once in a while is not (it would keep the
+// processor spinning for the frames after it), and only recent sleeps count.
+TEST(DisplayClock, TheSpinCoversAllButTheRarestLateWakeUps) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int64_t>> sleeps;  // runs of (count, overrun), oldest first
+        int64_t margin;
+    };
+    const std::vector<Case> cases = {
+        {"steady", {{128, 80'000}}, 130'000},
+        {"on time, the least spin still", {{128, 0}}, 50'000},
+        {"two stalls in 128 ignored", {{60, 80'000}, {1, 4'000'000}, {66, 80'000}, {1, 4'000'000}}, 130'000},
+        {"stragglers one in 26 covered", {{40, 80'000}, {5, 400'000}, {83, 80'000}}, 450'000},
+        {"always very late, the spin bounded", {{128, 5'000'000}}, 2'000'000},
+        {"only the last 128 sleeps", {{128, 1'000'000}, {128, 80'000}}, 130'000},
+    };
+    for (const Case& c : cases) {
+        CADisplayClock clock;
+        for (const auto& [count, overrun] : c.sleeps)
+            for (int i = 0; i < count; ++i) clock.noteSleepOverrun(overrun);
+        EXPECT_EQ(clock.spinMarginNs(), c.margin) << c.name;
+    }
+}
+
 // In real time the link fires on the display clock's refreshes: a frame that
 // runs past a refresh skips it, and the frames after it stay on the same
 // grid instead of being pushed later by the late one.
 TEST(DisplayClock, TheLinkStaysOnTheGridAfterALateFrame) {
-    CADisplayLink::setMode(CADisplayLinkMode::RealTime);
     Ref<Stamps> stamps = Ref<Stamps>::adopt(new Stamps());
     stamps->lateFrame = 4;
-    CADisplayLink* link = CADisplayLink::displayLinkWithTarget(stamps, sel("frame"));
-    link->addToRunLoop(NSRunLoop::mainRunLoop());
-    const double until = NSClock::monotonic() + 0.4;
-    while (NSClock::monotonic() < until && stamps->fired.size() < 16) NSRunLoop::mainRunLoop()->runOnce(0.05);
-    link->invalidate();
+    runLinkInRealTime(stamps, stamps->fired, 16, 0.4);
     ASSERT_GE(stamps->fired.size(), 10u);
 
     CADisplayClock& clock = CADisplayClock::shared();
@@ -244,18 +277,13 @@ TEST(DisplayClock, TheLinkStaysOnTheGridAfterALateFrame) {
 // take a little more than a refresh, frames follow each other at that pace,
 // not at every other refresh.
 TEST(DisplayClock, TheLinkKeepsItsRateWhenThePresentIsSlow) {
-    CADisplayLink::setMode(CADisplayLinkMode::RealTime);
     CADisplayClock& clock = CADisplayClock::shared();
     clock.setOrigin(CADisplayClock::now());
     const int64_t period = clock.refreshTime(1) - clock.refreshTime(0);
     Ref<SlowPresents> frames = Ref<SlowPresents>::adopt(new SlowPresents());
     frames->drawing = period * 4 / 10;
     frames->present = period * 7 / 10;  // 1.1 refreshes a frame with the drawing
-    CADisplayLink* link = CADisplayLink::displayLinkWithTarget(frames, sel("frame"));
-    link->addToRunLoop(NSRunLoop::mainRunLoop());
-    const double until = NSClock::monotonic() + 1.0;
-    while (NSClock::monotonic() < until && frames->shown.size() < 31) NSRunLoop::mainRunLoop()->runOnce(0.05);
-    link->invalidate();
+    runLinkInRealTime(frames, frames->shown, 31, 1.0);
     ASSERT_GE(frames->shown.size(), 11u);
     std::vector<int64_t> intervals;
     for (size_t i = 1; i < frames->shown.size(); ++i) {
