@@ -866,6 +866,13 @@ void OFHTTPRequest::setFinishedHook(std::function<void(OFHTTPRequest*)> hook) {
     finishedHook_ = std::move(hook);
 }
 
+bool OFHTTPRequest::setFinishedHookIfNone(std::function<void(OFHTTPRequest*)> hook) {
+    std::lock_guard<std::recursive_mutex> g(cancelledLock_);
+    if (finishedHook_) return false;
+    finishedHook_ = std::move(hook);
+    return true;
+}
+
 // --- running -------------------------------------------------------------------------
 
 void OFHTTPRequest::start() { OFRequestLoop::shared().add(this); }
@@ -1354,7 +1361,7 @@ void OFHTTPRequest::afterNetworkEvent() {
 }
 
 void OFHTTPRequest::handleBytes(const char* bytes, std::size_t length) {
-    if (!haveResponseHead_) readResponseHeaders();
+    if (!responseHead_.isComplete()) readResponseHeaders();
     if (complete_ || !length) return;
     totalBytesRead_ += length;
     lastActivityTime_ = nowRef();
@@ -1397,7 +1404,6 @@ void OFHTTPRequest::readResponseHeaders() {
         responseHeaders_ = nullptr;
         readStream_->headTaken = true;
     }
-    haveResponseHead_ = true;
     const OFHTTPResponseHead& head = responseHead_;
     responseStatusCode_ = head.statusCode();
     responseStatusMessage_ = head.statusLine();
@@ -1540,32 +1546,21 @@ void OFHTTPRequest::updateResponseEncoding() {
 // joined by ", " in the order received.
 std::string OFHTTPRequest::responseHeader(const std::string& name) const {
     std::lock_guard<std::recursive_mutex> g(cancelledLock_);
-    if (!haveResponseHead_) return "";
     const auto& fields = responseHead_.fields();
-    const std::string* spelled = nullptr;
-    std::string value;
-    for (auto& [n, v] : fields) {
-        if (!spelled) {
-            if (strcasecmp(n.c_str(), name.c_str()) != 0) continue;
-            spelled = &n;
-            value = v;
-        } else if (n == *spelled) {
-            value.append(", ").append(v);
-        }
-    }
-    return value;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (strcasecmp(fields[i].first.c_str(), name.c_str()) == 0) return responseHead_.joinedValue(i);
+    return "";
 }
 
 NSDictionary* OFHTTPRequest::responseHeaders() const {
     std::lock_guard<std::recursive_mutex> g(cancelledLock_);
-    if (!haveResponseHead_) return nullptr;
+    if (!responseHead_.isComplete()) return nullptr;
     if (!responseHeaders_) {
         const auto& fields = responseHead_.fields();
         auto* headers = NSMutableDictionary::dictionaryWithCapacity(static_cast<unsigned>(fields.size()));
-        for (auto& [name, value] : fields) {
-            NSString* old = NSCast<NSString>(headers->objectForKey(name));
-            headers->setObject(NSString::stringWithString(old ? old->string() + ", " + value : value), name);
-        }
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            if (!headers->objectForKey(fields[i].first))
+                headers->setObject(NSString::stringWithString(responseHead_.joinedValue(i)), fields[i].first);
         responseHeaders_ = headers;
     }
     return responseHeaders_;
@@ -1573,7 +1568,6 @@ NSDictionary* OFHTTPRequest::responseHeaders() const {
 
 void OFHTTPRequest::forgetResponseHead() {
     std::lock_guard<std::recursive_mutex> g(cancelledLock_);
-    haveResponseHead_ = false;
     responseHead_ = OFHTTPResponseHead();
     responseHeaders_ = nullptr;
 }
@@ -1597,7 +1591,7 @@ NSMutableArray* OFHTTPRequest::requestCookies() const {
 
 void OFHTTPRequest::handleStreamComplete() {
     downloadComplete_ = true;
-    if (!haveResponseHead_) readResponseHeaders();
+    if (!responseHead_.isComplete()) readResponseHeaders();
     NSError* fileError = nullptr;
     {
         std::lock_guard<std::recursive_mutex> p(state().progressLock);
@@ -2778,7 +2772,7 @@ void OFHTTPRequest::updateUploadProgress() {
 }
 
 void OFHTTPRequest::updateDownloadProgress() {
-    if (!haveResponseHead_ || needsRedirect_) return;
+    if (!responseHead_.isComplete() || needsRedirect_) return;
     if (contentLength_ == 0 && !complete_) return;
     uint64_t soFar = totalBytesRead_ + partialDownloadSize_;
     int64_t amount;
