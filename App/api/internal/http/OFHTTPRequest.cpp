@@ -533,7 +533,13 @@ public:
         const unsigned profileNow = g_profileChanges.load();
         std::string locale = OFSettings::instance()->clientLocale();
         std::lock_guard<std::mutex> g(lock_);
-        bool bundleChanged = refreshNameAndVersion();
+        // The request loop begins only requests added before its round
+        // started, so one look at the watch per round sees every change made
+        // before any of them: the rest of the round costs no read.
+        const unsigned round = OFRequestLoop::roundOnThisThread();
+        const bool lookedThisRound = round != 0 && lookedInRound_ == round;
+        bool bundleChanged = refreshNameAndVersion(lookedThisRound);
+        lookedInRound_ = round;
         if (nameAndVersion_.empty()) {
             agent_ = nullptr;
             return nullptr;
@@ -601,12 +607,12 @@ private:
         return quiet;
     }
     // With the lock held: true when the name and version were read again.
-    bool refreshNameAndVersion() {
+    bool refreshNameAndVersion(bool watchAlreadyRead) {
         const std::string& folder = NSBundle::mainBundle()->resourcePath();
         if (folder != folder_) {
             // Watched before it is read: a change made while reading is seen next time.
             watch(folder);
-        } else if (events_ >= 0 && valid_ && unchanged()) {
+        } else if (events_ >= 0 && valid_ && (watchAlreadyRead || unchanged())) {
             return false;
         }
         // The folder went away under the watch: its status this time, a new watch next time.
@@ -632,6 +638,8 @@ private:
     std::string nameAndVersion_;
     std::string locale_;
     unsigned madeAtProfile_ = 0;
+    // The request loop's round in which the watch was last read (0: none).
+    unsigned lookedInRound_ = 0;
     Ref<NSString> agent_;
 };
 }  // namespace
@@ -1167,8 +1175,13 @@ void OFHTTPRequest::startRequest() {
             lines += '\0';
         }
     }
-    lines.append("Expect:", sizeof "Expect:");
-    if (!haveContentType) lines.append("Content-Type:", sizeof "Content-Type:");
+    // libcurl adds Expect and Content-Type only to a request with a body:
+    // without one there is nothing to suppress (and each line it must look
+    // through costs every transfer).
+    if (postBodyReadStream_) {
+        lines.append("Expect:", sizeof "Expect:");
+        if (!haveContentType) lines.append("Content-Type:", sizeof "Content-Type:");
+    }
     if (!haveAccept) lines.append("Accept:", sizeof "Accept:");
     if (!conn->headers || lines != conn->headerLines) {
         conn->forgetHeaders();

@@ -29,6 +29,12 @@ constexpr long kIdleSockets = 64;
 constexpr auto kMainThreadBatching = std::chrono::milliseconds(2);
 }  // namespace
 
+namespace {
+thread_local unsigned t_round = 0;
+}
+
+unsigned OFRequestLoop::roundOnThisThread() { return t_round; }
+
 struct OFRequestLoop::Active {
     Ref<OFHTTPRequest> request;
     std::chrono::steady_clock::time_point deadline;
@@ -267,6 +273,8 @@ void OFRequestLoop::run() {
             fresh.swap(incoming_);
             tasks.swap(loopTasks_);
         }
+        // Never 0 (which means "not the loop"), also when it wraps.
+        if (++t_round == 0) t_round = 1;
         for (auto& task : tasks) task();
         tasks.clear();
         auto now = std::chrono::steady_clock::now();

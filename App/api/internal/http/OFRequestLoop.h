@@ -52,6 +52,9 @@ public:
     static void performSelectorOnMainThread(NSObject* target, SEL selector, unsigned args, NSObject* object,
                                             NSObject* second);
     static void performSelectorOnMainThread(NSObject* target, SEL selector, NSObject* object, NSArg amount);
+    // The number of the loop's current round on its own thread, counted from
+    // 1 and taken after the round has taken its new requests; 0 on any other thread.
+    static unsigned roundOnThisThread();
     // The requests the loop drives now (for tests).
     std::size_t activeCount() const;
 
