@@ -91,17 +91,23 @@ void OFNetworkQueue::addOperation(NSObject* operation) {
     }
     OFHTTPRequest* dependency = nullptr;
     if (accurate) {
-        request->buildPostBody();
-        if (request->requestMethod() == "GET" && suspended) {
-            OFHTTPRequest* head = request->HEADRequest();
-            addHEADOperation(head);
-            dependency = head;
-            if (request->shouldResetDownloadProgress()) {
-                resetProgressDelegate(request->downloadProgressDelegate());
-                request->setShouldResetDownloadProgress(false);
+        try {
+            request->buildPostBody();
+            if (request->requestMethod() == "GET" && suspended) {
+                OFHTTPRequest* head = request->HEADRequest();
+                addHEADOperation(head);
+                dependency = head;
+                if (request->shouldResetDownloadProgress()) {
+                    resetProgressDelegate(request->downloadProgressDelegate());
+                    request->setShouldResetDownloadProgress(false);
+                }
             }
+            request->buildPostBody();
+        } catch (...) {
+            // Not added after all: free to go elsewhere.
+            request->setFinishedHook(nullptr);
+            throw;
         }
-        request->buildPostBody();
     }
     if (request->shouldResetUploadProgress()) {
         resetProgressDelegate(request->uploadProgressDelegate());
