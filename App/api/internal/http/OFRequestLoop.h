@@ -90,8 +90,11 @@ private:
     // Touched by the loop's thread alone: the calls of this round.
     MainBatch* forMainThread_ = nullptr;
     std::chrono::steady_clock::time_point firstForMainThread_;
-    // Batches the main thread has run, kept for reuse (under `lock_`).
+    // Batches the main thread has run, handed back (under `lock_`), and
+    // those the loop has emptied for reuse (the loop's thread alone).
+    std::vector<MainBatch*> returnedBatches_;
     std::vector<MainBatch*> spareBatches_;
+    void takeBackBatches(std::vector<MainBatch*>& returned);
     std::vector<pollfd> curlSockets_;
     bool curlTimerSet_ = false;
     std::chrono::steady_clock::time_point curlDeadline_;
