@@ -139,8 +139,14 @@ void engineQueues(int queues) {
         q->setQueueDidFinishSelector(sel("queueDone:"));
         qs.emplace_back(q);
     }
-    for (int i = 0; i < g_requests; ++i) qs[i % queues]->addOperation(engineRequest(i));
-    for (auto& q : qs) q->go();
+    {
+        // The application's turn that adds them ends here, and its pool with
+        // it: from then on each request is the queue's alone, let go of as it
+        // ends (not all 10,000 kept to the end and let go of at once).
+        NSAutoreleasePool adding;
+        for (int i = 0; i < g_requests; ++i) qs[i % queues]->addOperation(engineRequest(i));
+        for (auto& q : qs) q->go();
+    }
     while (watcher->queuesDone < queues) NSRunLoop::mainRunLoop()->runOnce(0.01);
     check(watcher->finishes == g_requests && watcher->failures == 0, "a queued request failed");
 }

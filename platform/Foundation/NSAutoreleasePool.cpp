@@ -17,9 +17,21 @@ struct ImplicitPool {
 
 thread_local std::vector<NSAutoreleasePool*> t_pools;
 thread_local ImplicitPool t_implicit;
+
+// The room of the last pool that ended on this thread, taken by the next one:
+// a pool made per request or per turn of a loop grows no list of its own.
+struct SpareRoom {
+    std::vector<NSObject*> objects;
+    bool alive = true;
+    ~SpareRoom() { alive = false; }
+};
+thread_local SpareRoom t_spare;
 }  // namespace
 
-NSAutoreleasePool::NSAutoreleasePool() { t_pools.push_back(this); }
+NSAutoreleasePool::NSAutoreleasePool() {
+    if (t_spare.alive) objects_.swap(t_spare.objects);
+    t_pools.push_back(this);
+}
 
 NSAutoreleasePool::~NSAutoreleasePool() {
     drain();
@@ -29,6 +41,10 @@ NSAutoreleasePool::~NSAutoreleasePool() {
         t_pools.pop_back();
         if (top == this) break;
     }
+    // Kept unless it is more than a busy turn needs (a pool that held a whole
+    // decode should not pin its room for good).
+    if (t_spare.alive && objects_.capacity() > t_spare.objects.capacity() && objects_.capacity() <= 4096)
+        t_spare.objects.swap(objects_);
 }
 
 void NSAutoreleasePool::drain() {
@@ -37,6 +53,11 @@ void NSAutoreleasePool::drain() {
         std::vector<NSObject*> batch;
         batch.swap(objects_);
         for (NSObject* o : batch) o->release();
+        // Nothing new came in: the batch's room is the pool's again.
+        if (objects_.empty()) {
+            batch.clear();
+            objects_.swap(batch);
+        }
     }
 }
 

@@ -18,6 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         at = end + 2;
     }
     if (head.isComplete() && (head.statusCode() < 100 || head.statusCode() > 999)) __builtin_trap();
+    // A field's joined value begins with its own and only grows by the later ones.
+    const auto& fields = head.fields();
+    for (size_t i = 0; i < fields.size() && i < 64; ++i) {
+        std::string joined = head.joinedValue(i);
+        if (joined.compare(0, fields[i].second.size(), fields[i].second) != 0) __builtin_trap();
+    }
+    if (!head.joinedValue(fields.size()).empty()) __builtin_trap();
     double timeout = 60;
     head.connectionReusable(&timeout);
     if (timeout < 0) __builtin_trap();

@@ -95,6 +95,34 @@ TEST(NSObject, NestedPoolsDrainInnermostOnly) {
     EXPECT_EQ(g_deallocs, 2);
 }
 
+// Pools one after another on a thread take over each other's room: each
+// still holds exactly what was handed to it, whatever the pools before held.
+TEST(NSObject, PoolsOneAfterAnotherHoldOnlyTheirOwn) {
+    g_deallocs = 0;
+    int released = 0;
+    for (std::size_t n : {1u, 5u, 100u, 3u, 0u, 40u, 2u}) {
+        {
+            NSAutoreleasePool pool;
+            EXPECT_EQ(pool.pendingCount(), 0u);
+            for (std::size_t i = 0; i < n; ++i) NSCreate<Probe>();
+            EXPECT_EQ(pool.pendingCount(), n);
+            {
+                NSAutoreleasePool inner;
+                EXPECT_EQ(inner.pendingCount(), 0u);
+                NSCreate<Probe>();
+                EXPECT_EQ(inner.pendingCount(), 1u);
+            }
+            EXPECT_EQ(g_deallocs, released + 1);
+            EXPECT_EQ(pool.pendingCount(), n);
+            pool.drain();
+            EXPECT_EQ(pool.pendingCount(), 0u);
+            NSCreate<Probe>();
+        }
+        released += static_cast<int>(n) + 2;
+        EXPECT_EQ(g_deallocs, released);
+    }
+}
+
 TEST(NSObject, TwoPhaseInitReachesOverrideAndFailureReleases) {
     g_deallocs = 0;
     NSAutoreleasePool pool;

@@ -207,6 +207,55 @@ TEST(OFNetworkQueue, SuspendedUntilGoAtMostFourAndOneFailureCancelsTheRest) {
     EXPECT_EQ(q2->requestsCount(), 0);
 }
 
+// A request belongs to one queue at a time, as an operation does: adding it
+// again, to this queue or another, is refused before anything is counted, and
+// the queue that has it still runs it to its end (and lets itself go).
+TEST(OFNetworkQueue, ARequestStillInAQueueIsRefusedByEveryQueue) {
+    HTTPTestServer server;
+    server.handle("/f", [](auto&, auto& c) { c.respond(200, "ok"); });
+    auto makeQueue = [](QueueDelegate* d) {
+        OFNetworkQueue* q = OFNetworkQueue::queue();
+        q->setDelegate(d);
+        q->setRequestDidFinishSelector(sel("finished:"));
+        q->setRequestDidFailSelector(sel("failed:"));
+        q->setQueueDidFinishSelector(sel("queueDone:"));
+        return q;
+    };
+    auto* firstDelegate = NSCreate<QueueDelegate>();
+    auto* secondDelegate = NSCreate<QueueDelegate>();
+    OFNetworkQueue* first = makeQueue(firstDelegate);
+    OFNetworkQueue* second = makeQueue(secondDelegate);
+    Ref<OFNetworkQueue> watchFirst(first);
+    OFHTTPRequest* shared = request(server.url("/f"));
+    first->addOperation(shared);
+    for (OFNetworkQueue* q : {second, first}) {
+        EXPECT_THROW(
+            try { q->addOperation(shared); } catch (const NSException& e) {
+                EXPECT_EQ(e.name(), "NSInvalidArgumentException");
+                throw;
+            },
+            NSException);
+    }
+    EXPECT_EQ(second->operationCount(), 0u);
+    EXPECT_EQ(second->requestsCount(), 0);
+    EXPECT_EQ(second->totalBytesToDownload(), 0u);
+    EXPECT_EQ(first->operationCount(), 1u);
+    EXPECT_EQ(first->requestsCount(), 1);
+    EXPECT_EQ(shared->queue(), first);
+
+    // A request of its own still goes through the second queue.
+    second->addOperation(request(server.url("/f")));
+    first->go();
+    second->go();
+    ASSERT_TRUE(spinUntil([&] { return firstDelegate->queueFinishes == 1 && secondDelegate->queueFinishes == 1; }));
+    EXPECT_EQ(firstDelegate->finishes, 1);
+    EXPECT_EQ(secondDelegate->finishes, 1);
+    EXPECT_EQ(server.hits("/f"), 2);
+    // The first queue no longer holds itself: this reference is the last
+    // besides the autorelease pool's.
+    EXPECT_TRUE(spinUntil([&] { return first->retainCount() == 2u; }));
+}
+
 TEST(OFNetworkQueue, HeadTwinsOnlyForGetsAddedWhileSuspended) {
     HTTPTestServer server;
     std::vector<std::string> order;

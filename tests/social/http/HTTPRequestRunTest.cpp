@@ -1,6 +1,7 @@
 // The HTTP engine's model and its running against a loopback server:
 // defaults and copies, delivery, cancel, timeouts and retries, and the
 // persistent-connection bookkeeping checked against the sockets really used.
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -463,5 +464,46 @@ TEST(OFHTTPRequestModel, UserAgentFromTheBundle) {
         NSBundle::setMainBundlePath(bundle.path());
     }
     EXPECT_EQ(OFHTTPRequest::defaultUserAgentString().rfind("Robin 4 (", 0), 0u);
+    NSBundle::setMainBundlePath(saved);
+}
+
+// Requests on the request loop, started in bursts while another keeps the
+// loop turning, each send the agent of the bundle as it was when they were
+// started: the loop's cached look at the bundle never lags behind a change
+// made before a start.
+TEST(OFHTTPRequestModel, LoopRequestsSendTheAgentOfTheBundleWhenStarted) {
+    ScratchDir bundle;
+    std::string saved = NSBundle::mainBundle()->bundlePath();
+    NSBundle::setMainBundlePath(bundle.path());
+    HTTPTestServer server;
+    server.handle("/agent", [](auto& req, auto& c) { c.respond(200, req.header("User-Agent")); });
+    std::atomic<bool> release{false};
+    server.handle("/busy", [&](auto&, auto& c) {
+        // Trickles bytes so that the loop keeps taking rounds for it.
+        c.send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
+        for (int sent = 0; sent < 999 && !release && c.pause(0.002); ++sent) c.send("x");
+        c.close();
+    });
+    OFHTTPRequest* busy = request(server.url("/busy"));
+    busy->start();
+    for (int version = 1; version <= 6; ++version) {
+        auto* info = NSMutableDictionary::dictionary();
+        info->setObject(NSString::stringWithString("Lark"), "CFBundleName");
+        info->setObject(NSString::stringWithString(std::to_string(version)), "CFBundleVersion");
+        ASSERT_TRUE(NSPropertyListSerialization::writePropertyListToFile(info, bundle.file("Info.plist"), version % 2 == 0));
+        std::vector<OFHTTPRequest*> burst;
+        for (int i = 0; i < 3; ++i) {
+            burst.push_back(request(server.url("/agent")));
+            burst.back()->start();
+        }
+        ASSERT_TRUE(spinUntil([&] {
+            for (auto* r : burst)
+                if (!r->complete()) return false;
+            return true;
+        }));
+        for (auto* r : burst) EXPECT_EQ(body(r).rfind("Lark " + std::to_string(version) + " (", 0), 0u) << body(r);
+    }
+    release = true;
+    EXPECT_TRUE(spinUntil([&] { return busy->complete(); }));
     NSBundle::setMainBundlePath(saved);
 }

@@ -168,3 +168,39 @@ TEST(OFRequestLoop, TransfersShareSocketsAndCancelsLeaveThePoolSound) {
     }
     ASSERT_TRUE(spinUntil([] { return OFRequestLoop::shared().activeCount() == 0; }));
 }
+
+// A finished request whose last references were the main thread's calls is
+// let go of soon after they ran, also when the loop has nothing else to do
+// (it is woken for it), and its delegate's objects are never kept past that.
+TEST(OFRequestLoop, EndedRequestsAreLetGoOfOnceTheirCallsHaveRun) {
+    HTTPTestServer server;
+    server.handle("/k", [](auto&, auto& c) { c.respond(200, "k"); });
+    auto* delegate = NSCreate<CountingDelegate>();
+    for (int round = 0; round < 3; ++round) {
+        std::vector<Ref<OFHTTPRequest>> held;
+        Ref<OFNetworkQueue> queue;
+        {
+            NSAutoreleasePool made;
+            queue = OFNetworkQueue::queue();
+            queue->setDelegate(delegate);
+            queue->setRequestDidFinishSelector(sel("finished:"));
+            queue->setQueueDidFinishSelector(sel("queueDone:"));
+            for (int i = 0; i < 3; ++i) {
+                OFHTTPRequest* r = request(server.url("/k"), delegate);
+                held.emplace_back(r);
+                queue->addOperation(r);
+            }
+            queue->go();
+        }
+        ASSERT_TRUE(spinUntil([&] { return delegate->queueFinishes == round + 1; }));
+        // Only this test's references remain (the idle loop is woken to let go of the rest).
+        EXPECT_TRUE(spinUntil(
+            [&] {
+                for (auto& r : held)
+                    if (r->retainCount() != 1) return false;
+                return queue->retainCount() == 1;
+            },
+            5.0));
+    }
+    EXPECT_EQ(delegate->finishes, 9);
+}

@@ -533,7 +533,13 @@ public:
         const unsigned profileNow = g_profileChanges.load();
         std::string locale = OFSettings::instance()->clientLocale();
         std::lock_guard<std::mutex> g(lock_);
-        bool bundleChanged = refreshNameAndVersion();
+        // The request loop begins only requests added before its round
+        // started, so one look at the watch per round sees every change made
+        // before any of them: the rest of the round costs no read.
+        const unsigned round = OFRequestLoop::roundOnThisThread();
+        const bool lookedThisRound = round != 0 && lookedInRound_ == round;
+        bool bundleChanged = refreshNameAndVersion(lookedThisRound);
+        lookedInRound_ = round;
         if (nameAndVersion_.empty()) {
             agent_ = nullptr;
             return nullptr;
@@ -601,12 +607,12 @@ private:
         return quiet;
     }
     // With the lock held: true when the name and version were read again.
-    bool refreshNameAndVersion() {
+    bool refreshNameAndVersion(bool watchAlreadyRead) {
         const std::string& folder = NSBundle::mainBundle()->resourcePath();
         if (folder != folder_) {
             // Watched before it is read: a change made while reading is seen next time.
             watch(folder);
-        } else if (events_ >= 0 && valid_ && unchanged()) {
+        } else if (events_ >= 0 && valid_ && (watchAlreadyRead || unchanged())) {
             return false;
         }
         // The folder went away under the watch: its status this time, a new watch next time.
@@ -632,6 +638,8 @@ private:
     std::string nameAndVersion_;
     std::string locale_;
     unsigned madeAtProfile_ = 0;
+    // The request loop's round in which the watch was last read (0: none).
+    unsigned lookedInRound_ = 0;
     Ref<NSString> agent_;
 };
 }  // namespace
@@ -864,6 +872,13 @@ void OFHTTPRequest::markAsFinished() {
 void OFHTTPRequest::setFinishedHook(std::function<void(OFHTTPRequest*)> hook) {
     std::lock_guard<std::recursive_mutex> g(cancelledLock_);
     finishedHook_ = std::move(hook);
+}
+
+bool OFHTTPRequest::setFinishedHookIfNone(std::function<void(OFHTTPRequest*)> hook) {
+    std::lock_guard<std::recursive_mutex> g(cancelledLock_);
+    if (finishedHook_) return false;
+    finishedHook_ = std::move(hook);
+    return true;
 }
 
 // --- running -------------------------------------------------------------------------
@@ -1160,8 +1175,13 @@ void OFHTTPRequest::startRequest() {
             lines += '\0';
         }
     }
-    lines.append("Expect:", sizeof "Expect:");
-    if (!haveContentType) lines.append("Content-Type:", sizeof "Content-Type:");
+    // libcurl adds Expect and Content-Type only to a request with a body:
+    // without one there is nothing to suppress (and each line it must look
+    // through costs every transfer).
+    if (postBodyReadStream_) {
+        lines.append("Expect:", sizeof "Expect:");
+        if (!haveContentType) lines.append("Content-Type:", sizeof "Content-Type:");
+    }
     if (!haveAccept) lines.append("Accept:", sizeof "Accept:");
     if (!conn->headers || lines != conn->headerLines) {
         conn->forgetHeaders();
@@ -1354,7 +1374,7 @@ void OFHTTPRequest::afterNetworkEvent() {
 }
 
 void OFHTTPRequest::handleBytes(const char* bytes, std::size_t length) {
-    if (!haveResponseHead_) readResponseHeaders();
+    if (!responseHead_.isComplete()) readResponseHeaders();
     if (complete_ || !length) return;
     totalBytesRead_ += length;
     lastActivityTime_ = nowRef();
@@ -1397,7 +1417,6 @@ void OFHTTPRequest::readResponseHeaders() {
         responseHeaders_ = nullptr;
         readStream_->headTaken = true;
     }
-    haveResponseHead_ = true;
     const OFHTTPResponseHead& head = responseHead_;
     responseStatusCode_ = head.statusCode();
     responseStatusMessage_ = head.statusLine();
@@ -1540,32 +1559,21 @@ void OFHTTPRequest::updateResponseEncoding() {
 // joined by ", " in the order received.
 std::string OFHTTPRequest::responseHeader(const std::string& name) const {
     std::lock_guard<std::recursive_mutex> g(cancelledLock_);
-    if (!haveResponseHead_) return "";
     const auto& fields = responseHead_.fields();
-    const std::string* spelled = nullptr;
-    std::string value;
-    for (auto& [n, v] : fields) {
-        if (!spelled) {
-            if (strcasecmp(n.c_str(), name.c_str()) != 0) continue;
-            spelled = &n;
-            value = v;
-        } else if (n == *spelled) {
-            value.append(", ").append(v);
-        }
-    }
-    return value;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (strcasecmp(fields[i].first.c_str(), name.c_str()) == 0) return responseHead_.joinedValue(i);
+    return "";
 }
 
 NSDictionary* OFHTTPRequest::responseHeaders() const {
     std::lock_guard<std::recursive_mutex> g(cancelledLock_);
-    if (!haveResponseHead_) return nullptr;
+    if (!responseHead_.isComplete()) return nullptr;
     if (!responseHeaders_) {
         const auto& fields = responseHead_.fields();
         auto* headers = NSMutableDictionary::dictionaryWithCapacity(static_cast<unsigned>(fields.size()));
-        for (auto& [name, value] : fields) {
-            NSString* old = NSCast<NSString>(headers->objectForKey(name));
-            headers->setObject(NSString::stringWithString(old ? old->string() + ", " + value : value), name);
-        }
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            if (!headers->objectForKey(fields[i].first))
+                headers->setObject(NSString::stringWithString(responseHead_.joinedValue(i)), fields[i].first);
         responseHeaders_ = headers;
     }
     return responseHeaders_;
@@ -1573,7 +1581,6 @@ NSDictionary* OFHTTPRequest::responseHeaders() const {
 
 void OFHTTPRequest::forgetResponseHead() {
     std::lock_guard<std::recursive_mutex> g(cancelledLock_);
-    haveResponseHead_ = false;
     responseHead_ = OFHTTPResponseHead();
     responseHeaders_ = nullptr;
 }
@@ -1597,7 +1604,7 @@ NSMutableArray* OFHTTPRequest::requestCookies() const {
 
 void OFHTTPRequest::handleStreamComplete() {
     downloadComplete_ = true;
-    if (!haveResponseHead_) readResponseHeaders();
+    if (!responseHead_.isComplete()) readResponseHeaders();
     NSError* fileError = nullptr;
     {
         std::lock_guard<std::recursive_mutex> p(state().progressLock);
@@ -2778,7 +2785,7 @@ void OFHTTPRequest::updateUploadProgress() {
 }
 
 void OFHTTPRequest::updateDownloadProgress() {
-    if (!haveResponseHead_ || needsRedirect_) return;
+    if (!responseHead_.isComplete() || needsRedirect_) return;
     if (contentLength_ == 0 && !complete_) return;
     uint64_t soFar = totalBytesRead_ + partialDownloadSize_;
     int64_t amount;

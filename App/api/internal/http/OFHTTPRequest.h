@@ -382,6 +382,9 @@ public:
     // Told once, on the request's thread, when the request has ended (the
     // network queue's bookkeeping).
     void setFinishedHook(std::function<void(OFHTTPRequest*)> hook);
+    // Sets the hook unless one is waiting to be told (the request belongs to
+    // someone's bookkeeping already): false then, and nothing changes.
+    bool setFinishedHookIfNone(std::function<void(OFHTTPRequest*)> hook);
 
     // A new request of the same class for the same URL, method "HEAD", main request the receiver.
     OFHTTPRequest* HEADRequest();
@@ -482,9 +485,9 @@ private:
     uint64_t postLength_ = 0;
     bool haveBuiltPostBody_ = false;
 
-    // The reply's head as read; the dictionary is made from it on demand.
+    // The reply's head as read (complete once there is one); the dictionary
+    // is made from it on demand.
     OFHTTPResponseHead responseHead_;
-    bool haveResponseHead_ = false;
     mutable Ref<NSDictionary> responseHeaders_;
     int responseStatusCode_ = 0;
     std::string responseStatusMessage_;

@@ -77,6 +77,15 @@ std::vector<std::string> OFHTTPResponseHead::allValues(const std::string& name) 
     return out;
 }
 
+std::string OFHTTPResponseHead::joinedValue(std::size_t index) const {
+    if (index >= fields_.size()) return "";
+    const std::string& name = fields_[index].first;
+    std::string value = fields_[index].second;
+    for (std::size_t i = index + 1; i < fields_.size(); ++i)
+        if (fields_[i].first == name) value.append(", ").append(fields_[i].second);
+    return value;
+}
+
 bool OFHTTPResponseHead::connectionReusable(double* timeout) const {
     std::string connection = field("Connection");
     for (char& c : connection) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -25,6 +25,9 @@ public:
     // The first value of a field, names without case; "" when absent.
     std::string field(const std::string& name) const;
     std::vector<std::string> allValues(const std::string& name) const;
+    // The value of the field at `index` and of every later field spelled
+    // exactly as it is, joined by ", " in the order received.
+    std::string joinedValue(std::size_t index) const;
 
     // The keep-alive decision: whether the connection may be reused and for
     // how long (seconds; `timeout` unchanged without a "Keep-Alive" timeout).

@@ -82,6 +82,7 @@ void OFNetworkQueue::addOperation(NSObject* operation) {
     if (!request)
         NSException::raise("AttemptToAddInvalidRequest",
                            "Attempted to add an object that was not an OFHTTPRequest to an OFNetworkQueue");
+    claim(request);
     bool accurate, suspended;
     {
         std::lock_guard<std::recursive_mutex> g(lock_);
@@ -90,17 +91,23 @@ void OFNetworkQueue::addOperation(NSObject* operation) {
     }
     OFHTTPRequest* dependency = nullptr;
     if (accurate) {
-        request->buildPostBody();
-        if (request->requestMethod() == "GET" && suspended) {
-            OFHTTPRequest* head = request->HEADRequest();
-            addHEADOperation(head);
-            dependency = head;
-            if (request->shouldResetDownloadProgress()) {
-                resetProgressDelegate(request->downloadProgressDelegate());
-                request->setShouldResetDownloadProgress(false);
+        try {
+            request->buildPostBody();
+            if (request->requestMethod() == "GET" && suspended) {
+                OFHTTPRequest* head = request->HEADRequest();
+                addHEADOperation(head);
+                dependency = head;
+                if (request->shouldResetDownloadProgress()) {
+                    resetProgressDelegate(request->downloadProgressDelegate());
+                    request->setShouldResetDownloadProgress(false);
+                }
             }
+            request->buildPostBody();
+        } catch (...) {
+            // Not added after all: free to go elsewhere.
+            request->setFinishedHook(nullptr);
+            throw;
         }
-        request->buildPostBody();
     }
     if (request->shouldResetUploadProgress()) {
         resetProgressDelegate(request->uploadProgressDelegate());
@@ -127,10 +134,19 @@ void OFNetworkQueue::addOperation(NSObject* operation) {
 void OFNetworkQueue::addHEADOperation(NSObject* operation) {
     auto* request = NSCast<OFHTTPRequest>(operation);
     if (!request) return;
+    claim(request);
     request->setRequestMethod("HEAD");
     request->setShowAccurateProgress(true);
     request->setQueue(this);
     enqueue(request, 10, nullptr);
+}
+
+void OFNetworkQueue::claim(OFHTTPRequest* request) {
+    // Held by the placeholder until enqueue() sets the real hook: of two
+    // queues given one request at once, one gets it.
+    if (!request->setFinishedHookIfNone([](OFHTTPRequest*) {}))
+        NSException::raise("NSInvalidArgumentException",
+                           "The request is already in a network queue, or its end is awaited elsewhere");
 }
 
 void OFNetworkQueue::enqueue(OFHTTPRequest* request, int priority, OFHTTPRequest* dependency) {

@@ -24,7 +24,9 @@ class OFNetworkQueue : public NSObject {
     bool init() override;
     ~OFNetworkQueue() override;
 
-    // Raises "AttemptToAddInvalidRequest" for anything but an OFHTTPRequest.
+    // Raises "AttemptToAddInvalidRequest" for anything but an OFHTTPRequest,
+    // and "NSInvalidArgumentException" for a request still in a queue (this
+    // one or another) as the platform's operation queue does; nothing changes then.
     void addOperation(NSObject* operation);
     void addHEADOperation(NSObject* operation);
     void go() { setSuspended(false); }
@@ -95,6 +97,8 @@ private:
         Ref<OFHTTPRequest> dependency;
         bool started = false;
     };
+    // Marks the request as this queue's, or raises when it is another's.
+    static void claim(OFHTTPRequest* request);
     void enqueue(OFHTTPRequest* request, int priority, OFHTTPRequest* dependency);
     void schedule();
     void dropWaiting(int priority);

@@ -29,6 +29,12 @@ constexpr long kIdleSockets = 64;
 constexpr auto kMainThreadBatching = std::chrono::milliseconds(2);
 }  // namespace
 
+namespace {
+thread_local unsigned t_round = 0;
+}
+
+unsigned OFRequestLoop::roundOnThisThread() { return t_round; }
+
 struct OFRequestLoop::Active {
     Ref<OFHTTPRequest> request;
     std::chrono::steady_clock::time_point deadline;
@@ -139,16 +145,25 @@ void OFRequestLoop::MainCall::run() {
 }
 
 OFRequestLoop::MainBatch& OFRequestLoop::forMainThread() {
-    if (!forMainThread_) {
-        std::lock_guard<std::mutex> g(lock_);
-        if (!spareBatches_.empty()) {
-            forMainThread_ = spareBatches_.back();
-            spareBatches_.pop_back();
-        }
+    if (!forMainThread_ && !spareBatches_.empty()) {
+        forMainThread_ = spareBatches_.back();
+        spareBatches_.pop_back();
     }
     if (!forMainThread_) forMainThread_ = new MainBatch();
     if (forMainThread_->empty()) firstForMainThread_ = std::chrono::steady_clock::now();
     return *forMainThread_;
+}
+
+void OFRequestLoop::takeBackBatches(std::vector<MainBatch*>& returned) {
+    for (MainBatch* batch : returned) {
+        // The requests' last references are mostly these: let go of here,
+        // their replies' memory goes back to the heap of the thread that
+        // made it instead of being handed across from the main thread under
+        // the heap's lock, request by request.
+        batch->clear();
+        spareBatches_.push_back(batch);
+    }
+    returned.clear();
 }
 
 void OFRequestLoop::performOnMainThread(std::function<void()> task) {
@@ -210,13 +225,21 @@ void OFRequestLoop::runBatchOnMainThread(MainBatch* batch) {
             if (!first) first = std::current_exception();
         }
     }
-    // Emptied here, on the main thread: what the calls held is let go of
-    // where they ran, and the batch's room is kept for a later round.
-    batch->clear();
+    // What the calls held is let go of where they ran (targets and their
+    // arguments may be the application's objects), except the requests
+    // themselves, which go back with the batch to the loop that made them.
+    for (auto& call : *batch) {
+        call.task = nullptr;
+        call.target = nullptr;
+        call.second = nullptr;
+        call.amount = NSArg();
+        if (call.object && !NSCast<OFHTTPRequest>(call.object.get())) call.object = nullptr;
+    }
     {
         std::lock_guard<std::mutex> g(lock_);
-        spareBatches_.push_back(batch);
+        returnedBatches_.push_back(batch);
     }
+    wake();
     if (first) std::rethrow_exception(first);
 }
 
@@ -260,13 +283,18 @@ void OFRequestLoop::run() {
     std::vector<Ref<OFHTTPRequest>> due;
     std::vector<Ref<OFHTTPRequest>> fresh;
     std::vector<std::function<void()>> tasks;
+    std::vector<MainBatch*> returned;
     for (;;) {
         NSAutoreleasePool pool;
         {
             std::lock_guard<std::mutex> g(lock_);
             fresh.swap(incoming_);
             tasks.swap(loopTasks_);
+            returned.swap(returnedBatches_);
         }
+        takeBackBatches(returned);
+        // Never 0 (which means "not the loop"), also when it wraps.
+        if (++t_round == 0) t_round = 1;
         for (auto& task : tasks) task();
         tasks.clear();
         auto now = std::chrono::steady_clock::now();

@@ -52,6 +52,9 @@ public:
     static void performSelectorOnMainThread(NSObject* target, SEL selector, unsigned args, NSObject* object,
                                             NSObject* second);
     static void performSelectorOnMainThread(NSObject* target, SEL selector, NSObject* object, NSArg amount);
+    // The number of the loop's current round on its own thread, counted from
+    // 1 and taken after the round has taken its new requests; 0 on any other thread.
+    static unsigned roundOnThisThread();
     // The requests the loop drives now (for tests).
     std::size_t activeCount() const;
 
@@ -87,8 +90,11 @@ private:
     // Touched by the loop's thread alone: the calls of this round.
     MainBatch* forMainThread_ = nullptr;
     std::chrono::steady_clock::time_point firstForMainThread_;
-    // Batches the main thread has run, kept for reuse (under `lock_`).
+    // Batches the main thread has run, handed back (under `lock_`), and
+    // those the loop has emptied for reuse (the loop's thread alone).
+    std::vector<MainBatch*> returnedBatches_;
     std::vector<MainBatch*> spareBatches_;
+    void takeBackBatches(std::vector<MainBatch*>& returned);
     std::vector<pollfd> curlSockets_;
     bool curlTimerSet_ = false;
     std::chrono::steady_clock::time_point curlDeadline_;
