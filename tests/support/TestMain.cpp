@@ -49,14 +49,6 @@ private:
 #define BIRD_TEST_RAW_FORK 1
 #endif
 #endif
-pid_t startChild() {
-#ifdef BIRD_TEST_RAW_FORK
-    return static_cast<pid_t>(syscall(SYS_clone, SIGCHLD, nullptr, nullptr, nullptr, 0));
-#else
-    return vfork();
-#endif
-}
-
 // The scratch folders this process made and still holds, removed with rm(1)
 // started through vfork and execve: the dying process neither allocates nor
 // takes a lock it may already hold. A folder another process made (a parent
@@ -74,7 +66,13 @@ void removeScratchFolders(bool crashed) {
     }
     argv[n] = nullptr;
     if (n == 3) return;
-    pid_t child = startChild();
+    // vfork's child shares this frame: it is called here, never in a helper
+    // the child would return from.
+#ifdef BIRD_TEST_RAW_FORK
+    pid_t child = static_cast<pid_t>(syscall(SYS_clone, SIGCHLD, nullptr, nullptr, nullptr, 0));
+#else
+    pid_t child = vfork();
+#endif
     if (child == 0) {
         execve("/bin/rm", const_cast<char* const*>(argv), environ);
         _exit(127);
