@@ -1,13 +1,16 @@
 #include "Foundation/NSURL.h"
 
 #include <functional>
+#include <string_view>
 
 NS_IMPLEMENT_CLASS(NSURL, NSObject)
 
 namespace {
 
+// The five parts of a reference, as views into its text or into strings the
+// resolution made.
 struct Parts {
-    std::string scheme, authority, path, query, fragment;
+    std::string_view scheme, authority, path, query, fragment;
     bool hasScheme = false, hasAuthority = false, hasQuery = false, hasFragment = false;
 };
 
@@ -16,7 +19,7 @@ bool isSchemeChar(char c, bool first) {
     return !first && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.');
 }
 
-bool acceptable(const std::string& s) {
+bool acceptable(std::string_view s) {
     if (s.empty()) return false;
     for (unsigned char c : s)
         if (c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '\\' || c == '^' || c == '`' ||
@@ -25,34 +28,34 @@ bool acceptable(const std::string& s) {
     return true;
 }
 
-Parts split(const std::string& s) {
+Parts split(std::string_view s) {
     Parts p;
     std::size_t i = 0;
     std::size_t colon = s.find(':');
-    if (colon != std::string::npos && colon > 0) {
+    if (colon != std::string_view::npos && colon > 0) {
         bool ok = true;
         for (std::size_t k = 0; k < colon && ok; ++k) ok = isSchemeChar(s[k], k == 0);
         std::size_t firstDelimiter = s.find_first_of("/?#");
-        if (ok && (firstDelimiter == std::string::npos || colon < firstDelimiter)) {
+        if (ok && (firstDelimiter == std::string_view::npos || colon < firstDelimiter)) {
             p.scheme = s.substr(0, colon);
             p.hasScheme = true;
             i = colon + 1;
         }
     }
-    if (s.compare(i, 2, "//") == 0) {
+    if (s.substr(i, 2) == "//") {
         std::size_t end = s.find_first_of("/?#", i + 2);
-        if (end == std::string::npos) end = s.size();
+        if (end == std::string_view::npos) end = s.size();
         p.authority = s.substr(i + 2, end - i - 2);
         p.hasAuthority = true;
         i = end;
     }
     std::size_t end = s.find_first_of("?#", i);
-    if (end == std::string::npos) end = s.size();
+    if (end == std::string_view::npos) end = s.size();
     p.path = s.substr(i, end - i);
     i = end;
     if (i < s.size() && s[i] == '?') {
         end = s.find('#', i);
-        if (end == std::string::npos) end = s.size();
+        if (end == std::string_view::npos) end = s.size();
         p.query = s.substr(i + 1, end - i - 1);
         p.hasQuery = true;
         i = end;
@@ -62,6 +65,12 @@ Parts split(const std::string& s) {
         p.hasFragment = true;
     }
     return p;
+}
+
+// Whether the path may hold a "." or ".." segment; a path without one comes
+// out of removeDotSegments as it went in.
+bool mayHoldDotSegments(std::string_view path) {
+    return (!path.empty() && path[0] == '.') || path.find("/.") != std::string_view::npos;
 }
 
 std::string removeDotSegments(std::string in) {
@@ -79,21 +88,35 @@ std::string removeDotSegments(std::string in) {
         else {
             std::size_t next = in.find('/', 1);
             if (next == std::string::npos) next = in.size();
-            out += in.substr(0, next);
+            out.append(in, 0, next);
             in.erase(0, next);
         }
     }
     return out;
 }
 
+// The path with its dot segments removed, kept in `storage` when that changes it.
+std::string_view withoutDotSegments(std::string_view path, std::string& storage) {
+    if (!mayHoldDotSegments(path)) return path;
+    storage = removeDotSegments(std::string(path));
+    return storage;
+}
+
 std::string join(const Parts& p) {
     std::string s;
-    if (p.hasScheme) s += p.scheme + ":";
-    if (p.hasAuthority) s += "//" + p.authority;
-    s += p.path;
-    if (p.hasQuery) s += "?" + p.query;
-    if (p.hasFragment) s += "#" + p.fragment;
+    s.reserve(p.scheme.size() + p.authority.size() + p.path.size() + p.query.size() + p.fragment.size() + 6);
+    if (p.hasScheme) s.append(p.scheme).push_back(':');
+    if (p.hasAuthority) s.append("//").append(p.authority);
+    s.append(p.path);
+    if (p.hasQuery) s.append("?").append(p.query);
+    if (p.hasFragment) s.append("#").append(p.fragment);
     return s;
+}
+
+// The authority without user information.
+std::string_view hostAndPort(std::string_view a) {
+    std::size_t at = a.rfind('@');
+    return at == std::string_view::npos ? a : a.substr(at + 1);
 }
 
 }  // namespace
@@ -108,12 +131,13 @@ NSURL* NSURL::fileURLWithPath(const std::string& path) { return URLWithString("f
 
 bool NSURL::initWithString(const std::string& text, const NSURL* base) {
     if (!acceptable(text) && !(base && text.empty())) return false;
-    relative_ = text;
     base_ = const_cast<NSURL*>(base);
     Parts r = split(text), t;
+    // Storage for a path the resolution made (the parts are views).
+    std::string madePath;
     if (r.hasScheme || !base) {
         t = r;
-        t.path = r.hasScheme && (r.hasAuthority || r.path.rfind('/', 0) == 0) ? removeDotSegments(r.path) : r.path;
+        if (r.hasScheme && (r.hasAuthority || r.path.starts_with('/'))) t.path = withoutDotSegments(r.path, madePath);
     } else {
         Parts b = split(base->absolute_);
         t.scheme = b.scheme;
@@ -121,7 +145,7 @@ bool NSURL::initWithString(const std::string& text, const NSURL* base) {
         if (r.hasAuthority) {
             t.authority = r.authority;
             t.hasAuthority = true;
-            t.path = removeDotSegments(r.path);
+            t.path = withoutDotSegments(r.path, madePath);
             t.query = r.query;
             t.hasQuery = r.hasQuery;
         } else {
@@ -133,15 +157,18 @@ bool NSURL::initWithString(const std::string& text, const NSURL* base) {
                 t.hasQuery = r.hasQuery || b.hasQuery;
             } else {
                 if (r.path[0] == '/') {
-                    t.path = removeDotSegments(r.path);
+                    t.path = withoutDotSegments(r.path, madePath);
                 } else {
                     std::string merged;
-                    if (b.hasAuthority && b.path.empty()) merged = "/" + r.path;
-                    else {
+                    if (b.hasAuthority && b.path.empty()) {
+                        merged.append("/").append(r.path);
+                    } else {
                         std::size_t slash = b.path.rfind('/');
-                        merged = (slash == std::string::npos ? "" : b.path.substr(0, slash + 1)) + r.path;
+                        if (slash != std::string_view::npos) merged.append(b.path.substr(0, slash + 1));
+                        merged.append(r.path);
                     }
-                    t.path = removeDotSegments(merged);
+                    madePath = removeDotSegments(std::move(merged));
+                    t.path = madePath;
                 }
                 t.query = r.query;
                 t.hasQuery = r.hasQuery;
@@ -150,37 +177,41 @@ bool NSURL::initWithString(const std::string& text, const NSURL* base) {
         t.fragment = r.fragment;
         t.hasFragment = r.hasFragment;
     }
-    scheme_ = t.scheme;
-    authority_ = t.authority;
+    scheme_.assign(t.scheme);
+    authority_.assign(t.authority);
     hasAuthority_ = t.hasAuthority;
-    path_ = t.path;
-    query_ = t.query;
+    path_.assign(t.path);
+    query_.assign(t.query);
     hasQuery_ = t.hasQuery;
-    fragment_ = t.fragment;
+    fragment_.assign(t.fragment);
     hasFragment_ = t.hasFragment;
-    absolute_ = join(t);
+    // A reference that needed no resolution is its own absolute text: kept once.
+    relativeIsAbsolute_ = !base && t.path.data() == r.path.data() && t.path.size() == r.path.size();
+    if (relativeIsAbsolute_) {
+        absolute_ = text;
+        relative_.clear();
+    } else {
+        absolute_ = join(t);
+        relative_ = text;
+    }
     return true;
 }
 
 std::string NSURL::host() const {
-    std::string a = authority_;
-    std::size_t at = a.rfind('@');
-    if (at != std::string::npos) a = a.substr(at + 1);
+    std::string_view a = hostAndPort(authority_);
     if (!a.empty() && a[0] == '[') {
         std::size_t close = a.find(']');
-        return close == std::string::npos ? a : a.substr(1, close - 1);
+        return std::string(close == std::string_view::npos ? a : a.substr(1, close - 1));
     }
     std::size_t colon = a.rfind(':');
-    return colon == std::string::npos ? a : a.substr(0, colon);
+    return std::string(colon == std::string_view::npos ? a : a.substr(0, colon));
 }
 
 int NSURL::port() const {
-    std::string a = authority_;
-    std::size_t at = a.rfind('@');
-    if (at != std::string::npos) a = a.substr(at + 1);
+    std::string_view a = hostAndPort(authority_);
     std::size_t close = a.rfind(']');
     std::size_t colon = a.rfind(':');
-    if (colon == std::string::npos || (close != std::string::npos && colon < close) || colon + 1 == a.size())
+    if (colon == std::string_view::npos || (close != std::string_view::npos && colon < close) || colon + 1 == a.size())
         return -1;
     int port = 0;
     for (std::size_t i = colon + 1; i < a.size(); ++i) {

@@ -18,15 +18,15 @@ class NSURL : public NSObject {
 
     // The resolved text.
     const std::string& absoluteString() const { return absolute_; }
-    const std::string& relativeString() const { return relative_; }
+    const std::string& relativeString() const { return relativeIsAbsolute_ ? absolute_ : relative_; }
     NSURL* baseURL() const { return base_; }
-    std::string scheme() const { return scheme_; }
+    const std::string& scheme() const { return scheme_; }
     // Without user information and port; "" when there is no authority.
     std::string host() const;
     int port() const;  // -1 when none is written
-    std::string path() const { return path_; }
-    std::string query() const { return query_; }
-    std::string fragment() const { return fragment_; }
+    const std::string& path() const { return path_; }
+    const std::string& query() const { return query_; }
+    const std::string& fragment() const { return fragment_; }
     bool isFileURL() const { return scheme_ == "file"; }
 
     bool isEqual(const NSObject* other) const override;
@@ -39,4 +39,6 @@ private:
     Ref<NSURL> base_;
     std::string scheme_, authority_, path_, query_, fragment_;
     bool hasAuthority_ = false, hasQuery_ = false, hasFragment_ = false;
+    // The text was absolute and needed no resolution: relative_ is left empty.
+    bool relativeIsAbsolute_ = false;
 };

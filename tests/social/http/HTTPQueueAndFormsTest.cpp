@@ -2,6 +2,7 @@
 // cancelling, and the forwarders that turn a request's end into invocations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -38,6 +39,21 @@ public:
     int finishes = 0, failures = 0, queueFinishes = 0;
 };
 
+// Each step of each request, in the order the queue's delegate hears of them.
+class StepLog : public NSObject {
+    NS_CLASS(StepLog, NSObject)
+public:
+    void started(NSObject* r) { note("start", r); }
+    void head(NSObject* r) { note("head", r); }
+    void finished(NSObject* r) { note("end", r); }
+    void note(const char* step, NSObject* r) {
+        if (!NSThread::isMainThread()) offMain = true;
+        steps.push_back(std::string(step) + " " + NSCast<OFHTTPRequest>(r)->url()->path());
+    }
+    std::vector<std::string> steps;
+    bool offMain = false;
+};
+
 class Catcher : public NSObject {
     NS_CLASS(Catcher, NSObject)
 public:
@@ -55,6 +71,11 @@ NS_IMPLEMENT_CLASS(QueueDelegate, NSObject,
     cls.method("finished:", &QueueDelegate::finished);
     cls.method("failed:", &QueueDelegate::failed);
     cls.method("queueDone:", &QueueDelegate::queueDone);
+)
+NS_IMPLEMENT_CLASS(StepLog, NSObject,
+    cls.method("started:", &StepLog::started);
+    cls.method("head:", &StepLog::head);
+    cls.method("finished:", &StepLog::finished);
 )
 NS_IMPLEMENT_CLASS(Catcher, NSObject,
     cls.method("got:", &Catcher::got);
@@ -205,6 +226,46 @@ TEST(OFNetworkQueue, SuspendedUntilGoAtMostFourAndOneFailureCancelsTheRest) {
         },
         NSException);
     EXPECT_EQ(q2->requestsCount(), 0);
+}
+
+// The queue's delegate hears of a start and a reply head when it asks for
+// them, even when it asks after the requests were added; a queue that was
+// told to stop passing them on passes on the ends alone, still in order.
+TEST(OFNetworkQueue, StartsAndHeadsReachTheDelegateOnlyWhenAskedFor) {
+    HTTPTestServer server;
+    for (const char* path : {"/a", "/b", "/c"}) server.handle(path, [](auto&, auto& c) { c.respond(200, "ok"); });
+    struct Case {
+        bool starts, heads;
+    };
+    for (Case k : {Case{true, true}, Case{false, true}, Case{true, false}, Case{false, false}}) {
+        SCOPED_TRACE(std::to_string(k.starts) + std::to_string(k.heads));
+        auto* log = NSCreate<StepLog>();
+        OFNetworkQueue* q = OFNetworkQueue::queue();
+        q->setRequestDidStartSelector(sel("started:"));
+        q->setRequestDidReceiveResponseHeadersSelector(sel("head:"));
+        for (const char* path : {"/a", "/b", "/c"}) q->addOperation(request(server.url(path)));
+        // Told after the requests were added, before they start.
+        q->setDelegate(log);
+        if (!k.starts) q->setRequestDidStartSelector(nullptr);
+        if (!k.heads) q->setRequestDidReceiveResponseHeadersSelector(nullptr);
+        q->setRequestDidFinishSelector(sel("finished:"));
+        q->go();
+        auto ends = [&] { return std::count_if(log->steps.begin(), log->steps.end(), [](auto& s) { return s[0] == 'e'; }); };
+        ASSERT_TRUE(spinUntil([&] { return ends() == 3; }));
+        NSRunLoop::mainRunLoop()->runOnce(0.05);
+        // The requests run side by side: each one's own steps keep their order.
+        for (std::string path : {"/a", "/b", "/c"}) {
+            std::vector<std::string> expected, heard;
+            if (k.starts) expected.push_back("start " + path);
+            if (k.heads) expected.push_back("head " + path);
+            expected.push_back("end " + path);
+            for (auto& step : log->steps)
+                if (step.ends_with(" " + path)) heard.push_back(step);
+            EXPECT_EQ(heard, expected) << path;
+        }
+        EXPECT_EQ(log->steps.size(), 3u * (1 + k.starts + k.heads));
+        EXPECT_FALSE(log->offMain);
+    }
 }
 
 // A request belongs to one queue at a time, as an operation does: adding it

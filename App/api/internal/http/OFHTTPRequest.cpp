@@ -803,13 +803,17 @@ void OFHTTPRequest::deliver(NSObject* target, SEL selector, NSObject* argument, 
 void OFHTTPRequest::requestStarted() {
     if (error_ || mainRequest_) return;
     deliver(delegate(), didStartSelector_, this);
-    deliver(queue(), selRequestStarted(), this);
+    NSObject* q = queue();
+    auto* networkQueue = NSCast<OFNetworkQueue>(q);
+    if (!networkQueue || networkQueue->passesOnRequestStarted()) deliver(q, selRequestStarted(), this);
 }
 
 void OFHTTPRequest::requestReceivedResponseHeaders() {
     if (error_ || mainRequest_) return;
     deliver(delegate(), didReceiveResponseHeadersSelector_, this);
-    deliver(queue(), selRequestReceivedResponseHeaders(), this);
+    NSObject* q = queue();
+    auto* networkQueue = NSCast<OFNetworkQueue>(q);
+    if (!networkQueue || networkQueue->passesOnResponseHeaders()) deliver(q, selRequestReceivedResponseHeaders(), this);
 }
 
 void OFHTTPRequest::requestFinished() {

@@ -230,7 +230,13 @@ void OFNetworkQueue::reset() {
     uploadProgressDelegate_ = downloadProgressDelegate_ = nullptr;
     requestDidStartSelector_ = requestDidReceiveResponseHeadersSelector_ = requestDidFinishSelector_ =
         requestDidFailSelector_ = queueDidFinishSelector_ = nullptr;
+    noteWhatIsPassedOn();
     setSuspended(true);
+}
+
+void OFNetworkQueue::noteWhatIsPassedOn() {
+    passesStarted_.store(delegate_ && requestDidStartSelector_, std::memory_order_relaxed);
+    passesHeaders_.store(delegate_ && requestDidReceiveResponseHeadersSelector_, std::memory_order_relaxed);
 }
 
 void OFNetworkQueue::perform(SEL selector, NSObject* argument) {
@@ -328,6 +334,7 @@ NSObject* OFNetworkQueue::copyWithZone(void*) const {
     q->requestDidFinishSelector_ = requestDidFinishSelector_;
     q->requestDidFailSelector_ = requestDidFailSelector_;
     q->queueDidFinishSelector_ = queueDidFinishSelector_;
+    q->noteWhatIsPassedOn();
     q->setUploadProgressDelegate(uploadProgressDelegate_);
     q->setDownloadProgressDelegate(downloadProgressDelegate_);
     q->shouldCancelAllRequestsOnFailure_ = shouldCancelAllRequestsOnFailure_;

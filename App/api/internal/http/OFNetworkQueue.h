@@ -4,6 +4,7 @@
 // the main thread), and the group's end when no request is left; adds up the
 // progress of all of them for two progress delegates; by default cancels the
 // rest as soon as one fails. It starts suspended: add requests, then `go`.
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -56,11 +57,25 @@ class OFNetworkQueue : public NSObject {
     void resetProgressDelegate(NSObject* delegate);
 
     NSObject* delegate() const { return delegate_; }
-    void setDelegate(NSObject* d) { delegate_ = d; }
+    void setDelegate(NSObject* d) {
+        delegate_ = d;
+        noteWhatIsPassedOn();
+    }
     SEL requestDidStartSelector() const { return requestDidStartSelector_; }
-    void setRequestDidStartSelector(SEL s) { requestDidStartSelector_ = s; }
+    void setRequestDidStartSelector(SEL s) {
+        requestDidStartSelector_ = s;
+        noteWhatIsPassedOn();
+    }
     SEL requestDidReceiveResponseHeadersSelector() const { return requestDidReceiveResponseHeadersSelector_; }
-    void setRequestDidReceiveResponseHeadersSelector(SEL s) { requestDidReceiveResponseHeadersSelector_ = s; }
+    void setRequestDidReceiveResponseHeadersSelector(SEL s) {
+        requestDidReceiveResponseHeadersSelector_ = s;
+        noteWhatIsPassedOn();
+    }
+    // Whether a request's start or reply head would reach the delegate at all:
+    // read on the request loop's thread, so that a call the queue would only
+    // drop is not sent to the main thread.
+    bool passesOnRequestStarted() const { return passesStarted_.load(std::memory_order_relaxed); }
+    bool passesOnResponseHeaders() const { return passesHeaders_.load(std::memory_order_relaxed); }
     SEL requestDidFinishSelector() const { return requestDidFinishSelector_; }
     void setRequestDidFinishSelector(SEL s) { requestDidFinishSelector_ = s; }
     SEL requestDidFailSelector() const { return requestDidFailSelector_; }
@@ -107,6 +122,7 @@ private:
     // A request finished or failed: the count, the indicator, the delegate, and the queue's end.
     void requestEnded(SEL selector, NSObject* request);
     void addProgress(uint64_t& soFar, const uint64_t& total, NSObject* indicator, int64_t amount);
+    void noteWhatIsPassedOn();
 
     mutable std::recursive_mutex lock_;
     // In the order added (each request's end hook holds its place), and the
@@ -122,6 +138,7 @@ private:
     NSObject* delegate_ = nullptr;
     SEL requestDidStartSelector_ = nullptr, requestDidReceiveResponseHeadersSelector_ = nullptr,
         requestDidFinishSelector_ = nullptr, requestDidFailSelector_ = nullptr, queueDidFinishSelector_ = nullptr;
+    std::atomic<bool> passesStarted_{false}, passesHeaders_{false};
     NSObject* uploadProgressDelegate_ = nullptr;
     NSObject* downloadProgressDelegate_ = nullptr;
     uint64_t bytesUploadedSoFar_ = 0, totalBytesToUpload_ = 0, bytesDownloadedSoFar_ = 0, totalBytesToDownload_ = 0;
