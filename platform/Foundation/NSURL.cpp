@@ -186,8 +186,7 @@ bool NSURL::initWithString(const std::string& text, const NSURL* base) {
     fragment_.assign(t.fragment);
     hasFragment_ = t.hasFragment;
     // A reference that needed no resolution is its own absolute text: kept once.
-    relativeIsAbsolute_ = !base && t.path.data() == r.path.data() && t.path.size() == r.path.size();
-    if (relativeIsAbsolute_) {
+    if (!base && t.path.data() == r.path.data() && t.path.size() == r.path.size()) {
         absolute_ = text;
         relative_.clear();
     } else {

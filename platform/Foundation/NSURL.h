@@ -18,7 +18,8 @@ class NSURL : public NSObject {
 
     // The resolved text.
     const std::string& absoluteString() const { return absolute_; }
-    const std::string& relativeString() const { return relativeIsAbsolute_ ? absolute_ : relative_; }
+    // A text that needed no resolution is kept once, as the absolute one.
+    const std::string& relativeString() const { return relative_.empty() && !base_ ? absolute_ : relative_; }
     NSURL* baseURL() const { return base_; }
     const std::string& scheme() const { return scheme_; }
     // Without user information and port; "" when there is no authority.
@@ -39,6 +40,4 @@ private:
     Ref<NSURL> base_;
     std::string scheme_, authority_, path_, query_, fragment_;
     bool hasAuthority_ = false, hasQuery_ = false, hasFragment_ = false;
-    // The text was absolute and needed no resolution: relative_ is left empty.
-    bool relativeIsAbsolute_ = false;
 };

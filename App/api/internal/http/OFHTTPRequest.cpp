@@ -800,20 +800,27 @@ void OFHTTPRequest::deliver(NSObject* target, SEL selector, NSObject* argument, 
     OFRequestLoop::performSelectorOnMainThread(target, selector, args, argument, second);
 }
 
+namespace {
+// A network queue that would only drop the call is not sent it; any other
+// queue object decides for itself.
+bool queueWantsCall(NSObject* queue, bool (OFNetworkQueue::*passesOn)() const) {
+    auto* networkQueue = NSCast<OFNetworkQueue>(queue);
+    return !networkQueue || (networkQueue->*passesOn)();
+}
+}  // namespace
+
 void OFHTTPRequest::requestStarted() {
     if (error_ || mainRequest_) return;
     deliver(delegate(), didStartSelector_, this);
     NSObject* q = queue();
-    auto* networkQueue = NSCast<OFNetworkQueue>(q);
-    if (!networkQueue || networkQueue->passesOnRequestStarted()) deliver(q, selRequestStarted(), this);
+    if (queueWantsCall(q, &OFNetworkQueue::passesOnRequestStarted)) deliver(q, selRequestStarted(), this);
 }
 
 void OFHTTPRequest::requestReceivedResponseHeaders() {
     if (error_ || mainRequest_) return;
     deliver(delegate(), didReceiveResponseHeadersSelector_, this);
     NSObject* q = queue();
-    auto* networkQueue = NSCast<OFNetworkQueue>(q);
-    if (!networkQueue || networkQueue->passesOnResponseHeaders()) deliver(q, selRequestReceivedResponseHeaders(), this);
+    if (queueWantsCall(q, &OFNetworkQueue::passesOnResponseHeaders)) deliver(q, selRequestReceivedResponseHeaders(), this);
 }
 
 void OFHTTPRequest::requestFinished() {
