@@ -266,6 +266,13 @@ bool NSRunLoop::runHooks() {
     return did;
 }
 
+bool NSRunLoop::runOnce(double timeout) {
+    // The default mode's name made once: a loop turned every frame or every
+    // step of a request makes no string for it.
+    static const std::string* const defaultMode = new std::string(NSDefaultRunLoopMode);
+    return runOnce(timeout, *defaultMode);
+}
+
 bool NSRunLoop::runOnce(double timeout, const std::string& mode) {
     t_loop = t_loop ? t_loop : this;
     {

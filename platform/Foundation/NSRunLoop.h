@@ -47,7 +47,7 @@ class NSRunLoop : public NSObject {
 
     // Waits up to `timeout` seconds for a task or a due timer, then runs every
     // task queued so far and every due timer. Answers whether anything ran.
-    bool runOnce(double timeout) { return runOnce(timeout, NSDefaultRunLoopMode); }
+    bool runOnce(double timeout);
     // The same in a mode: only that mode's timers fire.
     bool runOnce(double timeout, const std::string& mode);
     // The mode of the run in progress, else of the last one.

@@ -372,11 +372,10 @@ struct OFHTTPRequest::Transfer {
         Call call(tp);
         if (!call.r) return 0;
         auto& t = *tp;
-        // One buffer per thread for the lines: a reply's head costs no allocation per line.
-        thread_local std::string line;
-        line.assign(data, size * n);
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-        if (line.compare(0, 5, "HTTP/") == 0) t.head.reset();
+        // Read where libcurl holds it: a reply's head costs no copy per line.
+        std::string_view line(data, size * n);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+        if (line.substr(0, 5) == "HTTP/") t.head.reset();
         const bool wasComplete = t.head.isComplete();
         if (t.head.addLine(line) == OFHTTPResponseHead::State::Invalid) return 0;
         // Taken over when it completes; lines after it (trailers) leave it as it is.
@@ -1013,7 +1012,8 @@ void OFHTTPRequest::startRequest() {
     // The proxy: the caller's, else the environment's (a proxy auto-configuration
     // script is not evaluated and counts as connecting directly).
     std::string scheme = NSStr::lowercase(url_->scheme());
-    if (seldom().proxyHost.empty() && proxyPort_ == 0 && !PACurl_ && !excludedFromProxy(url_->host())) {
+    const std::string host = url_->host();
+    if (seldom().proxyHost.empty() && proxyPort_ == 0 && !PACurl_ && !excludedFromProxy(host)) {
         const char* names[] = {scheme == "https" ? "https_proxy" : "http_proxy", scheme == "https" ? "HTTPS_PROXY" : "HTTP_PROXY"};
         for (const char* n : names) {
             const char* v = std::getenv(n);
@@ -1030,7 +1030,7 @@ void OFHTTPRequest::startRequest() {
 
     // Through a proxy only the proxy is connected to; a machine kept to
     // itself connects to nothing else, and looks no name up.
-    if (!NetworkPolicy::allowsHost(proxySettings_ ? seldom().proxyHost : url_->host())) {
+    if (!NetworkPolicy::allowsHost(proxySettings_ ? seldom().proxyHost : host)) {
         failWith(OFConnectionFailureErrorType, "A connection failure occurred",
                  makeError(OFConnectionFailureErrorType, "Only this machine may be connected to"));
         return;
@@ -1042,16 +1042,20 @@ void OFHTTPRequest::startRequest() {
     {
         std::lock_guard<std::mutex> c(state().connectionsLock);
         auto& pool = state().connectionPool;
-        std::string host = url_->host();
-        int port = url_->port() < 0 ? 0 : url_->port();
+        const int port = std::max(url_->port(), 0);
         if (host.empty() || scheme.empty()) {
             connectionInfo_ = nullptr;
             shouldAttemptPersistentConnection_ = false;
         }
         if (shouldAttemptPersistentConnection_) {
+            // Compared where the record keeps them, without copies.
+            auto sameText = [](NSMutableDictionary* r, std::string_view key, const std::string& text) {
+                auto* s = NSCast<NSString>(r->objectForKey(key));
+                return s && s->string() == text;
+            };
             auto matches = [&](NSMutableDictionary* r) {
                 NSNumber* p = r->numberForKey("port");
-                return r->stringForKey("host") == host && r->stringForKey("scheme") == scheme && p && p->intValue() == port;
+                return sameText(r, "host", host) && sameText(r, "scheme", scheme) && p && p->intValue() == port;
             };
             if (connectionInfo_ && matches(connectionInfo_)) {
                 auto* expires = NSCast<NSDate>(connectionInfo_->objectForKey("expires"));
@@ -1450,7 +1454,7 @@ void OFHTTPRequest::readResponseHeaders() {
     // its HEAD twin reports for it).
     OFHTTPRequest* counted = mainRequest_ ? mainRequest_ : this;
     bool owesSize = showAccurateProgress_ && shouldResetDownloadProgress_;
-    std::string lengthText = head.field("Content-Length");
+    const std::string& lengthText = head.field("Content-Length");
     if (!lengthText.empty()) {
         uint64_t length = std::strtoull(lengthText.c_str(), nullptr, 10);
         if (mainRequest_ && requestMethod_ == "HEAD" && mainRequest_->allowCompressedResponse_ && length == 20) {
@@ -1475,9 +1479,7 @@ void OFHTTPRequest::readResponseHeaders() {
 
     // Cookies (never from a proxy that speaks for an HTTPS origin it did not reach).
     // No array at all for the usual reply that sets none.
-    bool setsCookies = false;
-    for (auto& field : head.fields())
-        if (strcasecmp(field.first.c_str(), "Set-Cookie") == 0) setsCookies = true;
+    const bool setsCookies = head.hasField("Set-Cookie");
     responseCookies_ = readStream_->tunnelRefused || !setsCookies
                            ? nullptr
                            : NSHTTPCookie::cookiesWithResponseHeaderFields(head.fields(), url_);
@@ -1487,7 +1489,7 @@ void OFHTTPRequest::readResponseHeaders() {
     }
 
     // Redirects.
-    std::string location = head.field("Location");
+    const std::string& location = head.field("Location");
     int status = responseStatusCode_;
     if (shouldRedirect_ && !location.empty() && (status == 301 || status == 302 || status == 303 || status == 307)) {
         bool keepsRequest = status == 307 || (shouldUseRFC2616RedirectBehaviour_ && status != 303);

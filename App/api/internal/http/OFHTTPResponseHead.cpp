@@ -5,10 +5,20 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include "Foundation/NSStringUtilities.h"
 
 namespace {
-std::string trim(const std::string& s) { return NSStr::trimCharacters(s, " \t"); }
+constexpr std::string_view kBlanks = " \t";
+
+std::string_view trimmed(std::string_view s) {
+    std::size_t first = s.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
+}
+
+// Names compared without case; the lengths first, as most names differ there.
+bool sameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
 
 // The integer after "key=" in the text (lower case), or -1.
 long scanInteger(const std::string& text, const char* key) {
@@ -24,56 +34,65 @@ long scanInteger(const std::string& text, const char* key) {
 }
 }  // namespace
 
-OFHTTPResponseHead::State OFHTTPResponseHead::addLine(const std::string& line) {
+OFHTTPResponseHead::State OFHTTPResponseHead::addLine(std::string_view line) {
     if (state_ == State::Complete || state_ == State::Invalid) return state_;
     bytes_ += line.size() + 2;
     if (bytes_ > 256 * 1024 || fields_.size() > 1000) return state_ = State::Invalid;
     if (state_ == State::StatusLine) {
         // "HTTP/1.1 200 OK"; "HTTP/2 200"
-        if (line.compare(0, 5, "HTTP/") != 0) return state_ = State::Invalid;
+        if (line.substr(0, 5) != "HTTP/") return state_ = State::Invalid;
         size_t sp = line.find(' ');
-        if (sp == std::string::npos) return state_ = State::Invalid;
-        std::string ver = line.substr(5, sp - 5);
+        if (sp == std::string_view::npos) return state_ = State::Invalid;
+        std::string_view ver = line.substr(5, sp - 5);
         if (ver == "1.0") version_ = 10;
         else if (ver == "1.1") version_ = 11;
         else if (ver == "2" || ver == "2.0") version_ = 20;
         else return state_ = State::Invalid;
         size_t at = sp + 1;
         if (line.size() < at + 3) return state_ = State::Invalid;
-        for (size_t i = at; i < at + 3; ++i)
+        int status = 0;
+        for (size_t i = at; i < at + 3; ++i) {
             if (!std::isdigit(static_cast<unsigned char>(line[i]))) return state_ = State::Invalid;
+            status = status * 10 + (line[i] - '0');
+        }
         if (line.size() > at + 3 && line[at + 3] != ' ') return state_ = State::Invalid;
-        status_ = std::atoi(line.substr(at, 3).c_str());
+        status_ = status;
         if (status_ < 100) return state_ = State::Invalid;
-        statusLine_ = line;
+        statusLine_.assign(line);
         return state_ = State::Fields;
     }
     if (line.empty()) return state_ = State::Complete;
     if ((line[0] == ' ' || line[0] == '\t')) {
         if (fields_.empty()) return state_ = State::Invalid;
-        fields_.back().second.append(" ").append(trim(line));
+        fields_.back().second.append(" ").append(trimmed(line));
         return state_;
     }
     size_t colon = line.find(':');
-    if (colon == std::string::npos || colon == 0) return state_;  // a line without a name is ignored
-    for (size_t i = 0; i < colon; ++i)
-        if (line[i] == ' ' || line[i] == '\t') return state_;
+    if (colon == std::string_view::npos || colon == 0) return state_;  // a line without a name is ignored
+    if (line.substr(0, colon).find_first_of(kBlanks) != std::string_view::npos) return state_;
     // Room for a usual reply's fields at once, not grown one by one.
     if (fields_.empty()) fields_.reserve(12);
-    fields_.emplace_back(line.substr(0, colon), NSStr::trimCharacters(std::string_view(line).substr(colon + 1), " \t"));
+    fields_.emplace_back(line.substr(0, colon), trimmed(line.substr(colon + 1)));
     return state_;
 }
 
-std::string OFHTTPResponseHead::field(const std::string& name) const {
+const std::string& OFHTTPResponseHead::field(std::string_view name) const {
+    static const std::string none;
     for (auto& [n, v] : fields_)
-        if (strcasecmp(n.c_str(), name.c_str()) == 0) return v;
-    return "";
+        if (sameName(n, name)) return v;
+    return none;
 }
 
-std::vector<std::string> OFHTTPResponseHead::allValues(const std::string& name) const {
+bool OFHTTPResponseHead::hasField(std::string_view name) const {
+    for (auto& f : fields_)
+        if (sameName(f.first, name)) return true;
+    return false;
+}
+
+std::vector<std::string> OFHTTPResponseHead::allValues(std::string_view name) const {
     std::vector<std::string> out;
     for (auto& [n, v] : fields_)
-        if (strcasecmp(n.c_str(), name.c_str()) == 0) out.push_back(v);
+        if (sameName(n, name)) out.push_back(v);
     return out;
 }
 

@@ -3,6 +3,7 @@
 // then header fields up to the empty line. Folded lines continue the field
 // before them; a head over 256 KiB or 1000 fields is refused.
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -11,7 +12,7 @@ public:
     enum class State { StatusLine, Fields, Complete, Invalid };
 
     // One line without its CR LF. Answers the state after it.
-    State addLine(const std::string& line);
+    State addLine(std::string_view line);
     State state() const { return state_; }
     bool isComplete() const { return state_ == State::Complete; }
     // A 1xx head was complete: start over for the next one.
@@ -23,8 +24,10 @@ public:
     const std::string& statusLine() const { return statusLine_; }
     const std::vector<std::pair<std::string, std::string>>& fields() const { return fields_; }
     // The first value of a field, names without case; "" when absent.
-    std::string field(const std::string& name) const;
-    std::vector<std::string> allValues(const std::string& name) const;
+    const std::string& field(std::string_view name) const;
+    std::vector<std::string> allValues(std::string_view name) const;
+    // Whether a field of the name (without case) is present.
+    bool hasField(std::string_view name) const;
     // The value of the field at `index` and of every later field spelled
     // exactly as it is, joined by ", " in the order received.
     std::string joinedValue(std::size_t index) const;
