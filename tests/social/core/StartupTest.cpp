@@ -116,7 +116,10 @@ TEST(ClientStartup, SecondStartIsIgnoredAndShutdownWithoutStartReturns) {
                                                                    {"VuzoVedevSettingDevelopmentMode",
                                                                     NSNumber::numberWithInt(0)}}),
                                         nullptr);
-    EXPECT_TRUE(log.lines().empty()) << "nothing of the second call runs";
+    // Nothing of the second call runs: no start-up step logs, and the level
+    // its settings ask for is not taken (below). Only step lines count: the
+    // first start's services may still log from their own threads meanwhile.
+    EXPECT_FALSE(log.contains("VuzoVedev start-up")) << "the second call ran";
     EXPECT_EQ(VuzoVedev::sharedInstance(), first);
     EXPECT_EQ(VuzoVedev::mProductKey(), "firstKey");
     EXPECT_EQ(VuzoVedev::applicationDisplayName(), "Bird Game");
