@@ -62,6 +62,8 @@ TEST(OFHTTPResponseHead, FieldsAreTrimmedFoldedAndFoundWithoutCase) {
         "no colon at all",
         "Empty:",
         "Content-Length-Extra: 7",
+        "Vary: Accept",
+        "Vary: Origin",
     });
     ASSERT_EQ(head.state(), State::Fields);
     EXPECT_EQ(head.addLine(""), State::Complete);
@@ -77,9 +79,12 @@ TEST(OFHTTPResponseHead, FieldsAreTrimmedFoldedAndFoundWithoutCase) {
     EXPECT_FALSE(head.hasField("Content-Typ"));
     EXPECT_FALSE(head.hasField("Bad Name"));
     EXPECT_EQ(head.allValues("SET-COOKIE"), (std::vector<std::string>{"a=1", "b=2"}));
-    ASSERT_EQ(head.fields().size(), 6u);
+    ASSERT_EQ(head.fields().size(), 8u);
     // Joined only with fields spelled exactly alike.
     EXPECT_EQ(head.joinedValue(2), "a=1");
+    EXPECT_EQ(head.joinedValue("SET-COOKIE"), "a=1");
+    EXPECT_EQ(head.joinedValue("vary"), "Accept, Origin");
+    EXPECT_EQ(head.joinedValue("Varies"), "");
 
     // Lines after the empty one change nothing.
     EXPECT_EQ(head.addLine("Late: 1"), State::Complete);

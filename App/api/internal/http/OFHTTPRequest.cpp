@@ -1572,10 +1572,7 @@ void OFHTTPRequest::updateResponseEncoding() {
 // joined by ", " in the order received.
 std::string OFHTTPRequest::responseHeader(const std::string& name) const {
     std::lock_guard<std::recursive_mutex> g(cancelledLock_);
-    const auto& fields = responseHead_.fields();
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        if (strcasecmp(fields[i].first.c_str(), name.c_str()) == 0) return responseHead_.joinedValue(i);
-    return "";
+    return responseHead_.joinedValue(std::string_view(name));
 }
 
 NSDictionary* OFHTTPRequest::responseHeaders() const {

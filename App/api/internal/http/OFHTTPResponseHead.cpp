@@ -105,6 +105,12 @@ std::string OFHTTPResponseHead::joinedValue(std::size_t index) const {
     return value;
 }
 
+std::string OFHTTPResponseHead::joinedValue(std::string_view name) const {
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+        if (sameName(fields_[i].first, name)) return joinedValue(i);
+    return "";
+}
+
 bool OFHTTPResponseHead::connectionReusable(double* timeout) const {
     std::string connection = field("Connection");
     for (char& c : connection) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -31,6 +31,8 @@ public:
     // The value of the field at `index` and of every later field spelled
     // exactly as it is, joined by ", " in the order received.
     std::string joinedValue(std::size_t index) const;
+    // The joined value of the first field of the name (without case); "" when absent.
+    std::string joinedValue(std::string_view name) const;
 
     // The keep-alive decision: whether the connection may be reused and for
     // how long (seconds; `timeout` unchanged without a "Keep-Alive" timeout).
