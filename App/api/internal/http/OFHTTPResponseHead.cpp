@@ -76,18 +76,19 @@ OFHTTPResponseHead::State OFHTTPResponseHead::addLine(std::string_view line) {
     return state_;
 }
 
-const std::string& OFHTTPResponseHead::field(std::string_view name) const {
-    static const std::string none;
-    for (auto& [n, v] : fields_)
-        if (sameName(n, name)) return v;
-    return none;
+std::size_t OFHTTPResponseHead::indexOf(std::string_view name) const {
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+        if (sameName(fields_[i].first, name)) return i;
+    return fields_.size();
 }
 
-bool OFHTTPResponseHead::hasField(std::string_view name) const {
-    for (auto& f : fields_)
-        if (sameName(f.first, name)) return true;
-    return false;
+const std::string& OFHTTPResponseHead::field(std::string_view name) const {
+    static const std::string none;
+    std::size_t i = indexOf(name);
+    return i < fields_.size() ? fields_[i].second : none;
 }
+
+bool OFHTTPResponseHead::hasField(std::string_view name) const { return indexOf(name) < fields_.size(); }
 
 std::vector<std::string> OFHTTPResponseHead::allValues(std::string_view name) const {
     std::vector<std::string> out;
@@ -106,9 +107,8 @@ std::string OFHTTPResponseHead::joinedValue(std::size_t index) const {
 }
 
 std::string OFHTTPResponseHead::joinedValue(std::string_view name) const {
-    for (std::size_t i = 0; i < fields_.size(); ++i)
-        if (sameName(fields_[i].first, name)) return joinedValue(i);
-    return "";
+    std::size_t i = indexOf(name);
+    return i < fields_.size() ? joinedValue(i) : std::string();
 }
 
 bool OFHTTPResponseHead::connectionReusable(double* timeout) const {

@@ -39,6 +39,9 @@ public:
     bool connectionReusable(double* timeout) const;
 
 private:
+    // The index of the first field of the name (without case); the count when absent.
+    std::size_t indexOf(std::string_view name) const;
+
     State state_ = State::StatusLine;
     int status_ = 0;
     int version_ = 0;
