@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSMutableDictionary.h"
@@ -103,7 +104,7 @@ double reference(RabbitTestBroker& broker) {
 }  // namespace
 
 int main() {
-    RabbitTestBroker broker({{"bench", "bench-token"}});
+    RabbitTestBroker broker(std::vector<RabbitTestBroker::User>{{"bench", "bench-token"}});
     if (!broker.available()) {
         std::printf("bench_presence: skipped, %s\n", broker.problem().c_str());
         return 0;

@@ -266,7 +266,9 @@ TEST_F(BundleLint, ParticleFilesLoadWithTheirTexturesAndCounts) {
             ASSERT_NE(p, nullptr);
             EXPECT_NE(p->texture(), nullptr);
             EXPECT_GE(p->totalParticles(), e.minParticles);
-            if (e.continuous) EXPECT_EQ(p->duration(), -1.0f);
+            if (e.continuous) {
+                EXPECT_EQ(p->duration(), -1.0f);
+            }
             else EXPECT_GT(p->duration(), 0.0f);
             EXPECT_GT(p->emissionRate(), 0.0f);
         }

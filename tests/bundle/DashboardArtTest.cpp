@@ -562,8 +562,9 @@ TEST(DashboardArt, WritesTheContactSheet) {
         std::string out = std::string(BIRD_BINARY_DIR) + "/bundle-ui-contact-sheet" + (scale == 2 ? "@2x" : "") + ".png";
         ASSERT_TRUE(birdtools::writePng(out, sheet, &error)) << error;
         EXPECT_GT(fs::file_size(out), 10000u);
-        if (scale == 1 && std::getenv("BIRD_WRITE_REVIEW"))
+        if (scale == 1 && std::getenv("BIRD_WRITE_REVIEW")) {
             ASSERT_TRUE(birdtools::writePng(kSource + "/tests/ui/review/dashboard-art.png", sheet, &error)) << error;
+        }
     }
 }
 

@@ -492,7 +492,9 @@ TEST_F(MoreGamesTest, AFlickDecaysByOneOverOnePointTwoUntilBelowATenth) {
         const float before = screen->touchAdvance();
         screen->update(1 / 60.f);
         ++frames;
-        if (screen->touchAdvance() != 0) EXPECT_FLOAT_EQ(screen->touchAdvance(), before / 1.2f);
+        if (screen->touchAdvance() != 0) {
+            EXPECT_FLOAT_EQ(screen->touchAdvance(), before / 1.2f);
+        }
         else EXPECT_LT(before / 1.2f, 0.1f);
         ASSERT_LT(frames, 100);
     }

@@ -110,7 +110,9 @@ TEST_F(EffectsGLTest, RenderTextureReadsBackTopRowFirstAndRestoresTheFramebuffer
         NSData* bytes = NSData::dataWithContentsOfFile(path);
         ASSERT_NE(bytes, nullptr);
         const auto* b = static_cast<const uint8_t*>(bytes->bytes());
-        if (format == kCCImageFormatPNG) EXPECT_EQ(b[1], 'P');
+        if (format == kCCImageFormatPNG) {
+            EXPECT_EQ(b[1], 'P');
+        }
         else EXPECT_EQ(b[0], 0xFF);  // JPEG for anything but PNG and raw
     }
     EXPECT_FALSE(rt->saveBuffer((dir / "no-such-folder" / "x.jpg").string()));

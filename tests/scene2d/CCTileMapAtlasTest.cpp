@@ -141,7 +141,9 @@ TEST_F(TileMapTest, AtlasRefusesLayoutsItCannotRead) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(bundle_.file("bad.tga"));
-        if (std::string(c.what) != "missing") ASSERT_TRUE(fixtures::writeFile(bundle_.file("bad.tga"), c.bytes));
+        if (std::string(c.what) != "missing") {
+            ASSERT_TRUE(fixtures::writeFile(bundle_.file("bad.tga"), c.bytes));
+        }
         NSLogCapture log;
         std::string raised;
         try {

@@ -45,7 +45,8 @@ inline UprightFrame compositeUpright(int w, int h, const std::string& reviewName
             std::copy_n(p, 3, q);
             q[3] = 255;
         }
-    if (!reviewName.empty() && std::getenv("BIRD_WRITE_REVIEW"))
+    if (!reviewName.empty() && std::getenv("BIRD_WRITE_REVIEW")) {
         EXPECT_TRUE(writeRGBAPNG(std::string(BIRD_SOURCE_DIR) + "/tests/ui/review/" + reviewName, f.rgba.data(), f.w, f.h));
+    }
     return f;
 }

@@ -408,13 +408,17 @@ TEST(NSDictionary, RandomEditsAgreeWithAModelAcrossEverySize) {
                     auto found = model.find(probe);
                     NSNumber* n = d->numberForKey(probe);
                     ASSERT_EQ(n != nullptr, found != model.end()) << probe;
-                    if (n) ASSERT_EQ(n->intValue(), found->second) << probe;
+                    if (n) {
+                        ASSERT_EQ(n->intValue(), found->second) << probe;
+                    }
                 }
                 // Copies keep the order and answer the same.
                 auto* copy = static_cast<NSDictionary*>(d->copy());
                 EXPECT_EQ(copy->allKeys(), order);
                 EXPECT_TRUE(copy->isEqual(d));
-                if (!order.empty()) EXPECT_NE(copy->objectForKey(order.back()), nullptr);
+                if (!order.empty()) {
+                    EXPECT_NE(copy->objectForKey(order.back()), nullptr);
+                }
                 copy->release();
             }
         }

@@ -146,7 +146,9 @@ TEST(DisplayClock, ALateFrameIsShownAtOnceAndTheNextComesAWholeRefreshLater) {
             const int64_t work = c.present + c.drawing[i];
             const int64_t interval = shown[i] - shown[i - 1];
             // The grid divides the second to the nanosecond: a refresh is 16,666,666 or 16,666,667 ns.
-            if (work > period) EXPECT_EQ(interval, work) << "frame " << i;
+            if (work > period) {
+                EXPECT_EQ(interval, work) << "frame " << i;
+            }
             else EXPECT_NEAR(static_cast<double>(interval), static_cast<double>(period), 1.0) << "frame " << i;
         }
         const CADisplayClock::Statistics stats = clock.statistics();

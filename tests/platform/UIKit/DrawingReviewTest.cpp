@@ -352,9 +352,10 @@ TEST(DrawingReview, DashboardDrawingOverAGameFrame) {
         std::copy_n(rows.data() + static_cast<size_t>(kH - 1 - y) * kW * 4, kW * 4,
                     picture.data() + static_cast<size_t>(y) * kW * 4);
     for (size_t i = 3; i < picture.size(); i += 4) picture[i] = 255;
-    if (getenv("BIRD_WRITE_REVIEW"))
+    if (getenv("BIRD_WRITE_REVIEW")) {
         EXPECT_TRUE(fixtures::writeFile(std::string(BIRD_SOURCE_DIR) + "/tests/platform/review/drawing.png",
                                         fixtures::encodeRGBAPNG(kW, kH, picture)));
+    }
 
     auto at = [&](int x, int y) {
         const uint8_t* p = picture.data() + (static_cast<size_t>(y) * kW + x) * 4;

@@ -261,9 +261,15 @@ TEST_F(ModalPanelsTest, ASheetRisesFromTheBottomOfTheScreenAsHeld) {
         advance(0.5);
         const CGRect panel = sheet->convertRectToView(sheet->panelRect(), nullptr);
         const std::string side = c.side;
-        if (side == "bottom") EXPECT_FLOAT_EQ(CGRectGetMaxY(panel), 480) << c.orientation;
-        if (side == "left") EXPECT_FLOAT_EQ(CGRectGetMinX(panel), 0) << c.orientation;
-        if (side == "right") EXPECT_FLOAT_EQ(CGRectGetMaxX(panel), 320) << c.orientation;
+        if (side == "bottom") {
+            EXPECT_FLOAT_EQ(CGRectGetMaxY(panel), 480) << c.orientation;
+        }
+        if (side == "left") {
+            EXPECT_FLOAT_EQ(CGRectGetMinX(panel), 0) << c.orientation;
+        }
+        if (side == "right") {
+            EXPECT_FLOAT_EQ(CGRectGetMaxX(panel), 320) << c.orientation;
+        }
         // The panel is as wide as the screen is long that way.
         EXPECT_FLOAT_EQ(side == "bottom" ? panel.size.width : panel.size.height, side == "bottom" ? 320 : 480);
         sheet->dismissWithClickedButtonIndex(1, false);

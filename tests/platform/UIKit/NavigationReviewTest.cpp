@@ -127,8 +127,9 @@ protected:
         }
     }
     void write(const char* name, const std::vector<uint8_t>& px, int w, int h) {
-        if (getenv("BIRD_WRITE_REVIEW"))
+        if (getenv("BIRD_WRITE_REVIEW")) {
             EXPECT_TRUE(writeRGBAPNG(std::string(BIRD_SOURCE_DIR) + "/tests/platform/review/" + name, px.data(), w, h));
+        }
     }
     // A stack of two screens, the table on top, in a key window of the screen's size.
     UINavigationController* stack(UIWindow* window, SettingsScreen** top) {

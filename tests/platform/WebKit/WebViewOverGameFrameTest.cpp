@@ -91,9 +91,10 @@ TEST(WebViewOverGameFrame, PageComposedOverTheGameAndFollowsScript) {
     const int px = 86, py = 210;
     ASSERT_TRUE(spinUntil([&] { composite(); return at(px, py).near(panel); }, 10))
         << at(px, py).r << "," << at(px, py).g << "," << at(px, py).b;
-    if (getenv("BIRD_WRITE_REVIEW"))
+    if (getenv("BIRD_WRITE_REVIEW")) {
         EXPECT_TRUE(writeRGBAPNG(std::string(BIRD_SOURCE_DIR) + "/tests/platform/review/web-view-over-game.png",
                                  frame.data(), kW, kH));
+    }
     // Outside the view, and inside it where the page is clear: the game.
     const Pixel ground{60, 150, 60};
     EXPECT_TRUE(at(90, 20).near(sky));

@@ -213,7 +213,9 @@ TEST(OFHTTPRequestLimits, DownloadsAndInflatedDownloadsStopAtTheSetting) {
         ASSERT_NE(r->error(), nullptr);
         EXPECT_EQ(r->error()->code(), OFFileManagementError);
         EXPECT_FALSE(std::filesystem::exists(dir.file("partial")));
-        if (std::filesystem::exists(dir.file("dest"))) EXPECT_LE(std::filesystem::file_size(dir.file("dest")), 200000u);
+        if (std::filesystem::exists(dir.file("dest"))) {
+            EXPECT_LE(std::filesystem::file_size(dir.file("dest")), 200000u);
+        }
     }
     // Within the bound both arrive whole.
     OFHTTPRequest::setMaxDownloadFileLength(4 << 20);

@@ -439,7 +439,9 @@ TEST(OFHTTPRequestModel, UserAgentFromTheBundle) {
         for (auto& [key, value] : k.info) info->setObject(NSString::stringWithString(value), key);
         ASSERT_TRUE(NSPropertyListSerialization::writePropertyListToFile(info, bundle.file("Info.plist"), true));
         std::string agent = OFHTTPRequest::defaultUserAgentString();
-        if (k.prefix.empty()) EXPECT_EQ(agent, "");
+        if (k.prefix.empty()) {
+            EXPECT_EQ(agent, "");
+        }
         else EXPECT_EQ(agent.rfind(k.prefix, 0), 0u) << agent;
     }
     // The cached answer follows the file at once however it changes: written

@@ -125,7 +125,9 @@ TEST(CompressableData, SizeClaimsFromTheServerAreBounded) {
         SCOPED_TRACE(c.claim);
         NSData* back = OFCompressableData::uncompressedDataFromSerializedData(bytesOf(headered(c.claim, stream)));
         EXPECT_EQ(back != nullptr, c.readable);
-        if (back) EXPECT_EQ(back->view(), ten);
+        if (back) {
+            EXPECT_EQ(back->view(), ten);
+        }
     }
     // The legacy headerless inflation stops at the same cap.
     std::string big(OFCompressableData::kMaxUncompressedSize + 1, 'x');

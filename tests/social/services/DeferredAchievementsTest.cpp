@@ -214,7 +214,9 @@ TEST_F(DeferredAchievements, GameCenterCatchingUpLeavesUntouchedAchievementsOffT
         if (name == "achievement_list[][achievement_definition_id]") sentIds.push_back(value);
     EXPECT_EQ(sentIds, (std::vector<std::string>{"974032", "974052"}));
     for (const auto& a : server_->achievements())
-        if (a.achievementId == "974099") EXPECT_DOUBLE_EQ(a.percentComplete, 40) << "the other device's progress stays";
+        if (a.achievementId == "974099") {
+            EXPECT_DOUBLE_EQ(a.percentComplete, 40) << "the other device's progress stays";
+        }
     Ref<OFAchievement> untouched = OFAchievementService::getAchievementLocalWithUnlockInfo("974099");
     ASSERT_TRUE(untouched);
     EXPECT_FALSE(untouched->unlockDate) << "nothing came back to show it as unlocked";

@@ -238,7 +238,9 @@ TEST_F(ScoreServices, ABatchTheServerTookTellsThePlayerOnlyOutsideTheLoginsSync)
         EXPECT_EQ(OFAchievementService::collectPendingAchievements("7").size(), c.serverDown ? c.ids.size() : 0u);
         server_->clearFaults();
         // What a failed case left pending goes with the next one.
-        if (c.serverDown) ASSERT_NE(OFAchievementService::sendPendingAchievements("7", true, nullptr, nullptr), nullptr);
+        if (c.serverDown) {
+            ASSERT_NE(OFAchievementService::sendPendingAchievements("7", true, nullptr, nullptr), nullptr);
+        }
         ASSERT_TRUE(waitFor([&] { return OFAchievementService::collectPendingAchievements("7").empty(); }));
     }
 }

@@ -268,7 +268,9 @@ TEST_F(WebViewCacheTest, PageWaitsForItsDependenciesAndTheGlobals) {
         ASSERT_TRUE(finished(n));
         bool allDone = n == 3;
         EXPECT_EQ(l->isPathLoaded("a.html"), allDone) << n;
-        if (allDone) EXPECT_TRUE(httptest::spinUntil([&] { return waiter->count("a.html") == 1; }));
+        if (allDone) {
+            EXPECT_TRUE(httptest::spinUntil([&] { return waiter->count("a.html") == 1; }));
+        }
         drainMain();
         EXPECT_EQ(waiter->count("a.html"), allDone ? 1 : 0) << n;
     }

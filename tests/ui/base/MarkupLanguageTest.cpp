@@ -109,7 +109,9 @@ TEST_F(MarkupTest, TagsAsATable) {
         EXPECT_EQ(s->string(), c.shown);
         EXPECT_EQ(colours(s), c.colours);
         EXPECT_EQ(underlines(s), c.underlines);
-        if (*c.logged) EXPECT_TRUE(log.contains(c.logged)) << testing::PrintToString(log.lines());
+        if (*c.logged) {
+            EXPECT_TRUE(log.contains(c.logged)) << testing::PrintToString(log.lines());
+        }
         // Every character keeps the label's paragraph style.
         for (size_t i = 0; i < s->length(); ++i)
             EXPECT_NE(NSCast<CTParagraphStyle>(s->attribute(kCTParagraphStyleAttributeName, i, nullptr)), nullptr);

@@ -396,7 +396,9 @@ TEST(DashboardPresentation, ErrorScreensFromTheServersReplies) {
         auto* screen = dynamic_cast<OFDeadEndErrorController*>(c.nav()->viewControllers()[1]);
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(screen->message(), k.message);
-        if (k.status == 426) EXPECT_TRUE(screen->navigationItem()->hidesBackButton());
+        if (k.status == 426) {
+            EXPECT_TRUE(screen->navigationItem()->hidesBackButton());
+        }
         host->displayErrorMessage("Yet another");
         c.driver.advance(0.7);
         EXPECT_EQ(c.stack().size(), 2u) << "one error screen per stack";

@@ -80,9 +80,10 @@ TEST_F(WaitingBanners, ARequestBannerAppearsWhenItsRequestEndsAndPassesTheResult
         auto shown = banners<OFNotificationView>();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0]->statusIndicator()->isHidden(), !c.failureIcon);
-        if (c.failureIcon)
+        if (c.failureIcon) {
             EXPECT_EQ(shown[0]->statusIndicator()->defaultImage(),
                       OFImageLoader::loadImage(OFNotificationView::kFailureStatus));
+        }
         EXPECT_DOUBLE_EQ(shown[0]->notificationDuration(), 2.0);
         driver_->advance(3);
         EXPECT_TRUE(banners<OFNotificationView>().empty());

@@ -68,14 +68,18 @@ TEST_F(ServerBanners, TextsAndTheScoreShowAsTheNoticeAsks) {
         EXPECT_EQ(!banner->notice()->isHidden(), c.one);
         EXPECT_EQ(!banner->twoLineTopLabel()->isHidden(), c.two);
         EXPECT_EQ(!banner->twoLineBottomLabel()->isHidden(), c.two);
-        if (c.one) EXPECT_EQ(banner->notice()->text(), c.n->text());
+        if (c.one) {
+            EXPECT_EQ(banner->notice()->text(), c.n->text());
+        }
         if (c.two) {
             EXPECT_EQ(banner->twoLineTopLabel()->text(), c.n->text());
             EXPECT_EQ(banner->twoLineBottomLabel()->text(), c.n->detail());
         }
         EXPECT_EQ(!banner->numberLabel()->isHidden(), c.number);
         EXPECT_EQ(!banner->smallRivorIconForNumber()->isHidden(), c.number);
-        if (c.number) EXPECT_EQ(banner->numberLabel()->text(), "1200");
+        if (c.number) {
+            EXPECT_EQ(banner->numberLabel()->text(), "1200");
+        }
         EXPECT_TRUE(banner->hasStarted()) << "no download: at once";
         EXPECT_DOUBLE_EQ(banner->notificationDuration(), 4.0);
         banner->removeFromSuperview();
