@@ -8,10 +8,12 @@
 
 #include "Foundation/NSArray.h"
 #include "Foundation/NSError.h"
+#include "Foundation/NSLog.h"
 #include "Network/NSHTTPCookie.h"
 #include "Network/NSHTTPCookieStorage.h"
 #include "Network/NetworkPolicy.h"
 #include "OFBootstrapService.h"
+#include "OFReachability.h"
 #include "OFUser.h"
 #include "OFXPRequest.h"
 #include "SessionTestSupport.h"
@@ -177,6 +179,31 @@ TEST(OFSession, TheDeviceIdentifiersAreTheSameAtEveryLaunch) {
     EXPECT_EQ(devices[0].identifier, devices[1].identifier);
     EXPECT_FALSE(devices[0].gsdi.empty());
     EXPECT_EQ(devices[0].gsdi, devices[1].gsdi);
+}
+
+// A bundle that names no server, only a presence host: the client says once
+// that it stays offline, the approved player's start-up login fails at once
+// and a signed request is answered before any turn of a loop, as a
+// connection that failed: nothing is sent anywhere.
+TEST(OFSession, WithoutAServerTheClientStaysOfflineAndSendsNothing) {
+    NSAutoreleasePool pool;
+    ServerBundle bundle("", "<presence-host>127.0.0.1</presence-host>");
+    FreshClientHome home;
+    VuzoVedev::setUserApprovedRivor();
+    NSLogCapture log;
+    FreshClientHome::start();
+    EXPECT_FALSE(VuzoVedev::isBootstrapInProgress()) << "failed at once";
+    EXPECT_FALSE(VuzoVedev::isOnline());
+    EXPECT_FALSE(OFReachability::isConnectedToInternet());
+    EXPECT_FALSE(VuzoVedev::session()->isDeviceSessionEstablished());
+    auto* r = NSCreate<Responder>();
+    deviceOnly("xp/a", r)->execute();
+    ASSERT_EQ(r->answers(), 1u);
+    EXPECT_EQ(r->codes[0], 0);
+    const auto& lines = log.lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "no social server configured: the client stays offline"), 1)
+        << ::testing::PrintToString(lines);
+    VuzoVedev::shutdown();
 }
 
 TEST(OFSession, AFailedBootstrapReleasesTheRequestsQueuedBehindIt) {
