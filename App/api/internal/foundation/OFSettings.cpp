@@ -76,6 +76,7 @@ void OFSettings::loadSettingsFile() {
                                        "presence-port",
                                        "presence-ca-file",
                                        "presence-allow-any-certificate",
+                                       "client-application-id",
                                        "facebook-callback-url",
                                        "facebook-application-key",
                                        "debug-override-key",
