@@ -67,13 +67,13 @@ void NSClock::setMonotonicSource(std::function<double()> s) {
 }
 
 NSManualClock::NSManualClock(double start) : now_(start) {
-    NSClock::setSource([this] { return now_; });
+    NSClock::setSource([this] { return now_.load(); });
 }
 
 NSManualClock::~NSManualClock() { NSClock::setSource(nullptr); }
 
 NSManualMonotonicClock::NSManualMonotonicClock(double start) : now_(start) {
-    NSClock::setMonotonicSource([this] { return now_; });
+    NSClock::setMonotonicSource([this] { return now_.load(); });
 }
 
 NSManualMonotonicClock::~NSManualMonotonicClock() { NSClock::setMonotonicSource(nullptr); }

@@ -1,6 +1,7 @@
 #pragma once
 // The wall clock that dates and the frame loop read, and the monotonic clock
 // that timers, delayed performs and animations read; tests replace either.
+#include <atomic>
 #include <functional>
 
 class NSClock {
@@ -26,12 +27,13 @@ public:
     NSManualClock(const NSManualClock&) = delete;
     NSManualClock& operator=(const NSManualClock&) = delete;
 
-    void set(double t) { now_ = t; }
-    void advance(double dt) { now_ += dt; }
-    double now() const { return now_; }
+    void set(double t) { now_.store(t); }
+    void advance(double dt) { now_.fetch_add(dt); }
+    double now() const { return now_.load(); }
 
 private:
-    double now_;
+    // The test moves it while run loops on other threads read it.
+    std::atomic<double> now_;
 };
 
 // A manual monotonic clock for tests: timers, delayed performs and animations
@@ -44,10 +46,11 @@ public:
     NSManualMonotonicClock(const NSManualMonotonicClock&) = delete;
     NSManualMonotonicClock& operator=(const NSManualMonotonicClock&) = delete;
 
-    void set(double t) { now_ = t; }
-    void advance(double dt) { now_ += dt; }
-    double now() const { return now_; }
+    void set(double t) { now_.store(t); }
+    void advance(double dt) { now_.fetch_add(dt); }
+    double now() const { return now_.load(); }
 
 private:
-    double now_;
+    // The test moves it while run loops on other threads read it.
+    std::atomic<double> now_;
 };

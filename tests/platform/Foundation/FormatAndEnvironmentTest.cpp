@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSClock.h"
@@ -72,6 +74,31 @@ TEST(NSClock, ManualClockReplacesAndRestores) {
         EXPECT_EQ(NSClock::now(), 50.25);
     }
     EXPECT_GE(NSClock::now(), real);
+}
+
+// Run loops on other threads read the manual clocks while the test moves
+// them (ThreadSanitizer checks this one).
+TEST(NSClock, ManualClocksMoveWhileOtherThreadsReadThem) {
+    NSManualClock wall(10);
+    NSManualMonotonicClock monotonic(20);
+    std::atomic<bool> done{false};
+    double lastWall = 0, lastMonotonic = 0;
+    std::thread reader([&] {
+        while (!done.load()) {
+            lastWall = NSClock::now();
+            lastMonotonic = NSClock::monotonic();
+        }
+    });
+    for (int i = 0; i < 1000; ++i) {
+        wall.advance(1);
+        monotonic.set(monotonic.now() + 1);
+    }
+    done = true;
+    reader.join();
+    EXPECT_LE(lastWall, 1010);
+    EXPECT_LE(lastMonotonic, 1020);
+    EXPECT_EQ(NSClock::now(), 1010);
+    EXPECT_EQ(NSClock::monotonic(), 1020);
 }
 
 TEST(NSBundle, ResourceLookupAndHomeFolders) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -34,15 +35,17 @@ NS_IMPLEMENT_CLASS(Stamps, NSObject, cls.method("frame", &Stamps::frame);)
 
 // A frame shown in a window whose present is slow: drawing, the wait for the
 // refresh, then a present that takes most of a refresh (as Mesa's EGL on X11
-// sending the frame through the server's socket).
+// sending the frame through the server's socket). The work is spent on the
+// clock the test gives it.
 class SlowPresents : public NSObject {
     NS_CLASS(SlowPresents, NSObject)
     std::vector<int64_t> shown;
     int64_t drawing = 0, present = 0;
+    std::function<void(int64_t)> spend;
     void frame() {
-        busyFor(drawing);
+        spend(drawing);
         shown.push_back(CADisplayClock::shared().waitForNextRefresh());
-        busyFor(present);
+        spend(present);
     }
 };
 NS_IMPLEMENT_CLASS(SlowPresents, NSObject, cls.method("frame", &SlowPresents::frame);)
@@ -275,26 +278,52 @@ TEST(DisplayClock, TheLinkStaysOnTheGridAfterALateFrame) {
     EXPECT_GE(next, clock.refreshAfter(lateEnd));
 }
 
-// Through the link in real time: when drawing and a slow present together
+// Through the link, on a clock of the test's own that the run loop's timers
+// and the display clock both read: when drawing and a slow present together
 // take a little more than a refresh, frames follow each other at that pace,
-// not at every other refresh.
+// not at every other refresh. The clock moves in small steps between turns
+// of the loop, so a frame starts at most one step after it is due.
 TEST(DisplayClock, TheLinkKeepsItsRateWhenThePresentIsSlow) {
+    int64_t t = 9'000'000'000'000;  // a machine up for two and a half hours
+    NSManualMonotonicClock monotonic(static_cast<double>(t) * 1e-9);
+    auto moveTo = [&](int64_t to) {
+        t = std::max(t, to);
+        monotonic.set(static_cast<double>(t) * 1e-9);
+    };
     CADisplayClock& clock = CADisplayClock::shared();
-    clock.setOrigin(CADisplayClock::now());
+    clock.setTimeSource([&t] { return t; }, moveTo);
+    struct Restore {
+        // The machine's clock again, and a grid that starts anew on it.
+        ~Restore() {
+            CADisplayClock::shared().setTimeSource({}, {});
+            CADisplayClock::shared().setOrigin(CADisplayClock::now());
+        }
+    } restore;
+    clock.setOrigin(t);
     const int64_t period = clock.refreshTime(1) - clock.refreshTime(0);
     Ref<SlowPresents> frames = Ref<SlowPresents>::adopt(new SlowPresents());
     frames->drawing = period * 4 / 10;
     frames->present = period * 7 / 10;  // 1.1 refreshes a frame with the drawing
-    runLinkInRealTime(frames, frames->shown, 31, 1.0);
-    ASSERT_GE(frames->shown.size(), 11u);
-    std::vector<int64_t> intervals;
-    for (size_t i = 1; i < frames->shown.size(); ++i) {
-        intervals.push_back(frames->shown[i] - frames->shown[i - 1]);
-        EXPECT_GE(intervals.back(), period - 1) << "frames " << i - 1 << " and " << i << " bunched up";
+    frames->spend = [&](int64_t ns) { moveTo(t + ns); };
+
+    CADisplayLink::setMode(CADisplayLinkMode::RealTime);
+    CADisplayLink* link = CADisplayLink::displayLinkWithTarget(frames.get(), sel("frame"));
+    link->addToRunLoop(NSRunLoop::mainRunLoop());
+    constexpr int64_t step = 50'000;
+    const int64_t until = t + 2 * kSecond;
+    while (frames->shown.size() < 31 && t < until) {
+        NSRunLoop::mainRunLoop()->runOnce(0);
+        moveTo(t + step);
     }
-    // Skipping the refresh each late frame missed would make every interval
-    // two refreshes; a busy machine stalls some frames, so the median.
-    std::nth_element(intervals.begin(), intervals.begin() + intervals.size() / 2, intervals.end());
-    EXPECT_LT(intervals[intervals.size() / 2], period * 3 / 2);
-    EXPECT_GE(intervals[intervals.size() / 2], period * 11 / 10);
+    link->invalidate();
+
+    ASSERT_EQ(frames->shown.size(), 31u);
+    const int64_t work = frames->drawing + frames->present;
+    for (size_t i = 1; i < frames->shown.size(); ++i) {
+        // Skipping the refresh each late frame missed would make every
+        // interval two refreshes; bunching up would make one shorter than the work.
+        const int64_t interval = frames->shown[i] - frames->shown[i - 1];
+        EXPECT_GE(interval, work) << "frames " << i - 1 << " and " << i;
+        EXPECT_LE(interval, work + step) << "frames " << i - 1 << " and " << i;
+    }
 }

@@ -219,11 +219,10 @@ TEST(ClientUserOptions, GameSpecificDeviceIdentifierWaitsForTheGamesId) {
     FreshClientHome home;
     UIDevice::setUniqueIdentifierOverride(std::string(40, 'a'));
     FreshClientHome::start();
-    const std::string before = VuzoVedev::gameSpecificDeviceIdentifier();
-    EXPECT_EQ(before, OFStringSha1("OFGSDI.." + std::string(40, 'a')));
+    EXPECT_EQ(VuzoVedev::gameSpecificDeviceIdentifier(), "") << "none while the game's id is unknown";
     VuzoVedev::setClientApplicationId("123");
     const std::string after = VuzoVedev::gameSpecificDeviceIdentifier();
-    EXPECT_EQ(after, OFStringSha1("OFGSDI.123." + std::string(40, 'a'))) << "not kept while the id was empty";
+    EXPECT_EQ(after, OFStringSha1("OFGSDI.123." + std::string(40, 'a')));
     VuzoVedev::setClientApplicationId("456");
     EXPECT_EQ(VuzoVedev::gameSpecificDeviceIdentifier(), after) << "kept once known";
 }

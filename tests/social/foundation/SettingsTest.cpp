@@ -42,14 +42,23 @@ public:
 
 }  // namespace
 
-TEST(OFSettings, DefaultsWithoutAFile) {
+// No host is built in: without a file naming them the client has no server,
+// ad server or presence host, and the callback follows the server named.
+TEST(OFSettings, DefaultsWithoutAFileNameNoHost) {
     SettingsBundle bundle("");
     OFSettings* s = OFSettings::instance();
-    EXPECT_EQ(s->getSetting("server-url").back(), '/');
-    EXPECT_EQ(s->getSetting("server-url").rfind("https://", 0), 0u);
-    EXPECT_EQ(s->getSetting("facebook-callback-url"), s->getSetting("server-url"));
+    for (const char* key : {"server-url", "ad-server-url", "presence-host", "facebook-callback-url"})
+        EXPECT_EQ(s->getSetting(key), "") << key;
+    EXPECT_FALSE(s->isServerConfigured());
+    EXPECT_EQ(s->getSetting("presence-port"), "61613");
     EXPECT_EQ(s->getSetting("facebook-application-key").size(), 32u);
     EXPECT_FALSE(s->hasSetting("debug-override-key"));
+    bundle.write("<config><environment-release><server-url>https://social.example/</server-url>"
+                 "</environment-release></config>");
+    OFSettings::deleteInstance();
+    s = OFSettings::instance();
+    EXPECT_TRUE(s->isServerConfigured());
+    EXPECT_EQ(s->getSetting("facebook-callback-url"), "https://social.example/");
 }
 
 TEST(OFSettings, FileOverridesDefaultsAndAddOnsReadTheirKeys) {

@@ -405,26 +405,30 @@ TEST(OFOAuthAPI, TokenFlowKeychainAndStatusHandling) {
     EXPECT_EQ(api->getAccessToken(), "at2");  // a problem changes no token
     EXPECT_THROW(api->createLoaderForMethod("", url("http://h.example.com"), nullptr, "GET", nullptr, nullptr), NSException);
 
-    // A later launch keeps the stored tokens, also with a new consumer key or
-    // none (the player stays signed in until a login replaces them).
+    // A later launch keeps the stored tokens, also when the consumer key item
+    // is missing (a kill can leave that); another consumer key discards them.
     timer->invalidate();
     OFOAuthAPI* again = makeAPI(credentials);
     EXPECT_EQ(again->getAccessToken(), "at");
+    again->removeValueFromKeychainUsingName("kOFOAuthCredentialConsumerKey");
+    OFOAuthAPI* keyLost = makeAPI(credentials);
+    EXPECT_EQ(keyLost->getAccessToken(), "at");
+    EXPECT_EQ(keyLost->findValueFromKeychainUsingName("kOFOAuthCredentialConsumerKey"), "ck");
     auto* otherKey = NSDictionary::dictionaryWithEntries({{kOFOAuthCredentialConsumerKey, NSString::stringWithString("ck2")},
                                                           {kOFOAuthCredentialConsumerSecret, NSString::stringWithString("s")}});
     OFOAuthAPI* changed = makeAPI(otherKey);
-    EXPECT_TRUE(changed->isAuthenticated());
-    EXPECT_EQ(changed->findValueFromKeychainUsingName("oauth_token_access"), "at");
+    EXPECT_FALSE(changed->isAuthenticated());
+    EXPECT_EQ(changed->getAccessToken(), "");
+    for (const char* item : {"oauth_token_request", "oauth_token_request_secret", "oauth_token_access",
+                             "oauth_token_access_secret", "oauth_session_handle"})
+        EXPECT_EQ(changed->findValueFromKeychainUsingName(item), "") << item;
     EXPECT_EQ(changed->findValueFromKeychainUsingName("kOFOAuthCredentialConsumerKey"), "ck2");
-    changed->removeValueFromKeychainUsingName("kOFOAuthCredentialConsumerKey");
-    OFOAuthAPI* keyLost = makeAPI(otherKey);
-    EXPECT_EQ(keyLost->getAccessToken(), "at");
-    EXPECT_EQ(keyLost->findValueFromKeychainUsingName("kOFOAuthCredentialConsumerKey"), "ck2");
-    // A login replaces them.
-    keyLost->createLoaderForRequestToken()->loadSynchronously(true);
-    keyLost->createLoaderForAccessToken()->loadSynchronously(true);
-    EXPECT_EQ(keyLost->findValueFromKeychainUsingName("oauth_token_request"), "");
-    EXPECT_EQ(keyLost->findValueFromKeychainUsingName("oauth_token_access"), "at");
+    EXPECT_FALSE(makeAPI(otherKey)->isAuthenticated()) << "the next launch too";
+    // A login gets new ones.
+    changed->createLoaderForRequestToken()->loadSynchronously(true);
+    changed->createLoaderForAccessToken()->loadSynchronously(true);
+    EXPECT_EQ(changed->findValueFromKeychainUsingName("oauth_token_request"), "");
+    EXPECT_EQ(changed->findValueFromKeychainUsingName("oauth_token_access"), "at");
     center->removeObserver(listener);
 }
 

@@ -8,10 +8,13 @@
 
 #include "Foundation/NSArray.h"
 #include "Foundation/NSError.h"
+#include "Foundation/NSLog.h"
 #include "Network/NSHTTPCookie.h"
 #include "Network/NSHTTPCookieStorage.h"
 #include "Network/NetworkPolicy.h"
+#include "NSString+VuzoVedev.h"
 #include "OFBootstrapService.h"
+#include "OFReachability.h"
 #include "OFUser.h"
 #include "OFXPRequest.h"
 #include "SessionTestSupport.h"
@@ -165,11 +168,13 @@ TEST(OFSession, CertificateFailuresDuringTheBootstrapReportSSLFailure) {
 
 TEST(OFSession, TheDeviceIdentifiersAreTheSameAtEveryLaunch) {
     ClientAndServer c;
+    VuzoVedev::setClientApplicationId("777");
     c.start();
     ASSERT_TRUE(spinUntil([&] { return c.server.xpDevices().size() == 1; }));
     VuzoVedev::shutdown();
     NSUserDefaults::resetStandardUserDefaults();
     VuzoVedev::resetGameSpecificDeviceIdentifier();
+    VuzoVedev::setClientApplicationId("777");
     c.start();
     ASSERT_TRUE(spinUntil([&] { return c.server.xpDevices().size() == 2; }));
     auto devices = c.server.xpDevices();
@@ -177,6 +182,73 @@ TEST(OFSession, TheDeviceIdentifiersAreTheSameAtEveryLaunch) {
     EXPECT_EQ(devices[0].identifier, devices[1].identifier);
     EXPECT_FALSE(devices[0].gsdi.empty());
     EXPECT_EQ(devices[0].gsdi, devices[1].gsdi);
+}
+
+// A device has one game-specific identifier per game from its first request:
+// none is sent before the game's id is known (one made over no id would be
+// the same for every game on the device), then the one made over the id the
+// server gave, at every launch; a bundle that names the id sends that one's
+// from the first launch.
+TEST(OFSession, TheGameSpecificIdentifierIsSentOnlyOverTheGamesId) {
+    struct Case {
+        const char* settings;
+        const char* idOfFirstLaunch;  // "" : none sent
+        const char* idLater;
+    };
+    for (const Case& k : {Case{"", "", "777"},
+                          Case{"<client-application-id>555</client-application-id>", "555", "555"}}) {
+        SCOPED_TRACE(k.settings);
+        ClientAndServer c(k.settings);
+        SocialTestServer::BootstrapPlan plan;
+        plan.fields = {{"client_application_id", "777"}};
+        c.server.setBootstrapPlan(plan);
+        VuzoVedev::setUserApprovedRivor();
+        for (int launch = 0; launch < 3; ++launch) {
+            if (launch > 0) {
+                // A new process: the kept identifier goes, the stored options stay.
+                VuzoVedev::shutdown();
+                VuzoVedev::resetGameSpecificDeviceIdentifier();
+            }
+            c.start();
+            ASSERT_TRUE(spinUntil([] { return VuzoVedev::isSuccessfullyBootstrapped(); })) << "launch " << launch;
+        }
+        const auto devices = c.server.xpDevices();
+        ASSERT_EQ(devices.size(), 3u);
+        auto over = [&](const std::string& id) { return OFStringSha1("OFGSDI." + id + "." + devices[0].identifier); };
+        const std::string first = *k.idOfFirstLaunch ? over(k.idOfFirstLaunch) : "";
+        EXPECT_EQ(devices[0].gsdi, first);
+        if (first.empty())
+            for (const auto& [name, value] : devices[0].fields) EXPECT_NE(name, "gsdi") << value;
+        EXPECT_EQ(devices[1].gsdi, over(k.idLater));
+        EXPECT_EQ(devices[2].gsdi, over(k.idLater));
+        VuzoVedev::shutdown();
+        VuzoVedev::resetGameSpecificDeviceIdentifier();
+    }
+}
+
+// A bundle that names no server, only a presence host: the client says once
+// that it stays offline, the approved player's start-up login fails at once
+// and a signed request is answered before any turn of a loop, as a
+// connection that failed: nothing is sent anywhere.
+TEST(OFSession, WithoutAServerTheClientStaysOfflineAndSendsNothing) {
+    NSAutoreleasePool pool;
+    ServerBundle bundle("", "<presence-host>127.0.0.1</presence-host>");
+    FreshClientHome home;
+    VuzoVedev::setUserApprovedRivor();
+    NSLogCapture log;
+    FreshClientHome::start();
+    EXPECT_FALSE(VuzoVedev::isBootstrapInProgress()) << "failed at once";
+    EXPECT_FALSE(VuzoVedev::isOnline());
+    EXPECT_FALSE(OFReachability::isConnectedToInternet());
+    EXPECT_FALSE(VuzoVedev::session()->isDeviceSessionEstablished());
+    auto* r = NSCreate<Responder>();
+    deviceOnly("xp/a", r)->execute();
+    ASSERT_EQ(r->answers(), 1u);
+    EXPECT_EQ(r->codes[0], 0);
+    const auto& lines = log.lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "no social server configured: the client stays offline"), 1)
+        << ::testing::PrintToString(lines);
+    VuzoVedev::shutdown();
 }
 
 TEST(OFSession, AFailedBootstrapReleasesTheRequestsQueuedBehindIt) {

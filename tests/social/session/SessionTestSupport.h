@@ -63,13 +63,17 @@ public:
     std::vector<std::string> events;
 };
 
-// The bundle's settings file naming the server; set before the client starts.
+// The bundle's settings file naming the server (none for ""); set before the
+// client starts.
 class ServerBundle {
 public:
-    explicit ServerBundle(const std::string& serverUrl) : previous_(NSBundle::mainBundle()->bundlePath()) {
+    // `more`: further settings elements.
+    explicit ServerBundle(const std::string& serverUrl, const std::string& more = "")
+        : previous_(NSBundle::mainBundle()->bundlePath()) {
         std::ofstream(dir_.file("vuzovedev_internal_settings.xml"))
-            << "<config><environment-release><server-url>" << serverUrl
-            << "</server-url></environment-release></config>";
+            << "<config><environment-release>"
+            << (serverUrl.empty() ? "" : "<server-url>" + serverUrl + "</server-url>") << more
+            << "</environment-release></config>";
         NSBundle::setMainBundlePath(dir_.path());
         OFSettings::deleteInstance();
     }
@@ -87,7 +91,7 @@ private:
 
 // Server, bundle and home, in the order they must come and go.
 struct ClientAndServer {
-    ClientAndServer() : bundle(server.url()) {}
+    explicit ClientAndServer(const std::string& moreSettings = "") : bundle(server.url(), moreSettings) {}
     void start() {
         FreshClientHome::start(FreshClientHome::settings(), server.options().consumerKey,
                                server.options().consumerSecret);

@@ -1,10 +1,11 @@
 // The markup of server texts: tags found, paired and removed, their looks
 // on the text they enclose, what is logged, plain data that cannot open a
-// tag, hostile parameters, and parse time that grows with the text only.
+// tag, hostile parameters, and tens of thousands of tags in bounded time.
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <algorithm>
-#include <chrono>
 #include <string>
 
 #include "CTParagraphStyle.h"
@@ -246,33 +247,36 @@ TEST_F(MarkupTest, PlainDataCannotOpenOrCloseATag) {
     EXPECT_EQ(s->string(), "<underline=>>a</underline>");
 }
 
-// Thousands of tags, closed, unclosed and nested, parse in time that grows
-// like the text: four times the text takes nowhere near sixteen times as long.
-TEST_F(MarkupTest, ParseTimeGrowsWithTheTextOnly) {
+// Tens of thousands of tags, closed, unclosed and nested, parse into the
+// text they mark up within a bound of the thread's own processor time (which
+// a busy machine does not stretch, as it does the wall clock's): a parse that
+// moved the rest of the text for every tag it removes, or rescanned the tags
+// still open, would take many times the bound. How the time grows with the
+// text is measured by bench_markup.
+TEST_F(MarkupTest, TensOfThousandsOfTagsParseInBoundedProcessorTime) {
     OFLogging::setLoggingLevel(0);
-    auto build = [](int n) {
-        std::string s;
-        for (int i = 0; i < n; ++i) s += "<font=Helvetica@12>";  // never closed
-        for (int i = 0; i < n; ++i) s += "<underline>";
-        s += std::string(static_cast<size_t>(n), 'x');
-        for (int i = 0; i < n; ++i) s += "</underline>";
-        for (int i = 0; i < n; ++i) s += "a<color=#FF0000FF>b</color><x>c</x>";
-        return s;
+    constexpr size_t n = 20000;
+    std::string text;
+    for (size_t i = 0; i < n; ++i) text += "<font=Helvetica@12>";  // never closed
+    for (size_t i = 0; i < n; ++i) text += "<underline>";
+    text += std::string(n, 'x');
+    for (size_t i = 0; i < n; ++i) text += "</underline>";
+    for (size_t i = 0; i < n; ++i) text += "a<color=#FF0000FF>b</color><x>c</x>";
+    auto processorSeconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
     };
-    auto seconds = [&](int n) {
-        const std::string text = build(n);
-        const auto t0 = std::chrono::steady_clock::now();
-        ZMutableAttributedString* s = OFMarkupLanguage::attributedStringByParsingMarkup(text, label);
-        const auto t1 = std::chrono::steady_clock::now();
-        EXPECT_EQ(NSStr::length16(s->string()), static_cast<size_t>(n) * 19 + n + n * 10);
-        EXPECT_EQ(underlines(s).find('-', static_cast<size_t>(n) * 19), static_cast<size_t>(n) * 20);
-        return std::chrono::duration<double>(t1 - t0).count();
-    };
-    seconds(500);  // warm the font catalogue
-    // The better of two runs each, so that a busy machine does not decide.
-    const double small = std::min(seconds(2000), seconds(2000)), large = std::min(seconds(8000), seconds(8000));
-    EXPECT_LT(large, small * 9) << small << " s for 2000 tags of each kind, " << large << " s for 8000";
-    EXPECT_LT(large, 5.0);
+    const double t0 = processorSeconds();
+    ZMutableAttributedString* s = OFMarkupLanguage::attributedStringByParsingMarkup(text, label);
+    const double spent = processorSeconds() - t0;
+    // The unclosed font tags stay as text; the underline tags go, and only the x's between them are underlined.
+    EXPECT_EQ(NSStr::length16(s->string()), n * 19 + n + n * 10);
+    const std::string u = underlines(s);
+    EXPECT_EQ(u.find('u'), n * 19);
+    EXPECT_EQ(u.find('-', n * 19), n * 20);
+    EXPECT_EQ(u.find('u', n * 20), std::string::npos);
+    EXPECT_LT(spent, 8.0) << "processor seconds for " << n << " tags of each kind";
 }
 
 }  // namespace

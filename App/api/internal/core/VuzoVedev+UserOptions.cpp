@@ -18,6 +18,7 @@
 #include "OFGameProfilePageInfo.h"
 #include "OFLocation.h"
 #include "OFSession.h"
+#include "OFSettings.h"
 #include "OFUser.h"
 #include "OFUserOptionsKeys.h"
 #include "UIKit/UIApplication.h"
@@ -384,13 +385,12 @@ void VuzoVedev::startLocationManagerIfAllowed() {
 std::string VuzoVedev::gameSpecificDeviceIdentifier() {
     std::lock_guard<std::mutex> hold(g_identifierLock);
     if (!g_gameSpecificDeviceIdentifier.empty()) return g_gameSpecificDeviceIdentifier;
-    const std::string applicationId = clientApplicationId();
-    const std::string identifier =
+    std::string applicationId = OFSettings::instance()->getSetting("client-application-id");
+    if (applicationId.empty()) applicationId = clientApplicationId();
+    if (applicationId.empty() || applicationId == "0") return "";
+    g_gameSpecificDeviceIdentifier =
         OFStringSha1(NSFormat("OFGSDI.%s.%s", applicationId, UIDevice::currentDevice()->uniqueIdentifier()));
-    // Kept only once the server has named the game: an identifier made
-    // before the first bootstrap would change after it.
-    if (!applicationId.empty()) g_gameSpecificDeviceIdentifier = identifier;
-    return identifier;
+    return g_gameSpecificDeviceIdentifier;
 }
 
 void VuzoVedev::resetGameSpecificDeviceIdentifier() {

@@ -314,10 +314,12 @@ void VuzoVedev::runStartup(const std::string& productKeyGiven, const std::string
     self->mShortDisplayName = shortName ? shortName->string() : displayName;
 
     step(17, "reachability");
+    const bool serverConfigured = OFSettings::instance()->isServerConfigured();
+    if (!serverConfigured) NSLog("no social server configured: the client stays offline");
     if (!OFReachability::instance()) OFReachability::initializeReachability();
 
     step(18, "web UI manifest");
-    OFWebViewManifestService::updateToManifest();
+    if (serverConfigured) OFWebViewManifestService::updateToManifest();
 
     step(19, "user statistics");
     intiailizeUserStats();

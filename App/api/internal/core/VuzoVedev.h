@@ -416,7 +416,10 @@ class VuzoVedev : public NSObject, public OFReachabilityObserver, public OFSessi
     static void setUserLocation(OFLocation* location);
     static void startLocationManagerIfAllowed();
     // SHA-1 of "OFGSDI.<client application id>.<device identifier>", kept
-    // once the client application id is known.
+    // once made. The id is the one the bundle's settings name
+    // ("client-application-id"), else the one the server gave; "" while
+    // neither is known, and then no identifier is sent: one made over no id
+    // would be the same for every game on the device.
     static std::string gameSpecificDeviceIdentifier();
     // Forgets the kept identifier (tests).
     static void resetGameSpecificDeviceIdentifier();

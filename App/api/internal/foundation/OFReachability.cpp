@@ -51,7 +51,8 @@ bool OFReachability::init() {
         reachability_->setCallback(&OFReachability::callback, nullptr);
         reachability_->scheduleWithRunLoop(NSRunLoop::mainRunLoop());
     }
-    status_ = OFReachabilityUnknown;
+    // Without a server there is nothing to reach.
+    status_ = reachability_ ? OFReachabilityUnknown : OFReachabilityNotReachable;
     return true;
 }
 

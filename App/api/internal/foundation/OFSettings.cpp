@@ -15,10 +15,9 @@ NS_IMPLEMENT_CLASS(OFSettings, NSObject)
 namespace {
 OFSettings* gInstance = nullptr;
 
-// Deployment values of this build.
-const char kServerUrl[] = "https://api.vuzovedev.com/";
-const char kAdServerUrl[] = "http://ads.vuzovedev.com/";
-const char kPresenceHost[] = "presence.vuzovedev.com";
+// No server is built in: a game names its own in the bundle's settings file,
+// and one that names none stays offline rather than talking to hosts whoever
+// ships it does not control.
 const char kFacebookApplicationKey[] = "5d2c8e41a7f09b36c4e1d8a27b5f3c90";
 
 // Requests ask for the settings from their own threads: the first two askers
@@ -43,16 +42,20 @@ void OFSettings::deleteInstance() {
 
 bool OFSettings::init() {
     settingsDict_ = NSMutableDictionary::dictionaryWithCapacity(20);
-    setDefaultTag("server-url", kServerUrl);
-    setDefaultTag("ad-server-url", kAdServerUrl);
-    setDefaultTag("presence-host", kPresenceHost);
+    setDefaultTag("server-url", "");
+    setDefaultTag("ad-server-url", "");
+    setDefaultTag("presence-host", "");
     setDefaultTag("presence-port", "61613");
     setDefaultTag("facebook-application-key", kFacebookApplicationKey);
-    setDefaultTag("facebook-callback-url", kServerUrl);
+    setDefaultTag("facebook-callback-url", "");
     VuzoVedev::setDefaultAddOnSettings(this);
     loadSettingsFile();
+    // The callback goes to the game's own server unless the file names another.
+    if (getSetting("facebook-callback-url").empty()) setDefaultTag("facebook-callback-url", getSetting("server-url"));
     return true;
 }
+
+bool OFSettings::isServerConfigured() const { return !getSetting("server-url").empty(); }
 
 std::string OFSettings::getSetting(const std::string& key) const { return settingsDict_->stringForKey(key); }
 
@@ -73,6 +76,7 @@ void OFSettings::loadSettingsFile() {
                                        "presence-port",
                                        "presence-ca-file",
                                        "presence-allow-any-certificate",
+                                       "client-application-id",
                                        "facebook-callback-url",
                                        "facebook-application-key",
                                        "debug-override-key",

@@ -25,6 +25,9 @@ class OFSettings : public NSObject {
     // Takes the parser's value for the key when it has one.
     void loadSetting(OFSettingsParser* parser, const std::string& key);
     void loadSettingsFile();
+    // Whether the bundle names a server ("server-url"). Without one the client
+    // sends nothing anywhere and stays offline.
+    bool isServerConfigured() const;
     // NAME in the application's Documents folder.
     std::string savePathForFile(const std::string& fileName) const;
 

@@ -32,12 +32,17 @@ bool OFOAuthAPI::initWithCredentials(NSDictionary* credentials, NSURL* authentic
     std::string stored = findValueFromKeychainUsingName(kOFOAuthCredentialConsumerKey);
     credentials_ = Ref<OFOAuthCredentialConcreteStore>::adopt(
         NSMake<OFOAuthCredentialConcreteStore>([&](OFOAuthCredentialConcreteStore* s) { return s->initWithCredentials(credentials); }));
-    // Tokens are kept whatever consumer key the keychain names: a key item
-    // lost or changed is no reason to sign the player out, and tokens that no
-    // longer hold are replaced at the next login.
-    if (!stored.empty() && !consumerKey.empty() && stored != consumerKey)
-        OFLog(100, "The stored tokens were obtained with another consumer key; kept until a login replaces them");
-    if (!consumerKey.empty() && stored != consumerKey) addToKeychainUsingName(kOFOAuthCredentialConsumerKey, consumerKey);
+    // Tokens belong to the consumer that obtained them: another key discards
+    // them. A missing key item is what a kill during the first write leaves,
+    // so the tokens stay then. The key and the cleared tokens go in one write.
+    if (!consumerKey.empty() && stored != consumerKey) {
+        std::vector<std::pair<std::string, std::string>> items;
+        if (!stored.empty())
+            for (const char* item : kTokenItems) items.emplace_back(item, "");
+        items.emplace_back(kOFOAuthCredentialConsumerKey, consumerKey);
+        if (!OFOAuthKeychain::set(authenticationURL_ ? authenticationURL_->host() : "", baseURL_ ? baseURL_->host() : "", items))
+            OFLog(100, "Failed adding %s to keychain", kOFOAuthCredentialConsumerKey);
+    }
     credentials_->setRequestToken(findValueFromKeychainUsingName("oauth_token_request"));
     credentials_->setRequestTokenSecret(findValueFromKeychainUsingName("oauth_token_request_secret"));
     credentials_->setAccessToken(findValueFromKeychainUsingName("oauth_token_access"));

@@ -250,7 +250,8 @@ OFRequestHandle* OFProvider::performAction(const std::string& path, NSArray* par
                                            const std::string& httpMethod, OFInvocation* onSuccess,
                                            OFInvocation* onFailure, int requestType, OFNotificationData* notice,
                                            bool requiresAuthentication) {
-    if (requiresAuthentication && willSilentlyDiscardAction()) {
+    // Without a server nothing is sent anywhere.
+    if ((requiresAuthentication && willSilentlyDiscardAction()) || mServerUrl.empty()) {
         // Not sent; the caller still hears of it once, with a loader that has no response.
         OFOAuthAPIRequestLoader* unsent = mOAuthApi->createLoaderForMethod(
             path, NSURL::URLWithString(mServerUrl), parameters, httpMethod, nullptr, nullptr);
@@ -274,7 +275,7 @@ void OFProvider::actionRequestWithLoader(OFOAuthAPIRequestLoader* loader, int re
 void OFProvider::queue(OFActionRequest* request) {
     request->setProvider(this);
     std::lock_guard<std::mutex> guard(mState->lock);
-    if (!mState->running) {
+    if (!mState->running || mServerUrl.empty()) {
         // No thread to run it: dropped as a cancel would.
         request->discard();
         return;

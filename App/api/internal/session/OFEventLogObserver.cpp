@@ -45,7 +45,8 @@ void OFEventLogObserver::eventLogWillLogEvent(OFEventLog*, const std::string&, N
     double length = session->sessionStartDate() ? -session->sessionStartDate()->timeIntervalSinceNow() : 0;
     parameters->setObject(NSNumber::numberWithDouble(length), "session_length");
     parameters->setObject(NSNumber::numberWithDouble(VuzoVedev::sessionPlayTime()), "session_play_time");
-    parameters->setObject(NSString::stringWithString(VuzoVedev::gameSpecificDeviceIdentifier()), "gsdi");
+    if (std::string gsdi = VuzoVedev::gameSpecificDeviceIdentifier(); !gsdi.empty())
+        parameters->setObject(NSString::stringWithString(gsdi), "gsdi");
     std::string userId = VuzoVedev::lastLoggedInUserId();
     if (!userId.empty()) parameters->setObject(NSString::stringWithString(userId), "user_id");
 }

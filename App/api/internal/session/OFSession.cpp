@@ -186,7 +186,8 @@ void OFSession::establishDeviceSession() {
     NSMutableDictionary* body = NSMutableDictionary::dictionary();
     body->setObject(str("iOS"), "platform");
     body->setObject(deviceFields, "device");
-    body->setObject(str(VuzoVedev::gameSpecificDeviceIdentifier()), "gsdi");
+    // Sent only once the game's id is known.
+    if (std::string gsdi = VuzoVedev::gameSpecificDeviceIdentifier(); !gsdi.empty()) body->setObject(str(gsdi), "gsdi");
     body->setObject(str(protocolVersion()), "protocol_version");
     body->setObject(str(OFSettings::instance()->clientBundleVersion()), "game_version");
 

@@ -215,6 +215,15 @@ void OFXPRequest::execute() {
 
 void OFXPRequest::startHTTPRequest() {
     if (!mRequest) return;
+    if (!OFSettings::instance()->isServerConfigured()) {
+        // No server named: answered at once, as a connection that failed,
+        // and nothing is sent.
+        Ref<OFXPRequest> keep(this);
+        failWithExceptionClass("", "No social server configured", 0);
+        setRequest(nullptr);
+        running_ = nullptr;
+        return;
+    }
     running_ = this;
     Ref<OFHTTPRequest> http = mRequest;
     http->startAsynchronous();

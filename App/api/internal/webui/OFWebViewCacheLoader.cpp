@@ -369,6 +369,14 @@ void OFWebViewCacheLoader::runInBackground() {
 }
 
 void OFWebViewCacheLoader::_getServerManifest() {
+    if (serverURL().empty()) {
+        // No server to update from: the seeded files stand.
+        std::lock_guard<std::mutex> guard(trackingLock_);
+        notifyAllTrackedLocked();
+        havePathsToLoad_ = true;
+        pathsToLoad_.clear();
+        return;
+    }
     std::string url = serverURL() + "webui/manifest/ios." + manifestApplication() + "." + (dpi_.empty() ? dpiName() : dpi_);
     NSMutableURLRequest* request =
         NSMutableURLRequest::requestWithURL(url, NSURLRequestReloadIgnoringLocalCacheData, 10.0);
