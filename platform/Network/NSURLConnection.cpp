@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <strings.h>
 
+#include <cctype>
 #include <cmath>
 #include <mutex>
 #include <thread>
@@ -36,8 +37,44 @@ struct Head {
     Headers headers;
 };
 
+// The most redirects one exchange follows.
+constexpr int kMaxRedirects = 10;
+
+std::string lowered(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Scheme, host and port of an absolute address, lower-cased, the scheme's
+// port filled in; "" when it cannot be read.
+std::string originOf(const std::string& url, std::string* scheme = nullptr) {
+    CURLU* u = curl_url();
+    std::string origin;
+    if (u && curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+        char *s = nullptr, *h = nullptr, *p = nullptr;
+        if (curl_url_get(u, CURLUPART_SCHEME, &s, 0) == CURLUE_OK &&
+            curl_url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK &&
+            curl_url_get(u, CURLUPART_PORT, &p, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+            origin = lowered(s) + "://" + lowered(h) + ":" + p;
+            if (scheme) *scheme = lowered(s);
+        }
+        curl_free(s);
+        curl_free(h);
+        curl_free(p);
+    }
+    curl_url_cleanup(u);
+    return origin;
+}
+
 // One exchange: `onHead` answers whether the body is handed to `onData` as it
 // comes (true) or kept in `body` (false).
+//
+// Redirects are followed here rather than by libcurl, which would send the
+// caller's headers and body (a signed form, a token) to whatever host the
+// Location names. Within the origin the request goes on as it was (301 and
+// 302 turn a POST into a GET, 303 anything); to another scheme, host or port
+// it goes on as a plain GET without the caller's headers or body; from https
+// to plain http it does not go on at all.
 struct Exchange {
     std::function<bool(const Head&)> onHead;
     std::function<void(const char*, size_t)> onData;
@@ -49,7 +86,18 @@ struct Exchange {
     bool streaming = false;
     std::string body;
     CURLcode code = CURLE_OK;
-    bool tooLarge = false;  // the reply outgrew NSURLConnectionMaxReplyLength
+    bool tooLarge = false;          // the reply outgrew NSURLConnectionMaxReplyLength
+    bool insecureRedirect = false;  // https sent us to plain http
+
+    // The address this response redirects to, "" when it is the reply.
+    std::string redirectTarget() const {
+        long status = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308) return "";
+        char* next = nullptr;
+        curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &next);
+        return next ? next : "";
+    }
 
     void sendHead() {
         if (headSent) return;
@@ -78,6 +126,7 @@ struct Exchange {
     static size_t write(char* data, size_t size, size_t n, void* ud) {
         auto* ex = static_cast<Exchange*>(ud);
         if (ex->cancelled && ex->cancelled->load()) return 0;
+        if (!ex->redirectTarget().empty()) return size * n;  // a redirect's own page
         ex->sendHead();
         if (ex->streaming) {
             if (ex->onData) ex->onData(data, size * n);
@@ -110,11 +159,8 @@ struct Exchange {
         }
         double timeout = request->timeoutInterval() > 0 ? request->timeoutInterval() : NSURLRequestDefaultTimeout;
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl, CURLOPT_URL, request->URL().c_str());
         curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(curl, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
         curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout * 1000));
@@ -127,31 +173,75 @@ struct Exchange {
         curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Exchange::progress);
         curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
-        if (request->HTTPBody()) {
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request->HTTPBody()->length()));
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request->HTTPBody()->bytes());
+
+        std::string url = request->URL(), method = request->HTTPMethod();
+        NSData* sent = request->HTTPBody();
+        bool callersHeaders = true;
+        for (int redirects = 0;; ++redirects) {
+            curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+            if (sent) {
+                curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(sent->length()));
+                curl_easy_setopt(curl, CURLOPT_POSTFIELDS, sent->bytes());
+            } else {
+                curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+            }
+            curl_easy_setopt(curl, CURLOPT_NOBODY, method == "HEAD" ? 1L : 0L);
+            const bool custom = method != "HEAD" && (method != "GET" || sent);
+            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, custom ? method.c_str() : nullptr);
+            curl_slist* fields = nullptr;
+            if (callersHeaders)
+                for (auto& [name, value] : request->allHTTPHeaderFields())
+                    fields = curl_slist_append(fields, (name + ": " + value).c_str());
+            if (request->cachePolicy() == NSURLRequestReloadIgnoringLocalAndRemoteCacheData) {
+                if (!callersHeaders || request->valueForHTTPHeaderField("Cache-Control").empty())
+                    fields = curl_slist_append(fields, "Cache-Control: no-cache");
+                fields = curl_slist_append(fields, "Pragma: no-cache");
+            }
+            curl_easy_setopt(curl, CURLOPT_HTTPHEADER, fields);
+            code = curl_easy_perform(curl);
+            curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+            curl_slist_free_all(fields);
+            if (code != CURLE_OK) break;
+            const std::string next = redirectTarget();
+            std::string fromScheme, toScheme;
+            const std::string from = originOf(url, &fromScheme), to = originOf(next, &toScheme);
+            if (next.empty() || (toScheme != "http" && toScheme != "https")) {
+                sendHead();
+                break;
+            }
+            if (redirects == kMaxRedirects) {
+                code = CURLE_TOO_MANY_REDIRECTS;
+                break;
+            }
+            if (fromScheme == "https" && toScheme != "https") {
+                insecureRedirect = true;
+                code = CURLE_UNSUPPORTED_PROTOCOL;
+                break;
+            }
+            long status = 0;
+            curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+            const bool elsewhere = from.empty() || from != to;
+            if (elsewhere || status == 303 || ((status == 301 || status == 302) && method == "POST")) {
+                if (method != "HEAD") method = "GET";
+                sent = nullptr;
+            }
+            if (elsewhere) callersHeaders = false;
+            url = next;
         }
-        if (request->HTTPMethod() != "GET" || request->HTTPBody())
-            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request->HTTPMethod().c_str());
-        curl_slist* fields = nullptr;
-        for (auto& [name, value] : request->allHTTPHeaderFields())
-            fields = curl_slist_append(fields, (name + ": " + value).c_str());
-        if (request->cachePolicy() == NSURLRequestReloadIgnoringLocalAndRemoteCacheData) {
-            if (request->valueForHTTPHeaderField("Cache-Control").empty())
-                fields = curl_slist_append(fields, "Cache-Control: no-cache");
-            fields = curl_slist_append(fields, "Pragma: no-cache");
-        }
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, fields);
-        code = curl_easy_perform(curl);
-        if (code == CURLE_OK) sendHead();
-        curl_slist_free_all(fields);
         curl_easy_cleanup(curl);
         curl = nullptr;
     }
 };
 
-NSError* errorFor(CURLcode code, const std::string& url, bool tooLarge) {
-    if (tooLarge)
+// What ended an exchange that failed, handed between threads as plain values.
+struct Failure {
+    CURLcode code = CURLE_OK;
+    bool tooLarge = false, insecureRedirect = false;
+    explicit Failure(const Exchange& ex) : code(ex.code), tooLarge(ex.tooLarge), insecureRedirect(ex.insecureRedirect) {}
+};
+
+NSError* errorFor(const Failure& ex, const std::string& url) {
+    if (ex.tooLarge)
         return NSError::errorWithDomain(
             NSURLErrorDomain, NSURLErrorDataLengthExceedsMaximum,
             NSDictionary::dictionaryWithEntries(
@@ -160,6 +250,14 @@ NSError* errorFor(CURLcode code, const std::string& url, bool tooLarge) {
                                              std::to_string(NSURLConnectionMaxReplyLength >> 20) +
                                              " MiB a connection holds in memory")},
                  {"NSErrorFailingURLStringKey", NSString::stringWithString(url)}}));
+    if (ex.insecureRedirect)
+        return NSError::errorWithDomain(
+            NSURLErrorDomain, NSURLErrorAppTransportSecurityRequiresSecureConnection,
+            NSDictionary::dictionaryWithEntries(
+                {{NSLocalizedDescriptionKey,
+                  NSString::stringWithString("A secure request was redirected to an address that is not secure")},
+                 {"NSErrorFailingURLStringKey", NSString::stringWithString(url)}}));
+    const CURLcode code = ex.code;
     long ns = NSURLErrorUnknown;
     switch (code) {
         case CURLE_OPERATION_TIMEDOUT: ns = NSURLErrorTimedOut; break;
@@ -255,11 +353,9 @@ void NSURLConnection::start() {
         ex.run(request);
         if (transfer->cancelled.load()) return;
         if (ex.code != CURLE_OK) {
-            CURLcode code = ex.code;
-            bool tooLarge = ex.tooLarge;
+            Failure failure(ex);
             std::string url = request->URL();
-            post([this, code, url, tooLarge] { delegate_->connectionDidFailWithError(this, errorFor(code, url, tooLarge)); },
-                 true);
+            post([this, failure, url] { delegate_->connectionDidFailWithError(this, errorFor(failure, url)); }, true);
             return;
         }
         std::string challenge = challengeOf(ex.head);
@@ -308,7 +404,7 @@ NSData* NSURLConnection::sendSynchronousRequest(const NSURLRequest* request, NSH
     Exchange ex;
     ex.run(request);
     if (ex.code != CURLE_OK) {
-        if (error) *error = errorFor(ex.code, request->URL(), ex.tooLarge);
+        if (error) *error = errorFor(Failure(ex), request->URL());
         return nullptr;
     }
     if (response) *response = responseFor(ex.head);

@@ -6,8 +6,11 @@
 // response head, the body in pieces, then either the finish or one failure.
 // The connection retains its delegate (when it is an object) until then.
 // After cancel the delegate hears nothing more. Redirects are followed (at
-// most 10, http and https only); a 401 with a challenge goes to the
-// delegate's authentication callback before anything else is delivered.
+// most 10, http and https only): within the request's origin as the request
+// was; to another scheme, host or port as a GET without the caller's headers
+// and body; from https to plain http not at all (a failure). A 401 with a
+// challenge goes to the delegate's authentication callback before anything
+// else is delivered.
 // The request's time-out bounds the connection set-up and every stretch
 // without progress.
 //
@@ -42,6 +45,7 @@ enum : long {
     NSURLErrorHTTPTooManyRedirects = -1007,
     NSURLErrorBadServerResponse = -1011,
     NSURLErrorUserCancelledAuthentication = -1012,
+    NSURLErrorAppTransportSecurityRequiresSecureConnection = -1022,
     NSURLErrorDataLengthExceedsMaximum = -1103,
 };
 

@@ -133,17 +133,23 @@ class UIApplication : public UIResponder {
     bool isIdleTimerDisabled() const { return idleTimerDisabled_; }
     void setIdleTimerDisabled(bool disabled);
 
-    // Hands an address to the desktop: runs `xdg-open` with it when one is on
-    // the PATH, else logs it. With an opener set (tests), the opener gets it
-    // instead. Answers whether the address was handed on. Only absolute
-    // addresses are opened: a scheme ("https:", "itms-apps:", ...) other than
-    // "file:", no control characters; others are refused and logged.
-    // Every part of the program opens addresses through here.
+    // Opens an address. One of the program's own schemes (see
+    // setHandlerForOwnScheme) goes to its handler and never leaves the
+    // program. Otherwise only "http:", "https:" and "mailto:" addresses are
+    // handed to the desktop: `xdg-open` runs with it when one is on the PATH,
+    // else it is logged; with an opener set (tests), the opener gets it
+    // instead. Any other scheme, or text that is not an absolute address (no
+    // scheme, control characters), is refused and logged. Answers whether the
+    // address was handled or handed on. Every part of the program opens
+    // addresses through here.
     bool openURL(const std::string& url);
     using URLOpener = std::function<bool(const std::string& url)>;
     // Replaces the opener; answers the previous one. An empty one restores
     // the desktop's.
     static URLOpener setURLOpener(URLOpener opener);
+    // Makes `scheme` (any case) one of the program's own: openURL hands its
+    // addresses to `handler`. An empty handler removes it.
+    static void setHandlerForOwnScheme(const std::string& scheme, URLOpener handler);
 
     const UIApplicationOptions& options() const { return options_; }
     void setOptions(const UIApplicationOptions& options) { options_ = options; }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -56,31 +57,47 @@ bool openOnDesktop(const std::string& url) {
 }  // namespace
 
 namespace {
-// An absolute address with a scheme, nothing that reads as an option or a
-// local file, no control characters.
-bool isOpenable(const std::string& url) {
+std::map<std::string, UIApplication::URLOpener>& ownSchemes() {
+    static std::map<std::string, UIApplication::URLOpener> handlers;
+    return handlers;
+}
+
+// The scheme of an absolute address, lower-cased; "" for anything that is not
+// one (no scheme, nothing after it, something that reads as an option or a
+// local file path, control characters).
+std::string schemeOf(const std::string& url) {
     const size_t colon = url.find(':');
-    if (colon == std::string::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(url[0]))) return false;
+    if (colon == std::string::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(url[0]))) return "";
     std::string scheme;
     for (size_t i = 0; i < colon; ++i) {
         const char c = url[i];
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return false;
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return "";
         scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
-    if (scheme == "file" || colon + 1 == url.size()) return false;
-    return std::none_of(url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) < ' ' || c == 0x7F; });
+    if (colon + 1 == url.size()) return "";
+    if (std::any_of(url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) < ' ' || c == 0x7F; }))
+        return "";
+    return scheme;
 }
+
+// What the desktop may be handed: pages and mail. Any other scheme would
+// start whatever program the desktop has registered for it.
+bool isForTheDesktop(const std::string& scheme) { return scheme == "http" || scheme == "https" || scheme == "mailto"; }
 }  // namespace
 
 bool UIApplication::openURL(const std::string& url) {
-    if (!isOpenable(url)) {
-        NSLog("UIApplication: refusing to open \"%s\"", url);
-        return false;
-    }
-    URLOpener opener;
+    const std::string scheme = schemeOf(url);
+    URLOpener own, opener;
     {
         std::lock_guard g(g_openerLock);
+        if (auto it = ownSchemes().find(scheme); it != ownSchemes().end()) own = it->second;
         opener = g_opener;
+    }
+    // The program's own addresses are handled inside, never handed out.
+    if (own) return own(url);
+    if (!isForTheDesktop(scheme)) {
+        NSLog("UIApplication: refusing to open \"%s\"", url);
+        return false;
     }
     return opener ? opener(url) : openOnDesktop(url);
 }
@@ -90,4 +107,12 @@ UIApplication::URLOpener UIApplication::setURLOpener(URLOpener opener) {
     URLOpener previous = std::move(g_opener);
     g_opener = std::move(opener);
     return previous;
+}
+
+void UIApplication::setHandlerForOwnScheme(const std::string& scheme, URLOpener handler) {
+    std::string key;
+    for (char c : scheme) key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::lock_guard g(g_openerLock);
+    if (handler) ownSchemes()[key] = std::move(handler);
+    else ownSchemes().erase(key);
 }

@@ -204,6 +204,8 @@ TEST(OFAsyncSocket, CertificateThatDoesNotValidateFailsTheHandshake) {
         {"the serving CA", served.file("cert.pem"), "", true},
         {"another CA", other.file("cert.pem"), "", false},
         {"another host name", served.file("cert.pem"), "presence.example.org", false},
+        // Nothing to check the peer against: the socket must not go on in the clear.
+        {"a CA file that cannot be read", served.file("missing.pem"), "", false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -221,6 +223,13 @@ TEST(OFAsyncSocket, CertificateThatDoesNotValidateFailsTheHandshake) {
             ASSERT_TRUE(c.rec.error);
             EXPECT_EQ(c.rec.error->domain(), "kCFStreamErrorDomainSSL");
             EXPECT_EQ(c.peer.received(), "");
+            EXPECT_EQ(c.peer.receivedInClear(), "");
+            EXPECT_TRUE(c.rec.disconnected);
+            EXPECT_FALSE(c.rec.has("insecure"));
+            if (k.ca == served.file("missing.pem")) {
+                EXPECT_EQ(c.rec.error->localizedDescription().rfind("TLS could not be set up with the CA file " + k.ca + ": ", 0), 0u)
+                    << c.rec.error->localizedDescription();
+            }
         }
     }
 }

@@ -4,6 +4,7 @@
 // limit of attempts, background and foreground.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -80,11 +81,7 @@ protected:
         RabbitTestBroker& broker = PresenceBroker::shared();
         SocialTestServer& server = PresenceBroker::server();
         previousBundle_ = NSBundle::mainBundle()->bundlePath();
-        std::ofstream(bundle_.file("vuzovedev_internal_settings.xml"))
-            << "<config><environment-release><server-url>" << server.url() << "</server-url>"
-            << "<presence-host>127.0.0.1</presence-host><presence-port>" << broker.stompsPort()
-            << "</presence-port><presence-ca-file>" << broker.caFile() << "</presence-ca-file>"
-            << "</environment-release></config>";
+        writeSettings(broker.caFile());
         NSBundle::setMainBundlePath(bundle_.path());
         OFSettings::deleteInstance();
         provider_ = OFProvider::providerWithProductKey(server.options().consumerKey, server.options().consumerSecret);
@@ -119,6 +116,17 @@ protected:
         provider_ = nullptr;
         OFSettings::deleteInstance();
         NSBundle::setMainBundlePath(previousBundle_);
+    }
+
+    // The client's settings: the loopback server, the broker's TLS port and
+    // the CA file to check it against.
+    void writeSettings(const std::string& caFile) {
+        std::ofstream(bundle_.file("vuzovedev_internal_settings.xml"))
+            << "<config><environment-release><server-url>" << PresenceBroker::server().url() << "</server-url>"
+            << "<presence-host>127.0.0.1</presence-host><presence-port>" << PresenceBroker::shared().stompsPort()
+            << "</presence-port><presence-ca-file>" << caFile << "</presence-ca-file>"
+            << "</environment-release></config>";
+        OFSettings::deleteInstance();
     }
 
     // Connects and waits until subscribed (and the queue exists at the broker).
@@ -345,6 +353,31 @@ TEST_F(PresenceServiceTest, BrokerRestartIsReconnectedFifteenSecondsLater) {
     observe("user_discovered", seen);
     ASSERT_TRUE(pusher_->push(service_->presenceQueue(), userXml("5001", "Back", false)));
     EXPECT_TRUE(runLoopUntil([&] { return seen.size() == 1; }));
+}
+
+// With a CA file that cannot be read there is nothing to check the broker
+// against: the connection ends at once with the reason logged (never going
+// on in the clear), and is tried again 15 s later, as after any drop.
+TEST_F(PresenceServiceTest, AnUnreadableCAFileEndsTheConnectionWhichIsTriedAgainLater) {
+    NSManualMonotonicClock clock;
+    ScratchDir dir;
+    const std::string ca = dir.file("ca.pem");  // not there yet
+    writeSettings(ca);
+    NSLogCapture log;
+    service_->setPresenceQueue(PresenceBroker::freshQueue());
+    const int attempts = service_->retriesAttempted();
+    service_->connect();
+    ASSERT_TRUE(runLoopUntil([&] { return !service_->isActive() && !service_->hasPresenceThread(); }, 15));
+    EXPECT_TRUE(log.contains("StompService: the connection to 127.0.0.1 failed: TLS could not be set up with the CA file " + ca))
+        << ::testing::PrintToString(log.lines());
+    EXPECT_FALSE(service_->httpPipeAvailable());
+    std::filesystem::copy_file(PresenceBroker::shared().caFile(), ca);
+    clock.advance(14.9);
+    runLoopFor(0.5);
+    EXPECT_EQ(service_->retriesAttempted(), attempts + 1) << "not before 15 s";
+    clock.advance(0.2);
+    ASSERT_TRUE(runLoopUntil([&] { return service_->httpPipeAvailable(); }, 15));
+    EXPECT_EQ(service_->retriesAttempted(), attempts + 2);
 }
 
 TEST_F(PresenceServiceTest, ThirtyThirdConnectDoesNothingUntilTheServiceStartsAgain) {

@@ -204,3 +204,49 @@ TEST(NSURLConnection, RepliesHeldInMemoryStopAtTheCap) {
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->length(), 3u << 20);
 }
+
+// A signed form (a token in the body, a signature in a header) that the
+// server redirects: it goes on unchanged within its origin only; another
+// host or port gets a plain GET without the caller's headers or body.
+TEST(NSURLConnection, RedirectsElsewhereGetNeitherTheCallersHeadersNorTheBody) {
+    HTTPTestServer home, elsewhere;
+    for (HTTPTestServer* s : {&home, &elsewhere}) s->handle("/landed", [](auto&, auto& c) { c.respond(200, "landed"); });
+    // "/go?STATUS&WHERE"
+    home.handle("/go", [&](auto& req, auto& c) {
+        auto amp = req.query.find('&');
+        HTTPTestServer& to = req.query.substr(amp + 1) == "home" ? home : elsewhere;
+        c.respond(std::stoi(req.query.substr(0, amp)), "moved", {{"Location", to.url("/landed")}});
+    });
+    struct Case {
+        const char* query;
+        bool home;            // lands at home
+        const char* method;   // as it arrives
+        bool keepsEverything;
+    };
+    const Case cases[] = {{"307&home", true, "POST", true},        {"308&home", true, "POST", true},
+                          {"303&home", true, "GET", false},        {"307&elsewhere", false, "GET", false},
+                          {"308&elsewhere", false, "GET", false},  {"302&elsewhere", false, "GET", false}};
+    const std::string form = "oauth_token=t0ken&email=ann%40example.org&password=pw";
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.query);
+        const int before[2] = {home.hits("/landed"), elsewhere.hits("/landed")};
+        NSMutableURLRequest* request = NSMutableURLRequest::requestWithURL(home.url("/go?") + k.query);
+        request->setHTTPMethod("POST");
+        request->setHTTPBody(NSData::dataWithBytes(form.data(), form.size()));
+        request->setValue("OAuth oauth_signature=\"c2ln\"", "Authorization");
+        request->setValue("application/x-www-form-urlencoded", "Content-Type");
+        auto r = Ref<Recorder>::adopt(new Recorder());
+        NSURLConnection::connectionWithRequest(request, r);
+        spinUntilDone(r);
+        EXPECT_EQ(r->events, (std::vector<std::string>{"response", "data", "finish"}));
+        EXPECT_EQ(r->body, "landed");
+        EXPECT_EQ(home.hits("/landed") - before[0], k.home ? 1 : 0);
+        EXPECT_EQ(elsewhere.hits("/landed") - before[1], k.home ? 0 : 1);
+        HTTPTestServer::Request got = (k.home ? home : elsewhere).lastRequest("/landed");
+        EXPECT_EQ(got.method, k.method);
+        EXPECT_EQ(got.body, k.keepsEverything ? form : "");
+        if (k.home) EXPECT_EQ(got.header("Authorization"), "OAuth oauth_signature=\"c2ln\"");
+        else EXPECT_EQ(got.header("Authorization"), "");
+        EXPECT_EQ(got.header("Content-Type"), k.keepsEverything || k.home ? "application/x-www-form-urlencoded" : "");
+    }
+}

@@ -1,5 +1,7 @@
 // Addresses handed to the desktop: through xdg-open found on the PATH, logged
-// when there is none, refused when empty or shaped like an option.
+// when there is none, refused when empty, shaped like an option or of a
+// scheme other than http, https and mailto; the program's own scheme is
+// handled inside.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -67,15 +69,41 @@ TEST(UIApplicationOpenURL, OnlyAbsoluteAddressesReachTheOpener) {
         return true;
     });
     NSLogCapture log;
+    // Only pages and mail leave the program: any other scheme would start
+    // whatever the desktop has registered for it.
     const std::vector<std::string> refused = {"", "--help", "-a", "store.example/app", "/etc/passwd", "file:///etc/passwd",
-                                              "FILE:/x", "https:", "ht tp://x", "https://a.example/\n-x", ":nothing"};
+                                              "FILE:/x", "https:", "ht tp://x", "https://a.example/\n-x", ":nothing",
+                                              "itms-apps://itunes.example/app/id1", "javascript:alert(1)", "tel:+1555",
+                                              "sms:+1555", "ssh://h.example", "smb://h.example/share", "x-scheme:run",
+                                              "vuzovedev://x/dashboardPage"};
     for (const std::string& url : refused) EXPECT_FALSE(UIApplication::sharedApplication()->openURL(url)) << url;
     EXPECT_FALSE(UIApplication::sharedApplication()->openURL(std::string("https://a.example/\x01")));
     EXPECT_TRUE(log.contains("refusing to open \"--help\""));
-    for (const char* url : {"itms-apps://itunes.example/app/id1", "http://a.example/x?y=1 2", "mailto:me@example.org"})
-        EXPECT_TRUE(UIApplication::sharedApplication()->openURL(url)) << url;
+    EXPECT_TRUE(log.contains("refusing to open \"itms-apps://itunes.example/app/id1\""));
+    const std::vector<std::string> opened = {"http://a.example/x?y=1 2", "HTTPS://a.example/", "mailto:me@example.org"};
+    for (const std::string& url : opened) EXPECT_TRUE(UIApplication::sharedApplication()->openURL(url)) << url;
     UIApplication::setURLOpener(previous);
-    EXPECT_EQ(got.size(), 3u);
+    EXPECT_EQ(got, opened);
+}
+
+TEST(UIApplicationOpenURL, TheProgramsOwnSchemeStaysInside) {
+    std::vector<std::string> desktop, inside;
+    auto previous = UIApplication::setURLOpener([&](const std::string& u) {
+        desktop.push_back(u);
+        return true;
+    });
+    UIApplication::setHandlerForOwnScheme("VuzoVedev", [&](const std::string& u) {
+        inside.push_back(u);
+        return true;
+    });
+    EXPECT_TRUE(UIApplication::sharedApplication()->openURL("vuzovedev://x/dashboardPage?page=home"));
+    EXPECT_TRUE(UIApplication::sharedApplication()->openURL("VUZOVEDEV:///openBrowser"));
+    EXPECT_TRUE(UIApplication::sharedApplication()->openURL("https://a.example/"));
+    UIApplication::setHandlerForOwnScheme("vuzovedev", {});
+    EXPECT_FALSE(UIApplication::sharedApplication()->openURL("vuzovedev://x/dashboardPage"));
+    UIApplication::setURLOpener(previous);
+    EXPECT_EQ(inside, (std::vector<std::string>{"vuzovedev://x/dashboardPage?page=home", "VUZOVEDEV:///openBrowser"}));
+    EXPECT_EQ(desktop, std::vector<std::string>{"https://a.example/"});
 }
 
 TEST(UIApplicationOpenURL, ASetOpenerReceivesTheAddresses) {

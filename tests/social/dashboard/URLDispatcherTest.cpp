@@ -209,3 +209,18 @@ TEST_F(URLDispatcherTest, GamePageNeedsAnAppId) {
 }
 
 }  // namespace
+
+// The client's own addresses handed to the application to open are
+// dispatched here while the client runs, and never reach the desktop.
+TEST_F(URLDispatcherTest, OwnAddressesOpenedThroughTheApplicationStayInside) {
+    UIApplication* application = UIApplication::sharedApplication();
+    VuzoVedev::createSharedInstance();
+    EXPECT_TRUE(application->openURL("vuzovedev://x/openBrowser?url=https%3A%2F%2Fexample.com%2F"));
+    settle();
+    EXPECT_EQ(opened, std::vector<std::string>{"https://example.com/"});
+    VuzoVedev::destroySharedInstance();
+    opened.clear();
+    EXPECT_FALSE(application->openURL("vuzovedev://x/openBrowser?url=https%3A%2F%2Fexample.com%2F"));
+    settle();
+    EXPECT_TRUE(opened.empty());
+}

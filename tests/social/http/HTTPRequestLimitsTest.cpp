@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <map>
 #include <thread>
 
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "HTTPTestSupport.h"
 #include "Network/NSHTTPCookie.h"
 #include "Network/NSHTTPCookieStorage.h"
+#include "OFFormDataRequest.h"
 #include "TestPaths.h"
 
 using namespace httptest;
@@ -129,6 +131,78 @@ TEST(OFHTTPRequestRedirect, CredentialsStayWithTheAddressTheyWereGivenFor) {
     later->startSynchronous();
     EXPECT_EQ(body(later), "");
     OFHTTPRequest::clearSession();
+}
+
+// A signed login form (the social server's headers, a session cookie, the
+// e-mail and password in the body) sent where a redirect says: only its own
+// origin gets what was meant for it, and never in the clear after https.
+TEST(OFHTTPRequestRedirect, ASignedFormGoesNowhereElse) {
+    HTTPTestServer plain, secure(true), other, otherSecure(true);
+    std::map<std::string, HTTPTestServer*> servers = {
+        {"plain", &plain}, {"secure", &secure}, {"other", &other}, {"otherSecure", &otherSecure}};
+    for (auto& [name, server] : servers) {
+        server->handle("/landed", [](auto&, auto& c) { c.respond(200, "landed"); });
+        // "/go?STATUS&WHERE"
+        server->handle("/go", [&servers](auto& req, auto& c) {
+            auto amp = req.query.find('&');
+            std::string where = req.query.substr(amp + 1);
+            c.respond(std::stoi(req.query.substr(0, amp)), "", {{"Location", servers.at(where)->url("/landed")}});
+        });
+    }
+    struct Case {
+        const char* from;
+        const char* query;
+        const char* landsAt;  // nullptr: refused
+        bool keepsEverything;
+    };
+    const Case cases[] = {
+        {"plain", "307&plain", "plain", true},          {"secure", "307&secure", "secure", true},
+        {"plain", "307&other", "other", false},         {"secure", "307&otherSecure", "otherSecure", false},
+        {"plain", "303&plain", "plain", false},         {"plain", "302&other", "other", false},
+        {"secure", "307&other", nullptr, false},        {"secure", "302&other", nullptr, false},
+    };
+    const std::string form = "email=ann%40example.org&password=pw";
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.from) + " " + k.query);
+        std::map<std::string, int> before;
+        for (auto& [name, server] : servers) before[name] = server->hits("/landed");
+        OFFormDataRequest* r = OFFormDataRequest::requestWithURL(url(servers.at(k.from)->url("/go?") + k.query));
+        r->setValidatesSecureCertificate(false);
+        r->setUseCookiePersistence(false);
+        r->setPostValue(NSString::stringWithString("ann@example.org"), "email");
+        r->setPostValue(NSString::stringWithString("pw"), "password");
+        r->addRequestHeader("X-OF-Key", "product-key");
+        r->addRequestHeader("X-OF-Signature", "c2lnbmVk");
+        r->addRequestHeader("Cookie", "sid=s3cret");
+        r->startSynchronous();
+        for (auto& [name, server] : servers)
+            EXPECT_EQ(server->hits("/landed") - before[name], k.landsAt && name == k.landsAt ? 1 : 0) << name;
+        if (!k.landsAt) {
+            ASSERT_NE(r->error(), nullptr);
+            auto* underlying = NSCast<NSError>(r->error()->userInfo()->objectForKey("NSUnderlyingErrorKey"));
+            ASSERT_NE(underlying, nullptr);
+            EXPECT_EQ(underlying->localizedDescription(), "Refused to follow a redirect of a signed request from https to http");
+            continue;
+        }
+        ASSERT_EQ(r->error(), nullptr);
+        HTTPTestServer* landed = servers.at(k.landsAt);
+        HTTPTestServer::Request got = landed->lastRequest("/landed");
+        if (k.keepsEverything) {
+            EXPECT_EQ(got.method, "POST");
+            EXPECT_EQ(got.body, form);
+            EXPECT_EQ(got.header("X-OF-Signature"), "c2lnbmVk");
+        } else {
+            EXPECT_EQ(got.method, "GET");
+            EXPECT_EQ(got.body, "");
+            EXPECT_EQ(got.header("Content-Type"), "");
+            bool sameHost = std::string(k.landsAt) == k.from;
+            EXPECT_EQ(got.header("X-OF-Key"), "") << "a 303 drops every header of the caller";
+            EXPECT_EQ(got.header("X-OF-Signature"), "");
+            if (!sameHost) {
+                EXPECT_EQ(got.header("Cookie"), "");
+            }
+        }
+    }
 }
 
 TEST(OFHTTPRequestCookies, PublicSuffixesAndOtherHostsGetNone) {

@@ -140,8 +140,12 @@ class Listener : public NSObject {
 public:
     void note(NSObject* n) { names.push_back(NSCast<NSNotification>(n)->name()); }
     void done(NSObject*) { ++successes; }
-    void fail(NSObject*) { ++failures; }
+    void fail(NSObject* loader) {
+        ++failures;
+        failed = loader;
+    }
     std::vector<std::string> names;
+    Ref<NSObject> failed;
     int successes = 0, failures = 0;
 };
 NS_IMPLEMENT_CLASS(Listener, NSObject,
@@ -430,6 +434,38 @@ TEST(OFOAuthAPI, TokenFlowKeychainAndStatusHandling) {
     EXPECT_EQ(changed->findValueFromKeychainUsingName("oauth_token_request"), "");
     EXPECT_EQ(changed->findValueFromKeychainUsingName("oauth_token_access"), "at");
     center->removeObserver(listener);
+}
+
+// A reply longer than a request holds (sent in pieces, as a streamed reply
+// arrives) ends in one failure instead of being gathered whole.
+TEST(OFOAuthAPI, AnOverlongReplyFailsOnceAtTheBound) {
+    HomeFolder home;
+    OAuthProvider provider;
+    const std::size_t sent = OFMaxResponseDataLength + (1u << 20);
+    provider.server.handle("/api/huge", [sent](auto&, auto& c) {
+        if (!c.send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")) return;
+        const std::string framed = "10000\r\n" + std::string(1 << 16, 'h') + "\r\n";
+        for (std::size_t n = 0; n < sent; n += 1 << 16)
+            if (!c.send(framed)) return;
+        c.send("0\r\n\r\n");
+    });
+    auto* credentials = NSDictionary::dictionaryWithEntries({{kOFOAuthCredentialConsumerKey, NSString::stringWithString("ck")},
+                                                             {kOFOAuthCredentialConsumerSecret, NSString::stringWithString("consumer-secret")}});
+    auto* api = NSMakeAutoreleased<OFOAuthAPI>(
+        [&](OFOAuthAPI* a) { return a->initWithCredentials(credentials, url(provider.server.url("/api/"))); });
+    auto* l = NSCreate<Listener>();
+    api->performMethod("huge", OFInvocation::invocationForTarget(l, sel("done:")),
+                       OFInvocation::invocationForTarget(l, sel("fail:")));
+    ASSERT_TRUE(spinUntil([&] { return l->successes + l->failures > 0; }, 60));
+    spinUntil([] { return false; }, 0.5);  // anything still on its way arrives
+    EXPECT_EQ(l->successes, 0);
+    ASSERT_EQ(l->failures, 1);
+    auto* loader = NSCast<OFOAuthAPIRequestLoader>(l->failed.get());
+    ASSERT_NE(loader, nullptr);
+    ASSERT_NE(loader->error(), nullptr);
+    EXPECT_EQ(loader->error()->code(), NSURLErrorDataLengthExceedsMaximum);
+    EXPECT_EQ(loader->error()->localizedDescription(), "The reply is larger than the 32 MiB a request holds in memory");
+    EXPECT_LE(loader->data()->length(), OFMaxResponseDataLength);
 }
 
 // The credential file is rewritten by launches and token replies while the

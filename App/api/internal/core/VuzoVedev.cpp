@@ -56,6 +56,7 @@
 #include "OFSubscriptionService.h"
 #include "OFTickerService.h"
 #include "OFTimeStampService.h"
+#include "OFURLDispatcher.h"
 #include "OFUser.h"
 #include "OFUserService.h"
 #include "OFUserSettingService.h"
@@ -429,11 +430,13 @@ VuzoVedev* VuzoVedev::sharedInstance() { return g_instance; }
 void VuzoVedev::createSharedInstance() {
     NSAssert(g_instance == nullptr, "Attempting to initialize VuzoVedev a second time. This is not allowed.");
     g_instance = new VuzoVedev();
+    OFURLDispatcher::handleOwnSchemeInside(true);
 }
 
 void VuzoVedev::destroySharedInstance() {
     NSAssert(g_instance != nullptr, "Attempting to shutdown VuzoVedev when it has not been initialized. This is not allowed.");
     VuzoVedev* instance = g_instance;
+    OFURLDispatcher::handleOwnSchemeInside(false);
     // The dashboard and a waiting error screen go with the client.
     NSObject::cancelPreviousPerformRequests(instance);
     if (instance->mOFRootController) {

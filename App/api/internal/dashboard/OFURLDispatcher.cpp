@@ -4,6 +4,7 @@
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSDictionary.h"
 #include "Foundation/NSMutableDictionary.h"
+#include "Foundation/NSRunLoop.h"
 #include "Foundation/NSString.h"
 #include "Foundation/NSStringUtilities.h"
 #include "Foundation/NSURL.h"
@@ -64,6 +65,23 @@ OFURLDispatcher* OFURLDispatcher::defaultDispatcher() {
     // Kept for the life of the process; the leak checker sees it as reachable.
     static OFURLDispatcher* shared = NSRetain(NSCreate<OFURLDispatcher>());
     return shared;
+}
+
+void OFURLDispatcher::handleOwnSchemeInside(bool handle) {
+    if (!handle) {
+        UIApplication::setHandlerForOwnScheme(kScheme, {});
+        return;
+    }
+    UIApplication::setHandlerForOwnScheme(kScheme, [](const std::string& address) {
+        Ref<NSURL> url = NSURL::URLWithString(address);
+        if (!url) return false;
+        // The dispatcher lives on the main thread.
+        NSRunLoop::mainRunLoop()->perform([url] {
+            NSAutoreleasePool pool;
+            defaultDispatcher()->dispatchAction(url.get());
+        });
+        return true;
+    });
 }
 
 void OFURLDispatcher::mapActionToInvocation(const std::string& action, OFInvocation* invocation) {

@@ -21,6 +21,10 @@ class OFURLDispatcher : public NSObject {
     // Created on first use, kept for the life of the process. The built-in
     // actions' invocations hold their dispatcher: use this one.
     static OFURLDispatcher* defaultDispatcher();
+    // While the client runs, "vuzovedev" addresses given to the application
+    // to open are dispatched by the default dispatcher, never handed to the
+    // desktop.
+    static void handleOwnSchemeInside(bool handle);
 
     void mapActionToInvocation(const std::string& action, OFInvocation* invocation);
     void dispatchAction(NSURL* actionURL, OFURLDispatcherObserver* observer = nullptr);

@@ -207,6 +207,14 @@ bool sameOrigin(const NSURL* a, const NSURL* b) {
            NSStr::lowercase(a->host()) == NSStr::lowercase(b->host()) && port(a) == port(b);
 }
 
+void removeHeadersWithPrefix(NSMutableDictionary* headers, const std::string& prefix) {
+    if (!headers) return;
+    std::vector<std::string> found;
+    for (auto [key, value] : *headers)
+        if (strncasecmp(key.c_str(), prefix.c_str(), prefix.size()) == 0) found.push_back(key);
+    for (auto& key : found) headers->removeObjectForKey(key);
+}
+
 void removeHeader(NSMutableDictionary* headers, const std::string& name) {
     if (!headers) return;
     std::vector<std::string> found;
@@ -1492,18 +1500,34 @@ void OFHTTPRequest::readResponseHeaders() {
     const std::string& location = head.field("Location");
     int status = responseStatusCode_;
     if (shouldRedirect_ && !location.empty() && (status == 301 || status == 302 || status == 303 || status == 307)) {
+        NSURL* resolved = NSURL::URLWithString(location, url_);
+        Ref<NSURL> next = resolved ? NSURL::URLWithString(resolved->absoluteString()) : nullptr;
+        // Leaving the address that answered, or the one the request was made
+        // for: what was meant for them (credentials, signature, body) stays.
+        const bool elsewhere = next && (!sameOrigin(next, url_) || !sameOrigin(next, originalURL_));
+        if (elsewhere && NSStr::lowercase(url_->scheme()) == "https" && NSStr::lowercase(next->scheme()) != "https" &&
+            isSigned()) {
+            // A signed request is never replayed in the clear.
+            failWith(OFConnectionFailureErrorType, "A connection failure occurred",
+                     makeError(OFConnectionFailureErrorType,
+                               "Refused to follow a redirect of a signed request from https to " + next->scheme()));
+            return;
+        }
         bool keepsRequest = status == 307 || (shouldUseRFC2616RedirectBehaviour_ && status != 303);
-        if (!keepsRequest) {
-            requestMethod_ = "GET";
+        if (!keepsRequest || elsewhere) {
+            // The body is not sent again: the request goes on as a GET.
+            if (requestMethod_ != "HEAD") requestMethod_ = "GET";
             postBody_ = nullptr;
+            compressedPostBody_ = nullptr;
             postLength_ = 0;
-            requestHeaders_ = nullptr;
-            haveBuiltRequestHeaders_ = false;
-            haveBuiltPostBody_ = false;
+            haveBuiltPostBody_ = true;  // a form request must not build its fields again
             shouldStreamPostDataFromDisk_ = false;
         }
-        NSURL* next = NSURL::URLWithString(location, url_);
-        url_ = next ? NSURL::URLWithString(next->absoluteString()) : nullptr;
+        if (!keepsRequest) {
+            requestHeaders_ = nullptr;
+            haveBuiltRequestHeaders_ = false;
+        }
+        url_ = next;
         needsRedirect_ = true;
         requestCookies_ = nullptr;
         if (keepsRequest && url_) {
@@ -1511,10 +1535,13 @@ void OFHTTPRequest::readResponseHeaders() {
             removeHeader(requestHeaders_, "Cookie");
             applyCookieHeader();
         }
-        if (url_ && !sameOrigin(url_, originalURL_)) {
+        if (elsewhere) {
             // Credentials given for the first address stay with it: another
-            // scheme (https to http above all), host or port gets none of them.
-            removeHeader(requestHeaders_, "Authorization");
+            // scheme (https to http above all), host or port gets none of
+            // them, nor the signature, nor a description of the body.
+            for (const char* name : {"Authorization", "Content-Type", "Content-Length", "Content-Encoding"})
+                removeHeader(requestHeaders_, name);
+            removeHeadersWithPrefix(requestHeaders_, "X-OF-");
             if (seldom_.load()) seldomForWriting().username.clear();
             if (seldom_.load()) seldomForWriting().password.clear();
             if (seldom_.load()) seldomForWriting().domain.clear();
@@ -1863,6 +1890,13 @@ void OFHTTPRequest::performRedirect() {
     }
     g.unlock();
     main();
+}
+
+bool OFHTTPRequest::isSigned() const {
+    if (!requestHeaders_) return false;
+    for (auto [key, value] : *requestHeaders_)
+        if (strncasecmp(key.c_str(), "X-OF-", 5) == 0) return true;
+    return false;
 }
 
 // --- headers, cookies, credentials -----------------------------------------------------------

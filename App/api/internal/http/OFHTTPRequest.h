@@ -425,6 +425,8 @@ private:
     void scheduleReadStream();
     void unscheduleReadStream();
     void performRedirect();
+    // Whether the request is signed for the social server (X-OF-* headers).
+    bool isSigned() const;
     void runLoopUntilComplete();
     void pump(int waitMs);
     void writeToDownloadFile(const char* bytes, std::size_t length);

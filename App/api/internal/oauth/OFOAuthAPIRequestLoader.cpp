@@ -1,5 +1,6 @@
 #include "OFOAuthAPIRequestLoader.h"
 
+#include "Foundation/NSDictionary.h"
 #include "Foundation/NSNotificationCenter.h"
 #include "Foundation/NSStringUtilities.h"
 #include "Network/NSHTTPURLResponse.h"
@@ -61,6 +62,7 @@ NSMutableURLRequest* OFOAuthAPIRequestLoader::getConfiguredRequest() {
 }
 
 void OFOAuthAPIRequestLoader::loadSynchronously(bool synchronously) {
+    gaveUp_ = false;
     dataBuffer_ = NSMutableData::data();
     oauthResponse_ = nullptr;
     dataAsString_ = nullptr;
@@ -81,6 +83,7 @@ void OFOAuthAPIRequestLoader::loadSynchronously(bool synchronously) {
 }
 
 void OFOAuthAPIRequestLoader::loadAsynch() {
+    gaveUp_ = false;
     activeConnection_ = OFOAuthConnection::connectionWithRequest(oauthRequest_, this, credentials_);
 }
 
@@ -93,15 +96,38 @@ void OFOAuthAPIRequestLoader::cancel() {
 }
 
 void OFOAuthAPIRequestLoader::connectionDidReceiveResponse(NSURLConnection*, NSHTTPURLResponse* response) {
+    if (gaveUp_) return;
     oauthResponse()->setUrlResponse(response);
 }
 
-void OFOAuthAPIRequestLoader::connectionDidReceiveData(NSURLConnection*, NSData* data) {
+void OFOAuthAPIRequestLoader::connectionDidReceiveData(NSURLConnection* connection, NSData* data) {
+    if (gaveUp_ || !data) return;
+    if (dataBuffer_->length() + data->length() > OFMaxResponseDataLength) {
+        // Held in memory whole, as the engine's replies are, and bounded as
+        // they are: a server that sends more gets a failure, not our memory.
+        gaveUp_ = true;
+        if (activeConnection_) activeConnection_->cancel();
+        dataBuffer_ = NSMutableData::data();
+        dataAsString_ = nullptr;
+        NSError* error = NSError::errorWithDomain(
+            NSURLErrorDomain, NSURLErrorDataLengthExceedsMaximum,
+            NSDictionary::dictionaryWithObject(
+                NSString::stringWithString("The reply is larger than the " + std::to_string(OFMaxResponseDataLength >> 20) +
+                                           " MiB a request holds in memory"),
+                NSLocalizedDescriptionKey));
+        fail(connection, error);
+        return;
+    }
     dataBuffer_->appendData(data);
     dataAsString_ = nullptr;
 }
 
-void OFOAuthAPIRequestLoader::connectionDidFailWithError(NSURLConnection*, NSError* error) {
+void OFOAuthAPIRequestLoader::connectionDidFailWithError(NSURLConnection* connection, NSError* error) {
+    if (gaveUp_) return;
+    fail(connection, error);
+}
+
+void OFOAuthAPIRequestLoader::fail(NSURLConnection*, NSError* error) {
     Ref<OFOAuthAPIRequestLoader> keep(this);
     error_ = error;
     NSNotificationCenter::defaultCenter()->postNotificationName(OFOAuthNotificationErrorHasOccurred, nullptr);
@@ -112,6 +138,7 @@ void OFOAuthAPIRequestLoader::connectionDidFailWithError(NSURLConnection*, NSErr
 }
 
 void OFOAuthAPIRequestLoader::connectionDidFinishLoading(NSURLConnection*) {
+    if (gaveUp_) return;
     Ref<OFOAuthAPIRequestLoader> keep(this);
     interrogateResponseForOAuthData();
     long status = oauthResponse()->urlResponse() ? oauthResponse()->urlResponse()->statusCode() : 0;

@@ -1,6 +1,7 @@
 #pragma once
 // Loads one signed request, asynchronously (success or failure invocation,
-// called with the loader) or synchronously, collects the reply and updates
+// called with the loader) or synchronously, collects the reply (at most
+// OFMaxResponseDataLength bytes of it: a longer one fails) and updates
 // the credentials from the "oauth_*" values a reply body carries, posting
 // the token notifications.
 #include <string>
@@ -55,6 +56,9 @@ class OFOAuthAPIRequestLoader : public NSObject, public NSURLConnectionDelegate 
     void interrogateResponseForOAuthData();
 
 private:
+    // The failure: the error notification, then the failure invocation, once.
+    void fail(NSURLConnection* connection, NSError* error);
+
     Ref<OFOAuthCredentialConcreteStore> credentials_;
     Ref<OFOAuthURLRequest> oauthRequest_;
     Ref<OFOAuthURLResponse> oauthResponse_;
@@ -63,4 +67,6 @@ private:
     Ref<NSError> error_;
     Ref<OFInvocation> successInvocation_, failureInvocation_;
     Ref<OFOAuthConnection> activeConnection_;
+    // The reply outgrew what a request holds: nothing more of it is taken.
+    bool gaveUp_ = false;
 };

@@ -703,12 +703,19 @@ void OFAsyncSocket::maybeStartTLS() {
         SSL_set_connect_state(ssl_);
     }
     if (!ok) {
-        NSLog("AsyncSocket %p couldn't set up TLS: %@", static_cast<void*>(this), sslError(ssl_)->localizedDescription());
+        // Going on in the clear would send what was meant to be secured
+        // (the login among it) for anyone to read: the connection ends here,
+        // and the delegate hears why.
+        NSError* cause = sslError(ssl_);
+        const std::string what = "TLS could not be set up" + (caFile.empty() ? std::string() : " with the CA file " + caFile);
+        NSError* error = makeError(cause->domain(), cause->code(), what + ": " + cause->localizedDescription());
+        NSLog("AsyncSocket %p %@", static_cast<void*>(this), error->localizedDescription());
         if (ssl_) SSL_free(ssl_);
         if (sslCtx_) SSL_CTX_free(sslCtx_);
         ssl_ = nullptr;
         sslCtx_ = nullptr;
-        onTLSStarted(false);
+        theFlags &= ~kStartingTLS;
+        closeWithError(error);
         return;
     }
     handshaking_ = true;

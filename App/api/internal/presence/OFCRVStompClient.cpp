@@ -208,6 +208,12 @@ void OFCRVStompClient::receiveFrame(const OFStompFrame& frame) {
     }
 }
 
+void OFCRVStompClient::onSocketWillDisconnectWithError(OFAsyncSocket*, NSError* error) {
+    // The owner hears of the disconnect next and decides about retrying; why
+    // it happened is said here.
+    if (error) NSLog("StompService: the connection to %s failed: %@", host_, error->localizedDescription());
+}
+
 void OFCRVStompClient::onSocketDidDisconnect(OFAsyncSocket*) {
     if (delegate_) delegate_->stompClientDidDisconnect(this);
 }

@@ -76,6 +76,7 @@ class OFCRVStompClient : public NSObject, public OFAsyncSocketDelegate {
     void onSocketDidConnectToHost(OFAsyncSocket* sock, const std::string& host, unsigned port) override;
     void onSocketDidSecure(OFAsyncSocket* sock, bool secured) override;
     void onSocketDidReadData(OFAsyncSocket* sock, NSData* data, long tag) override;
+    void onSocketWillDisconnectWithError(OFAsyncSocket* sock, NSError* error) override;
     void onSocketDidDisconnect(OFAsyncSocket* sock) override;
 
 private:
