@@ -1,6 +1,12 @@
 // What an update run takes into the cache: only the bytes the manifest names,
-// from an archive no larger than what was asked for.
+// from an archive no larger than what was asked for, and its log lines give
+// no credential away.
 #include "WebViewCacheFixture.h"
+
+#include "Foundation/NSLog.h"
+#include "Network/NSHTTPCookie.h"
+#include "Network/NSHTTPCookieStorage.h"
+#include "OFLogging.h"
 
 namespace fs = std::filesystem;
 
@@ -61,4 +67,26 @@ TEST_F(WebViewCacheTest, TheUpdatesUnpackIsBoundedByWhatItAskedFor) {
         EXPECT_FALSE(fs::exists(root() + "/zeros"));
         EXPECT_FALSE(fs::exists(OFWebViewCacheLoader::extractionPath()));
     }
+}
+
+TEST_F(WebViewCacheTest, TheUpdatesLogLinesMaskCredentials) {
+    struct Diagnostics {
+        Diagnostics() { OFLogging::setLoggingLevel(kOFLogRankDiagnostic); }
+        ~Diagnostics() {
+            OFLogging::setLoggingLevel(0);
+            NSHTTPCookieStorage::sharedHTTPCookieStorage()->deleteAllCookies();
+        }
+    } diagnostics;
+    NSLogCapture log;
+    NSHTTPCookieStorage::sharedHTTPCookieStorage()->setCookie(
+        NSHTTPCookie::cookieFromSetCookieValue("session=SECRET-JAR; Path=/", "127.0.0.1", "/"));
+    server.addReplyHeader("Set-Cookie", "session=SECRET-SET; Path=/");
+    server.addReplyHeader("authorization", "Bearer SECRET-AUTH");
+    server.addReplyHeader("X-OF-Signature", "SECRET-SIGNATURE");
+    server.addReplyHeader("X-Served-By", "plain-value");
+    serve({{"a.js", "a"}});
+    ASSERT_TRUE(run(newLoader()));
+    ASSERT_TRUE(log.contains("OFWebViewZipLoaderHelper Request Started"));
+    EXPECT_TRUE(log.contains("plain-value"));
+    for (const std::string& line : log.lines()) EXPECT_EQ(line.find("SECRET"), std::string::npos) << line;
 }
