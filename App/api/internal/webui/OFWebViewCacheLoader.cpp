@@ -233,19 +233,23 @@ bool OFWebViewCacheLoader::isPathLoadedLocked(const std::string& path) {
     return true;
 }
 
+// A stopped loader vouches for nothing: the service that kept the folder is
+// gone, and a screen still holding the loader must read its pages elsewhere.
 bool OFWebViewCacheLoader::isPathLoaded(const std::string& path) {
     std::lock_guard<std::mutex> guard(trackingLock_);
-    return isPathLoadedLocked(path);
+    return !stopped_ && isPathLoadedLocked(path);
 }
 
 bool OFWebViewCacheLoader::isPathValid(const std::string& path) {
     std::lock_guard<std::mutex> guard(trackingLock_);
-    return !havePathsToLoad_ || isPathLoadedLocked(path);
+    return !stopped_ && (!havePathsToLoad_ || isPathLoadedLocked(path));
 }
 
 bool OFWebViewCacheLoader::trackPath(const std::string& path, OFWebViewManifestDelegate* observer) {
     if (!observer) return false;
     std::lock_guard<std::mutex> guard(trackingLock_);
+    // Nobody would tell it; it is not kept waiting (as with no loader at all).
+    if (stopped_) return false;
     Observer entry{Ref<NSObject>(dynamic_cast<NSObject*>(observer)), observer};
     if (isPathLoadedLocked(path)) {
         NSRunLoop::mainRunLoop()->perform([entry, path] { entry.delegate->webViewCacheItemReady(path); });

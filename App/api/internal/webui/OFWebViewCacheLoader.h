@@ -57,7 +57,8 @@ public:
     void resetToSeed();
     // For the service's shutdown: waits for the seeding, then the loader
     // writes nothing more (a run under way ends without installing,
-    // recording or writing), so the folder is left alone from here on.
+    // recording or writing), so the folder is left alone from here on; and
+    // it answers no path as valid or loaded, and keeps no screen waiting.
     void stop();
     bool stopped() const { return stopped_; }
     void enable() {}
