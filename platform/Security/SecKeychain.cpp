@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -55,23 +56,42 @@ struct Reader {
 
 // --- files -----------------------------------------------------------------------------
 
-bool readFile(const std::string& path, std::string& out, bool& exists) {
-    exists = false;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT;
-    exists = true;
+// Only a missing file is "none": any other failure to read (a full
+// descriptor table, EIO, a directory in its place) may pass, and must not be
+// taken for an absent or damaged file.
+enum class FileRead { Read, Missing, Failed, TooLarge };
+
+FileRead readFile(const std::string& path, std::string& out) {
     out.clear();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? FileRead::Missing : FileRead::Failed;
     char buf[16384];
     ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0) {
+    for (;;) {
+        n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
         out.append(buf, static_cast<std::size_t>(n));
         if (out.size() > SecKeychain::kMaxFileBytes) {
             ::close(fd);
-            return false;
+            return FileRead::TooLarge;
         }
     }
     ::close(fd);
-    return n == 0;
+    return n == 0 ? FileRead::Read : FileRead::Failed;
+}
+
+// A damaged file is kept beside the others under a name of its own
+// ("NAME.unreadable", then "NAME.unreadable.2", ...), never over an earlier one.
+bool moveAside(const std::string& path) {
+    for (int n = 1; n < 10000; ++n) {
+        std::string aside = path + ".unreadable" + (n == 1 ? std::string() : "." + std::to_string(n));
+        struct stat st {};
+        if (::lstat(aside.c_str(), &st) == 0) continue;
+        if (errno != ENOENT) return false;
+        return ::rename(path.c_str(), aside.c_str()) == 0;
+    }
+    return false;
 }
 
 // Written to a temporary file with mode 0600, synced, then moved into place.
@@ -102,39 +122,63 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes) {
 
 void ensureLibrary() { ::mkdir(NSLibraryDirectory().c_str(), 0700); }
 
-// The key, made on first use. "" when it cannot be had.
-std::string loadKey(bool create) {
+// The key, made on first use when `create`. "" with errSecSuccess when there
+// is none (and none was to be made); errSecIO when it could not be read or
+// made, and then nothing on disk has changed.
+std::string loadKey(bool create, int32_t& status) {
+    status = errSecSuccess;
     std::string key;
-    bool exists = false;
-    if (readFile(SecKeychain::keyPath(), key, exists) && exists && key.size() == kKeyBytes) return key;
+    switch (readFile(SecKeychain::keyPath(), key)) {
+    case FileRead::Read:
+        if (key.size() == kKeyBytes) return key;
+        [[fallthrough]];
+    case FileRead::TooLarge:
+        // Not a key: kept aside, and the keychain goes on as without one.
+        OPENSSL_cleanse(key.data(), key.size());
+        std::fprintf(stderr, "Keychain: %s is not a key; moved aside\n", SecKeychain::keyPath().c_str());
+        if (!moveAside(SecKeychain::keyPath())) {
+            status = errSecIO;
+            return "";
+        }
+        break;
+    case FileRead::Missing:
+        break;
+    case FileRead::Failed:
+        status = errSecIO;
+        return "";
+    }
     if (!create) return "";
     key = SecRandom::bytes(kKeyBytes);
-    if (key.size() != kKeyBytes) return "";
     ensureLibrary();
-    return writeFileAtomically(SecKeychain::keyPath(), key) ? key : "";
+    if (key.size() != kKeyBytes || !writeFileAtomically(SecKeychain::keyPath(), key)) {
+        status = errSecIO;
+        return "";
+    }
+    return key;
 }
 
-// The items on disk; an unreadable file is moved aside and counts as empty.
+// The items on disk. A file that does not decrypt is moved aside and counts
+// as empty; a file or key that cannot be read fails the call (errSecIO).
 int32_t loadItems(std::vector<SecKeychain::Item>& items) {
     items.clear();
     std::string bytes;
-    bool exists = false;
-    if (!readFile(SecKeychain::path(), bytes, exists)) {
-        if (!exists) return errSecIO;
-    } else if (!exists) {
-        return errSecSuccess;
-    }
-    std::string key = loadKey(false);
-    if (!key.empty() && SecKeychain::decodeFile(bytes, key, &items)) return errSecSuccess;
-    std::fprintf(stderr, "Keychain: %s does not decrypt; moved aside, starting empty\n", SecKeychain::path().c_str());
-    ::rename(SecKeychain::path().c_str(), (SecKeychain::path() + ".unreadable").c_str());
+    FileRead read = readFile(SecKeychain::path(), bytes);
+    if (read == FileRead::Missing) return errSecSuccess;
+    if (read == FileRead::Failed) return errSecIO;
+    int32_t status = errSecSuccess;
+    std::string key = loadKey(false, status);
+    if (status != errSecSuccess) return status;
+    if (read == FileRead::Read && !key.empty() && SecKeychain::decodeFile(bytes, key, &items)) return errSecSuccess;
     items.clear();
-    return errSecSuccess;
+    std::fprintf(stderr, "Keychain: %s does not decrypt; moved aside, starting empty\n", SecKeychain::path().c_str());
+    return moveAside(SecKeychain::path()) ? errSecSuccess : errSecIO;
 }
 
 int32_t saveItems(const std::vector<SecKeychain::Item>& items) {
     ensureLibrary();
-    std::string key = loadKey(true);
+    int32_t status = errSecSuccess;
+    std::string key = loadKey(true, status);
+    if (status != errSecSuccess) return status;
     std::string bytes;
     if (key.empty() || !SecKeychain::encodeFile(items, key, &bytes)) return errSecIO;
     return writeFileAtomically(SecKeychain::path(), bytes) ? errSecSuccess : errSecIO;

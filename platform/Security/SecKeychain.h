@@ -7,8 +7,12 @@
 // killed meanwhile leaves the old items or the new ones.
 //
 // A file that does not decrypt (cut short, written by someone else, or its
-// key gone) is moved aside as "Keychain.db.unreadable" and the keychain
-// starts empty; it is never half-read. Thread-safe.
+// key gone) is moved aside as "Keychain.db.unreadable" (a later one as
+// "Keychain.db.unreadable.2", and so on: none replaces another) and the
+// keychain starts empty; it is never half-read. A key file that holds no key
+// is kept aside the same way. Only a missing key file means "no key": a file
+// that cannot be read now (EIO, no descriptor left) fails the call with
+// errSecIO and leaves both files as they are. Thread-safe.
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -90,6 +90,11 @@ std::string WebUITestServer::buildZip(const std::vector<std::pair<std::string, s
     return bytes;
 }
 
+void WebUITestServer::addReplyHeader(const std::string& name, const std::string& value) {
+    std::lock_guard<std::mutex> g(lock_);
+    replyHeaders_.emplace_back(name, value);
+}
+
 void WebUITestServer::setFault(const std::string& path, Fault fault, int status) {
     std::lock_guard<std::mutex> g(lock_);
     faults_[path] = {fault, status};
@@ -193,8 +198,10 @@ void WebUITestServer::handleRequest(const HTTPTestServer::Request& req, HTTPTest
     std::string rest = urlDecode(req.path.substr(prefix.size()));
     if (rest.rfind("manifest/", 0) == 0) {
         std::string text, date;
+        std::vector<std::pair<std::string, std::string>> headers = {{"Content-Type", "text/plain"}};
         {
             std::lock_guard<std::mutex> g(lock_);
+            headers.insert(headers.end(), replyHeaders_.begin(), replyHeaders_.end());
             manifestPathSeen_ = req.path;
             lastIfModifiedSince_ = req.header("If-Modified-Since");
             text = manifest_;
@@ -205,7 +212,6 @@ void WebUITestServer::handleRequest(const HTTPTestServer::Request& req, HTTPTest
             c.respond(304, "");
             return;
         }
-        std::vector<std::pair<std::string, std::string>> headers = {{"Content-Type", "text/plain"}};
         if (!date.empty()) headers.emplace_back("Last-Modified", date);
         c.respond(200, text, headers);
         return;
@@ -215,8 +221,10 @@ void WebUITestServer::handleRequest(const HTTPTestServer::Request& req, HTTPTest
         for (const auto& [k, v] : formFields(req.body))
             if (k == "files[][path]") paths.push_back(v);
         std::vector<std::pair<std::string, std::string>> entries;
+        std::vector<std::pair<std::string, std::string>> headers = {{"Content-Type", "application/zip"}};
         {
             std::lock_guard<std::mutex> g(lock_);
+            headers.insert(headers.end(), replyHeaders_.begin(), replyHeaders_.end());
             lastZipPaths_ = paths;
             if (zipOverride_) entries = zipEntries_;
             else
@@ -226,7 +234,7 @@ void WebUITestServer::handleRequest(const HTTPTestServer::Request& req, HTTPTest
                 }
         }
         if (applyFault("assets", c)) return;
-        c.respond(200, buildZip(entries), {{"Content-Type", "application/zip"}});
+        c.respond(200, buildZip(entries), headers);
         return;
     }
     ++singles_;

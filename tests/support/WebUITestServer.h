@@ -39,6 +39,8 @@ public:
     void setZipOverride(const std::vector<std::pair<std::string, std::string>>& entries);
     // Requested files left out of the built archive.
     void omitFromZip(const std::string& path);
+    // A header every manifest and zip-update reply carries besides its own.
+    void addReplyHeader(const std::string& name, const std::string& value);
     // A zip archive of the entries, built with minizip's own writer.
     static std::string buildZip(const std::vector<std::pair<std::string, std::string>>& entries);
 
@@ -78,6 +80,7 @@ private:
     bool zipOverride_ = false;
     std::vector<std::pair<std::string, std::string>> zipEntries_;
     std::set<std::string> omitted_;
+    std::vector<std::pair<std::string, std::string>> replyHeaders_;
     std::map<std::string, std::pair<Fault, int>> faults_;
     bool hold_ = false;
     int releases_ = 0;

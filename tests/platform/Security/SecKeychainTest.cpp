@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "Foundation/NSPathUtilities.h"
 #include "SecKeychain.h"
@@ -43,6 +44,16 @@ SecKeychain::Query byAccount(const std::string& account) {
     SecKeychain::Query q;
     q.account = account;
     return q;
+}
+
+// The names in Library/ beginning with the prefix.
+std::set<std::string> libraryNames(const std::string& prefix) {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(NSLibraryDirectory())) {
+        std::string name = e.path().filename().string();
+        if (name.rfind(prefix, 0) == 0) names.insert(name);
+    }
+    return names;
 }
 }  // namespace
 
@@ -142,6 +153,67 @@ TEST(SecKeychain, DamagedOrForeignFilesReadAsEmptyAndAreMovedAside) {
         ASSERT_EQ(SecKeychain::copyMatching(byAccount("b"), false, &out), errSecSuccess);
         EXPECT_EQ(out[0].data, "two");
     }
+}
+
+TEST(SecKeychain, AFileThatCannotBeReadNowFailsTheCallAndChangesNothing) {
+    // A directory in the file's place opens but does not read (EISDIR), as a
+    // file does on EIO: nothing says its bytes are gone.
+    for (bool keyFile : {true, false}) {
+        SCOPED_TRACE(keyFile ? "the key file" : "the items file");
+        Home home;
+        ASSERT_EQ(SecKeychain::add(generic("a", "one")), errSecSuccess);
+        const std::string items = readAll(SecKeychain::path()), key = readAll(SecKeychain::keyPath());
+        const std::string path = keyFile ? SecKeychain::keyPath() : SecKeychain::path();
+        std::filesystem::rename(path, path + ".kept");
+        std::filesystem::create_directory(path);
+
+        std::vector<SecKeychain::Item> out;
+        EXPECT_EQ(SecKeychain::copyMatching(byAccount("a"), false, &out), errSecIO);
+        EXPECT_EQ(SecKeychain::add(generic("b", "two")), errSecIO);
+        EXPECT_EQ(SecKeychain::update(byAccount("a"), "changed"), errSecIO);
+        EXPECT_EQ(SecKeychain::remove(byAccount("a")), errSecIO);
+        EXPECT_EQ(SecKeychain::modify([](std::vector<SecKeychain::Item>& all) {
+                      all.clear();
+                      return true;
+                  }),
+                  errSecIO);
+        EXPECT_TRUE(std::filesystem::is_directory(path));
+        EXPECT_EQ(libraryNames("Keychain"),
+                  (std::set<std::string>{"Keychain.db", "Keychain.key", keyFile ? "Keychain.key.kept" : "Keychain.db.kept"}));
+        if (keyFile) EXPECT_EQ(readAll(SecKeychain::path()), items);
+        else EXPECT_EQ(readAll(SecKeychain::keyPath()), key);
+
+        // Once it reads again, every item is there.
+        std::filesystem::remove(path);
+        std::filesystem::rename(path + ".kept", path);
+        ASSERT_EQ(SecKeychain::copyMatching(byAccount("a"), false, &out), errSecSuccess);
+        EXPECT_EQ(out[0].data, "one");
+    }
+}
+
+TEST(SecKeychain, DamagedFilesAreKeptSideBySide) {
+    Home home;
+    std::vector<std::string> damaged;
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_EQ(SecKeychain::add(generic("a", "one")), errSecSuccess);
+        damaged.push_back("BKC1" + SecRandom::bytes(40));
+        std::ofstream(SecKeychain::path(), std::ios::binary | std::ios::trunc) << damaged.back();
+        std::vector<SecKeychain::Item> out;
+        EXPECT_EQ(SecKeychain::copyMatching(byAccount("a"), false, &out), errSecItemNotFound);
+    }
+    std::set<std::string> kept;
+    for (const auto& name : libraryNames("Keychain.db.unreadable")) kept.insert(readAll(NSLibraryDirectory() + "/" + name));
+    EXPECT_EQ(kept, std::set<std::string>(damaged.begin(), damaged.end()));
+
+    // A key file that holds no key is kept too; the items it locked go aside.
+    ASSERT_EQ(SecKeychain::add(generic("a", "one")), errSecSuccess);
+    std::ofstream(SecKeychain::keyPath(), std::ios::binary | std::ios::trunc) << "short";
+    std::vector<SecKeychain::Item> out;
+    EXPECT_EQ(SecKeychain::copyMatching(byAccount("a"), false, &out), errSecItemNotFound);
+    EXPECT_EQ(readAll(SecKeychain::keyPath() + ".unreadable"), "short");
+    EXPECT_EQ(libraryNames("Keychain.db.unreadable").size(), 4u);
+    EXPECT_EQ(SecKeychain::add(generic("b", "two")), errSecSuccess);
+    EXPECT_EQ(readAll(SecKeychain::keyPath()).size(), 32u);
 }
 
 TEST(SecKeychain, TheItemListDecoderIsBounded) {

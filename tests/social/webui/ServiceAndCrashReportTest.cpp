@@ -92,6 +92,25 @@ TEST_F(WebViewCacheTest, StillHeldServiceIsReportedAtShutdown) {
     OFLogging::setLoggingLevel(0);
 }
 
+TEST_F(WebViewCacheTest, AScreenHoldingTheLoaderAfterShutdownIsToldNoPageIsThere) {
+    serve({{"tabbar/TabBar.plist", "<plist/>"}});
+    OFWebViewManifestService::initializeService();
+    Ref<OFWebViewCacheLoader> held(OFWebViewManifestService::loader());
+    OFWebViewManifestService::updateToManifest();
+    ASSERT_TRUE(httptest::spinUntil([&] { return held->runsFinished() == 1; }));
+    ASSERT_TRUE(held->isPathValid("tabbar/TabBar.plist"));
+    ASSERT_TRUE(held->isPathLoaded("tabbar/TabBar.plist"));
+    OFWebViewManifestService::shutdownService();
+    EXPECT_FALSE(held->isPathValid("tabbar/TabBar.plist"));
+    EXPECT_FALSE(held->isPathLoaded("tabbar/TabBar.plist"));
+    // Not kept waiting for a word that never comes, nor told the page is there.
+    auto* waiter = NSCreate<PageWaiter>();
+    EXPECT_FALSE(held->trackPath("tabbar/TabBar.plist", waiter));
+    drainMain();
+    EXPECT_EQ(waiter->count("tabbar/TabBar.plist"), 0);
+    EXPECT_EQ(waiter->retainCount(), 1u);
+}
+
 TEST_F(WebViewCacheTest, ResetRestoresTheSeedAndForgetsTheDate) {
     seed({{"index.html", "seed page"}});
     serve({{"index.html", "server page"}, {"extra.js", "extra"}}, "Sun, 13 Dec 2026 09:00:00 GMT");

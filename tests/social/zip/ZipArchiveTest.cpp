@@ -177,6 +177,41 @@ TEST_F(ZipFixture, EntriesLeavingTheFolderAreRefusedAndNothingIsWrittenOutside) 
     EXPECT_EQ(readFile(outside + "/target/a..b/..c"), "dots");
 }
 
+TEST_F(ZipFixture, AnEntryThatCannotBeWrittenFailsTheUnpack) {
+    const std::vector<std::pair<std::string, std::string>> cases[] = {
+        {{"a", "file"}, {"a/b", "under a file"}},  // its folder is a file
+        {{"a/", ""}, {"a", "over a folder"}},      // its place is a folder
+        {{"a", "file"}, {"a/", ""}},               // a folder over a file
+    };
+    for (const auto& entries : cases) {
+        SCOPED_TRACE(entries[0].first + " then " + entries[1].first);
+        std::string zip = archive(entries);
+        Answering* d = NSCreate<Answering>();
+        fs::remove_all(dir.path() + "/out");
+        EXPECT_FALSE(unzip(zip, dir.path() + "/out", true, d));
+        EXPECT_FALSE(d->errors.empty());
+    }
+}
+
+TEST_F(ZipFixture, AnArchivesOwnBoundsReplaceTheDefaults) {
+    std::string zip = archive({{"1", "a"}, {"2", "b"}, {"3", std::string(5000, 'c')}});
+    struct Case {
+        uint64_t entries, bytes;
+        bool ok;
+    } cases[] = {{3, 5002, true}, {2, 1 << 20, false}, {3, 5001, false}};
+    for (const Case& c : cases) {
+        OFZipArchive* z = NSCreate<OFZipArchive>();
+        ASSERT_TRUE(z->UnzipOpenFile(zip));
+        z->setUnzipBounds(c.entries, c.bytes);
+        fs::remove_all(dir.path() + "/out");
+        EXPECT_EQ(z->UnzipFileTo(dir.path() + "/out", true), c.ok) << c.entries << " " << c.bytes;
+        EXPECT_LE(fs::file_size(dir.path() + "/out/" + (c.entries == 2 ? "2" : "3")), c.bytes);
+        z->UnzipCloseFile();
+    }
+    // Another archive keeps the defaults.
+    EXPECT_TRUE(unzip(zip, dir.path() + "/again"));
+}
+
 TEST_F(ZipFixture, EmptyCorruptAndOversizedArchives) {
     // Nothing to unpack is success.
     std::string empty = archive({}, "empty.zip");

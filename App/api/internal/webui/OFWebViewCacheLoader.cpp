@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -29,6 +31,7 @@
 #include "OFWebViewManifestDelegate.h"
 #include "OFWebViewZipLoaderHelper.h"
 #include "OFZipArchive.h"
+#include "Sha1.h"
 #include "UIKit/UIScreen.h"
 #include "VuzoVedev.h"
 
@@ -110,6 +113,54 @@ std::string OFWebViewCacheLoader::manifestApplication() const {
 std::string OFWebViewCacheLoader::temporaryArchivePath() { return NSTemporaryDirectory() + "/WebUIUpdate.zip"; }
 std::string OFWebViewCacheLoader::extractionPath() { return NSTemporaryDirectory() + "/Update"; }
 
+std::string OFWebViewCacheLoader::sha1Hex(std::string_view bytes) {
+    Sha1Context context;
+    uint8_t digest[20];
+    sha1Init(&context);
+    // In pieces: the length the digest takes is 32 bits wide.
+    for (std::size_t at = 0; at < bytes.size(); at += 1u << 30) {
+        std::size_t n = std::min<std::size_t>(bytes.size() - at, 1u << 30);
+        sha1Update(&context, reinterpret_cast<const uint8_t*>(bytes.data() + at), static_cast<uint32_t>(n));
+    }
+    sha1Final(digest, &context);
+    static const char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (uint8_t b : digest) {
+        hex += kHex[b >> 4];
+        hex += kHex[b & 15];
+    }
+    return hex;
+}
+
+bool OFWebViewCacheLoader::bytesMatchHash(std::string_view bytes, const std::string& hash) {
+    std::string want = hash;
+    // A manifest sent with CRLF line ends keeps the CR on its hashes.
+    while (!want.empty() && std::isspace(static_cast<unsigned char>(want.back()))) want.pop_back();
+    for (char& c : want) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return want == sha1Hex(bytes);
+}
+
+std::pair<uint64_t, uint64_t> OFWebViewCacheLoader::unzipBoundsFor(
+    const std::vector<std::pair<std::string, std::string>>& items) {
+    // The manifest names the files but not their sizes: each may be as large
+    // as a single download may be. A few entries more for what an archiver
+    // adds of its own.
+    constexpr uint64_t kSpareEntries = 8, kSpareBytes = 64u << 10;
+    std::set<std::string> folders;
+    for (const auto& item : items)
+        for (std::string folder = parentOf(item.first); !folder.empty(); folder = parentOf(folder))
+            folders.insert(folder);
+    uint64_t entries = items.size() + folders.size() + kSpareEntries;
+    uint64_t bytes = items.size() * static_cast<uint64_t>(OFWebViewLoaderHelper::kMaxFileLength) + kSpareBytes;
+    return {std::min(entries, OFZipArchive::maxUnzipEntries()), std::min(bytes, OFZipArchive::maxUnzipBytes())};
+}
+
+std::string OFWebViewCacheLoader::serverHash(const std::string& path) {
+    std::lock_guard<std::mutex> guard(trackingLock_);
+    OFWebViewManifestItem* item = serverManifest_ ? serverManifest_->itemForPath(path) : nullptr;
+    return item ? item->serverHash() : std::string();
+}
+
 std::string OFWebViewCacheLoader::serverURL() const { return OFSettings::instance()->getSetting("server-url"); }
 
 std::string OFWebViewCacheLoader::localFilePath(const std::string& path) const { return rootPath_ + "/" + path; }
@@ -182,19 +233,23 @@ bool OFWebViewCacheLoader::isPathLoadedLocked(const std::string& path) {
     return true;
 }
 
+// A stopped loader vouches for nothing: the service that kept the folder is
+// gone, and a screen still holding the loader must read its pages elsewhere.
 bool OFWebViewCacheLoader::isPathLoaded(const std::string& path) {
     std::lock_guard<std::mutex> guard(trackingLock_);
-    return isPathLoadedLocked(path);
+    return !stopped_ && isPathLoadedLocked(path);
 }
 
 bool OFWebViewCacheLoader::isPathValid(const std::string& path) {
     std::lock_guard<std::mutex> guard(trackingLock_);
-    return !havePathsToLoad_ || isPathLoadedLocked(path);
+    return !stopped_ && (!havePathsToLoad_ || isPathLoadedLocked(path));
 }
 
 bool OFWebViewCacheLoader::trackPath(const std::string& path, OFWebViewManifestDelegate* observer) {
     if (!observer) return false;
     std::lock_guard<std::mutex> guard(trackingLock_);
+    // Nobody would tell it; it is not kept waiting (as with no loader at all).
+    if (stopped_) return false;
     Observer entry{Ref<NSObject>(dynamic_cast<NSObject*>(observer)), observer};
     if (isPathLoadedLocked(path)) {
         NSRunLoop::mainRunLoop()->perform([entry, path] { entry.delegate->webViewCacheItemReady(path); });
@@ -418,7 +473,8 @@ void OFWebViewCacheLoader::_getServerManifest() {
 
 // --- the zip update ----------------------------------------------------------------
 
-bool OFWebViewCacheLoader::installExtracted(std::set<std::string>& installed) {
+bool OFWebViewCacheLoader::installExtracted(const std::map<std::string, std::string>& expected,
+                                            std::set<std::string>& installed) {
     NSFileManager* fm = NSFileManager::defaultManager();
     std::string from = extractionPath();
     return walkFolder(from, "", [&](const std::string& rel, const struct stat& st) {
@@ -428,6 +484,16 @@ bool OFWebViewCacheLoader::installExtracted(std::set<std::string>& installed) {
             return true;
         }
         if (!S_ISREG(st.st_mode)) return true;
+        // Only a file asked for, holding the bytes the manifest names, goes
+        // into the cache; the others stay pending and are fetched singly.
+        auto want = expected.find(rel);
+        if (want == expected.end()) return true;
+        std::string bytes;
+        if (!fm->contentsAtPath(from + "/" + rel, bytes)) return false;
+        if (!bytesMatchHash(bytes, want->second)) {
+            OFLog(kOFLogRankDiagnostic, "WebView Cache: %s in the archive does not match the manifest", rel);
+            return true;
+        }
         struct stat existing {};
         if (lstat(target.c_str(), &existing) == 0 && !fm->removeItemAtPath(target)) return false;
         if (!fm->moveItemAtPath(from + "/" + rel, target)) return false;
@@ -446,11 +512,16 @@ void OFWebViewCacheLoader::didSucceedDataForZipHelper(OFWebViewZipLoaderHelper* 
     OFLog(kOFLogRankDiagnostic, "OFWebViewCacheLoader Unzipping WebUI update");
     OFZipArchive* archive = NSCreate<OFZipArchive>();
     std::set<std::string> installed;
+    const std::vector<std::pair<std::string, std::string>> pending = pendingItems();
+    const std::map<std::string, std::string> expected(pending.begin(), pending.end());
     bool ok = archive->UnzipOpenFile(helper->localPath());
     if (ok) {
+        // The archive holds what was asked for and no more.
+        auto [entries, bytes] = unzipBoundsFor(pending);
+        archive->setUnzipBounds(entries, bytes);
         fm->removeItemAtPath(extractionPath());
         fm->createDirectoryAtPath(extractionPath(), true);
-        ok = archive->UnzipFileTo(extractionPath(), true) && installExtracted(installed);
+        ok = archive->UnzipFileTo(extractionPath(), true) && installExtracted(expected, installed);
     }
     archive->UnzipCloseFile();
     fm->removeItemAtPath(extractionPath());
@@ -550,11 +621,17 @@ void OFWebViewCacheLoader::didSucceedDataForHelper(OFWebViewLoaderHelper* helper
     }
     bool success = false;
     if (helper->httpStatus() == 200) {
-        NSFileManager* fm = NSFileManager::defaultManager();
-        std::string target = localFilePath(helper->path());
-        fm->createDirectoryAtPath(parentOf(target), true);
         NSData* data = helper->httpData();
-        success = replaceFile(target, data ? data->view() : std::string_view());
+        std::string_view bytes = data ? data->view() : std::string_view();
+        // An error page served as 200 is not the file: the old copy stays.
+        if (bytesMatchHash(bytes, serverHash(helper->path()))) {
+            NSFileManager* fm = NSFileManager::defaultManager();
+            std::string target = localFilePath(helper->path());
+            fm->createDirectoryAtPath(parentOf(target), true);
+            success = replaceFile(target, bytes);
+        } else {
+            OFLog(kOFLogRankDiagnostic, "WebView Cache: %s does not match the manifest", helper->path());
+        }
     }
     // Anything but the file is a failure, retried by the next run.
     finishCurrentItem(helper, success);

@@ -16,6 +16,8 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Foundation/NSObject.h"
@@ -55,7 +57,8 @@ public:
     void resetToSeed();
     // For the service's shutdown: waits for the seeding, then the loader
     // writes nothing more (a run under way ends without installing,
-    // recording or writing), so the folder is left alone from here on.
+    // recording or writing), so the folder is left alone from here on; and
+    // it answers no path as valid or loaded, and keeps no screen waiting.
     void stop();
     bool stopped() const { return stopped_; }
     void enable() {}
@@ -96,6 +99,15 @@ public:
     // Blocks (not on the main thread) until the seeding has run.
     void waitForSeeding();
 
+    // The SHA-1 of the bytes as 40 lowercase hexadecimal characters.
+    static std::string sha1Hex(std::string_view bytes);
+    // Whether the bytes are what the manifest's hash names (compared without
+    // case, trailing white space of the manifest line ignored).
+    static bool bytesMatchHash(std::string_view bytes, const std::string& hash);
+    // The bounds of the zip update's unpack for these pending paths: their
+    // entries with their folders, and bytes as if each came singly.
+    static std::pair<uint64_t, uint64_t> unzipBoundsFor(const std::vector<std::pair<std::string, std::string>>& items);
+
     // Where a run stores its temporary archive and extraction folder.
     static std::string temporaryArchivePath();
     static std::string extractionPath();
@@ -115,7 +127,8 @@ private:
     void notifyAllTrackedLocked();
     bool isPending(const std::string& path) const;
     void copyDefaultManifestLocked();
-    bool installExtracted(std::set<std::string>& installed);
+    bool installExtracted(const std::map<std::string, std::string>& expected, std::set<std::string>& installed);
+    std::string serverHash(const std::string& path);
     void scheduleLoadNextItem();
 
     std::string manifestApplication_;

@@ -9,7 +9,6 @@
 #include "OFLogging.h"
 #include "OFWebViewCacheLoader.h"
 #include "OFWebViewManifestData.h"
-#include "Sha1.h"
 
 NS_IMPLEMENT_CLASS(OFWebViewManifestService, OFService)
 
@@ -169,7 +168,6 @@ std::vector<std::string> OFWebViewManifestService::sha1Errors() {
     if (root.empty()) root = OFWebViewCacheLoader::documentsPath() + "/webui";
     NSDictionary* manifest = NSDictionary::dictionaryWithContentsOfFile(root + "/manifest.plist");
     if (!manifest) return bad;
-    static const char kHex[] = "0123456789abcdef";
     for (const auto& path : manifest->allKeys()) {
         std::string content;
         // A path that leaves the cache is never read; it cannot match.
@@ -178,20 +176,7 @@ std::vector<std::string> OFWebViewManifestService::sha1Errors() {
             continue;
         }
         NSFileManager::defaultManager()->contentsAtPath(root + "/" + path, content);
-        Sha1Context context;
-        uint8_t digest[20];
-        sha1Init(&context);
-        // In pieces: the length the digest takes is 32 bits wide.
-        for (std::size_t at = 0; at < content.size(); at += 1u << 30) {
-            std::size_t n = std::min<std::size_t>(content.size() - at, 1u << 30);
-            sha1Update(&context, reinterpret_cast<const uint8_t*>(content.data() + at), static_cast<uint32_t>(n));
-        }
-        sha1Final(digest, &context);
-        std::string hex;
-        for (uint8_t b : digest) {
-            hex += kHex[b >> 4];
-            hex += kHex[b & 15];
-        }
+        std::string hex = OFWebViewCacheLoader::sha1Hex(content);
         if (hex != manifest->stringForKey(path)) bad.push_back(path);
     }
     return bad;

@@ -6,6 +6,7 @@
 #include "Foundation/NSThread.h"
 #include "Foundation/NSURL.h"
 #include "OFFormDataRequest.h"
+#include "OFLoggedHeaders.h"
 #include "OFLogging.h"
 #include "OFSettings.h"
 #include "OFWebViewCacheLoader.h"
@@ -67,18 +68,18 @@ void OFWebViewZipLoaderHelper::signal() {
 
 void OFWebViewZipLoaderHelper::requestStarted(NSObject*) {
     OFLog(kOFLogRankDiagnostic, "OFWebViewZipLoaderHelper Request Started: %s\n%@", request_->url()->absoluteString(),
-          request_->requestHeaders());
+          OFLoggedHeaders::masked(request_->requestHeaders()));
 }
 
 void OFWebViewZipLoaderHelper::requestReceivedResponseHeaders(NSObject*) {
     OFLog(kOFLogRankDiagnostic, "OFWebViewZipLoaderHelper Request Recived Response Headers: %s\n%@",
-          request_->url()->absoluteString(), request_->responseHeaders());
+          request_->url()->absoluteString(), OFLoggedHeaders::masked(request_->responseHeaders()));
     OFLog(kOFLogRankDiagnostic, "OFWebViewZipLoaderHelper File download destination: %s", localPath_);
 }
 
 void OFWebViewZipLoaderHelper::requestFinished(NSObject*) {
     OFLog(kOFLogRankDiagnostic, "OFWebViewZipLoaderHelper Finished Request: %s\n%@", request_->url()->absoluteString(),
-          request_->responseHeaders());
+          OFLoggedHeaders::masked(request_->responseHeaders()));
     int status = request_->responseStatusCode();
     // An error page is no archive.
     if (status >= 200 && status <= 299) loader_->didSucceedDataForZipHelper(this);

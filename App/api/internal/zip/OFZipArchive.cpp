@@ -50,6 +50,14 @@ void OFZipArchive::setUnzipLimits(uint64_t entries, uint64_t bytes) {
     gMaxBytes = bytes;
 }
 
+void OFZipArchive::setUnzipBounds(uint64_t entries, uint64_t bytes) {
+    ownBounds_ = true;
+    maxEntries_ = entries;
+    maxBytes_ = bytes;
+}
+uint64_t OFZipArchive::unzipEntryBound() const { return ownBounds_ ? maxEntries_ : gMaxEntries.load(); }
+uint64_t OFZipArchive::unzipByteBound() const { return ownBounds_ ? maxBytes_ : gMaxBytes.load(); }
+
 std::string OFZipArchive::safeEntryPath(const std::string& name) {
     std::string path = name;
     for (char& c : path)
@@ -148,9 +156,10 @@ bool OFZipArchive::UnzipFileTo(const std::string& folder, bool overWrite) {
     while (base.size() > 1 && base.back() == '/') base.pop_back();
     bool success = true;
     uint64_t entries = 0, written = 0;
+    const uint64_t maxEntries = unzipEntryBound(), maxBytes = unzipByteBound();
     std::vector<char> buffer(4096);
     do {
-        if (++entries > gMaxEntries.load()) {
+        if (++entries > maxEntries) {
             reportError("Too many entries");
             return false;
         }
@@ -182,6 +191,11 @@ bool OFZipArchive::UnzipFileTo(const std::string& folder, bool overWrite) {
         if (isDirectory) {
             fm->createDirectoryAtPath(target, true);
             unzCloseCurrentFile(zf);
+            bool folder = false;
+            if (!fm->fileExistsAtPath(target, &folder) || !folder) {
+                reportError("Cannot make the folder " + relative);
+                return false;
+            }
             continue;
         }
         std::size_t slash = target.rfind('/');
@@ -194,10 +208,13 @@ bool OFZipArchive::UnzipFileTo(const std::string& folder, bool overWrite) {
         // Never follow a link planted at the target.
         struct stat st {};
         if (lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) ::unlink(target.c_str());
+        // An entry that cannot be written (a file where its folder should be,
+        // a folder where it should be) leaves the unpack incomplete.
         FILE* out = std::fopen(target.c_str(), "wb");
         if (!out) {
             unzCloseCurrentFile(zf);
-            continue;
+            reportError("Cannot write " + relative);
+            return false;
         }
         bool readFailed = false, tooLarge = false;
         for (;;) {
@@ -208,7 +225,7 @@ bool OFZipArchive::UnzipFileTo(const std::string& folder, bool overWrite) {
             }
             if (n == 0) break;
             written += static_cast<uint64_t>(n);
-            if (written > gMaxBytes.load()) {
+            if (written > maxBytes) {
                 tooLarge = true;
                 break;
             }

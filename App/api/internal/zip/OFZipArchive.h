@@ -24,7 +24,8 @@ public:
     bool UnzipOpenFile(const std::string& path, const std::string& password);
     // True when every entry was written under the folder (an empty archive
     // writes nothing and succeeds); false on the first entry that cannot be
-    // opened or read, and after refusing an entry or passing the bounds.
+    // opened, read or written (its file or folder cannot be made), and after
+    // refusing an entry or passing the bounds.
     bool UnzipFileTo(const std::string& folder, bool overWrite);
     bool UnzipCloseFile();
 
@@ -43,10 +44,15 @@ public:
     void setDelegate(NSObject* delegate) { delegate_ = delegate; }
 
     // The bounds of one unpack (entries, and bytes written in all); a larger
-    // archive fails there. Process-wide; for tests.
+    // archive fails there. Process-wide defaults; for tests.
     static uint64_t maxUnzipEntries();
     static uint64_t maxUnzipBytes();
     static void setUnzipLimits(uint64_t entries, uint64_t bytes);
+    // This archive's own bounds, in place of the defaults, for a caller that
+    // knows what the archive should hold.
+    void setUnzipBounds(uint64_t entries, uint64_t bytes);
+    uint64_t unzipEntryBound() const;
+    uint64_t unzipByteBound() const;
 
     // The entry name as a relative path with "/" separators, or "" when the
     // entry must not be written (absolute, a drive, "..", a NUL).
@@ -61,5 +67,7 @@ private:
     std::string password_;
     bool hasPassword_ = false;
     bool emptyArchive_ = false;  // opened, holding no entries
+    bool ownBounds_ = false;
+    uint64_t maxEntries_ = 0, maxBytes_ = 0;
     Ref<NSObject> delegate_;
 };
