@@ -49,10 +49,7 @@ void bindUser(OFSqlQuery* q, const std::string& userId) {
     if (userId.empty()) q->bindNull("user_id");
     else q->bind("user_id", userId);
 }
-void bindOptional(OFSqlQuery* q, const char* name, const std::string& v) {
-    if (v.empty()) q->bindNull(name);
-    else q->bind(name, v);
-}
+constexpr auto bindOptional = &OFOfflineStore::bindOptional;
 
 bool bestOf(sqlite3* db, const std::string& leaderboardId, const std::string& userId, bool descending, int64_t* best) {
     OFSqlQuery* q = OFOfflineStore::statement(db, OFHighScoreService::buildGetHighScoresQuery(descending, 1));

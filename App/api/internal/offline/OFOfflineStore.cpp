@@ -115,6 +115,19 @@ void OFOfflineStore::transaction(sqlite3* db, const std::function<void()>& body,
     }
 }
 
+bool OFOfflineStore::synchronise(const char* operation, const std::function<void(sqlite3* db)>& body) {
+    return guarded(operation, false, [&] {
+        sqlite3* db = connectionForThread();
+        transaction(db, [&] { body(db); });
+        return true;
+    });
+}
+
+void OFOfflineStore::bindOptional(OFSqlQuery* q, const char* name, const std::string& value) {
+    if (value.empty()) q->bindNull(name);
+    else q->bind(name, value);
+}
+
 std::string OFOfflineStore::secondsText(const NSDate* date) {
     const double seconds = (date ? date : NSDate::date())->timeIntervalSince1970();
     long long whole = 0;
