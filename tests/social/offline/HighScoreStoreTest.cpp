@@ -2,12 +2,20 @@
 // started client: what is kept, what stays pending, aggregates, and the
 // scores recorded before a login.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
 
 #include "Foundation/NSData.h"
 #include "Foundation/NSDate.h"
 #include "OfflineStoreFixture.h"
 #include "OFHighScore.h"
 #include "OFHighScoreService.h"
+#include "OFSettings.h"
 
 namespace {
 using Row = OfflineStoreFixture::Row;
@@ -197,4 +205,58 @@ TEST_F(HighScoreStore, AggregationsThatFormACycleFeedEachBoardOnce) {
     EXPECT_TRUE(record(20, "52", "7")) << "a board that feeds itself";
     ASSERT_TRUE(OFHighScoreService::getPreviousHighScoreLocal(&total, "52", "7"));
     EXPECT_EQ(total, 20);
+}
+
+// A process recording one better score after another on a board that feeds
+// two aggregates is killed at random moments within a record: whatever the
+// moment, each aggregate's total equals the board's best, because a record
+// is kept whole or not at all.
+TEST_F(HighScoreStore, AKilledRecordLeavesTheAggregatesEqualToTheirGains) {
+    define({{.id = "60"}, {.id = "61", .aggregate = true}, {.id = "62", .aggregate = true}}, {{"61", "60"}, {"62", "60"}});
+    const std::string path = OFSettings::instance()->savePathForFile(VuzoVedev::offlineDatabaseFileName());
+    auto best = [](const char* board) {
+        int64_t score = 0;
+        OFHighScoreService::getPreviousHighScoreLocal(&score, board, "7");
+        return score;
+    };
+    std::mt19937 random(61);
+    for (int kill = 0; kill < 10; ++kill) {
+        int recorded[2];
+        ASSERT_EQ(pipe(recorded), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(recorded[0]);
+            // A connection of its own: the parent's are not carried across a fork.
+            sqlite3* db = nullptr;
+            if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) _exit(2);
+            sqlite3_busy_timeout(db, OFSqlQuery::kBusyTimeoutMs);
+            OFOfflineStore::useConnections(db, db);
+            for (int64_t score = best("60") + 1;; ++score) {
+                NSAutoreleasePool pool;
+                if (!record(score, "60", "7")) _exit(3);
+                (void)!::write(recorded[1], "x", 1);
+            }
+        }
+        ::close(recorded[1]);
+        // The kill lands anywhere within the third record, however long a record takes here.
+        char c;
+        ASSERT_EQ(::read(recorded[0], &c, 1), 1) << "the child recorded nothing";
+        const auto first = std::chrono::steady_clock::now();
+        ASSERT_EQ(::read(recorded[0], &c, 1), 1);
+        const auto one = std::chrono::steady_clock::now() - first;
+        std::this_thread::sleep_for(std::chrono::duration<double>(
+            std::uniform_real_distribution<double>(0, 1)(random) * std::chrono::duration<double>(one).count()));
+        ::kill(child, SIGKILL);
+        ::close(recorded[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself: " << WEXITSTATUS(status);
+
+        SCOPED_TRACE("kill " + std::to_string(kill));
+        const int64_t board = best("60");
+        ASSERT_GE(board, 2);
+        ASSERT_EQ(best("61"), board);
+        ASSERT_EQ(best("62"), board);
+    }
 }

@@ -257,3 +257,23 @@ TEST_F(OfflineSchema, TheMoveDoesNotRunOnTheOlderFileItself) {
     OFOfflineService::migrateOfflineData();
     EXPECT_EQ(count("SELECT COUNT(*) AS n FROM high_scores"), 1);
 }
+
+TEST_F(OfflineSchema, WhatTheOpenOlderFileHeldIsMovedAtTheNextStart) {
+    FreshClientHome::start();
+    ASSERT_EQ(VuzoVedev::offlineDatabaseFileName(), "rivor_offline");
+    ASSERT_TRUE(OFHighScoreService::localSetHighScore(55, "834956", "7"));
+    // The bootstrap tells the game's id while the older file is the one open.
+    VuzoVedev::setClientApplicationId("4242");
+    OFUser* user = NSCreate<OFUser>();
+    user->setResourceId("7");
+    OFOfflineService::syncOfflineData(NSCreate<OFOffline>(), user);
+    EXPECT_FALSE(NSUserDefaults::standardUserDefaults()->boolForKey(OFOfflineService::kMigratedKey));
+
+    VuzoVedev::shutdown();
+    FreshClientHome::start();
+    ASSERT_EQ(VuzoVedev::offlineDatabaseFileName(), "rivor_offline_4242");
+    EXPECT_EQ(count("SELECT COUNT(*) AS n FROM high_scores WHERE user_id = 7 AND leaderboard_id = 834956 AND score = 55 "
+                    "AND server_sync_at IS NULL"),
+              1);
+    EXPECT_TRUE(NSUserDefaults::standardUserDefaults()->boolForKey(OFOfflineService::kMigratedKey));
+}

@@ -1,6 +1,8 @@
-// The server time, the ticker and the linked credentials: their requests and
-// the fields their replies give.
+// The server time, the ticker, the linked credentials and the server's
+// notices: their requests and the fields their replies give.
 #include "OFHttpBasicCredential.h"
+#include "OFServerNotification.h"
+#include "OFServerNotificationService.h"
 #include "OFTicker.h"
 #include "OFTickerService.h"
 #include "OFTimeStamp.h"
@@ -110,4 +112,33 @@ TEST_F(SmallServicesTest, RepliesFillTheirFields) {
     EXPECT_FALSE(static_cast<OFHttpBasicCredential*>(mail->objectAtIndex(0))->verified());
     EXPECT_EQ(static_cast<OFHttpBasicCredential*>(mail->objectAtIndex(0))->email(), "a@b.c");
     EXPECT_TRUE(static_cast<OFHttpBasicCredential*>(mail->objectAtIndex(1))->verified());
+}
+
+// The notices the server attaches to replies have a service of their own:
+// one instance while it lives, which knows their element only, and the
+// notices read with its map name it as theirs.
+TEST(ServerNotificationService, IsTheHomeOfTheNoticesInReplies) {
+    NSAutoreleasePool pool;
+    ASSERT_EQ(OFServerNotificationService::sharedInstance(), nullptr);
+    OFServerNotificationService::initializeService();
+    OFServerNotificationService* service = OFServerNotificationService::sharedInstance();
+    ASSERT_NE(service, nullptr);
+    OFServerNotificationService::initializeService();
+    EXPECT_EQ(OFServerNotificationService::sharedInstance(), service);
+
+    const OFResourceMap& map = service->knownResources();
+    ASSERT_EQ(map.size(), 1u);
+    ASSERT_TRUE(map.contains("server_notification"));
+    EXPECT_EQ(map.at("server_notification"), OFServerNotification::staticClass());
+    const std::string xml = "<server_notification><text>Top ten!</text><score>42</score></server_notification>";
+    auto* notice = dynamic_cast<OFServerNotification*>(
+        OFResource::parseResource(OFXmlElement::wellFormedElementFromData(xml.data(), xml.size()), map));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text(), "Top ten!");
+    EXPECT_EQ(notice->score(), "42");
+    EXPECT_EQ(notice->service(), service);
+
+    OFServerNotificationService::shutdownService();
+    EXPECT_EQ(OFServerNotificationService::sharedInstance(), nullptr);
+    EXPECT_EQ(notice->service(), nullptr);
 }

@@ -66,10 +66,7 @@ constexpr const char* kAdoptRows =
 constexpr const char* kSyncTime =
     "REPLACE INTO unlocked_achievements_synch_date (user_id, synch_date) VALUES (:user_id, strftime('%s', 'now'))";
 
-void bindOptional(OFSqlQuery* q, const char* name, const std::string& v) {
-    if (v.empty()) q->bindNull(name);
-    else q->bind(name, v);
-}
+constexpr auto bindOptional = &OFOfflineStore::bindOptional;
 
 bool serverWrite(sqlite3* db, const std::string& achievementId, const std::string& userId,
                  const std::string& gamerScore, NSDate* date, double percent) {
@@ -204,35 +201,31 @@ bool OFAchievementService::synchUnlockedAchievement(const std::string& achieveme
 }
 
 bool OFAchievementService::synchAchievementsList(NSArray* achievements, const std::string& userId) {
-    return OFOfflineStore::guarded("synchAchievementsList", false, [&] {
-        sqlite3* db = OFOfflineStore::connectionForThread();
-        OFOfflineStore::transaction(db, [&] {
-            OFOfflineStore::writeEach<OFAchievement>(
-                db, achievements, kDefinitionWrite,
-                [](OFSqlQuery* q, OFAchievement* a) {
-                    bindOptional(q, "id", a->resourceId());
-                    bindOptional(q, "title", a->title);
-                    bindOptional(q, "description", a->description);
-                    q->bind("gamerscore", NSFormat("%d", static_cast<int>(a->gamerscore)));
-                    q->bind("is_secret", a->isSecret ? "1" : "0");
-                    q->bind("position", NSFormat("%d", static_cast<int>(a->position)));
-                    bindOptional(q, "icon_file_name", a->iconUrl);
-                    bindOptional(q, "start_version", a->startVersion);
-                    bindOptional(q, "end_version", a->endVersion);
-                },
-                [&](OFAchievement* a) {
-                    if (a->percentComplete > 0 && !userId.empty())
-                        serverWrite(db, a->resourceId(), userId, NSFormat("%d", static_cast<int>(a->gamerscore)),
-                                    a->unlockDate.get(), a->percentComplete);
-                });
-        });
+    return OFOfflineStore::synchronise("synchAchievementsList", [&](sqlite3* db) {
+        OFOfflineStore::writeEach<OFAchievement>(
+            db, achievements, kDefinitionWrite,
+            [](OFSqlQuery* q, OFAchievement* a) {
+                bindOptional(q, "id", a->resourceId());
+                bindOptional(q, "title", a->title);
+                bindOptional(q, "description", a->description);
+                q->bind("gamerscore", NSFormat("%d", static_cast<int>(a->gamerscore)));
+                q->bind("is_secret", a->isSecret ? "1" : "0");
+                q->bind("position", NSFormat("%d", static_cast<int>(a->position)));
+                bindOptional(q, "icon_file_name", a->iconUrl);
+                bindOptional(q, "start_version", a->startVersion);
+                bindOptional(q, "end_version", a->endVersion);
+            },
+            [&](OFAchievement* a) {
+                if (a->percentComplete > 0 && !userId.empty())
+                    serverWrite(db, a->resourceId(), userId, NSFormat("%d", static_cast<int>(a->gamerscore)),
+                                a->unlockDate.get(), a->percentComplete);
+            });
         if (!userId.empty()) {
             OFSqlQuery* q = OFOfflineStore::statement(db, kSyncTime);
             q->bind("user_id", userId);
             q->execute();
             q->reset();
         }
-        return true;
     });
 }
 

@@ -49,10 +49,7 @@ void bindUser(OFSqlQuery* q, const std::string& userId) {
     if (userId.empty()) q->bindNull("user_id");
     else q->bind("user_id", userId);
 }
-void bindOptional(OFSqlQuery* q, const char* name, const std::string& v) {
-    if (v.empty()) q->bindNull(name);
-    else q->bind(name, v);
-}
+constexpr auto bindOptional = &OFOfflineStore::bindOptional;
 
 bool bestOf(sqlite3* db, const std::string& leaderboardId, const std::string& userId, bool descending, int64_t* best) {
     OFSqlQuery* q = OFOfflineStore::statement(db, OFHighScoreService::buildGetHighScoresQuery(descending, 1));
@@ -122,6 +119,110 @@ void OFHighScoreService::setupOfflineSupport(bool dropTables) {
     OFOfflineService::setTableVersion("high_scores", 3);
 }
 
+namespace {
+// One record and everything it changes: its row, the ten kept, the others
+// settled and the aggregates fed. SQL failures are thrown, so the caller's
+// transaction undoes the whole record, the aggregates' part included.
+bool recordScore(sqlite3* db, int64_t score, const std::string& leaderboardId, const std::string& userId,
+                 const std::string& displayText, const std::string& customData, NSData* blob, NSDate* serverDate,
+                 bool addToExisting, bool& submit, bool overrideExisting) {
+    OFLeaderboard_Sync* details = OFLeaderboardService::getLeaderboardDetails(leaderboardId);
+    if (!details) {
+        // Kept pending until the definitions arrive, so the score is not
+        // lost when it cannot reach the server now.
+        if (leaderboardId.empty()) return false;
+        OFSqlQuery* q = OFOfflineStore::statement(db, OFHighScoreService::buildSetHighScoreQuery(overrideExisting));
+        bindUser(q, userId);
+        q->bind("leaderboard_id", leaderboardId);
+        q->bind("score", scoreText(score));
+        bindOptional(q, "display_text", displayText);
+        bindOptional(q, "custom_data", customData);
+        if (blob && blob->length()) q->bind("blob", blob->bytes(), static_cast<int>(blob->length()));
+        else q->bindNull("blob");
+        if (serverDate)
+            q->bind("server_sync_at", OFOfflineStore::secondsText(serverDate));
+        else q->bindNull("server_sync_at");
+        q->execute();
+        const bool ok = q->lastStepResult() == 0 && sqlite3_changes(db) > 0;
+        q->reset();
+        return ok;
+    }
+    if (details->isAggregate && !addToExisting) return false;
+    const bool descending = details->descendingSortOrder;
+    const bool allowLower = details->allowPostingLowerScores;
+    const std::string serverTime = serverDate ? OFOfflineStore::secondsText(serverDate) : std::string();
+    const std::string lastSync = OFLeaderboardService::getLastSyncDateUnixForUserId(userId);
+    int64_t previous = 0;
+    const bool hasPrevious = bestOf(db, leaderboardId, userId, descending, &previous);
+    if (addToExisting && hasPrevious) score += previous;
+
+    bool better = true;
+    if (hasPrevious) better = descending ? score > previous : score < previous;
+    if (!allowLower && hasPrevious && !better) submit = blob && blob->length() > 0 && score == previous;
+
+    OFSqlQuery* write = OFOfflineStore::statement(db, OFHighScoreService::buildSetHighScoreQuery(overrideExisting));
+    bindUser(write, userId);
+    write->bind("leaderboard_id", leaderboardId);
+    write->bind("score", scoreText(score));
+    bindOptional(write, "display_text", displayText);
+    bindOptional(write, "custom_data", customData);
+    if (blob && blob->length()) write->bind("blob", blob->bytes(), static_cast<int>(blob->length()));
+    else write->bindNull("blob");
+    if (!serverTime.empty()) write->bind("server_sync_at", serverTime);
+    else if (!submit) write->bind("server_sync_at", nowText());
+    else write->bindNull("server_sync_at");
+    write->execute();
+    const bool ok = write->lastStepResult() == 0 && sqlite3_changes(db) > 0;
+    write->reset();
+
+    OFSqlQuery* keep = OFOfflineStore::statement(db, OFHighScoreService::buildScoreToKeepQuery(descending));
+    bindUser(keep, userId);
+    keep->bind("leaderboard_id", leaderboardId);
+    int64_t reference = score;
+    bool haveKeep = false;
+    int64_t keepScore = 0;
+    if (keep->execute() && !keep->isNull("keep_score")) {
+        haveKeep = true;
+        keepScore = keep->int64Value("keep_score");
+        if (!allowLower) reference = keep->int64Value("high_score");
+    }
+    keep->reset();
+    if (haveKeep) {
+        OFSqlQuery* drop = OFOfflineStore::statement(db, OFHighScoreService::buildDeleteScoresQuery(descending));
+        bindUser(drop, userId);
+        drop->bind("leaderboard_id", leaderboardId);
+        drop->bind("score", scoreText(keepScore));
+        drop->execute();
+        drop->reset();
+    }
+    if (!(allowLower && serverDate)) settleOthers(db, userId, leaderboardId, reference, lastSync);
+
+    // Only a gain reaches the aggregates: a worse score never lowers their totals.
+    const int64_t gain = hasPrevious ? score - previous : score;
+    const bool gained = hasPrevious ? (descending ? gain > 0 : gain < 0) : true;
+    if (gained && gain != 0) {
+        // Aggregations come from replies and files: a board that feeds
+        // itself, directly or through others, is fed once per score.
+        t_feeding.push_back(leaderboardId);
+        try {
+            NSArray* parents = OFLeaderboardService::getAggregateParents(leaderboardId);
+            for (unsigned i = 0; parents && i < parents->count(); ++i) {
+                auto* parent = static_cast<OFLeaderboard_Sync*>(parents->objectAtIndex(i));
+                if (std::find(t_feeding.begin(), t_feeding.end(), parent->resourceId()) != t_feeding.end()) continue;
+                bool parentSubmit = true;
+                recordScore(db, gain, parent->resourceId(), userId, {}, {}, nullptr, NSDate::date(), true,
+                            parentSubmit, true);
+            }
+        } catch (...) {
+            t_feeding.pop_back();
+            throw;
+        }
+        t_feeding.pop_back();
+    }
+    return ok;
+}
+}  // namespace
+
 bool OFHighScoreService::localSetHighScore(int64_t score, const std::string& leaderboardId, const std::string& userId,
                                            const std::string& displayText, const std::string& customData, NSData* blob,
                                            NSDate* serverDate, bool addToExisting, bool* shouldSubmit,
@@ -129,94 +230,16 @@ bool OFHighScoreService::localSetHighScore(int64_t score, const std::string& lea
     bool submit = true;
     const bool written = OFOfflineStore::guarded("localSetHighScore", false, [&] {
         sqlite3* db = OFOfflineStore::connectionForThread();
-        OFLeaderboard_Sync* details = OFLeaderboardService::getLeaderboardDetails(leaderboardId);
-        if (!details) {
-            // Kept pending until the definitions arrive, so the score is not
-            // lost when it cannot reach the server now.
-            if (leaderboardId.empty()) return false;
-            OFSqlQuery* q = OFOfflineStore::statement(db, buildSetHighScoreQuery(overrideExisting));
-            bindUser(q, userId);
-            q->bind("leaderboard_id", leaderboardId);
-            q->bind("score", scoreText(score));
-            bindOptional(q, "display_text", displayText);
-            bindOptional(q, "custom_data", customData);
-            if (blob && blob->length()) q->bind("blob", blob->bytes(), static_cast<int>(blob->length()));
-            else q->bindNull("blob");
-            if (serverDate)
-                q->bind("server_sync_at", OFOfflineStore::secondsText(serverDate));
-            else q->bindNull("server_sync_at");
-            q->execute();
-            const bool ok = q->lastStepResult() == 0 && sqlite3_changes(db) > 0;
-            q->reset();
-            return ok;
-        }
-        if (details->isAggregate && !addToExisting) return false;
-        const bool descending = details->descendingSortOrder;
-        const bool allowLower = details->allowPostingLowerScores;
-        const std::string serverTime =
-            serverDate ? OFOfflineStore::secondsText(serverDate) : std::string();
-        const std::string lastSync = OFLeaderboardService::getLastSyncDateUnixForUserId(userId);
-        int64_t previous = 0;
-        const bool hasPrevious = bestOf(db, leaderboardId, userId, descending, &previous);
-        if (addToExisting && hasPrevious) score += previous;
-
-        bool better = true;
-        if (hasPrevious) better = descending ? score > previous : score < previous;
-        if (!allowLower && hasPrevious && !better) submit = blob && blob->length() > 0 && score == previous;
-
-        OFSqlQuery* write = OFOfflineStore::statement(db, buildSetHighScoreQuery(overrideExisting));
-        bindUser(write, userId);
-        write->bind("leaderboard_id", leaderboardId);
-        write->bind("score", scoreText(score));
-        bindOptional(write, "display_text", displayText);
-        bindOptional(write, "custom_data", customData);
-        if (blob && blob->length()) write->bind("blob", blob->bytes(), static_cast<int>(blob->length()));
-        else write->bindNull("blob");
-        if (!serverTime.empty()) write->bind("server_sync_at", serverTime);
-        else if (!submit) write->bind("server_sync_at", nowText());
-        else write->bindNull("server_sync_at");
-        write->execute();
-        const bool ok = write->lastStepResult() == 0 && sqlite3_changes(db) > 0;
-        write->reset();
-
-        OFSqlQuery* keep = OFOfflineStore::statement(db, buildScoreToKeepQuery(descending));
-        bindUser(keep, userId);
-        keep->bind("leaderboard_id", leaderboardId);
-        int64_t reference = score;
-        bool haveKeep = false;
-        int64_t keepScore = 0;
-        if (keep->execute() && !keep->isNull("keep_score")) {
-            haveKeep = true;
-            keepScore = keep->int64Value("keep_score");
-            if (!allowLower) reference = keep->int64Value("high_score");
-        }
-        keep->reset();
-        if (haveKeep) {
-            OFSqlQuery* drop = OFOfflineStore::statement(db, buildDeleteScoresQuery(descending));
-            bindUser(drop, userId);
-            drop->bind("leaderboard_id", leaderboardId);
-            drop->bind("score", scoreText(keepScore));
-            drop->execute();
-            drop->reset();
-        }
-        if (!(allowLower && serverDate)) settleOthers(db, userId, leaderboardId, reference, lastSync);
-
-        // Only a gain reaches the aggregates: a worse score never lowers their totals.
-        const int64_t gain = hasPrevious ? score - previous : score;
-        const bool gained = hasPrevious ? (descending ? gain > 0 : gain < 0) : true;
-        if (gained && gain != 0) {
-            // Aggregations come from replies and files: a board that feeds
-            // itself, directly or through others, is fed once per score.
-            t_feeding.push_back(leaderboardId);
-            NSArray* parents = OFLeaderboardService::getAggregateParents(leaderboardId);
-            for (unsigned i = 0; parents && i < parents->count(); ++i) {
-                auto* parent = static_cast<OFLeaderboard_Sync*>(parents->objectAtIndex(i));
-                if (std::find(t_feeding.begin(), t_feeding.end(), parent->resourceId()) != t_feeding.end()) continue;
-                localSetHighScore(gain, parent->resourceId(), userId, {}, {}, nullptr,
-                                  NSDate::date(), true, nullptr, true);
-            }
-            t_feeding.pop_back();
-        }
+        bool ok = false;
+        // A kill between the row and its aggregates' totals must leave neither.
+        OFOfflineStore::transaction(
+            db,
+            [&] {
+                submit = true;
+                ok = recordScore(db, score, leaderboardId, userId, displayText, customData, blob, serverDate,
+                                 addToExisting, submit, overrideExisting);
+            },
+            true);
         return ok;
     });
     if (shouldSubmit) *shouldSubmit = submit;

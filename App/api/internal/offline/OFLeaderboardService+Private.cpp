@@ -42,10 +42,7 @@ constexpr const char* kAggregationWrite =
     "server_sync_at) VALUES (:aggregate_leaderboard_id, :leaderboard_pushing_changes_id, :server_sync_at)";
 
 const char* flag(bool v) { return v ? "1" : "0"; }
-void bindOptional(OFSqlQuery* q, const char* name, const std::string& v) {
-    if (v.empty()) q->bindNull(name);
-    else q->bind(name, v);
-}
+constexpr auto bindOptional = &OFOfflineStore::bindOptional;
 
 OFLeaderboard_Sync* readDetails(sqlite3* db, const std::string& leaderboardId) {
     OFSqlQuery* q = OFOfflineStore::statement(db, kOne);
@@ -85,40 +82,35 @@ void OFLeaderboardService::setupOfflineSupport(bool dropTables) {
 
 bool OFLeaderboardService::synchLeaderboardsList(NSArray* leaderboards, NSArray* aggregations,
                                                  const std::string& userId, bool setSynchTime) {
-    return OFOfflineStore::guarded("synchLeaderboardsList", false, [&] {
-        sqlite3* db = OFOfflineStore::connectionForThread();
-        const std::string syncTime =
-            setSynchTime ? OFOfflineStore::secondsText(nullptr) : std::string();
-        OFOfflineStore::transaction(db, [&] {
-            OFOfflineStore::writeEach<OFLeaderboardAggregation>(
-                db, aggregations, kAggregationWrite, [&](OFSqlQuery* q, OFLeaderboardAggregation* a) {
-                    // A missing id breaks NOT NULL and the row is not written.
-                    bindOptional(q, "aggregate_leaderboard_id", a->aggregateLeaderboardId);
-                    bindOptional(q, "leaderboard_pushing_changes_id", a->leaderboardPushingChangesId);
-                    bindOptional(q, "server_sync_at", syncTime);
-                });
-            OFOfflineStore::writeEach<OFLeaderboard_Sync>(
-                db, leaderboards, kDefinitionWrite,
-                [&](OFSqlQuery* q, OFLeaderboard_Sync* b) {
-                    bindOptional(q, "id", b->resourceId());
-                    bindOptional(q, "name", b->name);
-                    q->bind("descending_sort_order", flag(b->descendingSortOrder));
-                    q->bind("active", flag(b->active));
-                    q->bind("is_aggregate", flag(b->isAggregate));
-                    q->bind("visible", flag(b->visible));
-                    q->bind("allow_posting_lower_scores", flag(b->allowPostingLowerScores));
-                    bindOptional(q, "start_version", b->startVersion);
-                    bindOptional(q, "end_version", b->endVersion);
-                    bindOptional(q, "server_sync_at", syncTime);
-                },
-                [&](OFLeaderboard_Sync* b) {
-                    if (b->score > 0 && setSynchTime && !b->resourceId().empty())
-                        OFHighScoreService::localSetHighScore(b->score, b->resourceId(), userId, b->displayText,
-                                                              b->customData, nullptr, b->reachedAt.get(), false,
-                                                              nullptr, false);
-                });
-        });
-        return true;
+    const std::string syncTime = setSynchTime ? OFOfflineStore::secondsText(nullptr) : std::string();
+    return OFOfflineStore::synchronise("synchLeaderboardsList", [&](sqlite3* db) {
+        OFOfflineStore::writeEach<OFLeaderboardAggregation>(
+            db, aggregations, kAggregationWrite, [&](OFSqlQuery* q, OFLeaderboardAggregation* a) {
+                // A missing id breaks NOT NULL and the row is not written.
+                bindOptional(q, "aggregate_leaderboard_id", a->aggregateLeaderboardId);
+                bindOptional(q, "leaderboard_pushing_changes_id", a->leaderboardPushingChangesId);
+                bindOptional(q, "server_sync_at", syncTime);
+            });
+        OFOfflineStore::writeEach<OFLeaderboard_Sync>(
+            db, leaderboards, kDefinitionWrite,
+            [&](OFSqlQuery* q, OFLeaderboard_Sync* b) {
+                bindOptional(q, "id", b->resourceId());
+                bindOptional(q, "name", b->name);
+                q->bind("descending_sort_order", flag(b->descendingSortOrder));
+                q->bind("active", flag(b->active));
+                q->bind("is_aggregate", flag(b->isAggregate));
+                q->bind("visible", flag(b->visible));
+                q->bind("allow_posting_lower_scores", flag(b->allowPostingLowerScores));
+                bindOptional(q, "start_version", b->startVersion);
+                bindOptional(q, "end_version", b->endVersion);
+                bindOptional(q, "server_sync_at", syncTime);
+            },
+            [&](OFLeaderboard_Sync* b) {
+                if (b->score > 0 && setSynchTime && !b->resourceId().empty())
+                    OFHighScoreService::localSetHighScore(b->score, b->resourceId(), userId, b->displayText,
+                                                          b->customData, nullptr, b->reachedAt.get(), false,
+                                                          nullptr, false);
+            });
     });
 }
 

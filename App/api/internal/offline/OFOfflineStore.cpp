@@ -91,8 +91,20 @@ int OFOfflineStore::execute(sqlite3* db, const std::string& sql, bool doAssert) 
     return rc;
 }
 
-void OFOfflineStore::transaction(sqlite3* db, const std::function<void()>& body) {
-    execute(db, "BEGIN TRANSACTION");
+void OFOfflineStore::transaction(sqlite3* db, const std::function<void()>& body, bool immediate) {
+    if (!sqlite3_get_autocommit(db)) {
+        execute(db, "SAVEPOINT nested");
+        try {
+            body();
+        } catch (...) {
+            execute(db, "ROLLBACK TO nested", false);
+            execute(db, "RELEASE nested", false);
+            throw;
+        }
+        execute(db, "RELEASE nested");
+        return;
+    }
+    execute(db, immediate ? "BEGIN IMMEDIATE TRANSACTION" : "BEGIN TRANSACTION");
     try {
         body();
         execute(db, "COMMIT");
@@ -101,6 +113,19 @@ void OFOfflineStore::transaction(sqlite3* db, const std::function<void()>& body)
         if (!sqlite3_get_autocommit(db)) execute(db, "ROLLBACK", false);
         throw;
     }
+}
+
+bool OFOfflineStore::synchronise(const char* operation, const std::function<void(sqlite3* db)>& body) {
+    return guarded(operation, false, [&] {
+        sqlite3* db = connectionForThread();
+        transaction(db, [&] { body(db); });
+        return true;
+    });
+}
+
+void OFOfflineStore::bindOptional(OFSqlQuery* q, const char* name, const std::string& value) {
+    if (value.empty()) q->bindNull(name);
+    else q->bind(name, value);
 }
 
 std::string OFOfflineStore::secondsText(const NSDate* date) {

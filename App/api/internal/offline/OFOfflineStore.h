@@ -46,8 +46,20 @@ public:
     static int execute(sqlite3* db, const std::string& sql, bool doAssert = true);
 
     // BEGIN ... COMMIT around the body, ROLLBACK when it throws (the
-    // exception goes on); a failed COMMIT rolls back too.
-    static void transaction(sqlite3* db, const std::function<void()>& body);
+    // exception goes on); a failed COMMIT rolls back too. Inside another
+    // transaction on that connection the body runs in a savepoint: its
+    // failure undoes only its own part, and the outer transaction decides.
+    // `immediate` takes the write lock at BEGIN, so a body that reads before
+    // it writes never finds the file taken by another connection midway.
+    static void transaction(sqlite3* db, const std::function<void()>& body, bool immediate = false);
+
+    // A list from the server stored under the lock, on the calling thread's
+    // connection, in one transaction: false when it failed (nothing of it is
+    // kept then).
+    static bool synchronise(const char* operation, const std::function<void(sqlite3* db)>& body);
+
+    // Text, or SQL NULL for an empty value.
+    static void bindOptional(OFSqlQuery* q, const char* name, const std::string& value);
 
     // The synchronisation loop of the server's lists: for each element of
     // the array that is a T, the statement of `sql` is bound by `bind`, run

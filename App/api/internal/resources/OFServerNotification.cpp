@@ -2,6 +2,7 @@
 
 #include "Foundation/NSMutableDictionary.h"
 #include "OFResourceField.h"
+#include "OFServerNotificationService.h"
 
 #define OF_FIELD_METHODS(name, setter) \
     cls.method(#setter ":", &OFServerNotification::setter); cls.method(#name, &OFServerNotification::name);
@@ -17,6 +18,8 @@ NS_IMPLEMENT_CLASS(OFServerNotification, OFResource,
                    OF_FIELD_METHODS(statusImage, setStatusImage) OF_FIELD_METHODS(score, setScore)
                    OF_FIELD_METHODS(inputTab, setInputTab)
                    OF_FIELD_METHODS(inputControllerName, setInputControllerName))
+
+OFService* OFServerNotification::service() const { return OFServerNotificationService::sharedInstance(); }
 
 NSDictionary* OFServerNotification::dataDictionary() const {
     static NSMutableDictionary* map = [] {

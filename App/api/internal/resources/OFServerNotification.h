@@ -13,6 +13,7 @@ class OFServerNotification : public OFResource {
     std::string resourceName() const override { return getResourceName(); }
     std::string resourceDiscoveredNotification() const override { return "vuzovedev_server_notification_received"; }
     NSDictionary* dataDictionary() const override;
+    OFService* service() const override;
 
 #define OF_SERVER_NOTIFICATION_FIELD(name, setter)                      \
     const std::string& name() const { return m_##name; }                \

@@ -91,6 +91,9 @@ bool OFOfflineService::init() {
         defaults->setObject(NSString::stringWithString(VuzoVedev::offlineDatabaseFileName()), kConfigFileKey);
         defaults->synchronize();
     }
+    // A start that opens the game's own file moves what an earlier start
+    // left pending in the older one; the login then sends it.
+    moveOlderFileOnce();
     return true;
 }
 
@@ -190,13 +193,18 @@ bool OFOfflineService::syncOfflineData(OFOffline* offline, OFUser* user) {
     ok = OFLeaderboardService::synchLeaderboardsList(offline->leaderboards.get(),
                                                      offline->leaderboardAggregations.get(), userId, true) &&
          ok;
-    NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();
-    if (!defaults->boolForKey(kMigratedKey)) {
-        migrateOfflineData();
-        defaults->setBool(true, kMigratedKey);
-        defaults->synchronize();
-    }
+    moveOlderFileOnce();
     return ok;
+}
+
+void OFOfflineService::moveOlderFileOnce() {
+    NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();
+    if (defaults->boolForKey(kMigratedKey)) return;
+    // Not done while the older file is the one open: what it holds is
+    // moved by a later start, once it is closed.
+    if (!migrateOfflineData()) return;
+    defaults->setBool(true, kMigratedKey);
+    defaults->synchronize();
 }
 
 bool OFOfflineService::applyOfflineConfig(const std::string& xml) {
@@ -231,23 +239,23 @@ bool OFOfflineService::applyOfflineConfig(const std::string& xml) {
     return any;
 }
 
-void OFOfflineService::migrateOfflineData() {
+bool OFOfflineService::migrateOfflineData() {
     const std::string appId = VuzoVedev::clientApplicationId();
-    if (appId.empty() || appId == "0") return;
+    if (appId.empty() || appId == "0") return false;
     const std::string oldPath = OFSettings::instance()->savePathForFile("rivor_offline");
-    if (!NSFileManager::defaultManager()->fileExistsAtPath(oldPath)) return;
+    if (!NSFileManager::defaultManager()->fileExistsAtPath(oldPath)) return true;
     // Never copy a file into itself: compare with the file that is open,
     // which stays the old one until the next start even when the id is known.
     sqlite3* open = OFOfflineStore::generalConnection();
     const char* openName = open ? sqlite3_db_filename(open, "main") : nullptr;
-    if (!openName || !*openName) return;
+    if (!openName || !*openName) return false;
     struct stat oldStat {}, openStat {};
-    if (::stat(oldPath.c_str(), &oldStat) != 0 || ::stat(openName, &openStat) != 0) return;
-    if (oldStat.st_dev == openStat.st_dev && oldStat.st_ino == openStat.st_ino) return;
+    if (::stat(oldPath.c_str(), &oldStat) != 0 || ::stat(openName, &openStat) != 0) return false;
+    if (oldStat.st_dev == openStat.st_dev && oldStat.st_ino == openStat.st_ino) return false;
     sqlite3* old = nullptr;
     if (sqlite3_open_v2(oldPath.c_str(), &old, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         sqlite3_close(old);
-        return;
+        return true;
     }
     sqlite3_busy_timeout(old, OFSqlQuery::kBusyTimeoutMs);
     struct Score {
@@ -307,6 +315,7 @@ void OFOfflineService::migrateOfflineData() {
         OFHighScoreService::localSetHighScore(s.score, s.leaderboardId, s.userId, s.displayText, s.customData,
                                               s.blob.get(), nullptr, false, nullptr, true);
     for (const Progress& p : progress) OFAchievementService::localUpdateAchievement(p.achievementId, p.userId, p.percent);
+    return true;
 }
 
 void OFOfflineService::sendPendingData(const std::string& userId) {

@@ -36,7 +36,13 @@ class OFOfflineService : public OFService {
     // Reads and stores an offline configuration document (what the bundle's
     // file holds); false when it held nothing the store could take.
     static bool applyOfflineConfig(const std::string& xml);
-    static void migrateOfflineData();
+    // The move of pending rows out of the older file "rivor_offline" into
+    // the game's own; false when it cannot run yet (the game's id unknown, or
+    // the older file is the one open), true when it is done with.
+    static bool migrateOfflineData();
+    // The move, once per installation: at the first start or bootstrap
+    // where it can run.
+    static void moveOlderFileOnce();
     // Tables and statements on the open database; false when it failed.
     static bool setupOfflineSupport();
 
