@@ -160,8 +160,9 @@ TEST(UITestDriver, DragsAndFlicksScrollTheTurnedView) {
     dashboard->addSubview(scroll);
 
     driver.drag(CGPointMake(240, 250), CGPointMake(240, 150), 0.5, 10);
-    driver.settle();
+    // The content followed the finger; lifted while moving, it glides on.
     EXPECT_NEAR(scroll->contentOffset().y, 100, 15);
+    EXPECT_TRUE(driver.settle());
     const float afterDrag = scroll->contentOffset().y;
     driver.flick(CGPointMake(240, 250), CGPointMake(240, 150));
     const float atLift = scroll->contentOffset().y;
