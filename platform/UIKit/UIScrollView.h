@@ -118,6 +118,8 @@ class UIScrollView : public UIView {
     bool isDragging() const { return dragging_; }
     // The content glides (or settles on a page) after a drag.
     bool isDecelerating() const { return motion_.kind == Motion::Glide || (motion_.kind == Motion::Animate && motion_.decelerating); }
+    // The content moves on its own: a glide, a settle or an animated scroll.
+    bool isMoving() const { return motion_.kind != Motion::None; }
 
     UIView* hitTest(CGPoint p, UIEvent* event) override;
     void touchesBegan(UITouchSet* touches, UIEvent* event) override;

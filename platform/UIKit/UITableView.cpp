@@ -529,18 +529,25 @@ void UITableView::endUpdates() {
 void UITableView::insertRowsAtIndexPaths(const std::vector<NSIndexPath*>& paths, UITableViewRowAnimation) {
     beginUpdates();
     for (NSIndexPath* p : paths)
-        if (p) updates_.push_back({true, {p->section(), p->row()}});
+        if (p) updates_.push_back({Change::Insert, {p->section(), p->row()}});
     endUpdates();
 }
 
 void UITableView::deleteRowsAtIndexPaths(const std::vector<NSIndexPath*>& paths, UITableViewRowAnimation) {
     beginUpdates();
     for (NSIndexPath* p : paths)
-        if (p) updates_.push_back({false, {p->section(), p->row()}});
+        if (p) updates_.push_back({Change::Delete, {p->section(), p->row()}});
     endUpdates();
 }
 
 void UITableView::reloadRowsAtIndexPaths(const std::vector<NSIndexPath*>& paths, UITableViewRowAnimation) {
+    if (updateDepth_ > 0) {
+        // The rows are those before the block: the cells are made again once
+        // the block's deletes and inserts have moved them.
+        for (NSIndexPath* p : paths)
+            if (p) updates_.push_back({Change::Reload, {p->section(), p->row()}});
+        return;
+    }
     for (NSIndexPath* p : paths) {
         if (!p) continue;
         auto it = visible_.find({p->section(), p->row()});
@@ -565,12 +572,13 @@ void UITableView::applyUpdates() {
                              u.path.row, s, static_cast<long>(before.size()));
             break;
         }
-        if (!u.insert && (u.path.row < 0 || u.path.row >= before[static_cast<size_t>(s)])) {
-            fault = NSFormat("Invalid update: attempt to delete row %ld from section %ld, which only contains %ld rows before the update",
-                             u.path.row, s, before[static_cast<size_t>(s)]);
+        if (u.change != Change::Insert && (u.path.row < 0 || u.path.row >= before[static_cast<size_t>(s)])) {
+            fault = NSFormat("Invalid update: attempt to %s row %ld from section %ld, which only contains %ld rows before the update",
+                             u.change == Change::Delete ? "delete" : "reload", u.path.row, s, before[static_cast<size_t>(s)]);
             break;
         }
-        (u.insert ? inserted : deleted)[static_cast<size_t>(s)]++;
+        if (u.change == Change::Insert) inserted[static_cast<size_t>(s)]++;
+        else if (u.change == Change::Delete) deleted[static_cast<size_t>(s)]++;
     }
     const long sectionsAfter = dataSource_ ? std::max(0L, dataSource_->numberOfSectionsInTableView(this)) : 0;
     if (fault.empty() && sectionsAfter != static_cast<long>(before.size()))
@@ -592,7 +600,8 @@ void UITableView::applyUpdates() {
     auto mapRow = [&](PathKey k) -> PathKey {
         std::vector<long> dels, ins;
         for (const auto& u : updates)
-            if (u.path.section == k.section) (u.insert ? ins : dels).push_back(u.path.row);
+            if (u.path.section == k.section && u.change != Change::Reload)
+                (u.change == Change::Insert ? ins : dels).push_back(u.path.row);
         if (std::find(dels.begin(), dels.end(), k.row) != dels.end()) return {-1, -1};
         long row = k.row - std::count_if(dels.begin(), dels.end(), [&](long d) { return d < k.row; });
         std::sort(ins.begin(), ins.end());
@@ -602,9 +611,14 @@ void UITableView::applyUpdates() {
     };
     std::map<PathKey, Ref<UITableViewCell>> moved;
     std::vector<Ref<UITableViewCell>> dropped;
+    auto reloaded = [&](PathKey k) {
+        return std::any_of(updates.begin(), updates.end(),
+                           [&](const Update& u) { return u.change == Change::Reload && u.path == k; });
+    };
     for (auto& [k, cell] : visible_) {
         const PathKey n = mapRow(k);
-        if (n.section < 0) dropped.push_back(cell);
+        // A reloaded row's cell goes back to the pool; tiling asks for its row anew.
+        if (n.section < 0 || reloaded(k)) dropped.push_back(cell);
         else moved[n] = cell;
     }
     visible_ = std::move(moved);

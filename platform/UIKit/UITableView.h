@@ -7,7 +7,8 @@
 // binary search, so the cost of scrolling does not grow with the row count.
 //
 // Updates: inserts and deletes between beginUpdates and endUpdates (or alone)
-// are checked against the data source's new counts; a count that does not
+// are checked against the data source's new counts (a reload inside the block
+// names its row as it was before the block, as a delete does); a count that does not
 // add up fails with an assertion naming the section and the counts, after
 // the table has reloaded itself from the data source, so nothing stale is
 // kept. Rows move without animation.
@@ -208,8 +209,11 @@ private:
         bool operator<(const PathKey& o) const { return section != o.section ? section < o.section : row < o.row; }
         bool operator==(const PathKey& o) const { return section == o.section && row == o.row; }
     };
+    // Deletes and reloads name rows as they were before the update block,
+    // inserts name rows as they are after it.
+    enum class Change { Insert, Delete, Reload };
     struct Update {
-        bool insert;
+        Change change;
         PathKey path;
     };
 

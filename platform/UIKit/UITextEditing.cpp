@@ -1,7 +1,39 @@
 #include "UIKit/UITextEditing.h"
 
+#include <unicode/ubrk.h>
+#include <unicode/utext.h>
+
+#include <memory>
+
 namespace {
 bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// Bytes of the last code point.
+std::size_t lastCodePointLength(std::string_view s) {
+    if (s.empty()) return 0;
+    size_t i = s.size() - 1;
+    while (i > 0 && isContinuation(static_cast<unsigned char>(s[i])) && s.size() - i < 4) --i;
+    return s.size() - i;
+}
+
+struct BreakIteratorClose {
+    void operator()(UBreakIterator* b) const { ubrk_close(b); }
+};
+
+// One character-boundary iterator per thread, opened on first use (its
+// rules are loaded once; each Backspace only points it at the text).
+UBreakIterator* characterBreaks() {
+    thread_local std::unique_ptr<UBreakIterator, BreakIteratorClose> breaks = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        UBreakIterator* b = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
+        if (U_FAILURE(status)) {
+            if (b) ubrk_close(b);
+            b = nullptr;
+        }
+        return std::unique_ptr<UBreakIterator, BreakIteratorClose>(b);
+    }();
+    return breaks.get();
+}
 }  // namespace
 
 bool UITextIsValidUTF8(std::string_view s) {
@@ -30,9 +62,25 @@ bool UITextIsValidUTF8(std::string_view s) {
 
 std::size_t UITextLastCharacterLength(std::string_view s) {
     if (s.empty()) return 0;
-    size_t i = s.size() - 1;
-    while (i > 0 && isContinuation(static_cast<unsigned char>(s[i])) && s.size() - i < 4) --i;
-    return s.size() - i;
+    UBreakIterator* breaks = characterBreaks();
+    if (!breaks) return lastCodePointLength(s);
+    // The iterator reads the UTF-8 in place, so its offsets are byte offsets;
+    // going back from the end it only reads the last character's neighbourhood.
+    UErrorCode status = U_ZERO_ERROR;
+    UText text = UTEXT_INITIALIZER;
+    utext_openUTF8(&text, s.data(), static_cast<int64_t>(s.size()), &status);
+    ubrk_setUText(breaks, &text, &status);
+    std::size_t length = 0;
+    if (U_SUCCESS(status)) {
+        const int32_t end = ubrk_last(breaks);
+        const int32_t start = ubrk_previous(breaks);
+        if (start != UBRK_DONE && start < end) length = static_cast<std::size_t>(end - start);
+    }
+    // Leave the iterator pointing at no caller's bytes.
+    UErrorCode reset = U_ZERO_ERROR;
+    ubrk_setText(breaks, nullptr, 0, &reset);
+    utext_close(&text);
+    return length > 0 && length <= s.size() ? length : lastCodePointLength(s);
 }
 
 bool UITextRangeIsValid(std::string_view s, NSRange r) {

@@ -8,7 +8,9 @@
 
 // Whether the bytes are well-formed UTF-8 (no overlong forms or surrogates).
 bool UITextIsValidUTF8(std::string_view text);
-// Bytes of the last character; 0 for an empty text.
+// Bytes of the last character as a reader sees it (an extended grapheme
+// cluster: a letter with its accents, a flag, an emoji with its modifiers and
+// joined parts); 0 for an empty text.
 std::size_t UITextLastCharacterLength(std::string_view text);
 // Whether the range lies within the text and starts and ends on character boundaries.
 bool UITextRangeIsValid(std::string_view text, NSRange range);

@@ -1,6 +1,7 @@
 #include "UIKit/UIViewController.h"
 
 #include <cmath>
+#include <vector>
 
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSLog.h"
@@ -209,10 +210,21 @@ void UIViewController::dismissModalViewControllerAnimated(bool animated) {
         return;
     }
     if (modalTransition_) return;
+    for (UIViewController* c = modal_.get(); c; c = c->modal_.get())
+        if (c->modalTransition_) return;  // a slide above still runs
     Ref<UIViewController> keep(this);
     Ref<UIViewController> presented = modal_;
-    UIView* shown = presented->viewIfLoaded();
-    presented->viewWillDisappear(animated);
+    // The whole chain above goes. The views under the topmost one were covered
+    // all along: they leave at once, and their controllers refuse to dismiss
+    // on their own until the chain is gone.
+    UIViewController* top = presented.get();
+    for (; top->modal_; top = top->modal_.get()) {
+        top->modalTransition_ = true;
+        if (UIView* covered = top->viewIfLoaded()) covered->removeFromSuperview();
+    }
+    Ref<UIViewController> keepTop(top);
+    UIView* shown = top->viewIfLoaded();
+    top->viewWillDisappear(animated);
     viewWillAppear(animated);
     if (!animated || !shown || !shown->superview()) {
         finishModal(presented.get(), false, false);
@@ -236,9 +248,20 @@ void UIViewController::finishModal(UIViewController* presented, bool presenting,
         presented->viewDidAppear(animated);
         return;
     }
-    if (UIView* shown = presented->viewIfLoaded()) shown->removeFromSuperview();
+    // The presented controller and every one it presented in turn, top last.
+    std::vector<Ref<UIViewController>> chain;
+    for (UIViewController* c = presented; c; c = c->modal_.get()) chain.push_back(Ref<UIViewController>(c));
+    for (size_t i = 0; i < chain.size(); ++i) {
+        UIViewController* c = chain[i].get();
+        if (UIView* shown = c->viewIfLoaded()) shown->removeFromSuperview();
+        if (i + 1 < chain.size()) {
+            if (chain[i + 1]->parent_ == c) chain[i + 1]->parent_ = nullptr;
+            c->modal_ = nullptr;
+            c->modalTransition_ = false;
+        }
+    }
     if (modal_.get() == presented) modal_ = nullptr;
     if (presented->parent_ == this) presented->parent_ = nullptr;
-    presented->viewDidDisappear(animated);
+    chain.back()->viewDidDisappear(animated);
     viewDidAppear(animated);
 }

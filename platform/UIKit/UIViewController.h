@@ -96,7 +96,9 @@ class UIViewController : public UIResponder {
     UIViewController* modalViewController() const { return modal_.get(); }
     virtual void presentModalViewController(UIViewController* controller, bool animated);
     // Dismisses the controller this one presented, or (when it presents
-    // none) the one presenting it, as the platform does.
+    // none) the one presenting it, as the platform does. Every controller
+    // presented above the dismissed one goes with it; only the topmost is
+    // seen sliding away and hears the disappearance callbacks.
     virtual void dismissModalViewControllerAnimated(bool animated);
     // True while a modal slide runs.
     bool isModalTransitionRunning() const { return modalTransition_; }

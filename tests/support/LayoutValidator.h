@@ -2,10 +2,13 @@
 // Checks the layout files of a folder the way the screens use them: each
 // parses and loads without an owner (classes, properties, outlets and
 // selectors registered), each cell's reuse identifier is the name the cell
-// loader asks for, and the owner outlets the code reads are connected.
+// loader asks for, and what the code reads from it is there: the owner's
+// outlets, the outlets of the objects the loader hands out, the views the
+// code finds by tag and the classes it asks the layout for.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -13,11 +16,17 @@
 
 #include "Foundation/NSArray.h"
 #include "Foundation/NSClass.h"
+#include "Foundation/NSDictionary.h"
+#include "Foundation/NSNumber.h"
 #include "Foundation/NSString.h"
 #include "UIKit/UINib.h"
 #include "UIKit/UITableViewCell.h"
 
-// "LAYOUT OUTLET ..." lines; "#" comments.
+// "LAYOUT WANTED ..." lines; "#" comments. Each WANTED is one of
+//   owner.OUTLET   the owner's outlet is connected
+//   CLASS.OUTLET   an object of that class in the layout has the outlet connected
+//   CLASS#TAG      a view of that class (or a subclass) has the tag
+//   CLASS          a top-level object is of that class (or a subclass)
 inline std::map<std::string, std::vector<std::string>> readOutletList(const std::string& path) {
     std::map<std::string, std::vector<std::string>> list;
     std::ifstream in(path);
@@ -43,6 +52,71 @@ inline std::string cellLoaderName(std::string stem, const std::string& suffix) {
             return stem.substr(0, stem.size() - t.size());
     }
     return {};
+}
+
+namespace layout_validator {
+inline std::string stringIn(NSDictionary* d, const char* key) {
+    auto* v = d ? NSCast<NSString>(d->objectForKey(key)) : nullptr;
+    return v ? v->string() : std::string();
+}
+
+// Every object of the layout, subviews included, depth first.
+inline void eachObject(NSArray* objects, const std::function<void(NSDictionary*, bool topLevel)>& visit,
+                       bool topLevel = true) {
+    for (unsigned i = 0; objects && i < objects->count(); ++i) {
+        auto* d = NSCast<NSDictionary>(objects->objectAtIndex(i));
+        if (!d) continue;
+        visit(d, topLevel);
+        eachObject(NSCast<NSArray>(d->objectForKey("subviews")), visit, false);
+    }
+}
+
+inline bool isKind(const std::string& className, const std::string& wanted) {
+    const NSClass* cls = NSClassFromString(className);
+    const NSClass* base = NSClassFromString(wanted);
+    return cls && base && cls->isSubclassOf(base);
+}
+}  // namespace layout_validator
+
+// What the layout lacks of one entry of the list; "" when it is there.
+inline std::string layoutLacks(NSDictionary* contents, const std::string& wanted) {
+    using namespace layout_validator;
+    auto* objects = NSCast<NSArray>(contents->objectForKey("objects"));
+    const size_t dot = wanted.find('.'), hash = wanted.find('#');
+    if (dot != std::string::npos) {
+        const std::string from = wanted.substr(0, dot), property = wanted.substr(dot + 1);
+        // The ids of the objects the outlet may come from.
+        std::vector<std::string> ids;
+        if (from == "owner") ids.push_back("owner");
+        eachObject(objects, [&](NSDictionary* d, bool) {
+            if (stringIn(d, "class") == from) ids.push_back(stringIn(d, "id"));
+        });
+        if (ids.empty()) return "no object of class " + from + " for the outlet \"" + property + "\"";
+        auto* list = NSCast<NSArray>(contents->objectForKey("outlets"));
+        for (unsigned i = 0; list && i < list->count(); ++i) {
+            auto* d = NSCast<NSDictionary>(list->objectAtIndex(i));
+            if (stringIn(d, "property") == property &&
+                std::find(ids.begin(), ids.end(), stringIn(d, "from")) != ids.end())
+                return {};
+        }
+        return from == "owner" ? "the owner's outlet \"" + property + "\" is not connected"
+                               : "the outlet \"" + property + "\" of " + from + " is not connected";
+    }
+    if (hash != std::string::npos) {
+        const std::string cls = wanted.substr(0, hash), tag = wanted.substr(hash + 1);
+        bool found = false;
+        eachObject(objects, [&](NSDictionary* d, bool) {
+            auto* properties = NSCast<NSDictionary>(d->objectForKey("properties"));
+            auto* value = properties ? NSCast<NSNumber>(properties->objectForKey("tag")) : nullptr;
+            found = found || (value && std::to_string(value->intValue()) == tag && isKind(stringIn(d, "class"), cls));
+        });
+        return found ? std::string() : "no " + cls + " with tag " + tag;
+    }
+    bool found = false;
+    eachObject(objects, [&](NSDictionary* d, bool topLevel) {
+        found = found || (topLevel && isKind(stringIn(d, "class"), wanted));
+    });
+    return found ? std::string() : "no top-level object of class " + wanted;
 }
 
 inline std::vector<std::string> validateLayout(const std::string& path,
@@ -76,16 +150,9 @@ inline std::vector<std::string> validateLayout(const std::string& path,
     }
 
     if (auto it = outlets.find(stem); it != outlets.end()) {
-        auto* list = NSCast<NSArray>(nib->contents()->objectForKey("outlets"));
         for (const std::string& wanted : it->second) {
-            bool connected = false;
-            for (unsigned i = 0; list && i < list->count(); ++i) {
-                auto* d = NSCast<NSDictionary>(list->objectAtIndex(i));
-                auto* from = d ? NSCast<NSString>(d->objectForKey("from")) : nullptr;
-                auto* prop = d ? NSCast<NSString>(d->objectForKey("property")) : nullptr;
-                connected = connected || (from && prop && from->string() == "owner" && prop->string() == wanted);
-            }
-            if (!connected) problems.push_back(path + ": the owner's outlet \"" + wanted + "\" is not connected");
+            const std::string problem = layoutLacks(nib->contents(), wanted);
+            if (!problem.empty()) problems.push_back(path + ": " + problem);
         }
     }
     return problems;

@@ -22,6 +22,7 @@
 #include "UIKit/UILabel.h"
 #include "UIKit/UINavigationController.h"
 #include "UIKit/UIScreen.h"
+#include "UIKit/UIScrollView.h"
 #include "UIKit/UITableView.h"
 #include "UIKit/UITableViewCell.h"
 #include "UIKit/UITextField.h"
@@ -100,8 +101,14 @@ void UITestDriver::advance(double seconds) {
 bool UITestDriver::settle(double limit) {
     for (double spent = 0; spent < limit; spent += kFrame) {
         advance(kFrame);
+        // A scroll view moves on a repeating timer, which the task count leaves
+        // out: each one on the screen is asked whether it still moves.
         const bool busy = CAAnimationClock::shared().isAnimating() || UIKeyboard::isMoving() ||
-                          NSRunLoop::mainRunLoop()->pendingTaskCount() > NSRunLoop::mainRunLoop()->timerCount();
+                          NSRunLoop::mainRunLoop()->pendingTaskCount() > NSRunLoop::mainRunLoop()->timerCount() ||
+                          !findAll([](UIView* v) {
+                               auto* scroll = dynamic_cast<UIScrollView*>(v);
+                               return scroll && scroll->isMoving();
+                           }).empty();
         if (!busy) return true;
     }
     return false;

@@ -41,8 +41,8 @@ public:
     void runReady();
     // Moves both clocks on by `seconds`, frame by frame.
     void advance(double seconds);
-    // Advances until no animation, keyboard slide or queued task is left
-    // (at most `limit` seconds); answers whether it came to rest.
+    // Advances until no animation, keyboard slide, scroll view's motion or
+    // queued task is left (at most `limit` seconds); answers whether it came to rest.
     bool settle(double limit = 10);
 
     // Landscape points as the player sees them <-> the screen's portrait points.

@@ -37,6 +37,7 @@ struct Model : UITableViewDataSource, UITableViewDelegate {
     float heightOverride = 0;
     std::vector<std::string> log;
     long reportedExtra = 0;  // rows the count claims beyond what `rows` holds
+    std::vector<std::string> asked;  // rows asked for that the model does not hold
 
     long numberOfSectionsInTableView(UITableView*) override { return static_cast<long>(rows.size()); }
     long tableViewNumberOfRowsInSection(UITableView*, long s) override {
@@ -48,7 +49,10 @@ struct Model : UITableViewDataSource, UITableViewDelegate {
             cell = NSMakeAutoreleased<CountedCell>([](CountedCell* c) {
                 return c->initWithStyle(UITableViewCellStyleDefault, "row");
             });
-        cell->textLabel()->setText(rows[static_cast<size_t>(p->section())][static_cast<size_t>(p->row())]);
+        const auto& section = rows[static_cast<size_t>(p->section())];
+        const bool there = p->row() < static_cast<long>(section.size());
+        if (!there) asked.push_back(std::to_string(p->section()) + "." + std::to_string(p->row()));
+        cell->textLabel()->setText(there ? section[static_cast<size_t>(p->row())] : "missing");
         return cell;
     }
     std::string tableViewTitleForHeaderInSection(UITableView*, long s) override {
@@ -287,6 +291,39 @@ TEST_F(TableViewTest, UpdatesAreCheckedAgainstTheDataSourcesCounts) {
     EXPECT_THROW(table->deleteRowsAtIndexPaths({NSIndexPath::indexPathForRow(40, 1)}, UITableViewRowAnimationNone),
                  NSException);
     EXPECT_EQ(table->numberOfRowsInSection(1), 4);
+}
+
+TEST_F(TableViewTest, AReloadInAnUpdateBlockNamesTheRowAsItWasBeforeTheBlock) {
+    struct Case {
+        const char* name;
+        long inserted, deleted, reloaded;  // -1: none; the reload names the row before the block
+        bool reloadFirst;
+        std::vector<std::string> after;
+    };
+    const Case cases[] = {
+        {"delete above", -1, 3, 4, false, {"0.0", "0.1", "0.2", "changed", "0.5"}},
+        {"reload before the delete", -1, 3, 4, true, {"0.0", "0.1", "0.2", "changed", "0.5"}},
+        {"the last row after a delete", -1, 4, 5, false, {"0.0", "0.1", "0.2", "0.3", "changed"}},
+        {"insert above", 0, -1, 2, false, {"new", "0.0", "0.1", "changed", "0.3", "0.4", "0.5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fill(1, 6);
+        auto& rows = model.rows[0];
+        rows[static_cast<size_t>(c.reloaded)] = "changed";
+        if (c.deleted >= 0) rows.erase(rows.begin() + c.deleted);
+        if (c.inserted >= 0) rows.insert(rows.begin() + c.inserted, "new");
+        model.asked.clear();
+        auto paths = [](long row) { return std::vector<NSIndexPath*>{NSIndexPath::indexPathForRow(row, 0)}; };
+        table->beginUpdates();
+        if (c.reloadFirst) table->reloadRowsAtIndexPaths(paths(c.reloaded), UITableViewRowAnimationNone);
+        if (c.deleted >= 0) table->deleteRowsAtIndexPaths(paths(c.deleted), UITableViewRowAnimationNone);
+        if (c.inserted >= 0) table->insertRowsAtIndexPaths(paths(c.inserted), UITableViewRowAnimationNone);
+        if (!c.reloadFirst) table->reloadRowsAtIndexPaths(paths(c.reloaded), UITableViewRowAnimationNone);
+        table->endUpdates();
+        EXPECT_EQ(shown(), c.after);
+        EXPECT_EQ(model.asked, std::vector<std::string>{});
+    }
 }
 
 TEST_F(TableViewTest, SwipeToDeleteAndTheEditingControlsCommitADelete) {

@@ -311,6 +311,40 @@ TEST_F(TextInputTest, FieldRefusesWhatWouldBreakIt) {
     EXPECT_TRUE(field->resignFirstResponder());
 }
 
+// Backspace takes away one character as a reader sees it (an extended
+// grapheme cluster), whatever number of code points it is made of.
+TEST_F(TextInputTest, BackspaceErasesAWholeCharacter) {
+    const struct {
+        const char* name;
+        const char* text;
+        const char* after;
+    } cases[] = {
+        {"plain", "ab", "a"},
+        {"combining accent", "ae\u0301", "a"},
+        {"flag", "a\U0001F1EB\U0001F1F7", "a"},
+        {"second of two flags", "\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA", "\U0001F1EB\U0001F1F7"},
+        {"skin tone", "a\U0001F44D\U0001F3FD", "a"},
+        {"joined family", "a\U0001F468\u200D\U0001F469\u200D\U0001F467", "a"},
+        {"keycap", "a1\uFE0F\u20E3", "a"},
+        {"Hangul jamo", "a\u1100\u1161\u11A8", "a"},
+        {"line end", "a\r\n", "a"},
+    };
+    auto* view = NSMakeAutoreleased<UITextView>([](UITextView* v) { return v->initWithFrame(CGRectMake(0, 150, 300, 60)); });
+    window->addSubview(view);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(field->becomeFirstResponder());
+        field->setText(c.text);
+        UIKeyboard::deleteBackward();
+        EXPECT_EQ(field->text(), c.after);
+        ASSERT_TRUE(view->becomeFirstResponder());
+        view->setText(c.text);
+        UIKeyboard::deleteBackward();
+        EXPECT_EQ(view->text(), c.after);
+    }
+    view->resignFirstResponder();
+}
+
 // A tap on a field makes it the first responder and brings the keyboard.
 TEST_F(TextInputTest, TapBeginsEditing) {
     UITouchInput input;

@@ -160,14 +160,49 @@ TEST(UITestDriver, DragsAndFlicksScrollTheTurnedView) {
     dashboard->addSubview(scroll);
 
     driver.drag(CGPointMake(240, 250), CGPointMake(240, 150), 0.5, 10);
-    driver.settle();
+    // The content followed the finger; lifted while moving, it glides on.
     EXPECT_NEAR(scroll->contentOffset().y, 100, 15);
+    EXPECT_TRUE(driver.settle());
     const float afterDrag = scroll->contentOffset().y;
     driver.flick(CGPointMake(240, 250), CGPointMake(240, 150));
     const float atLift = scroll->contentOffset().y;
     EXPECT_TRUE(driver.settle());
     EXPECT_GT(scroll->contentOffset().y, atLift + 20) << "a flick glides on";
     EXPECT_GT(atLift, afterDrag);
+    window->setHidden(true);
+    UIWindow::resignKeyWindow();
+}
+
+// Settling waits for every scroll view to rest: a glide, the spring back
+// from past the end, and an animated scroll all end before settle returns.
+TEST(UITestDriver, SettleWaitsUntilEveryScrollViewRests) {
+    UITestDriver driver;
+    auto* window = NSMakeAutoreleased<UIWindow>([](UIWindow* w) { return w->initWithFrame(CGRectMake(0, 0, 320, 480)); });
+    window->makeKeyAndVisible();
+    auto* scroll = NSMakeAutoreleased<UIScrollView>([](UIScrollView* v) { return v->initWithFrame(CGRectMake(0, 0, 320, 480)); });
+    scroll->setContentSize(CGSizeMake(320, 3000));
+    window->addSubview(scroll);
+    const float end = 3000 - 480;
+    auto expectRest = [&](float y) {
+        EXPECT_FALSE(scroll->isMoving());
+        EXPECT_FLOAT_EQ(scroll->contentOffset().y, y);
+        driver.advance(2);
+        EXPECT_FLOAT_EQ(scroll->contentOffset().y, y) << "moved after settling";
+    };
+    {
+        SCOPED_TRACE("flicked past the end, springing back");
+        scroll->setContentOffset(CGPointMake(0, end - 40));
+        // The landscape driver's leftward flick moves the portrait content up.
+        driver.flick(CGPointMake(300, 160), CGPointMake(100, 160));
+        EXPECT_TRUE(driver.settle());
+        expectRest(end);
+    }
+    {
+        SCOPED_TRACE("an animated scroll");
+        scroll->setContentOffset(CGPointMake(0, 500), true);
+        EXPECT_TRUE(driver.settle());
+        expectRest(500);
+    }
     window->setHidden(true);
     UIWindow::resignKeyWindow();
 }

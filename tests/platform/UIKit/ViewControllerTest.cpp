@@ -262,6 +262,38 @@ TEST_F(ViewControllerTest, AModalScreenSlidesUpAndBackWithTheAppearanceCallbacks
     EXPECT_EQ(modal->view()->superview(), nullptr);
 }
 
+TEST_F(ViewControllerTest, DismissingFromBelowTakesTheWholeChainAboveOffScreen) {
+    for (const bool animated : {true, false}) {
+        SCOPED_TRACE(animated ? "animated" : "at once");
+        Screen* base = Screen::make("base");
+        window->addSubview(base->view());
+        Screen* a = Screen::make("a");
+        Screen* b = Screen::make("b");
+        base->presentModalViewController(a, true);
+        advance(0.4);
+        a->presentModalViewController(b, true);
+        advance(0.4);
+        log.clear();
+        base->dismissModalViewControllerAnimated(animated);
+        advance(0.4);
+        // Only the top one is seen leaving; the one under it was covered all along.
+        EXPECT_EQ(log, (std::vector<std::string>{"b.willDisappear", "base.willAppear", "b.didDisappear",
+                                                  "base.didAppear"}));
+        EXPECT_EQ(window->subviews().back(), base->view());
+        EXPECT_EQ(a->view()->superview(), nullptr);
+        EXPECT_EQ(b->view()->superview(), nullptr);
+        EXPECT_EQ(base->modalViewController(), nullptr);
+        EXPECT_EQ(a->modalViewController(), nullptr);
+        EXPECT_EQ(b->parentViewController(), nullptr);
+        EXPECT_EQ(a->parentViewController(), nullptr);
+        // The chain can be built again from the bottom.
+        base->presentModalViewController(b, false);
+        EXPECT_EQ(base->modalViewController(), b);
+        base->dismissModalViewControllerAnimated(false);
+        base->view()->removeFromSuperview();
+    }
+}
+
 TEST_F(ViewControllerTest, EditingAndTheNavigationItemFollowTheController) {
     Screen* a = Screen::make("a");
     UIBarButtonItem* edit = a->editButtonItem();

@@ -49,15 +49,49 @@ TEST(LayoutFiles, EveryBundleLayoutIsSound) {
     for (const auto& path : layouts) {
         const auto problems = validateLayout(path, outlets);
         EXPECT_TRUE(problems.empty()) << joined(problems);
+        // Every layout says what its code reads from it.
+        EXPECT_TRUE(outlets.count(std::filesystem::path(path).stem().string())) << path << " is not in outlets.list";
     }
     // Every layout the list names exists.
     for (const auto& [layout, names] : outlets)
         EXPECT_TRUE(std::filesystem::exists(folder + "/" + layout + ".nib")) << layout;
 }
 
+// Each kind of entry of the list is checked: what a real layout lacks is
+// reported, what it holds is not.
+TEST(LayoutFiles, WhatTheCodeReadsIsCheckedAgainstTheLayout) {
+    const std::string path =
+        std::string(BIRD_SOURCE_DIR) + "/resources/OFResources_Universal.bundle/TableSequenceControllerLoadMoreCellOf.nib";
+    const struct {
+        const char* wanted;
+        const char* reported;  // "" when the layout holds it
+    } cases[] = {
+        {"OFTableSequenceControllerLoadMoreCell.backgroundImageView", ""},
+        {"OFTableSequenceControllerLoadMoreCell.spinnerView",
+         "the outlet \"spinnerView\" of OFTableSequenceControllerLoadMoreCell is not connected"},
+        {"OFLoadingView.centerImage", "no object of class OFLoadingView for the outlet \"centerImage\""},
+        {"UILabel#2", ""},
+        {"UIView#3", ""},
+        {"UILabel#1", "no UILabel with tag 1"},
+        {"UILabel#4", "no UILabel with tag 4"},
+        {"UITableViewCell", ""},
+        {"UILabel", "no top-level object of class UILabel"},
+        {"owner.nameLabel", "the owner's outlet \"nameLabel\" is not connected"},
+    };
+    for (const auto& c : cases) {
+        const auto problems = validateLayout(path, {{"TableSequenceControllerLoadMoreCellOf", {c.wanted}}});
+        if (*c.reported == 0) {
+            EXPECT_TRUE(problems.empty()) << c.wanted << "\n" << joined(problems);
+        } else {
+            ASSERT_EQ(problems.size(), 1u) << c.wanted << "\n" << joined(problems);
+            EXPECT_NE(problems[0].find(c.reported), std::string::npos) << c.wanted << "\n" << problems[0];
+        }
+    }
+}
+
 // Each broken fixture is reported, for the reason it was broken.
 TEST(LayoutFiles, BrokenFixturesAreReported) {
-    const std::map<std::string, std::vector<std::string>> outlets = {{"UnknownClassOf", {"panel"}}};
+    const std::map<std::string, std::vector<std::string>> outlets = {{"UnknownClassOf", {"owner.panel"}}};
     struct Case {
         const char* file;
         std::vector<std::string> reported;
