@@ -150,7 +150,9 @@ TEST_F(ZipFixture, OverwriteQuestionIsObeyed) {
         if (d) d->answer = c.delegate == 2;
         EXPECT_TRUE(unzip(zip, to, c.overWrite, d));
         EXPECT_EQ(readFile(to + "/f.txt"), c.expected) << (&c - cases);
-        if (d) EXPECT_EQ(d->asked.size(), c.asked ? 1u : 0u) << (&c - cases);
+        if (d) {
+            EXPECT_EQ(d->asked.size(), c.asked ? 1u : 0u) << (&c - cases);
+        }
     }
 }
 
