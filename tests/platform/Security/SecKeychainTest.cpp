@@ -180,8 +180,7 @@ TEST(SecKeychain, AFileThatCannotBeReadNowFailsTheCallAndChangesNothing) {
         EXPECT_TRUE(std::filesystem::is_directory(path));
         EXPECT_EQ(libraryNames("Keychain"),
                   (std::set<std::string>{"Keychain.db", "Keychain.key", keyFile ? "Keychain.key.kept" : "Keychain.db.kept"}));
-        if (keyFile) EXPECT_EQ(readAll(SecKeychain::path()), items);
-        else EXPECT_EQ(readAll(SecKeychain::keyPath()), key);
+        EXPECT_EQ(readAll(keyFile ? SecKeychain::path() : SecKeychain::keyPath()), keyFile ? items : key);
 
         // Once it reads again, every item is there.
         std::filesystem::remove(path);
