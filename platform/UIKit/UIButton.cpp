@@ -27,9 +27,18 @@ CGSize markSize(UIButtonType type) {
 
 bool isMark(UIButtonType type) { return markSize(type).width > 0; }
 
-void fill(CGContextRef c, UIColor* color, CGRect r) {
+void fillRounded(CGContextRef c, UIColor* color, CGRect r, float radius) {
+    if (r.size.width <= 0 || r.size.height <= 0) return;
+    const float x0 = CGRectGetMinX(r), x1 = CGRectGetMaxX(r), y0 = CGRectGetMinY(r), y1 = CGRectGetMaxY(r);
     CGContextSetRGBFillColor(c, color->red(), color->green(), color->blue(), color->alpha());
-    CGContextFillRect(c, r);
+    CGContextBeginPath(c);
+    CGContextMoveToPoint(c, x0 + radius, y0);
+    CGContextAddArcToPoint(c, x1, y0, x1, y1, radius);
+    CGContextAddArcToPoint(c, x1, y1, x0, y1, radius);
+    CGContextAddArcToPoint(c, x0, y1, x0, y0, radius);
+    CGContextAddArcToPoint(c, x0, y0, x1, y0, radius);
+    CGContextClosePath(c);
+    CGContextFillPath(c);
 }
 
 // A disc as rows of spans: the drawing context fills rectangles only.
@@ -271,16 +280,13 @@ void UIButton::drawRect(CGRect) {
     const CGRect b = bounds();
     if (UIImage* bg = currentBackgroundImage()) UIImageView::drawImageInRect(bg, b);
     if (type_ == UIButtonTypeRoundedRect && !currentBackgroundImage()) {
-        // A grey edge round a white panel, blue while pressed; the corners left out.
+        // A grey edge round a white panel, blue while pressed, both rounded
+        // at the corners.
         UIColor* edge = UIColor::colorWithWhite(0.6f, 1);
         UIColor* panel = isHighlighted() ? UIColor::colorWithRed(0.0f, 0.45f, 0.95f, 1) : UIColor::whiteColor();
         const float r = std::min(6.0f, std::min(b.size.width, b.size.height) / 2);
-        fill(c, edge, CGRectInset(b, r, 0));
-        fill(c, edge, CGRectInset(b, 0, r));
-        fill(c, edge, CGRectInset(b, r / 3, r / 3));
-        fill(c, panel, CGRectInset(b, r, 1));
-        fill(c, panel, CGRectInset(b, 1, r));
-        fill(c, panel, CGRectInset(b, r / 3 + 1, r / 3 + 1));
+        fillRounded(c, edge, b, r);
+        fillRounded(c, panel, CGRectInset(b, 1, 1), std::max(0.0f, r - 1));
     }
     if (isMark(type_)) {
         const CGPoint m = CGPointMake(CGRectGetMidX(b), CGRectGetMidY(b));

@@ -1,8 +1,11 @@
 #include "UIKit/UINavigationBar.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "CoreGraphics/CGBitmapContext.h"
+#include "CoreGraphics/CGImage.h"
 #include "Foundation/NSLog.h"
 #include "UIKit/UIButton.h"
 #include "UIKit/UIFont.h"
@@ -31,6 +34,36 @@ void barColour(UIBarStyle style, UIColor* tint, float rgb[3]) {
     } else {
         rgb[0] = 0.43f, rgb[1] = 0.52f, rgb[2] = 0.64f;
     }
+}
+
+// The buttons' art recoloured for a tinted bar: the art's light and shade laid
+// over the tint in place of the platform's blue, its outline and alpha kept.
+UIImage* tintedArt(UIImage* art, const float rgb[3]) {
+    CGImageRef source = art ? art->CGImage() : nullptr;
+    if (!source || !source->colorSpace() || source->colorSpace()->model() != kCGColorSpaceModelRGB) return art;
+    const size_t count = source->width() * source->height();
+    std::vector<uint8_t> pixels(source->pixels(), source->pixels() + count * 4);
+    const bool premultiplied = source->alphaInfo() == kCGImageAlphaPremultipliedLast;
+    // The art's middle shade becomes the tint itself.
+    constexpr float kArtMiddle = 0.48f;
+    for (size_t i = 0; i < count; ++i) {
+        uint8_t* p = &pixels[i * 4];
+        const float alpha = p[3] / 255.0f;
+        if (alpha <= 0) continue;
+        const float unit = premultiplied ? 1.0f / (255.0f * alpha) : 1.0f / 255.0f;
+        const float lum = (0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2]) * unit;
+        for (int c = 0; c < 3; ++c) {
+            float v = std::min(1.0f, rgb[c] * lum / kArtMiddle);
+            if (premultiplied) v *= alpha;
+            p[c] = static_cast<uint8_t>(std::lround(v * 255.0f));
+        }
+    }
+    CGImageRef made = CGImageCreateWithRGBA(source->width(), source->height(), pixels.data(), source->alphaInfo(),
+                                            CGColorSpace::deviceRGB());
+    if (!made) return art;
+    UIImage* result = UIImage::imageWithCGImage(made, art->scale());
+    CGImageRelease(made);
+    return result;
 }
 }  // namespace
 
@@ -163,9 +196,16 @@ UIButton* UINavigationBar::makeButton(UIBarButtonItem* item) {
     if (image) b->setImage(image, UIControlStateNormal);
     b->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
     b->setTitleColor(UIColor::colorWithWhite(1, 0.5f), UIControlStateDisabled);
-    const char* art = item->style() == UIBarButtonItemStyleDone ? "UIBarButtonDone.png" : "UIBarButton.png";
+    const bool done = item->style() == UIBarButtonItemStyleDone;
+    const char* art = done ? "UIBarButtonDone.png" : "UIBarButton.png";
     if (item->style() != UIBarButtonItemStylePlain || item->systemItem() >= 0) {
         if (UIImage* bg = UIImage::imageNamed(art)) {
+            // A plain button follows the bar's tint; "Done" keeps its own colour.
+            if (tintColor_ && !done) {
+                float rgb[3];
+                barColour(barStyle_, tintColor_.get(), rgb);
+                bg = tintedArt(bg, rgb);
+            }
             b->setBackgroundImage(bg->stretchableImageWithLeftCapWidth(6, 0), UIControlStateNormal);
         } else {
             float rgb[3];
@@ -188,6 +228,12 @@ UIButton* UINavigationBar::makeBackButton(const std::string& title) {
     b->titleLabel()->setFont(UIFont::boldSystemFontOfSize(12));
     b->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
     if (UIImage* bg = UIImage::imageNamed("UIBarBackButton.png")) {
+        // The back button follows the bar's tint.
+        if (tintColor_) {
+            float rgb[3];
+            barColour(barStyle_, tintColor_.get(), rgb);
+            bg = tintedArt(bg, rgb);
+        }
         b->setBackgroundImage(bg->stretchableImageWithLeftCapWidth(14, 0), UIControlStateNormal);
     } else {
         float rgb[3];

@@ -21,17 +21,19 @@ inline void standInGameFrameBoxes(Box&& box) {
     box(318, 156, 8, 5, 230, 110, 30);
 }
 
-// sx, sy stretch the landscape form over a larger viewport (the large-screen
-// profile's 1024 x 768).
+// sx, sy stretch the landscape form over a larger screen (the large-screen
+// profile's 1024 x 768), in both forms.
 inline void drawStandInGameFrameWith(bool portrait, float sx = 1, float sy = 1) {
-    if (portrait) sx = sy = 1;
-    glViewport(0, 0, portrait ? 320 : static_cast<int>(480 * sx), portrait ? 480 : static_cast<int>(320 * sy));
+    const int lw = static_cast<int>(480 * sx), lh = static_cast<int>(320 * sy);
+    glViewport(0, 0, portrait ? lh : lw, portrait ? lw : lh);
     glEnable(GL_SCISSOR_TEST);
-    standInGameFrameBoxes([portrait, sx, sy](int x, int y, int w, int h, int r, int g, int b) {
-        // Landscape (x, y up) shows the portrait pixel (319 - y, x) with the
-        // portrait's y up counted from the bottom: 479 - x.
-        if (portrait) glScissor(y, 480 - x - w, h, w);
-        else glScissor(static_cast<int>(x * sx), static_cast<int>(y * sy), static_cast<int>(w * sx), static_cast<int>(h * sy));
+    standInGameFrameBoxes([portrait, sx, sy, lw](int x, int y, int w, int h, int r, int g, int b) {
+        const int x0 = static_cast<int>(x * sx), y0 = static_cast<int>(y * sy);
+        const int x1 = static_cast<int>((x + w) * sx), y1 = static_cast<int>((y + h) * sy);
+        // Landscape (x, y up) shows the portrait pixel (lh - 1 - y, x) with the
+        // portrait's y up counted from the bottom: lw - 1 - x.
+        if (portrait) glScissor(y0, lw - x1, y1 - y0, x1 - x0);
+        else glScissor(x0, y0, x1 - x0, y1 - y0);
         glClearColor(r / 255.f, g / 255.f, b / 255.f, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     });
@@ -39,4 +41,7 @@ inline void drawStandInGameFrameWith(bool portrait, float sx = 1, float sy = 1) 
 }
 
 inline void drawStandInGameFrame(float sx = 1, float sy = 1) { drawStandInGameFrameWith(false, sx, sy); }
-inline void drawStandInGameFramePortrait() { drawStandInGameFrameWith(true); }
+// The portrait screen of w x h pixels (320 x 480 on the phone).
+inline void drawStandInGameFramePortrait(int w = 320, int h = 480) {
+    drawStandInGameFrameWith(true, h / 480.0f, w / 320.0f);
+}

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CoreGraphics/CGBitmapContext.h"
@@ -540,4 +542,35 @@ TEST(ControlsReview, ReviewPictureOfTheControls) {
     EXPECT_GT(canvas.at(200, 14)[2], 200);
     EXPECT_LT(canvas.at(200, 14)[0], 60);
     EXPECT_EQ(canvas.at(70, 14)[0], 255);
+}
+
+// A rounded button's outline is one curve at each corner: every pixel well
+// inside the quarter circle is painted and every pixel well outside it is
+// left clear, in all four corners, plain and pressed.
+TEST(ControlsDrawing, ARoundedButtonFillsItsCornersUpToTheCurve) {
+    constexpr int kW = 60, kH = 30;
+    constexpr float kRadius = 6;
+    for (bool pressed : {false, true}) {
+        SCOPED_TRACE(pressed ? "pressed" : "plain");
+        UIButton* button = UIButton::buttonWithType(UIButtonTypeRoundedRect);
+        button->setFrame(CGRectMake(0, 0, kW, kH));
+        button->setHighlighted(pressed);
+        Canvas canvas(kW, kH);
+        canvas.draw(button);
+        int checked = 0;
+        for (int y = 0; y < kRadius; ++y)
+            for (int x = 0; x < kRadius; ++x) {
+                const float dx = kRadius - (x + 0.5f), dy = kRadius - (y + 0.5f);
+                const float d = std::sqrt(dx * dx + dy * dy);
+                if (std::abs(d - kRadius) < 0.75f) continue;  // on the curve: partly covered
+                const bool inside = d < kRadius;
+                for (auto [px, py] : {std::pair{x, y}, {kW - 1 - x, y}, {x, kH - 1 - y}, {kW - 1 - x, kH - 1 - y}}) {
+                    const int alpha = canvas.at(px, py)[3];
+                    if (inside) EXPECT_GT(alpha, 240) << "a gap at " << px << "," << py;
+                    else EXPECT_LT(alpha, 15) << "paint outside the curve at " << px << "," << py;
+                    ++checked;
+                }
+            }
+        EXPECT_GT(checked, 80);
+    }
 }

@@ -7,10 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "CoreGraphics/CGImage.h"
+#include "Foundation/NSBundle.h"
 #include "Foundation/NSClock.h"
 #include "Foundation/NSNotificationCenter.h"
 #include "QuartzCore/CAAnimationClock.h"
 #include "UIKit/UIApplication.h"
+#include "UIKit/UIBarButtonItem.h"
+#include "UIKit/UIButton.h"
+#include "UIKit/UIColor.h"
+#include "UIKit/UIImage.h"
 #include "UIKit/UINavigationController.h"
 #include "UIKit/UIWindow.h"
 
@@ -389,4 +395,54 @@ TEST_F(ViewControllerTest, BarItemsHidingTheBarAndTheBackButton) {
     EXPECT_FALSE(bar->isHidden());
     EXPECT_FLOAT_EQ(next->view()->frame().origin.y, UINavigationBar::kHeight);
     item->setTarget(nullptr);
+}
+
+// A tinted bar's back button and plain buttons take the tint's colour from the
+// platform's art (its shape and shading kept); an untinted bar keeps the art's blue.
+TEST(UINavigationBarTint, TheButtonsFollowTheBarsTint) {
+    const std::string saved = NSBundle::mainBundle()->bundlePath();
+    NSBundle::setMainBundlePath(std::string(BIRD_SOURCE_DIR) + "/resources");
+    ASSERT_NE(UIImage::imageNamed("UIBarBackButton.png"), nullptr);
+    // The average colour of a button's opaque art.
+    auto colour = [](UIButton* b, float rgb[3]) {
+        UIImage* art = b ? b->currentBackgroundImage() : nullptr;
+        ASSERT_NE(art, nullptr);
+        CGImageRef image = art->CGImage();
+        double sum[3] = {0, 0, 0};
+        size_t n = 0;
+        for (size_t i = 0; i < image->width() * image->height(); ++i) {
+            const uint8_t* p = image->pixels() + i * 4;
+            if (p[3] < 250) continue;
+            for (int c = 0; c < 3; ++c) sum[c] += p[c];
+            ++n;
+        }
+        ASSERT_GT(n, 50u);
+        for (int c = 0; c < 3; ++c) rgb[c] = static_cast<float>(sum[c] / n / 255);
+    };
+    struct Case {
+        const char* name;
+        UIColor* tint;
+        float expect[3];  // the tint's colour, or the art's own blue for none
+    };
+    const Case cases[] = {{"teal", UIColor::colorWithRed(0.1f, 0.45f, 0.42f, 1), {0.1f, 0.45f, 0.42f}},
+                          {"grey", UIColor::colorWithWhite(0.5f, 1), {0.5f, 0.5f, 0.5f}},
+                          {"red", UIColor::colorWithRed(0.6f, 0.12f, 0.1f, 1), {0.6f, 0.12f, 0.1f}},
+                          {"none", nullptr, {0.39f, 0.49f, 0.62f}}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto* bar = NSMakeAutoreleased<UINavigationBar>([](UINavigationBar* b) { return b->initWithFrame(CGRectMake(0, 0, 320, 44)); });
+        bar->setBarStyle(UIBarStyleBlack);
+        bar->setTintColor(k.tint);
+        bar->pushNavigationItem(NSMakeAutoreleased<UINavigationItem>([](UINavigationItem* i) { return i->initWithTitle("one"); }), false);
+        UINavigationItem* top = NSMakeAutoreleased<UINavigationItem>([](UINavigationItem* i) { return i->initWithTitle("two"); });
+        top->setRightBarButtonItem(NSMakeAutoreleased<UIBarButtonItem>(
+            [](UIBarButtonItem* b) { return b->initWithTitle("Edit", UIBarButtonItemStyleBordered, nullptr, nullptr); }));
+        bar->pushNavigationItem(top, false);
+        for (UIButton* button : {bar->backButton(), bar->rightButton()}) {
+            float rgb[3];
+            colour(button, rgb);
+            for (int c = 0; c < 3; ++c) EXPECT_NEAR(rgb[c], k.expect[c], 0.09f) << "channel " << c;
+        }
+    }
+    NSBundle::setMainBundlePath(saved);
 }

@@ -1,6 +1,7 @@
 // The dashboard as the game's Scores button opens it (the high-score
-// launcher), online and offline, on the landscape phone over a frame of the
-// game: the client's own root, tabbed dashboard, tab file and art. Screens
+// launcher) over a frame of the game, on the landscape phone and on the large
+// screen, online and offline, and what the button shows a player without a
+// login: the client's own root, tabbed dashboard, tab file and art. Screens
 // that are not built yet are not pushed; the picture shows what loads. The
 // pixels are checked; with BIRD_WRITE_REVIEW set they are written to
 // tests/ui/review/dashboard-from-scores-*.png.
@@ -8,113 +9,35 @@
 
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "Foundation/NSAutoreleasePool.h"
-#include "GL/GLDisplay.h"
-#include "Foundation/NSBundle.h"
-#include "GL/GLScreenshot.h"
-#include "GLTestContext.h"
-#include "OFControllerLoaderObjC.h"
-#include "OFDelegatesContainer.h"
-#include "OFImageCache.h"
-#include "OFImageLoader.h"
-#include "OFProvider.h"
-#include "OFReachability.h"
-#include "OFRootController.h"
 #include "OFTabBar.h"
 #include "OFTabBarItem.h"
-#include "OFTabbedDashboardController.h"
-#include "OFTickerProxy.h"
-#include "OFUser.h"
-#include "StandInGameFrame.h"
-#include "../support/TestPlayer.h"
-#include "UprightComposite.h"
-#include "UIKit/UIApplication.h"
-#include "UIKit/UIScreen.h"
-#include "UIKit/UIViewCompositor.h"
-#include "UIKit/UIWindow.h"
-#include "UITestDriver.h"
+#include "UIKit/UIAlertView.h"
 #include "VuzoVedev.h"
+#include "../support/DashboardOverGame.h"
 
 namespace {
 
 bool isSky(const uint8_t* p) { return std::abs(p[0] - 107) < 4 && std::abs(p[1] - 170) < 4 && std::abs(p[2] - 230) < 4; }
-
-// The game frame in the portrait screen, the windows over it, read back and
-// turned upright.
-UprightFrame shoot(const std::string& reviewName) {
-    UIApplication::sharedApplication()->layoutPass();
-    drawStandInGameFramePortrait();
-    return compositeUpright(320, 480, reviewName);
-}
-
-// The screen's size comes from the display, opened for the profile chosen
-// first: each case opens its own.
-struct FreshDisplay {
-    FreshDisplay() { GLDisplay::shared().close(); }
-    ~FreshDisplay() { GLDisplay::shared().close(); }
-};
-
-struct GameWithClient {
-    FreshDisplay display;
-    UITestDriver driver{"iphone", 3};
-    std::string savedMain = NSBundle::mainBundle()->bundlePath();
-    std::string savedPrefix = OFControllerLoaderObjC::classNamePrefix();
-    std::string savedSuffix = OFControllerLoaderObjC::assetFileSuffix();
-    Ref<UIWindow> window;
-
-    explicit GameWithClient(bool online) {
-        OFImageCache::initializeCache();
-        // The client's bundle as the game ships it: tab file, layouts and art.
-        NSBundle::setMainBundlePath(std::string(BIRD_SOURCE_DIR) + "/resources");
-        NSBundle* bundle = VuzoVedev::getResourceBundle();
-        OFImageLoader::registerResourceBundle(bundle);
-        OFControllerLoaderObjC::registerResourceBundle(bundle);
-        OFControllerLoaderObjC::setClassNamePrefix("OF");
-        OFControllerLoaderObjC::setAssetFileSuffix("Of");
-        VuzoVedev::setDashboardOrientation(3);
-        VuzoVedev::createSharedInstance();
-        signInTestPlayer(online);
-        OFTickerProxy::instance()->reset();
-        OFTickerProxy::instance()->_tickerMessagesReceived({"Mira flew 12,480 m through the cave. Can you beat her?"});
-        window = NSMakeAutoreleased<UIWindow>([](UIWindow* w) { return w->initWithFrame(UIScreen::mainScreen()->bounds()); });
-        window->makeKeyAndVisible();
-    }
-    ~GameWithClient() {
-        VuzoVedev::destroySharedInstance();
-        VuzoVedev::setLocalUser(nullptr);
-        VuzoVedev::_resetHasUserSetRivorAccess();
-        VuzoVedev::setDashboardOrientation(1);
-        window->setHidden(true);
-        UIWindow::resignKeyWindow();
-        UIViewCompositor::shared().purge();
-        OFTickerProxy::instance()->reset();
-        OFImageLoader::resetRegisteredBundles();
-        OFControllerLoaderObjC::resetRegisteredResourceBundles();
-        OFControllerLoaderObjC::setClassNamePrefix(savedPrefix);
-        OFControllerLoaderObjC::setAssetFileSuffix(savedSuffix);
-        NSBundle::setMainBundlePath(savedMain);
-        OFImageCache::shutdownCache();
-    }
-    OFTabbedDashboardController* dashboard() const {
-        auto* root = dynamic_cast<OFRootController*>(VuzoVedev::getRootController());
-        return root ? dynamic_cast<OFTabbedDashboardController*>(root->contentController()) : nullptr;
-    }
-};
+int level(const uint8_t* p) { return p[0] + p[1] + p[2]; }
 
 }  // namespace
 
 TEST(DashboardFromGameReview, TheScoresButtonOpensTheDashboardOverTheGameOnlineAndOffline) {
     NSAutoreleasePool pool;
-    for (bool online : {true, false}) {
-        SCOPED_TRACE(online ? "online" : "offline");
-        GameWithClient g(online);
-        GLTestContext gl(320, 480);
-        ASSERT_TRUE(gl.ok());
-        // What the Scores button calls.
-        VuzoVedev::launchDashboardWithHighscorePage("741567");
-        g.driver.advance(0.7);
+    struct Case {
+        const char* profile;
+        bool online;
+        const char* picture;
+    };
+    for (const Case& k : {Case{"iphone", true, "dashboard-from-scores-online.png"},
+                          Case{"iphone", false, "dashboard-from-scores-offline.png"},
+                          Case{"ipad", true, "dashboard-from-scores-large.png"}}) {
+        SCOPED_TRACE(k.picture);
+        DashboardOverGame g(k.profile, {.approved = true, .loggedIn = true, .online = k.online});
+        ASSERT_TRUE(g.ok());
+        g.openFromScores();
         OFTabbedDashboardController* dash = g.dashboard();
         ASSERT_NE(dash, nullptr);
         EXPECT_TRUE(VuzoVedev::dashboardVisible());
@@ -122,22 +45,49 @@ TEST(DashboardFromGameReview, TheScoresButtonOpensTheDashboardOverTheGameOnlineA
         ASSERT_EQ(bar->items().size(), 3u);
         EXPECT_EQ(bar->selectedTab()->viewControllerName(), "GameProfile");
         // Offline, only the offline tab can be chosen.
-        EXPECT_EQ(bar->items()[0]->isDisabled(), !online);
-        const UprightFrame f = shoot(online ? "dashboard-from-scores-online.png" : "dashboard-from-scores-offline.png");
+        EXPECT_EQ(bar->items()[0]->isDisabled(), !k.online);
+        const UprightFrame f = g.picture(k.picture);
+        const CGRect d = VuzoVedev::getDashboardBounds();
+        const int x0 = static_cast<int>(d.origin.x), y0 = static_cast<int>(d.origin.y);
+        const int x1 = static_cast<int>(CGRectGetMaxX(d)), y1 = static_cast<int>(CGRectGetMaxY(d));
         // The root's overlay darkens the whole game (no page of the real tab
-        // file loads yet, so the game shows through, dimmed); the ticker's
-        // strip runs along the top and the tab bar along the bottom.
+        // file loads yet, so the game shows through the dashboard, dimmed);
+        // the ticker's strip runs along the top and the tab bar along the bottom.
         int sky = 0;
-        for (int y = 30; y < 290; y += 4)
-            for (int x = 0; x < 480; x += 4) sky += isSky(f.at(x, y));
+        for (int y = 0; y < f.h; y += 4)
+            for (int x = 0; x < f.w; x += 4) sky += isSky(f.at(x, y));
         EXPECT_EQ(sky, 0);
-        EXPECT_FALSE(isSky(f.at(240, 10)));
-        const uint8_t* strip = f.at(400, 305);
-        EXPECT_GT(strip[0] + strip[1] + strip[2], 450) << "the light grey of an inactive tab";
-        VuzoVedev::dismissDashboard();
-        g.driver.advance(0.7);
+        EXPECT_FALSE(isSky(f.at((x0 + x1) / 2, y0 + 10)));
+        EXPECT_GT(level(f.at(x1 - 80, y1 - 15)), 450) << "the light grey of an inactive tab";
+        if (d.origin.x > 0) {
+            // The large screen's shadow: the bands between the dashboard and
+            // the screen's edge, and as wide on its other sides, are darker
+            // than the dimmed game further out.
+            const int out = level(f.at(x1 + 40, (y0 + y1) / 2));
+            EXPECT_LT(level(f.at(x0 - 2, (y0 + y1) / 2)), out);
+            EXPECT_LT(level(f.at(x1 + 1, (y0 + y1) / 2)), out * 7 / 10);
+            EXPECT_LT(level(f.at((x0 + x1) / 2, y1 + 1)), level(f.at((x0 + x1) / 2, y1 + 40)) * 7 / 10);
+        }
+        g.close();
         EXPECT_EQ(VuzoVedev::getRootController(), nullptr);
-        const UprightFrame after = shoot("");
-        EXPECT_TRUE(isSky(after.at(240, 160))) << "the game again once it has closed";
+        const UprightFrame after = g.picture();
+        EXPECT_TRUE(isSky(after.at(f.w / 2, f.h / 2))) << "the game again once it has closed";
     }
+}
+
+// A player who approved but never logged in, with no network: the button
+// answers with what is missing and another try, over the game.
+TEST(DashboardFromGameReview, TheScoresButtonTellsAPlayerWithoutALoginWhatIsMissing) {
+    NSAutoreleasePool pool;
+    DashboardOverGame g("iphone", {.approved = true, .loggedIn = false, .online = false});
+    ASSERT_TRUE(g.ok());
+    g.openFromScores();
+    ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u);
+    EXPECT_EQ(UIAlertView::visibleAlerts()[0]->buttonTitles(), (std::vector<std::string>{"OK", "Try Again"}));
+    const UprightFrame f = g.picture("dashboard-from-scores-no-login.png");
+    // The alert's panel in the middle of the screen, over the game.
+    EXPECT_FALSE(isSky(f.at(f.w / 2, f.h / 2)));
+    UIAlertView::visibleAlerts()[0]->dismissWithClickedButtonIndex(0, false);
+    g.driver().advance(0.5);
+    EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
 }

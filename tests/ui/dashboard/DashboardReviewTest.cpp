@@ -9,10 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSBundle.h"
+#include "OFBadgeView.h"
 #include "OFBannerProvider.h"
 #include "OFColors.h"
 #include "OFControllerLoaderObjC.h"
@@ -168,6 +170,19 @@ struct Scene {
         VuzoVedev::setUnviewedChallengesCount(0);
     }
     bool shoot(const char* name) { return review::shoot(driver, window.get(), name); }
+    // Every shown badge lies across no border between two tabs.
+    void expectBadgesWithinTheirTabs() const {
+        int shown = 0;
+        for (const auto& item : dash->tabBar()->items()) {
+            OFBadgeView* badge = item->badgeView();
+            if (!badge || badge->isHidden()) continue;
+            ++shown;
+            const CGRect f = badge->frame();
+            EXPECT_GE(f.origin.x, 0.0f) << item->viewControllerName();
+            EXPECT_LE(CGRectGetMaxX(f), item->bounds().size.width) << item->viewControllerName();
+        }
+        EXPECT_EQ(shown, 2);
+    }
 };
 
 }  // namespace
@@ -190,6 +205,7 @@ TEST(DashboardReview, OverTheGameOnThePhoneHalfwayAndOffline) {
         EXPECT_FALSE(me->badgeView()->isHidden());
         EXPECT_EQ(me->badgeView()->value(), 2);
         EXPECT_TRUE(near(s.driver.screenshotPixel(240, 200), 237, 242, 237));
+        s.expectBadgesWithinTheirTabs();
     }
     {
         Scene s("iphone", false);
@@ -208,4 +224,15 @@ TEST(DashboardReview, TheLargeScreenProfileWithItsShadow) {
     EXPECT_TRUE(near(s.driver.screenshotPixel(320, 240), 237, 242, 237));
     const auto outside = s.driver.screenshotPixel(900, 400);
     EXPECT_LT(outside.b, 200);
+    s.expectBadgesWithinTheirTabs();
+    // The shadow: the 3 points between the dashboard and the screen's edge on
+    // the left and at the top, and as many to its right and below, are
+    // clearly darker than the dimmed sky a little further out.
+    auto level = [&](int x, int y) {
+        const auto p = s.driver.screenshotPixel(x, y);
+        return p.r + p.g + p.b;
+    };
+    const int sky = level(700, 240);
+    for (auto [x, y] : {std::pair{1, 240}, {644, 240}, {644, 300}, {360, 1}, {360, 484}, {400, 484}})
+        EXPECT_LT(level(x, y), sky * 7 / 10) << x << "," << y;
 }

@@ -200,7 +200,7 @@ TEST(DashboardPresentation, WhatOpeningShowsDependsOnThePlayer) {
         UIAlertView* alert = UIAlertView::visibleAlerts()[0];
         EXPECT_EQ(alert->title(), "No VuzoVedev Account");
         EXPECT_EQ(alert->message(), "You must go online once and connect to the VuzoVedev server.");
-        EXPECT_EQ(alert->buttonTitles(), std::vector<std::string>{"OK"});
+        EXPECT_EQ(alert->buttonTitles(), (std::vector<std::string>{"OK", "Try Again"}));
         EXPECT_EQ(VuzoVedev::getRootController(), nullptr);
     }
     {
@@ -238,6 +238,46 @@ TEST(DashboardPresentation, WhatOpeningShowsDependsOnThePlayer) {
         EXPECT_EQ(prompts, 1);
         EXPECT_EQ(VuzoVedev::getRootController(), nullptr);
     }
+}
+
+// The game's buttons for a player who approved but has no login yet: with or
+// without a network, the login cannot be had (no server), and every tap is
+// answered on the screen with what is missing and another try.
+TEST(DashboardPresentation, TheGamesButtonsAlwaysAnswerAPlayerWithoutALogin) {
+    NSAutoreleasePool pool;
+    struct Launcher {
+        const char* name;
+        void (*launch)();
+    };
+    const Launcher launchers[] = {{"scores", [] { VuzoVedev::launchDashboardWithHighscorePage("741567"); }},
+                                  {"leaderboards", [] { VuzoVedev::launchDashboardWithListLeaderboardsPage(); }},
+                                  {"achievements", [] { VuzoVedev::launchDashboardWithAchievementsPage(); }}};
+    for (bool network : {false, true})
+        for (const Launcher& l : launchers) {
+            SCOPED_TRACE(std::string(l.name) + (network ? ", a network but no server" : ", no network"));
+            Client c("iphone");
+            VuzoVedev::setUserApprovedRivor();
+            if (network) {
+                OFReachability::initializeReachability();
+                OFReachability::instance()->_setReachabilityFromFlags(kSCNetworkReachabilityFlagsReachable);
+            }
+            l.launch();
+            c.driver.advance(0.6);
+            ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u);
+            UIAlertView* alert = UIAlertView::visibleAlerts()[0];
+            EXPECT_EQ(alert->title(), "No VuzoVedev Account");
+            EXPECT_EQ(alert->buttonTitles(), (std::vector<std::string>{"OK", "Try Again"}));
+            EXPECT_EQ(VuzoVedev::getRootController(), nullptr);
+            // Another try asks for the login again; still no server: told again.
+            alert->dismissWithClickedButtonIndex(1, false);
+            c.driver.advance(0.6);
+            ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u);
+            // "OK" closes it, and nothing else comes.
+            UIAlertView::visibleAlerts()[0]->dismissWithClickedButtonIndex(0, false);
+            c.driver.advance(0.6);
+            EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
+            EXPECT_EQ(VuzoVedev::getRootController(), nullptr);
+        }
 }
 
 TEST(DashboardPresentation, ClosingTellsTheGameAndGivesTheStatusBarBack) {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/DashboardOverGame.h"
 #include "BannerFixture.h"
-#include "GL/GLScreenshot.h"
 #include "GLTestContext.h"
 #include "OFAchievementNotificationView.h"
 #include "OFChallenge.h"
@@ -19,9 +19,6 @@
 #include "OFServerNotification.h"
 #include "OFServerNotificationView.h"
 #include "OFUser.h"
-#include "StandInGameFrame.h"
-#include "UprightComposite.h"
-#include "UIKit/UIApplication.h"
 #include "UIKit/UIViewCompositor.h"
 
 namespace {
@@ -30,19 +27,6 @@ bool isSky(const uint8_t* p) { return std::abs(p[0] - 107) < 3 && std::abs(p[1] 
 bool isBannerBlue(const uint8_t* p) { return p[2] > p[0] + 25 && p[2] < 140 && p[0] < 70; }
 bool isWhiteText(const uint8_t* p) { return p[0] > 215 && p[1] > 215 && p[2] > 215; }
 bool isGold(const uint8_t* p) { return p[0] > 200 && p[1] > 150 && p[2] < 110; }
-
-// The game frame, the windows over it, read back and turned upright.
-UprightFrame shoot(GLTestContext& gl, int w, int h, bool portraitGame, const std::string& reviewName) {
-    (void)gl;
-    UIApplication::sharedApplication()->layoutPass();
-    if (portraitGame) drawStandInGameFramePortrait();
-    else {
-        glViewport(0, 0, w, h);
-        glClearColor(107 / 255.f, 170 / 255.f, 230 / 255.f, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-    return compositeUpright(w, h, reviewName);
-}
 
 class BannerReview : public BannerFixture {
 protected:
@@ -68,9 +52,9 @@ TEST_F(BannerReview, AchievementBannerHalfwayInAndShownOverTheGame) {
     const int bannerHeight = static_cast<int>(banners<OFAchievementNotificationView>()[0]->bounds().size.height);
 
     driver_->advance(0.1);
-    const UprightFrame half = shoot(gl, 320, 480, true, "banner-achievement-sliding.png");
+    const UprightFrame half = pictureOverGame("banner-achievement-sliding.png");
     driver_->advance(0.3);
-    const UprightFrame shown = shoot(gl, 320, 480, true, "banner-achievement.png");
+    const UprightFrame shown = pictureOverGame("banner-achievement.png");
 
     // Fully in: the top strip is the banner's, with white title text and the gold of
     // the score mark, rim and cup; the game shows beneath it.
@@ -98,7 +82,7 @@ TEST_F(BannerReview, ChallengeAndTwoLineServerBanners) {
     OFNotification::sharedInstance()->showChallengeNotice(toUser);
     driver_->runReady();
     driver_->advance(0.4);
-    const UprightFrame challengeShot = shoot(gl, 320, 480, true, "banner-challenge.png");
+    const UprightFrame challengeShot = pictureOverGame("banner-challenge.png");
     EXPECT_GT(challengeShot.count(60, 0, 400, 50, isWhiteText), 60);
     driver_->advance(5);
     ASSERT_TRUE(banners<OFNotificationView>().empty());
@@ -112,7 +96,7 @@ TEST_F(BannerReview, ChallengeAndTwoLineServerBanners) {
     OFNotification::sharedInstance()->showServerNotification(server);
     driver_->runReady();
     driver_->advance(0.4);
-    const UprightFrame serverShot = shoot(gl, 320, 480, true, "banner-server-two-lines.png");
+    const UprightFrame serverShot = pictureOverGame("banner-server-two-lines.png");
     EXPECT_GT(serverShot.count(0, 0, 480, 50, isBannerBlue), 480 * 20);
     EXPECT_GT(serverShot.count(60, 2, 360, 26, isWhiteText), 40) << "first line";
     EXPECT_GT(serverShot.count(60, 27, 360, 48, [](const uint8_t* p) { return p[0] > 180 && p[2] > 200; }), 30)
@@ -131,7 +115,7 @@ TEST_F(LargeScreenBannerReview, BottomLeftBannerOnTheLargeScreen) {
     auto shown = banners<OFNotificationView>();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0]->_getBackgroundImageName(), "OFNotificationBackgroundIPadBottomLeft.png");
-    const UprightFrame f = shoot(gl, 768, 1024, false, "banner-large-bottom-left.png");
+    const UprightFrame f = pictureOverGame("banner-large-bottom-left.png");
     const int h = static_cast<int>(shown[0]->bounds().size.height);
     // At the bottom left of the landscape screen, 480 wide.
     EXPECT_GT(f.count(0, 768 - h, 480, 768, isBannerBlue), 480 * h / 2);

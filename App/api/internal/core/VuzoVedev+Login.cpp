@@ -91,6 +91,9 @@ void VuzoVedev::loginWithUserId(const std::string& userId, OFInvocation* onSucce
 void VuzoVedev::addBootstrapInvocations(OFInvocation* onSuccess, OFInvocation* onFailure) {
     VuzoVedev* self = sharedInstance();
     if (!self) return;
+    // The sets are made at start-up; a client not started in full makes them here.
+    if (!self->mBootstrapSuccessInvocations) self->mBootstrapSuccessInvocations = NSMutableSet::set();
+    if (!self->mBootstrapFailureInvocations) self->mBootstrapFailureInvocations = NSMutableSet::set();
     if (onSuccess) self->mBootstrapSuccessInvocations->addObject(onSuccess);
     if (onFailure) self->mBootstrapFailureInvocations->addObject(onFailure);
 }

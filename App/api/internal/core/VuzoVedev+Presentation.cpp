@@ -10,6 +10,7 @@
 #include "Foundation/NSString.h"
 #include "Foundation/NSUserDefaults.h"
 #include "OFControllerLoaderObjC.h"
+#include "OFDashboardLoginPrompt.h"
 #include "OFDashboardScreens.h"
 #include "OFDelegatesContainer.h"
 #include "OFImageCache.h"
@@ -111,13 +112,11 @@ void VuzoVedev::launchDashboardWithDelegate(NSObject* delegate, const std::strin
         const std::string userId = lastLoggedInUserId();  // "0" when nobody ever logged in
         if (p && p->isAuthenticated() && !userId.empty() && userId != "0") {
             presentRootControllerWithTabbedDashboard(tabControllerName, controllers);
-        } else if (OFReachability::isConnectedToInternet()) {
-            launchLoginFlowAndShowDashboard(true, nullptr);
         } else {
-            UIAlertView* alert = UIAlertView::alertWithTitle(
-                "No VuzoVedev Account", "You must go online once and connect to the VuzoVedev server.", nullptr,
-                "OK", {});
-            if (alert) alert->show();
+            // No login yet: a login is tried when there is a network, and the
+            // player is told what is missing whenever it cannot be had; a
+            // button tap never goes unanswered.
+            OFDashboardLoginPrompt::start(tabControllerName, controllers);
         }
         return;
     }

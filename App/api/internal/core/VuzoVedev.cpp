@@ -30,6 +30,7 @@
 #include "OFCompressableData.h"
 #include "OFControllerLoaderObjC.h"
 #include "OFConversationService.h"
+#include "OFDashboardLoginPrompt.h"
 #include "OFDelegatesContainer.h"
 #include "OFEventLog.h"
 #include "OFEventLogObserver.h"
@@ -444,6 +445,7 @@ void VuzoVedev::destroySharedInstance() {
         instance->mOFRootController = nullptr;
     }
     instance->mQueuedRootModal = nullptr;
+    OFDashboardLoginPrompt::reset();
     instance->mPendingErrorScreen = nullptr;
     instance->mPendingErrorNavController = nullptr;
     g_instance = nullptr;

@@ -1,5 +1,6 @@
 #include "OFTabBarItem.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Foundation/NSLog.h"
@@ -347,7 +348,9 @@ void OFTabBarItem::layoutSubviews() {
         const CGPoint off = parent_->badgeOffset();
         float bx, by;
         if (parent_->placeBadgeTopRight()) {
-            bx = width - bs.width * 0.5f + off.x;
+            // Kept inside its own tab: a badge over the border between two
+            // tabs reads as the neighbour's.
+            bx = width - bs.width * 0.5f + std::min(off.x, 0.0f);
             by = bs.height * 0.5f + off.y;
         } else {
             bx = width * 0.5f + off.x;
