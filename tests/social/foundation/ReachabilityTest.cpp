@@ -12,6 +12,7 @@
 #include "Foundation/NSClock.h"
 #include "Foundation/NSRunLoop.h"
 #include "OFReachability.h"
+#include "OFSettings.h"
 #include "SystemConfiguration/SCNetworkReachability.h"
 #include "TestPaths.h"
 
@@ -30,6 +31,7 @@ void spin(double seconds) {
 }  // namespace
 
 TEST(OFReachability, StatusFromFlags) {
+    OFSettings::instance()->setDefaultTag("server-url", "https://social.example/");
     SCNetworkReachability::setSimulatedFlags(0);
     OFReachability::initializeReachability();
     EXPECT_EQ(OFReachability::reachability(), 3);
@@ -63,6 +65,20 @@ TEST(OFReachability, StatusFromFlags) {
     OFReachability::shutdownReachability();
     SCNetworkReachability::clearSimulatedFlags();
     EXPECT_EQ(OFReachability::reachability(), 0);
+    OFSettings::deleteInstance();
+}
+
+// Without a server there is nothing to reach, whatever the network says.
+TEST(OFReachability, WithoutAServerNothingIsReachable) {
+    OFSettings::instance()->setDefaultTag("server-url", "");
+    SCNetworkReachability::setSimulatedFlags(kSCNetworkReachabilityFlagsReachable);
+    OFReachability::initializeReachability();
+    spin(0.05);
+    EXPECT_EQ(OFReachability::reachability(), 0);
+    EXPECT_FALSE(OFReachability::isConnectedToInternet());
+    OFReachability::shutdownReachability();
+    SCNetworkReachability::clearSimulatedFlags();
+    OFSettings::deleteInstance();
 }
 
 TEST(SCNetworkReachability, SystemStateAndLoopback) {

@@ -418,8 +418,9 @@ TEST(OFOAuthAPI, TokenFlowKeychainAndStatusHandling) {
     OFOAuthAPI* keyLost = makeAPI(credentials);
     EXPECT_EQ(keyLost->getAccessToken(), "at");
     EXPECT_EQ(keyLost->findValueFromKeychainUsingName("kOFOAuthCredentialConsumerKey"), "ck");
-    auto* otherKey = NSDictionary::dictionaryWithEntries({{kOFOAuthCredentialConsumerKey, NSString::stringWithString("ck2")},
-                                                          {kOFOAuthCredentialConsumerSecret, NSString::stringWithString("s")}});
+    auto* otherKey = NSDictionary::dictionaryWithEntries(
+        {{kOFOAuthCredentialConsumerKey, NSString::stringWithString("ck2")},
+         {kOFOAuthCredentialConsumerSecret, NSString::stringWithString("consumer-secret")}});
     OFOAuthAPI* changed = makeAPI(otherKey);
     EXPECT_FALSE(changed->isAuthenticated());
     EXPECT_EQ(changed->getAccessToken(), "");

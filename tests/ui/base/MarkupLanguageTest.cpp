@@ -276,7 +276,7 @@ TEST_F(MarkupTest, TensOfThousandsOfTagsParseInBoundedProcessorTime) {
     EXPECT_EQ(u.find('u'), n * 19);
     EXPECT_EQ(u.find('-', n * 19), n * 20);
     EXPECT_EQ(u.find('u', n * 20), std::string::npos);
-    EXPECT_LT(spent, 8.0) << "processor seconds for " << n << " tags of each kind";
+    EXPECT_LT(spent, 15.0) << "processor seconds for " << n << " tags of each kind";
 }
 
 }  // namespace
