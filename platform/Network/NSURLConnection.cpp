@@ -89,11 +89,20 @@ struct Exchange {
     bool tooLarge = false;          // the reply outgrew NSURLConnectionMaxReplyLength
     bool insecureRedirect = false;  // https sent us to plain http
 
-    // The address this response redirects to, "" when it is the reply.
-    std::string redirectTarget() const {
+    // Whether this response is a redirect: its own page is not the reply.
+    bool redirects() const {
         long status = 0;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-        if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308) return "";
+        if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308) return false;
+        for (auto& [name, value] : head.headers)
+            if (strcasecmp(name.c_str(), "Location") == 0) return true;
+        return false;
+    }
+
+    // The address a finished redirect names (known once the transfer ended),
+    // "" when the response is the reply.
+    std::string redirectTarget() const {
+        if (!redirects()) return "";
         char* next = nullptr;
         curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &next);
         return next ? next : "";
@@ -126,7 +135,7 @@ struct Exchange {
     static size_t write(char* data, size_t size, size_t n, void* ud) {
         auto* ex = static_cast<Exchange*>(ud);
         if (ex->cancelled && ex->cancelled->load()) return 0;
-        if (!ex->redirectTarget().empty()) return size * n;  // a redirect's own page
+        if (ex->redirects()) return size * n;  // a redirect's own page
         ex->sendHead();
         if (ex->streaming) {
             if (ex->onData) ex->onData(data, size * n);
