@@ -310,6 +310,68 @@ TEST_F(ScoreRoad, AScoreWhoseAnswerWasLostIsSentAgainAndHeldOnce) {
     EXPECT_EQ(scores[0].userId, server.users()[0].id);
 }
 
+// The first start that reaches the server learns the game's id there but
+// keeps the older file open, so a score the server refused that session
+// waits in it; the next start opens the game's own file, moves what was
+// pending into it, and sends the score after its login.
+TEST_F(ScoreRoad, AScoreRefusedInTheFirstOnlineSessionIsSentByTheNextStart) {
+    ASSERT_NO_FATAL_FAILURE(playOfflineAndKillOnTheSummary());
+
+    SocialTestServer server(serverOptions_);
+    pointClientAt(server.url());
+    // The bootstrap names the game, whose own file is then used from the next start on.
+    SocialTestServer::BootstrapPlan named;
+    named.fields = {{"client_application_id", "4242"}};
+    server.setBootstrapPlan(named);
+    SocialTestServer::Fault refused;
+    refused.status = 404;
+    for (const char* path : {"/client_applications/@me/high_scores.xml", "/client_applications/%40me/high_scores.xml"})
+        server.setFault(path, refused);
+    {
+        auto game = startGame({});
+        const bool tried = waitFor(
+            [&] {
+                const auto posts = scorePosts(server);
+                return !posts.empty() && posts.back().status == 404 && !server.achievements().empty();
+            },
+            40);
+        ASSERT_NO_FATAL_FAILURE(quit(*game));
+        ASSERT_TRUE(tried) << game->err();
+    }
+    ASSERT_EQ(server.users().size(), 1u);
+    const std::string player = server.users()[0].id;
+    OfflineStore older = readOfflineStore(offlineStorePath());
+    ASSERT_EQ(older.scores.size(), 1u);
+    EXPECT_EQ(older.scores[0].userId, player);
+    EXPECT_FALSE(older.scores[0].settled) << "refused, so still to be sent";
+
+    server.clearFaults();
+    const std::size_t refusedPosts = scorePosts(server).size();
+    auto game = startGame({});
+    const std::string ownFile = home_ + "/Documents/rivor_offline_4242";
+    const bool sent = waitFor(
+        [&] {
+            const auto posts = scorePosts(server);
+            if (posts.size() <= refusedPosts || posts.back().status != 200) return false;
+            const OfflineStore own = readOfflineStore(ownFile);
+            return own.scores.size() == 1 && own.allSettled();
+        },
+        40);
+    ASSERT_NO_FATAL_FAILURE(quit(*game));
+    ASSERT_TRUE(sent) << "the refused score was not sent again\n" << game->err();
+
+    const auto posts = scorePosts(server);
+    ASSERT_EQ(posts.size(), refusedPosts + 1);
+    EXPECT_EQ(posts.back().param("high_scores[][leaderboard_id]"), board_);
+    EXPECT_EQ(posts.back().param("high_scores[][score]"), std::to_string(distance_));
+    EXPECT_TRUE(posts.back().verified) << posts.back().refusal;
+    ASSERT_EQ(server.users().size(), 1u) << "the same player again";
+    const OfflineStore own = readOfflineStore(ownFile);
+    EXPECT_EQ(own.scores[0].userId, player);
+    EXPECT_EQ(own.scores[0].leaderboardId, board_);
+    EXPECT_EQ(own.scores[0].score, distance_);
+}
+
 // A player logged in while playing: each run's new best goes to the server
 // and settles, and the first run's achievement is sent once only, not again
 // at the next run.

@@ -92,7 +92,8 @@ int OFOfflineStore::execute(sqlite3* db, const std::string& sql, bool doAssert) 
 }
 
 void OFOfflineStore::transaction(sqlite3* db, const std::function<void()>& body, bool immediate) {
-    if (!sqlite3_get_autocommit(db)) {
+    // A connection that failed to open has no transaction state; BEGIN then fails as every statement does.
+    if (db && !sqlite3_get_autocommit(db)) {
         execute(db, "SAVEPOINT nested");
         try {
             body();
