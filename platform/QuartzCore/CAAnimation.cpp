@@ -1,8 +1,11 @@
 #include "QuartzCore/CAAnimation.h"
 
 #include <cmath>
+#include <mutex>
+#include <utility>
 
 #include "Foundation/NSClock.h"
+#include "QuartzCore/CAMediaTimeSource.h"
 
 NS_IMPLEMENT_CLASS(CAAnimation, NSObject)
 
@@ -11,7 +14,27 @@ const char* const kCAFillModeForwards = "forwards";
 const char* const kCAFillModeBackwards = "backwards";
 const char* const kCAFillModeBoth = "both";
 
-double CACurrentMediaTime() { return NSClock::monotonic(); }
+namespace {
+std::mutex g_mediaTimeLock;
+std::function<double()>& mediaTimeSource() {
+    static auto* source = new std::function<double()>();
+    return *source;
+}
+}  // namespace
+
+double CACurrentMediaTime() {
+    std::function<double()> source;
+    {
+        std::lock_guard g(g_mediaTimeLock);
+        source = mediaTimeSource();
+    }
+    return source ? source() : NSClock::monotonic();
+}
+
+void CASetMediaTimeSource(std::function<double()> source) {
+    std::lock_guard g(g_mediaTimeLock);
+    mediaTimeSource() = std::move(source);
+}
 
 CAAnimation* CAAnimation::animation() { return NSCreate<CAAnimation>(); }
 

@@ -8,7 +8,9 @@
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/NSThread.h"
 #include "Foundation/NSTimer.h"
+#include "QuartzCore/CAAnimation.h"
 #include "QuartzCore/CADisplayClock.h"
+#include "QuartzCore/CAMediaTimeSource.h"
 
 NS_IMPLEMENT_CLASS(CADisplayLink, NSObject,
     cls.method("invalidate", &CADisplayLink::invalidate);
@@ -228,8 +230,15 @@ void CADisplayLink::setMode(CADisplayLinkMode mode, bool driveClock) {
             std::lock_guard g(rr.lock);
             return rr.wallBase + static_cast<double>(rr.steps) * kRefreshPeriod;
         });
+        // Animations, and whatever else reads the media time, move by frames too.
+        CASetMediaTimeSource([] {
+            CADisplayRefresh& rr = CADisplayRefresh::shared();
+            std::lock_guard g(rr.lock);
+            return rr.stepBase + static_cast<double>(rr.steps) * kRefreshPeriod;
+        });
     } else if (restoreClock) {
         NSClock::setSource({});
+        CASetMediaTimeSource({});
     }
 }
 

@@ -7,6 +7,7 @@
 #include "Foundation/NSClock.h"
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/NSTimer.h"
+#include "QuartzCore/CAAnimation.h"
 #include "UIKit/UIColor.h"
 #include "UIKit/UIGraphics.h"
 #include "UIKit/UIImage.h"
@@ -57,7 +58,7 @@ UIColor* UIActivityIndicatorView::spokeColor() const {
 void UIActivityIndicatorView::startAnimating() {
     if (timer_) return;
     setHidden(false);
-    startTime_ = NSClock::monotonic();
+    startTime_ = CACurrentMediaTime();
     phase_ = 0;
     // The block does not own the view: the view invalidates the timer when it stops or goes.
     timer_ = NSTimer::timerWithTimeInterval(kStep, true, [this](NSTimer*) { step(); });
@@ -81,7 +82,7 @@ void UIActivityIndicatorView::setHidesWhenStopped(bool hides) {
 // The phase follows the clock, not the count of firings: a late or skipped
 // firing does not slow the wheel down.
 void UIActivityIndicatorView::step() {
-    const double elapsed = std::max(0.0, NSClock::monotonic() - startTime_);
+    const double elapsed = std::max(0.0, CACurrentMediaTime() - startTime_);
     const int phase = static_cast<int>(std::floor(elapsed / kStep + 1e-6)) % kSpokes;
     if (phase == phase_) return;
     phase_ = phase;

@@ -6,6 +6,7 @@
 #include "Foundation/NSClock.h"
 #include "Foundation/NSRunLoop.h"
 #include "HeadlessGL.h"
+#include "QuartzCore/CAAnimation.h"
 #include "QuartzCore/CADisplayLink.h"
 
 namespace {
@@ -13,11 +14,13 @@ class Counter : public NSObject {
     NS_CLASS(Counter, NSObject)
     std::vector<double> stamps;
     std::vector<double> wallClock;
+    std::vector<double> mediaTime;
     CADisplayLink* stopAfter = nullptr;
     size_t limit = 0;
     void step(CADisplayLink* link) {
         stamps.push_back(link->timestamp());
         wallClock.push_back(NSClock::now());
+        mediaTime.push_back(CACurrentMediaTime());
         if (stopAfter && stamps.size() == limit) stopAfter->invalidate();
     }
 };
@@ -69,7 +72,7 @@ TEST_F(DisplayLinkTest, FrameIntervalAndFixedStepTimestamps) {
     EXPECT_EQ(counter->stamps.size(), 3u);
 }
 
-TEST_F(DisplayLinkTest, FixedStepRunsFromTheRunLoopAndDrivesTheWallClock) {
+TEST_F(DisplayLinkTest, FixedStepRunsFromTheRunLoopAndDrivesTheWallAndAnimationClocks) {
     CADisplayLink::setMode(CADisplayLinkMode::FixedStep, true);
     Ref<Counter> counter = Ref<Counter>::adopt(new Counter());
     CADisplayLink* link = CADisplayLink::displayLinkWithTarget(counter, sel("step:"));
@@ -83,11 +86,18 @@ TEST_F(DisplayLinkTest, FixedStepRunsFromTheRunLoopAndDrivesTheWallClock) {
     for (size_t i = 1; i < 5; ++i) {
         EXPECT_NEAR(counter->stamps[i] - counter->stamps[i - 1], 1.0 / 60.0, 1e-9);
         EXPECT_NEAR(counter->wallClock[i] - counter->wallClock[i - 1], 1.0 / 60.0, 1e-6);
+        // Animations see the same frames, however fast the loop turns.
+        EXPECT_NEAR(counter->mediaTime[i] - counter->mediaTime[i - 1], 1.0 / 60.0, 1e-9);
+        EXPECT_EQ(counter->mediaTime[i] - counter->stamps[i], 0.0);
     }
     CADisplayLink::setMode(CADisplayLinkMode::RealTime);
     double t1 = NSClock::now();
     double t2 = NSClock::now();
     EXPECT_GE(t2, t1);  // the system clock again
+    {
+        NSManualMonotonicClock machine(42.0);
+        EXPECT_EQ(CACurrentMediaTime(), 42.0);  // the monotonic clock again
+    }
     EXPECT_EQ(NSRunLoop::mainRunLoop()->timerCount(), 0u);
 }
 

@@ -29,6 +29,7 @@ public:
     int successes = 0, failures = 0;
     std::vector<std::string> notes;
     bool heard(const std::string& name) const { return std::find(notes.begin(), notes.end(), name) != notes.end(); }
+    long count(const std::string& name) const { return std::count(notes.begin(), notes.end(), name); }
 };
 
 std::string approval() { return NSUserDefaults::standardUserDefaults()->stringForKey("VuzoVedevUserOptionUserRivorApproval"); }
@@ -87,7 +88,8 @@ TEST(Login, FirstLaunchApprovesLogsInStoresTheReplyAndLogsOut) {
         NSObject* o;
         ~Unobserve() { NSNotificationCenter::defaultCenter()->removeObserver(o); }
     } unobserve{probe};
-    for (const char* n : {OFNSNotificationExistingUserLoggedIn, OFNSNotificationUserCreated})
+    for (const char* n : {OFNSNotificationExistingUserLoggedIn, OFNSNotificationUserCreated, OFNSNotificationUserOnline,
+                          OFNSNotificationUserOffline})
         NSNotificationCenter::defaultCenter()->addObserver(probe, sel("note:"), n, nullptr);
     OFClientCallRecord::clear();
 
@@ -162,12 +164,20 @@ TEST(Login, FirstLaunchApprovesLogsInStoresTheReplyAndLogsOut) {
     ASSERT_TRUE(spinUntil([&] { return c.server.requestsTo("/bootstrap.xml").size() == 2; }));
     EXPECT_EQ(c.server.requestsTo("/bootstrap.xml")[1].param("user_id"), player);
     ASSERT_TRUE(spinUntil([] { return !VuzoVedev::isBootstrapInProgress(); }));
+    // The dashboard went online with the first login; the second finds it so.
+    EXPECT_EQ(probe->count(OFNSNotificationUserOnline), 1);
+    EXPECT_TRUE(VuzoVedev::isDashboardInOnlineMode());
 
     // A logout leaves "NO", and the next start asks nothing and logs no one in.
     ASSERT_TRUE(spinUntil([&] { return c.session()->sessionChangeAllowed(); }));
     c.session()->logoutUser();
     ASSERT_TRUE(spinUntil([] { return approval() == "NO"; }));
     EXPECT_FALSE(VuzoVedev::isSuccessfullyBootstrapped());
+    // Offline, the counts the server gave are gone.
+    EXPECT_EQ(probe->count(OFNSNotificationUserOffline), 1);
+    EXPECT_FALSE(VuzoVedev::isDashboardInOnlineMode());
+    EXPECT_EQ(VuzoVedev::pendingFriendsCount(), 0);
+    EXPECT_EQ(VuzoVedev::unviewedChallengesCount(), 0);
     VuzoVedev::shutdown();
     OFClientCallRecord::clear();
     const std::size_t boots = c.server.requestsTo("/bootstrap.xml").size();

@@ -16,18 +16,22 @@
 #include "Foundation/NSAutoreleasePool.h"
 #include "GL/GLDisplay.h"
 #include "Foundation/NSData.h"
+#include "Foundation/NSNotificationCenter.h"
 #include "Foundation/NSString.h"
 #include "OFControllerLoaderObjC.h"
 #include "OFDeadEndErrorController.h"
 #include "OFDelegatesContainer.h"
 #include "OFImageCache.h"
 #include "OFInvocation.h"
+#include "OFPaginatedSeries.h"
 #include "OFProvider.h"
 #include "OFProviderHost.h"
 #include "OFReachability.h"
 #include "OFRootController.h"
 #include "OFTabBar.h"
+#include "OFTabBarItem.h"
 #include "OFTabbedDashboardController.h"
+#include "OFTableSequenceControllerHelper.h"
 #include "OFTickerProxy.h"
 #include "OFUser.h"
 #include "OFViewController.h"
@@ -39,6 +43,7 @@
 #include "UIKit/UIWindow.h"
 #include "../support/TestPlayer.h"
 #include "UITestDriver.h"
+#include "VuzoVedev+NSNotification.h"
 #include "VuzoVedev.h"
 #include "WebUICacheHome.h"
 
@@ -53,6 +58,18 @@ class OFPresentOfflineController : public OFViewController {
 };
 class OFPresentExtraController : public OFViewController {
     NS_CLASS(OFPresentExtraController, OFViewController)
+};
+// A list as a tab's root: counts the loads it starts, each answered with no rows.
+class OFPresentListController : public OFTableSequenceControllerHelper {
+    NS_CLASS(OFPresentListController, OFTableSequenceControllerHelper)
+public:
+    int loads = 0;
+    void populateResourceControllerMap(OFResourceControllerMap&) override {}
+    std::string getNoDataFoundMessage() override { return "Nothing"; }
+    void doIndexActionOnSuccessInvocation(OFInvocation* success, OFInvocation*) override {
+        ++loads;
+        success->invokeWith(OFPaginatedSeries::paginatedSeries());
+    }
 };
 // Stands in for the leaderboard list until that screen exists: text after it
 // names a leaderboard.
@@ -75,7 +92,7 @@ class PresentTestDelegate : public NSObject {
 struct PresentTabs : WebUICacheHome {
     PresentTabs() {
         std::string tabs;
-        for (const char* c : {"PresentHome", "PresentOffline", "PresentExtra"})
+        for (const char* c : {"PresentHome", "PresentOffline", "PresentExtra", "PresentList"})
             tabs += std::string("<dict><key>controller</key><string>") + c + "</string><key>name</key><string>" + c +
                     "</string></dict>";
         write("tabbar/TabBar.plist",
@@ -178,6 +195,7 @@ float shadeOpacity(OFRootController* root) {
 NS_IMPLEMENT_CLASS(OFPresentHomeController, OFViewController)
 NS_IMPLEMENT_CLASS(OFPresentOfflineController, OFViewController)
 NS_IMPLEMENT_CLASS(OFPresentExtraController, OFViewController)
+NS_IMPLEMENT_CLASS(OFPresentListController, OFTableSequenceControllerHelper)
 NS_IMPLEMENT_CLASS(OFLeaderboardController, OFViewController)
 NS_IMPLEMENT_CLASS(PresentTestDelegate, NSObject,
     cls.method("dashboardWillAppear", &PresentTestDelegate::willAppear);
@@ -482,4 +500,76 @@ TEST(DashboardPresentation, ALoginHeldBackByTheAccountScreenIsToldOnceWhenTheDas
     VuzoVedev::dismissRootControllerOrItsModal();
     c.driver.advance(0.6);
     EXPECT_EQ(told(), 1);
+}
+
+namespace {
+// Counts the client's online and offline posts.
+class OnlineProbe : public NSObject {
+    NS_CLASS(OnlineProbe, NSObject)
+public:
+    void online(NSNotification*) { ++onlinePosts; }
+    void offline(NSNotification*) { ++offlinePosts; }
+    int onlinePosts = 0, offlinePosts = 0;
+};
+}  // namespace
+NS_IMPLEMENT_CLASS(OnlineProbe, NSObject,
+    cls.method("online:", &OnlineProbe::online);
+    cls.method("offline:", &OnlineProbe::offline);
+)
+
+TEST(DashboardPresentation, GoingOfflineAndOnlineRebuildsTheOpenDashboardOnce) {
+    NSAutoreleasePool pool;
+    Client c("iphone");
+    c.player(true);
+    Ref<OnlineProbe> probe = NSCreate<OnlineProbe>();
+    NSNotificationCenter* center = NSNotificationCenter::defaultCenter();
+    center->addObserver(probe.get(), sel("online:"), OFNSNotificationUserOnline, nullptr);
+    center->addObserver(probe.get(), sel("offline:"), OFNSNotificationUserOffline, nullptr);
+    struct Unobserve {
+        NSObject* o;
+        ~Unobserve() { NSNotificationCenter::defaultCenter()->removeObserver(o); }
+    } unobserve{probe.get()};
+
+    // A list left two screens deep in its tab, then the home tab with a screen pushed.
+    VuzoVedev::launchDashboardWithDelegate(nullptr, "PresentList",
+                                           NSArray::arrayWithObjects({NSString::stringWithString("PresentExtra")}));
+    c.driver.advance(0.6);
+    Ref<UINavigationController> lists = c.nav();
+    ASSERT_EQ(c.stack(), (std::vector<std::string>{"OFPresentListController", "OFPresentExtraController"}));
+    auto* list = dynamic_cast<OFPresentListController*>(lists->viewControllers()[0]);
+    ASSERT_NE(list, nullptr);
+    const int loadsBefore = list->loads;
+    VuzoVedev::launchDashboardWithDelegate(nullptr, "PresentHome",
+                                           NSArray::arrayWithObjects({NSString::stringWithString("PresentExtra")}));
+    c.driver.advance(0.6);
+    ASSERT_EQ(c.stack(), (std::vector<std::string>{"OFPresentHomeController", "OFPresentExtraController"}));
+    Ref<UINavigationController> home = c.nav();
+    VuzoVedev::setPendingFriendsCount(3);
+    VuzoVedev::setUnviewedChallengesCount(2);
+    VuzoVedev::setUnreadIMCount(1, 1, 1);
+
+    // The logout: the offline tab at its root, the others disabled, the counts gone.
+    VuzoVedev::sharedInstance()->sessionDidLogoutUser(nullptr, nullptr);
+    VuzoVedev::switchToOfflineDashboard();  // already offline: nothing more
+    c.driver.advance(0.6);
+    EXPECT_EQ(probe->offlinePosts, 1);
+    EXPECT_EQ(c.tab(), "OFPresentOfflineController");
+    EXPECT_EQ(c.stack(), std::vector<std::string>{"OFPresentOfflineController"});
+    for (const auto& item : c.dashboard()->tabBar()->items())
+        EXPECT_EQ(item->isDisabled(), item.get() != c.dashboard()->tabBar()->selectedTab()) << item->name();
+    EXPECT_EQ(VuzoVedev::pendingFriendsCount(), 0);
+    EXPECT_EQ(VuzoVedev::unviewedChallengesCount(), 0);
+    EXPECT_EQ(VuzoVedev::unreadInboxTotal(), 0);
+
+    // Online again: the tabs come back, and the stacks left deep in other tabs are back at their roots.
+    ASSERT_EQ(home->viewControllers().size(), 2u);
+    VuzoVedev::setSuccessfullyBootstrapped(true);
+    VuzoVedev::switchToOnlineDashboard();
+    VuzoVedev::switchToOnlineDashboard();
+    EXPECT_EQ(probe->onlinePosts, 1);
+    for (const auto& item : c.dashboard()->tabBar()->items()) EXPECT_FALSE(item->isDisabled()) << item->name();
+    EXPECT_EQ(home->viewControllers().size(), 1u);
+    // The list is at its root and has loaded afresh.
+    EXPECT_EQ(lists->viewControllers().size(), 1u);
+    EXPECT_GT(list->loads, loadsBefore);
 }

@@ -14,4 +14,7 @@ inline void signInTestPlayer(bool online) {
     provider->setAccessToken("token", "secret");
     VuzoVedev::setProvider(provider);
     VuzoVedev::setSuccessfullyBootstrapped(online);
+    // As the login and the logout leave the dashboard.
+    if (online) VuzoVedev::switchToOnlineDashboard();
+    else VuzoVedev::switchToOfflineDashboard();
 }

@@ -149,6 +149,7 @@ void VuzoVedev::sessionDidLoginUser(OFSession*, OFUser*, OFUser*) {
     gBootstrapCompleted = true;
     invokeAll(mBootstrapSuccessInvocations, nullptr);
     if (mBootstrapFailureInvocations) mBootstrapFailureInvocations->removeAllObjects();
+    switchToOnlineDashboard();
     OFLog(kOFLogRankDiagnostic, "VuzoVedev: logged in as %s", lastLoggedInUserId());
     _invokeLoggedInDelegate();
     mIsBootstrapInProgress = false;
@@ -170,6 +171,7 @@ void VuzoVedev::sessionDidLogoutUser(OFSession*, OFUser*) {
     setLocalUser(OFUser::invalidUser());
     if (mProvider) mProvider->destroyLocalCredentials();
     setUserDeniedRivor();
+    switchToOfflineDashboard();
     mSuccessfullyBootstrapped = false;
     invalidateBootstrap();
     setDoneWithGetTheMost(false);

@@ -9,6 +9,8 @@
 #include "Foundation/NSMutableArray.h"
 #include "Foundation/NSString.h"
 #include "Foundation/NSUserDefaults.h"
+#include "NSNotificationCenter+VuzoVedev.h"
+#include "OFAnnouncementService.h"
 #include "OFControllerLoaderObjC.h"
 #include "OFDashboardLoginPrompt.h"
 #include "OFDashboardScreens.h"
@@ -30,6 +32,7 @@
 #include "UIKit/UIView.h"
 #include "UIKit/UIViewController.h"
 #include "UIKit/UIWindow.h"
+#include "VuzoVedev+NSNotification.h"
 #include "VuzoVedev.h"
 
 namespace {
@@ -390,14 +393,48 @@ NSObject* VuzoVedev::getDelegate() {
     return container ? container->vuzoVedevDelegate() : nullptr;
 }
 
+NSObject* VuzoVedev::getBragDelegate() {
+    OFDelegatesContainer* container = delegates();
+    return container ? container->bragDelegate() : nullptr;
+}
+
+bool VuzoVedev::isDashboardInOnlineMode() {
+    VuzoVedev* self = sharedInstance();
+    return self && self->mIsDashboardInOnlineMode;
+}
+
 void VuzoVedev::switchToOnlineDashboard() {
+    VuzoVedev* self = sharedInstance();
+    if (!self || self->mIsDashboardInOnlineMode) return;
+    OFPostNotificationOnMainThreadName(OFNSNotificationUserOnline, nullptr, nullptr);
     UIViewController* c = content();
-    if (isDashboardHubOpen() && c) screens()->setOnlineMode(c);
+    if (c && screens()->isTabbedDashboard(c)) screens()->setOnlineMode(c);
+    reloadInactiveTabBars();
+    self->mIsDashboardInOnlineMode = true;
 }
 
 void VuzoVedev::switchToOfflineDashboard() {
+    VuzoVedev* self = sharedInstance();
+    if (!self || !self->mIsDashboardInOnlineMode) return;
+    OFPostNotificationOnMainThreadName(OFNSNotificationUserOffline, nullptr, nullptr);
+    setUnviewedChallengesCount(0);
+    setUnreadIMCount(0, 0, 0);
+    setPendingFriendsCount(0);
+    OFAnnouncementService::clearLocalAnnouncements();
     UIViewController* c = content();
-    if (isDashboardHubOpen() && c) screens()->setOfflineMode(c);
+    if (c && screens()->isTabbedDashboard(c)) {
+        screens()->showTabAtRoot(c, "GameProfile");
+        screens()->setOfflineMode(c);
+        screens()->refreshGameProfile(c);
+        UIViewController* root = getRootController();
+        if (screens()->modalController(root)) root->dismissModalViewControllerAnimated(true);
+    }
+    self->mIsDashboardInOnlineMode = false;
+}
+
+void VuzoVedev::reloadInactiveTabBars() {
+    UIViewController* c = content();
+    if (c && screens()->isTabbedDashboard(c)) screens()->reloadInactiveTabs(c);
 }
 
 // --- orientation ----------------------------------------------------------------------------

@@ -216,6 +216,8 @@ class VuzoVedev : public NSObject, public OFReachabilityObserver, public OFSessi
     static UIWindow* getTopApplicationWindow();
     // The game's notification delegate, nullptr when none (or not started).
     static OFNotificationDelegate* getNotificationDelegate();
+    // The game's brag delegate from the delegates container, nullptr when none.
+    static NSObject* getBragDelegate();
     // The launch delegate while the dashboard is open, else the game's.
     static NSObject* getDelegate();
 
@@ -255,6 +257,10 @@ class VuzoVedev : public NSObject, public OFReachabilityObserver, public OFSessi
     static bool isShowingFullScreen();
     static void switchToOnlineDashboard();
     static void switchToOfflineDashboard();
+    // Pops every tab but the selected one to its root, reloading a list found
+    // there, and refreshes each framed stack's player banner.
+    static void reloadInactiveTabBars();
+    static bool isDashboardInOnlineMode();
     // The tag of the shade behind an opaque overlay on a small screen.
     static constexpr int kOverlayShadeTag = 489;
 
@@ -528,6 +534,7 @@ private:
     bool mDeveloperDisabledLocationServices = false;
     bool appNeedsGetLocationOnForeground = false;
     bool mDashboardVisable = false;
+    bool mIsDashboardInOnlineMode = false;
     bool mApprovalScreenOpen = false;
     bool mIsConfirmAccountFlowActive = false;
     bool mHasDeferredLoginDelegate = false;

@@ -40,6 +40,11 @@ public:
     virtual UINavigationController* selectedNavigationController(UIViewController* dashboard) = 0;
     virtual void setOnlineMode(UIViewController* dashboard) = 0;
     virtual void setOfflineMode(UIViewController* dashboard) = 0;
+    // Selects the tab with its stack popped to the root.
+    virtual void showTabAtRoot(UIViewController* dashboard, const std::string& name) = 0;
+    // Asks the selected tab's top screen to rebuild itself when it is the game's page.
+    virtual void refreshGameProfile(UIViewController* dashboard) = 0;
+    virtual void reloadInactiveTabs(UIViewController* dashboard) = 0;
 
     // --- error screens -------------------------------------------------------
     // Autoreleased, nullptr when the screen cannot be made.

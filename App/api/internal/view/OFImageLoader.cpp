@@ -14,10 +14,9 @@ std::vector<Ref<NSBundle>>& extraBundles() {
     return bundles;
 }
 
+// By name, so that a screen of scale 2 gets the bundle's "@2x" art.
 UIImage* loadFrom(NSBundle* bundle, const std::string& name) {
-    if (!bundle) return nullptr;
-    std::string path = bundle->pathForResource(name, "");
-    return path.empty() ? nullptr : UIImage::imageWithContentsOfFile(path);
+    return bundle ? UIImage::imageNamed(name, bundle) : nullptr;
 }
 }  // namespace
 

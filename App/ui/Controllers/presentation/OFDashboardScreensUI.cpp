@@ -1,9 +1,12 @@
 #include "OFDashboardScreensUI.h"
 
 #include "OFDeadEndErrorController.h"
+#include "OFFramedNavigationController.h"
 #include "OFRootController.h"
 #include "OFServerMaintenanceNoticeController.h"
 #include "OFTabBar.h"
+#include "OFTabBarItem.h"
+#include "OFTableControllerHelper.h"
 #include "OFTabbedDashboardController.h"
 #include "UIKit/UINavigationController.h"
 
@@ -15,6 +18,13 @@ OFDashboardScreensUI& instance() {
 
 // Wherever this library is linked in, the client can open the dashboard.
 [[maybe_unused]] const bool g_installed = (OFDashboardScreensUI::install(), true);
+
+// By name: the game's page answers refreshView whichever screen family holds it.
+bool isKindOfClassNamed(UIViewController* c, const char* name) {
+    for (NSClass* k = c->getClass(); k; k = k->superclass())
+        if (k->name() == name) return true;
+    return false;
+}
 
 OFRootController* asRoot(UIViewController* c) { return dynamic_cast<OFRootController*>(c); }
 OFTabbedDashboardController* asDashboard(UIViewController* c) { return dynamic_cast<OFTabbedDashboardController*>(c); }
@@ -88,6 +98,36 @@ void OFDashboardScreensUI::setOnlineMode(UIViewController* dashboard) {
 
 void OFDashboardScreensUI::setOfflineMode(UIViewController* dashboard) {
     OFTabbedDashboardController::setOfflineMode(asDashboard(dashboard));
+}
+
+void OFDashboardScreensUI::showTabAtRoot(UIViewController* dashboard, const std::string& name) {
+    OFTabbedDashboardController* d = asDashboard(dashboard);
+    if (!d) return;
+    d->view();
+    d->showTabViewControllerNamed(name, true);
+}
+
+void OFDashboardScreensUI::refreshGameProfile(UIViewController* dashboard) {
+    UINavigationController* nav = selectedNavigationController(dashboard);
+    UIViewController* top = nav ? nav->topViewController() : nullptr;
+    SEL refresh = sel("refreshView");
+    if (top && isKindOfClassNamed(top, "OFGameProfileController") && top->respondsToSelector(refresh))
+        top->performSelector(refresh);
+}
+
+void OFDashboardScreensUI::reloadInactiveTabs(UIViewController* dashboard) {
+    OFTabbedDashboardController* d = asDashboard(dashboard);
+    if (!d || !d->tabBar()) return;
+    UIViewController* selected = d->tabBar()->selectedViewController();
+    for (const auto& item : d->tabBar()->items()) {
+        auto* nav = dynamic_cast<UINavigationController*>(item->viewController());
+        if (!nav) continue;
+        if (nav != selected) {
+            nav->popToRootViewControllerAnimated(false);
+            if (auto* list = dynamic_cast<OFTableControllerHelper*>(nav->topViewController())) list->reloadDataFromServer();
+        }
+        if (auto* framed = dynamic_cast<OFFramedNavigationController*>(nav)) framed->refreshProfile();
+    }
 }
 
 UIViewController* OFDashboardScreensUI::deadEndError(const std::string& message, bool withOfflineButton) {

@@ -23,6 +23,9 @@ public:
     UINavigationController* selectedNavigationController(UIViewController* dashboard) override;
     void setOnlineMode(UIViewController* dashboard) override;
     void setOfflineMode(UIViewController* dashboard) override;
+    void showTabAtRoot(UIViewController* dashboard, const std::string& name) override;
+    void refreshGameProfile(UIViewController* dashboard) override;
+    void reloadInactiveTabs(UIViewController* dashboard) override;
 
     UIViewController* deadEndError(const std::string& message, bool withOfflineButton) override;
     UIViewController* maintenanceNotice(const NSData* html) override;
