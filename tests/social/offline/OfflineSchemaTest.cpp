@@ -165,9 +165,10 @@ TEST_F(OfflineSchema, AchievementFilesAtOlderVersionsMigrate) {
         const int unlock = count("SELECT COUNT(*) AS n FROM unlocked_achievements WHERE achievement_definition_id = 55 "
                                  "AND user_id = 7 AND percent_complete = 100");
         EXPECT_EQ(unlock, 1) << c.name;
-        if (c.unlockedVersion == 1)
+        if (c.unlockedVersion == 1) {
             EXPECT_EQ(count("SELECT COUNT(*) AS n FROM unlocked_achievements WHERE server_sync_at IS NULL"), 1)
                 << "carried unlocks are sent again";
+        }
         restart();
         EXPECT_EQ(versions(), kCurrent) << c.name << " second start";
         EXPECT_EQ(count("SELECT COUNT(*) AS n FROM unlocked_achievements WHERE achievement_definition_id = 55"), 1);
