@@ -103,16 +103,6 @@ void UIActionSheet::setActionSheetStyle(UIActionSheetStyle style) {
     setNeedsDisplay();
 }
 
-int UIActionSheet::addButtonWithTitle(const std::string& title) {
-    buttons_.push_back(title);
-    setNeedsDisplay();
-    return static_cast<int>(buttons_.size()) - 1;
-}
-
-std::string UIActionSheet::buttonTitleAtIndex(int index) const {
-    return index >= 0 && index < numberOfButtons() ? buttons_[static_cast<size_t>(index)] : std::string();
-}
-
 int UIActionSheet::firstOtherButtonIndex() const {
     for (int i = 0; i < numberOfButtons(); ++i)
         if (i != cancel_ && i != destructive_) return i;
@@ -170,18 +160,6 @@ CGSize UIActionSheet::sizeInPopover() const {
     for (int i = 0; i < numberOfButtons(); ++i)
         if (i != cancel_) height += kButtonHeight + kGap;
     return CGSizeMake(kPopoverWidth, height);
-}
-
-CGRect UIActionSheet::buttonRect(int index) const {
-    if (index < 0 || index >= numberOfButtons()) return CGRectNull;
-    return layout().buttons[static_cast<size_t>(index)];
-}
-
-int UIActionSheet::buttonIndexAtPoint(CGPoint p) const {
-    const Layout l = layout();
-    for (size_t i = 0; i < l.buttons.size(); ++i)
-        if (CGRectContainsPoint(l.buttons[i], p)) return static_cast<int>(i);
-    return -1;
 }
 
 // --- showing -----------------------------------------------------------------------
@@ -311,12 +289,6 @@ void UIActionSheet::finishDismiss(int buttonIndex) {
     }
     if (list.empty()) sheetWindow()->setHidden(true);
     if (delegate_) delegate_->actionSheetDidDismissWithButtonIndex(this, buttonIndex);
-}
-
-bool UIActionSheet::tapButtonAtIndex(int buttonIndex) {
-    if (!visible_ || dismissing_ || buttonIndex < 0 || buttonIndex >= numberOfButtons()) return false;
-    dismissWithClickedButtonIndex(buttonIndex, true);
-    return true;
 }
 
 std::vector<UIActionSheet*> UIActionSheet::visibleSheets() {

@@ -64,17 +64,12 @@ class UIActionSheet : public UIModalPanel {
                                          const std::vector<std::string>& otherButtonTitles);
     ~UIActionSheet() override;
 
-    const std::string& title() const { return title_; }
     void setTitle(const std::string& title);
     UIActionSheetDelegate* delegate() const { return delegate_; }
     void setDelegate(UIActionSheetDelegate* delegate) { delegate_ = delegate; }
     UIActionSheetStyle actionSheetStyle() const { return style_; }
     void setActionSheetStyle(UIActionSheetStyle style);
 
-    int numberOfButtons() const { return static_cast<int>(buttons_.size()); }
-    // Appends a button; answers its index.
-    int addButtonWithTitle(const std::string& title);
-    std::string buttonTitleAtIndex(int index) const;
     int cancelButtonIndex() const { return cancel_; }
     void setCancelButtonIndex(int index) { cancel_ = index; }
     int destructiveButtonIndex() const { return destructive_; }
@@ -91,13 +86,9 @@ class UIActionSheet : public UIModalPanel {
     // The size the sheet takes in a popover.
     CGSize sizeInPopover() const;
     void dismissWithClickedButtonIndex(int buttonIndex, bool animated);
-    // What a tap on a button does; false when not showing or no such button.
-    bool tapButtonAtIndex(int buttonIndex) override;
 
-    // Geometry in the sheet's own coordinates (the screen as held).
+    // The panel in the sheet's own coordinates (the screen as held).
     CGRect panelRect() const;
-    CGRect buttonRect(int index) const;
-    int buttonIndexAtPoint(CGPoint p) const override;
 
     void drawRect(CGRect rect) override;
 
@@ -107,6 +98,11 @@ class UIActionSheet : public UIModalPanel {
     static size_t scriptedAnswersLeft();
     // Called by a delegate's destructor.
     static void delegateWillGo(UIActionSheetDelegate* delegate);
+
+protected:
+    std::vector<CGRect> buttonFrames() const override { return layout().buttons; }
+    bool takesTaps() const override { return !dismissing_; }
+    void clickButton(int buttonIndex) override { dismissWithClickedButtonIndex(buttonIndex, true); }
 
 private:
     struct Layout {
@@ -123,8 +119,6 @@ private:
     bool inPopover() const { return popover_.get() != nullptr; }
     struct PopoverLink;
 
-    std::string title_;
-    std::vector<std::string> buttons_;
     int cancel_ = -1;
     int destructive_ = -1;
     UIActionSheetStyle style_ = UIActionSheetStyleAutomatic;

@@ -73,12 +73,6 @@ bool UIAlertView::initWithTitle(const std::string& title, const std::string& mes
     return true;
 }
 
-int UIAlertView::addButtonWithTitle(const std::string& title) {
-    buttons_.push_back(title);
-    setNeedsDisplay();
-    return static_cast<int>(buttons_.size()) - 1;
-}
-
 void UIAlertView::show() {
     if (visible_) return;
     Ref<UIAlertView> keep(this);
@@ -112,12 +106,6 @@ void UIAlertView::dismiss(int buttonIndex, bool clicked) {
 }
 
 void UIAlertView::dismissWithClickedButtonIndex(int buttonIndex, bool) { dismiss(buttonIndex, true); }
-
-bool UIAlertView::tapButtonAtIndex(int buttonIndex) {
-    if (!visible_ || buttonIndex < 0 || buttonIndex >= numberOfButtons()) return false;
-    dismiss(buttonIndex, true);
-    return true;
-}
 
 std::vector<UIAlertView*> UIAlertView::visibleAlerts() {
     std::vector<UIAlertView*> out;
@@ -185,18 +173,6 @@ UIAlertView::Layout UIAlertView::layout() const {
 }
 
 CGRect UIAlertView::panelRect() const { return layout().panel; }
-
-CGRect UIAlertView::buttonRect(int buttonIndex) const {
-    if (buttonIndex < 0 || buttonIndex >= numberOfButtons()) return CGRectNull;
-    return layout().buttons[static_cast<size_t>(buttonIndex)];
-}
-
-int UIAlertView::buttonIndexAtPoint(CGPoint p) const {
-    const Layout l = layout();
-    for (size_t i = 0; i < l.buttons.size(); ++i)
-        if (CGRectContainsPoint(l.buttons[i], p)) return static_cast<int>(i);
-    return -1;
-}
 
 // --- drawing and touches ------------------------------------------------------------------------
 

@@ -47,12 +47,7 @@ class UIAlertView : public UIModalPanel {
     bool initWithTitle(const std::string& title, const std::string& message, UIAlertViewDelegate* delegate,
                        const std::string& cancelButtonTitle, const std::vector<std::string>& otherButtonTitles);
 
-    const std::string& title() const { return title_; }
     const std::string& message() const { return message_; }
-    const std::vector<std::string>& buttonTitles() const { return buttons_; }
-    int numberOfButtons() const { return static_cast<int>(buttons_.size()); }
-    // Answers the new button's index.
-    int addButtonWithTitle(const std::string& title);
     int cancelButtonIndex() const { return hasCancel_ ? 0 : -1; }
     UIAlertViewDelegate* delegate() const { return delegate_; }
     void setDelegate(UIAlertViewDelegate* delegate) { delegate_ = delegate; }
@@ -60,17 +55,10 @@ class UIAlertView : public UIModalPanel {
     // Main thread only.
     void show();
     void dismissWithClickedButtonIndex(int buttonIndex, bool animated);
-    // What a tap on the button does; false (nothing done) when the alert is
-    // not showing or has no such button.
-    bool tapButtonAtIndex(int buttonIndex) override;
 
-    // Where things are, in the alert's own coordinates (its bounds are the
+    // Where the panel is, in the alert's own coordinates (its bounds are the
     // screen in the interface orientation).
     CGRect panelRect() const;
-    // CGRectNull for an index without a button.
-    CGRect buttonRect(int buttonIndex) const;
-    // The button under a point of the alert's coordinates, -1 when none.
-    int buttonIndexAtPoint(CGPoint p) const override;
 
     void drawRect(CGRect rect) override;
 
@@ -82,6 +70,10 @@ class UIAlertView : public UIModalPanel {
     static void clearScriptedAnswers();
     static size_t scriptedAnswersLeft();
 
+protected:
+    std::vector<CGRect> buttonFrames() const override { return layout().buttons; }
+    void clickButton(int buttonIndex) override { dismiss(buttonIndex, true); }
+
 private:
     struct Layout {
         CGRect panel;
@@ -91,8 +83,7 @@ private:
     Layout layout() const;
     void dismiss(int buttonIndex, bool clicked);
 
-    std::string title_, message_;
-    std::vector<std::string> buttons_;
+    std::string message_;
     bool hasCancel_ = false;
     UIAlertViewDelegate* delegate_ = nullptr;
 };

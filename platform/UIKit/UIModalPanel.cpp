@@ -20,6 +20,35 @@ UIWindow* UIModalPanel::makeWindow(float windowLevel) {
     return window;
 }
 
+int UIModalPanel::addButtonWithTitle(const std::string& title) {
+    buttons_.push_back(title);
+    setNeedsDisplay();
+    return numberOfButtons() - 1;
+}
+
+std::string UIModalPanel::buttonTitleAtIndex(int index) const {
+    return index >= 0 && index < numberOfButtons() ? buttons_[static_cast<size_t>(index)] : std::string();
+}
+
+CGRect UIModalPanel::buttonRect(int buttonIndex) const {
+    if (buttonIndex < 0 || buttonIndex >= numberOfButtons()) return CGRectNull;
+    const std::vector<CGRect> frames = buttonFrames();
+    return static_cast<size_t>(buttonIndex) < frames.size() ? frames[static_cast<size_t>(buttonIndex)] : CGRectNull;
+}
+
+int UIModalPanel::buttonIndexAtPoint(CGPoint p) const {
+    const std::vector<CGRect> frames = buttonFrames();
+    for (size_t i = 0; i < frames.size(); ++i)
+        if (CGRectContainsPoint(frames[i], p)) return static_cast<int>(i);
+    return -1;
+}
+
+bool UIModalPanel::tapButtonAtIndex(int buttonIndex) {
+    if (!visible_ || !takesTaps() || buttonIndex < 0 || buttonIndex >= numberOfButtons()) return false;
+    clickButton(buttonIndex);
+    return true;
+}
+
 void UIModalPanel::placeOnScreen(UIWindow* window) {
     const CGRect screen = UIScreen::mainScreen()->bounds();
     window->setFrame(screen);

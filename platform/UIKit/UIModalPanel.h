@@ -1,13 +1,15 @@
 #pragma once
 // What alerts and action sheets share: a view over the whole screen in a
 // window of its own above the game, turned as the player holds the device
-// (the status bar's orientation); buttons that a touch presses when it
+// (the status bar's orientation); a title and titled buttons by index, each
+// kind placing them in its own way; buttons that a touch presses when it
 // begins on one and taps when it ends on the one it began on (moving off
 // lifts the press, moving back presses again); and the test seam that
 // answers a panel without touches, from a queue of button indexes that each
 // kind of panel keeps.
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "UIKit/UIView.h"
 
@@ -15,16 +17,22 @@ class UIModalPanel : public UIView {
     NS_CLASS(UIModalPanel, UIView)
 
     bool isVisible() const { return visible_; }
+    const std::string& title() const { return title_; }
+
+    const std::vector<std::string>& buttonTitles() const { return buttons_; }
+    int numberOfButtons() const { return static_cast<int>(buttons_.size()); }
+    // Appends a button; answers its index.
+    int addButtonWithTitle(const std::string& title);
+    // "" for an index without a button.
+    std::string buttonTitleAtIndex(int index) const;
+    // Where a button is, in the panel's coordinates; CGRectNull for an index
+    // without a button or a button the panel does not show.
+    CGRect buttonRect(int buttonIndex) const;
     // The button under a point of the panel's coordinates, -1 when none.
-    virtual int buttonIndexAtPoint(CGPoint p) const {
-        (void)p;
-        return -1;
-    }
-    // What a tap on the button does; false when nothing was done.
-    virtual bool tapButtonAtIndex(int buttonIndex) {
-        (void)buttonIndex;
-        return false;
-    }
+    int buttonIndexAtPoint(CGPoint p) const;
+    // What a tap on the button does: the kind's click, while the panel shows
+    // and takes taps; false (nothing done) otherwise or for no such button.
+    bool tapButtonAtIndex(int buttonIndex);
     // The button held down now, -1 when none.
     int highlightedButtonIndex() const { return pressed_; }
 
@@ -38,6 +46,13 @@ class UIModalPanel : public UIView {
     static UIWindow* makeWindow(float windowLevel);
 
 protected:
+    // Where each button is now, by index (CGRectNull for one not shown).
+    virtual std::vector<CGRect> buttonFrames() const { return {}; }
+    // False while the panel goes and no longer takes taps.
+    virtual bool takesTaps() const { return true; }
+    // A tap on a button the panel has, while it shows.
+    virtual void clickButton(int buttonIndex) { (void)buttonIndex; }
+
     // Covers the screen in `window`, turned to the interface orientation:
     // the panel's bounds are the screen as the player holds it.
     void placeOnScreen(UIWindow* window);
@@ -48,6 +63,8 @@ protected:
     void clearPress();
 
     bool visible_ = false;
+    std::string title_;
+    std::vector<std::string> buttons_;
 
 private:
     void setPressed(int index);

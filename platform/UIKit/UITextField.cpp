@@ -23,36 +23,16 @@ constexpr const char* kBullet = "\xE2\x80\xA2";
 bool UITextField::initWithFrame(CGRect frame) {
     if (!UIControl::initWithFrame(frame)) return false;
     setOpaque(false);
-    font_ = UIFont::systemFontOfSize(12);
-    textColor_ = UIColor::blackColor();
+    setFont(nullptr);
+    setTextColor(nullptr);
     setContentVerticalAlignment(UIControlContentVerticalAlignmentCenter);
     return true;
 }
 
-UITextField::~UITextField() { caret_.stop(); }
-
-void UITextField::setText(const std::string& text) {
-    text_ = UITextOneLine(text);
-    setNeedsDisplay();
-}
+void UITextField::setText(const std::string& text) { storeText(UITextOneLine(text)); }
 
 void UITextField::setPlaceholder(const std::string& placeholder) {
     placeholder_ = placeholder;
-    setNeedsDisplay();
-}
-
-void UITextField::setFont(UIFont* font) {
-    font_ = font ? font : UIFont::systemFontOfSize(12);
-    setNeedsDisplay();
-}
-
-void UITextField::setTextColor(UIColor* color) {
-    textColor_ = color ? color : UIColor::blackColor();
-    setNeedsDisplay();
-}
-
-void UITextField::setTextAlignment(UITextAlignment alignment) {
-    textAlignment_ = alignment;
     setNeedsDisplay();
 }
 
@@ -69,65 +49,44 @@ void UITextField::setSecureTextEntry(bool secure) {
 UITextFieldDelegate* UITextField::fieldDelegate() const { return dynamic_cast<UITextFieldDelegate*>(delegate_); }
 
 std::string UITextField::displayedText() const {
-    if (!secure_) return text_;
+    if (!secure_) return text();
     std::string bullets;
-    for (size_t i = UITextCharacterCount(text_); i > 0; --i) bullets += kBullet;
+    for (size_t i = UITextCharacterCount(text()); i > 0; --i) bullets += kBullet;
     return bullets;
 }
 
-bool UITextField::becomeFirstResponder() {
-    if (isFirstResponder()) return true;
-    if (!canBecomeFirstResponder()) return false;
-    Ref<UITextField> keep(this);
-    if (UITextFieldDelegate* d = fieldDelegate(); d && !d->textFieldShouldBeginEditing(this)) return false;
-    UIKeyboard::beginResponderChange();
-    const bool became = UIControl::becomeFirstResponder();
-    if (became) {
-        caret_.start();
-        if (UITextFieldDelegate* d = fieldDelegate()) d->textFieldDidBeginEditing(this);
-        sendActionsForControlEvents(UIControlEventEditingDidBegin);
-    }
-    UIKeyboard::endResponderChange();
-    return became;
+bool UITextField::becomeFirstResponder() { return beginEditing(); }
+
+bool UITextField::resignFirstResponder() { return endEditing(); }
+
+bool UITextField::shouldBeginEditing() {
+    UITextFieldDelegate* d = fieldDelegate();
+    return !d || d->textFieldShouldBeginEditing(this);
 }
 
-bool UITextField::resignFirstResponder() {
-    if (!isFirstResponder()) return true;
-    Ref<UITextField> keep(this);
-    if (UITextFieldDelegate* d = fieldDelegate(); d && !d->textFieldShouldEndEditing(this)) return false;
-    if (!UIControl::resignFirstResponder()) return false;
-    caret_.stop();
+void UITextField::didBeginEditing() {
+    if (UITextFieldDelegate* d = fieldDelegate()) d->textFieldDidBeginEditing(this);
+    sendActionsForControlEvents(UIControlEventEditingDidBegin);
+}
+
+bool UITextField::shouldEndEditing() {
+    UITextFieldDelegate* d = fieldDelegate();
+    return !d || d->textFieldShouldEndEditing(this);
+}
+
+void UITextField::didEndEditing() {
     if (UITextFieldDelegate* d = fieldDelegate()) d->textFieldDidEndEditing(this);
     sendActionsForControlEvents(UIControlEventEditingDidEnd);
-    UIKeyboard::update();
-    return true;
 }
 
-bool UITextField::replace(NSRange range, const std::string& replacement) {
-    if (!UITextRangeIsValid(text_, range) || !UITextIsValidUTF8(replacement)) return false;
-    Ref<UITextField> keep(this);
-    if (UITextFieldDelegate* d = fieldDelegate()) {
-        if (!d->textFieldShouldChangeCharactersInRange(this, range, replacement)) return false;
-        // The delegate may have changed the text while it was asked.
-        if (!UITextRangeIsValid(text_, range)) return false;
-    }
-    text_.replace(range.location, range.length, replacement);
-    caret_.keepOn();
-    setNeedsDisplay();
-    sendActionsForControlEvents(UIControlEventEditingChanged);
-    return true;
+bool UITextField::shouldChangeText(NSRange range, const std::string& replacement) {
+    UITextFieldDelegate* d = fieldDelegate();
+    return !d || d->textFieldShouldChangeCharactersInRange(this, range, replacement);
 }
 
-void UITextField::insertText(std::string_view text) {
-    if (text.empty()) return;
-    replace(NSMakeRange(text_.size(), 0), UITextOneLine(text));
-}
+std::string UITextField::typedText(std::string_view typed) const { return UITextOneLine(typed); }
 
-void UITextField::deleteBackward() {
-    const size_t n = UITextLastCharacterLength(text_);
-    if (n == 0) return;
-    replace(NSMakeRange(text_.size() - n, n), std::string());
-}
+void UITextField::textWasEdited() { sendActionsForControlEvents(UIControlEventEditingChanged); }
 
 void UITextField::insertReturn() {
     Ref<UITextField> keep(this);
@@ -181,21 +140,22 @@ void UITextField::drawRect(CGRect) {
     }
     }
     const CGRect area = textRectForBounds(b);
-    const bool showPlaceholder = text_.empty() && !placeholder_.empty();
+    const bool showPlaceholder = text().empty() && !placeholder_.empty();
     const std::string shown = showPlaceholder ? placeholder_ : displayedText();
     if (showPlaceholder) CGContextSetRGBFillColor(c, 0.7f, 0.7f, 0.7f, 1);
-    else textColor_->setFill();
-    const CGSize size = sizeWithFont(shown, font_);
+    else textColor()->setFill();
+    UIFont* textFont = font();
+    const CGSize size = sizeWithFont(shown, textFont);
     const float width = std::min(size.width, area.size.width);
     float x = area.origin.x;
-    if (textAlignment_ == UITextAlignmentRight) x += area.size.width - width;
-    else if (textAlignment_ == UITextAlignmentCenter) x += std::round((area.size.width - width) / 2);
-    const float y = area.origin.y + std::round((area.size.height - font_->lineHeight()) / 2);
-    if (!shown.empty()) drawAtPoint(shown, CGPointMake(x, y), area.size.width, font_, UILineBreakModeClip);
+    if (textAlignment() == UITextAlignmentRight) x += area.size.width - width;
+    else if (textAlignment() == UITextAlignmentCenter) x += std::round((area.size.width - width) / 2);
+    const float y = area.origin.y + std::round((area.size.height - textFont->lineHeight()) / 2);
+    if (!shown.empty()) drawAtPoint(shown, CGPointMake(x, y), area.size.width, textFont, UILineBreakModeClip);
     if (isCaretVisible()) {
         const float caretX = std::min(showPlaceholder ? area.origin.x : x + width, CGRectGetMaxX(area) - 2);
         CGContextSetRGBFillColor(c, 0.26f, 0.42f, 0.95f, 1);
-        CGContextFillRect(c, CGRectMake(caretX, y, 2, font_->lineHeight()));
+        CGContextFillRect(c, CGRectMake(caretX, y, 2, textFont->lineHeight()));
     }
 }
 
@@ -210,9 +170,7 @@ bool UITextField::initWithCoder(NSCoder* coder) {
     if (!c) return true;
     setText(c->string("text"));
     setPlaceholder(c->string("placeholder"));
-    if (UIFont* f = c->font("font")) setFont(f);
-    if (UIColor* color = c->color("textColor")) setTextColor(color);
-    setTextAlignment(static_cast<UITextAlignment>(c->enumeration("textAlignment", {{"left", UITextAlignmentLeft}, {"center", UITextAlignmentCenter}, {"right", UITextAlignmentRight}}, textAlignment_)));
+    decodeTextStyle(coder);
     setBorderStyle(static_cast<UITextBorderStyle>(c->enumeration(
         "borderStyle",
         {{"none", UITextBorderStyleNone}, {"line", UITextBorderStyleLine}, {"bezel", UITextBorderStyleBezel},
@@ -225,7 +183,7 @@ bool UITextField::initWithCoder(NSCoder* coder) {
          {"join", UIReturnKeyJoin}, {"next", UIReturnKeyNext}, {"route", UIReturnKeyRoute},
          {"search", UIReturnKeySearch}, {"send", UIReturnKeySend}, {"yahoo", UIReturnKeyYahoo},
          {"done", UIReturnKeyDone}, {"emergencyCall", UIReturnKeyEmergencyCall}},
-        returnKeyType_)));
+        returnKeyType())));
     setKeyboardType(static_cast<UIKeyboardType>(c->enumeration(
         "keyboardType",
         {{"default", UIKeyboardTypeDefault}, {"asciiCapable", UIKeyboardTypeASCIICapable},

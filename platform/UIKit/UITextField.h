@@ -8,29 +8,10 @@
 
 #include "Foundation/NSRange.h"
 #include "Foundation/Ref.h"
-#include "Text/TextLayout.h"
-#include "UIKit/UIColor.h"
 #include "UIKit/UIControl.h"
-#include "UIKit/UIFont.h"
-#include "UIKit/UIKeyInput.h"
-#include "UIKit/UITextCaret.h"
+#include "UIKit/UITextEditor.h"
 
-#include "Foundation/NSTimer.h"
 class UITextField;
-
-enum UIReturnKeyType {
-    UIReturnKeyDefault = 0,
-    UIReturnKeyGo = 1,
-    UIReturnKeyGoogle = 2,
-    UIReturnKeyJoin = 3,
-    UIReturnKeyNext = 4,
-    UIReturnKeyRoute = 5,
-    UIReturnKeySearch = 6,
-    UIReturnKeySend = 7,
-    UIReturnKeyYahoo = 8,
-    UIReturnKeyDone = 9,
-    UIReturnKeyEmergencyCall = 10,
-};
 
 enum UITextBorderStyle {
     UITextBorderStyleNone = 0,
@@ -80,8 +61,10 @@ public:
     virtual bool textFieldShouldReturn(UITextField*) { return true; }
 };
 
-class UITextField : public UIControl, public UIKeyInput {
+class UITextField : public UIControl, public UITextEditor {
     NS_CLASS(UITextField, UIControl)
+
+    UITextField() : UITextEditor(this) {}
 
     static constexpr double kCaretBlinkInterval = UITextCaret::kBlinkInterval;
 
@@ -90,26 +73,15 @@ class UITextField : public UIControl, public UIKeyInput {
     // secureTextEntry, returnKeyType, keyboardType, autocorrectionType,
     // autocapitalizationType.
     bool initWithCoder(NSCoder* coder) override;
-    ~UITextField() override;
 
-    const std::string& text() const { return text_; }
     // Line ends become blanks: the field holds one line.
     void setText(const std::string& text);
     const std::string& placeholder() const { return placeholder_; }
     void setPlaceholder(const std::string& placeholder);
-    // nullptr sets the system font of 12 points.
-    UIFont* font() const { return font_.get(); }
-    void setFont(UIFont* font);
-    UIColor* textColor() const { return textColor_.get(); }
-    void setTextColor(UIColor* color);
-    UITextAlignment textAlignment() const { return textAlignment_; }
-    void setTextAlignment(UITextAlignment alignment);
     UITextBorderStyle borderStyle() const { return borderStyle_; }
     void setBorderStyle(UITextBorderStyle style);
     bool isSecureTextEntry() const { return secure_; }
     void setSecureTextEntry(bool secure);
-    UIReturnKeyType returnKeyType() const { return returnKeyType_; }
-    void setReturnKeyType(UIReturnKeyType type) { returnKeyType_ = type; }
     UIKeyboardType keyboardType() const { return keyboardType_; }
     void setKeyboardType(UIKeyboardType type) { keyboardType_ = type; }
     UITextAutocorrectionType autocorrectionType() const { return autocorrection_; }
@@ -122,8 +94,6 @@ class UITextField : public UIControl, public UIKeyInput {
     void setDelegate(NSObject* delegate) { delegate_ = delegate; }
 
     bool isEditing() const { return isFirstResponder(); }
-    // Whether the blinking caret shows at this moment.
-    bool isCaretVisible() const { return isFirstResponder() && caret_.isOn(); }
     // What the field draws for its text: the text, or one bullet per character.
     std::string displayedText() const;
 
@@ -131,32 +101,33 @@ class UITextField : public UIControl, public UIKeyInput {
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
 
-    void insertText(std::string_view text) override;
-    void deleteBackward() override;
     void insertReturn() override;
-    bool hasText() const override { return !text_.empty(); }
 
     // Where the text goes inside the bounds (inside the border).
     virtual CGRect textRectForBounds(CGRect bounds) const;
     void drawRect(CGRect rect) override;
     void endTrackingWithTouch(UITouch* touch, UIEvent* event) override;
 
+protected:
+    bool shouldBeginEditing() override;
+    void didBeginEditing() override;
+    bool shouldEndEditing() override;
+    void didEndEditing() override;
+    bool shouldChangeText(NSRange range, const std::string& replacement) override;
+    std::string typedText(std::string_view typed) const override;
+    void textDidChange() override { setNeedsDisplay(); }
+    void textWasEdited() override;
+    bool takeFirstResponder() override { return UIControl::becomeFirstResponder(); }
+    bool giveUpFirstResponder() override { return UIControl::resignFirstResponder(); }
+
 private:
     UITextFieldDelegate* fieldDelegate() const;
-    // Replaces the range after the delegate agreed; false when refused.
-    bool replace(NSRange range, const std::string& replacement);
 
-    std::string text_;
     std::string placeholder_;
-    Ref<UIFont> font_;
-    Ref<UIColor> textColor_;
-    UITextAlignment textAlignment_ = UITextAlignmentLeft;
     UITextBorderStyle borderStyle_ = UITextBorderStyleNone;
     bool secure_ = false;
-    UIReturnKeyType returnKeyType_ = UIReturnKeyDefault;
     UIKeyboardType keyboardType_ = UIKeyboardTypeDefault;
     UITextAutocorrectionType autocorrection_ = UITextAutocorrectionTypeDefault;
     UITextAutocapitalizationType autocapitalization_ = UITextAutocapitalizationTypeSentences;
     NSObject* delegate_ = nullptr;
-    UITextCaret caret_{this};
 };
