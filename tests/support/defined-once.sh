@@ -6,7 +6,7 @@
 set -eu
 nm=$1
 shift
-strong() { "$nm" --defined-only -A "$@" | awk '$(NF-1) ~ /^[TDBR]$/'; }
+strong() { "$nm" --defined-only -A "$@" | awk 'NF >= 3 && $(NF-1) ~ /^[TDBR]$/'; }
 twice=$(strong "$@" | awk '{ print $NF }' | sort | uniq -d)
 [ -z "$twice" ] && exit 0
 echo "defined more than once:"

@@ -9,8 +9,6 @@
 //   VuzoVedev+NSNotification.cpp  the client's notifications
 //   VuzoVedev+Dashboard.cpp       the dashboard's state as screens read it, launchers
 //   VuzoVedev+Presentation.cpp    opening and closing the dashboard, rotation, error screens
-//   VuzoVedev+Unreachable.cpp     what the client cannot reach yet (bootstrap,
-//                                 Game Center, ...): logged at level 100
 // Main thread only, unless a method says otherwise.
 #include <sqlite3.h>
 
