@@ -106,7 +106,9 @@ TEST(Ticker, TheMessageFadesOutBeforeTheCloseButtonInsteadOfEndingInAHardCut) {
         const CGRect crop = ticker->cropView()->frame();
         const int x0 = static_cast<int>(crop.origin.x), x1 = static_cast<int>(crop.origin.x + crop.size.width);
         std::vector<double> change(static_cast<size_t>(x1 - x0), 0);
-        if (std::string(profile) == "iphone") ASSERT_TRUE(review::shoot(driver, window, "ticker-fade.png"));
+        if (std::string(profile) == "iphone") {
+            ASSERT_TRUE(review::shoot(driver, window, "ticker-fade.png"));
+        }
         for (int step = 0; step < 8; ++step) {
             driver.advance(1.5 / OFTickerView::kPointsPerSecond);
             std::vector<UITestDriver::Pixel> shown;
