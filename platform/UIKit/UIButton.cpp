@@ -194,7 +194,10 @@ void UIButton::updateContent() {
     titleLabel_->setHidden(currentTitle().empty());
     imageView_->setImage(currentImage());
     imageView_->setHidden(currentImage() == nullptr);
-    imageView_->setAlpha(isHighlighted() && adjustsImage_ && currentImage() ? 0.6f : 1.0f);
+    float imageAlpha = isHighlighted() && adjustsImage_ && currentImage() ? 0.6f : 1.0f;
+    if (!isEnabled() && adjustsImageDisabled_ && currentImage() && currentImage() == imageForState(UIControlStateNormal))
+        imageAlpha = kDisabledImageAlpha;
+    imageView_->setAlpha(imageAlpha);
     setNeedsLayout();
     setNeedsDisplay();
     // The parts sit where the new content puts them before anything looks.
@@ -278,8 +281,14 @@ void UIButton::drawRect(CGRect) {
     CGContextRef c = UIGraphicsGetCurrentContext();
     if (!c) return;
     const CGRect b = bounds();
-    if (UIImage* bg = currentBackgroundImage()) UIImageView::drawImageInRect(bg, b);
-    if (type_ == UIButtonTypeRoundedRect && !currentBackgroundImage()) {
+    // Disabled, the normal background (or the type's own panel) is drawn faded.
+    UIImage* background = currentBackgroundImage();
+    const bool faded = !isEnabled() && adjustsImageDisabled_ &&
+                       (!background || background == backgroundImageForState(UIControlStateNormal));
+    CGContextSaveGState(c);
+    if (faded) CGContextSetAlpha(c, kDisabledImageAlpha);
+    if (background) UIImageView::drawImageInRect(background, b);
+    if (type_ == UIButtonTypeRoundedRect && !background) {
         // A grey edge round a white panel, blue while pressed, both rounded
         // at the corners.
         UIColor* edge = UIColor::colorWithWhite(0.6f, 1);
@@ -320,6 +329,13 @@ void UIButton::drawRect(CGRect) {
         CGContextSetRGBFillColor(c, 1, 1, 1, 0.35f);
         CGContextFillRect(c, b);
     }
+    CGContextRestoreGState(c);
+}
+
+void UIButton::setAdjustsImageWhenDisabled(bool adjusts) {
+    if (adjustsImageDisabled_ == adjusts) return;
+    adjustsImageDisabled_ = adjusts;
+    updateContent();
 }
 
 bool UIButton::initWithCoder(NSCoder* coder) {

@@ -74,6 +74,12 @@ class UIButton : public UIControl {
     void setShowsTouchWhenHighlighted(bool shows) { showsTouch_ = shows; }
     bool adjustsImageWhenHighlighted() const { return adjustsImage_; }
     void setAdjustsImageWhenHighlighted(bool adjusts) { adjustsImage_ = adjusts; }
+    // A disabled button showing its normal pictures shows them faded, so that
+    // it reads as out of use; a picture of its own for the disabled state is
+    // shown as it is.
+    bool adjustsImageWhenDisabled() const { return adjustsImageDisabled_; }
+    void setAdjustsImageWhenDisabled(bool adjusts);
+    static constexpr float kDisabledImageAlpha = 0.4f;
 
     // Where the parts go inside the given bounds.
     CGRect contentRectForBounds(CGRect bounds) const;
@@ -114,4 +120,5 @@ private:
     UIEdgeInsets imageEdgeInsets_;
     bool showsTouch_ = false;
     bool adjustsImage_ = true;
+    bool adjustsImageDisabled_ = true;
 };

@@ -130,6 +130,10 @@ class UIView : public UIResponder {
     // Subviews and the layer's contents do not show outside the bounds.
     bool clipsToBounds() const { return layer_ && layer_->masksToBounds(); }
     void setClipsToBounds(bool clips);
+    // A clipping view may fade what its subviews show over this many points
+    // before its right edge, so that a cut reads as soft (0: a hard cut).
+    float rightEdgeFade() const { return rightEdgeFade_; }
+    void setRightEdgeFade(float points) { rightEdgeFade_ = points > 0 ? points : 0; }
     // How the contents sit in the bounds when their sizes differ.
     UIViewContentMode contentMode() const { return contentMode_; }
     void setContentMode(UIViewContentMode mode) { contentMode_ = mode; }
@@ -280,6 +284,7 @@ private:
     bool autoresizesSubviews_ = true;
     UIViewContentMode contentMode_ = UIViewContentModeScaleToFill;
     bool opaque_ = true;
+    float rightEdgeFade_ = 0;
     bool hidden_ = false;
     bool userInteraction_ = true;
     bool multipleTouch_ = false;

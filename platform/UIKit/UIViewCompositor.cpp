@@ -38,6 +38,8 @@ public:
                     GL_VERTEX_ARRAY_BUFFER_BINDING, vertex_);
         savePointer(GL_TEXTURE_COORD_ARRAY_POINTER, GL_TEXTURE_COORD_ARRAY_SIZE, GL_TEXTURE_COORD_ARRAY_TYPE,
                     GL_TEXTURE_COORD_ARRAY_STRIDE, GL_TEXTURE_COORD_ARRAY_BUFFER_BINDING, texCoord_);
+        savePointer(GL_COLOR_ARRAY_POINTER, GL_COLOR_ARRAY_SIZE, GL_COLOR_ARRAY_TYPE, GL_COLOR_ARRAY_STRIDE,
+                    GL_COLOR_ARRAY_BUFFER_BINDING, color4_);
         glMatrixMode(GL_PROJECTION);
         glPushMatrix();
         glMatrixMode(GL_MODELVIEW);
@@ -62,6 +64,8 @@ public:
         glVertexPointer(vertex_.size, static_cast<GLenum>(vertex_.type), vertex_.stride, vertex_.pointer);
         glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(texCoord_.buffer));
         glTexCoordPointer(texCoord_.size, static_cast<GLenum>(texCoord_.type), texCoord_.stride, texCoord_.pointer);
+        glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(color4_.buffer));
+        glColorPointer(color4_.size, static_cast<GLenum>(color4_.type), color4_.stride, color4_.pointer);
         glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer_));
         glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture_));
     }
@@ -93,7 +97,7 @@ private:
     GLint blendSrc_ = GL_ONE, blendDst_ = GL_ZERO;
     GLfloat color_[4] = {1, 1, 1, 1};
     GLint texture_ = 0, arrayBuffer_ = 0, unpack_ = 4, texEnv_ = GL_MODULATE;
-    Pointer vertex_, texCoord_;
+    Pointer vertex_, texCoord_, color4_;
 };
 
 bool finite(CGAffineTransform t) {
@@ -176,7 +180,7 @@ UIViewCompositor& UIViewCompositor::shared() {
 // Paint order: a view, then its subviews from the first. Everything painted
 // before the GL view lies under its opaque frame and is dropped.
 void UIViewCompositor::collect(UIView* view, CGAffineTransform parentToScreen, float parentAlpha, bool clipped,
-                               CGRect clip, bool moving, UIView* glView, std::vector<Placed>& out) {
+                               CGRect clip, bool moving, UIView* glView, std::vector<Placed>& out, Fade fade) {
     CALayer* layer = view->layer();
     const CALayerState state = layer ? layer->presentationState() : CALayerState{};
     const TransitionLook look = transitionLook(state);
@@ -196,15 +200,24 @@ void UIViewCompositor::collect(UIView* view, CGAffineTransform parentToScreen, f
     }
     if (!finite(toScreen)) return;
     if (view == glView) out.clear();
-    else out.push_back({Ref<UIView>(view), toScreen, alpha, state.bounds, clipped, clip, moving, false});
+    else out.push_back({Ref<UIView>(view), toScreen, alpha, state.bounds, clipped, clip, moving, false, fade});
     if (layer && layer->masksToBounds()) {
         const CGRect own = CGRectApplyAffineTransform(state.bounds, toScreen);
         clip = clipped ? intersect(clip, own) : own;
         clipped = true;
         if (!(clip.size.width > 0 && clip.size.height > 0)) return;
+        // The fade follows the view's own right edge, turned by quarter turns at most.
+        const float scale = std::hypot(toScreen.a, toScreen.b);
+        if (view->rightEdgeFade() > 0 && axisAligned(toScreen) && scale > 0) {
+            fade.axis = CGPointMake(toScreen.a / scale, toScreen.b / scale);
+            const CGPoint edge = CGPointApplyAffineTransform(
+                CGPointMake(CGRectGetMaxX(state.bounds), CGRectGetMinY(state.bounds)), toScreen);
+            fade.end = edge.x * fade.axis.x + edge.y * fade.axis.y;
+            fade.width = std::min(view->rightEdgeFade(), state.bounds.size.width) * scale;
+        }
     }
     for (const Ref<UIView>& sub : view->subviewList())
-        collect(sub.get(), toScreen, alpha, clipped, clip, moving, glView, out);
+        collect(sub.get(), toScreen, alpha, clipped, clip, moving, glView, out, fade);
 }
 
 // From the top down: a view inside the area of an opaque view above it is
@@ -257,7 +270,7 @@ int UIViewCompositor::compositeOver(UIView* glView, int pixelWidth, int pixelHei
     std::vector<Placed>& placed = placed_;
     placed.clear();
     for (UIWindow* window : UIWindow::windowsOnScreen())
-        collect(window, CGAffineTransformIdentity, 1, false, CGRectZero, false, glView, placed);
+        collect(window, CGAffineTransformIdentity, 1, false, CGRectZero, false, glView, placed, Fade{});
     if ((placed.empty() && textures_.empty()) || pixelWidth <= 0 || pixelHeight <= 0) {
         placed.clear();
         return 0;
@@ -369,35 +382,87 @@ int UIViewCompositor::compositeOver(UIView* glView, int pixelWidth, int pixelHei
                 local[3] = CGPointMake(back.origin.x + back.size.width, back.origin.y + back.size.height);
             }
         }
-        GLfloat vertices[8];
-        GLfloat texCoords[8];
-        for (int i = 0; i < 4; ++i) {
-            const CGPoint c = CGPointApplyAffineTransform(local[i], m);
-            vertices[2 * i] = c.x;
-            vertices[2 * i + 1] = c.y;
-            // The layer's first row is the top of the view.
-            texCoords[2 * i] = (local[i].x - r.origin.x) / r.size.width * s;
-            texCoords[2 * i + 1] = (local[i].y - r.origin.y) / r.size.height * u;
+        // Where the quad meets a fade: the distance along the fade's axis is
+        // affine in the view's own points; for quarter turns it follows one
+        // of their axes, and the quad is cut where the band starts and ends.
+        const CGAffineTransform& ts = p.toScreen;
+        const Fade& fd = p.fade;
+        const float gx = ts.a * fd.axis.x + ts.b * fd.axis.y, gy = ts.c * fd.axis.x + ts.d * fd.axis.y;
+        const bool fades = fd.width > 0 && (std::fabs(gx) < 1e-5f) != (std::fabs(gy) < 1e-5f);
+        const bool alongX = std::fabs(gx) >= 1e-5f;
+        const float v0 = ts.tx * fd.axis.x + ts.ty * fd.axis.y;
+        auto fadeAlpha = [&](CGPoint q) {
+            const float v = v0 + gx * q.x + gy * q.y;
+            return std::clamp((fd.end - v) / fd.width, 0.0f, 1.0f);
+        };
+        // The pieces along the cut axis, in the view's own points.
+        float cuts[4];
+        int cutCount = 0;
+        const float t0 = alongX ? local[0].x : local[0].y, t1 = alongX ? local[3].x : local[3].y;
+        cuts[cutCount++] = t0;
+        if (fades) {
+            const float g = alongX ? gx : gy;
+            const float base = v0 + (alongX ? gy * local[0].y : gx * local[0].x);
+            float a = (fd.end - fd.width - base) / g, b = (fd.end - base) / g;
+            if (a > b) std::swap(a, b);
+            for (float c : {a, b})
+                if (c > t0 && c < t1) cuts[cutCount++] = c;
         }
-        // Contents that land texel for pixel (upright, unscaled, on whole
-        // pixels) look the same sampled nearest, which costs a software
-        // rasteriser much less than filtering.
-        const bool nearest = !adjustProjection && exactTexels(vertices, texCoords, t.width, t.height, area,
-                                                               pixelWidth / area.size.width, pixelHeight / area.size.height);
-        if (nearest != t.nearest) {
-            const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-            t.nearest = nearest;
-        }
+        cuts[cutCount++] = t1;
         // Opaque contents drawn unfaded replace what lies under them: no
         // blending, which a software rasteriser pays for with every pixel.
-        const bool replaces = p.alpha >= 1 && layer->contentsAreOpaque();
+        const bool replaces = p.alpha >= 1 && layer->contentsAreOpaque() && !fades;
         if (replaces) glDisable(GL_BLEND);
-        glColor4f(p.alpha, p.alpha, p.alpha, p.alpha);
-        glVertexPointer(2, GL_FLOAT, 0, vertices);
-        glTexCoordPointer(2, GL_FLOAT, 0, texCoords);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        for (int piece = 0; piece + 1 < cutCount; ++piece) {
+            CGPoint corners[4] = {local[0], local[1], local[2], local[3]};
+            if (fades) {
+                const float from = cuts[piece], to = cuts[piece + 1];
+                if (alongX) {
+                    corners[0].x = corners[2].x = from;
+                    corners[1].x = corners[3].x = to;
+                } else {
+                    corners[0].y = corners[1].y = from;
+                    corners[2].y = corners[3].y = to;
+                }
+                const CGPoint mid = CGPointMake((corners[0].x + corners[3].x) / 2, (corners[0].y + corners[3].y) / 2);
+                if (!(fadeAlpha(mid) > 0)) continue;  // past the fade: nothing shows
+            }
+            GLfloat vertices[8];
+            GLfloat texCoords[8];
+            GLfloat colors[16];
+            for (int i = 0; i < 4; ++i) {
+                const CGPoint c = CGPointApplyAffineTransform(corners[i], m);
+                vertices[2 * i] = c.x;
+                vertices[2 * i + 1] = c.y;
+                // The layer's first row is the top of the view.
+                texCoords[2 * i] = (corners[i].x - r.origin.x) / r.size.width * s;
+                texCoords[2 * i + 1] = (corners[i].y - r.origin.y) / r.size.height * u;
+                const float left = fades ? fadeAlpha(corners[i]) : 1.0f;
+                for (int k = 0; k < 4; ++k) colors[4 * i + k] = p.alpha * left;
+            }
+            // Contents that land texel for pixel (upright, unscaled, on whole
+            // pixels) look the same sampled nearest, which costs a software
+            // rasteriser much less than filtering.
+            const bool nearest = !adjustProjection && !fades &&
+                                 exactTexels(vertices, texCoords, t.width, t.height, area,
+                                             pixelWidth / area.size.width, pixelHeight / area.size.height);
+            if (nearest != t.nearest) {
+                const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+                t.nearest = nearest;
+            }
+            if (fades) {
+                glEnableClientState(GL_COLOR_ARRAY);
+                glColorPointer(4, GL_FLOAT, 0, colors);
+            } else {
+                glColor4f(p.alpha, p.alpha, p.alpha, p.alpha);
+            }
+            glVertexPointer(2, GL_FLOAT, 0, vertices);
+            glTexCoordPointer(2, GL_FLOAT, 0, texCoords);
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+            if (fades) glDisableClientState(GL_COLOR_ARRAY);
+        }
         if (replaces) glEnable(GL_BLEND);
         ++drawn;
     }

@@ -53,6 +53,13 @@ public:
 
 private:
     // A view to draw, where and how transparent.
+    // A clipping ancestor's fade towards its right edge, in screen points:
+    // along the unit direction `axis` (the ancestor's +x on the screen) the
+    // contents fade from `end - width` to nothing at `end` (width 0: none).
+    struct Fade {
+        CGPoint axis = CGPointZero;
+        float end = 0, width = 0;
+    };
     struct Placed {
         Ref<UIView> view;
         CGAffineTransform toScreen;
@@ -62,9 +69,10 @@ private:
         CGRect clip;
         bool moving;    // in a transition
         bool covered;   // by an opaque view above
+        Fade fade;
     };
     static void collect(UIView* view, CGAffineTransform parentToScreen, float parentAlpha, bool clipped,
-                        CGRect clip, bool moving, UIView* glView, std::vector<Placed>& out);
+                        CGRect clip, bool moving, UIView* glView, std::vector<Placed>& out, Fade fade);
     static void markCovered(std::vector<Placed>& placed);
 
     static bool exactTexels(const GLfloat* vertices, const GLfloat* texCoords, int textureWidth, int textureHeight, CGRect area,

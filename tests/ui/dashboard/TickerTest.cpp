@@ -2,12 +2,17 @@
 // button, and the proxy that hands the messages out in turn.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "Foundation/NSAutoreleasePool.h"
 #include "OFTickerProxy.h"
 #include "OFTickerView.h"
+#include "../support/ReviewPictures.h"
+#include "UIKit/UIColor.h"
+#include "UIKit/UIScreen.h"
 #include "UITestDriver.h"
 #include "UIKit/UIWindow.h"
 
@@ -67,6 +72,81 @@ TEST(Ticker, AMessageCrossesTheStripAtSeventyFivePointsASecondAndLaterTextsWait)
     // The scroll outlives this test's delegate.
     ticker->setDelegate(nullptr);
     window->setHidden(true);
+}
+
+// A long message fills the strip; how much the text changes each column of
+// the crop (the same frames with the label hidden as reference), summed over
+// several scroll positions so that the glyphs' own gaps even out. The phone's
+// strip is the review picture ticker-fade.png.
+TEST(Ticker, TheMessageFadesOutBeforeTheCloseButtonInsteadOfEndingInAHardCut) {
+    NSAutoreleasePool pool;
+    review::ArtBundle art;
+    for (const char* profile : {"iphone", "ipad"}) {
+        SCOPED_TRACE(profile);
+        UITestDriver driver(profile, 3);
+        auto* window = NSMakeAutoreleased<UIWindow>(
+            [](UIWindow* w) { return w->initWithFrame(UIScreen::mainScreen()->bounds()); });
+        window->makeVisible();
+        // Turned into the landscape the game plays in, as the dashboard is.
+        const CGRect screen = UIScreen::mainScreen()->bounds();
+        const float width = screen.size.height;
+        auto* landscape = NSMakeAutoreleased<UIView>(
+            [&](UIView* v) { return v->initWithFrame(CGRectMake(0, 0, width, screen.size.width)); });
+        landscape->setBackgroundColor(UIColor::clearColor());
+        landscape->setCenter(CGPointMake(CGRectGetMidX(screen), CGRectGetMidY(screen)));
+        landscape->setTransform(CGAffineTransformMakeRotation(static_cast<float>(M_PI / 2)));
+        window->addSubview(landscape);
+        auto* ticker = NSMakeAutoreleased<OFTickerView>(
+            [&](OFTickerView* t) { return t->initWithDelegate(nullptr, CGRectMake(0, 0, width, 24)); });
+        landscape->addSubview(ticker);
+        ticker->setText(std::string(120, 'W'));
+        // Past the point where the message's head has crossed the whole strip.
+        driver.advance((width + 40) / OFTickerView::kPointsPerSecond);
+
+        const CGRect crop = ticker->cropView()->frame();
+        const int x0 = static_cast<int>(crop.origin.x), x1 = static_cast<int>(crop.origin.x + crop.size.width);
+        std::vector<double> change(static_cast<size_t>(x1 - x0), 0);
+        if (std::string(profile) == "iphone") {
+            ASSERT_TRUE(review::shoot(driver, window, "ticker-fade.png"));
+        }
+        for (int step = 0; step < 8; ++step) {
+            driver.advance(1.5 / OFTickerView::kPointsPerSecond);
+            std::vector<UITestDriver::Pixel> shown;
+            for (bool hidden : {false, true}) {
+                ticker->label()->setHidden(hidden);
+                ASSERT_TRUE(driver.screenshot(""));
+                for (int x = x0; x < x1; ++x)
+                    for (int y = 2; y < 22; ++y) {
+                        const CGPoint at = UITestDriver::landscapePoint(
+                            ticker->convertPointToWindow(CGPointMake(x + 0.5f, y + 0.5f)));
+                        const UITestDriver::Pixel p =
+                            driver.screenshotPixel(static_cast<int>(at.x), static_cast<int>(at.y));
+                        if (!hidden) {
+                            shown.push_back(p);
+                            continue;
+                        }
+                        const UITestDriver::Pixel& q = shown[static_cast<size_t>((x - x0) * 20 + (y - 2))];
+                        change[static_cast<size_t>(x - x0)] += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
+                    }
+            }
+            ticker->label()->setHidden(false);
+        }
+        auto mean = [&](int from, int to) {  // columns [from, to) counted from the crop's right edge
+            double sum = 0;
+            for (int i = from; i < to; ++i) sum += change[change.size() - 1 - static_cast<size_t>(i)];
+            return sum / (to - from);
+        };
+        const double middle = mean(60, 120);
+        ASSERT_GT(middle, 0) << "the message shows in the strip";
+        // The text falls off towards the button and is all but gone at the edge.
+        EXPECT_LT(mean(0, 3), 0.15 * middle);
+        EXPECT_LT(mean(0, 6), mean(6, 12));
+        EXPECT_LT(mean(6, 12), 0.9 * middle);
+        // Clear of the fade the message shows at full strength.
+        EXPECT_GT(mean(24, 40), 0.7 * middle);
+        ticker->setDelegate(nullptr);
+        window->setHidden(true);
+    }
 }
 
 TEST(Ticker, TheCloseButtonCallsOnlyADelegateThatHandlesIt) {

@@ -7,6 +7,7 @@
 // written to tests/ui/review/widgets-*.png.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -253,6 +254,43 @@ TEST(WidgetsReview, ButtonsInEveryStyleAndStateOnThePhone) {
     // Pressed, the same art is darker.
     const Shot::Px pressed = shot.at(19 + 74, 44);
     EXPECT_LT(pressed.g + 10, green.g);
+}
+
+// A disabled button of each style stands out from what lies behind it far
+// less than the same button enabled: per pixel, how far each differs from the
+// game frame without the buttons.
+TEST(WidgetsReview, ADisabledButtonOfEveryStyleIsClearlyDimmed) {
+    UITestDriver driver("iphone");
+    widgets::CacheScope cache;
+    NSAutoreleasePool pool;
+    const Shot backdrop = compose(480, 320, [](UIView*) {});
+    ASSERT_FALSE(backdrop.rgba.empty());
+    for (const Style& style : kStyles) {
+        SCOPED_TRACE(style.title);
+        const float h = style.height ? style.height : 30;
+        OFDefaultButton* buttons[2] = {};
+        const Shot shot = compose(480, 320, [&](UIView* window) {
+            for (int i = 0; i < 2; ++i) {
+                buttons[i] = make<OFDefaultButton>(CGRectMake(40 + i * 220, 100, 180, h));
+                style.setup(buttons[i]);
+                buttons[i]->setTitleForAllStates("Challenge");
+                window->addSubview(buttons[i]);
+            }
+            buttons[1]->setEnabled(false);
+        });
+        double stands[2] = {0, 0};
+        for (int i = 0; i < 2; ++i) {
+            const CGRect f = buttons[i]->frame();
+            for (int y = static_cast<int>(f.origin.y); y < static_cast<int>(CGRectGetMaxY(f)); ++y)
+                for (int x = static_cast<int>(f.origin.x); x < static_cast<int>(CGRectGetMaxX(f)); ++x) {
+                    const Shot::Px p = shot.at(x, y), q = backdrop.at(x, y);
+                    stands[i] += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
+                }
+        }
+        ASSERT_GT(stands[0], 0) << "the enabled button shows";
+        EXPECT_GT(stands[1], 0.2 * stands[0]) << "the disabled button still shows";
+        EXPECT_LT(stands[1], 0.6 * stands[0]) << "the disabled button is dimmed";
+    }
 }
 
 TEST(WidgetsReview, ViewsBadgesAndBackgroundsOnThePhone) {

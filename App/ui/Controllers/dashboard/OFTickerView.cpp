@@ -45,6 +45,9 @@ void OFTickerView::_commonInit() {
     cropView_ = NSMakeAutoreleased<UIView>(
         [&](UIView* v) { return v->initWithFrame(CGRectMake(left, 0, b.size.width - less, b.size.height)); });
     cropView_->setClipsToBounds(true);
+    // The message fades out before the close button rather than being cut
+    // off hard at the crop's edge.
+    cropView_->setRightEdgeFade(large ? kFadeWidthLarge : kFadeWidth);
     cropView_->setOpaque(false);
     cropView_->setUserInteractionEnabled(false);
     addSubview(cropView_.get());

@@ -16,6 +16,9 @@ class OFTickerView : public UIView {
 
     static constexpr float kPointsPerSecond = 75.0f;
     static constexpr float kFontSize = 10.0f;
+    // How far before the crop's right edge the message starts to fade out.
+    static constexpr float kFadeWidth = 16.0f;
+    static constexpr float kFadeWidthLarge = 20.0f;
 
     bool initWithDelegate(OFTickerViewDelegate* delegate, CGRect frame);
     bool initWithCoder(NSCoder* coder) override;
