@@ -36,7 +36,10 @@ void CGRasterizer::addEdge(Point a, Point b) {
             if (t > 0 && t < 1) ts[n++] = t;
         }
     }
-    std::sort(ts, ts + n);
+    // At most four values: an insertion sort (std::sort over the fixed
+    // array trips GCC's bounds warning at -O3).
+    for (int i = 1; i < n; ++i)
+        for (int j = i; j > 0 && ts[j] < ts[j - 1]; --j) std::swap(ts[j], ts[j - 1]);
     for (int i = 0; i + 1 < n; ++i) {
         const double t0 = ts[i], t1 = ts[i + 1];
         const double px = std::clamp(ax + (bx - ax) * t0, 0.0, w), py = ay + (by - ay) * t0;

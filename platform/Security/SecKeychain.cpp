@@ -85,7 +85,8 @@ FileRead readFile(const std::string& path, std::string& out) {
 // ("NAME.unreadable", then "NAME.unreadable.2", ...), never over an earlier one.
 bool moveAside(const std::string& path) {
     for (int n = 1; n < 10000; ++n) {
-        std::string aside = path + ".unreadable" + (n == 1 ? std::string() : "." + std::to_string(n));
+        std::string aside = path + ".unreadable";
+        if (n > 1) aside.append(".").append(std::to_string(n));
         struct stat st {};
         if (::lstat(aside.c_str(), &st) == 0) continue;
         if (errno != ENOENT) return false;
