@@ -193,9 +193,12 @@ bool RabbitTestBroker::start() {
     serverPid_ = spawn({kServer}, env, dir_ + "/server.log");
     const auto deadline = t0 + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
-        // Listening comes before the users are loaded: ready once one logs in.
-        StompTestConnection probe;
-        if (accepting(stomps_) && accepting(stomp_) && probe.open(stomp_, kPusher, kPusherPassword)) {
+        // Listening comes before the users are loaded: ready once one logs in,
+        // on both listeners (the first TLS login loads the broker's TLS code,
+        // which on a busy machine takes longer than a test's wait).
+        StompTestConnection probe, tlsProbe;
+        if (accepting(stomps_) && accepting(stomp_) && probe.open(stomp_, kPusher, kPusherPassword) &&
+            tlsProbe.open(stomps_, kPusher, kPusherPassword, caFile())) {
             startSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             problem_.clear();
             return true;

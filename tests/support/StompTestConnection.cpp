@@ -62,7 +62,9 @@ bool StompTestConnection::open(int port, const std::string& login, const std::st
     }
     if (!send("CONNECT", {{"login", login}, {"passcode", passcode}})) return false;
     Frame f;
-    if (!readFrame(f, 10) || f.command != "CONNECTED") {
+    // A generous wait: it ends as soon as the broker answers, and only a broker
+    // that never does should fail here, not a slow one on a loaded machine.
+    if (!readFrame(f, 60) || f.command != "CONNECTED") {
         error_ = f.command == "ERROR" ? f.header("message") : "no CONNECTED";
         close();
         return false;
