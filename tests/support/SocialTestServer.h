@@ -125,6 +125,7 @@ public:
     std::set<std::pair<std::string, std::string>> follows() const;                 // (follower, followed)
     std::map<std::string, std::string> userSettings() const;                       // key -> value
     std::set<std::string> newsletterSubscriptions() const;
+    void setNewsletterSubscribed(const std::string& clientApplicationId, bool subscribed);
     std::set<std::string> announcementsRead() const;
     std::map<std::string, std::string> challengeResults() const;                   // challenges_user id -> result
     std::vector<Params> challengesSent() const;

@@ -123,7 +123,12 @@ void SocialTestServer::installServiceRoutes() {
                           std::lock_guard<std::mutex> guard(state->lock);
                           if (m == "POST") state->newsletterSubscriptions.insert(app);
                           if (m == "DELETE") state->newsletterSubscriptions.erase(app);
-                          return Reply{200, ""};
+                          if (m != "GET") return Reply{200, ""};
+                          // The player's subscriptions to this game's newsletter: none or one.
+                          std::vector<std::string> held;
+                          if (state->newsletterSubscriptions.count(app))
+                              held.push_back(xmlOf("news_letter_subscription", E::element("id", app)));
+                          return Reply{200, E::list("news_letter_subscriptions", held)};
                       });
     }
 
@@ -163,6 +168,11 @@ void SocialTestServer::installServiceRoutes() {
         return serviceState_->Name;                              \
     }
 OF_STATE_ACCESSOR(std::set<std::string>, newsletterSubscriptions)
+void SocialTestServer::setNewsletterSubscribed(const std::string& clientApplicationId, bool subscribed) {
+    std::lock_guard<std::mutex> guard(serviceState_->lock);
+    if (subscribed) serviceState_->newsletterSubscriptions.insert(clientApplicationId);
+    else serviceState_->newsletterSubscriptions.erase(clientApplicationId);
+}
 OF_STATE_ACCESSOR(std::set<std::string>, announcementsRead)
 using BlobMap = std::map<std::pair<std::string, std::string>, std::string>;
 using FollowSet = std::set<std::pair<std::string, std::string>>;

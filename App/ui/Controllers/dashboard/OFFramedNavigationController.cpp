@@ -700,6 +700,11 @@ void OFFramedNavigationController::setOwningTabBarItem(NSObject* item) {
     else if (screen && screen->respondsToSelector(setItem)) screen->performSelector(setItem, NSArg(item));
 }
 
+void OFFramedNavigationController::setBadgeValue(const std::string& value) {
+    OFNavigationController::setBadgeValue(value);
+    if (auto* tab = dynamic_cast<OFTabBarItem*>(owningTabBarItem_)) tab->setBadgeValue(value);
+}
+
 void OFFramedNavigationController::showLoadingIndicator() {
     OFNavigationController::showLoadingIndicator();
     OFLoadingController* loading = loadingController();

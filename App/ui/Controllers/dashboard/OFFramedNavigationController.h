@@ -77,6 +77,8 @@ class OFFramedNavigationController : public OFNavigationController, public OFFra
     void setOnlineStatus(bool online);
     void setOwningTabBarItem(NSObject* item);
     NSObject* owningTabBarItem() const { return owningTabBarItem_; }
+    // A screen's badge for its tab reaches the tab that owns the stack.
+    void setBadgeValue(const std::string& value) override;
     bool shouldHandleFullscreenFrame() const { return shouldHandleFullscreenFrame_; }
     void setShouldHandleFullscreenFrame(bool handle);
     void fullscreenFrameOn();
