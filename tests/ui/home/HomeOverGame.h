@@ -14,6 +14,7 @@
 #include "OFService.h"
 #include "OFTabBar.h"
 #include "OFTabBarItem.h"
+#include "OFUser.h"
 #include "OFUserSettingService.h"
 #include "SocialTestServer.h"
 #include "UIKit/UINavigationController.h"
@@ -37,6 +38,12 @@ public:
         OFProfileService::initializeService();
         VuzoVedev::setClientApplicationId("4242");
         VuzoVedev::setApplicationDisplayName("Bird Cave");
+        // The banner's player, as the bootstrap names the local user.
+        if (OFUser* me = VuzoVedev::localUser()) {
+            me->setName("Robin");
+            me->setLastPlayedGameName("Bird Cave");
+            me->setGamerScore(4100);
+        }
         clearCounts();
     }
     ~HomeOverGame() {
