@@ -127,6 +127,11 @@ bool OFTabBarItem::initWithParent(OFTabBar* parent, const std::string& controlle
 
 OFTabBarItem::~OFTabBarItem() {
     if (button_) button_->removeTarget(this, nullptr, ~0u);
+    // The tab's screen may outlive it (held elsewhere a little longer): it
+    // must not pass badges on to a tab that is gone.
+    static const SEL setItem = sel("setOwningTabBarItem:");
+    if (viewController_ && viewController_->respondsToSelector(setItem))
+        viewController_->performSelector(setItem, NSArg(static_cast<NSObject*>(nullptr)));
 }
 
 void OFTabBarItem::setViewController(UIViewController* controller) {
