@@ -195,8 +195,11 @@ TEST_F(Newsletter, WithAnEmailLoginTheSwitchSubscribesAtOnce) {
     EXPECT_TRUE(screen->subscriptionSwitch()->isOn());
     EXPECT_TRUE(UIActionSheet::visibleSheets().empty());
     ASSERT_TRUE(home_.spinUntil([&] { return requestsTo(home_.server(), "POST", kNewsletterPath) == 1; }));
-    for (const auto& r : home_.server().requestsTo(kNewsletterPath))
-        if (r.method == "POST") EXPECT_TRUE(r.verified) << r.refusal;
+    for (const auto& r : home_.server().requestsTo(kNewsletterPath)) {
+        if (r.method == "POST") {
+            EXPECT_TRUE(r.verified) << r.refusal;
+        }
+    }
     EXPECT_EQ(home_.server().newsletterSubscriptions(), (std::set<std::string>{"4242"}));
     EXPECT_TRUE(screen->subscriptionSwitch()->isOn());
 }
