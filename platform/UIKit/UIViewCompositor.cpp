@@ -235,7 +235,8 @@ void UIViewCompositor::markCovered(std::vector<Placed>& placed) {
         if (p.covered || !axisAligned(p.toScreen)) continue;
         UIView* v = p.view.get();
         CALayer* layer = v->layer();
-        if (!v->isOpaque() || !(p.alpha >= 1) || p.moving || !layer || v->needsDisplay() ||
+        // A view in a fade lets what lies beneath show through the fade.
+        if (!v->isOpaque() || !(p.alpha >= 1) || p.moving || p.fade.width > 0 || !layer || v->needsDisplay() ||
             !layer->contentsAreOpaque() || !(area.size.width > 0 && area.size.height > 0))
             continue;
         // The contents must reach every edge of the bounds as they are drawn.

@@ -146,6 +146,34 @@ TEST_F(ViewCompositorTest, ColoursAndAlphasOverTheSceneInTreeOrder) {
     expectNear(at(180, 350), {0, 0, 0, 255}, "turned bar is narrow");
 }
 
+// A clipping view's right-edge fade: its opaque child fades out over the last
+// 50 points, and what lies beneath shows through there (the child covers it
+// only where it is drawn whole).
+TEST_F(ViewCompositorTest, ARightEdgeFadeShowsWhatLiesBeneath) {
+    UIView* beneath = makeView(CGRectMake(20, 100, 200, 40), UIColor::redColor());
+    UIView* clip = makeView(CGRectMake(20, 100, 200, 40));
+    clip->setClipsToBounds(true);
+    clip->setRightEdgeFade(50);
+    UIView* child = makeView(CGRectMake(0, 0, 200, 40), UIColor::greenColor());
+    child->setOpaque(true);
+    clip->addSubview(child);
+    window->addSubview(beneath);
+    window->addSubview(clip);
+
+    // The second frame too: by then the child's contents are drawn and opaque.
+    for (int frame = 0; frame < 2; ++frame) {
+        drawScene(0, 0, 1);
+        UIViewCompositor::shared().compositeOver(nullptr, kW, kH);
+    }
+    expectNear(at(60, 120), {0, 255, 0, 255}, "before the fade: the child");
+    const Pixel mid = at(195, 120), end = at(219, 120);
+    EXPECT_GT(mid.r, 90) << "half way: red beneath shows";
+    EXPECT_GT(mid.g, 90) << "half way: the child still shows";
+    EXPECT_LT(mid.b, 10) << "not the scene";
+    EXPECT_GT(end.r, 230) << "at the edge: the view beneath, not the scene";
+    EXPECT_LT(end.b, 10);
+}
+
 // A view whose layer holds given pixels (as the web view's frames are), never rendered over.
 class PixelsView : public UIView {
     NS_CLASS(PixelsView, UIView)

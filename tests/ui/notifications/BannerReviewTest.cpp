@@ -1,7 +1,8 @@
 // The banners as the player sees them over a frame of the game, turned
 // upright from the portrait screen the way the game's window is: the
 // achievement banner halfway in and fully shown, a challenge banner, a
-// two-line server banner, and the large screen's bottom-left banner. The
+// two-line server banner, and the large screen's bottom-left text banner and
+// top-right achievement banner. The
 // pixels are checked; with BIRD_WRITE_REVIEW set they are written to
 // tests/ui/review/banner-*.png.
 #include <cstdlib>
@@ -121,4 +122,23 @@ TEST_F(LargeScreenBannerReview, BottomLeftBannerOnTheLargeScreen) {
     EXPECT_GT(f.count(0, 768 - h, 480, 768, isBannerBlue), 480 * h / 2);
     EXPECT_EQ(f.count(500, 768 - h, 1024, 768, isBannerBlue), 0);
     EXPECT_GT(f.count(40, 768 - h, 440, 768, isWhiteText), 40);
+}
+
+TEST_F(LargeScreenBannerReview, TopRightAchievementOnTheLargeScreen) {
+    GLTestContext gl(768, 1024);
+    ASSERT_TRUE(gl.ok());
+    VuzoVedev::setNotificationPosition(2);
+    OFNotification::sharedInstance()->showAchievementNotice(achievement("1100222", "Fifty Kilometres Deep", 1000), 100.0);
+    driver_->runReady();
+    driver_->advance(0.4);
+    auto shown = banners<OFAchievementNotificationView>();
+    ASSERT_EQ(shown.size(), 1u);
+    const UprightFrame f = pictureOverGame("banner-large-achievement-top-right.png");
+    const int h = static_cast<int>(shown[0]->bounds().size.height);
+    // At the top right of the landscape screen, 480 wide, with the title in
+    // white and the caption, score mark and rim in gold.
+    EXPECT_GT(f.count(1024 - 480, 0, 1024, h, isBannerBlue), 480 * h / 2);
+    EXPECT_EQ(f.count(0, 0, 1024 - 490, h, isBannerBlue), 0);
+    EXPECT_GT(f.count(1024 - 420, 24, 1024 - 140, h, isWhiteText), 150);
+    EXPECT_GT(f.count(1024 - 480, 0, 1024, h + 2, isGold), 100);
 }

@@ -110,7 +110,7 @@ std::vector<uint8_t> composite(UIView* game, int w, int h) {
     glDisable(GL_SCISSOR_TEST);
     glClearColor(107 / 255.f, 170 / 255.f, 230 / 255.f, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    drawStandInGameFrame();
+    drawStandInGameFrame(w / 480.0f, h / 320.0f);
     UIViewCompositor::shared().compositeOver(game, w, h);
     std::vector<uint8_t> rows(static_cast<size_t>(w) * h * 4), frame(rows.size());
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
@@ -188,8 +188,13 @@ TEST(FieldsAndTogglesOverGameFrame, PhoneAndLargeScreen) {
             Panel panel = buildPanel(window, c.panel);
             const std::vector<uint8_t> frame = composite(game, c.w, c.h);
             writeReview(c.picture, frame, c.w, c.h);
-            // The game shows round the panel.
+            // The game shows round the panel, and fills the screen: its ground
+            // reaches the far corner.
             EXPECT_NEAR(frame[(static_cast<size_t>(10) * c.w + 10) * 4 + 2], 230, 3);
+            const uint8_t* corner = &frame[(static_cast<size_t>(c.h - 10) * c.w + c.w - 10) * 4];
+            EXPECT_NEAR(corner[0], 60, 3);
+            EXPECT_NEAR(corner[1], 150, 3);
+            EXPECT_NEAR(corner[2], 60, 3);
             checkPanel(frame, c.w, panel);
             window->setHidden(true);
             UIViewCompositor::shared().compositeOver(nullptr, c.w, c.h);

@@ -1,9 +1,14 @@
 #pragma once
-// INTERIM: the client core's services (start-up, achievements, high scores,
-// approval, dashboards) are not built yet. Until they are, their entry points
-// (VuzoVedev, OFAchievementService, OFHighScoreService) record every call here
-// and log it, so that the game's side can be checked; the client core
-// replaces the recording behind the same declarations.
+// A log of selected client calls, each also written to the log as
+// "VuzoVedev (interim): SELECTOR (ARGUMENTS)". Two kinds of caller use it:
+// - the game's entry points that run for real (a score set, an achievement
+//   updated) record what the game asked for, so that the game's tests can see
+//   it;
+// - the stand-ins for screens not built yet (the approval prompt when no
+//   screen is registered for it, the "DoBootstrap" confirmation, the
+//   challenge screens, the invite and social post modals, the dispatcher's
+//   web view and game page) record that they were asked for instead of
+//   opening anything.
 #include <string>
 #include <vector>
 
