@@ -165,6 +165,9 @@ public:
     void defineAchievement(const AchievementDefinition& achievement);
     std::map<std::string, std::string> storedBlobs() const;  // storage key -> bytes
     std::vector<std::string> invalidatedBlobs() const;        // ids of the scores reported
+    // When a score was posted (seconds since 1970), for the pages' "interval"
+    // (1: the last day, 7: the last week); a score without one counts as new.
+    void setScoreDate(const Score& score, double secondsSince1970);
     struct ScoreState;
 
     // --- the signed "xp/" half and the bootstrap (SocialTestServerXpRoutes.cpp) ------

@@ -1,6 +1,10 @@
 // The score and achievement routes of the loopback server: posted scores and
 // unlocks are stored for the token's user and answered as the client reads
-// them; pages of a leaderboard come best first.
+// them; pages of a leaderboard come best first. A page asked for with
+// "friends_leaderboard" holds the player and those the player follows; the
+// global one comes in two sections, the player's own best ("My Score") and
+// everyone's; "interval" keeps the scores of the last 1 or 7 days.
+#include <ctime>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -26,6 +30,7 @@ struct SocialTestServer::ScoreState {
     std::map<int, std::string> blobOfScore;   // score id -> storage key
     std::vector<std::string> invalidated;
     std::map<int, std::pair<double, double>> placeOfScore;  // score id -> latitude, longitude
+    std::map<int, double> dateOfScore;                      // score id -> seconds since 1970
 
     int idFor(const SocialTestServer::Score& s) {
         auto [it, added] = ids.emplace(std::make_tuple(s.userId, s.leaderboardId, s.score), 0);
@@ -41,6 +46,10 @@ void SocialTestServer::defineLeaderboard(const LeaderboardDefinition& board) {
 void SocialTestServer::defineAchievement(const AchievementDefinition& achievement) {
     std::lock_guard<std::mutex> guard(scoreState_->lock);
     scoreState_->achievements.push_back(achievement);
+}
+void SocialTestServer::setScoreDate(const Score& score, double secondsSince1970) {
+    std::lock_guard<std::mutex> guard(scoreState_->lock);
+    scoreState_->dateOfScore[scoreState_->idFor(score)] = secondsSince1970;
 }
 std::map<std::string, std::string> SocialTestServer::storedBlobs() const {
     std::lock_guard<std::mutex> guard(scoreState_->lock);
@@ -266,10 +275,44 @@ void installScoreRoutes(SocialTestServer& server) {
         if (near) {
             auto best = std::find_if(list.begin(), list.end(), [&](const auto& s) { return s.userId == userId; });
             page = best == list.end() ? 1 : static_cast<int>(best - list.begin()) / pageSize + 1;
+            for (std::size_t i = 0; i < list.size(); ++i)
+                elements.push_back(scoreElement(server, state, list[i], static_cast<int>(i) + 1));
+            return Reply{200, pageOf("high_scores", elements, page, pageSize)};
         }
-        for (std::size_t i = 0; i < list.size(); ++i)
-            elements.push_back(scoreElement(server, state, list[i], static_cast<int>(i) + 1));
-        return Reply{200, pageOf("high_scores", elements, page, pageSize)};
+        // The scope asked for: the scores of the last `interval` days, and
+        // only the player's and the followed players' on a friends page.
+        std::vector<SocialTestServer::Score> scoped;
+        const int days = intParam(request, "interval", 0);
+        const double now = static_cast<double>(std::time(nullptr));
+        const auto follows = server.follows();
+        const bool friendsOnly = request.param("friends_leaderboard") == "1";
+        for (const auto& s : list) {
+            if (days > 0) {
+                std::lock_guard<std::mutex> guard(state.lock);
+                auto d = state.dateOfScore.find(state.idFor(s));
+                if (d != state.dateOfScore.end() && d->second < now - days * 86400.0) continue;
+            }
+            if (friendsOnly && s.userId != userId && !follows.count({userId, s.userId})) continue;
+            scoped.push_back(s);
+        }
+        for (std::size_t i = 0; i < scoped.size(); ++i)
+            elements.push_back(scoreElement(server, state, scoped[i], static_cast<int>(i) + 1));
+        if (friendsOnly || userId.empty()) return Reply{200, pageOf("high_scores", elements, page, pageSize)};
+        // The player's best in this scope with its rank; not ranked (-1, 0) without one.
+        std::string mine;
+        for (std::size_t i = 0; i < scoped.size() && mine.empty(); ++i)
+            if (scoped[i].userId == userId) mine = elements[i];
+        if (mine.empty())
+            mine = "<high_score>" + SocialTestServer::element("score", "0") +
+                   SocialTestServer::element("leaderboard_id", request.param("leaderboard_id")) +
+                   SocialTestServer::element("rank", "-1") + userElement(server, userId) + "</high_score>";
+        const std::string everyone = pageOf("high_scores", elements, page, pageSize);
+        // The page's header and scores, without the list's own root.
+        const std::size_t open = everyone.find("<high_scores>") + std::string("<high_scores>").size();
+        const std::size_t close = everyone.rfind("</high_scores>");
+        SocialTestServer::Section own{"My Score", "my_score", {mine}, SocialTestServer::paginationHeader(1, 1, 1, 1)};
+        SocialTestServer::Section all{"Everyone", "everyone", {everyone.substr(open, close - open)}, ""};
+        return Reply{200, SocialTestServer::resourceSections({own, all})};
     };
     // leaderboards/{id}/high_scores/range/{start}/{delta}/{page}/{size}.xml:
     // page p holds the scores from start + (p - 1) * delta up to (not

@@ -71,11 +71,6 @@ public:
         success->invokeWith(OFPaginatedSeries::paginatedSeries());
     }
 };
-// Stands in for the leaderboard list until that screen exists: text after it
-// names a leaderboard.
-class OFLeaderboardController : public OFViewController {
-    NS_CLASS(OFLeaderboardController, OFViewController)
-};
 
 // The game's delegate, recording what the client tells it.
 class PresentTestDelegate : public NSObject {
@@ -196,7 +191,6 @@ NS_IMPLEMENT_CLASS(OFPresentHomeController, OFViewController)
 NS_IMPLEMENT_CLASS(OFPresentOfflineController, OFViewController)
 NS_IMPLEMENT_CLASS(OFPresentExtraController, OFViewController)
 NS_IMPLEMENT_CLASS(OFPresentListController, OFTableSequenceControllerHelper)
-NS_IMPLEMENT_CLASS(OFLeaderboardController, OFViewController)
 NS_IMPLEMENT_CLASS(PresentTestDelegate, NSObject,
     cls.method("dashboardWillAppear", &PresentTestDelegate::willAppear);
     cls.method("dashboardDidAppear", &PresentTestDelegate::didAppear);
