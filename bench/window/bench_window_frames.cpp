@@ -23,13 +23,28 @@
 // a shader compiled for something new on the screen shows there);
 // medians over the rounds with their spread.
 //
+// The dashboard over the game: rounds of the game's own build with one more
+// dashboard tab, a list of 10,000 players (birdgame_long_list), against a
+// loopback social server (social_test_server, named in a scratch bundle's
+// settings, the player's approval in the home): through the menus into a
+// run that ends at once, then on the summary the Scores button opens the
+// dashboard (move-in), every tab is switched to, the long list is flicked
+// for 5 s (scroll) and the close button closes it (close). Interleaved with
+// them, rounds of the same program on the same script without the Scores
+// tap and what follows it ("the game alone"). For each phase, the frames of
+// the same numbers are set side by side: the share of swap intervals over
+// 25 ms, their 99th percentile and the processor time per frame, and the
+// resident size. A round whose dashboard did not show the list counts as
+// failed; without every round of both, no ratio is printed and the program
+// exits 1. --dashboard-only runs these rounds alone.
+//
 // With --baseline PATH another build of birdgame (the one before a change)
 // runs in the same rounds as "birdgame (baseline)".
 //
 // With --cold-cache every run starts with an empty shader cache (Mesa's on
 // disk), as a first run on a machine does; otherwise the runs share one.
 //
-//   ./build/rel/bench/bench_window_frames [--rounds 5] [--frames 600] [--baseline PATH] [--cold-cache]
+//   ./build/rel/bench/bench_window_frames [--rounds 5] [--frames 600] [--baseline PATH] [--cold-cache] [--dashboard-only]
 #include <SDL2/SDL.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -46,10 +61,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "Foundation/NSAutoreleasePool.h"
+#include "Foundation/NSDictionary.h"
 #include "QuartzCore/CADisplayClock.h"
 
 extern char** environ;
@@ -155,7 +174,10 @@ struct Child {
     int out = -1;  // the child's standard output, when asked for
 };
 
-Child spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, bool captureOut) {
+// Standard output to a pipe when asked for, else to `outPath` (or nowhere);
+// standard error to `errPath` (or nowhere).
+Child spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, bool captureOut,
+            const std::string& outPath = "", const std::string& errPath = "") {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -177,9 +199,11 @@ Child spawn(const std::vector<std::string>& args, const std::vector<std::string>
         posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
         posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
     } else {
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.empty() ? "/dev/null" : outPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
     }
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.empty() ? "/dev/null" : errPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     Child c;
     if (posix_spawn(&c.pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) c.pid = -1;
     posix_spawn_file_actions_destroy(&actions);
@@ -198,7 +222,13 @@ int waitFor(pid_t pid, double* cpuSeconds = nullptr) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// One phase of a round: frames [first, end) of the run.
+struct Phase {
+    double over25 = 0, p99Ms = 0, cpuMsPerFrame = 0, residentMB = 0;
+};
+
 struct Round {
+    std::vector<Phase> phases;
     double medianMs = 0, p99Ms = 0, over16 = 0, over25 = 0, callOver16 = 0, swapMedianMs = 0, swapP99Ms = 0,
            startupMs = 0, tenthMs = 0, longestMs = 0, cpuMsPerFrame = 0, spinUsPerFrame = -1;
     size_t frames = 0;
@@ -213,13 +243,19 @@ double percentile(std::vector<double> v, double p) {
 
 // Reads a swap log; the first frames (the first of every texture and label
 // is drawn then) are left out of the intervals but not of the start-up.
-bool readRound(const std::string& path, int64_t spawned, Round& r) {
+struct PhaseRange {
+    const char* name;
+    size_t first, end;
+};
+
+bool readRound(const std::string& path, int64_t spawned, Round& r, const std::vector<PhaseRange>& phases = {}) {
     std::ifstream in(path);
     std::string first;
     std::vector<std::pair<int64_t, int64_t>> swaps;
+    std::vector<int64_t> cpu, resident;
     std::string line;
     while (std::getline(in, line)) {
-        long long a = 0, b = 0;
+        long long a = 0, b = 0, c = -1, d = -1;
         if (line.rfind("start ", 0) == 0) continue;
         if (line.rfind("pacing ", 0) == 0) {
             long long waits = 0, spun = 0;
@@ -227,7 +263,29 @@ bool readRound(const std::string& path, int64_t spawned, Round& r) {
                 r.spinUsPerFrame = static_cast<double>(spun) / static_cast<double>(waits) / 1e3;
             continue;
         }
-        if (std::sscanf(line.c_str(), "%lld %lld", &a, &b) == 2) swaps.emplace_back(a, b);
+        if (std::sscanf(line.c_str(), "%lld %lld %lld %lld", &a, &b, &c, &d) >= 2) {
+            swaps.emplace_back(a, b);
+            cpu.push_back(c);
+            resident.push_back(d);
+        }
+    }
+    // Swap k ends frame k. Each phase: its intervals (into each of its
+    // frames), the processor time over its frames and the largest resident size.
+    for (const PhaseRange& p : phases) {
+        if (p.first < 1 || p.end > swaps.size() || p.first >= p.end) return false;
+        std::vector<double> v;
+        int64_t largest = 0;
+        for (size_t k = p.first; k < p.end; ++k) {
+            v.push_back((swaps[k].second - swaps[k - 1].second) / 1e6);
+            largest = std::max(largest, resident[k]);
+        }
+        Phase ph;
+        ph.over25 = 100.0 * std::count_if(v.begin(), v.end(), [](double d) { return d > 25.0; }) / v.size();
+        ph.p99Ms = percentile(v, 0.99);
+        if (cpu[p.end - 1] < 0 || cpu[p.first - 1] < 0 || largest <= 0) return false;
+        ph.cpuMsPerFrame = (cpu[p.end - 1] - cpu[p.first - 1]) / 1e6 / static_cast<double>(p.end - p.first);
+        ph.residentMB = static_cast<double>(largest) / (1 << 20);
+        r.phases.push_back(ph);
     }
     constexpr size_t kSkip = 10;
     if (swaps.size() < kSkip + 10) return false;
@@ -265,12 +323,129 @@ std::string startXvfb(pid_t& pid) {
     return number.empty() ? "" : ":" + number;
 }
 
+
+// ---- the dashboard rounds ---------------------------------------------------------
+
+// Frames of the script (swap k ends frame k). The Scores tap comes long after
+// the summary's buttons have flown in: the game's clock is the wall's, so a
+// slow start only brings the summary sooner in frames.
+constexpr int kScoresTap = 600, kDashboardFrames = 1200;
+const std::vector<PhaseRange> kPhases = {
+    {"move-in", kScoresTap + 2, kScoresTap + 62},
+    {"tab switch", kScoresTap + 62, kScoresTap + 222},
+    {"scroll", kScoresTap + 222, kScoresTap + 522},
+    {"close", kScoresTap + 522, kScoresTap + 582},
+};
+
+std::string tap(int frame, int x, int y) {
+    const std::string at = " 1 " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    return std::to_string(frame) + " b" + at + std::to_string(frame + 2) + " e" + at;
+}
+
+// "Play", "Fly!", the tutorial's three taps and the tap that starts the run;
+// the bird falls at once and the summary follows (landscape points, y up).
+std::string intoTheSummary() {
+    return tap(80, 240, 186) + tap(110, 396, 34) + tap(170, 240, 160) + tap(190, 240, 160) + tap(210, 240, 160) +
+           tap(240, 400, 160);
+}
+
+// On the summary: Scores, then the tabs (Me, the long list, This Game, the
+// long list again), 5 s of flicks up the list (a finger 15 points a frame for
+// 12 frames, lifted, a new one 8 frames later), and the close button.
+std::string dashboardScript() {
+    std::string s = intoTheSummary() + tap(kScoresTap, 330, 66);
+    const int tabs = kScoresTap + 62;
+    s += tap(tabs, 80, 16) + tap(tabs + 40, 400, 16) + tap(tabs + 80, 240, 16) + tap(tabs + 120, 400, 16);
+    for (int f = kScoresTap + 222; f + 20 <= kScoresTap + 522; f += 20) {
+        s += std::to_string(f) + " b 2 240 70\n";
+        for (int i = 1; i <= 12; ++i) s += std::to_string(f + i) + " m 2 240 " + std::to_string(70 + 15 * i) + "\n";
+        s += std::to_string(f + 13) + " e 2 240 250\n";
+    }
+    return s + tap(kScoresTap + 522, 468, 308);
+}
+
+std::string readText(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The loopback social server with the product key and secret the game's
+// bundle carries; answers its address, empty when it did not start.
+std::string startSocialServer(const std::filesystem::path& scratch, pid_t& pid) {
+    std::string key, secret;
+    {
+        NSAutoreleasePool pool;
+        NSDictionary* deployment = NSDictionary::dictionaryWithContentsOfFile(BIRD_SOURCE_DIR "/resources/Deployment.plist");
+        if (!deployment) return "";
+        key = deployment->stringForKey("SocialProductKey");
+        secret = deployment->stringForKey("SocialProductSecret");
+    }
+    const auto log = scratch / "social-server.log";
+    Child c = spawn({SOCIAL_SERVER_PATH, "--data", (scratch / "social").string(), "--port", "0", "--consumer-key", key,
+                     "--consumer-secret", secret},
+                    {}, false, log.string());
+    pid = c.pid;
+    if (pid < 0) return "";
+    const std::string marker = "Social server at ";
+    for (int i = 0; i < 200; ++i) {
+        const std::string text = readText(log);
+        if (const size_t at = text.find(marker); at != std::string::npos) {
+            const size_t end = text.find(' ', at + marker.size());
+            if (end != std::string::npos) return text.substr(at + marker.size(), end - at - marker.size());
+        }
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return pid = -1, "";
+        usleep(50000);
+    }
+    return "";
+}
+
+// The game's bundle linked into `bundle`, its tab file naming the long list
+// in place of game discovery and its settings naming the server.
+bool makeDashboardBundle(const std::filesystem::path& bundle, const std::string& serverUrl) {
+    namespace fs = std::filesystem;
+    const fs::path resources = BIRD_SOURCE_DIR "/resources", client = "OFResources_Universal.bundle";
+    std::error_code ec;
+    fs::create_directories(bundle / client, ec);
+    // Without its manifest the bundle is not checked against the changed tab file.
+    for (const auto& e : fs::directory_iterator(resources))
+        if (e.path().filename() != client && e.path().filename() != "bundle.manifest")
+            fs::create_symlink(e.path(), bundle / e.path().filename(), ec);
+    for (const auto& e : fs::directory_iterator(resources / client))
+        if (e.path().filename() != "TabBar.plist") fs::create_symlink(e.path(), bundle / client / e.path().filename(), ec);
+    std::string tabs = readText(resources / client / "TabBar.plist");
+    const std::string from = "<string>GameDiscovery</string>";
+    const size_t at = tabs.find(from);
+    if (ec || at == std::string::npos) return false;
+    tabs.replace(at, from.size(), "<string>LongList</string>");
+    std::ofstream(bundle / client / "TabBar.plist") << tabs;
+    std::ofstream(bundle / "vuzovedev_internal_settings.xml")
+        << "<config><environment-release><server-url>" << serverUrl << "</server-url></environment-release></config>\n";
+    return fs::exists(bundle / "vuzovedev_internal_settings.xml");
+}
+
+// A home whose player approved the network on an earlier start.
+void freshApprovedHome(const std::filesystem::path& home) {
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home / "Library/Preferences");
+    std::ofstream(home / "Library/Preferences/BirdGame.plist")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+           "<key>VuzoVedevUserOptionUserRivorApproval</key><string>YES</string></dict></plist>\n";
+}
+
+std::string loadAverage() {
+    std::string text = readText("/proc/loadavg");
+    std::istringstream in(text);
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int rounds = 5, frames = 600;
     std::string baseline;
-    bool coldCache = false;
+    bool coldCache = false, dashboardOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--plain") && i + 2 < argc) return runPlain(std::atoi(argv[i + 1]), argv[i + 2], false);
         if (!std::strcmp(argv[i], "--plain-paced") && i + 2 < argc)
@@ -279,6 +454,7 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) frames = std::max(30, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--baseline") && i + 1 < argc) baseline = argv[++i];
         else if (!std::strcmp(argv[i], "--cold-cache")) coldCache = true;
+        else if (!std::strcmp(argv[i], "--dashboard-only")) dashboardOnly = true;
     }
     if (access("/usr/bin/Xvfb", X_OK) != 0) {
         std::fprintf(stderr, "Xvfb is not installed (scripts/install-deps installs xvfb)\n");
@@ -296,9 +472,29 @@ int main(int argc, char** argv) {
     fs::create_directories(scratch / "home");
     const std::string self = fs::canonical("/proc/self/exe").string();
 
+    // The social server and the bundle that names it, for the dashboard rounds.
+    pid_t socialServer = -1;
+    const std::string serverUrl = startSocialServer(scratch, socialServer);
+    auto stopServers = [&] {
+        if (socialServer > 0) kill(socialServer, SIGTERM), waitFor(socialServer);
+        kill(xvfb, SIGTERM);
+        waitFor(xvfb);
+    };
+    if (serverUrl.empty() || !makeDashboardBundle(scratch / "bundle", serverUrl)) {
+        std::fprintf(stderr, "%s\n", serverUrl.empty() ? "the social server did not start"
+                                                       : "the dashboard's bundle could not be made");
+        stopServers();
+        fs::remove_all(scratch);
+        return 1;
+    }
+    std::ofstream(scratch / "dashboard.touches") << dashboardScript();
+    std::ofstream(scratch / "alone.touches") << intoTheSummary();
+    const std::string loadBefore = loadAverage();
+
     struct System {
         std::string name;
         std::vector<std::string> args, env;
+        bool dashboardRound = false, opensDashboard = false;
     };
     const std::vector<std::string> common = {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "LP_NUM_THREADS=0",
                                              "ALSOFT_DRIVERS=null", "MESA_SHADER_CACHE_DIR=" + (scratch / "cache").string()};
@@ -321,6 +517,19 @@ int main(int argc, char** argv) {
         args[0] = baseline;
         systems.insert(systems.begin() + 1, {"birdgame (baseline)", args, with({"LD_PRELOAD=" + timer})});
     }
+    if (dashboardOnly) systems.clear();
+    const std::string dashHome = (scratch / "dashboard-home").string();
+    auto dashboardArgs = [&](const char* script) {
+        return std::vector<std::string>{LONG_LIST_GAME_PATH, "--frames", std::to_string(kDashboardFrames), "--home",
+                                        dashHome, "--resources", (scratch / "bundle").string(), "--touches",
+                                        (scratch / script).string()};
+    };
+    const std::string kAlone = "game alone (summary)", kDashboard = "dashboard over it";
+    systems.push_back({kAlone, dashboardArgs("alone.touches"), with({"LD_PRELOAD=" + timer, "BIRD_NETWORK=loopback"}),
+                       true, false});
+    systems.push_back({kDashboard, dashboardArgs("dashboard.touches"),
+                       with({"LD_PRELOAD=" + timer, "BIRD_NETWORK=loopback"}), true, true});
+    int dashboardFailures = 0;
     std::map<std::string, std::vector<Round>> results;
     for (int round = 0; round < rounds; ++round) {
         for (size_t k = 0; k < systems.size(); ++k) {
@@ -331,30 +540,51 @@ int main(int argc, char** argv) {
             if (args.back().empty()) args.back() = log;
             env.push_back("BIRD_SWAP_LOG=" + log);
             if (coldCache) fs::remove_all(scratch / "cache");
+            // Every dashboard round starts as the first after the approval: the same script fits them all.
+            if (s.dashboardRound) freshApprovedHome(dashHome);
+            const std::string errLog = (scratch / "game.err").string();
             const int64_t spawned = nowNs();
-            Child c = spawn(args, env, false);
+            Child c = spawn(args, env, false, "", s.dashboardRound ? errLog : "");
             double cpu = 0;
             const int status = c.pid < 0 ? -1 : waitFor(c.pid, &cpu);
             Round r;
-            if (status != 0 || !readRound(log, spawned, r)) {
+            if (status != 0 || !readRound(log, spawned, r, s.dashboardRound ? kPhases : std::vector<PhaseRange>{})) {
                 std::fprintf(stderr, "%s: no frames (exit %d)\n", s.name.c_str(), status);
+                if (s.dashboardRound) {
+                    // What the game said last tells why.
+                    const std::string said = readText(errLog);
+                    std::fprintf(stderr, "%s\n", said.substr(said.size() > 2000 ? said.size() - 2000 : 0).c_str());
+                    ++dashboardFailures;
+                }
                 continue;
             }
+            if (s.dashboardRound) {
+                // The list's rows arrive once its tab shows: the dashboard opened and its tabs answered.
+                const bool listShown = readText(errLog).find("LongList: 10000 rows shown") != std::string::npos;
+                if (listShown != s.opensDashboard) {
+                    std::fprintf(stderr, "%s: the dashboard's list %s\n", s.name.c_str(),
+                                 listShown ? "showed without the Scores tap" : "never showed (the dashboard did not open)");
+                    ++dashboardFailures;
+                    continue;
+                }
+            }
             // The whole run's processor time (start-up included) over its frames.
-            r.cpuMsPerFrame = cpu * 1e3 / frames;
+            r.cpuMsPerFrame = cpu * 1e3 / (s.dashboardRound ? kDashboardFrames : frames);
             std::printf("round %d  %-20s  interval median %6.2f ms  p99 %6.2f ms  >16.7 ms %5.1f%%  >25 ms %5.1f%%  "
                         "calls >16.7 ms %5.1f%%  in swap %5.2f / p99 %5.2f ms  cpu %5.2f ms/frame  first frame %6.0f ms  "
                         "10th %6.0f ms  longest %6.1f ms",
                         round + 1, s.name.c_str(), r.medianMs, r.p99Ms, r.over16, r.over25, r.callOver16, r.swapMedianMs,
                         r.swapP99Ms, r.cpuMsPerFrame, r.startupMs, r.tenthMs, r.longestMs);
             if (r.spinUsPerFrame >= 0) std::printf("  spin %5.1f us/frame", r.spinUsPerFrame);
+            for (size_t i = 0; i < r.phases.size(); ++i)
+                std::printf("\n    %-10s >25 ms %5.1f%%  p99 %6.2f ms  cpu %5.2f ms/frame  resident %6.1f MB", kPhases[i].name,
+                            r.phases[i].over25, r.phases[i].p99Ms, r.phases[i].cpuMsPerFrame, r.phases[i].residentMB);
             std::printf("\n");
             std::fflush(stdout);
             results[s.name].push_back(r);
         }
     }
-    kill(xvfb, SIGTERM);
-    waitFor(xvfb);
+    stopServers();
     fs::remove_all(scratch);
 
     std::printf("\nmedian over %d rounds (min - max), %d frames each, %d x %d window:\n", rounds, frames, kWidth, kHeight);
@@ -379,5 +609,36 @@ int main(int argc, char** argv) {
         if (rs.front().spinUsPerFrame >= 0) std::printf(", spin %s us/frame", summary(rs, &Round::spinUsPerFrame).c_str());
         std::printf("\n");
     }
+
+    // The dashboard's phases beside the game alone over the same frames.
+    std::printf("\nthe dashboard over the game, load average %s before and %s after:\n", loadBefore.c_str(),
+                loadAverage().c_str());
+    const auto& alone = results[kAlone];
+    const auto& dash = results[kDashboard];
+    if (dashboardFailures > 0 || alone.size() != static_cast<size_t>(rounds) || dash.size() != static_cast<size_t>(rounds)) {
+        std::printf("%d of %d dashboard rounds failed: no ratio from a partial run\n", dashboardFailures, 2 * rounds);
+        return 1;
+    }
+    auto median = [](const std::vector<Round>& rs, size_t phase, double Phase::*field) {
+        std::vector<double> v;
+        for (auto& r : rs) v.push_back(r.phases[phase].*field);
+        return percentile(v, 0.5);
+    };
+    bool met = true;
+    for (size_t i = 0; i < kPhases.size(); ++i) {
+        const double o25a = median(alone, i, &Phase::over25), o25d = median(dash, i, &Phase::over25);
+        const double cpua = median(alone, i, &Phase::cpuMsPerFrame), cpud = median(dash, i, &Phase::cpuMsPerFrame);
+        const bool ok = o25d - o25a <= 1.0 && cpud <= 1.5 * cpua;
+        met = met && ok;
+        std::printf("%-10s game alone >25 ms %5.2f %%, p99 %6.2f ms, cpu %5.2f ms/frame | dashboard >25 ms %5.2f %%, "
+                    "p99 %6.2f ms, cpu %5.2f ms/frame | >25 ms %+5.2f points (at most +1), cpu x%.2f (at most 1.5) %s\n",
+                    kPhases[i].name, o25a, median(alone, i, &Phase::p99Ms), cpua, o25d, median(dash, i, &Phase::p99Ms),
+                    cpud, o25d - o25a, cpud / cpua, ok ? "met" : "MISSED");
+    }
+    const size_t scroll = 2;
+    std::printf("resident while the 10,000-row list scrolls: %.1f MB, the game alone %.1f MB: %+.1f MB (at most +25)\n",
+                median(dash, scroll, &Phase::residentMB), median(alone, scroll, &Phase::residentMB),
+                median(dash, scroll, &Phase::residentMB) - median(alone, scroll, &Phase::residentMB));
+    std::printf("the dashboard's targets %s\n", met ? "met" : "MISSED");
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "ListTestScreens.h"
 #include "OFDeadEndErrorController.h"
 #include "OFLoadingController.h"
+#include "OFResource.h"
 #include "UIKit/UIActionSheet.h"
 #include "UIKit/UITableView.h"
 
@@ -224,6 +225,33 @@ TEST(TableController, StaticListsMakeNoRequestAndPassNilOnTap) {
     ASSERT_EQ(screen->clicked.size(), 1u);
     EXPECT_EQ(screen->clicked[0].get(), nullptr);
     EXPECT_EQ(screen->paths[0]->row(), 1);
+}
+
+// A finger that starts on a row and drags scrolls the list (the row is let
+// go of once the drag begins); a finger that lifts where it landed still
+// taps the row. Held as a player holds the phone, the dashboard turned.
+TEST(TableController, ADragStartingOnARowScrollsTheListAndATapStillReachesTheRow) {
+    NSAutoreleasePool pool;
+    ListTestScreen* screen = newScreen();
+    Stage stage(screen, true);
+    std::vector<std::string> ids;
+    for (int i = 1; i <= 60; ++i) ids.push_back(std::to_string(i));
+    stage.answer(screen->requests[0], series(ids));
+    UITableView* table = screen->tableView();
+    ASSERT_EQ(table->contentOffset().y, 0);
+    // Up the screen by 150 points from a row (the driver's points run down).
+    stage.driver.drag(CGPointMake(240, 250), CGPointMake(240, 100), 0.5, 10);
+    stage.driver.advance(4.0);
+    ASSERT_FALSE(table->isDecelerating()) << "the list came to rest";
+    EXPECT_GT(table->contentOffset().y, 100) << "the list follows the finger";
+    EXPECT_TRUE(screen->clicked.empty()) << "a drag is no tap";
+    EXPECT_EQ(table->indexPathForSelectedRow(), nullptr);
+
+    NSIndexPath* shown = table->indexPathForRowAtPoint(CGPointMake(20, table->contentOffset().y + 100));
+    ASSERT_NE(shown, nullptr);
+    stage.driver.tap(table->cellForRowAtIndexPath(shown));
+    ASSERT_EQ(screen->clicked.size(), 1u);
+    EXPECT_EQ(static_cast<OFResource*>(screen->clicked[0].get())->resourceId(), std::to_string(shown->row() + 1));
 }
 
 TEST(TableController, AReplyAfterTheScreenWasPoppedReachesNothing) {
