@@ -126,8 +126,9 @@ class OFTableControllerHelper : public UITableViewController, public UIActionShe
     void _onDataLoadedWrapper(NSObject* data, bool incremental);
     void _onDataFailedLoading(NSObject* data);
     void _refreshDataIncrementally(NSObject* notification);
-    void showLoadingScreen();
-    void hideLoadingScreen();
+    // Through the navigation controller; a list outside one may show its own.
+    virtual void showLoadingScreen();
+    virtual void hideLoadingScreen();
     virtual void _reloadTableData();
     void _createSectionLeadingAndTrailingCells();
     void _createAndDisplayTableHeader();
@@ -153,7 +154,7 @@ class OFTableControllerHelper : public UITableViewController, public UIActionShe
     unsigned _getLoadedBaseRowIndex();
     unsigned _getNumItemsLoaded();
     void _changeResource(NSObject* resource, OFTableCellHelper* cell, unsigned index);
-    UIView* createPlainTableSectionHeader(long section);
+    virtual UIView* createPlainTableSectionHeader(long section);
     bool _isScrolledToHead();
     void _scrollToTableHead(bool animated);
     NSIndexPath* deletingIndexPath() const { return mDeletingIndexPath; }
