@@ -166,7 +166,6 @@ CGSize UIActionSheet::sizeInPopover() const {
 
 void UIActionSheet::beginShowing() {
     if (delegate_) delegate_->willPresentActionSheet(this);
-    visible_ = true;
     dismissing_ = false;
     clearPress();
     shown().emplace_back(this);
@@ -195,7 +194,7 @@ void UIActionSheet::presentedInPopover() {
 }
 
 void UIActionSheet::showFromRect(CGRect rect, UIView* view, bool animated) {
-    if (visible_) return;
+    if (isVisible()) return;
     Ref<UIActionSheet> keep(this);
     if (!prepareForPopover()) return showInView(view);
     popover_->presentPopoverFromRect(rect, view, UIPopoverArrowDirectionAny, animated);
@@ -203,7 +202,7 @@ void UIActionSheet::showFromRect(CGRect rect, UIView* view, bool animated) {
 }
 
 void UIActionSheet::showFromBarButtonItem(UIBarButtonItem* item, bool animated) {
-    if (visible_) return;
+    if (isVisible()) return;
     Ref<UIActionSheet> keep(this);
     if (!prepareForPopover()) return showInView(nullptr);
     popover_->presentPopoverFromBarButtonItem(item, UIPopoverArrowDirectionAny, animated);
@@ -215,7 +214,7 @@ void UIActionSheet::showFromBarButtonItem(UIBarButtonItem* item, bool animated) 
 }
 
 void UIActionSheet::showInView(UIView* view) {
-    if (visible_) return;
+    if (isVisible()) return;
     Ref<UIActionSheet> keep(this);
     if (prepareForPopover()) {
         popover_->presentPopoverInCentreOfView(view, true);
@@ -243,10 +242,10 @@ void UIActionSheet::showInView(UIView* view) {
 }
 
 void UIActionSheet::dismissWithClickedButtonIndex(int buttonIndex, bool animated) {
-    if (!visible_ || dismissing_) return;
+    if (!isVisible() || dismissing_) return;
     Ref<UIActionSheet> keep(this);
     if (delegate_) delegate_->actionSheetClickedButtonAtIndex(this, buttonIndex);
-    if (!visible_ || dismissing_) return;  // the delegate dismissed it already
+    if (!isVisible() || dismissing_) return;  // the delegate dismissed it already
     if (delegate_) delegate_->actionSheetWillDismissWithButtonIndex(this, buttonIndex);
     dismissing_ = true;
     clearPress();
@@ -272,9 +271,8 @@ void UIActionSheet::dismissWithClickedButtonIndex(int buttonIndex, bool animated
 }
 
 void UIActionSheet::finishDismiss(int buttonIndex) {
-    if (!visible_) return;
+    if (!isVisible()) return;
     Ref<UIActionSheet> keep(this);
-    visible_ = false;
     dismissing_ = false;
     setUserInteractionEnabled(true);
     auto& list = shown();
@@ -289,6 +287,11 @@ void UIActionSheet::finishDismiss(int buttonIndex) {
     }
     if (list.empty()) sheetWindow()->setHidden(true);
     if (delegate_) delegate_->actionSheetDidDismissWithButtonIndex(this, buttonIndex);
+}
+
+bool UIActionSheet::isVisible() const {
+    const auto& list = shown();
+    return std::any_of(list.begin(), list.end(), [this](const Ref<UIActionSheet>& s) { return s.get() == this; });
 }
 
 std::vector<UIActionSheet*> UIActionSheet::visibleSheets() {

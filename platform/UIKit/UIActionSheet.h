@@ -92,6 +92,7 @@ class UIActionSheet : public UIModalPanel {
 
     void drawRect(CGRect rect) override;
 
+    bool isVisible() const override;
     static std::vector<UIActionSheet*> visibleSheets();
     static void scriptAnswers(const std::vector<int>& buttonIndexes);
     static void clearScriptedAnswers();

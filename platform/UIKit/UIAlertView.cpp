@@ -74,10 +74,9 @@ bool UIAlertView::initWithTitle(const std::string& title, const std::string& mes
 }
 
 void UIAlertView::show() {
-    if (visible_) return;
+    if (isVisible()) return;
     Ref<UIAlertView> keep(this);
     if (delegate_) delegate_->willPresentAlertView(this);
-    visible_ = true;
     clearPress();
     auto& list = shown();
     for (auto& other : list) other->setHidden(true);
@@ -90,12 +89,11 @@ void UIAlertView::show() {
 }
 
 void UIAlertView::dismiss(int buttonIndex, bool clicked) {
-    if (!visible_) return;
+    if (!isVisible()) return;
     Ref<UIAlertView> keep(this);
     if (clicked && delegate_) delegate_->alertViewClickedButtonAtIndex(this, buttonIndex);
-    if (!visible_) return;  // the delegate dismissed it already
+    if (!isVisible()) return;  // the delegate dismissed it already
     if (delegate_) delegate_->alertViewWillDismissWithButtonIndex(this, buttonIndex);
-    visible_ = false;
     clearPress();
     auto& list = shown();
     list.erase(std::remove(list.begin(), list.end(), keep), list.end());
@@ -106,6 +104,11 @@ void UIAlertView::dismiss(int buttonIndex, bool clicked) {
 }
 
 void UIAlertView::dismissWithClickedButtonIndex(int buttonIndex, bool) { dismiss(buttonIndex, true); }
+
+bool UIAlertView::isVisible() const {
+    const auto& list = shown();
+    return std::any_of(list.begin(), list.end(), [this](const Ref<UIAlertView>& a) { return a.get() == this; });
+}
 
 std::vector<UIAlertView*> UIAlertView::visibleAlerts() {
     std::vector<UIAlertView*> out;

@@ -62,6 +62,7 @@ class UIAlertView : public UIModalPanel {
 
     void drawRect(CGRect rect) override;
 
+    bool isVisible() const override;
     // The alerts now showing, oldest first.
     static std::vector<UIAlertView*> visibleAlerts();
 

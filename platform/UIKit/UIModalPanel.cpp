@@ -44,7 +44,7 @@ int UIModalPanel::buttonIndexAtPoint(CGPoint p) const {
 }
 
 bool UIModalPanel::tapButtonAtIndex(int buttonIndex) {
-    if (!visible_ || !takesTaps() || buttonIndex < 0 || buttonIndex >= numberOfButtons()) return false;
+    if (!isVisible() || !takesTaps() || buttonIndex < 0 || buttonIndex >= numberOfButtons()) return false;
     clickButton(buttonIndex);
     return true;
 }
@@ -96,7 +96,7 @@ void UIModalPanel::setPressed(int index) {
 
 void UIModalPanel::touchesBegan(UITouchSet* touches, UIEvent*) {
     UITouch* touch = touches ? touches->anyObject() : nullptr;
-    if (!touch || !visible_) return;
+    if (!touch || !isVisible()) return;
     touchButton_ = buttonIndexAtPoint(touch->locationInView(this));
     setPressed(touchButton_);
 }

@@ -16,7 +16,8 @@
 class UIModalPanel : public UIView {
     NS_CLASS(UIModalPanel, UIView)
 
-    bool isVisible() const { return visible_; }
+    // Whether the panel shows: it is in its kind's list of shown panels.
+    virtual bool isVisible() const { return false; }
     const std::string& title() const { return title_; }
 
     const std::vector<std::string>& buttonTitles() const { return buttons_; }
@@ -62,7 +63,6 @@ protected:
     // Lifts any press (the panel goes or is dismissed from code).
     void clearPress();
 
-    bool visible_ = false;
     std::string title_;
     std::vector<std::string> buttons_;
 
