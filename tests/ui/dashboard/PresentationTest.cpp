@@ -22,7 +22,9 @@
 #include "OFDeadEndErrorController.h"
 #include "OFDelegatesContainer.h"
 #include "OFImageCache.h"
+#include "OFHighScoreController.h"
 #include "OFInvocation.h"
+#include "OFLeaderboard.h"
 #include "OFPaginatedSeries.h"
 #include "OFProvider.h"
 #include "OFProviderHost.h"
@@ -41,6 +43,7 @@
 #include "UIKit/UINavigationController.h"
 #include "UIKit/UIScreen.h"
 #include "UIKit/UIWindow.h"
+#include "../support/LocalLeaderboards.h"
 #include "../support/TestPlayer.h"
 #include "UITestDriver.h"
 #include "VuzoVedev+NSNotification.h"
@@ -240,6 +243,24 @@ TEST(DashboardPresentation, WhatOpeningShowsDependsOnThePlayer) {
         // The id names no leaderboard: no high-score page over the list.
         EXPECT_EQ(c.stack(), (std::vector<std::string>{"OFPresentExtraController", "OFPresentHomeController",
                                                        "OFLeaderboardController"}));
+    }
+    {
+        SCOPED_TRACE("online: a leaderboard the local store knows opens its high scores over the list");
+        Client c("iphone");
+        c.player(true);
+        LocalLeaderboards boards({{"741567", "Cave Run"}});
+        ASSERT_TRUE(boards.ok());
+        VuzoVedev::launchDashboardWithDelegate(
+            nullptr, "PresentExtra",
+            NSArray::arrayWithObjects({NSString::stringWithString("Leaderboard"), NSString::stringWithString("741567")}));
+        c.driver.advance(0.6);
+        EXPECT_EQ(c.stack(), (std::vector<std::string>{"OFPresentExtraController", "OFLeaderboardController",
+                                                       "OFHighScoreController"}));
+        auto* scores = c.nav() ? dynamic_cast<OFHighScoreController*>(c.nav()->topViewController()) : nullptr;
+        ASSERT_NE(scores, nullptr);
+        ASSERT_NE(scores->leaderboard(), nullptr);
+        EXPECT_EQ(scores->leaderboard()->resourceId(), "741567");
+        EXPECT_EQ(scores->title(), "Cave Run");
     }
     {
         SCOPED_TRACE("never asked: the approval prompt, no dashboard yet");

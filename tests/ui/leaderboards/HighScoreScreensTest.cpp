@@ -17,6 +17,7 @@
 #include "../support/ReviewPictures.h"
 #include "CoreLocation/CLLocation.h"
 #include "Foundation/NSAutoreleasePool.h"
+#include "Foundation/NSData.h"
 #include "Foundation/NSDictionary.h"
 #include "Foundation/NSString.h"
 #include "OFBragDelegate.h"
@@ -69,6 +70,14 @@ public:
     int asked = 0;
 };
 
+// The game's main delegate, keeping the data it is handed.
+class TestGame : public NSObject {
+    NS_CLASS(TestGame, NSObject)
+public:
+    void downloaded(NSData* blob, OFHighScore*) { blobs.push_back(blob ? blob->length() : 0); }
+    std::vector<std::size_t> blobs;
+};
+
 // "Title:rows" of each section the list shows.
 std::string sectionsOf(OFHighScoreController* screen) {
     std::string out;
@@ -97,6 +106,7 @@ std::vector<int64_t> valuesIn(OFHighScoreController* screen, const std::string& 
 }  // namespace
 
 NS_IMPLEMENT_CLASS(TestBragger, NSObject)
+NS_IMPLEMENT_CLASS(TestGame, NSObject, cls.method("userDownloadedBlob:forHighScore:", &TestGame::downloaded);)
 
 // A started client signed in as player 77 ("Me") of the loopback server,
 // online, with the leaderboard "Cave Run" in its local store, and a stack
@@ -168,7 +178,8 @@ protected:
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) return false;
-            driver_.runReady();
+            // A frame at a time: some requests start from a timer.
+            driver_.advance(UITestDriver::kFrame);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return true;
@@ -290,6 +301,48 @@ TEST_F(HighScoreScreens, RowsReadAsTheirRankScoreDistanceAndGameSay) {
         const CGRect s = cell->scoreLabel()->frame();
         EXPECT_FLOAT_EQ(s.origin.x + s.size.width + 10, c.blobShown ? cell->downloadBlobButton()->frame().origin.x
                                                                      : cell->disclosureIndicator()->frame().origin.x);
+    }
+}
+
+TEST_F(HighScoreScreens, AScoresDataReachesTheGameOnlyWholeAndWithinTheLimit) {
+    NSAutoreleasePool pool;
+    Ref<TestGame> game = NSCreate<TestGame>();
+    VuzoVedev::setDelegates(OFDelegatesContainer::containerWithVuzoVedevDelegate(game.get()));
+    OFHighScoreController* screen = highScores();
+    show(screen);
+    settle();
+    struct Case {
+        const char* what;
+        std::size_t held;  // bytes already with the score, 0: fetched from its address
+        const char* path;  // on the loopback server
+        bool handed;
+    };
+    const std::size_t limit = OFHighScoreController::maxBlobSize();
+    const Case cases[] = {
+        {"held, within the limit", 64, "", true},
+        {"held, at the limit", limit, "", true},
+        {"held, one byte over", limit + 1, "", false},
+        {"fetched, gone from storage", 0, "storage/blobs/none", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game->blobs.clear();
+        OFHighScore* score = NSCreate<OFHighScore>();
+        score->setResourceId("41");
+        if (c.held) score->blob = NSData::dataWithBytes(std::string(c.held, 'x').data(), c.held);
+        else score->setBlobUrl(server_->url() + c.path);
+        screen->downloadBlobForHighScore(score);
+        ASSERT_TRUE(waitUntil([&] { return !game->blobs.empty() || !UIAlertView::visibleAlerts().empty(); }));
+        if (c.handed) {
+            EXPECT_EQ(game->blobs, std::vector<std::size_t>{c.held});
+            EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
+        } else {
+            EXPECT_TRUE(game->blobs.empty());
+            ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u);
+            EXPECT_EQ(UIAlertView::visibleAlerts()[0]->title(), "Error!");
+            UIAlertView::visibleAlerts()[0]->dismissWithClickedButtonIndex(0, false);
+            settle();
+        }
     }
 }
 

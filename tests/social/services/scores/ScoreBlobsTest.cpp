@@ -8,6 +8,7 @@
 #include "OFHighScoreService.h"
 #include "OFOfflineService.h"
 #include "OFPaginatedSeries.h"
+#include "OFTableSectionDescription.h"
 #include "ScoreServerFixture.h"
 
 namespace {
@@ -34,6 +35,10 @@ protected:
         OFHighScoreService::getPage(1, 25, board, {}, false, true, 0, page->onSuccess(), page->onFailure());
         if (!waitFor([&] { return page->ended() > 0; })) return nullptr;
         auto* series = dynamic_cast<OFPaginatedSeries*>(page->last.get());
+        if (!series || series->count() == 0) return nullptr;
+        // The global page comes in sections: everyone's scores are the last.
+        if (auto* last = dynamic_cast<OFTableSectionDescription*>(series->objectAtIndex(series->count() - 1)))
+            series = last->page();
         if (!series || series->count() == 0) return nullptr;
         OFHighScore* score = dynamic_cast<OFHighScore*>(series->objectAtIndex(0));
         kept_ = score;
