@@ -481,6 +481,9 @@ OFDelegatesContainer* VuzoVedev::delegates() { return g_instance ? g_instance->m
 void VuzoVedev::setProvider(OFProvider* provider) {
     if (g_instance) g_instance->mProvider = provider;
 }
+void VuzoVedev::setSession(OFSession* session) {
+    if (g_instance) g_instance->mSession = session;
+}
 void VuzoVedev::setDelegates(OFDelegatesContainer* delegates) {
     if (g_instance) g_instance->mDelegatesContainer = delegates;
 }

@@ -80,6 +80,8 @@ class VuzoVedev : public NSObject, public OFReachabilityObserver, public OFSessi
     // What the start-up settings set, for hosts that change them later (tests).
     static void setDelegates(OFDelegatesContainer* delegates);
     static void setProvider(OFProvider* provider);
+    // The device and user sessions the client talks through (a test may give its own).
+    static void setSession(OFSession* session);
     static void setNotificationPosition(int position);
     static void setApplicationDisplayName(const std::string& name);
 

@@ -82,7 +82,6 @@ void OFProfileController::showProfileForUserId(const std::string& userId) {
     // The invocations keep the lookup until the answer.
     OFUserService::getUser(userId, OFInvocation::invocationForTarget(lookup, sel("found:")),
                            OFInvocation::invocationForTarget(lookup, sel("failed")));
-    lookup->release();
 }
 
 void OFProfileController::showProfileForPaginatedSeries(NSObject* data) {
