@@ -691,13 +691,20 @@ void OFFramedNavigationController::setOnlineStatus(bool online) {
 void OFFramedNavigationController::setOwningTabBarItem(NSObject* item) {
     if (item == owningTabBarItem_) return;
     owningTabBarItem_ = item;
-    auto* tab = dynamic_cast<OFTabBarItem*>(item);
-    auto* stack = tab ? dynamic_cast<OFNavigationController*>(tab->viewController()) : nullptr;
-    UIViewController* screen = stack ? stack->visibleViewController() : nullptr;
+    std::vector<UIViewController*> screens;
+    if (auto* tab = dynamic_cast<OFTabBarItem*>(item)) {
+        auto* stack = dynamic_cast<OFNavigationController*>(tab->viewController());
+        if (UIViewController* top = stack ? stack->visibleViewController() : nullptr) screens.push_back(top);
+    } else {
+        // The tab is gone: no screen of the stack may pass a badge on to it.
+        screens = viewControllers();
+    }
     // Plain screens keep their tab to set its badge; others may take it by selector.
     static const SEL setItem = sel("setOwningTabBarItem:");
-    if (auto* plain = dynamic_cast<OFViewController*>(screen)) plain->setOwningTabBarItem(item);
-    else if (screen && screen->respondsToSelector(setItem)) screen->performSelector(setItem, NSArg(item));
+    for (UIViewController* screen : screens) {
+        if (auto* plain = dynamic_cast<OFViewController*>(screen)) plain->setOwningTabBarItem(item);
+        else if (screen->respondsToSelector(setItem)) screen->performSelector(setItem, NSArg(item));
+    }
 }
 
 void OFFramedNavigationController::setBadgeValue(const std::string& value) {

@@ -8,6 +8,7 @@
 #include "OFControllerLoaderObjC.h"
 #include "OFTabBar.h"
 #include "OFTabBarDelegate.h"
+#include "OFViewController.h"
 #include "UIKit/UIButton.h"
 #include "UIKit/UIColor.h"
 #include "UIKit/UIFont.h"
@@ -127,10 +128,15 @@ bool OFTabBarItem::initWithParent(OFTabBar* parent, const std::string& controlle
 
 OFTabBarItem::~OFTabBarItem() {
     if (button_) button_->removeTarget(this, nullptr, ~0u);
-    // The tab's screen may outlive it (held elsewhere a little longer): it
-    // must not pass badges on to a tab that is gone.
+    detachViewController();
+}
+
+void OFTabBarItem::detachViewController() {
+    // The tab's screen may outlive the tab or its place in it (held elsewhere a
+    // little longer): it must not pass badges on to a tab that is gone.
     static const SEL setItem = sel("setOwningTabBarItem:");
-    if (viewController_ && viewController_->respondsToSelector(setItem))
+    if (auto* plain = dynamic_cast<OFViewController*>(viewController_.get())) plain->setOwningTabBarItem(nullptr);
+    else if (viewController_ && viewController_->respondsToSelector(setItem))
         viewController_->performSelector(setItem, NSArg(static_cast<NSObject*>(nullptr)));
 }
 
@@ -138,6 +144,7 @@ void OFTabBarItem::setViewController(UIViewController* controller) {
     if (controller == viewController_.get()) return;
     if (viewController_ && viewController_->isViewLoaded() && viewController_->view()->superview())
         viewController_->view()->removeFromSuperview();
+    detachViewController();
     viewController_ = controller;
 }
 

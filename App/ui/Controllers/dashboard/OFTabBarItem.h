@@ -78,6 +78,8 @@ class OFTabBarItem : public UIView {
     void didCancelHit();
 
 private:
+    // Tells the screen it no longer belongs to this tab.
+    void detachViewController();
     void pulseDidStop();
     void showActiveLook();
     void showInactiveLook();
