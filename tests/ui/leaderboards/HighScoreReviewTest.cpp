@@ -1,0 +1,212 @@
+// Review pictures of the leaderboards list and the high scores over the
+// game, on the phone and the large screen: the list, All Time with its three
+// sections from the loopback server, and the player's own scores offline. With BIRD_WRITE_REVIEW set they are
+// written to tests/ui/review/.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "CoreLocation/CLLocation.h"
+#include "Foundation/NSAutoreleasePool.h"
+#include "OFControllerLoaderObjC.h"
+#include "OFFriendsService.h"
+#include "OFHighScoreController.h"
+#include "OFHighScoreService.h"
+#include "OFLeaderboard.h"
+#include "OFLeaderboardController.h"
+#include "OFLeaderboardService.h"
+#include "OFLocation.h"
+#include "OFOAuthAPI.h"
+#include "OFPaginatedSeries.h"
+#include "OFProvider.h"
+#include "OFService.h"
+#include "OFFramedNavigationController.h"
+#include "OFTabBar.h"
+#include "OFTableSectionDescription.h"
+#include "OFUserService.h"
+#include "SocialTestServer.h"
+#include "UIKit/UINavigationController.h"
+#include "UIKit/UINavigationItem.h"
+#include "UIKit/UITableView.h"
+#include "VuzoVedev.h"
+#include "../support/DashboardOverGame.h"
+#include "../support/LocalLeaderboards.h"
+
+namespace {
+
+constexpr const char* kBoard = "834956";
+
+// The client of the dashboard signed in to the loopback server as player
+// 77, its score services running; scores of the player, two followed
+// players and thirty others on the cave's leaderboard.
+class ServedScores {
+public:
+    explicit ServedScores(UITestDriver& driver) {
+        // Requests are signed with the time of day, which the server checks.
+        driver.wallClock().set(static_cast<double>(std::time(nullptr)));
+        for (const SocialTestServer::User& u :
+             std::vector<SocialTestServer::User>{{"77", "Mira"}, {"2", "Ann Lee"}, {"3", "Bo Park"}})
+            server_.addUser(u);
+        for (int i = 0; i < 30; ++i) server_.addUser({std::to_string(100 + i), "Flyer " + std::to_string(i + 1)});
+        server_.defineLeaderboard({kBoard, "Cave Run"});
+        server_.defineLeaderboard({"741557", "Deep Dive"});
+        server_.addScore({"77", kBoard, 12480, "12,480 m"});
+        server_.addScore({"2", kBoard, 13020, "13,020 m"});
+        server_.addScore({"3", kBoard, 9120, "9,120 m"});
+        for (int i = 0; i < 30; ++i)
+            server_.addScore({std::to_string(100 + i), kBoard, 20000 - 250 * i, std::to_string(20 - i / 4) + "," +
+                                                                                 std::to_string(100 + 250 * (i % 4)) + " m"});
+        provider_ = Ref<OFProvider>::adopt(NSMake<OFProvider>([&](OFProvider* p) {
+            return p->initWithProductKey(server_.options().consumerKey, server_.options().consumerSecret, server_.url());
+        }));
+        const SocialTestServer::Token token = server_.issueAccessToken("77");
+        provider_->setAccessToken(token.token, token.secret);
+        VuzoVedev::setProvider(provider_.get());
+        OFService::setProviderForActions(provider_.get());
+        start<OFHighScoreService>();
+        start<OFLeaderboardService>();
+        start<OFUserService>();
+        start<OFFriendsService>();
+    }
+    ~ServedScores() {
+        for (auto& stop : stops_) stop();
+        OFService::setProviderForActions(nullptr);
+        provider_->shutdown();
+    }
+    SocialTestServer& server() { return server_; }
+
+private:
+    template <class S>
+    void start() {
+        if (S::sharedInstance()) return;
+        S::initializeService();
+        stops_.push_back([] { S::shutdownService(); });
+    }
+    SocialTestServer server_;
+    Ref<OFProvider> provider_;
+    std::vector<std::function<void()>> stops_;
+};
+
+// Runs what came in until `done` or `seconds` of real time.
+template <class F>
+bool waitUntil(UITestDriver& driver, F done, double seconds = 20) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        // A frame at a time: some requests start from a timer.
+        driver.advance(UITestDriver::kFrame);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+std::string sectionsOf(OFTableControllerHelper* list) {
+    std::string out;
+    if (!list || !list->sections()) return "<none>";
+    for (NSObject* o : *list->sections()) {
+        auto* s = static_cast<OFTableSectionDescription*>(o);
+        out += (out.empty() ? "" : " ") + s->title() + ":" + std::to_string(s->page() ? s->page()->count() : 0);
+    }
+    return out;
+}
+
+}  // namespace
+
+// The screens in a framed stack where the dashboard sits, over the game:
+// the dashboard's own tabs have no page stacks in this build yet (their root
+// screens are not here), so the launcher cannot push onto them.
+class StackOverGame {
+public:
+    explicit StackOverGame(UIViewController* root) {
+        const CGSize screen = UIScreen::mainScreen()->bounds().size;
+        window_ = NSMakeAutoreleased<UIWindow>([&](UIWindow* w) { return w->initWithFrame(CGRectMake(0, 0, screen.width, screen.height)); });
+        window_->makeVisible();
+        window_->makeKeyWindow();
+        landscape_ = NSMakeAutoreleased<UIView>([&](UIView* v) { return v->initWithFrame(CGRectMake(0, 0, screen.height, screen.width)); });
+        landscape_->setCenter(CGPointMake(screen.width / 2, screen.height / 2));
+        landscape_->setTransform(CGAffineTransformMakeRotation(static_cast<float>(M_PI_2)));
+        window_->addSubview(landscape_);
+        nav_ = NSMakeAutoreleased<OFFramedNavigationController>(
+            [&](OFFramedNavigationController* n) { return n->initWithRootViewController(root); });
+        // The dashboard's size, in the middle of the landscape screen.
+        CGRect frame = VuzoVedev::getDashboardBounds();
+        if (frame.size.width <= 0) frame = landscape_->bounds();
+        frame.origin = CGPointMake((screen.height - frame.size.width) / 2, (screen.width - frame.size.height) / 2);
+        landscape_->addSubview(nav_->view());
+        nav_->view()->setFrame(frame);
+        nav_->viewWillAppear(false);
+        nav_->viewDidAppear(false);
+    }
+    ~StackOverGame() {
+        nav_->view()->removeFromSuperview();
+        window_->setHidden(true);
+    }
+    OFFramedNavigationController* nav() const { return nav_; }
+
+private:
+    Ref<UIWindow> window_;
+    Ref<UIView> landscape_;
+    Ref<OFFramedNavigationController> nav_;
+};
+
+TEST(HighScoreReview, TheListAndTheScoresOnlineAndOffline) {
+    NSAutoreleasePool pool;
+    for (const char* profile : {"iphone", "ipad"}) {
+        SCOPED_TRACE(profile);
+        const std::string suffix = std::string("-") + profile + ".png";
+        {
+            DashboardOverGame g(profile, {.approved = true, .loggedIn = true, .online = true});
+            ASSERT_TRUE(g.ok());
+            LocalLeaderboards boards({{kBoard, "Cave Run"}, {"741557", "Deep Dive"}});
+            ASSERT_TRUE(boards.ok());
+            ServedScores served(g.driver());
+            // A place, so that the map button shows.
+            VuzoVedev::setUserDistanceUnit(2);
+            Ref<OFLocation> place = NSCreate<OFLocation>();
+            place->locationManagerDidUpdateToLocation(nullptr, CLLocation::locationWithLatitude(51.5, -0.1), nullptr);
+            VuzoVedev::setUserLocation(place.get());
+            OFFriendsService::makeLocalUserFollow("2", nullptr, nullptr);
+            ASSERT_TRUE(waitUntil(g.driver(), [&] { return served.server().follows().count({"77", "2"}) == 1; }));
+            auto* list = dynamic_cast<OFLeaderboardController*>(OFControllerLoaderObjC::loader()->load("Leaderboard"));
+            ASSERT_TRUE(list);
+            StackOverGame stack(list);
+            ASSERT_TRUE(waitUntil(g.driver(), [&] { return list->sections() != nullptr; }));
+            g.driver().settle(3);
+            EXPECT_EQ(sectionsOf(list), ":2");
+            g.picture("leaderboards" + suffix);
+
+            g.driver().tap(list->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0)));
+            g.driver().settle(3);
+            auto* scores = dynamic_cast<OFHighScoreController*>(stack.nav()->topViewController());
+            ASSERT_TRUE(scores);
+            ASSERT_TRUE(waitUntil(g.driver(), [&] { return scores->sections() && !scores->loadingInProcess(); }));
+            g.driver().settle(3);
+            EXPECT_EQ(sectionsOf(scores), "My Score:1 Friends:2 Everyone:25");
+            EXPECT_TRUE(scores->navigationItem()->rightBarButtonItem());
+            g.picture("high-scores" + suffix);
+            VuzoVedev::setUserLocation(nullptr);
+        }
+        {
+            DashboardOverGame g(profile, {.approved = true, .loggedIn = true, .online = false});
+            ASSERT_TRUE(g.ok());
+            LocalLeaderboards boards({{kBoard, "Cave Run"}});
+            ASSERT_TRUE(OFHighScoreService::localSetHighScore(12480, kBoard, VuzoVedev::lastLoggedInUserId(), "12,480 m",
+                                                              {}, nullptr, nullptr, false, nullptr, true));
+            ASSERT_TRUE(OFHighScoreService::localSetHighScore(8210, kBoard, VuzoVedev::lastLoggedInUserId(), "8,210 m",
+                                                              {}, nullptr, nullptr, false, nullptr, true));
+            NSMutableDictionary* params = NSMutableDictionary::dictionary();
+            params->setObject(NSString::stringWithString(kBoard), "leaderboard_id");
+            auto* scores = dynamic_cast<OFHighScoreController*>(
+                OFControllerLoaderObjC::loader()->load("HighScore", params, nullptr));
+            ASSERT_TRUE(scores);
+            StackOverGame stack(scores);
+            g.driver().settle(3);
+            EXPECT_EQ(sectionsOf(scores), ":2");
+            g.picture("high-scores-offline" + suffix);
+        }
+    }
+}
