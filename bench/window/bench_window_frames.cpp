@@ -38,13 +38,18 @@
 // failed; without every round of both, no ratio is printed and the program
 // exits 1. --dashboard-only runs these rounds alone.
 //
+// With --open-close N the game runs alone, headless on a fixed step: on the
+// summary the dashboard is opened, its long list shown and closed, N times;
+// the resident size after the last close is set beside the one after the
+// first.
+//
 // With --baseline PATH another build of birdgame (the one before a change)
 // runs in the same rounds as "birdgame (baseline)".
 //
 // With --cold-cache every run starts with an empty shader cache (Mesa's on
 // disk), as a first run on a machine does; otherwise the runs share one.
 //
-//   ./build/rel/bench/bench_window_frames [--rounds 5] [--frames 600] [--baseline PATH] [--cold-cache] [--dashboard-only]
+//   ./build/rel/bench/bench_window_frames [--rounds 5] [--frames 600] [--baseline PATH] [--cold-cache] [--dashboard-only] [--open-close 100]
 #include <SDL2/SDL.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -364,6 +369,18 @@ std::string dashboardScript() {
     return s + tap(kScoresTap + 522, 468, 308);
 }
 
+// The dashboard opened from the summary, its long list shown, and closed,
+// `cycles` times, a cycle every kCycleFrames frames from the Scores tap.
+constexpr int kCycleFrames = 130;
+std::string openCloseScript(int cycles) {
+    std::string s = intoTheSummary();
+    for (int k = 0; k < cycles; ++k) {
+        const int at = kScoresTap + k * kCycleFrames;
+        s += tap(at, 330, 66) + tap(at + 50, 400, 16) + tap(at + 80, 468, 308);
+    }
+    return s;
+}
+
 std::string readText(const std::filesystem::path& path) {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -446,6 +463,7 @@ int main(int argc, char** argv) {
     int rounds = 5, frames = 600;
     std::string baseline;
     bool coldCache = false, dashboardOnly = false;
+    int openClose = 0;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--plain") && i + 2 < argc) return runPlain(std::atoi(argv[i + 1]), argv[i + 2], false);
         if (!std::strcmp(argv[i], "--plain-paced") && i + 2 < argc)
@@ -455,6 +473,7 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--baseline") && i + 1 < argc) baseline = argv[++i];
         else if (!std::strcmp(argv[i], "--cold-cache")) coldCache = true;
         else if (!std::strcmp(argv[i], "--dashboard-only")) dashboardOnly = true;
+        else if (!std::strcmp(argv[i], "--open-close") && i + 1 < argc) openClose = std::max(2, std::atoi(argv[++i]));
     }
     if (access("/usr/bin/Xvfb", X_OK) != 0) {
         std::fprintf(stderr, "Xvfb is not installed (scripts/install-deps installs xvfb)\n");
@@ -490,6 +509,48 @@ int main(int argc, char** argv) {
     std::ofstream(scratch / "dashboard.touches") << dashboardScript();
     std::ofstream(scratch / "alone.touches") << intoTheSummary();
     const std::string loadBefore = loadAverage();
+    if (openClose > 0) {
+        // The memory the dashboard leaves behind: the game headless on a
+        // fixed step (nothing here is timed), its resident size at every frame.
+        const int total = kScoresTap + openClose * kCycleFrames + 60;
+        std::ofstream(scratch / "open-close.touches") << openCloseScript(openClose);
+        freshApprovedHome(scratch / "dashboard-home");
+        const std::string log = (scratch / "swaps.log").string(), errLog = (scratch / "game.err").string();
+        Child c = spawn({LONG_LIST_GAME_PATH, "--headless", "--fixed-step", "--frames", std::to_string(total), "--home",
+                         (scratch / "dashboard-home").string(), "--resources", (scratch / "bundle").string(), "--touches",
+                         (scratch / "open-close.touches").string()},
+                        {"SDL_VIDEODRIVER=offscreen", "LP_NUM_THREADS=0", "ALSOFT_DRIVERS=null", "BIRD_NETWORK=loopback",
+                         "LD_PRELOAD=" + std::string(SWAP_TIMER_PATH), "BIRD_SWAP_LOG=" + log},
+                        false, "", errLog);
+        const int status = c.pid < 0 ? -1 : waitFor(c.pid);
+        stopServers();
+        std::vector<double> resident;
+        for (std::istringstream in(readText(log)); in;) {
+            long long a = 0, b = 0, cpu = 0, rss = -1;
+            if (in >> a >> b >> cpu >> rss) resident.push_back(static_cast<double>(rss) / (1 << 20));
+        }
+        const std::string said = readText(errLog);
+        size_t shown = 0;
+        for (size_t at = said.find("LongList: 10000 rows shown"); at != std::string::npos; at = said.find("LongList", at + 1))
+            ++shown;
+        fs::remove_all(scratch);
+        // Each cycle shows the list once (made anew with its dashboard) or the run says nothing.
+        if (status != 0 || resident.size() < static_cast<size_t>(total) || shown != static_cast<size_t>(openClose)) {
+            std::fprintf(stderr, "open and close: the run failed (exit %d, %zu frames of %d, the list shown %zu of %d times)\n",
+                         status, resident.size(), total, shown, openClose);
+            return 1;
+        }
+        // Just before the next Scores tap: the dashboard closed and its move-out done.
+        auto closedAt = [&](int cycle) { return resident[static_cast<size_t>(kScoresTap + cycle * kCycleFrames - 1)]; };
+        const double before = closedAt(0), first = closedAt(1), last = resident[static_cast<size_t>(total - 1)];
+        const double open = *std::max_element(resident.begin() + kScoresTap, resident.begin() + kScoresTap + kCycleFrames);
+        std::printf("open and close %d times, load average %s: resident before the first open %.1f MB, open on the "
+                    "10,000-row list at most %.1f MB (%+.1f MB), after the first close %.1f MB, after the last %.1f MB: "
+                    "%+.1f MB (at most +2) %s\n",
+                    openClose, loadBefore.c_str(), before, open, open - before, first, last, last - first,
+                    last - first <= 2.0 ? "met" : "MISSED");
+        return 0;
+    }
 
     struct System {
         std::string name;
