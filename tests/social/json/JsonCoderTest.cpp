@@ -152,9 +152,10 @@ TEST(OFJsonCoder, RecordsOfChangingShapesAtOneDepthComeOutWhole) {
         {R"([{"a":"1"},{"a":"2","b":"3","c":"4"},{"b":"5"},{},{"a":"6","b":"7"}])",
          R"([{"a":"1"},{"a":"2","b":"3","c":"4"},{"b":"5"},{"a":"6","b":"7"}])"},
         // A repeated key keeps its first place and last value; nulls and empty
-        // objects leave their members out, wherever they are.
+        // objects leave their members out, wherever they are (a record of
+        // nulls alone stays, empty).
         {R"([{"a":"1","b":"2","a":"3"},{"a":null,"b":"4","a":"5"},{"x":{},"y":"6","z":null},{"n":null}])",
-         R"([{"a":"3","b":"2"},{"b":"4","a":"5"},{"y":"6"}])"},
+         R"([{"a":"3","b":"2"},{"b":"4","a":"5"},{"y":"6"},{}])"},
         // Large ones, with repeats, beside small ones at the same depth.
         {"[{\"a\":\"1\"},{\"a\":\"x\"" + nine + ",\"a\":\"y\",\"k3\":null},{\"k0\":\"z\"}]",
          "[{\"a\":\"1\"},{\"a\":\"y\"" + nine + "},{\"k0\":\"z\"}]"},
