@@ -12,10 +12,21 @@
 // starting the next (for 1, 4 and 8 in flight). Synchronous: startSynchronous
 // on the main thread beside curl_easy_perform on one handle.
 //
-//   bench_http [rounds] [requests] [only]   (defaults 5 and 10000; `only`: run
-//   the sides whose names contain it, for a profile)
+//   bench_http [--busy] [rounds] [requests] [only]   (defaults 5 and 10000;
+//   `only`: run the sides whose names contain it, for a profile)
+//
+// --busy keeps every core busy for the whole run: one burner process per
+// core, spinning at the same priority, started before the warm-up and
+// stopped after the last round, so that every side of every round meets the
+// same load (a machine with other programs running, where a request that
+// crosses threads waits for a core at each crossing). The burners are
+// processes of their own, so their CPU time is not counted in the sides'.
 #include <curl/curl.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -241,6 +252,43 @@ struct Side {
     int peer;  // the index of the side it is compared with; -1 for a peer
 };
 
+// One spinning child process per core, until stop() (or the destructor).
+class Burners {
+public:
+    bool start() {
+        const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+        for (long i = 0; i < std::max(1L, cores); ++i) {
+            const pid_t parent = getpid();
+            const pid_t pid = fork();
+            if (pid < 0) return false;
+            if (pid == 0) {
+                // Gone with the benchmark, however it ends.
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
+                if (getppid() != parent) _exit(0);
+                volatile unsigned long spin = 0;
+                for (;;) spin = spin + 1;
+            }
+            pids_.push_back(pid);
+        }
+        return true;
+    }
+    void stop() {
+        for (pid_t pid : pids_) kill(pid, SIGKILL);
+        for (pid_t pid : pids_) waitpid(pid, nullptr, 0);
+        pids_.clear();
+    }
+    std::size_t count() const { return pids_.size(); }
+    ~Burners() { stop(); }
+
+private:
+    std::vector<pid_t> pids_;
+};
+
+double loadAverage() {
+    double load[1] = {-1};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -255,6 +303,12 @@ NS_IMPLEMENT_CLASS(QueueWatcher, NSObject,
 )
 
 int main(int argc, char** argv) {
+    bool busy = false;
+    if (argc > 1 && std::string(argv[1]) == "--busy") {
+        busy = true;
+        --argc;
+        ++argv;
+    }
     int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     if (argc > 2) g_requests = std::max(1, std::atoi(argv[2]));
     // The heap as the application sets it up at start (for both sides: one process).
@@ -291,6 +345,12 @@ int main(int argc, char** argv) {
         for (auto& s : sides)
             if (std::string(s.name).find(only) == std::string::npos) s.run = [] {};
     }
+    Burners burners;
+    if (busy && !burners.start()) {
+        std::fprintf(stderr, "bench_http: could not start the burners\n");
+        return 1;
+    }
+    const double loadBefore = loadAverage();
     for (auto& s : sides) s.run();  // warm up: connections, caches, the loop's thread
     std::vector<std::vector<double>> walls(sides.size()), cpus(sides.size());
     for (int r = 0; r < rounds; ++r) {
@@ -301,7 +361,13 @@ int main(int argc, char** argv) {
             cpus[k].push_back(c.cpu);
         }
     }
-    std::printf("%d GETs of small files from a loopback nginx, medians of %d rounds\n", g_requests, rounds);
+    const double loadAfter = loadAverage();
+    const std::size_t burning = burners.count();
+    burners.stop();
+    if (g_failed) return 1;  // no ratios from a partial run
+    std::printf("%d GETs of small files from a loopback nginx, medians of %d rounds", g_requests, rounds);
+    if (busy) std::printf(", every core kept busy (%zu burners)", burning);
+    std::printf("; load average %.1f at the first round, %.1f after the last\n", loadBefore, loadAfter);
     std::printf("  %-40s %10s %10s %12s %8s %8s\n", "", "wall ms", "CPU ms", "CPU us/req", "wall x", "CPU x");
     for (std::size_t i = 0; i < sides.size(); ++i) {
         double w = median(walls[i]), c = median(cpus[i]);

@@ -272,6 +272,36 @@ bool NSDictionary::initWithMovedEntries(std::pair<std::string, Ref<NSObject>>* e
     return true;
 }
 
+bool NSDictionary::initWithBuiltEntries(EntryVector&& built) {
+    if (built.size() > kLinearLimit || !entries_.empty()) {
+        // Large ones need the index to find repeated keys: filed one by one.
+        std::vector<std::pair<std::string, Ref<NSObject>>> pairs;
+        pairs.reserve(built.size());
+        for (Entry& e : built) pairs.emplace_back(std::move(e.key), std::move(e.value));
+        built.clear();
+        return initWithMovedEntries(pairs.data(), pairs.size());
+    }
+    entries_ = std::move(built);
+    // Compacted in place: a small record is scanned, as find() would.
+    std::size_t kept = 0;
+    for (std::size_t p = 0; p < entries_.size(); ++p) {
+        Entry& e = entries_[p];
+        if (!e.value) continue;
+        std::size_t q = 0;
+        while (q < kept && !(entries_[q].key.size() == e.key.size() && entries_[q].key == e.key)) ++q;
+        if (q < kept) {
+            entries_[q].value = std::move(e.value);
+            continue;
+        }
+        if (kept != p) entries_[kept] = std::move(e);
+        ++kept;
+    }
+    entries_.erase(entries_.begin() + std::ptrdiff_t(kept), entries_.end());
+    live_ = kept;
+    ++mutations_;
+    return true;
+}
+
 bool NSDictionary::initWithContentsOfFile(const std::string& path) {
     auto* root = NSCast<NSDictionary>(NSPropertyListSerialization::propertyListWithContentsOfFile(path, nullptr));
     if (!root) return false;

@@ -32,14 +32,17 @@ class NSString;
 class NSDictionary : public NSObject {
     NS_CLASS(NSDictionary, NSObject)
 
-protected:
+public:
     struct Entry {
         std::string key;
         // nullptr marks a removed entry, skipped until the vector is compacted.
         Ref<NSObject> value;
     };
-    // Made at its final size by a decode, it shares the decode's blocks.
+    // Made during a decode, it shares the decode's blocks; a decoder fills
+    // one in place and hands it over (initWithBuiltEntries).
     using EntryVector = std::vector<Entry, NSObjectArena::Allocator<Entry>>;
+
+protected:
     // An index slot: the entry's position + 1 (0 = free) and its key's hash.
     struct Slot {
         uint32_t position;
@@ -87,6 +90,10 @@ public:
     // Moves the keys and values out of `count` entries in order, sized once;
     // entries whose value is nullptr are left out.
     bool initWithMovedEntries(std::pair<std::string, Ref<NSObject>>* entries, std::size_t count);
+    // Adopts the vector itself, so keys filled in place are never copied
+    // again: entries whose value is nullptr are dropped, and a key given twice
+    // keeps its first place and its last value.
+    bool initWithBuiltEntries(EntryVector&& entries);
 
     unsigned count() const { return static_cast<unsigned>(live_); }
     bool empty() const { return live_ == 0; }

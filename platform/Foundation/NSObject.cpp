@@ -22,7 +22,14 @@ NSClass* NSObject::staticClass() {
 NSObject::~NSObject() = default;
 
 void NSObject::release() {
-    if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+    // A count of 1 is the caller's own reference: no other thread holds one
+    // to change it, so the last release skips the locked decrement (most
+    // objects of a dropped graph have no other owner).
+    if (refs_.load(std::memory_order_acquire) == 1 || refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        // The graph this object heads gives its pieces back block by block.
+        NSObjectArena::BatchedReleases batch;
+        delete this;
+    }
 }
 
 NSObject* NSObject::autorelease() {

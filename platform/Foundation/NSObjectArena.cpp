@@ -183,9 +183,27 @@ void NSObjectArena::release(void* p, std::size_t size) noexcept {
     std::memset(p, 0, size);
 #endif
     NS_ARENA_POISON(p, pieceSize(size));
-    drop(block);
+    if (batching_ == 0) {
+        drop(block);
+        return;
+    }
+    // The block cannot go while pieces counted here are still on its count.
+    if (block == batchBlock_) {
+        ++batchPieces_;
+        return;
+    }
+    flushBatch();
+    batchBlock_ = block;
+    batchPieces_ = 1;
 }
 
 void NSObjectArena::drop(Block* block) noexcept {
     if (block->live.fetch_sub(1, std::memory_order_acq_rel) == 1) giveBack(block);
+}
+
+void NSObjectArena::flushBatch() noexcept {
+    Block* block = std::exchange(batchBlock_, nullptr);
+    if (!block) return;
+    const std::uint32_t pieces = std::exchange(batchPieces_, 0);
+    if (block->live.fetch_sub(pieces, std::memory_order_acq_rel) == pieces) giveBack(block);
 }

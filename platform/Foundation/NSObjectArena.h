@@ -62,6 +62,21 @@ public:
 #endif
     }
 
+    // While one lives on a thread, pieces that thread gives back are counted
+    // against their block there and taken off the block's shared count once
+    // per run of pieces from the same block, when the block changes and when
+    // the outermost batch ends: dropping a graph laid out block by block
+    // then costs one locked step per block, not one per object.
+    class BatchedReleases {
+    public:
+        BatchedReleases() noexcept { ++batching_; }
+        ~BatchedReleases() {
+            if (--batching_ == 0) flushBatch();
+        }
+        BatchedReleases(const BatchedReleases&) = delete;
+        BatchedReleases& operator=(const BatchedReleases&) = delete;
+    };
+
     // Whether `p` lies in a block (was carved), not on the heap.
     static bool isCarved(const void* p) noexcept {
         const std::uintptr_t size = rangeSize_.load(std::memory_order_acquire);
@@ -117,8 +132,14 @@ private:
     void retire() noexcept;
     static void release(void* p, std::size_t size) noexcept;
     static void drop(Block* block) noexcept;
+    static void flushBatch() noexcept;
 
     static inline thread_local NSObjectArena* current_ = nullptr;
+    // The open batches on this thread, and the block whose given-back
+    // pieces are counted here and not yet taken off its count.
+    static inline thread_local unsigned batching_ = 0;
+    static inline thread_local Block* batchBlock_ = nullptr;
+    static inline thread_local std::uint32_t batchPieces_ = 0;
     static inline std::atomic<std::uintptr_t> rangeBase_{0};
     static inline std::atomic<std::uintptr_t> rangeSize_{0};
 

@@ -192,6 +192,43 @@ TEST(NSObjectArena, PiecesReleasedAndCarvedAcrossThreads) {
     EXPECT_EQ(NSObjectArena::blocksInUse(), before);
 }
 
+// Dropping a graph counts its pieces per block and settles each block's
+// count when the next piece lies elsewhere and when the last release returns:
+// pieces alternating between two arenas' blocks, and some still held
+// elsewhere, must leave exactly the blocks of the held ones in use.
+TEST(NSObjectArena, ADroppedGraphGivesItsBlocksBackByTheTimeItsLastReleaseReturns) {
+    constexpr int kPieces = 3000;
+    const std::size_t before = NSObjectArena::blocksInUse();
+    NSMutableArray* root = nullptr;
+    std::vector<NSObject*> held;
+    {
+        NSObjectArena a, b;
+        {
+            NSObjectArena::Scope scope(a);
+            root = NSMake<NSMutableArray>([](NSMutableArray* r) { return r->init(); });
+        }
+        for (int i = 0; i < kPieces; ++i) {
+            NSObjectArena::Scope scope(i % 2 ? a : b);
+            NSObject* o = new Sized<40>(static_cast<unsigned char>(i));
+            root->addObject(o);
+            if (i % 500 == 7) held.push_back(o->retain());
+            o->release();
+        }
+    }
+    EXPECT_GT(NSObjectArena::blocksInUse(), before + 4);
+    std::set<std::uintptr_t> heldBlocks;
+    for (NSObject* o : held) heldBlocks.insert(blockOf(o));
+    g_gone = 0;
+    root->release();
+    EXPECT_EQ(g_gone.load(), kPieces - int(held.size()));
+    EXPECT_EQ(NSObjectArena::blocksInUse(), before + heldBlocks.size());
+    for (NSObject* o : held) {
+        EXPECT_EQ(o->retainCount(), 1u);
+        o->release();
+    }
+    EXPECT_EQ(NSObjectArena::blocksInUse(), before);
+}
+
 // A mutable container made in a scope and grown after it: the new members
 // and its grown storage are the heap's, and everything goes back where it
 // came from.

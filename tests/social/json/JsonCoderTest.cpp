@@ -138,6 +138,44 @@ TEST(OFJsonCoder, MembersKeepTheirOrderAndARepeatedKeyItsFirstPlace) {
     EXPECT_TRUE(d->boolForKey("n"));
 }
 
+// Dictionaries are filled in place, each made at the size of the last one
+// closed at its depth: records of one depth that grow, shrink, repeat keys,
+// drop members, or turn out to be registered classes must each come out whole
+// and with only their own members, in order (the decoded graph written again).
+TEST(OFJsonCoder, RecordsOfChangingShapesAtOneDepthComeOutWhole) {
+    std::string nine;  // past the size at which a dictionary is indexed
+    for (int i = 0; i < 9; ++i) nine += ",\"k" + std::to_string(i) + "\":\"" + std::to_string(i) + "\"";
+    const struct {
+        std::string json, written;
+    } cases[] = {
+        // Growing past the last one's size, then shrinking, then empty.
+        {R"([{"a":"1"},{"a":"2","b":"3","c":"4"},{"b":"5"},{},{"a":"6","b":"7"}])",
+         R"([{"a":"1"},{"a":"2","b":"3","c":"4"},{"b":"5"},{"a":"6","b":"7"}])"},
+        // A repeated key keeps its first place and last value; nulls and empty
+        // objects leave their members out, wherever they are (a record of
+        // nulls alone stays, empty).
+        {R"([{"a":"1","b":"2","a":"3"},{"a":null,"b":"4","a":"5"},{"x":{},"y":"6","z":null},{"n":null}])",
+         R"([{"a":"3","b":"2"},{"b":"4","a":"5"},{"y":"6"},{}])"},
+        // Large ones, with repeats, beside small ones at the same depth.
+        {"[{\"a\":\"1\"},{\"a\":\"x\"" + nine + ",\"a\":\"y\",\"k3\":null},{\"k0\":\"z\"}]",
+         "[{\"a\":\"1\"},{\"a\":\"y\"" + nine + "},{\"k0\":\"z\"}]"},
+        // Plain records whose first key is the same, around a registered one;
+        // the registered one's fields do not leak into the next record.
+        {R"([{"code":"1","m":"a"},{"test_exception":{"class":"K","code":7}},{"code":"2"},{"test_exception":{"big":3}}])",
+         R"([{"code":"1","m":"a"},{"test_exception":{"class":"K","code":7,"big":0}},{"code":"2"},)"
+         R"({"test_exception":{"class":null,"code":-1,"big":3}}])"},
+        // Nested records open while their parents' members wait, at several depths.
+        {R"({"p":[{"q":{"r":"1","s":"2"},"t":"3"},{"q":{"r":"4"},"u":[{"v":"5","w":"6","x":"7"}]}],"y":"8"})",
+         R"({"p":[{"q":{"r":"1","s":"2"},"t":"3"},{"q":{"r":"4"},"u":[{"v":"5","w":"6","x":"7"}]}],"y":"8"})"},
+    };
+    for (const auto& c : cases) {
+        NSAutoreleasePool pool;
+        NSObject* decoded = OFJsonCoder::decodeJson(c.json);
+        ASSERT_NE(decoded, nullptr) << c.json;
+        EXPECT_EQ(OFJsonCoder::encodeObject(decoded), c.written) << c.json;
+    }
+}
+
 TEST(OFJsonCoder, BadInputGivesNilOrWhatWasComplete) {
     EXPECT_EQ(OFJsonCoder::decodeJson("{\"a\": "), nullptr);
     EXPECT_EQ(OFJsonCoder::decodeJson("{\"a\": \"\xC3\x28\"}"), nullptr);  // invalid UTF-8

@@ -217,7 +217,6 @@ NSObject* OFJsonCoder::decodeJsonFromData(const NSData* data) {
 // Room for the members of a few open records: a small reply then never grows
 // these stacks.
 void OFJsonCoder::reserveDecodingStacks() {
-    pendingEntries_.reserve(32);
     pendingElements_.reserve(32);
 }
 
@@ -235,6 +234,7 @@ OFJsonObjectContext* OFJsonCoder::push() {
         OFJsonObjectContext* c = objectContextStack_[openContexts_].get();
         c->shape = OFJsonObjectContext::Shape::Undecided;
         c->object = nullptr;
+        c->entries.clear();
         c->unresolvedKey.clear();
         c->hasUnresolvedKey = false;
         c->klassInfo = nullptr;
@@ -248,11 +248,10 @@ Ref<NSObject> OFJsonCoder::pop() {
     OFJsonObjectContext* c = objectContextStack_[--openContexts_].get();
     switch (c->shape) {
     case OFJsonObjectContext::Shape::Dictionary: {
-        const std::size_t first = c->firstMember;
-        Ref<NSObject> done = Ref<NSObject>::adopt(NSMake<NSMutableDictionary>([&](NSMutableDictionary* d) {
-            return d->initWithMovedEntries(pendingEntries_.data() + first, pendingEntries_.size() - first);
-        }));
-        pendingEntries_.resize(first);
+        c->entriesHint = c->entries.size();
+        Ref<NSObject> done = Ref<NSObject>::adopt(NSMake<NSMutableDictionary>(
+            [&](NSMutableDictionary* d) { return d->initWithBuiltEntries(std::move(c->entries)); }));
+        c->entries.clear();  // moved from: empty, but said so
         return done;
     }
     case OFJsonObjectContext::Shape::Array: {
@@ -277,27 +276,40 @@ void OFJsonCoder::jsonParserDidStartObject(OFJsonParser*) {
     push();
 }
 
+// The member waits for its value, its key made once where the dictionary
+// will keep it; one a null leaves empty is dropped when the dictionary is made.
+static void addPendingMember(OFJsonObjectContext* context, std::string_view key) {
+    context->entries.emplace_back();
+    context->entries.back().key.assign(key);
+}
+
 void OFJsonCoder::handleKey(OFJsonObjectContext* context, std::string_view key) {
     if (context->shape == OFJsonObjectContext::Shape::Dictionary) {
-        // The member waits for its value; one a null leaves empty is dropped.
-        pendingEntries_.emplace_back(std::string(key), nullptr);
+        addPendingMember(context, key);
         return;
     }
-    context->unresolvedKey = key;
-    context->hasUnresolvedKey = true;
     if (!context->object && context->shape == OFJsonObjectContext::Shape::Undecided) {
-        context->klassInfo = registeredClass(key);
+        const bool knownPlain = hasPlainFirstKey_ && key == lastPlainFirstKey_;
+        context->klassInfo = knownPlain ? nullptr : registeredClass(key);
         if (context->klassInfo) {
             context->object = context->klassInfo->klass->createInstance();
             context->shouldIgnoreNextMapStart = context->shouldIgnoreNextMapEnd = true;
             context->unresolvedKey.clear();
             context->hasUnresolvedKey = false;
         } else {
+            if (!knownPlain) {
+                lastPlainFirstKey_ = key;
+                hasPlainFirstKey_ = true;
+            }
             context->shape = OFJsonObjectContext::Shape::Dictionary;
-            context->firstMember = pendingEntries_.size();
             context->hasUnresolvedKey = false;
-            pendingEntries_.emplace_back(std::string(key), nullptr);
+            context->entries.reserve(context->entriesHint);
+            addPendingMember(context, key);
+            return;
         }
+    } else {
+        context->unresolvedKey = key;
+        context->hasUnresolvedKey = true;
     }
     if (!context->klassInfo) return;
     auto* known = NSCast<OFJsonObjectValue>(context->klassInfo->valueMap->objectForKey(key));
@@ -347,7 +359,7 @@ void OFJsonCoder::receive(Ref<NSObject>&& value) {
             OFLog(kOFLogRankDiagnostic, "JSON value for '%s' does not fit its field: %s", t->unresolvedKey, e.reason());
         }
     } else if (t->shape == OFJsonObjectContext::Shape::Dictionary) {
-        if (pendingEntries_.size() > t->firstMember) pendingEntries_.back().second = std::move(value);
+        if (!t->entries.empty()) t->entries.back().value = std::move(value);
     } else if (t->shape == OFJsonObjectContext::Shape::Array) {
         pendingElements_.push_back(std::move(value));
     }

@@ -97,9 +97,12 @@ private:
 
     Ref<NSObject> rootObject_;
     std::vector<Ref<OFJsonObjectContext>> objectContextStack_;
-    // Members of the open plain dictionaries and arrays, innermost last.
-    std::vector<std::pair<std::string, Ref<NSObject>>> pendingEntries_;
+    // Elements of the open plain arrays, innermost last.
     std::vector<Ref<NSObject>> pendingElements_;
+    // The last first key that named no registered class: records repeat
+    // their first key, and the registry is not searched for it again.
+    std::string lastPlainFirstKey_;
+    bool hasPlainFirstKey_ = false;
     std::size_t openContexts_ = 0;
     Ref<OFJsonParser> parser_;
     void* generator_ = nullptr;

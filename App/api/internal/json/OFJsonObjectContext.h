@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 
+#include "Foundation/NSDictionary.h"
 #include "Foundation/NSObject.h"
 #include "Foundation/Ref.h"
 
@@ -13,12 +14,17 @@ class OFJsonObjectContext : public NSObject {
 
     static OFJsonObjectContext* context();
 
-    // What a plain container becomes when it closes; its members wait on
-    // the coder's stacks from `firstMember` on, so that it is made once, at
-    // its final size.
+    // What a plain container becomes when it closes. An array's members wait
+    // on the coder's stack from `firstMember` on, so that it is made once, at
+    // its final size; a dictionary's are filled in place in `entries`, which
+    // the dictionary then adopts, so that each key is copied once.
     enum class Shape { Undecided, Dictionary, Array };
     Shape shape = Shape::Undecided;
     std::size_t firstMember = 0;
+    NSDictionary::EntryVector entries;
+    // The size of the last dictionary closed at this depth: records at one
+    // depth mostly share a shape, so the next is made at that size at once.
+    std::size_t entriesHint = 0;
     // A registered class's instance being filled; nullptr otherwise.
     Ref<NSObject> object;
     // The key whose value is awaited; empty when none.
