@@ -259,6 +259,12 @@ private:
 void installPresenceRoutes(SocialTestServer& server);
 // The score and achievement routes (SocialTestServerScoreRoutes.cpp).
 void installScoreRoutes(SocialTestServer& server);
+// Games' profile pages (SocialTestServerGameProfileRoutes.cpp): the games a test defines.
+struct GameProfileDefinition {
+    std::string id, name, shortName;
+    bool leaderboards = false, achievements = false, challenges = false, owned = true;
+};
+void installGameProfileRoutes(SocialTestServer& server, const std::vector<GameProfileDefinition>& games);
 // The news ticker's page (SocialTestServerTickerRoutes.cpp); called again, it answers the new lines.
 void installTickerRoutes(SocialTestServer& server, const std::vector<std::string>& messages = {
     "Mira flew 12,480 m through the cave", "New this week: the night cave", "Three friends are playing now"});

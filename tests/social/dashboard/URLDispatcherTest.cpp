@@ -12,6 +12,7 @@
 #include "Foundation/NSURL.h"
 #include "../core/FreshClientHome.h"
 #include "OFClientCallRecord.h"
+#include "OFDashboardScreens.h"
 #include "OFInvocation.h"
 #include "OFLogging.h"
 #include "OFURLDispatcher.h"
@@ -30,6 +31,33 @@ struct RecordingObserver : OFURLDispatcherObserver {
     void dispatcherWontDispatchAction(OFURLDispatcher*, NSURL* url) override {
         refused.push_back(url ? url->absoluteString() : "nil");
     }
+};
+
+// The screens' library stands in: only the game's page is asked for here.
+struct GamePageScreens : OFDashboardScreens {
+    std::vector<std::string> gamePages;
+    void showGameProfile(const std::string& id) override { gamePages.push_back(id); }
+    void prepareGameProfilePush(UINavigationController*, UIViewController*) override {}
+    void showController(UIViewController*, UIViewController*) override {}
+    void hideController(UIViewController*) override {}
+    void setTransitions(UIViewController*, const std::string&, const std::string&) override {}
+    void cleanupSubviews(UIViewController*) override {}
+    UIViewController* contentController(UIViewController*) override { return nullptr; }
+    UIViewController* modalController(UIViewController*) override { return nullptr; }
+    UIView* bgDropShadow(UIViewController*) override { return nullptr; }
+    bool isTabbedDashboard(UIViewController*) override { return false; }
+    std::string defaultTab(UIViewController*) override { return ""; }
+    std::string offlineTab(UIViewController*) override { return ""; }
+    UINavigationController* showTab(UIViewController*, const std::string&) override { return nullptr; }
+    UINavigationController* selectedNavigationController(UIViewController*) override { return nullptr; }
+    void setOnlineMode(UIViewController*) override {}
+    void setOfflineMode(UIViewController*) override {}
+    void showTabAtRoot(UIViewController*, const std::string&) override {}
+    void refreshGameProfile(UIViewController*) override {}
+    void reloadInactiveTabs(UIViewController*) override {}
+    UIViewController* deadEndError(const std::string&, bool) override { return nullptr; }
+    UIViewController* maintenanceNotice(const NSData*) override { return nullptr; }
+    bool isErrorScreen(UIViewController*) override { return false; }
 };
 
 class URLDispatcherTest : public ::testing::Test {
@@ -201,11 +229,22 @@ TEST_F(URLDispatcherTest, ApprovedLoginAndPageWithoutNameOpenNothingWrong) {
     EXPECT_EQ(approvalPrompts, 0);
 }
 
-TEST_F(URLDispatcherTest, GamePageNeedsAnAppId) {
+// The game's page is the screens' library's: asked for through its hook,
+// with nothing recorded; without an "appid", or without the screens, nothing opens.
+TEST_F(URLDispatcherTest, GamePageNeedsAnAppIdAndOpensThroughTheScreens) {
+    GamePageScreens screens;
+    OFDashboardScreens* previous = OFDashboardScreens::installed();
+    OFDashboardScreens::install(&screens);
     dispatch("vuzovedev://x/openGamePage?appid=1234");
     dispatch("vuzovedev://x/openGamePage?game=1234");
-    ASSERT_EQ(OFClientCallRecord::calls().size(), 1u);
-    EXPECT_EQ(OFClientCallRecord::calls()[0].arguments.front(), "1234");
+    OFDashboardScreens::install(nullptr);
+    testing::internal::CaptureStderr();
+    dispatch("vuzovedev://x/openGamePage?appid=99");
+    const std::string log = testing::internal::GetCapturedStderr();
+    OFDashboardScreens::install(previous);
+    EXPECT_EQ(screens.gamePages, std::vector<std::string>{"1234"});
+    EXPECT_NE(log.find("no game page shown"), std::string::npos) << log;
+    EXPECT_TRUE(OFClientCallRecord::calls().empty());
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The dashboard as the game's Scores button opens it (the high-score
 // launcher) over a frame of the game, on the landscape phone and on the large
 // screen, online and offline, and what the button shows a player without a
-// login: the client's own root, tabbed dashboard, tab file and art. Screens
-// that are not built yet are not pushed; the picture shows what loads. The
+// login: the client's own root, tabbed dashboard, tab file and art, with the
+// game's page on "This Game". Screens that are not built yet are not pushed;
+// the picture shows what loads. The
 // pixels are checked; with BIRD_WRITE_REVIEW set they are written to
 // tests/ui/review/dashboard-from-scores-*.png.
 #include <gtest/gtest.h>
@@ -38,6 +39,12 @@ TEST(DashboardFromGameReview, TheScoresButtonOpensTheDashboardOverTheGameOnlineA
         DashboardOverGame g(k.profile, {.approved = true, .loggedIn = true, .online = k.online});
         ASSERT_TRUE(g.ok());
         g.openFromScores();
+        // Offline the game's page tells first that nothing of the game works
+        // offline (its offline store is not opened here); answered, the panel shows.
+        if (!k.online) {
+            EXPECT_TRUE(g.driver().answerAlert("OK"));
+            g.driver().advance(0.5);
+        }
         OFTabbedDashboardController* dash = g.dashboard();
         ASSERT_NE(dash, nullptr);
         EXPECT_TRUE(VuzoVedev::dashboardVisible());
@@ -50,8 +57,8 @@ TEST(DashboardFromGameReview, TheScoresButtonOpensTheDashboardOverTheGameOnlineA
         const CGRect d = VuzoVedev::getDashboardBounds();
         const int x0 = static_cast<int>(d.origin.x), y0 = static_cast<int>(d.origin.y);
         const int x1 = static_cast<int>(CGRectGetMaxX(d)), y1 = static_cast<int>(CGRectGetMaxY(d));
-        // The root's overlay darkens the whole game (no page of the real tab
-        // file loads yet, so the game shows through the dashboard, dimmed);
+        // The root's overlay darkens the whole game (the game's page shows on
+        // "This Game", and through it the game, dimmed);
         // the ticker's strip runs along the top and the tab bar along the bottom.
         int sky = 0;
         for (int y = 0; y < f.h; y += 4)

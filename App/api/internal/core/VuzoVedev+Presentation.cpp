@@ -191,6 +191,7 @@ void VuzoVedev::presentRootControllerWithTabbedDashboard(const std::string& tabC
 
         bool push = online;
         if (tab == "GameProfile") {
+            ui->prepareGameProfilePush(nav, controller);
             const std::string& title = controller->title();
             if (title == "Achievements") push = appHasAchievements();
             else if (title == "Leaderboards" || title == "HighScore")

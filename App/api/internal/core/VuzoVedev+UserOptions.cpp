@@ -352,6 +352,9 @@ bool VuzoVedev::developerAllowsUserGeneratedContent() {
     VuzoVedev* instance = sharedInstance();
     return instance && !instance->mDeveloperDisabledUGC;
 }
+void VuzoVedev::_setDeveloperDisabledUserGeneratedContent(bool disabled) {
+    if (VuzoVedev* instance = sharedInstance()) instance->mDeveloperDisabledUGC = disabled;
+}
 bool VuzoVedev::allowUserGeneratedContent() { return developerAllowsUserGeneratedContent() && !parentalControlsOn(); }
 bool VuzoVedev::allowLocationServices() {
     VuzoVedev* instance = sharedInstance();

@@ -326,6 +326,8 @@ class VuzoVedev : public NSObject, public OFReachabilityObserver, public OFSessi
     static void setUserApprovedRivor();
     static void setUserDeniedRivor();
     static void _resetHasUserSetRivorAccess();
+    // As the developer's setting "VuzoVedevSettingDisableUserGeneratedContent" would (tests).
+    static void _setDeveloperDisabledUserGeneratedContent(bool disabled);
     static bool shouldWarnOnIncompleteDelegates() { return false; }
     static void setShouldWarnOnIncompleteDelegates(bool value);
     static OFUser* localUser();

@@ -10,6 +10,7 @@
 #include "Foundation/NSURL.h"
 #include "OFClientCallRecord.h"
 #include "OFControllerLoaderObjC.h"
+#include "OFDashboardScreens.h"
 #include "OFInvocation.h"
 #include "OFJsonCoder.h"
 #include "OFLogging.h"
@@ -241,7 +242,10 @@ void OFURLDispatcher::performOpenGamePageAction(NSObject* object) {
         OFLog(kOFLogRankDiagnostic, "OpenGamePage action needs a \"appid\" property: %@", params);
         return;
     }
-    // INTERIM: the game profile screen records the call until it exists.
-    OFClientCallRecord::record("showGameProfileWithClientApplicationId:compareToUser:",
-                               {params->stringForKey("appid"), "nil"});
+    OFDashboardScreens* screens = OFDashboardScreens::installed();
+    if (!screens) {
+        OFLog(kOFLogRankDeveloperWarning, "The dashboard's screens are not linked in; no game page shown.");
+        return;
+    }
+    screens->showGameProfile(params->stringForKey("appid"));
 }

@@ -46,6 +46,13 @@ public:
     virtual void refreshGameProfile(UIViewController* dashboard) = 0;
     virtual void reloadInactiveTabs(UIViewController* dashboard) = 0;
 
+    // --- the game's page ("GameProfile") ------------------------------------------
+    // A screen about to be pushed on the "GameProfile" tab: the stack's game
+    // becomes the local game's stored profile and the screen is given it.
+    virtual void prepareGameProfilePush(UINavigationController* nav, UIViewController* controller) = 0;
+    // The game's page pushed on the open dashboard, or the dashboard opened with it.
+    virtual void showGameProfile(const std::string& clientApplicationId) = 0;
+
     // --- error screens -------------------------------------------------------
     // Autoreleased, nullptr when the screen cannot be made.
     virtual UIViewController* deadEndError(const std::string& message, bool withOfflineButton) = 0;

@@ -17,7 +17,7 @@ class OFViewController : public UIViewController {
     virtual std::string getLoadingScreenText() { return "Downloading"; }
     // Not retained.
     NSObject* owningTabBarItem() const { return mOwningTabBarItem; }
-    void setOwningTabBarItem(NSObject* item) { mOwningTabBarItem = item; }
+    virtual void setOwningTabBarItem(NSObject* item) { mOwningTabBarItem = item; }
 
     // Through the navigation controller; nothing outside one.
     void showLoadingScreen();

@@ -2,6 +2,7 @@
 
 #include "OFDeadEndErrorController.h"
 #include "OFFramedNavigationController.h"
+#include "OFGameProfileController.h"
 #include "OFRootController.h"
 #include "OFServerMaintenanceNoticeController.h"
 #include "OFTabBar.h"
@@ -9,6 +10,7 @@
 #include "OFTableControllerHelper.h"
 #include "OFTabbedDashboardController.h"
 #include "UIKit/UINavigationController.h"
+#include "VuzoVedev.h"
 
 namespace {
 OFDashboardScreensUI& instance() {
@@ -128,6 +130,16 @@ void OFDashboardScreensUI::reloadInactiveTabs(UIViewController* dashboard) {
         }
         if (auto* framed = dynamic_cast<OFFramedNavigationController*>(nav)) framed->refreshProfile();
     }
+}
+
+void OFDashboardScreensUI::prepareGameProfilePush(UINavigationController* nav, UIViewController* controller) {
+    OFGameProfilePageInfo* local = VuzoVedev::localGameProfileInfo();
+    if (auto* framed = dynamic_cast<OFFramedNavigationController*>(nav)) framed->changeGameContext(local);
+    OFGameProfileController::setPushControllerData(controller, local);
+}
+
+void OFDashboardScreensUI::showGameProfile(const std::string& clientApplicationId) {
+    OFGameProfileController::showGameProfileWithClientApplicationId(clientApplicationId);
 }
 
 UIViewController* OFDashboardScreensUI::deadEndError(const std::string& message, bool withOfflineButton) {

@@ -26,6 +26,8 @@ public:
     void showTabAtRoot(UIViewController* dashboard, const std::string& name) override;
     void refreshGameProfile(UIViewController* dashboard) override;
     void reloadInactiveTabs(UIViewController* dashboard) override;
+    void prepareGameProfilePush(UINavigationController* nav, UIViewController* controller) override;
+    void showGameProfile(const std::string& clientApplicationId) override;
 
     UIViewController* deadEndError(const std::string& message, bool withOfflineButton) override;
     UIViewController* maintenanceNotice(const NSData* html) override;

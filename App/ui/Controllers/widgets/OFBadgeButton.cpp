@@ -16,6 +16,12 @@ void OFBadgeButton::awakeFromNib() {
     awaken_ = true;
 }
 
+void OFBadgeButton::setBadgeOffset(CGPoint offset) {
+    badgeOffset_ = offset;
+    awaken_ = true;
+    placeBadge();
+}
+
 void OFBadgeButton::placeBadge() {
     if (!awaken_ || !badgeView_) return;
     const CGRect f = frame();

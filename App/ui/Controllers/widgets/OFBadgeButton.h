@@ -15,6 +15,8 @@ class OFBadgeButton : public UIButton {
     void setBadgeView(OFBadgeView* badge) { badgeView_ = badge; }
     // The badge's origin less the button's, known once awake.
     CGPoint badgeOffset() const { return badgeOffset_; }
+    // For a button resized after loading: the badge's new place relative to its origin.
+    void setBadgeOffset(CGPoint offset);
 
     int badgeNumber() const { return badgeView_ ? badgeView_->value() : 0; }
     void setBadgeNumber(int number);
