@@ -305,15 +305,16 @@ TEST(GameProfile, AnotherGamesPageIsPushedComparedOrOpensTheDashboard) {
     ASSERT_TRUE(client.game.ok());
     installGameProfileRoutes(client.server, {{"kite", "Kite Flyer", "Kite", true, true, false, false}});
 
-    // No dashboard open: it opens on the "Me" tab with the page pushed (the
-    // push lands once that tab has its page).
+    // No dashboard open: it opens on the "Me" tab with the page pushed.
     OFGameProfileController::showGameProfileWithClientApplicationId("kite");
     client.game.driver().advance(0.7);
     EXPECT_TRUE(VuzoVedev::isShowingFullScreen());
     EXPECT_EQ(VuzoVedev::lastLaunchDescription(), (std::vector<std::string>{"MyRivor", "OFGameProfileController"}));
-    if (UINavigationController* me = client.activeStack())
-        EXPECT_TRUE(dynamic_cast<OFGameProfileController*>(me->topViewController()));
+    UINavigationController* me = client.activeStack();
+    ASSERT_TRUE(me);
+    EXPECT_TRUE(dynamic_cast<OFGameProfileController*>(me->topViewController()));
     client.game.close();
+    const size_t asked = client.server.requestsTo("/apps/kite.xml").size();
 
     VuzoVedev::launchDashboardWithDelegate(nullptr, "GameProfile");
     client.game.driver().advance(0.7);
@@ -331,9 +332,9 @@ TEST(GameProfile, AnotherGamesPageIsPushedComparedOrOpensTheDashboard) {
     }();
     client.game.driver().advance(0.5);
     const auto requests = client.server.requestsTo("/apps/kite.xml");
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_TRUE(requests[0].verified) << requests[0].refusal;
-    EXPECT_EQ(requests[0].param("game_profile_page_info"), "1");
+    ASSERT_EQ(requests.size(), asked + 1);
+    EXPECT_TRUE(requests.back().verified) << requests.back().refusal;
+    EXPECT_EQ(requests.back().param("game_profile_page_info"), "1");
     EXPECT_EQ(page->title(), "Kite");
     auto* framed = dynamic_cast<OFFramedNavigationController*>(stack);
     ASSERT_TRUE(framed);
