@@ -67,11 +67,13 @@ void UIActivityIndicatorView::startAnimating() {
 }
 
 void UIActivityIndicatorView::stopAnimating() {
-    if (!timer_) return;
-    timer_->invalidate();
-    timer_ = nullptr;
+    if (timer_) {
+        timer_->invalidate();
+        timer_ = nullptr;
+        setNeedsDisplay();
+    }
+    // One a layout shows was never started: stopped, it hides all the same.
     if (hidesWhenStopped_) setHidden(true);
-    setNeedsDisplay();
 }
 
 void UIActivityIndicatorView::setHidesWhenStopped(bool hides) {

@@ -473,6 +473,11 @@ TEST(UIActivityIndicatorViewTest, SpokesTurnWithTheClockInEveryModeAndStop) {
     clock.advance(1.0);
     loop->runOnce(0);
     EXPECT_EQ(spinner->leadingSpoke(), rest);
+    // Shown without being started (as a layout shows it): stopping hides it.
+    spinner->setHidesWhenStopped(true);
+    spinner->setHidden(false);
+    spinner->stopAnimating();
+    EXPECT_TRUE(spinner->isHidden());
 
     // A view released while turning takes its timer with it.
     {
