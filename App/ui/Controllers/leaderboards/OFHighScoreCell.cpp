@@ -6,6 +6,7 @@
 #include "OFGameProfilePageInfo.h"
 #include "OFHighScore.h"
 #include "OFHighScoreController.h"
+#include "Foundation/NSLog.h"
 #include "OFUser.h"
 #include "VuzoVedev.h"
 
@@ -119,6 +120,11 @@ void OFHighScoreCell::onResourceChanged(NSObject* resource) {
     if (mNameLabel) mNameLabel->setText(name);
     if (mScoreLabel) mScoreLabel->setText(shown);
     if (mDistLabel) mDistLabel->setText(distance);
+    // The local player's own rows go to the console as shown, so a run of
+    // the game can tell which of its scores the list holds.
+    OFUser* me = VuzoVedev::localUser();
+    if (score->user && me && score->user->resourceId() == me->resourceId())
+        NSLog("OFHighScoreCell: the local player's row reads \"%s\" \"%s\"", name, shown);
 
     const bool blobShown = mayOfferBlobs() && score->hasBlob();
     if (mDownloadBlobButton) mDownloadBlobButton->setHidden(!blobShown);
