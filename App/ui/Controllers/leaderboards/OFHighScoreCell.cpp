@@ -8,6 +8,7 @@
 #include "OFHighScoreController.h"
 #include "Foundation/NSLog.h"
 #include "OFUser.h"
+#include "OFUserRelationshipIndicator.h"
 #include "VuzoVedev.h"
 
 NS_IMPLEMENT_CLASS(OFHighScoreCell, OFTableCellHelper,
@@ -106,16 +107,14 @@ void OFHighScoreCell::onResourceChanged(NSObject* resource) {
                           miles ? "miles" : "kms");
             distance = text;
         }
-        if (mRelationshipIndicator) {
-            mRelationshipIndicator->setHidden(false);
-            if (mRelationshipIndicator->respondsToSelector(sel("setUser:")))
-                mRelationshipIndicator->performSelector(sel("setUser:"), static_cast<NSObject*>(score->user.get()));
-        }
+        // Shown only for a player the local player follows.
+        if (mRelationshipIndicator) mRelationshipIndicator->setUser(score->user.get());
         if (mDisclosureIndicator) mDisclosureIndicator->setHidden(false);
     } else {
         name = rankAndName(score->rank, score->user ? userName : std::string("Unregistered User"));
         shown = score->displayText();
         if (mDisclosureIndicator) mDisclosureIndicator->setHidden(true);
+        if (mRelationshipIndicator) mRelationshipIndicator->setHidden(true);
     }
     if (mNameLabel) mNameLabel->setText(name);
     if (mScoreLabel) mScoreLabel->setText(shown);
