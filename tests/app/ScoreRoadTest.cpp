@@ -5,6 +5,7 @@
 // what was recorded. A score whose answer was lost is sent again and still
 // held once.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -425,6 +426,95 @@ TEST_F(ScoreRoad, ALoggedInPlayersBestsAreSentAndTheFirstRunsAchievementOnce) {
     ASSERT_EQ(achievements.size(), 1u);
     EXPECT_EQ(achievements[0].achievementId, kFirstRunAchievement);
     EXPECT_EQ(achievements[0].userId, player);
+}
+
+// The summary's Scores button, after the run's score went to the server:
+// the dashboard opens on "This Game" with the leaderboards and the cave's
+// high scores pushed; the high scores ask the server for the All Time pages,
+// friends and everyone, and show the run's score as the player's row. Two
+// such runs, each with a server and a home of its own, end on the same
+// picture: the views' animations follow the fixed step too.
+TEST_F(ScoreRoad, TheSummarysScoresButtonOpensTheRunsHighScores) {
+    // The short run ends at frame 275 and its summary is in well before the
+    // tap at 540 on the Scores button (330, 66).
+    const std::string touches = scratch_.file("scores.touches");
+    std::ofstream(touches) << kOneShortRun << "540 b 3 330 66\n542 e 3 330 66\n";
+    const int frames = 1500;
+
+    struct Seen {
+        std::string board, log, picture;
+        int64_t distance = 0;
+        std::vector<SocialTestServer::LoggedRequest> pages;
+        std::vector<SocialTestServer::Score> scores;
+    };
+    auto playAndTapScores = [&](const std::string& name, Seen& seen) {
+        SocialTestServer server(serverOptions_);
+        for (const char* id : {"834956", "741557", "741567", "741577"}) server.defineLeaderboard({id, "Cave"});
+        pointClientAt(server.url());
+        const std::string home = scratch_.file(name);
+        ScratchGameBundle::approveNetworkIn(home);
+        seen.picture = scratch_.file(name + ".png");
+        ChildProcess game({BIRDGAME_PATH, "--headless", "--home", home, "--fixed-step", "--seed", "4242", "--frames",
+                           std::to_string(frames), "--touches", touches, "--screenshot", seen.picture},
+                          ChildOptions{.set = {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null", bundle_.environment()}});
+        ASSERT_TRUE(game.wait(180)) << "still runs\n" << game.err();
+        EXPECT_EQ(game.status(), 0) << game.err();
+        seen.log = game.err();
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(seen.log, m, std::regex("started at frame [0-9]+ \\(cave type ([0-9]+)")))
+            << seen.log;
+        seen.board = leaderboardForCaveType(std::stoi(m[1]));
+        ASSERT_TRUE(std::regex_search(seen.log, m, std::regex("steps of flight, ([0-9]+) m"))) << seen.log;
+        seen.distance = std::stoll(m[1]);
+        for (const auto& r : server.requestLog())
+            if (r.method == "GET" && r.path.find("/client_applications/") == 0 &&
+                r.path.find("/high_scores.xml") != std::string::npos)
+                seen.pages.push_back(r);
+        seen.scores = server.scores();
+    };
+
+    Seen first, second;
+    ASSERT_NO_FATAL_FAILURE(playAndTapScores("first", first));
+    ASSERT_NO_FATAL_FAILURE(playAndTapScores("second", second));
+
+    // The score the run submitted is on the server, then in the list as the
+    // player's row: first of one, with the text the game gave it.
+    ASSERT_EQ(first.scores.size(), 1u) << first.log;
+    EXPECT_EQ(first.scores[0].leaderboardId, first.board);
+    EXPECT_EQ(first.scores[0].score, first.distance);
+    const std::string row = "the local player's row reads \"1. ";
+    const std::size_t at = first.log.find(row);
+    ASSERT_NE(at, std::string::npos) << first.log;
+    const std::string line = first.log.substr(at, first.log.find('\n', at) - at);
+    EXPECT_NE(line.find("\" \"" + std::to_string(first.distance) + "\""), std::string::npos) << line;
+
+    // Two page requests for the cave's board, friends only and everyone, both All Time.
+    ASSERT_EQ(first.pages.size(), 2u) << first.log;
+    EXPECT_NE(first.pages[0].param("friends_leaderboard") == "1", first.pages[1].param("friends_leaderboard") == "1");
+    for (const auto& r : first.pages) {
+        EXPECT_EQ(r.param("leaderboard_id"), first.board);
+        EXPECT_FALSE(r.hasParam("interval"));
+        EXPECT_TRUE(r.verified) << r.refusal;
+    }
+    EXPECT_EQ(second.pages.size(), 2u) << second.log;
+
+    // The same run, the same last frame.
+    auto pixels = [](const std::string& path, png_image& image) {
+        image = png_image{};
+        image.version = PNG_IMAGE_VERSION;
+        std::vector<uint8_t> rgba;
+        if (!png_image_begin_read_from_file(&image, path.c_str())) return rgba;
+        image.format = PNG_FORMAT_RGBA;
+        rgba.resize(PNG_IMAGE_SIZE(image));
+        if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) rgba.clear();
+        return rgba;
+    };
+    png_image a, b;
+    const auto one = pixels(first.picture, a), two = pixels(second.picture, b);
+    ASSERT_FALSE(one.empty());
+    EXPECT_EQ(a.width, b.width);
+    EXPECT_EQ(a.height, b.height);
+    EXPECT_TRUE(one == two) << "the two runs end on different pictures";
 }
 
 }  // namespace

@@ -263,6 +263,18 @@ TEST(DashboardPresentation, WhatOpeningShowsDependsOnThePlayer) {
         EXPECT_EQ(scores->title(), "Cave Run");
     }
     {
+        // The tab file names the default tab; it is read when the dashboard's
+        // view loads, which must come before the tab is chosen.
+        SCOPED_TRACE("online, no tab asked: the tab file's default tab");
+        Client c("iphone");
+        c.player(true);
+        VuzoVedev::launchDashboard();
+        c.driver.advance(0.6);
+        ASSERT_NE(c.dashboard(), nullptr);
+        EXPECT_EQ(c.tab(), "OFPresentHomeController");
+        EXPECT_EQ(c.stack(), std::vector<std::string>{"OFPresentHomeController"});
+    }
+    {
         SCOPED_TRACE("never asked: the approval prompt, no dashboard yet");
         Client c("iphone");
         int prompts = 0;

@@ -14,6 +14,7 @@
 #include "Foundation/NSAutoreleasePool.h"
 #include "OFControllerLoaderObjC.h"
 #include "OFFriendsService.h"
+#include "OFGameProfilePageInfo.h"
 #include "OFHighScoreController.h"
 #include "OFHighScoreService.h"
 #include "OFLeaderboard.h"
@@ -116,9 +117,8 @@ std::string sectionsOf(OFTableControllerHelper* list) {
 
 }  // namespace
 
-// The screens in a framed stack where the dashboard sits, over the game:
-// the dashboard's own tabs have no page stacks in this build yet (their root
-// screens are not here), so the launcher cannot push onto them.
+// A screen in a framed stack where the dashboard sits, over the game: offline
+// the launchers push nothing, so the player's own scores are shown this way.
 class StackOverGame {
 public:
     explicit StackOverGame(UIViewController* root) {
@@ -171,23 +171,31 @@ TEST(HighScoreReview, TheListAndTheScoresOnlineAndOffline) {
             VuzoVedev::setUserLocation(place.get());
             OFFriendsService::makeLocalUserFollow("2", nullptr, nullptr);
             ASSERT_TRUE(waitUntil(g.driver(), [&] { return served.server().follows().count({"77", "2"}) == 1; }));
-            auto* list = dynamic_cast<OFLeaderboardController*>(OFControllerLoaderObjC::loader()->load("Leaderboard"));
-            ASSERT_TRUE(list);
-            StackOverGame stack(list);
-            ASSERT_TRUE(waitUntil(g.driver(), [&] { return list->sections() != nullptr; }));
-            g.driver().settle(3);
-            EXPECT_EQ(sectionsOf(list), ":2");
-            g.picture("leaderboards" + suffix);
-
-            g.driver().tap(list->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0)));
-            g.driver().settle(3);
-            auto* scores = dynamic_cast<OFHighScoreController*>(stack.nav()->topViewController());
+            OFGameProfilePageInfo* game = OFGameProfilePageInfo::defaultInfo("Bird Game", "Bird");
+            game->setResourceId("5");
+            VuzoVedev::setLocalGameProfileInfo(game);
+            // The game's Scores button: the list and the cave's scores over it.
+            g.openFromScores(kBoard);
+            UINavigationController* nav = VuzoVedev::getActiveNavigationController();
+            ASSERT_TRUE(nav);
+            auto* scores = dynamic_cast<OFHighScoreController*>(nav->topViewController());
             ASSERT_TRUE(scores);
             ASSERT_TRUE(waitUntil(g.driver(), [&] { return scores->sections() && !scores->loadingInProcess(); }));
             g.driver().settle(3);
             EXPECT_EQ(sectionsOf(scores), "My Score:1 Friends:2 Everyone:25");
             EXPECT_TRUE(scores->navigationItem()->rightBarButtonItem());
             g.picture("high-scores" + suffix);
+
+            // Back to the list the launcher pushed under it.
+            nav->popViewControllerAnimated(true);
+            g.driver().settle(3);
+            auto* list = dynamic_cast<OFLeaderboardController*>(nav->topViewController());
+            ASSERT_TRUE(list);
+            ASSERT_TRUE(waitUntil(g.driver(), [&] { return list->sections() != nullptr; }));
+            g.driver().settle(3);
+            EXPECT_EQ(sectionsOf(list), ":2");
+            g.picture("leaderboards" + suffix);
+            g.close();
             VuzoVedev::setUserLocation(nullptr);
         }
         {

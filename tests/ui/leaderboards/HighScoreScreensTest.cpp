@@ -302,6 +302,23 @@ TEST_F(HighScoreScreens, RowsReadAsTheirRankScoreDistanceAndGameSay) {
         EXPECT_FLOAT_EQ(s.origin.x + s.size.width + 10, c.blobShown ? cell->downloadBlobButton()->frame().origin.x
                                                                      : cell->disclosureIndicator()->frame().origin.x);
     }
+    // The follow mark shows on the rows of players the local player follows.
+    for (const bool followed : {true, false}) {
+        SCOPED_TRACE(followed ? "followed" : "not followed");
+        OFHighScoreController* list = highScores();
+        ASSERT_TRUE(list);
+        auto* cell = dynamic_cast<OFHighScoreCell*>(OFControllerLoaderObjC::loader()->loadCell("HighScore"));
+        ASSERT_TRUE(cell);
+        ASSERT_TRUE(cell->relationshipIndicator()) << "the layout has no follow mark";
+        cell->setOwningTable(list);
+        ann->setFollowedByLocalUser(followed);
+        OFHighScore* score = NSCreate<OFHighScore>();
+        score->rank = 3;
+        score->score = 900;
+        score->setUser(ann);
+        cell->changeResource(score);
+        EXPECT_EQ(!cell->relationshipIndicator()->isHidden(), followed);
+    }
 }
 
 TEST_F(HighScoreScreens, AScoresDataReachesTheGameOnlyWholeAndWithinTheLimit) {

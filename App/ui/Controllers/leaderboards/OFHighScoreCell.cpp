@@ -6,7 +6,9 @@
 #include "OFGameProfilePageInfo.h"
 #include "OFHighScore.h"
 #include "OFHighScoreController.h"
+#include "Foundation/NSLog.h"
 #include "OFUser.h"
+#include "OFUserRelationshipIndicator.h"
 #include "VuzoVedev.h"
 
 NS_IMPLEMENT_CLASS(OFHighScoreCell, OFTableCellHelper,
@@ -105,20 +107,23 @@ void OFHighScoreCell::onResourceChanged(NSObject* resource) {
                           miles ? "miles" : "kms");
             distance = text;
         }
-        if (mRelationshipIndicator) {
-            mRelationshipIndicator->setHidden(false);
-            if (mRelationshipIndicator->respondsToSelector(sel("setUser:")))
-                mRelationshipIndicator->performSelector(sel("setUser:"), static_cast<NSObject*>(score->user.get()));
-        }
+        // Shown only for a player the local player follows.
+        if (mRelationshipIndicator) mRelationshipIndicator->setUser(score->user.get());
         if (mDisclosureIndicator) mDisclosureIndicator->setHidden(false);
     } else {
         name = rankAndName(score->rank, score->user ? userName : std::string("Unregistered User"));
         shown = score->displayText();
         if (mDisclosureIndicator) mDisclosureIndicator->setHidden(true);
+        if (mRelationshipIndicator) mRelationshipIndicator->setHidden(true);
     }
     if (mNameLabel) mNameLabel->setText(name);
     if (mScoreLabel) mScoreLabel->setText(shown);
     if (mDistLabel) mDistLabel->setText(distance);
+    // The local player's own rows go to the console as shown, so a run of
+    // the game can tell which of its scores the list holds.
+    OFUser* me = VuzoVedev::localUser();
+    if (score->user && me && score->user->resourceId() == me->resourceId())
+        NSLog("OFHighScoreCell: the local player's row reads \"%s\" \"%s\"", name, shown);
 
     const bool blobShown = mayOfferBlobs() && score->hasBlob();
     if (mDownloadBlobButton) mDownloadBlobButton->setHidden(!blobShown);

@@ -7,6 +7,7 @@
 #include "Foundation/Ref.h"
 #include "OFImageView.h"
 #include "OFTableCellHelper.h"
+#include "OFUserRelationshipIndicator.h"
 #include "UIKit/UIButton.h"
 #include "UIKit/UIImageView.h"
 #include "UIKit/UILabel.h"
@@ -31,6 +32,7 @@ class OFHighScoreCell : public OFTableCellHelper {
     UILabel* scoreLabel() const { return mScoreLabel; }
     UIImageView* disclosureIndicator() const { return mDisclosureIndicator; }
     UIButton* downloadBlobButton() const { return mDownloadBlobButton; }
+    OFUserRelationshipIndicator* relationshipIndicator() const { return mRelationshipIndicator; }
 
 private:
     void showGameCenterScore(OFHighScore* score);
@@ -44,5 +46,5 @@ private:
     Ref<UIImageView> mDisclosureIndicator;
     Ref<UIButton> mDownloadBlobButton;
     // Shows how the local player stands with the score's player ("setUser:").
-    Ref<UIView> mRelationshipIndicator;
+    Ref<OFUserRelationshipIndicator> mRelationshipIndicator;
 };

@@ -17,6 +17,7 @@
 #include "OFLeaderboardService.h"
 #include "OFLogging.h"
 #include "OFPaginatedSeries.h"
+#include "OFProfileController.h"
 #include "OFTabBar.h"
 #include "OFTabbedPageHeaderController.h"
 #include "OFTableSectionDescription.h"
@@ -174,11 +175,7 @@ void OFHighScoreController::onCellWasClicked(NSObject* resource, NSIndexPath* in
         tableView()->deselectRowAtIndexPath(indexPathInTable, false);
         return;
     }
-    UIViewController* profile = OFControllerLoaderObjC::loader()->load("Profile");
-    if (!profile || !navigationController()) return;
-    if (profile->respondsToSelector(sel("setUser:")))
-        profile->performSelector(sel("setUser:"), NSArg(static_cast<NSObject*>(score->user.get())));
-    navigationController()->pushViewController(profile, true);
+    OFProfileController::showProfileForUser(score->user.get());
 }
 
 // --- banner -------------------------------------------------------------------------------
@@ -186,12 +183,7 @@ void OFHighScoreController::onCellWasClicked(NSObject* resource, NSIndexPath* in
 OFResource* OFHighScoreController::getBannerResource() { return mComparisonUser.get(); }
 
 void OFHighScoreController::onBannerClicked() {
-    if (!mComparisonUser || !navigationController()) return;
-    UIViewController* profile = OFControllerLoaderObjC::loader()->load("Profile");
-    if (!profile) return;
-    if (profile->respondsToSelector(sel("setUser:")))
-        profile->performSelector(sel("setUser:"), NSArg(static_cast<NSObject*>(mComparisonUser.get())));
-    navigationController()->pushViewController(profile, true);
+    if (mComparisonUser) OFProfileController::showProfileForUser(mComparisonUser.get());
 }
 
 OFUser* OFHighScoreController::getPageComparisonUser() {

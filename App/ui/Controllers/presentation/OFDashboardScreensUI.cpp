@@ -72,12 +72,16 @@ bool OFDashboardScreensUI::isTabbedDashboard(UIViewController* controller) { ret
 
 std::string OFDashboardScreensUI::defaultTab(UIViewController* dashboard) {
     OFTabbedDashboardController* d = asDashboard(dashboard);
-    return d ? d->defaultTab() : std::string();
+    if (!d) return std::string();
+    d->view();  // the tab file names it, read when the view loads
+    return d->defaultTab();
 }
 
 std::string OFDashboardScreensUI::offlineTab(UIViewController* dashboard) {
     OFTabbedDashboardController* d = asDashboard(dashboard);
-    return d ? d->offlineTab() : std::string();
+    if (!d) return std::string();
+    d->view();  // the tab file names it, read when the view loads
+    return d->offlineTab();
 }
 
 UINavigationController* OFDashboardScreensUI::showTab(UIViewController* dashboard, const std::string& name) {
