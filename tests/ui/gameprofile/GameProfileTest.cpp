@@ -312,7 +312,11 @@ TEST(GameProfile, AnotherGamesPageIsPushedComparedOrOpensTheDashboard) {
     EXPECT_EQ(VuzoVedev::lastLaunchDescription(), (std::vector<std::string>{"MyRivor", "OFGameProfileController"}));
     UINavigationController* me = client.activeStack();
     ASSERT_TRUE(me);
-    EXPECT_TRUE(dynamic_cast<OFGameProfileController*>(me->topViewController()));
+    auto* first = dynamic_cast<OFGameProfileController*>(me->topViewController());
+    ASSERT_TRUE(first);
+    // Its game's download ends before the dashboard closes, so that the count
+    // below holds the second page's request alone.
+    ASSERT_TRUE(spinUntil(client.game.driver(), [&] { return first->gameProfileInfo() != nullptr; }));
     client.game.close();
     const size_t asked = client.server.requestsTo("/apps/kite.xml").size();
 
