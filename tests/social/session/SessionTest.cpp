@@ -217,8 +217,9 @@ TEST(OFSession, TheGameSpecificIdentifierIsSentOnlyOverTheGamesId) {
         auto over = [&](const std::string& id) { return OFStringSha1("OFGSDI." + id + "." + devices[0].identifier); };
         const std::string first = *k.idOfFirstLaunch ? over(k.idOfFirstLaunch) : "";
         EXPECT_EQ(devices[0].gsdi, first);
-        if (first.empty())
+        if (first.empty()) {
             for (const auto& [name, value] : devices[0].fields) EXPECT_NE(name, "gsdi") << value;
+        }
         EXPECT_EQ(devices[1].gsdi, over(k.idLater));
         EXPECT_EQ(devices[2].gsdi, over(k.idLater));
         VuzoVedev::shutdown();

@@ -48,7 +48,9 @@ TEST(GameProfileReview, ThePanelOverTheGameOnlineAndOffline) {
         auto* page = dynamic_cast<OFGameProfileController*>(stack->topViewController());
         ASSERT_TRUE(page);
         // Offline, with nothing of the game in the offline store, the player is told first.
-        if (!k.online) EXPECT_TRUE(g.driver().answerAlert("OK"));
+        if (!k.online) {
+            EXPECT_TRUE(g.driver().answerAlert("OK"));
+        }
         g.driver().advance(0.5);
         const UprightFrame f = g.picture(k.picture);
         // Each shown button sits on its row's green tile; offline they are dimmed, not gone.
