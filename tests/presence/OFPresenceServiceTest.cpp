@@ -80,6 +80,11 @@ protected:
         REQUIRE_BROKER();
         RabbitTestBroker& broker = PresenceBroker::shared();
         SocialTestServer& server = PresenceBroker::server();
+        // The server side first: a failure here leaves nothing shared behind
+        // for the next test to trip over.
+        pusher_ = std::make_unique<PresenceServerSide>(broker.stompPort());
+        ASSERT_TRUE(pusher_->connected()) << pusher_->error();
+        ready_ = true;
         previousBundle_ = NSBundle::mainBundle()->bundlePath();
         writeSettings(broker.caFile());
         NSBundle::setMainBundlePath(bundle_.path());
@@ -96,23 +101,24 @@ protected:
         OFPresenceService::initializeService();
         service_ = OFPresenceService::sharedInstance();
         OFNotification::sharedInstance()->clearShownTexts();
-        pusher_ = std::make_unique<PresenceServerSide>(broker.stompPort());
-        ASSERT_TRUE(pusher_->connected());
-        ready_ = true;
     }
 
     void TearDown() override {
         if (!ready_) return;
         OFPresenceService::setDashboardProbe({});
         for (NSObject* token : observers_) NSNotificationCenter::defaultCenter()->removeObserver(token);
-        OFPresenceService::shutdownService();
-        EXPECT_TRUE(runLoopUntil([&] { return !service_->hasPresenceThread(); }, 10)) << "the thread must end";
+        if (service_) {
+            OFPresenceService::shutdownService();
+            EXPECT_TRUE(runLoopUntil([&] { return !service_->hasPresenceThread(); }, 10)) << "the thread must end";
+        }
         service_ = nullptr;
         pusher_.reset();
-        VuzoVedev::destroySharedInstance();
+        if (VuzoVedev::sharedInstance()) VuzoVedev::destroySharedInstance();
         OFService::setProviderForActions(nullptr);
-        provider_->shutdown();
-        provider_->setHost(nullptr);
+        if (provider_) {
+            provider_->shutdown();
+            provider_->setHost(nullptr);
+        }
         provider_ = nullptr;
         OFSettings::deleteInstance();
         NSBundle::setMainBundlePath(previousBundle_);

@@ -33,6 +33,10 @@ TEST(PresenceBootstrap, BootstrapAskingForPresenceConnectsIt) {
         << "</presence-port><presence-ca-file>" << broker.caFile() << "</presence-ca-file>"
         << "</environment-release></config>";
     NSBundle::setMainBundlePath(bundle.path());
+    struct RestoreBundle {
+        std::string path;
+        ~RestoreBundle() { NSBundle::setMainBundlePath(path); }
+    } restoreBundle{previousBundle};
     const std::string queue = PresenceBroker::freshQueue();
     Ref<OFPresenceService> service;
     {
@@ -60,15 +64,19 @@ TEST(PresenceBootstrap, BootstrapAskingForPresenceConnectsIt) {
         std::vector<std::string> seen;
         NSObject* token = NSNotificationCenter::defaultCenter()->addObserverForName(
             "user_discovered", nullptr, [&seen](NSNotification*) { seen.push_back("user"); });
+        // Removed on every way out, a failed check's too: it refers to `seen`.
+        struct Unobserve {
+            NSObject* token;
+            ~Unobserve() { NSNotificationCenter::defaultCenter()->removeObserver(token); }
+        } unobserve{token};
         runLoopFor(0.5);
         PresenceServerSide pusher(broker.stompPort());
+        ASSERT_TRUE(pusher.connected()) << pusher.error();
         ASSERT_TRUE(pusher.push(queue, "<resources><user><id>9</id><name>Zed</name></user></resources>"));
         EXPECT_TRUE(runLoopUntil([&] { return seen.size() == 1; }));
-        NSNotificationCenter::defaultCenter()->removeObserver(token);
     }
     // The client's shutdown ended presence.
     EXPECT_FALSE(OFPresenceService::sharedInstance());
     EXPECT_TRUE(runLoopUntil([&] { return !service || !service->hasPresenceThread(); }));
     service = nullptr;
-    NSBundle::setMainBundlePath(previousBundle);
 }

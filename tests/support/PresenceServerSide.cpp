@@ -6,8 +6,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+
 PresenceServerSide::PresenceServerSide(int stompPort) : port_(stompPort) {
-    connected_ = pusher_.open(port_, "pusher", "pusher-secret");
+    // A broker busy with a restart or another program's load can drop a login;
+    // a few tries tell that from a broker that is gone.
+    for (int attempt = 0; attempt < 5 && !connected_; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200 * attempt));
+        connected_ = pusher_.open(port_, "pusher", "pusher-secret");
+    }
 }
 
 PresenceServerSide::~PresenceServerSide() {

@@ -20,6 +20,8 @@ public:
     PresenceServerSide& operator=(const PresenceServerSide&) = delete;
 
     bool connected() const { return connected_; }
+    // Why the connection failed, when it did.
+    const std::string& error() const { return pusher_.error(); }
     bool push(const std::string& queue, const std::string& body, const StompTestConnection::Headers& extra = {});
     // Answers piped requests to `replyQueue` from now on.
     bool startPipe(const std::string& replyQueue);
