@@ -426,3 +426,23 @@ TEST(GameProfile, LogoutShowsThePanelRebuiltOffline) {
     ASSERT_FALSE(placed(root).empty());
     for (const Placed& p : placed(root)) EXPECT_FALSE(p.enabled) << p;
 }
+
+// The game's leaderboards button opens the list on "This Game" only when the
+// game has leaderboards; the list carries the title the tab's rule looks for
+// and its bar shows it.
+TEST(GameProfile, ThisGameTabPushesTheLeaderboardsOnlyForAGameWithLeaderboards) {
+    for (const bool has : {false, true}) {
+        SCOPED_TRACE(has ? "with leaderboards" : "without leaderboards");
+        GameProfileClient client("iphone", {}, {has, false, false});
+        ASSERT_TRUE(client.game.ok());
+        VuzoVedev::launchDashboardWithListLeaderboardsPage();
+        client.game.driver().advance(0.7);
+        UINavigationController* stack = client.activeStack();
+        ASSERT_TRUE(stack);
+        ASSERT_EQ(stack->viewControllers().size(), has ? 2u : 1u);
+        if (!has) continue;
+        EXPECT_EQ(stack->topViewController()->title(), "Leaderboards");
+        ASSERT_TRUE(stack->navigationBar()->topItem());
+        EXPECT_EQ(stack->navigationBar()->topItem()->title(), "Leaderboards");
+    }
+}
