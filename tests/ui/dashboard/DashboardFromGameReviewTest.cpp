@@ -2,26 +2,45 @@
 // launcher) over a frame of the game, on the landscape phone and on the large
 // screen, online and offline, and what the button shows a player without a
 // login: the client's own root, tabbed dashboard, tab file and art, with the
-// game's page on "This Game". Screens that are not built yet are not pushed;
-// the picture shows what loads. The
-// pixels are checked; with BIRD_WRITE_REVIEW set they are written to
-// tests/ui/review/dashboard-from-scores-*.png.
+// game's page on "This Game". Online, the loopback server answers the cave's
+// leaderboards and scores, so the high scores show over the list; offline the
+// launcher pushes nothing. The pixels are checked; with BIRD_WRITE_REVIEW set
+// they are written to tests/ui/review/dashboard-from-scores-*.png.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "Foundation/NSAutoreleasePool.h"
+#include "OFFriendsService.h"
+#include "OFGameProfilePageInfo.h"
+#include "OFHighScoreController.h"
+#include "OFPaginatedSeries.h"
+#include "OFTableSectionDescription.h"
 #include "OFTabBar.h"
 #include "OFTabBarItem.h"
 #include "UIKit/UIAlertView.h"
+#include "UIKit/UINavigationController.h"
 #include "VuzoVedev.h"
 #include "../support/DashboardOverGame.h"
+#include "../support/LocalLeaderboards.h"
+#include "../support/ServedScores.h"
 
 namespace {
 
 bool isSky(const uint8_t* p) { return std::abs(p[0] - 107) < 4 && std::abs(p[1] - 170) < 4 && std::abs(p[2] - 230) < 4; }
 int level(const uint8_t* p) { return p[0] + p[1] + p[2]; }
+
+std::string sectionsOf(OFTableControllerHelper* list) {
+    std::string out;
+    if (!list || !list->sections()) return "<none>";
+    for (NSObject* o : *list->sections()) {
+        auto* s = static_cast<OFTableSectionDescription*>(o);
+        out += (out.empty() ? "" : " ") + s->title() + ":" + std::to_string(s->page() ? s->page()->count() : 0);
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -34,11 +53,36 @@ TEST(DashboardFromGameReview, TheScoresButtonOpensTheDashboardOverTheGameOnlineA
     };
     for (const Case& k : {Case{"iphone", true, "dashboard-from-scores-online.png"},
                           Case{"iphone", false, "dashboard-from-scores-offline.png"},
-                          Case{"ipad", true, "dashboard-from-scores-large.png"}}) {
+                          Case{"ipad", true, "dashboard-from-scores-online-large.png"}}) {
         SCOPED_TRACE(k.picture);
         DashboardOverGame g(k.profile, {.approved = true, .loggedIn = true, .online = k.online});
         ASSERT_TRUE(g.ok());
-        g.openFromScores();
+        // Online the server knows the game's leaderboards, its scores and the
+        // player's friend; the game's profile is the one stored with the client.
+        std::optional<LocalLeaderboards> boards;
+        std::optional<ServedScores> served;
+        if (k.online) {
+            boards.emplace(std::initializer_list<std::pair<std::string, std::string>>{{ServedScores::kBoard, "Cave Run"},
+                                                                                      {"741557", "Deep Dive"}});
+            ASSERT_TRUE(boards->ok());
+            served.emplace(g.driver());
+            OFFriendsService::makeLocalUserFollow("2", nullptr, nullptr);
+            ASSERT_TRUE(waitUntil(g.driver(), [&] { return served->server().follows().count({"77", "2"}) == 1; }));
+            OFGameProfilePageInfo* game = OFGameProfilePageInfo::defaultInfo("Bird Game", "Bird");
+            game->setResourceId("5");
+            game->setHasLeaderboards(true);
+            VuzoVedev::setLocalGameProfileInfo(game);
+            g.openFromScores(ServedScores::kBoard);
+            UINavigationController* nav = VuzoVedev::getActiveNavigationController();
+            ASSERT_TRUE(nav);
+            auto* scores = dynamic_cast<OFHighScoreController*>(nav->topViewController());
+            ASSERT_TRUE(scores);
+            ASSERT_TRUE(waitUntil(g.driver(), [&] { return scores->sections() && !scores->loadingInProcess(); }));
+            g.driver().settle(3);
+            EXPECT_EQ(sectionsOf(scores), "My Score:1 Friends:2 Everyone:25");
+        } else {
+            g.openFromScores();
+        }
         // Offline the game's page tells first that nothing of the game works
         // offline (its offline store is not opened here); answered, the panel shows.
         if (!k.online) {

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "Foundation/NSArray.h"
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSDictionary.h"
 #include "Foundation/NSNotificationCenter.h"
@@ -25,6 +24,7 @@
 #include "OFGameProfileController.h"
 #include "OFGameProfilePageInfo.h"
 #include "OFImageLoader.h"
+#include "OFLeaderboardController.h"
 #include "OFOAuthAPI.h"
 #include "OFProvider.h"
 #include "OFProviderHost.h"
@@ -33,7 +33,6 @@
 #include "OFTabBarItem.h"
 #include "OFURLDispatcher.h"
 #include "OFUser.h"
-#include "OFViewController.h"
 #include "SocialTestServer.h"
 #include "UIKit/UIAlertView.h"
 #include "UIKit/UIButton.h"
@@ -44,17 +43,6 @@
 #include "../support/DashboardOverGame.h"
 
 namespace {
-
-// A screen the game's page hands its game to: the challenge list stands in
-// until it exists, recording what it was given.
-class OFChallengeListController : public OFViewController {
-    NS_CLASS(OFChallengeListController, OFViewController)
-public:
-    std::string clientApplicationId;
-    long long listType = -1;
-    void setClientApplicationId(const std::string& id) { clientApplicationId = id; }
-    void setListType(long long type) { listType = type; }
-};
 
 class ConnectedHost : public OFProviderHost {
 public:
@@ -185,10 +173,6 @@ struct PlacementCase {
 };
 
 }  // namespace
-
-NS_IMPLEMENT_CLASS(OFChallengeListController, OFViewController,
-    cls.method("setClientApplicationId:", &OFChallengeListController::setClientApplicationId);
-    cls.method("setListType:", &OFChallengeListController::setListType);)
 
 TEST(GameProfile, PanelPlacesTheGamesFeaturesByRowAndLayout) {
     const std::string top = "OFGameProfileButtonTop", middle = "OFGameProfileButtonMiddle",
@@ -379,9 +363,8 @@ TEST(GameProfile, ThisGameTabShowsThePanelAndPreparesItsPushes) {
     GameProfileClient client("iphone", {}, {true, true, false});
     ASSERT_TRUE(client.game.ok());
     installGameProfileRoutes(client.server, {{"kite", "Kite Flyer", "Kite", true, false, false, false}});
-    auto* list = NSCreate<OFChallengeListController>();
-    NSArray* pushes = NSArray::arrayWithObject(list);
-    VuzoVedev::launchDashboardWithDelegate(nullptr, "GameProfile", pushes);
+    // The leaderboards list, made by the launcher from its screen name.
+    VuzoVedev::launchDashboardWithListLeaderboardsPage();
     client.game.driver().advance(0.7);
     UINavigationController* stack = client.activeStack();
     ASSERT_TRUE(stack);
@@ -390,9 +373,10 @@ TEST(GameProfile, ThisGameTabShowsThePanelAndPreparesItsPushes) {
     ASSERT_TRUE(root);
     EXPECT_EQ(root->title(), VuzoVedev::applicationShortDisplayName());
     EXPECT_EQ(placed(root).front().button, "leaderboards");
-    EXPECT_EQ(stack->topViewController(), list);
-    EXPECT_EQ(list->clientApplicationId, "bird");
-    EXPECT_EQ(list->listType, 0);
+    auto* list = dynamic_cast<OFLeaderboardController*>(stack->topViewController());
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(list->gameProfileInfo());
+    EXPECT_EQ(list->gameProfileInfo()->resourceId(), "bird");
     auto* framed = dynamic_cast<OFFramedNavigationController*>(stack);
     ASSERT_TRUE(framed && framed->currentGameContext());
     EXPECT_EQ(framed->currentGameContext()->resourceId(), "bird");
@@ -425,4 +409,24 @@ TEST(GameProfile, LogoutShowsThePanelRebuiltOffline) {
     EXPECT_TRUE(root->wasOfflineLastRefresh());
     ASSERT_FALSE(placed(root).empty());
     for (const Placed& p : placed(root)) EXPECT_FALSE(p.enabled) << p;
+}
+
+// The game's leaderboards launcher opens the list on "This Game" only when the
+// game has leaderboards; the list carries the title the tab's rule looks for
+// and its bar shows it.
+TEST(GameProfile, ThisGameTabPushesTheLeaderboardsOnlyForAGameWithLeaderboards) {
+    for (const bool has : {false, true}) {
+        SCOPED_TRACE(has ? "with leaderboards" : "without leaderboards");
+        GameProfileClient client("iphone", {}, {has, false, false});
+        ASSERT_TRUE(client.game.ok());
+        VuzoVedev::launchDashboardWithListLeaderboardsPage();
+        client.game.driver().advance(0.7);
+        UINavigationController* stack = client.activeStack();
+        ASSERT_TRUE(stack);
+        ASSERT_EQ(stack->viewControllers().size(), has ? 2u : 1u);
+        if (!has) continue;
+        EXPECT_EQ(stack->topViewController()->title(), "Leaderboards");
+        ASSERT_TRUE(stack->navigationBar()->topItem());
+        EXPECT_EQ(stack->navigationBar()->topItem()->title(), "Leaderboards");
+    }
 }

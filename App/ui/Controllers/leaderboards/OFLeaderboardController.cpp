@@ -15,6 +15,14 @@ NS_IMPLEMENT_CLASS(OFLeaderboardController, OFTableSequenceControllerHelper,
     cls.method("profileUsersChanged:comparedToUser:", &OFLeaderboardController::profileUsersChanged);
 )
 
+// Titled from the start: the dashboard's presentation decides by the title
+// whether the list may be pushed on "This Game", before its view loads.
+bool OFLeaderboardController::init() {
+    if (!OFTableSequenceControllerHelper::init()) return false;
+    setTitle("Leaderboards");
+    return true;
+}
+
 OFLeaderboardController::~OFLeaderboardController() = default;
 
 void OFLeaderboardController::setGameProfileInfo(OFGameProfilePageInfo* info) { mGameProfileInfo = info; }

@@ -10,6 +10,7 @@ class OFGameProfilePageInfo;
 class OFLeaderboardController : public OFTableSequenceControllerHelper {
     NS_CLASS(OFLeaderboardController, OFTableSequenceControllerHelper)
 
+    bool init() override;
     ~OFLeaderboardController() override;
 
     OFGameProfilePageInfo* gameProfileInfo() const { return mGameProfileInfo; }
