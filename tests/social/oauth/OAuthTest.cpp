@@ -443,7 +443,7 @@ TEST(OFOAuthAPI, AnOverlongReplyFailsOnceAtTheBound) {
     HomeFolder home;
     OAuthProvider provider;
     const std::size_t sent = OFMaxResponseDataLength + (1u << 20);
-    provider.server.handle("/api/huge", [sent](auto&, auto& c) {
+    provider.server.handle("/api/huge", [=](auto&, auto& c) {
         if (!c.send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")) return;
         const std::string framed = "10000\r\n" + std::string(1 << 16, 'h') + "\r\n";
         for (std::size_t n = 0; n < sent; n += 1 << 16)
