@@ -4,20 +4,26 @@
 //      markup and attributed fillings agree, and a file name taken from the
 //      filled text never leaves its folder;
 //   1: a configuration file: every kept variant names only layouts that
-//      exist, and a type's kept variants share one version.
+//      exist, and a type's kept variants share one version;
+//   2: a feed reply and, after a NUL, an ad reply, read as the feed reads
+//      them: every slot is either filled by an ad that makes an item or
+//      gone, and the other items keep their order.
 #include <cstddef>
 #include <cstdint>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Foundation/NSArray.h"
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSDictionary.h"
+#include "Foundation/NSMutableArray.h"
 #include "Foundation/NSString.h"
 #include "Foundation/NSStringUtilities.h"
 #include "NSString+VuzoVedev.h"
 #include "OFGameFeedConfiguration.h"
+#include "OFGameFeedContent.h"
 #include "OFGameFeedTemplate.h"
 #include "OFJsonCoder.h"
 #include "ZMutableAttributedString.h"
@@ -70,15 +76,51 @@ void fuzzConfiguration(std::string_view input) {
     }
 }
 
+void fuzzReplies(std::string_view input) {
+    std::size_t nul = input.find('\0');
+    NSArray* items = OFGameFeedContent::feedItemsFromReply(OFJsonCoder::decodeJson(std::string(input.substr(0, nul))), 200);
+    if (!items) return;
+    NSMutableArray* feed = NSMutableArray::array();
+    NSMutableArray* slots = NSMutableArray::array();
+    std::vector<NSObject*> others;
+    for (NSObject* o : *items) {
+        auto* item = dynamic_cast<NSDictionary*>(o);
+        if (!item) continue;
+        NSObject* view = NSString::stringWithString(item->stringForKey("type"));
+        if (item->stringForKey("type") == "ad") slots->addObject(view);
+        else others.push_back(view);
+        feed->addObject(view);
+    }
+    if (nul == std::string_view::npos) return;
+    NSArray* ads = OFGameFeedContent::adsFromReply(std::string(input.substr(nul + 1)));
+    if (!ads) return;
+    unsigned filled = 0, removed = 0;
+    OFGameFeedContent::placeAds(
+        feed, slots, ads,
+        [](NSDictionary* ad) -> NSObject* {
+            const NSString* type = ad->stringObjectForKey("type");
+            return type && type->string() != "ad" ? NSString::stringWithString("made") : nullptr;
+        },
+        [&](NSObject*, NSObject*) { ++filled; }, [&](NSObject*) { ++removed; });
+    if (filled + removed != slots->count() || feed->count() != others.size() + filled) __builtin_trap();
+    std::size_t next = 0;
+    for (NSObject* o : *feed) {
+        if (slots->indexOfObjectIdenticalTo(o) != NSNotFound) __builtin_trap();
+        if (next < others.size() && o == others[next]) ++next;
+    }
+    if (next != others.size()) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     NSAutoreleasePool pool;
     std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
-    switch (data[0] % 2) {
+    switch (data[0] % 3) {
         case 0: fuzzTemplate(input); break;
-        default: fuzzConfiguration(input); break;
+        case 1: fuzzConfiguration(input); break;
+        default: fuzzReplies(input); break;
     }
     return 0;
 }
