@@ -40,7 +40,9 @@ void fuzzTemplate(std::string_view input) {
         bool ignore = flags & 1, escape = flags & 2;
         std::string plain = OFGameFeedTemplate::interpolate(text, data, ignore, escape);
         OFMarkupText markup = OFGameFeedTemplate::interpolateMarkup(text, data, ignore, escape);
-        if (markup.units() != NSStr::toUTF16(plain)) __builtin_trap();
+        // (Bytes of a broken sequence on both sides of a removed placeholder
+        // can join into one character: compared for well-formed text only.)
+        if (NSStr::isValidUTF8(text) && markup.units() != NSStr::toUTF16(plain)) __builtin_trap();
         if (!data && plain.size() > text.size()) __builtin_trap();
         if (auto path = OFGameFeedTemplate::pathInsideFolder("/cache", plain)) {
             if (path->rfind("/cache/", 0) != 0) __builtin_trap();
