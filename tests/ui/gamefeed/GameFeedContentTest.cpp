@@ -2,6 +2,8 @@
 // the bundle, the feed request and its debounce, items built from the feed
 // (also when the feed comes first), ad slots filled or removed, replies
 // that are not what they should be, and cancelling the ads alone.
+#include <time.h>
+
 #include <algorithm>
 #include <map>
 
@@ -10,6 +12,7 @@
 #include "Foundation/NSTimer.h"
 #include "OFGameFeedConfiguration.h"
 #include "OFHTTPRequest.h"
+#include "OFJsonCoder.h"
 #include "OFResourceRequest.h"
 #include "OFSession.h"
 #include "Foundation/NSNumber.h"
@@ -205,6 +208,36 @@ TEST_F(GameFeedContentTest, CancellingTheAdsLeavesTheFeedRequest) {
     EXPECT_EQ(content->currentADRequest(), nullptr);
     EXPECT_NE(content->currentRequest(), nullptr);
     ASSERT_TRUE(waitForItems("new "));
+}
+
+// Ten thousand items, half of them ad slots of which the ad reply fills
+// fewer than half, are built and placed within a bound of the thread's own
+// processor time (which a busy machine does not stretch).
+TEST_F(GameFeedContentTest, TenThousandItemsAreBuiltInBoundedProcessorTime) {
+    configure();
+    std::string feed = "[";
+    for (int i = 0; i < 10000; ++i)
+        feed += std::string(i ? "," : "") + (i % 2 ? R"({"type":"ad"})" : R"({"type":"post","name":"p"})");
+    feed += "]";
+    std::string ads = R"({"ads":[)";
+    for (int i = 0; i < 2000; ++i) ads += std::string(i ? "," : "") + R"({"type":"post","name":"ad"})";
+    ads += "]}";
+    NSObject* items = OFJsonCoder::decodeJson(feed);
+    auto cpu = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+    };
+    const double start = cpu();
+    content->onResponseJSON(items, 200);
+    ASSERT_EQ(content->feedItems()->count(), 10000u);
+    ASSERT_EQ(content->pendingAds()->count(), 5000u);
+    content->cancelCurrentADRequest();
+    content->adResponseSuccess(ads);
+    const double spent = cpu() - start;
+    EXPECT_EQ(content->feedItems()->count(), 7000u);
+    EXPECT_EQ(strip.display(), 4);
+    EXPECT_LT(spent, 5.0);
 }
 
 }  // namespace

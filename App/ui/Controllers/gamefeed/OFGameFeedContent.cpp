@@ -1,5 +1,7 @@
 #include "OFGameFeedContent.h"
 
+#include <unordered_set>
+
 #include "Foundation/NSArray.h"
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSData.h"
@@ -304,21 +306,27 @@ void OFGameFeedContent::placeAds(NSMutableArray* feed, NSArray* slots, NSArray* 
                                  const std::function<void(NSObject*, NSObject*)>& replaced,
                                  const std::function<void(NSObject*)>& removed) {
     if (!feed || !slots) return;
+    // One pass over the feed, whatever its length: the slots are met in the
+    // order they were made, which is the feed's.
+    std::unordered_set<const NSObject*> pending;
+    for (NSObject* slot : *slots) pending.insert(slot);
+    Ref<NSArray> before = NSArray::arrayWithArray(feed);
+    feed->removeAllObjects();
     unsigned next = 0;
-    for (NSObject* slot : *slots) {
-        unsigned index = feed->indexOfObjectIdenticalTo(slot);
-        if (index == NSNotFound) continue;
-        Ref<NSObject> keep(slot);
+    for (NSObject* entry : *before) {
+        if (!pending.count(entry)) {
+            feed->addObject(entry);
+            continue;
+        }
         NSObject* ad = nullptr;
         while (!ad && ads && next < ads->count())
             if (NSDictionary* item = dynamic_cast<NSDictionary*>(ads->objectAtIndex(next++))) ad = make(item);
         if (!ad) {
-            feed->removeObjectAtIndex(index);
-            removed(slot);
+            removed(entry);
             continue;
         }
-        feed->replaceObjectAtIndex(index, ad);
-        replaced(slot, ad);
+        feed->addObject(ad);
+        replaced(entry, ad);
     }
 }
 
@@ -347,12 +355,8 @@ void OFGameFeedContent::adResponseSuccess(const std::string& body) {
 }
 
 void OFGameFeedContent::adResponseFailure() {
-    if (pendingAds_ && feedItems_)
-        for (NSObject* o : *pendingAds_) {
-            Ref<NSObject> keep(o);
-            if (auto* v = dynamic_cast<UIView*>(o)) v->removeFromSuperview();
-            feedItems_->removeObjectIdenticalTo(o);
-        }
+    placeAds(feedItems_, pendingAds_, nullptr, [](NSDictionary*) -> NSObject* { return nullptr; },
+             [](NSObject*, NSObject*) {}, [](NSObject* slot) { static_cast<UIView*>(slot)->removeFromSuperview(); });
     pendingAds_ = nullptr;
     if (delegate_) delegate_->gameFeedContentSetDisplay(4);
     logEvent("game_feed_ads_load_failed");
