@@ -15,6 +15,7 @@
 #include "OFJsonCoder.h"
 #include "OFResourceRequest.h"
 #include "OFSession.h"
+#include "OFWebViewManifestService.h"
 #include "Foundation/NSNumber.h"
 #include "Foundation/NSString.h"
 #include "GameFeedFixture.h"
@@ -75,6 +76,19 @@ protected:
     Strip strip;
     Ref<OFGameFeedContent> content;
 };
+
+// Without a test file the configuration comes from the web-UI cache, which
+// the client seeds at start: the seed's file reaches the content (it names
+// no item types yet, so the feed is not ready, but the customization is set).
+TEST_F(GameFeedContentTest, TheConfigurationComesFromTheWebUICache) {
+    Ref<OFGameFeedContent> cached = Ref<OFGameFeedContent>::adopt(
+        NSMake<OFGameFeedContent>([&](OFGameFeedContent* c) { return c->initWithDelegate(&strip, nullptr); }));
+    ASSERT_TRUE(client.waitFor([&] { return cached->customization()->containsKey("dpi"); }));
+    EXPECT_EQ(cached->customization()->stringForKey("game_id"), GameFeedClient::kGameId);
+    EXPECT_FALSE(cached->ready());
+    EXPECT_EQ(cached->bundlePath(), OFWebViewManifestService::rootPath() + "/gamefeed");
+    cached->detach();
+}
 
 TEST_F(GameFeedContentTest, RefreshesWithinFiveSecondsSendOneRequest) {
     configure();

@@ -49,6 +49,9 @@ public:
         std::ofstream(bundle_.file("feed-config.json")) << kFeedTestConfig;
         std::filesystem::create_directories(bundle_.file("OFResources_Universal.bundle"));
         std::ofstream(bundle_.file("OFResources_Universal.bundle/OFGBIFeedTest.nib")) << "";
+        // The web-UI cache is seeded from the project's own seed.
+        std::filesystem::create_directory_symlink(std::string(BIRD_SOURCE_DIR) + "/resources/webui.bundle",
+                                                  bundle_.file("webui.bundle"));
         NSBundle::setMainBundlePath(bundle_.path());
         OFSettings::deleteInstance();
         driver = std::make_unique<UITestDriver>(profile);
