@@ -367,8 +367,10 @@ void SocialTestServer::serve(const HTTPTestServer::Request& request, HTTPTestSer
     const bool xp = request.path.rfind("/xp/", 0) == 0 || request.path == "/webui/crash_report";
     // The blob storage is reached outside the signed interface: its route checks the form.
     const bool storage = request.path.rfind("/storage/", 0) == 0;
+    // So is the ad server's half, which signs nothing.
+    const bool ads = request.path.rfind("/ads/", 0) == 0 || request.path.rfind("/impressions/", 0) == 0;
     if (!refusal.empty()) logged.refusal = refusal;
-    else if (storage) logged.verified = true;
+    else if (storage || ads) logged.verified = true;
     else if (xp) verifyXp(logged, userId);
     else verify(logged, blobs, userId);
 
