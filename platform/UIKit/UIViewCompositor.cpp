@@ -221,11 +221,17 @@ void UIViewCompositor::collect(UIView* view, CGAffineTransform parentToScreen, f
 }
 
 // From the top down: a view inside the area of an opaque view above it is
-// covered. A cover is a view that promises opaque colour, whose rendered
-// contents are all opaque and fill its bounds, drawn whole and unfaded,
-// turned by quarter turns at most and not moving in a transition.
+// covered. A cover is a view whose rendered contents are all opaque and fill
+// its bounds (an opaque background colour does it, and so does opaque
+// drawing), drawn whole and unfaded, turned by quarter turns at most and not
+// moving in a transition. What decides is the contents' pixels, not the
+// view's opaque promise: a view that makes no promise and fills itself with
+// opaque colour hides what is under it all the same, and one that promises
+// but leaves a pixel see-through covers nothing.
 void UIViewCompositor::markCovered(std::vector<Placed>& placed) {
-    std::vector<CGRect> covers;
+    std::vector<CGRect>& covers = covers_;
+    covers.clear();
+    if (!skipsHidden_) return;
     for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
         Placed& p = *it;
         CGRect area = CGRectApplyAffineTransform(p.bounds, p.toScreen);
@@ -236,7 +242,7 @@ void UIViewCompositor::markCovered(std::vector<Placed>& placed) {
         UIView* v = p.view.get();
         CALayer* layer = v->layer();
         // A view in a fade lets what lies beneath show through the fade.
-        if (!v->isOpaque() || !(p.alpha >= 1) || p.moving || p.fade.width > 0 || !layer || v->needsDisplay() ||
+        if (!(p.alpha >= 1) || p.moving || p.fade.width > 0 || !layer || v->needsDisplay() ||
             !layer->contentsAreOpaque() || !(area.size.width > 0 && area.size.height > 0))
             continue;
         // The contents must reach every edge of the bounds as they are drawn.
@@ -462,6 +468,7 @@ int UIViewCompositor::compositeOver(UIView* glView, int pixelWidth, int pixelHei
             glVertexPointer(2, GL_FLOAT, 0, vertices);
             glTexCoordPointer(2, GL_FLOAT, 0, texCoords);
             glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+            ++quadsDrawn_;
             if (fades) glDisableClientState(GL_COLOR_ARRAY);
         }
         if (replaces) glEnable(GL_BLEND);

@@ -223,15 +223,21 @@ TEST_F(CompositorMotionTest, NothingChangingRendersNothingAndCoveredViewsAreSkip
     EXPECT_EQ(c.texturesFilled(), filled);
     EXPECT_EQ(below->draws, belowDraws);
     EXPECT_EQ(at(50, 50), kGreen);
-    // A see-through or transparent cover covers nothing.
+    // A see-through or transparent cover covers nothing, whatever it promises.
     cover->setAlpha(0.5f);
     EXPECT_EQ(frame(), 2);
     cover->setAlpha(1);
-    cover->setOpaque(false);
-    EXPECT_EQ(frame(), 2);
-    cover->setOpaque(true);
     cover->setBackgroundColor(UIColor::colorWithRed(0, 1, 0, 0.9f));
     EXPECT_EQ(frame(), 2);
+    // An opaque background covers without the opaque promise.
+    cover->setOpaque(false);
+    cover->setBackgroundColor(UIColor::greenColor());
+    frame();  // rendered anew: its contents are not known before
+    const uint64_t quads = c.quadsDrawn();
+    EXPECT_EQ(frame(), 1);
+    EXPECT_EQ(c.quadsDrawn(), quads + 1);
+    EXPECT_EQ(below->draws, belowDraws);
+    EXPECT_EQ(at(50, 50), kGreen);
 }
 
 TEST_F(CompositorMotionTest, BadSizesDrawNothingAndHugeLayersAreScaledToFit) {

@@ -218,3 +218,50 @@ TEST(HighScoreReview, TheListAndTheScoresOnlineAndOffline) {
         }
     }
 }
+
+// The scores list over the game drawn with what opaque views hide left
+// undrawn is the same picture, pixel for pixel, as every view drawn whole,
+// with fewer quads: at least each row's cell, hidden under its background.
+TEST(HighScoreReview, LeavingHiddenViewsUndrawnKeepsThePicture) {
+    NSAutoreleasePool pool;
+    for (const char* profile : {"iphone", "ipad"}) {
+        SCOPED_TRACE(profile);
+        DashboardOverGame g(profile, {.approved = true, .loggedIn = true, .online = true});
+        ASSERT_TRUE(g.ok());
+        LocalLeaderboards boards({{kBoard, "Cave Run"}});
+        ASSERT_TRUE(boards.ok());
+        ServedScores served(g.driver());
+        g.openFromScores(kBoard);
+        UINavigationController* nav = VuzoVedev::getActiveNavigationController();
+        ASSERT_TRUE(nav);
+        auto* scores = dynamic_cast<OFHighScoreController*>(nav->topViewController());
+        ASSERT_TRUE(scores);
+        ASSERT_TRUE(waitUntil(g.driver(), [&] { return scores->sections() && !scores->loadingInProcess(); }));
+        g.driver().settle(3);
+        EXPECT_EQ(sectionsOf(scores), "My Score:1 Friends:1 Everyone:25");
+        // Down among everyone's rows, a section header cut at the top.
+        scores->tableView()->setContentOffset(CGPointMake(0, 330));
+
+        UIViewCompositor& c = UIViewCompositor::shared();
+        auto drawn = [&](bool skipsHidden, uint64_t& quads) {
+            c.setSkipsHidden(skipsHidden);
+            g.picture();  // renders what the last frame left hidden
+            const uint64_t before = c.quadsDrawn();
+            UprightFrame f = g.picture();
+            quads = c.quadsDrawn() - before;
+            return f;
+        };
+        uint64_t wholeQuads = 0, skippedQuads = 0;
+        const UprightFrame whole = drawn(false, wholeQuads);
+        const UprightFrame skipped = drawn(true, skippedQuads);
+        const size_t rows = scores->tableView()->visibleCells().size();
+        EXPECT_GE(rows, 4u);
+        ASSERT_EQ(whole.rgba.size(), skipped.rgba.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < whole.rgba.size(); i += 4)
+            differing += !std::equal(&whole.rgba[i], &whole.rgba[i] + 4, &skipped.rgba[i]);
+        EXPECT_EQ(differing, 0u);
+        EXPECT_LE(skippedQuads + rows, wholeQuads);
+        g.close();
+    }
+}
