@@ -233,9 +233,9 @@ TEST_F(CompositorMotionTest, NothingChangingRendersNothingAndCoveredViewsAreSkip
     cover->setOpaque(false);
     cover->setBackgroundColor(UIColor::greenColor());
     frame();  // rendered anew: its contents are not known before
-    const uint64_t quads = c.quadsDrawn();
+    const uint64_t pixels = c.pixelsDrawn();
     EXPECT_EQ(frame(), 1);
-    EXPECT_EQ(c.quadsDrawn(), quads + 1);
+    EXPECT_EQ(c.pixelsDrawn(), pixels + 200 * 200);
     EXPECT_EQ(below->draws, belowDraws);
     EXPECT_EQ(at(50, 50), kGreen);
 }

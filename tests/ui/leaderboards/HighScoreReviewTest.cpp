@@ -221,7 +221,8 @@ TEST(HighScoreReview, TheListAndTheScoresOnlineAndOffline) {
 
 // The scores list over the game drawn with what opaque views hide left
 // undrawn is the same picture, pixel for pixel, as every view drawn whole,
-// with fewer quads: at least each row's cell, hidden under its background.
+// with fewer views drawn (at least each row's cell, hidden under its
+// background) and fewer pixels (the shade under the panels).
 TEST(HighScoreReview, LeavingHiddenViewsUndrawnKeepsThePicture) {
     NSAutoreleasePool pool;
     for (const char* profile : {"iphone", "ipad"}) {
@@ -243,25 +244,34 @@ TEST(HighScoreReview, LeavingHiddenViewsUndrawnKeepsThePicture) {
         scores->tableView()->setContentOffset(CGPointMake(0, 330));
 
         UIViewCompositor& c = UIViewCompositor::shared();
-        auto drawn = [&](bool skipsHidden, uint64_t& quads) {
+        struct Drawn {
+            uint64_t views = 0, pixels = 0;
+        };
+        auto drawn = [&](bool skipsHidden, Drawn& d) {
             c.setSkipsHidden(skipsHidden);
             g.picture();  // renders what the last frame left hidden
-            const uint64_t before = c.quadsDrawn();
+            const Drawn before{c.viewsDrawn(), c.pixelsDrawn()};
             UprightFrame f = g.picture();
-            quads = c.quadsDrawn() - before;
+            d = {c.viewsDrawn() - before.views, c.pixelsDrawn() - before.pixels};
             return f;
         };
-        uint64_t wholeQuads = 0, skippedQuads = 0;
-        const UprightFrame whole = drawn(false, wholeQuads);
-        const UprightFrame skipped = drawn(true, skippedQuads);
+        Drawn all, skipping;
+        const UprightFrame whole = drawn(false, all);
+        const UprightFrame skipped = drawn(true, skipping);
         const size_t rows = scores->tableView()->visibleCells().size();
         EXPECT_GE(rows, 4u);
         ASSERT_EQ(whole.rgba.size(), skipped.rgba.size());
-        size_t differing = 0;
+        size_t differing = 0, first = 0;
         for (size_t i = 0; i < whole.rgba.size(); i += 4)
-            differing += !std::equal(&whole.rgba[i], &whole.rgba[i] + 4, &skipped.rgba[i]);
-        EXPECT_EQ(differing, 0u);
-        EXPECT_LE(skippedQuads + rows, wholeQuads);
+            if (!std::equal(&whole.rgba[i], &whole.rgba[i] + 4, &skipped.rgba[i]) && differing++ == 0) first = i / 4;
+        EXPECT_EQ(differing, 0u) << "first at " << first % static_cast<size_t>(whole.w) << ", "
+                                 << first / static_cast<size_t>(whole.w) << ": " << int(whole.rgba[first * 4]) << " "
+                                 << int(whole.rgba[first * 4 + 1]) << " " << int(whole.rgba[first * 4 + 2]) << " against "
+                                 << int(skipped.rgba[first * 4]) << " " << int(skipped.rgba[first * 4 + 1]) << " "
+                                 << int(skipped.rgba[first * 4 + 2]);
+        EXPECT_LE(skipping.views + rows, all.views);
+        // The full-screen shade under the dashboard's panels is all but gone.
+        EXPECT_LE(skipping.pixels + static_cast<uint64_t>(whole.w * whole.h) * 9 / 10, all.pixels);
         g.close();
     }
 }
