@@ -240,6 +240,29 @@ TEST_F(CompositorMotionTest, NothingChangingRendersNothingAndCoveredViewsAreSkip
     EXPECT_EQ(at(50, 50), kGreen);
 }
 
+// A shade over the whole screen under an opaque panel, and a panel half off
+// the screen: each pixel of the screen is drawn once, the picture unchanged.
+TEST_F(CompositorMotionTest, APartlyCoveredViewIsDrawnOnlyWhereItShows) {
+    UIView* shade = makeView(CGRectMake(0, 0, kW, kH), UIColor::colorWithRed(0, 0, 0.5f, 0.5f));
+    UIView* panel = makeView(CGRectMake(40, 100, 240, 200), UIColor::redColor());
+    UIView* half = makeView(CGRectMake(kW - 50, 400, 100, 40), UIColor::greenColor());
+    for (UIView* v : {shade, panel, half}) window->addSubview(v);
+    UIViewCompositor& c = UIViewCompositor::shared();
+    const Pixel kHalfBlue{0, 0, 64};  // the shade over the black scene
+    frame();  // renders the layers
+    for (bool skips : {false, true}) {
+        SCOPED_TRACE(skips);
+        c.setSkipsHidden(skips);
+        const uint64_t pixels = c.pixelsDrawn();
+        EXPECT_EQ(frame(), 3);
+        EXPECT_EQ(c.pixelsDrawn() - pixels, skips ? uint64_t{kW * kH} : uint64_t{kW * kH + 240 * 200 + 100 * 40});
+        EXPECT_EQ(at(20, 20), kHalfBlue);
+        EXPECT_EQ(at(100, 200), kRed);
+        EXPECT_EQ(at(kW - 10, 420), kGreen);
+        EXPECT_EQ(at(kW - 60, 420), kHalfBlue);
+    }
+}
+
 TEST_F(CompositorMotionTest, BadSizesDrawNothingAndHugeLayersAreScaledToFit) {
     UIView* nan = makeView(CGRectMake(10, 10, NAN, 10), UIColor::redColor());
     UIView* negative = makeView(CGRectMake(10, 10, -100, -100), UIColor::redColor());
