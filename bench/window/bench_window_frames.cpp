@@ -44,12 +44,16 @@
 // first.
 //
 // With --baseline PATH another build of birdgame (the one before a change)
-// runs in the same rounds as "birdgame (baseline)".
+// runs in the same rounds as "birdgame (baseline)"; with --dashboard-baseline
+// PATH another build of birdgame_long_list runs the dashboard script in the
+// same rounds as "dashboard (baseline)", its phases set beside the game alone
+// as well.
 //
 // With --cold-cache every run starts with an empty shader cache (Mesa's on
 // disk), as a first run on a machine does; otherwise the runs share one.
 //
-//   ./build/rel/bench/bench_window_frames [--rounds 5] [--frames 600] [--baseline PATH] [--cold-cache] [--dashboard-only] [--open-close 100]
+//   ./build/rel/bench/bench_window_frames [--rounds 5] [--frames 600] [--baseline PATH] [--cold-cache] [--dashboard-only]
+//       [--dashboard-baseline PATH] [--open-close 100]
 #include <SDL2/SDL.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -461,7 +465,7 @@ std::string loadAverage() {
 
 int main(int argc, char** argv) {
     int rounds = 5, frames = 600;
-    std::string baseline;
+    std::string baseline, dashboardBaseline;
     bool coldCache = false, dashboardOnly = false;
     int openClose = 0;
     for (int i = 1; i < argc; ++i) {
@@ -473,6 +477,7 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--baseline") && i + 1 < argc) baseline = argv[++i];
         else if (!std::strcmp(argv[i], "--cold-cache")) coldCache = true;
         else if (!std::strcmp(argv[i], "--dashboard-only")) dashboardOnly = true;
+        else if (!std::strcmp(argv[i], "--dashboard-baseline") && i + 1 < argc) dashboardBaseline = argv[++i];
         else if (!std::strcmp(argv[i], "--open-close") && i + 1 < argc) openClose = std::max(2, std::atoi(argv[++i]));
     }
     if (access("/usr/bin/Xvfb", X_OK) != 0) {
@@ -580,16 +585,19 @@ int main(int argc, char** argv) {
     }
     if (dashboardOnly) systems.clear();
     const std::string dashHome = (scratch / "dashboard-home").string();
-    auto dashboardArgs = [&](const char* script) {
-        return std::vector<std::string>{LONG_LIST_GAME_PATH, "--frames", std::to_string(kDashboardFrames), "--home",
+    auto dashboardArgs = [&](const char* script, const std::string& program = LONG_LIST_GAME_PATH) {
+        return std::vector<std::string>{program, "--frames", std::to_string(kDashboardFrames), "--home",
                                         dashHome, "--resources", (scratch / "bundle").string(), "--touches",
                                         (scratch / script).string()};
     };
-    const std::string kAlone = "game alone (summary)", kDashboard = "dashboard over it";
+    const std::string kAlone = "game alone (summary)", kDashboard = "dashboard over it", kBaseline = "dashboard (baseline)";
     systems.push_back({kAlone, dashboardArgs("alone.touches"), with({"LD_PRELOAD=" + timer, "BIRD_NETWORK=loopback"}),
                        true, false});
     systems.push_back({kDashboard, dashboardArgs("dashboard.touches"),
                        with({"LD_PRELOAD=" + timer, "BIRD_NETWORK=loopback"}), true, true});
+    if (!dashboardBaseline.empty())
+        systems.push_back({kBaseline, dashboardArgs("dashboard.touches", dashboardBaseline),
+                           with({"LD_PRELOAD=" + timer, "BIRD_NETWORK=loopback"}), true, true});
     int dashboardFailures = 0;
     std::map<std::string, std::vector<Round>> results;
     for (int round = 0; round < rounds; ++round) {
@@ -676,8 +684,11 @@ int main(int argc, char** argv) {
                 loadAverage().c_str());
     const auto& alone = results[kAlone];
     const auto& dash = results[kDashboard];
-    if (dashboardFailures > 0 || alone.size() != static_cast<size_t>(rounds) || dash.size() != static_cast<size_t>(rounds)) {
-        std::printf("%d of %d dashboard rounds failed: no ratio from a partial run\n", dashboardFailures, 2 * rounds);
+    const auto& base = results[kBaseline];
+    const int dashboardRounds = (dashboardBaseline.empty() ? 2 : 3) * rounds;
+    if (dashboardFailures > 0 || alone.size() != static_cast<size_t>(rounds) || dash.size() != static_cast<size_t>(rounds) ||
+        (!dashboardBaseline.empty() && base.size() != static_cast<size_t>(rounds))) {
+        std::printf("%d of %d dashboard rounds failed: no ratio from a partial run\n", dashboardFailures, dashboardRounds);
         return 1;
     }
     auto median = [](const std::vector<Round>& rs, size_t phase, double Phase::*field) {
@@ -695,6 +706,12 @@ int main(int argc, char** argv) {
                     "p99 %6.2f ms, cpu %5.2f ms/frame | >25 ms %+5.2f points (at most +1), cpu x%.2f (at most 1.5) %s\n",
                     kPhases[i].name, o25a, median(alone, i, &Phase::p99Ms), cpua, o25d, median(dash, i, &Phase::p99Ms),
                     cpud, o25d - o25a, cpud / cpua, ok ? "met" : "MISSED");
+        if (!dashboardBaseline.empty()) {
+            const double o25b = median(base, i, &Phase::over25), cpub = median(base, i, &Phase::cpuMsPerFrame);
+            std::printf("%-10s baseline  >25 ms %5.2f %%, p99 %6.2f ms, cpu %5.2f ms/frame | >25 ms %+5.2f points, "
+                        "cpu x%.2f against the game alone\n",
+                        "", o25b, median(base, i, &Phase::p99Ms), cpub, o25b - o25a, cpub / cpua);
+        }
     }
     const size_t scroll = 2;
     std::printf("resident while the 10,000-row list scrolls: %.1f MB, the game alone %.1f MB: %+.1f MB (at most +25)\n",

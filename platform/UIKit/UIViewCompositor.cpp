@@ -118,6 +118,24 @@ bool contains(CGRect outer, CGRect inner) {
            inner.origin.y + inner.size.height <= outer.origin.y + outer.size.height + eps;
 }
 
+// Adds to `out` what of `r` lies outside `hole`: up to four rectangles;
+// answers whether they overlap.
+bool subtract(CGRect r, CGRect hole, std::vector<CGRect>& out) {
+    const float eps = 1e-3f;
+    const float rx1 = r.origin.x + r.size.width, ry1 = r.origin.y + r.size.height;
+    const float hx1 = hole.origin.x + hole.size.width, hy1 = hole.origin.y + hole.size.height;
+    if (!(hole.origin.x < rx1 - eps && hx1 > r.origin.x + eps && hole.origin.y < ry1 - eps && hy1 > r.origin.y + eps)) {
+        out.push_back(r);
+        return false;
+    }
+    const float y0 = std::max(r.origin.y, hole.origin.y), y1 = std::min(ry1, hy1);
+    if (hole.origin.y > r.origin.y + eps) out.push_back(CGRectMake(r.origin.x, r.origin.y, r.size.width, hole.origin.y - r.origin.y));
+    if (hy1 < ry1 - eps) out.push_back(CGRectMake(r.origin.x, hy1, r.size.width, ry1 - hy1));
+    if (hole.origin.x > r.origin.x + eps) out.push_back(CGRectMake(r.origin.x, y0, hole.origin.x - r.origin.x, y1 - y0));
+    if (hx1 < rx1 - eps) out.push_back(CGRectMake(hx1, y0, rx1 - hx1, y1 - y0));
+    return true;
+}
+
 CGRect intersect(CGRect a, CGRect b) {
     const float x0 = std::max(a.origin.x, b.origin.x), y0 = std::max(a.origin.y, b.origin.y);
     const float x1 = std::min(a.origin.x + a.size.width, b.origin.x + b.size.width);
@@ -221,11 +239,25 @@ void UIViewCompositor::collect(UIView* view, CGAffineTransform parentToScreen, f
 }
 
 // From the top down: a view inside the area of an opaque view above it is
-// covered. A cover is a view that promises opaque colour, whose rendered
-// contents are all opaque and fill its bounds, drawn whole and unfaded,
-// turned by quarter turns at most and not moving in a transition.
-void UIViewCompositor::markCovered(std::vector<Placed>& placed) {
-    std::vector<CGRect> covers;
+// covered. A cover is a view whose rendered contents are all opaque and fill
+// its bounds (an opaque background colour does it, and so does opaque
+// drawing), drawn whole and unfaded, turned by quarter turns at most and not
+// moving in a transition. What decides is the contents' pixels, not the
+// view's opaque promise: a view that makes no promise and fills itself with
+// opaque colour hides what is under it all the same, and one that promises
+// but leaves a pixel see-through covers nothing.
+//
+// Of a view turned by quarter turns at most, what the covers above leave is
+// kept as rectangles (the part off the screen left out as well), and only
+// they are drawn: a full-screen shade under the dashboard's opaque panels
+// costs only the strips between them.
+void UIViewCompositor::markCovered(std::vector<Placed>& placed, bool clipsToVisible, CGRect visible) {
+    std::vector<CGRect>& covers = covers_;
+    covers.clear();
+    pieces_.clear();
+    if (!skipsHidden_) return;
+    // Beyond that many pieces the whole quad is cheaper to set up than its cuts.
+    constexpr size_t kMostPieces = 16;
     for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
         Placed& p = *it;
         CGRect area = CGRectApplyAffineTransform(p.bounds, p.toScreen);
@@ -233,10 +265,35 @@ void UIViewCompositor::markCovered(std::vector<Placed>& placed) {
         for (const CGRect& c : covers)
             if (contains(c, area)) p.covered = true;
         if (p.covered || !axisAligned(p.toScreen)) continue;
+        {
+            // What shows: the area on the screen less every cover above.
+            const CGRect shown = clipsToVisible ? intersect(area, visible) : area;
+            cut_.clear();
+            if (shown.size.width > 0 && shown.size.height > 0) cut_.push_back(shown);
+            bool cutAny = !(shown.size.width == area.size.width && shown.size.height == area.size.height);
+            std::vector<CGRect>& next = next_;
+            for (const CGRect& c : covers) {
+                if (cut_.empty() || cut_.size() > kMostPieces) break;
+                next.clear();
+                for (const CGRect& r : cut_) cutAny = subtract(r, c, next) || cutAny;
+                cut_.swap(next);
+            }
+            if (cut_.empty()) {
+                p.covered = true;
+                continue;
+            }
+            // A fade's colours are spread over the quad drawn: cut in pieces
+            // they round a little differently, so a fading view is drawn whole.
+            if (cutAny && cut_.size() <= kMostPieces && !(p.fade.width > 0)) {
+                p.firstPiece = static_cast<int>(pieces_.size());
+                p.pieceCount = static_cast<int>(cut_.size());
+                pieces_.insert(pieces_.end(), cut_.begin(), cut_.end());
+            }
+        }
         UIView* v = p.view.get();
         CALayer* layer = v->layer();
         // A view in a fade lets what lies beneath show through the fade.
-        if (!v->isOpaque() || !(p.alpha >= 1) || p.moving || p.fade.width > 0 || !layer || v->needsDisplay() ||
+        if (!(p.alpha >= 1) || p.moving || p.fade.width > 0 || !layer || v->needsDisplay() ||
             !layer->contentsAreOpaque() || !(area.size.width > 0 && area.size.height > 0))
             continue;
         // The contents must reach every edge of the bounds as they are drawn.
@@ -314,7 +371,12 @@ int UIViewCompositor::compositeOver(UIView* glView, int pixelWidth, int pixelHei
         maxTextureSize_ = max >= 64 ? max : 2048;
     }
 
-    markCovered(placed);
+    {
+        // The part of the screen the frame shows, unless the caller turns the frame itself.
+        const CGRect visible = glView ? CGRectApplyAffineTransform(glView->bounds(), glView->transformToWindow())
+                                      : UIScreen::mainScreen()->bounds();
+        markCovered(placed, !adjustProjection, visible);
+    }
     for (auto& [serial, texture] : textures_) texture.used = false;
     int drawn = 0;
     for (const Placed& p : placed) {
@@ -362,110 +424,128 @@ int UIViewCompositor::compositeOver(UIView* glView, int pixelWidth, int pixelHei
         const CGRect r = UIView::contentRect(view->contentMode(), p.bounds, contentSize);
         const GLfloat s = static_cast<GLfloat>(w) / static_cast<GLfloat>(t.width);
         const GLfloat u = static_cast<GLfloat>(h) / static_cast<GLfloat>(t.height);
-        // The quad's corners in bounds points: top left, top right, bottom left, bottom right.
-        CGPoint local[4] = {
-            CGPointMake(r.origin.x, r.origin.y),
-            CGPointMake(r.origin.x + r.size.width, r.origin.y),
-            CGPointMake(r.origin.x, r.origin.y + r.size.height),
-            CGPointMake(r.origin.x + r.size.width, r.origin.y + r.size.height),
-        };
-        if (p.clipped) {
+        // The rectangles to draw in bounds points: the contents' whole
+        // rectangle cut to the clip, or the pieces opaque views above leave
+        // (already cut to it) where the contents lie within the bounds.
+        localRects_.clear();
+        if (p.pieceCount >= 0 && axisAligned(m) && contains(p.bounds, r)) {
+            const CGRect quadArea = CGRectApplyAffineTransform(r, m);
+            const CGAffineTransform back = CGAffineTransformInvert(m);
+            for (int k = 0; k < p.pieceCount; ++k) {
+                const CGRect piece = CGRectApplyAffineTransform(pieces_[static_cast<size_t>(p.firstPiece + k)], screenToArea);
+                const CGRect cut = intersect(piece, quadArea);
+                if (cut.size.width > 0 && cut.size.height > 0) localRects_.push_back(CGRectApplyAffineTransform(cut, back));
+            }
+        } else if (p.clipped) {
             const CGRect clipArea = CGRectApplyAffineTransform(p.clip, screenToArea);
             const CGRect quadArea = CGRectApplyAffineTransform(r, m);
             const CGRect cut = intersect(quadArea, clipArea);
             if (!(cut.size.width > 0 && cut.size.height > 0)) continue;
-            if (axisAligned(m) && !contains(clipArea, quadArea)) {
-                // The cut rectangle back in bounds points: the same corners, turned or not.
-                const CGRect back = CGRectApplyAffineTransform(cut, CGAffineTransformInvert(m));
-                local[0] = CGPointMake(back.origin.x, back.origin.y);
-                local[1] = CGPointMake(back.origin.x + back.size.width, back.origin.y);
-                local[2] = CGPointMake(back.origin.x, back.origin.y + back.size.height);
-                local[3] = CGPointMake(back.origin.x + back.size.width, back.origin.y + back.size.height);
-            }
+            // The cut rectangle back in bounds points: the same corners, turned or not.
+            if (axisAligned(m) && !contains(clipArea, quadArea))
+                localRects_.push_back(CGRectApplyAffineTransform(cut, CGAffineTransformInvert(m)));
+            else
+                localRects_.push_back(r);
+        } else {
+            localRects_.push_back(r);
         }
-        // Where the quad meets a fade: the distance along the fade's axis is
-        // affine in the view's own points; for quarter turns it follows one
-        // of their axes, and the quad is cut where the band starts and ends.
-        const CGAffineTransform& ts = p.toScreen;
-        const Fade& fd = p.fade;
-        const float gx = ts.a * fd.axis.x + ts.b * fd.axis.y, gy = ts.c * fd.axis.x + ts.d * fd.axis.y;
-        const bool fades = fd.width > 0 && (std::fabs(gx) < 1e-5f) != (std::fabs(gy) < 1e-5f);
-        const bool alongX = std::fabs(gx) >= 1e-5f;
-        const float v0 = ts.tx * fd.axis.x + ts.ty * fd.axis.y;
-        auto fadeAlpha = [&](CGPoint q) {
-            const float v = v0 + gx * q.x + gy * q.y;
-            return std::clamp((fd.end - v) / fd.width, 0.0f, 1.0f);
-        };
-        // The pieces along the cut axis, in the view's own points.
-        float cuts[4];
-        int cutCount = 0;
-        const float t0 = alongX ? local[0].x : local[0].y, t1 = alongX ? local[3].x : local[3].y;
-        cuts[cutCount++] = t0;
-        if (fades) {
-            const float g = alongX ? gx : gy;
-            const float base = v0 + (alongX ? gy * local[0].y : gx * local[0].x);
-            float a = (fd.end - fd.width - base) / g, b = (fd.end - base) / g;
-            if (a > b) std::swap(a, b);
-            for (float c : {a, b})
-                if (c > t0 && c < t1) cuts[cutCount++] = c;
-        }
-        cuts[cutCount++] = t1;
+        if (localRects_.empty()) continue;
         // Opaque contents drawn unfaded replace what lies under them: no
         // blending, which a software rasteriser pays for with every pixel.
-        const bool replaces = p.alpha >= 1 && layer->contentsAreOpaque() && !fades;
+        const bool replaces = p.alpha >= 1 && layer->contentsAreOpaque() && !(p.fade.width > 0);
         if (replaces) glDisable(GL_BLEND);
-        for (int piece = 0; piece + 1 < cutCount; ++piece) {
-            CGPoint corners[4] = {local[0], local[1], local[2], local[3]};
+        for (const CGRect& lr : localRects_) {
+            // The quad's corners in bounds points: top left, top right, bottom left, bottom right.
+            const CGPoint local[4] = {
+                CGPointMake(lr.origin.x, lr.origin.y),
+                CGPointMake(lr.origin.x + lr.size.width, lr.origin.y),
+                CGPointMake(lr.origin.x, lr.origin.y + lr.size.height),
+                CGPointMake(lr.origin.x + lr.size.width, lr.origin.y + lr.size.height),
+            };
+            // Where the quad meets a fade: the distance along the fade's axis is
+            // affine in the view's own points; for quarter turns it follows one
+            // of their axes, and the quad is cut where the band starts and ends.
+            const CGAffineTransform& ts = p.toScreen;
+            const Fade& fd = p.fade;
+            const float gx = ts.a * fd.axis.x + ts.b * fd.axis.y, gy = ts.c * fd.axis.x + ts.d * fd.axis.y;
+            const bool fades = fd.width > 0 && (std::fabs(gx) < 1e-5f) != (std::fabs(gy) < 1e-5f);
+            const bool alongX = std::fabs(gx) >= 1e-5f;
+            const float v0 = ts.tx * fd.axis.x + ts.ty * fd.axis.y;
+            auto fadeAlpha = [&](CGPoint q) {
+                const float v = v0 + gx * q.x + gy * q.y;
+                return std::clamp((fd.end - v) / fd.width, 0.0f, 1.0f);
+            };
+            // The pieces along the cut axis, in the view's own points.
+            float cuts[4];
+            int cutCount = 0;
+            const float t0 = alongX ? local[0].x : local[0].y, t1 = alongX ? local[3].x : local[3].y;
+            cuts[cutCount++] = t0;
             if (fades) {
-                const float from = cuts[piece], to = cuts[piece + 1];
-                if (alongX) {
-                    corners[0].x = corners[2].x = from;
-                    corners[1].x = corners[3].x = to;
-                } else {
-                    corners[0].y = corners[1].y = from;
-                    corners[2].y = corners[3].y = to;
+                const float g = alongX ? gx : gy;
+                const float base = v0 + (alongX ? gy * local[0].y : gx * local[0].x);
+                float a = (fd.end - fd.width - base) / g, b = (fd.end - base) / g;
+                if (a > b) std::swap(a, b);
+                for (float c : {a, b})
+                    if (c > t0 && c < t1) cuts[cutCount++] = c;
+            }
+            cuts[cutCount++] = t1;
+            for (int piece = 0; piece + 1 < cutCount; ++piece) {
+                CGPoint corners[4] = {local[0], local[1], local[2], local[3]};
+                if (fades) {
+                    const float from = cuts[piece], to = cuts[piece + 1];
+                    if (alongX) {
+                        corners[0].x = corners[2].x = from;
+                        corners[1].x = corners[3].x = to;
+                    } else {
+                        corners[0].y = corners[1].y = from;
+                        corners[2].y = corners[3].y = to;
+                    }
+                    const CGPoint mid = CGPointMake((corners[0].x + corners[3].x) / 2, (corners[0].y + corners[3].y) / 2);
+                    if (!(fadeAlpha(mid) > 0)) continue;  // past the fade: nothing shows
                 }
-                const CGPoint mid = CGPointMake((corners[0].x + corners[3].x) / 2, (corners[0].y + corners[3].y) / 2);
-                if (!(fadeAlpha(mid) > 0)) continue;  // past the fade: nothing shows
+                GLfloat vertices[8];
+                GLfloat texCoords[8];
+                GLfloat colors[16];
+                for (int i = 0; i < 4; ++i) {
+                    const CGPoint c = CGPointApplyAffineTransform(corners[i], m);
+                    vertices[2 * i] = c.x;
+                    vertices[2 * i + 1] = c.y;
+                    // The layer's first row is the top of the view.
+                    texCoords[2 * i] = (corners[i].x - r.origin.x) / r.size.width * s;
+                    texCoords[2 * i + 1] = (corners[i].y - r.origin.y) / r.size.height * u;
+                    const float left = fades ? fadeAlpha(corners[i]) : 1.0f;
+                    for (int k = 0; k < 4; ++k) colors[4 * i + k] = p.alpha * left;
+                }
+                // Contents that land texel for pixel (upright, unscaled, on whole
+                // pixels) look the same sampled nearest, which costs a software
+                // rasteriser much less than filtering.
+                const bool nearest = !adjustProjection && !fades &&
+                                     exactTexels(vertices, texCoords, t.width, t.height, area,
+                                                 pixelWidth / area.size.width, pixelHeight / area.size.height);
+                if (nearest != t.nearest) {
+                    const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
+                    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+                    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+                    t.nearest = nearest;
+                }
+                if (fades) {
+                    glEnableClientState(GL_COLOR_ARRAY);
+                    glColorPointer(4, GL_FLOAT, 0, colors);
+                } else {
+                    glColor4f(p.alpha, p.alpha, p.alpha, p.alpha);
+                }
+                glVertexPointer(2, GL_FLOAT, 0, vertices);
+                glTexCoordPointer(2, GL_FLOAT, 0, texCoords);
+                glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+                    pixelsDrawn_ += std::fabs((vertices[2] - vertices[0]) * (vertices[5] - vertices[1]) -
+                                          (vertices[3] - vertices[1]) * (vertices[4] - vertices[0])) *
+                                (static_cast<double>(pixelWidth) / area.size.width) * (pixelHeight / area.size.height);
+                if (fades) glDisableClientState(GL_COLOR_ARRAY);
             }
-            GLfloat vertices[8];
-            GLfloat texCoords[8];
-            GLfloat colors[16];
-            for (int i = 0; i < 4; ++i) {
-                const CGPoint c = CGPointApplyAffineTransform(corners[i], m);
-                vertices[2 * i] = c.x;
-                vertices[2 * i + 1] = c.y;
-                // The layer's first row is the top of the view.
-                texCoords[2 * i] = (corners[i].x - r.origin.x) / r.size.width * s;
-                texCoords[2 * i + 1] = (corners[i].y - r.origin.y) / r.size.height * u;
-                const float left = fades ? fadeAlpha(corners[i]) : 1.0f;
-                for (int k = 0; k < 4; ++k) colors[4 * i + k] = p.alpha * left;
-            }
-            // Contents that land texel for pixel (upright, unscaled, on whole
-            // pixels) look the same sampled nearest, which costs a software
-            // rasteriser much less than filtering.
-            const bool nearest = !adjustProjection && !fades &&
-                                 exactTexels(vertices, texCoords, t.width, t.height, area,
-                                             pixelWidth / area.size.width, pixelHeight / area.size.height);
-            if (nearest != t.nearest) {
-                const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-                t.nearest = nearest;
-            }
-            if (fades) {
-                glEnableClientState(GL_COLOR_ARRAY);
-                glColorPointer(4, GL_FLOAT, 0, colors);
-            } else {
-                glColor4f(p.alpha, p.alpha, p.alpha, p.alpha);
-            }
-            glVertexPointer(2, GL_FLOAT, 0, vertices);
-            glTexCoordPointer(2, GL_FLOAT, 0, texCoords);
-            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-            if (fades) glDisableClientState(GL_COLOR_ARRAY);
         }
         if (replaces) glEnable(GL_BLEND);
         ++drawn;
+        ++viewsDrawn_;
     }
     placed.clear();
     for (auto it = textures_.begin(); it != textures_.end();) {

@@ -12,7 +12,9 @@
 // the transition has them, each layer cut by the bounds of every ancestor
 // that clips (views turn only by quarter and half turns, so each clip is a
 // screen-aligned rectangle and the quads are cut to it). A view wholly
-// covered by an opaque view above it is neither rendered nor drawn. A view
+// covered by a view above it whose contents are all opaque is neither
+// rendered nor drawn,
+// and of a view partly covered only the rest is drawn. A view
 // of no size, or placed by a transform that is flat or not finite, is drawn
 // as nothing; a layer larger than the GL's texture limit is rendered at a
 // smaller scale that fits and drawn stretched over its bounds.
@@ -48,6 +50,13 @@ public:
     // Layers rendered and textures filled since the process started.
     uint64_t layersRendered() const { return layersRendered_; }
     uint64_t texturesFilled() const { return texturesFilled_; }
+    // Whether what opaque views above hide is left undrawn (the default).
+    // Off, every view is drawn whole: a test sets the picture beside the
+    // one drawn with it on, which must be the same pixel for pixel.
+    void setSkipsHidden(bool skips) { skipsHidden_ = skips; }
+    // Views drawn since the process started, and the pixels their quads cover.
+    uint64_t viewsDrawn() const { return viewsDrawn_; }
+    uint64_t pixelsDrawn() const { return static_cast<uint64_t>(pixelsDrawn_ + 0.5); }
     // Deletes every texture (needs a current context of the shared space).
     void purge();
 
@@ -70,10 +79,13 @@ private:
         bool moving;    // in a transition
         bool covered;   // by an opaque view above
         Fade fade;
+        // Left to show by opaque views above, in screen points: `pieceCount`
+        // rectangles of `pieces_` from `firstPiece`; -1: all of it.
+        int firstPiece = 0, pieceCount = -1;
     };
     static void collect(UIView* view, CGAffineTransform parentToScreen, float parentAlpha, bool clipped,
                         CGRect clip, bool moving, UIView* glView, std::vector<Placed>& out, Fade fade);
-    static void markCovered(std::vector<Placed>& placed);
+    void markCovered(std::vector<Placed>& placed, bool clipsToVisible, CGRect visible);
 
     static bool exactTexels(const GLfloat* vertices, const GLfloat* texCoords, int textureWidth, int textureHeight, CGRect area,
                             float pixelsPerPointX, float pixelsPerPointY);
@@ -87,7 +99,13 @@ private:
 
     std::unordered_map<uint64_t, Texture> textures_;  // by layer serial
     std::vector<Placed> placed_;                       // this frame's views, reused
+    std::vector<CGRect> covers_;                       // this frame's opaque areas, reused
+    std::vector<CGRect> pieces_, cut_, next_;          // what shows of the views, reused
+    std::vector<CGRect> localRects_;                   // a view's quads in its own points, reused
+    bool skipsHidden_ = true;
     uint64_t layersRendered_ = 0;
     uint64_t texturesFilled_ = 0;
+    uint64_t viewsDrawn_ = 0;
+    double pixelsDrawn_ = 0;
     int maxTextureSize_ = 0;
 };

@@ -223,15 +223,44 @@ TEST_F(CompositorMotionTest, NothingChangingRendersNothingAndCoveredViewsAreSkip
     EXPECT_EQ(c.texturesFilled(), filled);
     EXPECT_EQ(below->draws, belowDraws);
     EXPECT_EQ(at(50, 50), kGreen);
-    // A see-through or transparent cover covers nothing.
+    // A see-through or transparent cover covers nothing, whatever it promises.
     cover->setAlpha(0.5f);
     EXPECT_EQ(frame(), 2);
     cover->setAlpha(1);
-    cover->setOpaque(false);
-    EXPECT_EQ(frame(), 2);
-    cover->setOpaque(true);
     cover->setBackgroundColor(UIColor::colorWithRed(0, 1, 0, 0.9f));
     EXPECT_EQ(frame(), 2);
+    // An opaque background covers without the opaque promise.
+    cover->setOpaque(false);
+    cover->setBackgroundColor(UIColor::greenColor());
+    frame();  // rendered anew: its contents are not known before
+    const uint64_t pixels = c.pixelsDrawn();
+    EXPECT_EQ(frame(), 1);
+    EXPECT_EQ(c.pixelsDrawn(), pixels + 200 * 200);
+    EXPECT_EQ(below->draws, belowDraws);
+    EXPECT_EQ(at(50, 50), kGreen);
+}
+
+// A shade over the whole screen under an opaque panel, and a panel half off
+// the screen: each pixel of the screen is drawn once, the picture unchanged.
+TEST_F(CompositorMotionTest, APartlyCoveredViewIsDrawnOnlyWhereItShows) {
+    UIView* shade = makeView(CGRectMake(0, 0, kW, kH), UIColor::colorWithRed(0, 0, 0.5f, 0.5f));
+    UIView* panel = makeView(CGRectMake(40, 100, 240, 200), UIColor::redColor());
+    UIView* half = makeView(CGRectMake(kW - 50, 400, 100, 40), UIColor::greenColor());
+    for (UIView* v : {shade, panel, half}) window->addSubview(v);
+    UIViewCompositor& c = UIViewCompositor::shared();
+    const Pixel kHalfBlue{0, 0, 64};  // the shade over the black scene
+    frame();  // renders the layers
+    for (bool skips : {false, true}) {
+        SCOPED_TRACE(skips);
+        c.setSkipsHidden(skips);
+        const uint64_t pixels = c.pixelsDrawn();
+        EXPECT_EQ(frame(), 3);
+        EXPECT_EQ(c.pixelsDrawn() - pixels, skips ? uint64_t{kW * kH} : uint64_t{kW * kH + 240 * 200 + 100 * 40});
+        EXPECT_EQ(at(20, 20), kHalfBlue);
+        EXPECT_EQ(at(100, 200), kRed);
+        EXPECT_EQ(at(kW - 10, 420), kGreen);
+        EXPECT_EQ(at(kW - 60, 420), kHalfBlue);
+    }
 }
 
 TEST_F(CompositorMotionTest, BadSizesDrawNothingAndHugeLayersAreScaledToFit) {

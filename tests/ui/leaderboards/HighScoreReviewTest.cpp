@@ -155,3 +155,60 @@ TEST(HighScoreReview, TheListAndTheScoresOnlineAndOffline) {
         }
     }
 }
+
+// The scores list over the game drawn with what opaque views hide left
+// undrawn is the same picture, pixel for pixel, as every view drawn whole,
+// with fewer views drawn (at least each row's cell, hidden under its
+// background) and fewer pixels (the shade under the panels).
+TEST(HighScoreReview, LeavingHiddenViewsUndrawnKeepsThePicture) {
+    NSAutoreleasePool pool;
+    for (const char* profile : {"iphone", "ipad"}) {
+        SCOPED_TRACE(profile);
+        DashboardOverGame g(profile, {.approved = true, .loggedIn = true, .online = true});
+        ASSERT_TRUE(g.ok());
+        LocalLeaderboards boards({{kBoard, "Cave Run"}});
+        ASSERT_TRUE(boards.ok());
+        ServedScores served(g.driver());
+        g.openFromScores(kBoard);
+        UINavigationController* nav = VuzoVedev::getActiveNavigationController();
+        ASSERT_TRUE(nav);
+        auto* scores = dynamic_cast<OFHighScoreController*>(nav->topViewController());
+        ASSERT_TRUE(scores);
+        ASSERT_TRUE(waitUntil(g.driver(), [&] { return scores->sections() && !scores->loadingInProcess(); }));
+        g.driver().settle(3);
+        EXPECT_EQ(sectionsOf(scores), "My Score:1 Friends:1 Everyone:25");
+        // Down among everyone's rows, a section header cut at the top.
+        scores->tableView()->setContentOffset(CGPointMake(0, 330));
+
+        UIViewCompositor& c = UIViewCompositor::shared();
+        struct Drawn {
+            uint64_t views = 0, pixels = 0;
+        };
+        auto drawn = [&](bool skipsHidden, Drawn& d) {
+            c.setSkipsHidden(skipsHidden);
+            g.picture();  // renders what the last frame left hidden
+            const Drawn before{c.viewsDrawn(), c.pixelsDrawn()};
+            UprightFrame f = g.picture();
+            d = {c.viewsDrawn() - before.views, c.pixelsDrawn() - before.pixels};
+            return f;
+        };
+        Drawn all, skipping;
+        const UprightFrame whole = drawn(false, all);
+        const UprightFrame skipped = drawn(true, skipping);
+        const size_t rows = scores->tableView()->visibleCells().size();
+        EXPECT_GE(rows, 4u);
+        ASSERT_EQ(whole.rgba.size(), skipped.rgba.size());
+        size_t differing = 0, first = 0;
+        for (size_t i = 0; i < whole.rgba.size(); i += 4)
+            if (!std::equal(&whole.rgba[i], &whole.rgba[i] + 4, &skipped.rgba[i]) && differing++ == 0) first = i / 4;
+        EXPECT_EQ(differing, 0u) << "first at " << first % static_cast<size_t>(whole.w) << ", "
+                                 << first / static_cast<size_t>(whole.w) << ": " << int(whole.rgba[first * 4]) << " "
+                                 << int(whole.rgba[first * 4 + 1]) << " " << int(whole.rgba[first * 4 + 2]) << " against "
+                                 << int(skipped.rgba[first * 4]) << " " << int(skipped.rgba[first * 4 + 1]) << " "
+                                 << int(skipped.rgba[first * 4 + 2]);
+        EXPECT_LE(skipping.views + rows, all.views);
+        // The full-screen shade under the dashboard's panels is all but gone.
+        EXPECT_LE(skipping.pixels + static_cast<uint64_t>(whole.w * whole.h) * 9 / 10, all.pixels);
+        g.close();
+    }
+}
