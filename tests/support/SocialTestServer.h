@@ -123,6 +123,7 @@ public:
     struct ServiceState;
     std::map<std::pair<std::string, std::string>, std::string> cloudBlobs() const;  // (user, key) -> bytes
     std::set<std::pair<std::string, std::string>> follows() const;                 // (follower, followed)
+    void addFollow(const std::string& follower, const std::string& followed);
     std::map<std::string, std::string> userSettings() const;                       // key -> value
     std::set<std::string> newsletterSubscriptions() const;
     void setNewsletterSubscribed(const std::string& clientApplicationId, bool subscribed);

@@ -185,6 +185,10 @@ FollowSet SocialTestServer::follows() const {
     std::lock_guard<std::mutex> guard(serviceState_->lock);
     return serviceState_->follows;
 }
+void SocialTestServer::addFollow(const std::string& follower, const std::string& followed) {
+    std::lock_guard<std::mutex> guard(serviceState_->lock);
+    serviceState_->follows.insert({follower, followed});
+}
 TextMap SocialTestServer::userSettings() const {
     std::lock_guard<std::mutex> guard(serviceState_->lock);
     return serviceState_->settings;

@@ -50,6 +50,14 @@ NS_IMPLEMENT_CLASS(PeopleTestWidgetScreen, OFViewController)
 
 namespace {
 
+// The players' names, the first text of each row (the row also tells the
+// game played and the points).
+std::vector<std::string> rowNames(UITableView* table) {
+    std::vector<std::string> names;
+    for (const std::string& row : UITestDriver::visibleRows(table)) names.push_back(row.substr(0, row.find(" | ")));
+    return names;
+}
+
 struct WidgetStage {
     explicit WidgetStage(bool hideHeader, bool disallowEdit, const std::string& profile = "iphone") : s(profile) {
         s.people->setDeviceUsers({{"77", "Robin", 4100}, {"2", "Kit", 1200}, {"3", "Mira", 12480}});
@@ -84,7 +92,7 @@ TEST(SelectUserWidget, TheTitleAndEditingFollowTheWidgetsFlags) {
         WidgetStage w(c.hideHeader, c.disallowEdit);
         ASSERT_TRUE(w.loaded);
         EXPECT_EQ(w.s.requests("GET", "/users/for_device.xml"), 1u);
-        EXPECT_EQ(UITestDriver::visibleRows(w.screen->table()), (std::vector<std::string>{"Robin", "Kit", "Mira"}));
+        EXPECT_EQ(rowNames(w.screen->table()), (std::vector<std::string>{"Robin", "Kit", "Mira"}));
         OFSelectUserController* list = w.screen->widget->widgetController();
         UIView* header = list->tableViewViewForHeaderInSection(w.screen->table(), 0);
         if (c.hideHeader) {
@@ -144,7 +152,7 @@ TEST(SelectUserWidget, RemovingAUserAsksWithTheNameTwiceAndSendsAtOnce) {
     w.s.driver().advance(0.1);
     ASSERT_TRUE(w.s.driver().answerActionSheet("Remove"));
     w.s.driver().advance(0.4);
-    EXPECT_EQ(UITestDriver::visibleRows(w.screen->table()), (std::vector<std::string>{"Robin", "Mira"}));
+    EXPECT_EQ(rowNames(w.screen->table()), (std::vector<std::string>{"Robin", "Mira"}));
     ASSERT_TRUE(w.s.server.waitForRequests("/users/remove_from_device.xml", 1));
     const auto sent = w.s.server.requestsTo("/users/remove_from_device.xml");
     ASSERT_EQ(sent.size(), 1u);
@@ -160,7 +168,7 @@ TEST(SelectUserWidget, GivenUsersReplaceTheListWithoutTheServer) {
     users->addObject(peopleUser("9", "<i>Zed</i> %@"));
     w.screen->widget->setUserResources(users);
     w.s.driver().advance(0.1);
-    EXPECT_EQ(UITestDriver::visibleRows(w.screen->table()), std::vector<std::string>{"<i>Zed</i> %@"});
+    EXPECT_EQ(rowNames(w.screen->table()), std::vector<std::string>{"<i>Zed</i> %@"});
     EXPECT_EQ(w.s.requests("GET", "/users/for_device.xml"), 1u);
 }
 

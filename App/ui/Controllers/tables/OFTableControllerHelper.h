@@ -136,6 +136,8 @@ class OFTableControllerHelper : public UITableViewController, public UIActionShe
     void _removeEmptyDataSetView();
     UIViewController* emptyTableController() const { return mEmptyTableController; }
     UIViewController* tableHeaderController() const { return mTableHeaderController; }
+    // Lets the next load build its header afresh.
+    void clearTableHeaderController() { mTableHeaderController = nullptr; }
     UIView* tableHeaderView() const { return mTableHeaderView; }
     // Lets go of the requests running for this list: their replies reach nothing.
     virtual void cancelPendingReplies();

@@ -7,6 +7,7 @@
 #include "OFPaginatedSeries.h"
 #include "OFQueryStringWriter.h"
 #include "OFUser.h"
+#include "OFUsersCredential.h"
 #include "VuzoVedev.h"
 
 NS_IMPLEMENT_CLASS(OFFriendsService, OFService,
@@ -30,7 +31,8 @@ NSArray* paramsOf(OFQueryStringWriter* w) { return w->getQueryParametersAsOFURLR
 void OFFriendsService::populateKnownResourceMap(OFResourceMap& map) {
     addKnownResource<OFUser>(map);
     addKnownResource<OFGamePlayer>(map);
-    // Linked credentials come with the credentials service; the name is reserved here.
+    // Who plays a game comes with the networks not linked yet as the list's metadata.
+    addKnownResource<OFUsersCredential>(map);
 }
 
 void OFFriendsService::isLocalUserFollowingAnyone(OFInvocation* onSuccess, OFInvocation* onFailure) {

@@ -1,0 +1,11 @@
+#include "FriendsFixture.h"
+
+NS_IMPLEMENT_CLASS(FriendsTestStandIn, OFViewController,
+    cls.method("setAddingAdditionalCredential:", &FriendsTestStandIn::setAddingAdditionalCredential);
+)
+NS_IMPLEMENT_CLASS(FriendsTestFacebookAccountLoginController, FriendsTestStandIn)
+NS_IMPLEMENT_CLASS(FriendsTestTwitterAccountLoginController, FriendsTestStandIn)
+NS_IMPLEMENT_CLASS(FriendsTestFindUserController, FriendsTestStandIn)
+NS_IMPLEMENT_CLASS(FriendsTestMyRivorController, FriendsTestStandIn)
+NS_IMPLEMENT_CLASS(FriendsTestGameProfileController, FriendsTestStandIn)
+NS_IMPLEMENT_CLASS(FriendsTestGameDiscoveryController, FriendsTestStandIn)

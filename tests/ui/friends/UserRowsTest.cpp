@@ -1,0 +1,172 @@
+// The player rows and who's playing: the row's game line by presence, its
+// score and editing, the check box, and the who's-playing list against the
+// loopback server with its rows, its empty text and the import message in
+// place of an empty list when networks are not linked.
+#include <gtest/gtest.h>
+
+#include "FriendsFixture.h"
+#include "OFDeadEndErrorController.h"
+#include "OFFullScreenImportFriendsMessage.h"
+#include "OFGamePlayer.h"
+#include "OFSelectableUserCell.h"
+#include "OFUserCell.h"
+#include "OFWhosPlayingCell.h"
+#include "OFWhosPlayingController.h"
+#include "UIKit/UIImage.h"
+#include "UIKit/UIImageView.h"
+#include "UIKit/UILabel.h"
+#include "UIKit/UITableView.h"
+
+namespace {
+
+OFUser* onlineUser(const std::string& id, const std::string& name, bool online) {
+    OFUser* user = peopleUser(id, name);
+    user->setOnline(online);
+    return user;
+}
+
+OFGamePlayer* playerOf(OFUser* user, int points) {
+    auto* player = NSMakeAutoreleased<OFGamePlayer>([](OFGamePlayer* p) { return p->init(); });
+    player->setUser(user);
+    player->setApplicationGamerscoreFromString(std::to_string(points));
+    return player;
+}
+
+}  // namespace
+
+TEST(UserRows, GameLineScoreAndEditing) {
+    FriendsOnDashboard s;
+    const bool wasOnline = VuzoVedev::isOnline();
+    // The local player is online while signed in with the server, whatever the record says.
+    struct Case {
+        OFUser* user;
+        bool signedIn;
+        const char* line;
+        bool onlineShown;
+    };
+    const Case cases[] = {
+        {onlineUser("2", "Kit", true), true, "playing Bird Cave", true},
+        {onlineUser("3", "Mira", false), true, "Last played Bird Cave", false},
+        {onlineUser("77", "Robin", true), false, "You are playing Bird Cave", false},
+        {onlineUser("77", "Robin", false), true, "playing Bird Cave", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        VuzoVedev::setSuccessfullyBootstrapped(c.signedIn);
+        auto* cell = dynamic_cast<OFUserCell*>(OFControllerLoaderObjC::loader()->loadCell("User"));
+        ASSERT_NE(cell, nullptr);
+        cell->onResourceChanged(c.user);
+        EXPECT_EQ(cell->nameLabel()->text(), c.user->name());
+        EXPECT_EQ(cell->lastPlayedGameLabel()->text(), c.line);
+        EXPECT_EQ(!cell->onlineLabel()->isHidden(), c.onlineShown);
+        EXPECT_EQ(!cell->presenceIcon()->isHidden(), c.onlineShown);
+        EXPECT_EQ(cell->gamerScoreLabel()->text(), "1200");
+        // Editing makes room for the delete control, and gives it back.
+        cell->setEditing(true, false);
+        EXPECT_EQ(cell->gamerScoreLabel()->alpha(), 0.0f);
+        EXPECT_EQ(cell->rivorScoreIconImageView()->alpha(), 0.0f);
+        cell->setEditing(false, false);
+        EXPECT_EQ(cell->gamerScoreLabel()->alpha(), 1.0f);
+        EXPECT_EQ(cell->rivorScoreIconImageView()->alpha(), 1.0f);
+    }
+    VuzoVedev::setSuccessfullyBootstrapped(wasOnline);
+    // The server's names and games are text, never a format.
+    OFUser* odd = onlineUser("9", "%@ %d", false);
+    odd->setLastPlayedGameName("100% <b>Cave</b> %s");
+    odd->setGamerScore(-5);
+    auto* cell = dynamic_cast<OFUserCell*>(OFControllerLoaderObjC::loader()->loadCell("User"));
+    cell->onResourceChanged(odd);
+    EXPECT_EQ(cell->nameLabel()->text(), "%@ %d");
+    EXPECT_EQ(cell->lastPlayedGameLabel()->text(), "Last played 100% <b>Cave</b> %s");
+    EXPECT_EQ(cell->gamerScoreLabel()->text(), std::to_string(static_cast<unsigned>(-5)));
+
+    // The pickers' row: a check box on and off.
+    auto* selectable = dynamic_cast<OFSelectableUserCell*>(OFControllerLoaderObjC::loader()->loadCell("SelectableUser"));
+    ASSERT_NE(selectable, nullptr);
+    selectable->onResourceChanged(cases[0].user);
+    EXPECT_EQ(selectable->lastPlayedGameLabel()->text(), "playing Bird Cave");
+    for (bool checked : {true, false, true}) {
+        selectable->setChecked(checked);
+        EXPECT_EQ(selectable->checked(), checked);
+        ASSERT_NE(selectable->checkbox()->image(), nullptr);
+        EXPECT_EQ(selectable->checkbox()->image()->name(), checked ? "OFCheckBoxSelected.png" : "OFCheckBox.png");
+    }
+}
+
+TEST(UserRows, WhosPlayingRowShowsTheLocalPlayerAsPlaying) {
+    FriendsOnDashboard s;
+    struct Case {
+        OFUser* user;
+        const char* line;
+        bool onlineShown;
+    };
+    const Case cases[] = {
+        {onlineUser("2", "Kit", true), "Playing Bird Cave", true},
+        {onlineUser("3", "Mira", false), "Last played Bird Cave", false},
+        {onlineUser("77", "Robin", false), "Playing Bird Cave", true},
+    };
+    // The local player reads as playing even when signed out.
+    const bool wasOnline = VuzoVedev::isOnline();
+    VuzoVedev::setSuccessfullyBootstrapped(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        auto* cell = dynamic_cast<OFWhosPlayingCell*>(OFControllerLoaderObjC::loader()->loadCell("WhosPlaying"));
+        ASSERT_NE(cell, nullptr);
+        cell->onResourceChanged(playerOf(c.user, 350));
+        EXPECT_EQ(cell->lastPlayedGameLabel()->text(), c.line);
+        EXPECT_EQ(!cell->onlineLabel()->isHidden(), c.onlineShown);
+        EXPECT_EQ(cell->appGamerScoreLabel()->text(), "350");
+        EXPECT_EQ(cell->gamerScoreLabel()->text(), "1200");
+    }
+    VuzoVedev::setSuccessfullyBootstrapped(wasOnline);
+}
+
+TEST(WhosPlaying, ListsTheFriendsWhoPlayWithTheirPoints) {
+    FriendsOnDashboard s;
+    const std::string game = VuzoVedev::clientApplicationId();
+    s.server.addFollow("77", "2");
+    s.server.addFollow("77", "3");
+    s.server.addFollow("77", "4");
+    s.friends->setPlaysGame("2", game);
+    s.friends->setPlaysGame("3", game);
+    s.friends->setGamePoints("3", 480);
+    s.friends->setOnline("2", true);
+    s.openDashboard();
+    auto* list = s.push<OFWhosPlayingController>("WhosPlaying", VuzoVedev::localUser());
+    ASSERT_NE(list, nullptr);
+    const auto asked = s.server.requestsTo("/users.xml").back();
+    EXPECT_EQ(asked.param("with_client_application"), game);
+    EXPECT_EQ(asked.param("user_id"), "me");
+    EXPECT_EQ(asked.param("page"), "1");
+    std::vector<std::string> rows;
+    for (const std::string& row : UITestDriver::visibleRows(list->tableView()))
+        if (row.rfind("No More To Load", 0) != 0) rows.push_back(row);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_NE(rows[0].find("Kit"), std::string::npos);
+    EXPECT_NE(rows[0].find("Playing "), std::string::npos);
+    EXPECT_NE(rows[1].find("Mira"), std::string::npos);
+    EXPECT_NE(rows[1].find("480"), std::string::npos);
+}
+
+TEST(WhosPlaying, EmptyListTextOrTheImportMessage) {
+    for (bool unlinked : {false, true}) {
+        SCOPED_TRACE(unlinked);
+        FriendsOnDashboard s;
+        if (unlinked) s.friends->setUnlinkedCredentials({"twitter", "fbconnect"});
+        s.openDashboard();
+        auto* list = s.push<OFWhosPlayingController>("WhosPlaying", VuzoVedev::localUser());
+        ASSERT_NE(list, nullptr);
+        if (!unlinked) {
+            auto* deadEnd = dynamic_cast<OFDeadEndErrorController*>(list->emptyTableController());
+            ASSERT_NE(deadEnd, nullptr);
+            EXPECT_EQ(deadEnd->message(), "None of your friends have played this game.  Why don't you tell them about it?");
+            continue;
+        }
+        auto* message = dynamic_cast<OFFullScreenImportFriendsMessage*>(list->emptyTableController());
+        ASSERT_NE(message, nullptr);
+        EXPECT_EQ(message->owner(), list);
+        EXPECT_EQ(message->messageLabel()->text(),
+                  "None of your friends have played this game.  Why don't you tell them about it? Import your friends "
+                  "from Twitter or Facebook to see what VuzoVedev games they're playing, compare progress, and more.");
+    }
+}
