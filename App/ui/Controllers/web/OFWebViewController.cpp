@@ -76,11 +76,13 @@ NSURL* serverURL() {
     return provider ? NSURL::URLWithString(provider->serverUrl()) : nullptr;
 }
 
+// The message in the middle of whatever size the view has: a page of fixed
+// portrait size would put it below the fold of a landscape screen.
 const char kErrorPage[] =
     "<html>\t<head>\t\t<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\t\t<meta "
     "name=\"viewport\" content=\"width=device-width, user-scalable=no\" />\t</head>\t<body bgcolor=\"#000000\" "
-    "style=\"width:320px;height:480px;margin:0px;padding:0px; color: white; font-family: Helvetica\">\t\t<table "
-    "width=\"320\" height=\"480\">\t\t\t<tr valign=\"middle\">\t\t\t\t<td align=\"center\">%@</td>\t\t\t</tr>\t\t</"
+    "style=\"width:100%;height:100%;margin:0px;padding:0px; color: white; font-family: Helvetica\">\t\t<table "
+    "style=\"width:100%;height:100%\">\t\t\t<tr valign=\"middle\">\t\t\t\t<td align=\"center\">%@</td>\t\t\t</tr>\t\t</"
     "table>\t</body></html>";
 
 }  // namespace
@@ -123,6 +125,7 @@ void OFWebViewController::loadView() {
     root->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     root->setAutoresizesSubviews(true);
     setView(root);
+    mContentView = root;
 
     releaseWebView();
     mWebView = Ref<UIWebView>::adopt(NSMake<UIWebView>([](UIWebView* w) { return w->initWithFrame(CGRectZero); }));
@@ -148,20 +151,33 @@ void OFWebViewController::loadView() {
 void OFWebViewController::viewWillAppear(bool animated) {
     OFViewController::viewWillAppear(animated);
     setTitle(getTitle());
-    UIView* root = view();
+    view();
+    // The view may be wrapped by a framed stack since it was made: the page
+    // stays in the screen's own view.
+    UIView* root = mContentView;
     root->sizeToFit();
     mWebView->removeFromSuperview();
     root->addSubview(mWebView);
-    mWebView->setFrame(root->bounds());
+    layOutContent();
     mWebView->setAlpha(1.0f);
-    mWebView->setNeedsLayout();
-    const CGRect bounds = root->bounds();
-    mLoadingView->setCenter(CGPointMake(std::round(bounds.size.width / 2), std::round(bounds.size.height / 2)));
     if (!VuzoVedev::isLargeScreen())
         mWebView->stringByEvaluatingJavaScriptFromString(
             NSFormat("setOrientation('%@')", std::string(VuzoVedev::isInLandscapeMode() ? "landscape" : "portrait")));
     root->bringSubviewToFront(mLoadingView);
     if (!didFirstLoad_) loadWebContent();
+}
+
+void OFWebViewController::viewDidAppear(bool animated) {
+    OFViewController::viewDidAppear(animated);
+    // Some containers give the view its size only after it has appeared.
+    layOutContent();
+}
+
+void OFWebViewController::layOutContent() {
+    const CGRect bounds = mContentView->bounds();
+    mWebView->setFrame(bounds);
+    mWebView->setNeedsLayout();
+    mLoadingView->setCenter(CGPointMake(std::round(bounds.size.width / 2), std::round(bounds.size.height / 2)));
 }
 
 void OFWebViewController::loadWebContent() {

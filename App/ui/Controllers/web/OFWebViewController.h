@@ -49,6 +49,7 @@ class OFWebViewController : public OFViewController, public UIWebViewDelegate {
 
     void loadView() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
     void didReceiveMemoryWarning() override {}
 
     // --- UIWebViewDelegate ------------------------------------------------------
@@ -74,6 +75,8 @@ private:
     // Loads the signed request for the server path into the web view.
     void loadSignedPage(const std::string& path, NSArray* parameters, const std::string& notice);
     void releaseWebView();
+    // The web view over the whole view, the spinner in its middle.
+    void layOutContent();
     // Whether the shown document is one of the server's pages or the bundle's.
     bool showingTrustedDocument() const;
     bool showingServerPage() const;
@@ -81,6 +84,7 @@ private:
     NSURL* documentURL() const;
     bool dispatchOwnSchemeLink(const std::string& url);
 
+    Ref<UIView> mContentView;
     Ref<UIWebView> mWebView;
     Ref<UIActivityIndicatorView> mLoadingView;
     Ref<NSDictionary> mDispatch;
