@@ -186,11 +186,12 @@ TEST_F(WebViewScreenTest, LinksOfAServerPage) {
         client.game.driver().advance(0.6);
         EXPECT_EQ(client.stack(), c.top);
         EXPECT_EQ(client.opened, c.opened ? std::vector<std::string>{prefix} : std::vector<std::string>{});
-        if (!c.loads) EXPECT_EQ(client.documentOf(client.page.get()), shown);
+        if (!c.loads) {
+            EXPECT_EQ(client.documentOf(client.page.get()), shown);
+        }
     }
-    // None of the links left the server signed: only the page itself was asked for.
-    for (const auto& r : client.server.requestLog())
-        if (r.path != "/pages/links") EXPECT_NE(r.path, "/oauth/finish");
+    // No link was asked for again signed.
+    EXPECT_TRUE(client.server.requestsTo("/oauth/finish").empty());
 }
 
 TEST_F(WebViewScreenTest, RedirectLinkIsAskedForAgainSignedFromServerPagesOnly) {
