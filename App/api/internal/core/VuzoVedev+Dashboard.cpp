@@ -147,6 +147,15 @@ void VuzoVedev::launchDashboardWithSpecificInvite(const std::string& inviteId) {
         "SelectInviteType", NSDictionary::dictionaryWithObject(NSString::stringWithString(inviteId), "invite_id"));
 }
 
+void VuzoVedev::launchDashboardWithiPurchasePage(const std::string& clientApplicationId) {
+    UIViewController* description = OFControllerLoaderObjC::loader()->load(
+        "ApplicationDescription",
+        NSDictionary::dictionaryWithObject(NSString::stringWithString(clientApplicationId), "appid"), nullptr);
+    if (description && description->respondsToSelector(sel("setAppBannerPlacement:")))
+        description->performSelector(sel("setAppBannerPlacement:"), NSArg(std::string("directDashboardLaunch")));
+    launchDashboardWithDelegate(nullptr, "GameDiscovery", description);
+}
+
 void VuzoVedev::launchDashboardWithMoreGamesPage() {
     OFControllerLoaderObjC::loader()->loadAndLaunch(
         "PlayedGame", NSDictionary::dictionaryWithEntries(

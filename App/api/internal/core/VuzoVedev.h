@@ -299,6 +299,8 @@ class VuzoVedev : public NSObject, public OFReachabilityObserver, public OFSessi
     static void launchDashboardWithInvitePage();
     static void launchDashboardWithSpecificInvite(const std::string& inviteId);
     static void launchDashboardWithMoreGamesPage();
+    // The "GameDiscovery" tab with the game's store description pushed.
+    static void launchDashboardWithiPurchasePage(const std::string& clientApplicationId);
 
     // --- add-ons ------------------------------------------------------------
     // In registration order (not owned). No add-on is registered in this

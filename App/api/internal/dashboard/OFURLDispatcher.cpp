@@ -8,7 +8,6 @@
 #include "Foundation/NSString.h"
 #include "Foundation/NSStringUtilities.h"
 #include "Foundation/NSURL.h"
-#include "OFClientCallRecord.h"
 #include "OFControllerLoaderObjC.h"
 #include "OFDashboardScreens.h"
 #include "OFInvocation.h"
@@ -230,10 +229,7 @@ void OFURLDispatcher::performOpenModalBrowserAction(NSObject* object) {
     if (web->respondsToSelector(sel("setIsDashbaordModal:"))) web->performSelector(sel("setIsDashbaordModal:"), NSArg(true));
     UINavigationController* navigation = NSMakeAutoreleased<UINavigationController>(
         [web](UINavigationController* o) { return o->initWithRootViewController(web); });
-    (void)navigation;
-    // INTERIM: the dashboard's modal presentation records the call until the
-    // presentation lands.
-    OFClientCallRecord::record("presentRootControllerWithModal:", {"CommonWebView", decoded});
+    VuzoVedev::presentRootControllerWithModal(navigation);
 }
 
 void OFURLDispatcher::performOpenGamePageAction(NSObject* object) {

@@ -48,6 +48,11 @@ bool OFSettings::init() {
     setDefaultTag("presence-port", "61613");
     setDefaultTag("facebook-application-key", kFacebookApplicationKey);
     setDefaultTag("facebook-callback-url", "");
+    // The hosts a server page may link to for the application store (opened
+    // by the system) and for the server's OAuth redirect (followed signed).
+    // "host" or "host:port"; none is recognised while empty.
+    setDefaultTag("store-link-host", "");
+    setDefaultTag("oauth-redirect-host", "");
     VuzoVedev::setDefaultAddOnSettings(this);
     loadSettingsFile();
     // The callback goes to the game's own server unless the file names another.
@@ -78,6 +83,8 @@ void OFSettings::loadSettingsFile() {
                                        "presence-allow-any-certificate",
                                        "client-application-id",
                                        "facebook-callback-url",
+                                       "store-link-host",
+                                       "oauth-redirect-host",
                                        "facebook-application-key",
                                        "facebook-rest-url",
                                        "facebook-rest-secure-url",

@@ -1,0 +1,3 @@
+#include "OFHelpController.h"
+
+NS_IMPLEMENT_CLASS(OFHelpController, OFWebViewController)
