@@ -119,9 +119,12 @@ protected:
             defs->addObject(a);
         }
         ASSERT_TRUE(OFAchievementService::synchAchievementsList(defs, {}));
-        if (progress)
-            for (const Stored& s : kStored)
-                if (s.percent > 0) ASSERT_TRUE(OFAchievementService::localUpdateAchievement(s.id, "77", s.percent));
+        if (!progress) return;
+        for (const Stored& s : kStored) {
+            if (s.percent > 0) {
+                ASSERT_TRUE(OFAchievementService::localUpdateAchievement(s.id, "77", s.percent));
+            }
+        }
     }
 
     // Runs the replies that came in until `done` or `seconds` of real time.

@@ -64,6 +64,14 @@ struct Heard : OFSocialNotificationApiDelegate {
 };
 
 std::string repeated(char c, std::size_t n) { return std::string(n, c); }
+
+// The linked networks and the posts' answers in turn.
+SocialPostScript linking(std::vector<std::string> linked, std::vector<std::pair<int, std::string>> replies = {}) {
+    SocialPostScript script;
+    script.linked = std::move(linked);
+    script.replies = std::move(replies);
+    return script;
+}
 }  // namespace
 
 NS_IMPLEMENT_CLASS(DoubleTwitterAccountLoginController, UIViewController,
@@ -140,7 +148,7 @@ TEST_F(SocialPost, TheFixedTextAndTheMessageShareTheBudget) {
 // end, or a selection replaced by something longer; shortening always may.
 TEST_F(SocialPost, NoChangeTakesTheMessagePastItsBudget) {
     NSAutoreleasePool pool;
-    OFSendSocialNotificationController* post = open({.linked = {"twitter"}}, repeated('f', 100));
+    OFSendSocialNotificationController* post = open(linking({"twitter"}), repeated('f', 100));
     ASSERT_TRUE(post);
     UITextField* message = field(post);
     ASSERT_TRUE(message->becomeFirstResponder());
@@ -179,7 +187,7 @@ TEST_F(SocialPost, TheTextSentIsTheFixedTextTwoBlanksAndTheMessage) {
         SCOPED_TRACE("message \"" + message + "\"");
         server_->clearLog();
         heard_.events.clear();
-        OFSendSocialNotificationController* post = open({.linked = {"twitter", "fbconnect"}}, "I flew 300 m", message);
+        OFSendSocialNotificationController* post = open(linking({"twitter", "fbconnect"}), "I flew 300 m", message);
         ASSERT_TRUE(post);
         ASSERT_TRUE(sendEnabled(post));
         EXPECT_TRUE(post->networkRow(OFSendSocialNotificationController::kTwitter)->checked());
@@ -206,7 +214,7 @@ TEST_F(SocialPost, TheTextSentIsTheFixedTextTwoBlanksAndTheMessage) {
 TEST_F(SocialPost, UnlinkedNetworksOfferLinkingAndKeepTheOtherCheck) {
     NSAutoreleasePool pool;
     {
-        OFSendSocialNotificationController* none = open({}, "I flew 300 m");
+        OFSendSocialNotificationController* none = open(linking({}), "I flew 300 m");
         ASSERT_TRUE(none);
         NSMutableArray* cells =
             static_cast<OFTableSectionDescription*>(none->sections()->objectAtIndex(0))->staticCells();
@@ -217,7 +225,7 @@ TEST_F(SocialPost, UnlinkedNetworksOfferLinkingAndKeepTheOtherCheck) {
         nav_->view()->removeFromSuperview();
         nav_ = nullptr;
     }
-    OFSendSocialNotificationController* post = open({.linked = {"fbconnect"}}, "I flew 300 m");
+    OFSendSocialNotificationController* post = open(linking({"fbconnect"}), "I flew 300 m");
     ASSERT_TRUE(post);
     OFSendSocialNotificationCell* twitter = post->networkRow(OFSendSocialNotificationController::kTwitter);
     OFSendSocialNotificationCell* facebook = post->networkRow(OFSendSocialNotificationController::kFacebook);
@@ -237,7 +245,7 @@ TEST_F(SocialPost, UnlinkedNetworksOfferLinkingAndKeepTheOtherCheck) {
     EXPECT_TRUE(login->addingAdditional);
     EXPECT_EQ(login->popTo, post);
     // Linked meanwhile: back on the post, Twitter is offered and Facebook stays unchecked.
-    installSocialPostRoutes(*server_, {.linked = {"fbconnect", "twitter"}});
+    installSocialPostRoutes(*server_, linking({"fbconnect", "twitter"}));
     nav_->popViewControllerAnimated(false);
     settle();
     ASSERT_TRUE(waitUntil([&] {
@@ -275,8 +283,7 @@ TEST_F(SocialPost, PostingPermissionIsAskedNetworkByNetworkThenThePostGoesAgain)
         server_->clearLog();
         heard_.events.clear();
         OFSendSocialNotificationController* post =
-            open({.linked = {"twitter", "fbconnect"}, .replies = {{430, both}, {200, "<resources></resources>"}}},
-                 "I flew 300 m");
+            open(linking({"twitter", "fbconnect"}, {{430, both}, {200, "<resources></resources>"}}), "I flew 300 m");
         ASSERT_TRUE(post);
         post->send();
         ASSERT_TRUE(waitUntil([&] { return !g_asked.empty(); }));
@@ -295,7 +302,7 @@ TEST_F(SocialPost, PostingPermissionIsAskedNetworkByNetworkThenThePostGoesAgain)
 TEST_F(SocialPost, AFailedPostShowsTheServersReasonAndTellsTheGame) {
     NSAutoreleasePool pool;
     OFSendSocialNotificationController* post =
-        open({.linked = {"twitter"}, .replies = {{422, "<errors><error reason=\"&lt;b&gt;Too often&lt;/b&gt; %@\"/></errors>"}}},
+        open(linking({"twitter"}, {{422, "<errors><error reason=\"&lt;b&gt;Too often&lt;/b&gt; %@\"/></errors>"}}),
              "I flew 300 m");
     ASSERT_TRUE(post);
     post->send();
@@ -311,7 +318,9 @@ TEST_F(SocialPost, AFailedPostShowsTheServersReasonAndTellsTheGame) {
 // A named image the server does not know shows the game's icon; a known one its own picture.
 TEST_F(SocialPost, AnUnknownImageNameShowsTheGamesIcon) {
     NSAutoreleasePool pool;
-    installSocialPostRoutes(*server_, {.images = {{"medal", server_->url() + "icons/medal.png"}}});
+    SocialPostScript script;
+    script.images = {{"medal", server_->url() + "icons/medal.png"}};
+    installSocialPostRoutes(*server_, script);
     for (const auto& entry : std::vector<std::pair<std::string, std::string>>{
              {"nothing-like-it", "icons/game.png"}, {"medal", "icons/medal.png"}}) {
         const std::string name = entry.first, shown = entry.second;
