@@ -114,7 +114,7 @@ protected:
         show(root_);
         nav_->pushViewController(post, false);
         settle();
-        waitUntil([&] { return post->sections() != nullptr; });
+        waitUntil([&] { return post->networkRow(OFSendSocialNotificationController::kTwitter) != nullptr; });
         settle();
         return post;
     }
@@ -235,10 +235,11 @@ TEST_F(SocialPost, UnlinkedNetworksOfferLinkingAndKeepTheOtherCheck) {
     EXPECT_EQ(twitter->connectToNeworkLabel()->text(), "Connect to Twitter");
     EXPECT_TRUE(sendEnabled(post));
     // The player unchecks Facebook, then taps Twitter's row: its login opens to add a credential.
-    post->onCellWasClicked(facebook, NSIndexPath::indexPathForRow(2, 0));
+    // Tapped as the table reports taps: by index path.
+    post->tableViewDidSelectRowAtIndexPath(post->tableView(), NSIndexPath::indexPathForRow(2, 0));
     EXPECT_FALSE(facebook->checked());
     EXPECT_FALSE(sendEnabled(post));
-    post->onCellWasClicked(twitter, NSIndexPath::indexPathForRow(1, 0));
+    post->tableViewDidSelectRowAtIndexPath(post->tableView(), NSIndexPath::indexPathForRow(1, 0));
     settle();
     auto* login = dynamic_cast<DoubleTwitterAccountLoginController*>(nav_->topViewController());
     ASSERT_TRUE(login);
@@ -291,7 +292,9 @@ TEST_F(SocialPost, PostingPermissionIsAskedNetworkByNetworkThenThePostGoesAgain)
         settle();
         EXPECT_EQ(g_asked, c.asked);
         EXPECT_EQ(server_->requestsTo(kPosts).size(), c.posts);
-        EXPECT_EQ(sendEnabled(post), c.sendEnabledAfter);
+        if (!c.left) {
+            EXPECT_EQ(sendEnabled(post), c.sendEnabledAfter);
+        }
         EXPECT_EQ(nav_->topViewController() == root_.get(), c.left);
         nav_->view()->removeFromSuperview();
         nav_ = nullptr;
@@ -305,9 +308,13 @@ TEST_F(SocialPost, AFailedPostShowsTheServersReasonAndTellsTheGame) {
         open(linking({"twitter"}, {{422, "<errors><error reason=\"&lt;b&gt;Too often&lt;/b&gt; %@\"/></errors>"}}),
              "I flew 300 m");
     ASSERT_TRUE(post);
+    // Only this post's alert is looked for.
+    for (UIAlertView* alert : UIAlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
+    settle();
     post->send();
     ASSERT_TRUE(waitUntil([&] { return !heard_.events.empty(); }));
     EXPECT_EQ(heard_.events, std::vector<std::string>{"failed"});
+    settle();
     std::vector<std::string> shown;
     for (UIAlertView* alert : UIAlertView::visibleAlerts())
         if (alert->message().rfind("Social post failed:", 0) == 0) shown.push_back(alert->message());

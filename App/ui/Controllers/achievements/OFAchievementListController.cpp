@@ -43,13 +43,17 @@ OFAchievementListController::~OFAchievementListController() = default;
 
 // --- set-up -----------------------------------------------------------------------------
 
-void OFAchievementListController::customLoader(NSObject* object) {
+void OFAchievementListController::takeLocalGame() {
     if (OFGameProfilePageInfo* local = VuzoVedev::localGameProfileInfo()) {
         mApplicationName = local->name();
         mApplicationId = local->resourceId();
         mApplicationIconUrl = local->iconUrl();
         mDoesUserHaveApplication = local->ownedByLocalPlayer();
     }
+}
+
+void OFAchievementListController::customLoader(NSObject* object) {
+    takeLocalGame();
     auto* params = dynamic_cast<NSDictionary*>(object);
     mComparisonUserId = stringParam(params, "user_id");
     mComparisonUserName = stringParam(params, "user_name");
@@ -117,6 +121,8 @@ void OFAchievementListController::doIndexActionOnSuccessInvocation(OFInvocation*
 }
 
 void OFAchievementListController::doIndexActionWithPage(unsigned page, OFInvocation* success, OFInvocation* failure) {
+    // Loaded by name alone and given no game: the local game's list.
+    if (mApplicationId.empty()) takeLocalGame();
     if (isComparingToOtherUser()) {
         OFAchievementService::getAchievementsForApplication(mApplicationId, mComparisonUserId, static_cast<int>(page),
                                                             false, success, failure);
@@ -158,7 +164,11 @@ void OFAchievementListController::onLeadingCellWasLoaded(OFTableCellHelper* cell
 
 void OFAchievementListController::onCellWasClicked(NSObject*, NSIndexPath* indexPathInTable) {
     if (!mAchievementProgressionListLeading || !navigationController()) return;
-    if (getCellAtIndexPath(indexPathInTable) != mAchievementProgressionListLeading.get()) return;
+    // The share row is a static cell: the base hands no resource for it.
+    OFTableSectionDescription* section = getSectionForIndexPath(indexPathInTable);
+    NSMutableArray* cells = section ? section->staticCells() : nullptr;
+    const auto row = static_cast<unsigned>(indexPathInTable->row());
+    if (!cells || row >= cells->count() || cells->objectAtIndex(row) != mAchievementProgressionListLeading.get()) return;
     if (UIViewController* share = OFControllerLoaderObjC::loader()->load("SelectAchievementToShare"))
         navigationController()->pushViewController(share, true);
 }

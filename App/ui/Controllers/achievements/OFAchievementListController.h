@@ -68,6 +68,7 @@ class OFAchievementListController : public OFTableSequenceControllerHelper, publ
     void onBannerClicked() override;
 
 private:
+    void takeLocalGame();
     OFUser* getPageComparisonUser();
     void refreshBanner();
 

@@ -264,10 +264,20 @@ void OFSendSocialNotificationController::configureCell(OFTableCellHelper* cell, 
 }
 
 void OFSendSocialNotificationController::onCellWasClicked(NSObject* resource, NSIndexPath* indexPathInTable) {
+    if (!indexPathInTable || indexPathInTable->section() != 0) return;
+    // The rows are static cells: the base hands no resource for them.
     auto* row = dynamic_cast<OFSendSocialNotificationCell*>(resource);
-    if (!row || !indexPathInTable || indexPathInTable->section() != 0) return;
+    OFTableSectionDescription* section = getSectionForIndexPath(indexPathInTable);
+    NSMutableArray* cells = section ? section->staticCells() : nullptr;
+    const auto index = static_cast<unsigned>(indexPathInTable->row());
+    if (!row && cells && index < cells->count())
+        row = dynamic_cast<OFSendSocialNotificationCell*>(cells->objectAtIndex(index));
+    if (!row) return;
     if (row->connectedToNetwork()) {
         row->setChecked(!row->checked());
+        // Rows rebuilt by a reload still in flight keep the player's choice.
+        if (row->networkType() == kFacebook || row->networkType() == kTwitter)
+            mInitChecked[row->networkType()] = row->checked();
         tableView()->deselectRowAtIndexPath(indexPathInTable, true);
     } else if (row->networkType() == kFacebook) {
         _launchFacebookLoginFlow();
