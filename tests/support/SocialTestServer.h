@@ -266,6 +266,16 @@ struct GameProfileDefinition {
     bool leaderboards = false, achievements = false, challenges = false, owned = true;
 };
 void installGameProfileRoutes(SocialTestServer& server, const std::vector<GameProfileDefinition>& games);
+// The social post (SocialTestServerSocialPostRoutes.cpp): the player's
+// linked networks ("twitter", "fbconnect"), the game's named pictures (name to
+// URL; others are a 404) and the posts' answers in turn (status, body; the
+// last answers every later post; none: 200).
+struct SocialPostScript {
+    std::vector<std::string> linked;
+    std::map<std::string, std::string> images;
+    std::vector<std::pair<int, std::string>> replies;
+};
+void installSocialPostRoutes(SocialTestServer& server, const SocialPostScript& script);
 // The news ticker's page (SocialTestServerTickerRoutes.cpp); called again, it answers the new lines.
 void installTickerRoutes(SocialTestServer& server, const std::vector<std::string>& messages = {
     "Mira flew 12,480 m through the cave", "New this week: the night cave", "Three friends are playing now"});

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+class OFAchievement;
 class OFHighScore;
 class OFLeaderboard;
 
@@ -15,4 +16,13 @@ public:
     virtual void bragAboutHighScore(OFHighScore* score, OFLeaderboard* leaderboard,
                                     std::optional<std::string>& prepopulatedText,
                                     std::optional<std::string>& originalMessage) = 0;
+    // Before the player shares all achievements, or one; left alone by default.
+    virtual void bragAboutAllAchievements(unsigned total, unsigned unlocked, std::optional<std::string>& prepopulatedText,
+                                          std::optional<std::string>& originalMessage) {
+        (void)total, (void)unlocked, (void)prepopulatedText, (void)originalMessage;
+    }
+    virtual void bragAboutAchievement(OFAchievement* achievement, std::optional<std::string>& prepopulatedText,
+                                      std::optional<std::string>& originalMessage) {
+        (void)achievement, (void)prepopulatedText, (void)originalMessage;
+    }
 };

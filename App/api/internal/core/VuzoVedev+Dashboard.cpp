@@ -7,6 +7,7 @@
 #include "OFControllerLoaderObjC.h"
 #include "Foundation/Ref.h"
 #include "OFDashboardScreens.h"
+#include "OFGameProfilePageInfo.h"
 #include "OFImageDownload.h"
 #include "OFXmlElement.h"
 #include "UIKit/UINavigationController.h"
@@ -118,6 +119,21 @@ void VuzoVedev::launchDashboardWithWhosPlayingPage() {
 
 void VuzoVedev::launchDashboardWithAchievementsPage() {
     launchDashboardWithDelegate(nullptr, "GameProfile", screenNames({"AchievementList"}));
+}
+
+void VuzoVedev::launchDashboardWithSocialNotificationWithPrepopulatedText(const std::string& text,
+                                                                          const std::string& originalMessage,
+                                                                          const std::string& imageName,
+                                                                          const std::string& linkedUrl) {
+    OFDashboardScreens* ui = OFDashboardScreens::installed();
+    OFGameProfilePageInfo* local = localGameProfileInfo();
+    UIViewController* post = ui ? ui->socialPost(text, originalMessage, imageName, linkedUrl,
+                                                 local ? local->iconUrl() : std::string())
+                                : nullptr;
+    if (!post) return;
+    NSMutableArray* screens = NSMutableArray::array();
+    screens->addObject(post);
+    launchDashboardWithDelegate(nullptr, "GameProfile", screens);
 }
 
 void VuzoVedev::launchDashboardWithListLeaderboardsPage() {

@@ -301,6 +301,13 @@ class VuzoVedev : public NSObject, public OFReachabilityObserver, public OFSessi
     static void launchDashboardWithMoreGamesPage();
     // The "GameDiscovery" tab with the game's store description pushed.
     static void launchDashboardWithiPurchasePage(const std::string& clientApplicationId);
+    // The social post on "GameProfile" with the fixed text, the message being
+    // answered, the game's named image (the game's icon when the name is
+    // empty) and the linked URL; a sent post closes the dashboard.
+    static void launchDashboardWithSocialNotificationWithPrepopulatedText(const std::string& text,
+                                                                          const std::string& originalMessage,
+                                                                          const std::string& imageName,
+                                                                          const std::string& linkedUrl);
 
     // --- add-ons ------------------------------------------------------------
     // In registration order (not owned). No add-on is registered in this

@@ -53,6 +53,17 @@ public:
     // The game's page pushed on the open dashboard, or the dashboard opened with it.
     virtual void showGameProfile(const std::string& clientApplicationId) = 0;
 
+    // --- the social post ("SendSocialNotification") ------------------------------
+    // The post set up as the game's launcher asks (autoreleased): the game's
+    // named image, else the game's icon by its URL; a sent post closes the
+    // dashboard. nullptr when the screen cannot be made.
+    virtual UIViewController* socialPost(const std::string& text, const std::string& originalMessage,
+                                         const std::string& imageName, const std::string& linkedUrl,
+                                         const std::string& gameIconUrl) {
+        (void)text, (void)originalMessage, (void)imageName, (void)linkedUrl, (void)gameIconUrl;
+        return nullptr;
+    }
+
     // --- error screens -------------------------------------------------------
     // Autoreleased, nullptr when the screen cannot be made.
     virtual UIViewController* deadEndError(const std::string& message, bool withOfflineButton) = 0;

@@ -1,5 +1,8 @@
 #include "OFDashboardScreensUI.h"
 
+#include "OFControllerLoaderObjC.h"
+#include "OFSendSocialNotificationController.h"
+
 #include "OFDeadEndErrorController.h"
 #include "OFFramedNavigationController.h"
 #include "OFGameProfileController.h"
@@ -144,6 +147,23 @@ void OFDashboardScreensUI::prepareGameProfilePush(UINavigationController* nav, U
 
 void OFDashboardScreensUI::showGameProfile(const std::string& clientApplicationId) {
     OFGameProfileController::showGameProfileWithClientApplicationId(clientApplicationId);
+}
+
+UIViewController* OFDashboardScreensUI::socialPost(const std::string& text, const std::string& originalMessage,
+                                                   const std::string& imageName, const std::string& linkedUrl,
+                                                   const std::string& gameIconUrl) {
+    auto* post = dynamic_cast<OFSendSocialNotificationController*>(
+        OFControllerLoaderObjC::loader()->load("SendSocialNotification"));
+    if (!post) return nullptr;
+    post->setPrepopulatedText(text, originalMessage);
+    if (!imageName.empty()) {
+        post->setImageName(imageName, linkedUrl);
+    } else {
+        post->setImageType("achievement_definitions", "game_icon", linkedUrl);
+        post->setImageUrl(gameIconUrl, "");
+    }
+    post->setDismissDashboardWhenSent(true);
+    return post;
 }
 
 UIViewController* OFDashboardScreensUI::deadEndError(const std::string& message, bool withOfflineButton) {

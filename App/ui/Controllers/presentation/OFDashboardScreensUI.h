@@ -29,6 +29,9 @@ public:
     void prepareGameProfilePush(UINavigationController* nav, UIViewController* controller) override;
     void showGameProfile(const std::string& clientApplicationId) override;
 
+    UIViewController* socialPost(const std::string& text, const std::string& originalMessage,
+                                 const std::string& imageName, const std::string& linkedUrl,
+                                 const std::string& gameIconUrl) override;
     UIViewController* deadEndError(const std::string& message, bool withOfflineButton) override;
     UIViewController* maintenanceNotice(const NSData* html) override;
     bool isErrorScreen(UIViewController* controller) override;

@@ -353,10 +353,10 @@ TEST(SocialNotificationApi, PostsKeepOneEntryPerNetworkAndTheDelegateHearsOnlyWh
 
     OFClientCallRecord::clear();
     OFSocialNotificationApi::setCustomUrl("http://bird.example/play");
+    // The post opens the dashboard's screen (its own tests follow it there);
+    // nothing is recorded in place of it any more.
     OFSocialNotificationApi::sendWithPrepopulatedText("I ran 300 m", "", "medal");
-    ASSERT_EQ(OFClientCallRecord::calls().size(), 1u);
-    EXPECT_EQ(OFClientCallRecord::calls()[0].arguments,
-              (std::vector<std::string>{"I ran 300 m", "", "medal", "http://bird.example/play"}));
+    EXPECT_TRUE(OFClientCallRecord::calls().empty());
     OFSocialNotificationApi::setCustomUrl("");
     OFClientCallRecord::clear();
 }

@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "OFClientCallRecord.h"
 #include "OFRequestHandlesForModule.h"
+#include "VuzoVedev.h"
 
 namespace {
 std::mutex g_lock;
@@ -38,8 +38,7 @@ std::string OFSocialNotificationApi::customUrl() {
 
 void OFSocialNotificationApi::sendWithPrepopulatedText(const std::string& text, const std::string& originalMessage,
                                                        const std::string& imageName) {
-    OFClientCallRecord::record("launchDashboardWithSocialNotificationWithPrepopulatedText:originialMessage:imageName:linkedUrl:",
-                               {text, originalMessage, imageName, customUrl()});
+    VuzoVedev::launchDashboardWithSocialNotificationWithPrepopulatedText(text, originalMessage, imageName, customUrl());
 }
 
 void OFSocialNotificationApi::sendSuccess() {

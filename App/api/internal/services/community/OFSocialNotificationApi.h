@@ -22,8 +22,8 @@ class OFSocialNotificationApi : public NSObject {
     // The linked URL of later posts; empty for none.
     static void setCustomUrl(const std::string& url);
     static std::string customUrl();
-    // INTERIM: the dashboard's send screen is not built; the call is recorded
-    // (OFClientCallRecord) with the text, message, image and URL it would get.
+    // Opens the dashboard's social post with the text, the message being
+    // answered, the game's named image (its icon when empty) and the custom URL.
     static void sendWithPrepopulatedText(const std::string& text, const std::string& originalMessage,
                                          const std::string& imageName);
     // The send screen's outcome, passed to the delegate.
