@@ -51,7 +51,6 @@ public:
     std::string appSecret = "app-secret";
     std::string proxyReply = "<auth_getSession_response><session_key>proxy-key</session_key><uid>77</uid>"
                              "<expires>0</expires><secret>proxy-secret</secret></auth_getSession_response>";
-    HTTPTestServer server;
 
 private:
     void serveRest(const HTTPTestServer::Request& request, HTTPTestServer::Connection& connection);
@@ -61,4 +60,9 @@ private:
     std::set<std::string> unsigned_, dropped_;
     std::map<std::string, std::string> sessions_;
     std::vector<Call> calls_;
+
+public:
+    // Declared last, so that it goes first: its handler threads end before the
+    // state they read and write is destroyed.
+    HTTPTestServer server;
 };
