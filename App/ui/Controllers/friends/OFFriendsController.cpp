@@ -111,16 +111,6 @@ void OFFriendsController::doIndexActionWithPage(unsigned page, OFInvocation* suc
         OFFriendsService::getUsersFollowingUser(userId, true, static_cast<int>(page), success, failure);
 }
 
-UIView* OFFriendsController::createPlainTableSectionHeader(long index) {
-    if (!mSections || index < 0 || index >= static_cast<long>(mSections->count())) return nullptr;
-    auto* section = dynamic_cast<OFTableSectionDescription*>(mSections->objectAtIndex(static_cast<unsigned>(index)));
-    // A list the server sent without sections has no title to show: no empty strip.
-    if (!section || section->title().empty()) return nullptr;
-    UIView* header = OFControllerLoaderObjC::loader()->loadView("PlainTableSectionHeader", this);
-    if (auto* label = dynamic_cast<UILabel*>(header ? header->viewWithTag(1) : nullptr)) label->setText(section->title());
-    return header;
-}
-
 std::string OFFriendsController::getTableHeaderControllerName() {
     return localUsersFriends() ? "FriendsHeader" : "";
 }

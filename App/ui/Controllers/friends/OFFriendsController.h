@@ -31,7 +31,6 @@ class OFFriendsController : public OFTableSequenceControllerHelper {
     bool allowPagination() override { return mCurTabType == kPendingTab; }
     bool shouldAlwaysRefreshWhenShown() override { return mAlwaysRefresh; }
     bool usePlainTableSectionHeaders() override { return true; }
-    UIView* createPlainTableSectionHeader(long section) override;
     bool allowEditing() override { return localUsersFriends(); }
     bool shouldConfirmResourceDeletion() override { return false; }
     std::string getTableHeaderControllerName() override;
