@@ -38,6 +38,16 @@
 // failed; without every round of both, no ratio is printed and the program
 // exits 1. --dashboard-only runs these rounds alone.
 //
+// Start-up: beside `birdgame`, the same game with the social client started
+// only once its first frame is shown (BIRD_SOCIAL_START=late, "birdgame,
+// client late"); the medians of their start-up to the first frame are set
+// side by side (the client's files, offline store and keychain may delay the
+// first frame by at most 10%). The closed dashboard: `birdgame` (its client
+// started, the dashboard never opened, so the view layer has nothing to
+// draw) beside the same game whose client never starts
+// (BIRD_SOCIAL_START=off, "birdgame, no client"): the medians of their
+// processor time per frame (at most 2% apart).
+//
 // With --open-close N the game runs alone, headless on a fixed step: on the
 // summary the dashboard is opened, its long list shown and closed, N times;
 // the resident size after the last close is set beside the one after the
@@ -570,11 +580,17 @@ int main(int argc, char** argv) {
         return env;
     };
     const std::string game = BIRDGAME_PATH, timer = SWAP_TIMER_PATH;
+    // The game's own rounds start as a player who answered before: a fresh
+    // home's first start shows the approval screen over the game.
+    freshApprovedHome(scratch / "home");
     const std::vector<std::string> gameArgs = {game, "--frames", std::to_string(frames), "--home", (scratch / "home").string(),
                                                "--resources", BIRD_SOURCE_DIR "/resources"};
+    const std::string kDeferred = "birdgame, client late", kNoClient = "birdgame, no client";
     std::vector<System> systems = {
         {"birdgame", gameArgs, with({"LD_PRELOAD=" + timer})},
         {"birdgame (EGL)", gameArgs, with({"LD_PRELOAD=" + timer, "BIRD_GL_PRESENT=egl"})},
+        {kDeferred, gameArgs, with({"LD_PRELOAD=" + timer, "BIRD_SOCIAL_START=late"})},
+        {kNoClient, gameArgs, with({"LD_PRELOAD=" + timer, "BIRD_SOCIAL_START=off"})},
         {"plain SDL2 window", {self, "--plain", std::to_string(frames), ""}, with({})},
         {"plain, paced", {self, "--plain-paced", std::to_string(frames), ""}, with({})},
     };
@@ -679,6 +695,49 @@ int main(int argc, char** argv) {
         std::printf("\n");
     }
 
+    // The client's start-up (its files, offline store and keychain) against
+    // the same game starting it only once the first frame is shown.
+    bool startupFailed = false;
+    if (!dashboardOnly) {
+        const auto& now = results["birdgame"];
+        const auto& late = results[kDeferred];
+        if (now.size() != static_cast<size_t>(rounds) || late.size() != static_cast<size_t>(rounds)) {
+            std::printf("\nstart-up: rounds failed, no ratio from a partial run\n");
+            startupFailed = true;
+        } else {
+            auto firstFrame = [](const std::vector<Round>& rs) {
+                std::vector<double> v;
+                for (auto& r : rs) v.push_back(r.startupMs);
+                return percentile(v, 0.5);
+            };
+            const double a = firstFrame(now), b = firstFrame(late);
+            const bool missed = a > 1.1 * b;
+            std::printf("\nstart-up to the first frame, load average %s: with the client's start-up %.0f ms, with it "
+                        "after the first frame %.0f ms: x%.3f (at most 1.10) %s\n",
+                        loadAverage().c_str(), a, b, a / b, missed ? "MISSED" : "met");
+        }
+    }
+
+    // A started client with its dashboard closed against no client at all.
+    if (!dashboardOnly) {
+        const auto& now = results["birdgame"];
+        const auto& none = results[kNoClient];
+        if (now.size() != static_cast<size_t>(rounds) || none.size() != static_cast<size_t>(rounds)) {
+            std::printf("closed dashboard: rounds failed, no ratio from a partial run\n");
+            startupFailed = true;
+        } else {
+            auto cpu = [](const std::vector<Round>& rs) {
+                std::vector<double> v;
+                for (auto& r : rs) v.push_back(r.cpuMsPerFrame);
+                return percentile(v, 0.5);
+            };
+            const double a = cpu(now), b = cpu(none);
+            std::printf("closed dashboard, load average %s: cpu per frame with the client started %.2f ms, without a "
+                        "client %.2f ms: x%.3f (at most 1.02) %s\n",
+                        loadAverage().c_str(), a, b, a / b, a <= 1.02 * b ? "met" : "MISSED");
+        }
+    }
+
     // The dashboard's phases beside the game alone over the same frames.
     std::printf("\nthe dashboard over the game, load average %s before and %s after:\n", loadBefore.c_str(),
                 loadAverage().c_str());
@@ -718,5 +777,5 @@ int main(int argc, char** argv) {
                 median(dash, scroll, &Phase::residentMB), median(alone, scroll, &Phase::residentMB),
                 median(dash, scroll, &Phase::residentMB) - median(alone, scroll, &Phase::residentMB));
     std::printf("the dashboard's targets %s\n", met ? "met" : "MISSED");
-    return 0;
+    return startupFailed ? 1 : 0;
 }

@@ -1,5 +1,8 @@
 #include "GameEngineBase.h"
 
+#include <cstdlib>
+
+#include "Platforms/EAGLView.h"
 #include "Foundation/NSException.h"
 #include "Foundation/NSLog.h"
 #include "GameEngineAds.h"
@@ -74,7 +77,15 @@ GameEngineBase* GameEngineBase::Instance() {
     create("GameEngineGL", &GameEngineGL::Instance);
     create("GameEnginePhysic", &GameEnginePhysic::Instance);
     create("GameEngineAudio", &GameEngineAudio::Instance);
-    create("GameEngineVuzovedev", &GameEngineVuzovedev::Instance);
+    // For benchmarks: BIRD_SOCIAL_START=late starts the social client once
+    // the first frame is shown, =off not at all (until a button asks for
+    // it), so that the usual start and frames can be set beside them.
+    const char* start = std::getenv("BIRD_SOCIAL_START");
+    const std::string socialStart = start ? start : "";
+    if (socialStart == "late")
+        EAGLView::afterNextPresent([] { create("GameEngineVuzovedev", &GameEngineVuzovedev::Instance); });
+    else if (socialStart != "off")
+        create("GameEngineVuzovedev", &GameEngineVuzovedev::Instance);
     create("GameEngineInAppPurchase", &GameEngineInAppPurchase::Instance);
     create("GameEngineAnalytics", &GameEngineAnalytics::Instance);
     create("GameEngineMenuLayer", &GameEngineMenuLayer::Instance);

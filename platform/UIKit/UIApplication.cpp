@@ -318,7 +318,9 @@ bool UIApplication::pumpEvents() {
 
 void UIApplication::layoutPass() {
     NSAutoreleasePool pool;
-    if (UIWindow* w = UIWindow::keyWindow()) w->layoutIfNeeded();
+    // Every window shown, not only the key one: a popover's or an alert's
+    // window lays its views out too when they change size.
+    for (UIWindow* w : UIWindow::windowsOnScreen()) w->layoutIfNeeded();
 }
 
 void UIApplication::runIteration(double maxWait) {

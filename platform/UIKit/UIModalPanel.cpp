@@ -1,11 +1,10 @@
 #include "UIKit/UIModalPanel.h"
 
-#include <cmath>
-
 #include "Foundation/NSLog.h"
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/Ref.h"
 #include "UIKit/UIApplication.h"
+#include "UIKit/UIHeldOrientation.h"
 #include "UIKit/UIScreen.h"
 #include "UIKit/UITouch.h"
 #include "UIKit/UITouchSet.h"
@@ -52,22 +51,8 @@ bool UIModalPanel::tapButtonAtIndex(int buttonIndex) {
 void UIModalPanel::placeOnScreen(UIWindow* window) {
     const CGRect screen = UIScreen::mainScreen()->bounds();
     window->setFrame(screen);
-    float angle = 0;
-    bool sideways = false;
-    switch (UIApplication::sharedApplication()->statusBarOrientation()) {
-    case UIInterfaceOrientationLandscapeRight: angle = static_cast<float>(M_PI_2), sideways = true; break;
-    case UIInterfaceOrientationLandscapeLeft: angle = static_cast<float>(-M_PI_2), sideways = true; break;
-    case UIInterfaceOrientationPortraitUpsideDown: angle = static_cast<float>(M_PI); break;
-    default: break;
-    }
     setContentScaleFactor(UIScreen::mainScreen()->scale());
-    setTransform(CGAffineTransformIdentity);
-    setFrame(screen);
-    if (sideways) setBounds(CGRectMake(0, 0, screen.size.height, screen.size.width));
-    CGAffineTransform turn = CGAffineTransformMakeRotation(angle);
-    // Exact quarter turns: no float dust in the placement.
-    turn.a = std::round(turn.a), turn.b = std::round(turn.b), turn.c = std::round(turn.c), turn.d = std::round(turn.d);
-    setTransform(turn);
+    UITurnViewAsHeld(this, screen);
     window->addSubview(this);
     setNeedsDisplay();
 }

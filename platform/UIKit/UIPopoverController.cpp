@@ -7,6 +7,7 @@
 #include "UIKit/UIAnimationCompletion.h"
 #include "UIKit/UIDevice.h"
 #include "UIKit/UIGraphics.h"
+#include "UIKit/UIHeldOrientation.h"
 #include "UIKit/UIImage.h"
 #include "UIKit/UINavigationBar.h"
 #include "UIKit/UIRoundedRect.h"
@@ -172,7 +173,7 @@ void UIPopoverController::setPassthroughViews(const std::vector<UIView*>& views)
 std::vector<UIPopoverController*> UIPopoverController::visiblePopovers() { return shown(); }
 
 void UIPopoverController::layoutFor(CGRect anchor, unsigned permitted) {
-    const CGRect screen = UIScreen::mainScreen()->bounds();
+    const CGRect screen = turned_->bounds();
     CGSize size = popoverContentSize();
     size.width = std::min(size.width, screen.size.width - 2 * kBorder - 2 * kArrowSize);
     size.height = std::min(size.height, screen.size.height - 2 * kBorder - 2 * kArrowSize);
@@ -279,17 +280,23 @@ void UIPopoverController::present(CGRect anchor, unsigned permitted, bool animat
     UIWindow* window = popoverWindow();
     window->setFrame(UIScreen::mainScreen()->bounds());
     if (!overlay_) {
-        auto* overlay = NSMakeAutoreleased<UIPopoverOverlay>([&](UIPopoverOverlay* o) { return o->initWithFrame(window->bounds()); });
+        turned_ = NSMakeAutoreleased<UIView>([](UIView* v) { return v->initWithFrame(CGRectZero); });
+        turned_->setOpaque(false);
+        auto* overlay = NSMakeAutoreleased<UIPopoverOverlay>([&](UIPopoverOverlay* o) { return o->initWithFrame(CGRectZero); });
         overlay->setOpaque(false);
         overlay_ = overlay;
         auto* panel = NSMakeAutoreleased<UIPopoverPanel>([](UIPopoverPanel* p) { return p->initWithFrame(CGRectZero); });
         panel->setOpaque(false);
         panel_ = panel;
     }
+    UITurnViewAsHeld(turned_.get(), UIScreen::mainScreen()->bounds());
+    if (turned_->superview() != window) window->addSubview(turned_.get());
+    // The anchor, given on the screen, as the turned screen has it.
+    anchor = turned_->convertRectFromView(anchor, nullptr);
     static_cast<UIPopoverOverlay*>(overlay_.get())->owner = this;
-    overlay_->setFrame(window->bounds());
-    if (overlay_->superview() != window) window->addSubview(overlay_.get());
-    if (panel_->superview() != window) window->addSubview(panel_.get());
+    overlay_->setFrame(turned_->bounds());
+    if (overlay_->superview() != turned_.get()) turned_->addSubview(overlay_.get());
+    if (panel_->superview() != turned_.get()) turned_->addSubview(panel_.get());
     UIView* contentView = content_->view();
     if (contentView->superview() != panel_.get()) panel_->addSubview(contentView);
     layoutFor(anchor, permitted);
@@ -342,6 +349,7 @@ void UIPopoverController::close(bool animated, bool tellDelegate) {
     if (content_) content_->viewWillDisappear(animated);
     if (overlay_) overlay_->removeFromSuperview();
     if (panel_) panel_->removeFromSuperview();
+    if (turned_) turned_->removeFromSuperview();
     if (content_ && content_->isViewLoaded()) content_->view()->removeFromSuperview();
     if (content_) content_->viewDidDisappear(animated);
     if (list.empty()) popoverWindow()->setHidden(true);

@@ -1,7 +1,8 @@
 #pragma once
 // A floating panel showing a controller's view next to a rectangle or a bar
 // item, with an arrow pointing at it (large screens only: the class answers
-// to its name only on the pad profile). The screen is not dimmed; a tap
+// to its name only on the pad profile), turned as the player holds the
+// device, as alerts are. The screen is not dimmed; a tap
 // outside the panel asks the delegate whether to close and, when it closes,
 // tells it popoverControllerDidDismissPopover. Closing from code tells the
 // delegate nothing, as on the platform. A delegate destroyed while its
@@ -67,7 +68,9 @@ class UIPopoverController : public NSObject {
     // a view do on large screens); popoverArrowDirection is then Unknown.
     void presentPopoverInCentreOfView(UIView* view, bool animated);
 
-    // The panel's frame and the arrow's tip, in window coordinates (while visible).
+    // The panel's frame and the arrow's tip (while visible), on the screen
+    // turned as the player holds the device: the window's coordinates when
+    // it is held upright, landscape points when held sideways.
     CGRect popoverFrame() const { return frame_; }
     CGPoint arrowTip() const { return tip_; }
     // What a touch outside the panel does.
@@ -91,6 +94,7 @@ private:
     CGRect frame_ = CGRectZero;
     CGPoint tip_ = CGPointZero;
     bool centred_ = false;  // shown without an arrow, over the anchor's middle
+    Ref<UIView> turned_;   // the screen as the player holds it, holding the two below
     Ref<UIView> overlay_;  // catches the touches outside the panel
     Ref<UIView> panel_;    // the frame, arrow and content
 };

@@ -411,6 +411,7 @@ int UIViewCompositor::compositeOver(UIView* glView, int pixelWidth, int pixelHei
             }
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, layer->contents().data());
             t.version = layer->contentsVersion();
+            t.clear = layer->contentsAreOpaque() ? CGRectZero : clearMiddle(layer->contents().data(), w, h);
             ++texturesFilled_;
         }
         // The contents' rectangle in the bounds, through the view's placement,
@@ -448,6 +449,34 @@ int UIViewCompositor::compositeOver(UIView* glView, int pixelWidth, int pixelHei
                 localRects_.push_back(r);
         } else {
             localRects_.push_back(r);
+        }
+        // A clear middle (a frame round what shows through it) is left
+        // undrawn: blending nothing over the list costs a software rasteriser
+        // every pixel. One texel in from its edges no filtered sample reaches
+        // a drawn texel, and its edges go on whole pixels so that the quads
+        // round it meet as the whole quad's pixels did.
+        const CGRect clearTexels = t.clear;
+        if (skipsHidden_ && clearTexels.size.width > 2 && axisAligned(m)) {
+            const float px = pixelWidth / area.size.width, py = pixelHeight / area.size.height;
+            const CGRect clearLocal = CGRectMake(
+                r.origin.x + (clearTexels.origin.x + 1) / static_cast<float>(w) * r.size.width,
+                r.origin.y + (clearTexels.origin.y + 1) / static_cast<float>(h) * r.size.height,
+                (clearTexels.size.width - 2) / static_cast<float>(w) * r.size.width,
+                (clearTexels.size.height - 2) / static_cast<float>(h) * r.size.height);
+            const CGRect onArea = CGRectApplyAffineTransform(clearLocal, m);
+            const float x0 = std::ceil((onArea.origin.x - area.origin.x) * px - 1e-3f) / px + area.origin.x;
+            const float y0 = std::ceil((onArea.origin.y - area.origin.y) * py - 1e-3f) / py + area.origin.y;
+            const float x1 =
+                std::floor((onArea.origin.x + onArea.size.width - area.origin.x) * px + 1e-3f) / px + area.origin.x;
+            const float y1 =
+                std::floor((onArea.origin.y + onArea.size.height - area.origin.y) * py + 1e-3f) / py + area.origin.y;
+            if (x1 > x0 && y1 > y0) {
+                const CGRect hole =
+                    CGRectApplyAffineTransform(CGRectMake(x0, y0, x1 - x0, y1 - y0), CGAffineTransformInvert(m));
+                cut_.clear();
+                for (const CGRect& lr : localRects_) subtract(lr, hole, cut_);
+                localRects_.swap(cut_);
+            }
         }
         if (localRects_.empty()) continue;
         // Opaque contents drawn unfaded replace what lies under them: no
@@ -557,6 +586,31 @@ int UIViewCompositor::compositeOver(UIView* glView, int pixelWidth, int pixelHei
         it = textures_.erase(it);
     }
     return drawn;
+}
+
+CGRect UIViewCompositor::clearMiddle(const uint8_t* rgba, int w, int h) {
+    constexpr int kLeast = 128;  // a side, in pixels
+    if (!rgba || w < kLeast || h < kLeast) return CGRectZero;
+    auto clear = [&](int x, int y) {
+        const uint8_t* p = rgba + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+        return (p[0] | p[1] | p[2] | p[3]) == 0;
+    };
+    const int cx = w / 2, cy = h / 2;
+    if (!clear(cx, cy)) return CGRectZero;
+    int x0 = cx, x1 = cx + 1, y0 = cy, y1 = cy + 1;
+    while (x0 > 0 && clear(x0 - 1, cy)) --x0;
+    while (x1 < w && clear(x1, cy)) ++x1;
+    while (y0 > 0 && clear(cx, y0 - 1)) --y0;
+    while (y1 < h && clear(cx, y1)) ++y1;
+    const int64_t area = static_cast<int64_t>(x1 - x0) * (y1 - y0);
+    if (area < kLeast * kLeast || area * 4 < static_cast<int64_t>(w) * h) return CGRectZero;
+    for (int y = y0; y < y1; ++y) {
+        const uint8_t* row = rgba + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x0)) * 4;
+        if (std::any_of(row, row + static_cast<size_t>(x1 - x0) * 4, [](uint8_t b) { return b != 0; }))
+            return CGRectZero;
+    }
+    return CGRectMake(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0),
+                      static_cast<float>(y1 - y0));
 }
 
 void UIViewCompositor::purge() {

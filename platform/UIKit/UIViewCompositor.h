@@ -14,7 +14,8 @@
 // screen-aligned rectangle and the quads are cut to it). A view wholly
 // covered by a view above it whose contents are all opaque is neither
 // rendered nor drawn,
-// and of a view partly covered only the rest is drawn. A view
+// and of a view partly covered only the rest is drawn; nor is the clear
+// middle of a layer (clearMiddle) drawn. A view
 // of no size, or placed by a transform that is flat or not finite, is drawn
 // as nothing; a layer larger than the GL's texture limit is rendered at a
 // smaller scale that fits and drawn stretched over its bounds.
@@ -50,7 +51,8 @@ public:
     // Layers rendered and textures filled since the process started.
     uint64_t layersRendered() const { return layersRendered_; }
     uint64_t texturesFilled() const { return texturesFilled_; }
-    // Whether what opaque views above hide is left undrawn (the default).
+    // Whether what opaque views above hide, and layers' clear middles, are
+    // left undrawn (the default).
     // Off, every view is drawn whole: a test sets the picture beside the
     // one drawn with it on, which must be the same pixel for pixel.
     void setSkipsHidden(bool skips) { skipsHidden_ = skips; }
@@ -59,6 +61,14 @@ public:
     uint64_t pixelsDrawn() const { return static_cast<uint64_t>(pixelsDrawn_ + 0.5); }
     // Deletes every texture (needs a current context of the shared space).
     void purge();
+
+    // A rectangle through the middle of premultiplied RGBA pixels (w x h,
+    // top row first) where every pixel is fully clear, in pixels: a frame
+    // drawn round a hole need not be drawn over what shows through it.
+    // Found from the clear row and column through the middle pixel, and
+    // kept only when clear throughout and a large part of the pixels (quads
+    // round it cost draws); else empty.
+    static CGRect clearMiddle(const uint8_t* rgba, int w, int h);
 
 private:
     // A view to draw, where and how transparent.
@@ -95,6 +105,7 @@ private:
         uint64_t version = 0;
         bool used = false;
         bool nearest = false;  // sampled texel for pixel (its filter now)
+        CGRect clear = CGRectZero;  // the contents' clear middle, in texels
     };
 
     std::unordered_map<uint64_t, Texture> textures_;  // by layer serial

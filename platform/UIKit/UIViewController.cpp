@@ -9,6 +9,7 @@
 #include "UIKit/NSBundle+UINibLoading.h"
 #include "UIKit/UIAnimationCompletion.h"
 #include "UIKit/UIBarButtonItem.h"
+#include "UIKit/UIHeldOrientation.h"
 #include "UIKit/UINavigationController.h"
 #include "UIKit/UINavigationItem.h"
 #include "UIKit/UINibCoder.h"
@@ -187,7 +188,8 @@ void UIViewController::presentModalViewController(UIViewController* controller, 
     const CGRect area = window->bounds();
     viewWillDisappear(animated);
     controller->viewWillAppear(animated);
-    shown->setFrame(area);
+    // Upright for the player however the device is held, as alerts are.
+    UITurnViewAsHeld(shown, area);
     window->addSubview(shown);
     if (!animated) {
         finishModal(controller, true, false);

@@ -93,7 +93,8 @@ class UIViewController : public UIResponder {
     UIViewController* parentViewController() const { return parent_; }
     void setParentViewController(UIViewController* parent) { parent_ = parent; }
     // Presented by this controller and not yet dismissed.
-    UIViewController* modalViewController() const { return modal_.get(); }
+    // Virtual: the dashboard's root keeps its large-screen modals apart.
+    virtual UIViewController* modalViewController() const { return modal_.get(); }
     virtual void presentModalViewController(UIViewController* controller, bool animated);
     // Dismisses the controller this one presented, or (when it presents
     // none) the one presenting it, as the platform does. Every controller

@@ -39,7 +39,11 @@ const char* const WebKitErrorDomain = "WebKitErrorDomain";
 namespace {
 
 // Evaluations that get no answer within this many seconds answer "".
-constexpr double kEvaluationTimeout = 2.0;
+double g_scriptAnswerWait = [] {
+    const char* v = std::getenv("BIRD_WEBVIEW_SCRIPT_WAIT");
+    const double s = v ? std::strtod(v, nullptr) : 0;
+    return s > 0 && s <= 600 ? s : 2.0;
+}();
 // GLib dispatches done per run-loop turn at most, so that a busy page
 // cannot hold the frame loop.
 constexpr int kIterationsPerTurn = 64;
@@ -683,6 +687,9 @@ void UIWebView::reload() {
     if (engine_) webkit_web_view_reload(engine_->view);
 }
 
+double UIWebView::scriptAnswerWait() { return g_scriptAnswerWait; }
+void UIWebView::setScriptAnswerWait(double seconds) { g_scriptAnswerWait = seconds > 0 ? seconds : 2.0; }
+
 bool UIWebView::isLoading() const { return engine_ && webkit_web_view_is_loading(engine_->view); }
 
 NSURLRequest* UIWebView::request() const { return request_.get(); }
@@ -695,7 +702,7 @@ std::string UIWebView::stringByEvaluatingJavaScriptFromString(const std::string&
                                    new std::shared_ptr<Evaluation>(evaluation));
     ++evaluating_;
     bool timedOut = false;
-    guint timer = g_timeout_add(static_cast<guint>(kEvaluationTimeout * 1000),
+    guint timer = g_timeout_add(static_cast<guint>(UIWebView::scriptAnswerWait() * 1000),
                                 [](gpointer flag) -> gboolean {
                                     *static_cast<bool*>(flag) = true;
                                     return G_SOURCE_REMOVE;
@@ -716,7 +723,7 @@ std::string UIWebView::stringByEvaluatingJavaScriptFromString(const std::string&
     if (!timedOut) g_source_remove(timer);
     --evaluating_;
     if (!evaluation->done) {
-        NSLog("UIWebView: no answer to a script within two seconds");
+        NSLog("UIWebView: no answer to a script within %g seconds", UIWebView::scriptAnswerWait());
         g_cancellable_cancel(cancel);
     }
     g_object_unref(cancel);

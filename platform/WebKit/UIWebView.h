@@ -73,6 +73,10 @@ class UIWebView : public UIView, public UIKeyInput {
     // Evaluated in the page's main frame; the answer as a string: "" for
     // undefined, null, an exception or no answer within two seconds.
     std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
+    // That wait in seconds: 2, or BIRD_WEBVIEW_SCRIPT_WAIT where the web
+    // process may be starved of the CPU for longer (a loaded test machine).
+    static double scriptAnswerWait();
+    static void setScriptAnswerWait(double seconds);
 
     bool scalesPageToFit() const { return scalesPageToFit_; }
     void setScalesPageToFit(bool v) { scalesPageToFit_ = v; }

@@ -26,7 +26,10 @@ namespace fs = std::filesystem;
 // "Play", "Fly!", the tutorial's three taps, then the tap that starts the run
 // (frame 240) and level flight after it.
 std::string intoTheRun() {
+    // "No Thanks" on the approval screen a fresh home's first start shows
+    // (on an approved home the menu ignores it: its buttons have not arrived).
     std::string s =
+        "36 b 1 240 101\n38 e 1 240 101\n"
         "80 b 1 240 186\n82 e 1 240 186\n"
         "110 b 1 396 34\n112 e 1 396 34\n"
         "170 b 1 240 160\n172 e 1 240 160\n"

@@ -14,10 +14,15 @@
 
 namespace {
 
-// The menus: "Play" on the main menu once the opening fade is over, "Fly!"
-// on the bird selection, then three taps through the tutorial (the first
-// only arms page turning), which leads into the run waiting in the tree.
+// A fresh home's first start asks about the network first: "No Thanks" on
+// the approval screen once it has moved in (it has moved out again before
+// the menu takes taps). The menus: "Play" on the main menu once the opening
+// fade is over, "Fly!" on the bird selection, then three taps through the
+// tutorial (the first only arms page turning), which leads into the run
+// waiting in the tree.
 const char* const kIntoTheRun =
+    "36 b 1 240 101\n"
+    "38 e 1 240 101\n"
     "80 b 1 240 186\n"
     "82 e 1 240 186\n"
     "110 b 1 396 34\n"

@@ -301,7 +301,7 @@ TEST_F(BundleLint, MenuFileHasTheSevenScreensAndWhatTheyBind) {
         }
     }
     const std::map<std::string, std::vector<std::string>> required = {
-        {"LrMenu", {"btnNewGame", "btnOptions", "btnShop", "btnTutorial", "btnMoreGames"}},
+        {"LrMenu", {"btnNewGame", "btnOptions", "btnShop", "btnTutorial", "btnMoreGames", "btnAchievements"}},
         {"LrOptions", {"btnSound", "btnMusic", "btnBack"}},
         {"LrPause", {"btnResume", "btnBack"}},
         {"LrMoreGames", {}},
@@ -314,6 +314,7 @@ TEST_F(BundleLint, MenuFileHasTheSevenScreensAndWhatTheyBind) {
         for (const std::string& name : names) EXPECT_TRUE(layers[layer].count(name)) << layer << "." << name;
     }
     EXPECT_EQ(stringOf(layers["LrMenu"]["btnMoreGames"], "Type"), "Sprite");
+    EXPECT_EQ(intOf(layers["LrMenu"]["btnAchievements"], "type"), 3) << "the button that opens the achievements";
     EXPECT_EQ(stringOf(layers["LrGameMode"]["spBird"], "Type"), "Sprite");
     EXPECT_EQ(stringOf(layers["LrGameMode"]["lblText"], "Type"), "Label");
 

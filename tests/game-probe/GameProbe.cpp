@@ -28,6 +28,8 @@
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSException.h"
 #include "Foundation/NSPathUtilities.h"
+#include "Foundation/NSString.h"
+#include "Foundation/NSUserDefaults.h"
 #include "GL/GLScreenshot.h"
 #include "GameEngineAppDelegate.h"
 #include "GameEngineAudio.h"
@@ -43,6 +45,7 @@
 #include "LrOptions.h"
 #include "LrShop.h"
 #include "LrSummary.h"
+#include "OFUserOptionsKeys.h"
 #include "ScGame.h"
 #include "SceneController.h"
 #include "UIKit/UIApplication.h"
@@ -190,6 +193,12 @@ int main(int argc, char** argv) {
         const std::string a = argv[i];
         if (a == "--home" && i + 1 < argc) {
             NSSetHomeDirectory(argv[++i]);
+            // The player answered the social network's question ("No Thanks")
+            // on an earlier start: these runs are about the game, and a fresh
+            // home's first start would show the approval screen over it.
+            NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();
+            if (!defaults->objectForKey(kOFUserOptionUserRivorApproval))
+                defaults->setObject(NSString::stringWithString("NO"), kOFUserOptionUserRivorApproval);
         } else if (a == "--resources" && i + 1 < argc) {
             NSBundle::setMainBundlePath(argv[++i]);
         } else if (a == "--script" && i + 1 < argc) {

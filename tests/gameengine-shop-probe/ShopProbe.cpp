@@ -21,12 +21,15 @@
 #include "Foundation/NSException.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/NSPathUtilities.h"
+#include "Foundation/NSString.h"
+#include "Foundation/NSUserDefaults.h"
 #include "GameEngineAppDelegate.h"
 #include "GameEngineBase.h"
 #include "GameEngineInAppPurchase.h"
 #include "GameEngineMenuShopLayer.h"
 #include "GameEngineScene.h"
 #include "GameEngineStorage.h"
+#include "OFUserOptionsKeys.h"
 #include "StoreKit/SKStore.h"
 #include "UIKit/UIApplication.h"
 
@@ -75,6 +78,12 @@ int main(int argc, char** argv) {
         const std::string a = argv[i];
         if (a == "--home" && i + 1 < argc) {
             NSSetHomeDirectory(argv[++i]);
+            // The player answered the social network's question ("No Thanks")
+            // on an earlier start: these runs are about the game, and a fresh
+            // home's first start would show the approval screen over it.
+            NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();
+            if (!defaults->objectForKey(kOFUserOptionUserRivorApproval))
+                defaults->setObject(NSString::stringWithString("NO"), kOFUserOptionUserRivorApproval);
         } else if (a == "--resources" && i + 1 < argc) {
             NSBundle::setMainBundlePath(argv[++i]);
         } else if (a == "--outcome" && i + 1 < argc) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Platforms/EAGLView.h"
+#include "Foundation/NSRunLoop.h"
 #include "GL/GLDisplay.h"
 #include "GL/GLScreenshot.h"
 #include "HeadlessGL.h"
@@ -335,4 +336,23 @@ TEST_F(EAGLViewTest, LandscapeLeftDrawingShowsUprightInTheWindow) {
     EXPECT_EQ(pixelAt(rgba, w, 279, 100), white);
     EXPECT_EQ(pixelAt(rgba, w, 280, 150), black);
     if (const char* keep = getenv("BIRD_KEEP_SCREENSHOT")) writeFramebufferPNG(std::string(keep) + ".landscape.png");
+}
+
+// Start-up work put off until the first frame is shown runs after the swap,
+// from the run loop, once.
+TEST_F(EAGLViewTest, WorkPutOffUntilAPresentRunsOnceFromTheRunLoopAfterIt) {
+    EAGLView* view = makeView();
+    ASSERT_NE(view, nullptr);
+    view->layoutIfNeeded();
+    int ran = 0;
+    EAGLView::afterNextPresent([&] { ++ran; });
+    NSRunLoop::mainRunLoop()->runOnce(0);
+    EXPECT_EQ(ran, 0);  // nothing presented yet
+    view->swapBuffers();
+    EXPECT_EQ(ran, 0);  // not inside the swap
+    NSRunLoop::mainRunLoop()->runOnce(0);
+    EXPECT_EQ(ran, 1);
+    view->swapBuffers();
+    NSRunLoop::mainRunLoop()->runOnce(0);
+    EXPECT_EQ(ran, 1);
 }

@@ -43,6 +43,56 @@ std::string percentDecode(const std::string& s) {
     return out;
 }
 
+// Text made safe inside a single-quoted script string of an HTML page.
+std::string scriptText(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '\\' || c == '\'') out += '\\';
+        if (c == '<') {
+            out += "\\x3c";
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+void readQuery(const std::string& query, std::vector<std::pair<std::string, std::string>>& params) {
+    size_t at = 0;
+    while (!query.empty() && at <= query.size()) {
+        size_t amp = query.find('&', at);
+        std::string pair = query.substr(at, amp == std::string::npos ? std::string::npos : amp - at);
+        size_t eq = pair.find('=');
+        params.emplace_back(percentDecode(pair.substr(0, eq)), eq == std::string::npos ? "" : percentDecode(pair.substr(eq + 1)));
+        if (amp == std::string::npos) break;
+        at = amp + 1;
+    }
+}
+
+// A browser's multipart form: parts between "--boundary" lines, the last
+// closed by "--boundary--".
+void readMultipart(const std::string& contentType, const std::string& body,
+                   std::vector<std::pair<std::string, std::string>>& params) {
+    size_t b = contentType.find("boundary=");
+    if (b == std::string::npos) return;
+    std::string boundary = "--" + contentType.substr(b + 9);
+    size_t at = body.find(boundary);
+    while (at != std::string::npos) {
+        size_t start = at + boundary.size();
+        if (body.compare(start, 2, "--") == 0) break;
+        size_t headEnd = body.find("\r\n\r\n", start);
+        size_t next = body.find("\r\n" + boundary, start);
+        if (headEnd == std::string::npos || next == std::string::npos || headEnd > next) break;
+        std::string head = body.substr(start, headEnd - start);
+        size_t n = head.find("name=\"");
+        if (n != std::string::npos) {
+            size_t close = head.find('"', n + 6);
+            params.emplace_back(head.substr(n + 6, close - n - 6), body.substr(headEnd + 4, next - headEnd - 4));
+        }
+        at = next + 2;
+    }
+}
+
 std::string errorReply(int code, const std::string& message) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<error_response><error_code>" + std::to_string(code) +
            "</error_code><error_msg>" + message + "</error_msg><request_args list=\"true\"/></error_response>";
@@ -62,6 +112,8 @@ bool FacebookTestServer::Call::has(const std::string& name) const {
 }
 
 FacebookTestServer::FacebookTestServer() {
+    for (const char* page : {"/login.php", "/connect/prompt_permission.php", "/connect/prompt_feed.php"})
+        server.handle(page, [this](const HTTPTestServer::Request& r, HTTPTestServer::Connection& c) { servePage(r, c); });
     server.handle("/restserver.php", [this](const HTTPTestServer::Request& r, HTTPTestServer::Connection& c) {
         serveRest(r, c);
     });
@@ -89,6 +141,69 @@ FacebookTestServer::FacebookTestServer() {
         }
         c.respond(200, body, {{"Content-Type", "text/xml"}});
     });
+}
+
+void FacebookTestServer::servePage(const HTTPTestServer::Request& r, HTTPTestServer::Connection& c) {
+    Call call;
+    call.httpMethod = r.method;
+    call.path = r.path;
+    call.query = r.query;
+    call.contentType = r.header("Content-Type");
+    call.userAgent = r.header("User-Agent");
+    readQuery(r.query, call.params);
+    if (r.method == "POST") readMultipart(call.contentType, r.body, call.params);
+    std::string page;
+    int status = 200;
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        pages_.push_back(call);
+        if (r.path == "/login.php") {
+            status = loginStatus;
+            std::string answer = loginAnswer.empty() ? call.param("next") + "?auth_token=" + loginToken + "&x=y" : loginAnswer;
+            page = "<html><head><title>Log in to Facebook</title>"
+                   "<meta name='viewport' content='width=device-width'></head>"
+                   "<body style='font-family: sans-serif; background: #fff; margin: 12px'>"
+                   "<p>Log in to use your Facebook account with this game.</p>"
+                   "<form id='login' onsubmit='answer(); return false;'>"
+                   "<p>Email: <input id='email' name='email' type='text'></p>"
+                   "<p>Password: <input id='pass' name='pass' type='password'></p>"
+                   "<p><input id='submit' type='submit' value='Log in'> <a id='cancel' href='fbconnect:cancel'>Cancel</a></p>"
+                   "</form><script>function answer() { window.location.href = '" + scriptText(answer) + "'; }</script>"
+                   "</body></html>";
+        } else if (r.path == "/connect/prompt_permission.php") {
+            page = "<html><head><title>Request for Permission</title></head>"
+                   "<body style='font-family: sans-serif; background: #fff; margin: 12px'>"
+                   "<p>The game asks for the permission " + call.param("ext_perm") + ".</p>"
+                   "<form id='grant' onsubmit='answer(); return false;'><input id='allow' type='submit' value='Allow'> "
+                   "<a id='cancel' href='" + call.param("cancel") + "'>Don&#39;t allow</a></form>"
+                   "<script>function answer() { window.location.href = '" + scriptText(call.param("next")) + "'; }</script>"
+                   "</body></html>";
+        } else {
+            page = "<html><head><title>Publish Story</title></head>"
+                   "<body style='font-family: sans-serif; background: #fff; margin: 12px'>"
+                   "<p id='prompt'>" + call.param("user_message_prompt") + "</p>"
+                   "<form id='publish' onsubmit='answer(); return false;'><input id='post' type='submit' value='Publish'> "
+                   "<a id='cancel' href='" + call.param("cancel") + "'>Skip</a></form>"
+                   "<script>function answer() { window.location.href = '" + scriptText(call.param("callback")) + "'; }</script>"
+                   "</body></html>";
+        }
+    }
+    if (status != 200)
+        c.respond(status, "", {{"Content-Type", "text/html"}});
+    else
+        c.respond(200, page, {{"Content-Type", "text/html; charset=utf-8"}});
+}
+
+std::vector<FacebookTestServer::Call> FacebookTestServer::pages() {
+    std::lock_guard<std::mutex> g(lock_);
+    return pages_;
+}
+
+int FacebookTestServer::pageCount(const std::string& path) {
+    std::lock_guard<std::mutex> g(lock_);
+    int n = 0;
+    for (const Call& p : pages_) n += p.path == path;
+    return n;
 }
 
 void FacebookTestServer::reply(const std::string& method, const std::string& xml) {

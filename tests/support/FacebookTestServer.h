@@ -8,6 +8,14 @@
 // application secret) and answers the method's scripted XML, or an
 // "error_response" (code 104) when the signature is wrong and (code 3) when
 // the method is unknown. Every call is recorded.
+//
+// It also serves the Connect pages: "/login.php", whose form, when
+// submitted, navigates by script to its "next" address with
+// "?auth_token=TOKEN&x=y" (or to `loginAnswer` when set) and whose cancel
+// link goes to "fbconnect:cancel"; "/connect/prompt_permission.php", whose
+// form navigates to its "next" and whose cancel link to its "cancel"; and
+// "/connect/prompt_feed.php", which takes the story as a posted form. Page
+// requests are recorded apart from the REST calls.
 #include <map>
 #include <mutex>
 #include <set>
@@ -43,6 +51,9 @@ public:
     void drop(const std::string& method);
 
     std::vector<Call> calls();
+    // The page requests, in order (params from the query, then a posted form).
+    std::vector<Call> pages();
+    int pageCount(const std::string& path);
     int callCount();
     // The signature as the peer computes it over `params` (without "sig").
     std::string signatureFor(const std::vector<std::pair<std::string, std::string>>& params,
@@ -52,7 +63,20 @@ public:
     std::string proxyReply = "<auth_getSession_response><session_key>proxy-key</session_key><uid>77</uid>"
                              "<expires>0</expires><secret>proxy-secret</secret></auth_getSession_response>";
 
+    std::string loginToken = "T-4f2a";
+    // When set, the login form's address instead of "next" with the token.
+    std::string loginAnswer;
+    // The same, set while the server may already be serving (a page a web
+    // view still loads): under the lock the serving thread reads it with.
+    void setLoginAnswer(const std::string& answer) {
+        std::lock_guard<std::mutex> g(lock_);
+        loginAnswer = answer;
+    }
+    // When set, the login page answers with this status and no page.
+    int loginStatus = 200;
+
 private:
+    void servePage(const HTTPTestServer::Request& request, HTTPTestServer::Connection& connection);
     void serveRest(const HTTPTestServer::Request& request, HTTPTestServer::Connection& connection);
 
     std::mutex lock_;
@@ -60,6 +84,7 @@ private:
     std::set<std::string> unsigned_, dropped_;
     std::map<std::string, std::string> sessions_;
     std::vector<Call> calls_;
+    std::vector<Call> pages_;
 
 public:
     // Declared last, so that it goes first: its handler threads end before the

@@ -253,6 +253,7 @@ SocialTestServer::SocialTestServer(Options options) : options_(std::move(options
     installPresenceRoutes(*this);
     installScoreRoutes(*this);
     installTickerRoutes(*this);
+    installAccountNameRoutes(*this);
 
     http_ = std::make_unique<HTTPTestServer>(false, options_.port);
     http_->handleUnknown([this](const HTTPTestServer::Request& r, HTTPTestServer::Connection& c) { serve(r, c); });

@@ -192,6 +192,9 @@ public:
     void setBootstrapPlan(BootstrapPlan plan);
     // The user a device's udid was bound to by the bootstrap ("" when none).
     std::string userForUdid(const std::string& udid) const;
+    // Binds the udid to the user, as a login with a credential does
+    // (SocialTestServerAccountRoutes.cpp).
+    void bindUdid(const std::string& udid, const std::string& userId);
     // An element of the activity feed ("users/@me/activities.xml"), which
     // answers those newer than the "last_seen_<element>_id" asked for.
     void addActivity(const std::string& element, int64_t id, const std::string& innerXml = "");
@@ -276,6 +279,8 @@ struct SocialPostScript {
     std::vector<std::pair<int, std::string>> replies;
 };
 void installSocialPostRoutes(SocialTestServer& server, const SocialPostScript& script);
+// The account's name (SocialTestServerAccountNameRoutes.cpp).
+void installAccountNameRoutes(SocialTestServer& server);
 // The news ticker's page (SocialTestServerTickerRoutes.cpp); called again, it answers the new lines.
 void installTickerRoutes(SocialTestServer& server, const std::vector<std::string>& messages = {
     "Mira flew 12,480 m through the cave", "New this week: the night cave", "Three friends are playing now"});

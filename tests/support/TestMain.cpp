@@ -136,6 +136,9 @@ int main(int argc, char** argv) {
     setenv("LP_NUM_THREADS", "0", 0);
     // Nothing a test starts (the game as a child too) connects off this machine.
     setenv("BIRD_NETWORK", "loopback", 0);
+    // A web page's script answers within two seconds on a quiet machine; a
+    // loaded one can starve the web process for longer than that.
+    setenv("BIRD_WEBVIEW_SCRIPT_WAIT", "10", 0);
     removeScratchFoldersOnEveryEnd();
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new PoolPerTest);

@@ -58,10 +58,20 @@ public:
         path_ = mkdtemp(templ.data()) ? templ : std::string();
         slot_ = ScratchRegistry::add(path_, removeAtExit);
     }
+    // A thread or child still finishing its writes can put a file back while
+    // the folder is being emptied: try again for a while, and when it still
+    // stands, leave it registered for the program's end to remove.
     ~ScratchDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-        ScratchRegistry::remove(slot_);
+        if (path_.empty()) return;
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            std::error_code ec;
+            std::filesystem::remove_all(path_, ec);
+            if (!std::filesystem::exists(path_, ec) && !ec) {
+                ScratchRegistry::remove(slot_);
+                return;
+            }
+            usleep(20000);
+        }
     }
     ScratchDir(const ScratchDir&) = delete;
     ScratchDir& operator=(const ScratchDir&) = delete;

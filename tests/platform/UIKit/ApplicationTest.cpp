@@ -16,6 +16,9 @@
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIDevice.h"
 #include "UIKit/UIScreen.h"
+#include "UIKit/UIWindow.h"
+#include "Foundation/NSAutoreleasePool.h"
+#include "Foundation/Ref.h"
 
 namespace {
 std::vector<std::string> g_calls;
@@ -286,4 +289,33 @@ TEST_F(ApplicationTest, PNGWriterReportsFailures) {
     std::vector<uint8_t> back;
     ASSERT_TRUE(readPNG(dir.file("ok.png"), w, h, back));
     EXPECT_EQ(back, std::vector<uint8_t>(px, px + 8));
+}
+
+namespace {
+class LayoutCountingView : public UIView {
+    NS_CLASS(LayoutCountingView, UIView)
+public:
+    int layouts = 0;
+    void layoutSubviews() override { ++layouts; }
+};
+}  // namespace
+NS_IMPLEMENT_CLASS(LayoutCountingView, UIView)
+
+TEST(ApplicationLayoutPass, LaysOutEveryWindowShownNotOnlyTheKeyOne) {
+    NSAutoreleasePool pool;
+    Ref<UIWindow> key(NSMakeAutoreleased<UIWindow>([](UIWindow* w) { return w->initWithFrame(CGRectMake(0, 0, 320, 480)); }));
+    key->makeKeyAndVisible();
+    Ref<UIWindow> other(NSMakeAutoreleased<UIWindow>([](UIWindow* w) { return w->initWithFrame(CGRectMake(0, 0, 320, 480)); }));
+    other->setWindowLevel(UIWindowLevelStatusBar - 1);
+    other->makeVisible();
+    auto* inOther = NSMakeAutoreleased<LayoutCountingView>([](LayoutCountingView* v) { return v->initWithFrame(CGRectMake(0, 0, 10, 10)); });
+    other->addSubview(inOther);
+    UIApplication::sharedApplication()->layoutPass();
+    const int before = inOther->layouts;
+    inOther->setFrame(CGRectMake(0, 0, 200, 100));  // a size change asks for layout
+    UIApplication::sharedApplication()->layoutPass();
+    EXPECT_EQ(inOther->layouts, before + 1);
+    other->setHidden(true);
+    key->setHidden(true);
+    UIWindow::resignKeyWindow();
 }

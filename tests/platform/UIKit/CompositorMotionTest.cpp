@@ -402,3 +402,119 @@ TEST_F(CompositorMotionTest, ReviewPictureOfADashboardInMotionOverAGameFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// A frame round a clear middle: a border `width` wide in see-through blue,
+// and a dot at `dot` (in its own points) when that is inside.
+class BorderView : public UIView {
+    NS_CLASS(BorderView, UIView)
+    float width = 12;
+    CGPoint dot = CGPointMake(-1, -1);
+    void drawRect(CGRect) override {
+        CGContextRef c = UIGraphicsGetCurrentContext();
+        CGContextSetRGBStrokeColor(c, 0.2f, 0.4f, 1, 0.6f);
+        CGContextSetLineWidth(c, width);
+        CGContextStrokeRect(c, CGRectInset(bounds(), width / 2, width / 2));
+        CGContextSetRGBFillColor(c, 1, 1, 1, 1);
+        if (dot.x >= 0) CGContextFillRect(c, CGRectMake(dot.x, dot.y, 1, 1));
+    }
+};
+NS_IMPLEMENT_CLASS(BorderView, UIView)
+
+}  // namespace
+
+TEST_F(CompositorMotionTest, ALayersClearMiddleIsFoundOnlyWhenClearThroughoutAndLarge) {
+    struct Case {
+        const char* name;
+        CGSize size;
+        float border;
+        CGPoint dot;
+        CGRect clear;  // expected, in contents pixels
+    };
+    const Case cases[] = {
+        {"frame", CGSizeMake(300, 200), 12, CGPointMake(-1, -1), CGRectMake(12, 12, 276, 176)},
+        {"a dot off the middle row and column", CGSizeMake(300, 200), 12, CGPointMake(40, 30), CGRectZero},
+        {"a dot in the middle", CGSizeMake(300, 200), 12, CGPointMake(150, 100), CGRectZero},
+        {"a thick border leaves a small middle", CGSizeMake(300, 200), 70, CGPointMake(-1, -1), CGRectZero},
+        {"too small to be worth it", CGSizeMake(100, 100), 4, CGPointMake(-1, -1), CGRectZero},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        BorderView* v = makeView<BorderView>(CGRectMake(0, 0, k.size.width, k.size.height));
+        v->width = k.border;
+        v->dot = k.dot;
+        window->addSubview(v);
+        frame();
+        CALayer* l = v->layer();
+        const CGRect clear =
+            UIViewCompositor::clearMiddle(l->contents().data(), l->contentsWidth(), l->contentsHeight());
+        EXPECT_EQ(clear.origin.x, k.clear.origin.x);
+        EXPECT_EQ(clear.origin.y, k.clear.origin.y);
+        EXPECT_EQ(clear.size.width, k.clear.size.width);
+        EXPECT_EQ(clear.size.height, k.clear.size.height);
+        v->removeFromSuperview();
+    }
+}
+
+// A frame over a list's rows, drawn without its clear middle, is the same
+// picture pixel for pixel as drawn whole, placed texel for pixel, faded,
+// scaled either way (filtered samples near the middle's edge) or turned a quarter.
+TEST_F(CompositorMotionTest, AFramesClearMiddleIsNotDrawnAndThePictureStaysTheSame) {
+    auto makeLabel = [](CGRect f, const std::string& text) {
+        UILabel* l = makeView<UILabel>(f, UIColor::colorWithRed(0.9f, 0.8f, 0.3f, 0.7f));
+        l->setText(text);
+        l->setFont(UIFont::boldSystemFontOfSize(17));
+        l->setTextColor(UIColor::redColor());
+        l->setOpaque(false);
+        return l;
+    };
+    for (int i = 0; i < 8; ++i)
+        window->addSubview(makeLabel(CGRectMake(10, 20 + 55.0f * i, 300, 50), "Row " + std::to_string(i)));
+    BorderView* border = makeView<BorderView>(CGRectMake(20, 40, 280, 400));
+    window->addSubview(border);
+    struct Case {
+        const char* name;
+        CGSize size;
+        CGAffineTransform transform;
+        float alpha;
+    };
+    const Case cases[] = {
+        {"texel for pixel", CGSizeMake(280, 400), CGAffineTransformIdentity, 1},
+        {"faded", CGSizeMake(280, 400), CGAffineTransformIdentity, 0.5f},
+        {"scaled down", CGSizeMake(280, 400), CGAffineTransformMakeScale(0.77f, 0.9f), 1},
+        // The middle's left and top edges land just short of whole pixels: the
+        // pixels next to them take filtered samples of the border's texels.
+        {"scaled up", CGSizeMake(150, 200), CGAffineTransformMakeScale(1.8897f, 2.0915f), 1},
+        {"a quarter turn", CGSizeMake(280, 400), CGAffineTransformMakeRotation(static_cast<float>(M_PI / 2)), 1},
+    };
+    UIViewCompositor& c = UIViewCompositor::shared();
+    auto picture = [&](bool skips, uint64_t& pixels) {
+        c.setSkipsHidden(skips);
+        const uint64_t before = c.pixelsDrawn();
+        frame();
+        pixels = c.pixelsDrawn() - before;
+        std::vector<uint8_t> rgba(static_cast<size_t>(kW) * kH * 4);
+        glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return rgba;
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        border->setTransform(CGAffineTransformIdentity);
+        border->setFrame(CGRectMake(0, 0, k.size.width, k.size.height));
+        border->setCenter(CGPointMake(kW / 2.0f, kH / 2.0f));
+        border->setTransform(k.transform);
+        border->setAlpha(k.alpha);
+        frame();  // renders the layers
+        uint64_t whole = 0, skipping = 0;
+        const std::vector<uint8_t> all = picture(false, whole);
+        const std::vector<uint8_t> skipped = picture(true, skipping);
+        size_t differing = 0, first = 0;
+        for (size_t i = 0; i < all.size(); i += 4)
+            if (!std::equal(&all[i], &all[i] + 4, &skipped[i]) && differing++ == 0) first = i / 4;
+        EXPECT_EQ(differing, 0u) << "first at " << first % kW << ", " << first / kW;
+        // Most of the middle (its size less the border, scaled by at least 0.77 x 0.9) is left out.
+        EXPECT_GE(whole - skipping, static_cast<uint64_t>((k.size.width - 30) * 0.77 * (k.size.height - 30) * 0.9));
+    }
+    c.setSkipsHidden(true);
+}

@@ -268,6 +268,35 @@ TEST_F(ViewControllerTest, AModalScreenSlidesUpAndBackWithTheAppearanceCallbacks
     EXPECT_EQ(modal->view()->superview(), nullptr);
 }
 
+TEST_F(ViewControllerTest, AModalScreenIsUprightForThePlayerHoldingTheDeviceSideways) {
+    UIApplication* app = UIApplication::sharedApplication();
+    const int before = app->statusBarOrientation();
+    struct Case {
+        int orientation;
+        CGPoint topLeftOnWindow;  // where the screen's own top-left corner lands
+    };
+    for (const Case& c : {Case{UIInterfaceOrientationLandscapeRight, CGPointMake(320, 0)},
+                          Case{UIInterfaceOrientationLandscapeLeft, CGPointMake(0, 480)},
+                          Case{UIInterfaceOrientationPortrait, CGPointMake(0, 0)}}) {
+        SCOPED_TRACE(c.orientation);
+        app->setStatusBarOrientation(c.orientation, false);
+        Screen* base = Screen::make("base");
+        window->addSubview(base->view());
+        Screen* modal = Screen::make("modal");
+        base->presentModalViewController(modal, true);
+        advance(0.4);
+        const bool sideways = c.orientation != UIInterfaceOrientationPortrait;
+        EXPECT_EQ(modal->view()->bounds().size.width, sideways ? 480 : 320);
+        EXPECT_EQ(modal->view()->bounds().size.height, sideways ? 320 : 480);
+        const CGPoint corner = modal->view()->convertPointToView(CGPointMake(0, 0), window);
+        EXPECT_NEAR(corner.x, c.topLeftOnWindow.x, 0.01);
+        EXPECT_NEAR(corner.y, c.topLeftOnWindow.y, 0.01);
+        base->dismissModalViewControllerAnimated(false);
+        base->view()->removeFromSuperview();
+    }
+    app->setStatusBarOrientation(before, false);
+}
+
 TEST_F(ViewControllerTest, DismissingFromBelowTakesTheWholeChainAboveOffScreen) {
     for (const bool animated : {true, false}) {
         SCOPED_TRACE(animated ? "animated" : "at once");

@@ -407,9 +407,13 @@ TEST_F(WebViewTest, ScriptLoopAnswersEmptyInTimeAndAKilledProcessFailsTheLoad) {
     FrameCounter* counter = NSMakeAutoreleased<FrameCounter>([](FrameCounter* c) { return c->init(); });
     CADisplayLink* link = CADisplayLink::displayLinkWithTarget(counter, sel("frame"));
     link->addToRunLoop(NSRunLoop::mainRunLoop());
+    // The platform's own wait, whatever the test programs give a loaded machine.
+    const double wait = UIWebView::scriptAnswerWait();
+    UIWebView::setScriptAnswerWait(2.0);
     double start = NSClock::monotonic();
     EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("for (;;) {}"), "");
     double took = NSClock::monotonic() - start;
+    UIWebView::setScriptAnswerWait(wait);
     link->invalidate();
     EXPECT_GE(took, 1.9);
     EXPECT_LT(took, 3.5);

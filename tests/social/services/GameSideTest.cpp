@@ -17,6 +17,7 @@
 #include "OFChallengeToUser.h"
 #include "OFClientCallRecord.h"
 #include "OFCompressableData.h"
+#include "OFDashboardScreens.h"
 #include "OFDeviceContact.h"
 #include "OFForumPost.h"
 #include "OFForumService.h"
@@ -376,10 +377,10 @@ TEST_F(GameSideTest, ChallengesAreSentFetchedAnsweredAndShown) {
     EXPECT_EQ(challenge->downloadChallengeData(), nullptr);
     EXPECT_EQ(next(1), (std::vector<std::string>{"data failed"}));
 
+    // The send screen is the screens' library's to open (test_social_ui);
+    // without it nothing is recorded in its place.
     challenge->displayAndSendChallenge();
-    ASSERT_EQ(OFClientCallRecord::calls().size(), 1u);
-    EXPECT_EQ(OFClientCallRecord::calls()[0].arguments,
-              (std::vector<std::string>{"SendChallenge", "Challenge Friends", "d1", "Beat 300", "3 bytes"}));
+    EXPECT_TRUE(OFClientCallRecord::calls().empty());
 }
 
 TEST_F(GameSideTest, ReceivedChallengesCompleteRejectAndShowTheirOutcome) {
@@ -417,27 +418,24 @@ TEST_F(GameSideTest, ReceivedChallengesCompleteRejectAndShowTheirOutcome) {
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, (std::vector<std::string>{"complete failed cu2", "reject failed cu2"}));
 
-    // What opens afterwards: the completed header, or for a won
-    // multi-attempt challenge the screen to challenge others.
+    // Showing the outcome marks the record completed (a multi-attempt one
+    // only when won); the screens themselves are test_social_ui's.
     struct Case {
         bool multiAttempt;
         int result;
         bool completed;
-        std::vector<std::string> opened;
     };
-    for (const Case& c : {Case{false, kChallengeResultRecipientWon, true, {"CompletedChallengeHeader", "cu1"}},
-                          Case{true, kChallengeResultRecipientLost, false, {"CompletedChallengeHeader", "cu1"}},
-                          Case{true, kChallengeResultRecipientWon, true,
-                               {"SendChallenge", "Challenge Result", "d1", "again", "4 bytes"}}}) {
-        SCOPED_TRACE(c.opened[0] + std::to_string(c.result));
+    for (const Case& c : {Case{false, kChallengeResultRecipientWon, true},
+                          Case{true, kChallengeResultRecipientLost, false},
+                          Case{true, kChallengeResultRecipientWon, true}}) {
+        SCOPED_TRACE(std::to_string(c.multiAttempt) + std::to_string(c.result));
         OFClientCallRecord::clear();
         def->setMultiAttempt(c.multiAttempt);
         cu->setResult(c.result);
         cu->setIsCompleted(!c.completed);
         cu->displayCompletionWithData(NSData::dataWithBytes("best", 4), "again");
         EXPECT_EQ(cu->isCompleted(), c.completed);
-        ASSERT_EQ(OFClientCallRecord::calls().size(), 1u);
-        EXPECT_EQ(OFClientCallRecord::calls()[0].arguments, c.opened);
+        EXPECT_TRUE(OFClientCallRecord::calls().empty());
     }
 
     // Kept in a file between runs.
@@ -471,7 +469,46 @@ TEST_F(GameSideTest, ChallengeDefinitionsArriveOrFailWhenNoneCame) {
     EXPECT_TRUE(server_.requestsTo("/challenge_definitions/.xml").empty());
 }
 
+namespace {
+// The screens' library stands in: only the invitation flow is asked for.
+struct InviteFlowScreens : OFDashboardScreens {
+    std::vector<std::string> inviteFlows;
+    bool openInviteFlowAsModal(const std::string& id) override {
+        inviteFlows.push_back(id);
+        return true;
+    }
+    void showGameProfile(const std::string&) override {}
+    void prepareGameProfilePush(UINavigationController*, UIViewController*) override {}
+    void showController(UIViewController*, UIViewController*) override {}
+    void hideController(UIViewController*) override {}
+    void setTransitions(UIViewController*, const std::string&, const std::string&) override {}
+    void cleanupSubviews(UIViewController*) override {}
+    UIViewController* contentController(UIViewController*) override { return nullptr; }
+    UIViewController* modalController(UIViewController*) override { return nullptr; }
+    UIView* bgDropShadow(UIViewController*) override { return nullptr; }
+    bool isTabbedDashboard(UIViewController*) override { return false; }
+    std::string defaultTab(UIViewController*) override { return ""; }
+    std::string offlineTab(UIViewController*) override { return ""; }
+    UINavigationController* showTab(UIViewController*, const std::string&) override { return nullptr; }
+    UINavigationController* selectedNavigationController(UIViewController*) override { return nullptr; }
+    void setOnlineMode(UIViewController*) override {}
+    void setOfflineMode(UIViewController*) override {}
+    void showTabAtRoot(UIViewController*, const std::string&) override {}
+    void refreshGameProfile(UIViewController*) override {}
+    void reloadInactiveTabs(UIViewController*) override {}
+    UIViewController* deadEndError(const std::string&, bool) override { return nullptr; }
+    UIViewController* maintenanceNotice(const NSData*) override { return nullptr; }
+    bool isErrorScreen(UIViewController*) override { return false; }
+};
+}  // namespace
+
 TEST_F(GameSideTest, InvitationsFromDefinitionsOnly) {
+    InviteFlowScreens screens;
+    struct Restore {
+        OFDashboardScreens* previous;
+        ~Restore() { OFDashboardScreens::install(previous); }
+    } restore{OFDashboardScreens::installed()};
+    OFDashboardScreens::install(&screens);
     auto definition = [](const char* id) {
         return std::string("<invite_definition><id>") + id +
                "</id><invite_identifier>friends</invite_identifier><suggested_sender_message>Join me</suggested_sender_message></invite_definition>";
@@ -505,10 +542,10 @@ TEST_F(GameSideTest, InvitationsFromDefinitionsOnly) {
                                          {"invite[sender_message]", "Join me"},
                                          {"invite[receivers][]", "2"},
                                          {"invite[sms_receivers][]", "555"}}));
+    // The game's invite screen is the screens' invitation flow for the definition.
     invite->displayAndSendInviteScreen();
-    ASSERT_EQ(OFClientCallRecord::calls().size(), 1u);
-    EXPECT_EQ(OFClientCallRecord::calls()[0].selector, "openAsModal");
-    EXPECT_EQ(OFClientCallRecord::calls()[0].arguments, (std::vector<std::string>{"SelectInviteType", "friends"}));
+    EXPECT_EQ(screens.inviteFlows, (std::vector<std::string>{"friends"}));
+    EXPECT_TRUE(OFClientCallRecord::calls().empty());
     failing("/invites.xml");
     invite->sendInviteToUsers(NSArray::arrayWithObject(bob));
     EXPECT_EQ(next(1), (std::vector<std::string>{"invite failed Join me"}));
@@ -522,6 +559,7 @@ TEST_F(GameSideTest, InvitationsFromDefinitionsOnly) {
     spinFor(0.2);
     EXPECT_EQ(server_.requestsTo("/invites.xml").size(), 2u);
     EXPECT_TRUE(OFClientCallRecord::calls().empty());
+    EXPECT_EQ(screens.inviteFlows.size(), 1u);
     EXPECT_EQ(rec.events.size(), seen_);
 }
 

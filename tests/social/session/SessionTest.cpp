@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Foundation/NSArray.h"
+#include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSError.h"
 #include "Foundation/NSLog.h"
 #include "Network/NSHTTPCookie.h"
@@ -300,4 +301,29 @@ TEST(OFSession, ADeviceSessionRefusedAtOnceLeavesTheSessionFreeForTheNextTry) {
     }
     EXPECT_EQ(observer.events, (std::vector<std::string>{"failure:ServerException", "failure:ServerException"}));
     VuzoVedev::session()->removeObserver(&observer);
+}
+
+// A request cancelled while it waits behind the device session is never
+// sent when the queue moves on, and nothing keeps it any longer.
+TEST(OFSession, ARequestCancelledInTheQueueIsNeitherSentNorKept) {
+    ClientAndServer c;
+    c.server.route("GET", "/xp/a", ok());
+    c.server.route("GET", "/xp/b", ok());
+    c.start();
+    ASSERT_FALSE(c.session()->sessionChangeAllowed());
+    auto* r = NSCreate<Responder>();
+    Ref<OFXPRequest> cancelled;
+    {
+        NSAutoreleasePool pool;
+        cancelled = deviceOnly("xp/a", r);
+        cancelled->execute();
+        deviceOnly("xp/b", r)->execute();
+        ASSERT_EQ(c.session()->queuedRequestCount(), 2u);
+        cancelled->cancel();
+    }
+    ASSERT_TRUE(spinUntil([&] { return r->answers() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return c.session()->queuedRequestCount() == 0; }));
+    EXPECT_EQ(c.server.requestsTo("/xp/a").size(), 0u);
+    EXPECT_EQ(c.server.requestsTo("/xp/b").size(), 1u);
+    EXPECT_EQ(cancelled->retainCount(), 1u) << "only this test holds it";
 }

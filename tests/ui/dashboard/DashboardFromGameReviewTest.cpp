@@ -17,6 +17,7 @@
 #include "OFGameProfilePageInfo.h"
 #include "OFHighScoreController.h"
 #include "OFPaginatedSeries.h"
+#include "OFRootController.h"
 #include "OFTableSectionDescription.h"
 #include "OFTabBar.h"
 #include "OFTabBarItem.h"
@@ -98,7 +99,13 @@ TEST(DashboardFromGameReview, TheScoresButtonOpensTheDashboardOverTheGameOnlineA
         // Offline, only the offline tab can be chosen.
         EXPECT_EQ(bar->items()[0]->isDisabled(), !k.online);
         const UprightFrame f = g.picture(k.picture);
-        const CGRect d = VuzoVedev::getDashboardBounds();
+        CGRect d = VuzoVedev::getDashboardBounds();
+        // On the large screen the root's container sets the dashboard in the
+        // middle of the screen, its bounds inside the container.
+        if (auto* root = dynamic_cast<OFRootController*>(VuzoVedev::getRootController())) {
+            d.origin.x += root->containerView()->frame().origin.x;
+            d.origin.y += root->containerView()->frame().origin.y;
+        }
         const int x0 = static_cast<int>(d.origin.x), y0 = static_cast<int>(d.origin.y);
         const int x1 = static_cast<int>(CGRectGetMaxX(d)), y1 = static_cast<int>(CGRectGetMaxY(d));
         // The root's overlay darkens the whole game (the game's page shows on
@@ -110,14 +117,16 @@ TEST(DashboardFromGameReview, TheScoresButtonOpensTheDashboardOverTheGameOnlineA
         EXPECT_EQ(sky, 0);
         EXPECT_FALSE(isSky(f.at((x0 + x1) / 2, y0 + 10)));
         EXPECT_GT(level(f.at(x1 - 80, y1 - 15)), 450) << "the light grey of an inactive tab";
-        if (d.origin.x > 0) {
-            // The large screen's shadow: the bands between the dashboard and
-            // the screen's edge, and as wide on its other sides, are darker
-            // than the dimmed game further out.
+        if (VuzoVedev::isLargeScreen()) {
+            // Not against the screen's edges: in its middle.
+            EXPECT_GT(x0, 100);
+            EXPECT_GT(y0, 100);
+            // The large screen's shadow: the band round the dashboard is
+            // darker than the dimmed game further out.
             const int out = level(f.at(x1 + 40, (y0 + y1) / 2));
             EXPECT_LT(level(f.at(x0 - 2, (y0 + y1) / 2)), out);
             EXPECT_LT(level(f.at(x1 + 1, (y0 + y1) / 2)), out * 7 / 10);
-            EXPECT_LT(level(f.at((x0 + x1) / 2, y1 + 1)), level(f.at((x0 + x1) / 2, y1 + 40)) * 7 / 10);
+            EXPECT_LT(level(f.at((x0 + x1) / 2, y1 + 1)), level(f.at(x1 + 40, y1 + 1)) * 7 / 10);
         }
         g.close();
         EXPECT_EQ(VuzoVedev::getRootController(), nullptr);

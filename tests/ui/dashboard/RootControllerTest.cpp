@@ -224,6 +224,8 @@ TEST(RootController, ALargeScreenModalShowsInsideTheContentAndIsForgottenAfterIt
     auto* modal = NSCreate<RootTestContent>();
     f.root->presentModalViewController(modal, true);
     EXPECT_EQ(f.root->modalViewController(), modal);
+    // Also for callers that hold the root as any controller.
+    EXPECT_EQ(static_cast<UIViewController*>(f.root)->modalViewController(), modal);
     EXPECT_EQ(modal->view()->superview(), content->view());
     EXPECT_EQ(modal->view()->frame().size.width, content->view()->bounds().size.width);
     f.driver.advance(0.6);

@@ -2,15 +2,21 @@
 // on the phone and on the large screen: the Friends tab with online and
 // offline players, the Pending tab with its badge, the import screen the
 // find-friends launcher opens, who's playing, and the import message in
-// its place. BIRD_WRITE_REVIEW=1 writes them to tests/ui/review/.
+// its place, and the friend picker (a modal on the phone, a popover on the
+// large screen). BIRD_WRITE_REVIEW=1 writes them to tests/ui/review/.
 #include <gtest/gtest.h>
 
 #include "FriendsFixture.h"
 #include "OFFullScreenImportFriendsMessage.h"
+#include "OFFriendPickerController.h"
+#include "OFFriendPickerDelegate.h"
 #include "OFFriendsController.h"
 #include "OFFriendsHeaderController.h"
 #include "OFImportFriendsController.h"
 #include "OFWhosPlayingController.h"
+#include "UIKit/UIBarButtonItem.h"
+#include "UIKit/UINavigationItem.h"
+#include "UIKit/UIPopoverController.h"
 #include "UIKit/UITableView.h"
 
 namespace {
@@ -96,5 +102,39 @@ TEST(FriendsReview, WhosPlayingAndTheImportMessage) {
             const std::string name = empty ? "friends-import-message" : "friends-whos-playing";
             EXPECT_FALSE(s.game->picture(name + c.suffix + ".png").rgba.empty());
         }
+    }
+}
+
+// A dashboard screen asking for a player to compare with from its right bar button.
+class ReviewPickerDelegate : public OFViewController, public OFFriendPickerDelegate {
+    NS_CLASS(ReviewPickerDelegate, OFViewController)
+public:
+    void pickerFinishedWithSelectedUser(OFUser*) override {}
+};
+NS_IMPLEMENT_CLASS(ReviewPickerDelegate, OFViewController)
+
+TEST(FriendsReview, FriendPickerModalAndPopover) {
+    for (const ReviewCase& c : kProfiles) {
+        SCOPED_TRACE(c.profile);
+        FriendsOnDashboard s(c.profile);
+        ASSERT_TRUE(s.game->ok());
+        friendsOfRobin(s);
+        s.openDashboard();
+        auto* asking = NSCreate<ReviewPickerDelegate>();
+        asking->setTitle("Compare");
+        asking->navigationItem()->setRightBarButtonItem(
+            UIBarButtonItem::systemItem(UIBarButtonSystemItemCompose, nullptr, nullptr));
+        s.framed()->pushViewController(asking, true);
+        s.driver().advance(0.6);
+        OFFriendPickerController::launchPickerWithDelegate(asking, "Whom do you want to compare with?", "");
+        s.driver().advance(0.7);
+        s.settle();
+        s.driver().settle();
+        const bool large = std::string(c.profile) == "ipad";
+        EXPECT_EQ(UIPopoverController::visiblePopovers().size(), large ? 1u : 0u);
+        EXPECT_EQ(VuzoVedev::getRootController()->modalViewController() != nullptr, !large);
+        EXPECT_NE(s.driver().findByText("Mira"), nullptr);
+        EXPECT_FALSE(s.game->picture(std::string("friends-picker") + c.suffix + ".png").rgba.empty());
+        if (large) UIPopoverController::visiblePopovers().back()->dismissPopoverAnimated(false);
     }
 }

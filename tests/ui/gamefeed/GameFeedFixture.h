@@ -1,6 +1,6 @@
 #pragma once
 // A started client whose bundle names the loopback server for the feed and
-// the ads, a feed configuration in the bundle with one item type, a layout
+// the ads and holds the game's offline config, a feed configuration in the bundle with one item type, a layout
 // of that name in the resource bundle, and the manual clocks of the UI
 // driver. Requests started on the main thread are pumped by a run-loop
 // timer, so waiting for a reply moves the manual clock on in steps of 2 ms;
@@ -49,6 +49,11 @@ public:
         std::ofstream(bundle_.file("feed-config.json")) << kFeedTestConfig;
         std::filesystem::create_directories(bundle_.file("OFResources_Universal.bundle"));
         std::ofstream(bundle_.file("OFResources_Universal.bundle/OFGBIFeedTest.nib")) << "";
+        // The game's offline config, as a game ships it: without one the
+        // client raises a developer warning whose alert window covers the
+        // whole screen and takes every touch meant for the strip.
+        std::filesystem::create_symlink(std::string(BIRD_SOURCE_DIR) + "/resources/vuzovedev_offline_config.xml",
+                                        bundle_.file("vuzovedev_offline_config.xml"));
         // The web-UI cache is seeded from the project's own seed.
         std::filesystem::create_directory_symlink(std::string(BIRD_SOURCE_DIR) + "/resources/webui.bundle",
                                                   bundle_.file("webui.bundle"));
@@ -68,7 +73,8 @@ public:
     // Moves the clocks on in small steps until the condition holds (replies
     // come over loopback sockets in real time).
     template <class F>
-    bool waitFor(F done, double seconds = 10) {
+    // The bound is generous: under ThreadSanitizer each step of the clock is slow.
+    bool waitFor(F done, double seconds = 60) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) return false;

@@ -3,9 +3,13 @@
 
 #include "Foundation/NSAutoreleasePool.h"
 #include "OFDefaultLeadingCell.h"
+#include "OFImageLoader.h"
+#include "OFTableCellBackgroundView.h"
+#include "OFTableControllerHelper.h"
 #include "OFPlainTableHeaderController.h"
 #include "OFUser.h"
 #include "VuzoVedev.h"
+#include "../support/ReviewPictures.h"
 
 namespace {
 
@@ -94,6 +98,24 @@ TEST(DefaultLeadingCell, IconTapsReachTheTargetOnlyWhenOneIsSet) {
     cell->onClickedRightIcon();
     EXPECT_EQ(target->left, 1);
     EXPECT_EQ(target->right, 1);
+}
+
+// Its icons take taps, so the cell takes touches; as a section's first row it
+// still wears the leading background under its white header, in every state.
+TEST(DefaultLeadingCell, WearsTheLeadingBackgroundThoughItsIconsTakeTaps) {
+    NSAutoreleasePool pool;
+    review::ArtBundle art;
+    UIImage* leading = OFImageLoader::loadImage("OFLeadingCellBackground.png");
+    ASSERT_NE(leading, nullptr);
+    OFTableControllerHelper* table = NSCreate<OFTableControllerHelper>();
+    OFDefaultLeadingCell* cell = newCell();
+    ASSERT_TRUE(cell->isUserInteractionEnabled());
+    table->configureCell(cell, true, false, false);
+    auto* normal = dynamic_cast<OFTableCellBackgroundView*>(cell->backgroundView());
+    auto* selected = dynamic_cast<OFTableCellBackgroundView*>(cell->selectedBackgroundView());
+    ASSERT_TRUE(normal && selected);
+    EXPECT_EQ(normal->image(), leading);
+    EXPECT_EQ(selected->image(), leading);
 }
 
 TEST(PlainTableHeader, SpansTheListItHeads) {

@@ -106,6 +106,9 @@ TEST_F(WebPagesTest, StorePageLauncherOpensTheDiscoveryTabOnTheGamesDescription)
     EXPECT_EQ(description->appBannerPlacement(), "directDashboardLaunch");
     VuzoVedev::dismissDashboard();
     client.game.driver().advance(0.7);
+    // The store page now stands on the catalogue's tab with its web view made:
+    // it must not outlive the web engine at exit.
+    VuzoVedev::forgetLastLaunch();
 }
 
 }  // namespace

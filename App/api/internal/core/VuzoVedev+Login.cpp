@@ -9,6 +9,8 @@
 #include "Foundation/NSString.h"
 #include "OFActionRequest.h"
 #include "OFClientCallRecord.h"
+#include "OFConfirmAccountScreen.h"
+#include "OFLinkSocialNetworksSession.h"
 #include "OFDelegatesContainer.h"
 #include "OFEventLog.h"
 #include "OFInvocation.h"
@@ -20,6 +22,7 @@
 #include "OFServerException.h"
 #include "OFSession.h"
 #include "OFUser.h"
+#include "VuzoVedev+LoginScreens.h"
 #include "VuzoVedev+NSNotification.h"
 #include "VuzoVedev.h"
 #include "VuzoVedevGameCenter.h"
@@ -39,7 +42,18 @@ namespace {
 std::atomic<bool> gBootstrapCompleted{false};
 std::mutex gHooksLock;
 VuzoVedev::LoginScreens gScreens;
+// Made on first use: the screens' library installs it from its own static
+// initialisers, which may run before this file's.
+OFConfirmAccountScreen& confirmAccountScreen() {
+    static OFConfirmAccountScreen screen;
+    return screen;
+}
 std::function<void(const std::string&)> gPendingDataSender;
+// Set by an approval screen that could not be shown; main thread only.
+bool gApprovalNotShown = false;
+// The intro container now shown; main thread only.
+UIViewController* gActiveIntroNavigationController = nullptr;
+std::atomic<bool> gSessionSeenLinkSocialNetworks{false};
 
 // The game's delegate, when it answers the selector.
 void tellDelegate(const char* selector, const std::string& userId) {
@@ -67,6 +81,25 @@ void invokeAll(NSMutableSet* set, NSObject* argument) {
 void VuzoVedev::setLoginScreens(LoginScreens screens) {
     std::lock_guard<std::mutex> hold(gHooksLock);
     gScreens = std::move(screens);
+}
+
+void OFApprovalScreenNotShown() { gApprovalNotShown = true; }
+
+VuzoVedev::LoginScreens OFCurrentLoginScreens() {
+    std::lock_guard<std::mutex> hold(gHooksLock);
+    return gScreens;
+}
+
+void OFSetConfirmAccountScreen(OFConfirmAccountScreen screen) {
+    std::lock_guard<std::mutex> hold(gHooksLock);
+    confirmAccountScreen() = std::move(screen);
+}
+
+bool OFHasSessionSeenLinkSocialNetworks() { return gSessionSeenLinkSocialNetworks.load(); }
+void OFSetSessionSeenLinkSocialNetworks(bool seen) { gSessionSeenLinkSocialNetworks = seen; }
+UIViewController* VuzoVedev::activeIntroNavigationController() { return gActiveIntroNavigationController; }
+void VuzoVedev::setActiveIntroNavigationController(UIViewController* controller) {
+    gActiveIntroNavigationController = controller;
 }
 
 void VuzoVedev::setPendingDataSender(std::function<void(const std::string&)> sender) {
@@ -175,6 +208,7 @@ void VuzoVedev::sessionDidLogoutUser(OFSession*, OFUser*) {
     mSuccessfullyBootstrapped = false;
     invalidateBootstrap();
     setDoneWithGetTheMost(false);
+    OFSetSessionSeenLinkSocialNetworks(false);
     tellDelegate("userLoggedOut:", previous);
 }
 
@@ -295,6 +329,8 @@ bool VuzoVedev::isApprovalScreenOpen() {
 }
 
 void VuzoVedev::presentUserRivorApprovalModalInvocation(OFInvocation* approved, OFInvocation* denied) {
+    // One intro flow at a time: a prompt while one is up shows nothing.
+    if (activeIntroNavigationController()) return;
     VuzoVedev* self = sharedInstance();
     if (hasUserApprovedRivor()) {
         if (approved) approved->invoke();
@@ -311,8 +347,11 @@ void VuzoVedev::presentUserRivorApprovalModalInvocation(OFInvocation* approved, 
     postApprovalScreenDidAppear();
     OFEventLog::clientLog()->logEventWithActionKey("prompt_enable_of", "client_sdk", nullptr);
     if (screens.approval) {
+        gApprovalNotShown = false;
         screens.approval(approved, denied);
-        return;
+        if (!gApprovalNotShown) return;
+        gApprovalNotShown = false;
+        self->mApprovalScreenOpen = false;
     }
     OFClientCallRecord::record("presentUserRivorApprovalModalInvocation:deniedInvocation:",
                                {approved ? "invocation" : "nil", denied ? "invocation" : "nil"});
@@ -339,25 +378,34 @@ bool VuzoVedev::isConfirmAccountFlowActive() {
     return self && self->mIsConfirmAccountFlowActive;
 }
 
-void VuzoVedev::presentConfirmAccountModalInvocation(OFInvocation* onCompletion, bool) {
+void VuzoVedev::presentConfirmAccountModalInvocation(OFInvocation* onCompletion, bool useModalInDashboard) {
     VuzoVedev* self = sharedInstance();
     if (!self) return;
     self->mIsConfirmAccountFlowActive = true;
     OFClientCallRecord::record("presentConfirmAccountModalInvocation:useModalInDashboard:", {"DoBootstrap"});
     LoginScreens screens;
+    OFConfirmAccountScreen screen;
     {
         std::lock_guard<std::mutex> hold(gHooksLock);
         screens = gScreens;
+        screen = confirmAccountScreen();
     }
     if (screens.confirmAccount) {
         screens.confirmAccount(onCompletion);
         return;
     }
-    // What the account confirmation does for a player who goes on: log in
-    // the stored player (a new one when there is none), then close.
+    if (screen) {
+        screen(onCompletion, useModalInDashboard);
+        return;
+    }
+    // A client without the screens' library: what the account confirmation
+    // does for a player who goes on: log in the stored player (a new one
+    // when there is none), then close.
     Ref<OFInvocation> completion(onCompletion);
     auto* closer = NSCreate<OFConfirmAccountCloser>();
     closer->block = [completion] {
+        // The flow that asked for the account (the approval screen) closes with it.
+        if (activeIntroNavigationController()) dismissRootControllerOrItsModal();
         dismissConfirmAccountFlow();
         if (completion) completion->invoke();
     };

@@ -165,16 +165,20 @@ class VuzoVedev : public NSObject, public OFReachabilityObserver, public OFSessi
     static bool respondToApplicationLaunchOptions(NSDictionary* launchOptions);
     static bool applicationDidReceiveRemoteNotification(NSDictionary* payload);
 
-    // The screens this flow opens ("UserRivorApproval", "DoBootstrap") are
-    // the intro screens' business; until they are in the client these stand
-    // in for them. The default approval screen is recorded for the game to
-    // answer (userDidApproveRivor); the default account confirmation logs the
-    // stored player in (or a new one) and then closes.
+    // The screens this flow opens ("UserRivorApproval", "DoBootstrap"): the
+    // screens' library installs its own when it starts. A client without it
+    // (the core's own tests) has these defaults: the approval is recorded for
+    // the game to answer (userDidApproveRivor); the account confirmation logs
+    // the stored player in (or a new one) and then closes.
     struct LoginScreens {
         std::function<void(OFInvocation* approved, OFInvocation* denied)> approval;
         std::function<void(OFInvocation* onCompletion)> confirmAccount;
     };
     static void setLoginScreens(LoginScreens screens);
+    // The intro flow's container now shown (at most one; not retained), or
+    // nullptr. The container registers and clears itself.
+    static UIViewController* activeIntroNavigationController();
+    static void setActiveIntroNavigationController(UIViewController* controller);
     // What sends the offline store's pending data after a login (the offline
     // store's own sending unless a test puts another here).
     static void setPendingDataSender(std::function<void(const std::string& userId)> sender);

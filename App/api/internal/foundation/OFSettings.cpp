@@ -53,6 +53,9 @@ bool OFSettings::init() {
     // "host" or "host:port"; none is recognised while empty.
     setDefaultTag("store-link-host", "");
     setDefaultTag("oauth-redirect-host", "");
+    // Where a player writes when the client cannot start (named in the
+    // bootstrap's failure text; none named while empty).
+    setDefaultTag("support-email", "");
     VuzoVedev::setDefaultAddOnSettings(this);
     loadSettingsFile();
     // The callback goes to the game's own server unless the file names another.
@@ -85,6 +88,7 @@ void OFSettings::loadSettingsFile() {
                                        "facebook-callback-url",
                                        "store-link-host",
                                        "oauth-redirect-host",
+                                       "support-email",
                                        "facebook-application-key",
                                        "facebook-rest-url",
                                        "facebook-rest-secure-url",

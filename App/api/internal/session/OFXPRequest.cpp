@@ -214,7 +214,7 @@ void OFXPRequest::execute() {
 }
 
 void OFXPRequest::startHTTPRequest() {
-    if (!mRequest) return;
+    if (!mRequest || cancelled_) return;
     if (!OFSettings::instance()->isServerConfigured()) {
         // No server named: answered at once, as a connection that failed,
         // and nothing is sent.
@@ -230,6 +230,7 @@ void OFXPRequest::startHTTPRequest() {
 }
 
 void OFXPRequest::cancel() {
+    cancelled_ = true;
     if (!mRequest) return;
     Ref<OFHTTPRequest> http = mRequest;
     http->setDelegate(nullptr);

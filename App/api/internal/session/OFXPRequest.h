@@ -121,5 +121,8 @@ private:
     bool requiresUserSession_ = true;
     bool requiresDeviceSession_ = true;
     bool retriedAfterLogin_ = false;
+    // Cancelled before its exchange began (queued behind a session change):
+    // it is never started, so nothing would ever deliver and let it go.
+    bool cancelled_ = false;
     Ref<OFXPRequest> running_;  // itself, from the start of its exchange to the delivery
 };

@@ -7,6 +7,7 @@
 #include <string>
 
 class NSData;
+class OFChallengeToUser;
 class OFLeaderboard;
 class UINavigationController;
 class UIView;
@@ -64,6 +65,29 @@ public:
         return nullptr;
     }
 
+    // --- the invitation flow ("SelectInviteType") --------------------------------
+    // Opens the flow for the invite definition (empty: the game's primary
+    // one) as the dashboard's modal; false when the screen cannot be made.
+    virtual bool openInviteFlowAsModal(const std::string& inviteIdentifier) {
+        (void)inviteIdentifier;
+        return false;
+    }
+
+    // --- the challenge screens ("SendChallenge", "CompletedChallengeHeader") --------
+    // The send screen for a new challenge, titled "Challenge Friends", as the
+    // dashboard's modal; false when it cannot be made.
+    virtual bool openSendChallengeModal(const std::string& definitionId, const std::string& text, NSData* data) {
+        (void)definitionId, (void)text, (void)data;
+        return false;
+    }
+    // A finished challenge as the dashboard's modal: for a won multi-attempt
+    // challenge the send screen titled "Challenge Result" that sends the
+    // result back, else the result header as a screen by itself.
+    virtual bool openChallengeCompletedModal(OFChallengeToUser* record, NSData* resultData,
+                                             const std::string& reChallengeDescription) {
+        (void)record, (void)resultData, (void)reChallengeDescription;
+        return false;
+    }
     // --- error screens -------------------------------------------------------
     // Autoreleased, nullptr when the screen cannot be made.
     virtual UIViewController* deadEndError(const std::string& message, bool withOfflineButton) = 0;

@@ -1,5 +1,6 @@
 #include "OFAchievementListController.h"
 
+#include "Foundation/NSLog.h"
 #include "Foundation/NSMutableDictionary.h"
 #include "Foundation/NSString.h"
 #include "OFAchievement.h"
@@ -191,9 +192,15 @@ void OFAchievementListController::_onDataLoaded(OFPaginatedSeries* series, bool 
             ++total;
             if (auto* a = dynamic_cast<OFAchievement*>(o); a && a->percentComplete == 100.0) ++unlocked;
         }
-    OFTableSectionDescription* achievements = OFTableSectionDescription::sectionWithTitle(
-        std::to_string(unlocked) + "/" + std::to_string(total) + " Achievements Unlocked",
-        series ? series : OFPaginatedSeries::paginatedSeries());
+    const std::string totals = std::to_string(unlocked) + "/" + std::to_string(total) + " Achievements Unlocked";
+    OFTableSectionDescription* achievements =
+        OFTableSectionDescription::sectionWithTitle(totals, series ? series : OFPaginatedSeries::paginatedSeries());
+    // Said in the log, as the high-score rows say theirs, so that the game can
+    // tell what the player's own list counts and where it was opened.
+    const std::vector<UIViewController*> stack =
+        navigationController() ? navigationController()->viewControllers() : std::vector<UIViewController*>();
+    NSLog("OFAchievementListController: the player's list reads \"%@\" over %@", totals,
+          stack.size() > 1 ? stack.front()->className() : "nothing");
     mAchievementProgressionListLeading = nullptr;
     if (unlocked > 0 && VuzoVedev::isOnline()) mAchievementProgressionListLeading = loadCell(kShareRowName);
     if (mAchievementProgressionListLeading) {

@@ -113,11 +113,20 @@ void OFNavigationController::showLoadingIndicator() {
     UIView* overlay = mLoadingController->view();
     overlay->setFrame(view()->bounds());
     UIView* parent = mLoadingViewParent ? mLoadingViewParent.get() : view();
-    if (navigationBar()->superview() == parent)
+    if (isActiveIntroFlow())
+        // The intro container places it below its content frame.
+        VuzoVedev::activeIntroNavigationController()->performSelector(sel("displayLoadingView:"),
+                                                                      NSArg(static_cast<NSObject*>(overlay)));
+    else if (navigationBar()->superview() == parent)
         parent->insertSubviewBelowSubview(overlay, navigationBar());
     else
         parent->addSubview(overlay);
     mLoadingController->showLoadingScreen();
+}
+
+bool OFNavigationController::isActiveIntroFlow() const {
+    UIViewController* intro = VuzoVedev::activeIntroNavigationController();
+    return intro && parentViewController() == intro;
 }
 
 void OFNavigationController::hideLoadingIndicator() {

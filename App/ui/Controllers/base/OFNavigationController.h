@@ -58,8 +58,8 @@ class OFNavigationController : public UINavigationController, public UINavigatio
     // --- what framed stacks and the tabbed dashboard refine -------------------
     // The player the stack is about (framed stacks only).
     virtual OFUser* currentUser() const { return nullptr; }
-    // Whether this stack is the intro flow's (none is yet).
-    virtual bool isActiveIntroFlow() const { return false; }
+    // Whether this stack is the one the active intro container wraps.
+    virtual bool isActiveIntroFlow() const;
     virtual void setBadgeValue(const std::string& value) { mBadgeValue = value; }
     const std::string& badgeValue() const { return mBadgeValue; }
 

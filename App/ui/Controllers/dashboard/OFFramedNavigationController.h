@@ -105,7 +105,7 @@ class OFFramedNavigationController : public OFNavigationController, public OFFra
 
     // --- the steps subclasses and the root controller use ------------------------
     void _pushViewController(UIViewController* controller, bool animated, OFUser* user, OFUser* comparedTo);
-    OFFramedNavigationControllerVisibilityFlags _visibilityFlagsForController(UIViewController* controller);
+    virtual OFFramedNavigationControllerVisibilityFlags _visibilityFlagsForController(UIViewController* controller);
     void _decideViewsForController(UIViewController* controller);
     void _positionViewsForController(UIViewController* controller, bool animated);
     bool _slideStuffOutForVC(UIViewController* controller);

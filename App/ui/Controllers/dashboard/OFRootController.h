@@ -44,7 +44,7 @@ class OFRootController : public UIViewController, public CAAnimationDelegate {
     void presentModalViewController(UIViewController* controller, bool animated) override;
     void dismissModalViewControllerAnimated(bool animated) override;
     // The modal shown inside the content while there is one.
-    UIViewController* modalViewController() const;
+    UIViewController* modalViewController() const override;
 
     bool shouldAutorotateToInterfaceOrientation(int orientation) const override;
     // Made in code when no layout file gives them: a container over the

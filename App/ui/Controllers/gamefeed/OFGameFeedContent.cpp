@@ -263,7 +263,12 @@ void OFGameFeedContent::buildItems(NSArray* items) {
 }
 
 void OFGameFeedContent::setFeedItems(NSMutableArray* items) {
-    if (feedItems_ && feedItems_->isEqualToArray(items)) return;
+    // The same items again are not rebuilt, but the refresh that asked for
+    // them set the loading state: they are shown again all the same.
+    if (feedItems_ && feedItems_->isEqualToArray(items)) {
+        delegate_->gameFeedContentSetDisplay(4);
+        return;
+    }
     if (feedItems_)
         for (NSObject* o : *feedItems_)
             if (auto* v = dynamic_cast<UIView*>(o)) v->removeFromSuperview();

@@ -99,7 +99,12 @@ void OFGameFeedTemplate::interpolateAttributedString(ZMutableAttributedString* t
             p = close + 1;
             continue;
         }
-        text->replaceCharactersInRange(NSMakeRange(open, close + 1 - open), value->string());
+        // The value takes the look of the placeholder it replaces (a plain
+        // replacement would carry no attributes at all).
+        NSDictionary* look = text->attributesAtIndex(open, nullptr);
+        Ref<ZAttributedString> styled = Ref<ZAttributedString>::adopt(
+            NSMake<ZAttributedString>([&](ZAttributedString* a) { return a->initWithString(value->string(), look); }));
+        text->replaceCharactersInRange(NSMakeRange(open, close + 1 - open), styled);
         p = open + NSStr::toUTF16(value->string()).size();
     }
 }

@@ -1,5 +1,14 @@
 #include "OFDashboardScreensUI.h"
 
+#include "OFSelectInviteTypeController.h"
+#include "OFChallenge.h"
+#include "OFChallengeDefinition.h"
+#include "OFChallengeToUser.h"
+#include "OFCompletedChallengeHeaderController.h"
+#include "OFSendChallengeController.h"
+#include "UIKit/UIBarButtonItem.h"
+#include "UIKit/UINavigationItem.h"
+
 #include "OFControllerLoaderObjC.h"
 #include "OFSendSocialNotificationController.h"
 
@@ -12,6 +21,7 @@
 #include "OFTabBarItem.h"
 #include "OFTableControllerHelper.h"
 #include "OFTabbedDashboardController.h"
+#include "OFUserRivorApprovalController.h"
 #include "UIKit/UINavigationController.h"
 #include "VuzoVedev.h"
 
@@ -22,7 +32,9 @@ OFDashboardScreensUI& instance() {
 }
 
 // Wherever this library is linked in, the client can open the dashboard.
-[[maybe_unused]] const bool g_installed = (OFDashboardScreensUI::install(), true);
+// (The login screens wait for install(): the client's own statics may not
+// be made yet while this library's are.)
+[[maybe_unused]] const bool g_installed = (OFDashboardScreens::install(&instance()), true);
 
 // By name: the game's page answers refreshView whichever screen family holds it.
 bool isKindOfClassNamed(UIViewController* c, const char* name) {
@@ -35,7 +47,11 @@ OFRootController* asRoot(UIViewController* c) { return dynamic_cast<OFRootContro
 OFTabbedDashboardController* asDashboard(UIViewController* c) { return dynamic_cast<OFTabbedDashboardController*>(c); }
 }  // namespace
 
-void OFDashboardScreensUI::install() { OFDashboardScreens::install(&instance()); }
+void OFDashboardScreensUI::install() {
+    OFDashboardScreens::install(&instance());
+    // The approval prompt is this library's screen too.
+    OFUserRivorApprovalController::install();
+}
 
 void OFDashboardScreensUI::showController(UIViewController* root, UIViewController* controller) {
     if (OFRootController* r = asRoot(root)) r->showController(controller);
@@ -147,6 +163,63 @@ void OFDashboardScreensUI::prepareGameProfilePush(UINavigationController* nav, U
 
 void OFDashboardScreensUI::showGameProfile(const std::string& clientApplicationId) {
     OFGameProfileController::showGameProfileWithClientApplicationId(clientApplicationId);
+}
+
+bool OFDashboardScreensUI::openInviteFlowAsModal(const std::string& inviteIdentifier) {
+    OFSelectInviteTypeController* flow = OFSelectInviteTypeController::inviteTypeControllerWithInviteIdentifier(inviteIdentifier);
+    if (!flow) return false;
+    flow->openAsModal();
+    return true;
+}
+
+namespace {
+// The screen titled, with a close button to its cancel, inside a framed
+// navigation of its own as the dashboard's modal.
+bool presentChallengeScreen(UIViewController* screen, const std::string& title) {
+    if (!screen) return false;
+    screen->setTitle(title);
+    screen->navigationItem()->setLeftBarButtonItem(
+        UIBarButtonItem::titled("Close", UIBarButtonItemStyleBordered, screen, sel("cancel")));
+    auto* framed = NSMakeAutoreleased<OFFramedNavigationController>(
+        [screen](OFFramedNavigationController* n) { return n->initWithRootViewController(screen); });
+    if (!framed) return false;
+    VuzoVedev::presentRootControllerWithModal(framed);
+    return true;
+}
+}  // namespace
+
+bool OFDashboardScreensUI::openSendChallengeModal(const std::string& definitionId, const std::string& text,
+                                                  NSData* data) {
+    auto* send = dynamic_cast<OFSendChallengeController*>(OFControllerLoaderObjC::loader()->load("SendChallenge"));
+    if (!send) return false;
+    send->setChallengeDefinitionId(definitionId);
+    send->setChallengeText(text);
+    send->setChallengeData(data);
+    send->setIsCompleted(false);
+    return presentChallengeScreen(send, "Challenge Friends");
+}
+
+bool OFDashboardScreensUI::openChallengeCompletedModal(OFChallengeToUser* record, NSData* resultData,
+                                                       const std::string& reChallengeDescription) {
+    if (!record) return false;
+    OFChallenge* challenge = record->getChallenge();
+    OFChallengeDefinition* definition = challenge ? challenge->getChallengeDefinition() : nullptr;
+    if (definition && definition->multiAttempt() && record->result() == kChallengeResultRecipientWon) {
+        auto* send = dynamic_cast<OFSendChallengeController*>(OFControllerLoaderObjC::loader()->load("SendChallenge"));
+        if (!send) return false;
+        send->setChallengeDefinitionId(definition->resourceId());
+        send->setChallengeText(reChallengeDescription);
+        send->setResultData(resultData);
+        send->setUserChallenge(record);
+        send->setIsCompleted(true);
+        return presentChallengeScreen(send, "Challenge Result");
+    }
+    auto* completed = dynamic_cast<OFCompletedChallengeHeaderController*>(
+        OFControllerLoaderObjC::loader()->load("CompletedChallengeHeader"));
+    if (!completed) return false;
+    completed->setSendChallengeController(nullptr);
+    completed->setChallenge(record);
+    return presentChallengeScreen(completed, "Challenge Result");
 }
 
 UIViewController* OFDashboardScreensUI::socialPost(const std::string& text, const std::string& originalMessage,

@@ -5,7 +5,8 @@
 
 class OFDashboardScreensUI : public OFDashboardScreens {
 public:
-    // Puts the one instance in place (also done when the library loads).
+    // Puts the one instance in place (also done when the library loads) and
+    // makes this library's approval screen the client's prompt.
     static void install();
 
     void showController(UIViewController* root, UIViewController* controller) override;
@@ -32,6 +33,10 @@ public:
     UIViewController* socialPost(const std::string& text, const std::string& originalMessage,
                                  const std::string& imageName, const std::string& linkedUrl,
                                  const std::string& gameIconUrl) override;
+    bool openInviteFlowAsModal(const std::string& inviteIdentifier) override;
+    bool openSendChallengeModal(const std::string& definitionId, const std::string& text, NSData* data) override;
+    bool openChallengeCompletedModal(OFChallengeToUser* record, NSData* resultData,
+                                     const std::string& reChallengeDescription) override;
     UIViewController* deadEndError(const std::string& message, bool withOfflineButton) override;
     UIViewController* maintenanceNotice(const NSData* html) override;
     bool isErrorScreen(UIViewController* controller) override;

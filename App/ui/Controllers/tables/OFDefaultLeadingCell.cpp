@@ -1,6 +1,7 @@
 #include "OFDefaultLeadingCell.h"
 
 #include "OFImageLoader.h"
+#include "OFTableCellBackgroundView.h"
 #include "OFUser.h"
 #include "UIKit/UIFont.h"
 #include "VuzoVedev.h"
@@ -17,6 +18,19 @@ NS_IMPLEMENT_CLASS(OFDefaultLeadingCell, OFTableCellHelper,
 )
 
 OFDefaultLeadingCell::~OFDefaultLeadingCell() = default;
+
+void OFDefaultLeadingCell::configureSelfAsLeading(bool, bool, bool) {
+    UIImage* image = OFImageLoader::loadImage("OFLeadingCellBackground.png");
+    for (bool selected : {false, true}) {
+        auto* view = dynamic_cast<OFTableCellBackgroundView*>(selected ? selectedBackgroundView() : backgroundView());
+        if (!view) {
+            view = OFTableCellBackgroundView::defaultBackgroundView();
+            if (selected) setSelectedBackgroundView(view);
+            else setBackgroundView(view);
+        }
+        view->setImage(image);
+    }
+}
 
 bool OFDefaultLeadingCell::initOFTableCellHelper(const std::string& reuseIdentifier) {
     if (!OFTableCellHelper::initOFTableCellHelper(reuseIdentifier)) return false;

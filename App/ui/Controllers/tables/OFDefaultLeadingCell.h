@@ -27,6 +27,12 @@ class OFDefaultLeadingCell : public OFTableCellHelper {
     void onClickedRightIcon();
     void onClickedSecondFromRightIcon() {}
 
+    // The icons take taps, so the cell takes touches, which would give it a
+    // plain row's light background under its white header: it wears the
+    // leading background itself.
+    bool wantsToConfigureSelf() const override { return true; }
+    void configureSelfAsLeading(bool leading, bool trailing, bool odd) override;
+
     void enableLeftIconView();
     void enableLeftIconViewWithImageUrl(const std::string& url, const std::string& defaultImage);
     void enableRightIconView();

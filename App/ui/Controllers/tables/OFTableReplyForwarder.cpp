@@ -8,6 +8,7 @@ NS_IMPLEMENT_CLASS(OFTableReplyForwarder, NSObject,
     cls.method("_paginationRequestSucceeded:chainedDelegate:", &OFTableReplyForwarder::paginationSucceeded);
     cls.method("_paginationRequestFailed:chainedDelegate:", &OFTableReplyForwarder::paginationFailed);
     cls.method("_streamingPaginationSucceeded:", &OFTableReplyForwarder::streamingSucceeded);
+    cls.method("_customFailHandler", &OFTableReplyForwarder::customFailHandler);
 )
 
 OFTableReplyForwarder* OFTableReplyForwarder::forwarderTo(NSObject* target) {
@@ -21,7 +22,9 @@ void OFTableReplyForwarder::forward(const char* selector, NSObject* a, NSObject*
     Ref<NSObject> keep(mTarget);
     SEL s = sel(selector);
     if (!mTarget->respondsToSelector(s)) return;
-    if (count == 1)
+    if (count == 0)
+        mTarget->performSelector(s);
+    else if (count == 1)
         mTarget->performSelector(s, a);
     else
         mTarget->performSelector(s, a, b);
@@ -40,3 +43,4 @@ void OFTableReplyForwarder::paginationFailed(NSObject* data, NSObject* chained) 
 void OFTableReplyForwarder::streamingSucceeded(NSObject* data) {
     forward("_streamingPaginationSucceeded:", data, nullptr, 1);
 }
+void OFTableReplyForwarder::customFailHandler() { forward("_customFailHandler", nullptr, nullptr, 0); }

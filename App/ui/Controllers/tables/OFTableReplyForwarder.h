@@ -18,6 +18,8 @@ class OFTableReplyForwarder : public NSObject {
     void paginationSucceeded(NSObject* data, NSObject* chained);
     void paginationFailed(NSObject* data, NSObject* chained);
     void streamingSucceeded(NSObject* data);
+    // A list's own failure handler, which takes no reply.
+    void customFailHandler();
 
 private:
     void forward(const char* selector, NSObject* a, NSObject* b, int count);

@@ -22,6 +22,7 @@
 #include "OFSettings.h"
 #include "OFURLRequestParameter.h"
 #include "OFWebLinkAction.h"
+#include "OFWebURLTrust.h"
 #include "UIKit/UIActivityIndicatorView.h"
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIColor.h"
@@ -36,40 +37,9 @@ NS_IMPLEMENT_CLASS(OFWebViewController, OFViewController,
     cls.method("_followRedirect:", &OFWebViewController::_followRedirect);
 )
 
+using namespace OFWebURLTrust;
+
 namespace {
-
-constexpr const char* kOwnScheme = "vuzovedev";
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
-int effectivePort(const NSURL* url) {
-    if (url->port() >= 0) return url->port();
-    const std::string scheme = lower(url->scheme());
-    return scheme == "https" ? 443 : scheme == "http" ? 80 : -1;
-}
-
-bool isWeb(const NSURL* url) {
-    const std::string scheme = lower(url->scheme());
-    return scheme == "http" || scheme == "https";
-}
-
-// The same host and port as the server address.
-bool sameOrigin(const NSURL* url, const NSURL* server) {
-    return url && server && isWeb(url) && isWeb(server) && lower(url->host()) == lower(server->host()) &&
-           effectivePort(url) == effectivePort(server);
-}
-
-// A host setting: "host" matches any port, "host:port" that port only.
-bool matchesHostSetting(const NSURL* url, const std::string& setting) {
-    if (setting.empty() || !isWeb(url)) return false;
-    const std::size_t colon = setting.rfind(':');
-    if (colon == std::string::npos) return lower(url->host()) == lower(setting);
-    return lower(url->host()) == lower(setting.substr(0, colon)) &&
-           std::to_string(effectivePort(url)) == setting.substr(colon + 1);
-}
 
 NSURL* serverURL() {
     OFProvider* provider = VuzoVedev::provider();
@@ -216,9 +186,7 @@ bool OFWebViewController::showingTrustedDocument() const {
     if (!document) return false;
     if (document->isFileURL()) {
         // A page of the bundle, and no way out of it.
-        const std::string root = NSBundle::mainBundle()->resourcePath() + "/";
-        const std::string& path = document->path();
-        return path.compare(0, root.size(), root) == 0 && path.find("/../") == std::string::npos;
+        return fileUnder(document->path(), NSBundle::mainBundle()->resourcePath());
     }
     return sameOrigin(document, serverURL());
 }
@@ -245,7 +213,7 @@ bool OFWebViewController::webViewShouldStartLoadWithRequest(UIWebView*, NSURLReq
     const std::string& text = request ? request->URL() : std::string();
     NSURL* url = NSURL::URLWithString(text);
     if (!url) return true;
-    if (lower(url->scheme()) == kOwnScheme) {
+    if (lowercase(url->scheme()) == kOwnScheme) {
         if (!showingTrustedDocument()) {
             NSLog("Refused a link action from a page not of the server: %@", text);
             return false;

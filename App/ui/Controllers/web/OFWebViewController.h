@@ -39,7 +39,7 @@ class OFWebViewController : public OFViewController, public UIWebViewDelegate {
     virtual NSDictionary* getDispatchDictionary();
 
     // --- page -------------------------------------------------------------------
-    void loadWebContent();
+    virtual void loadWebContent();
     // Loads the view first when there is no web view yet.
     UIWebView* webView();
     UIActivityIndicatorView* loadingView() const { return mLoadingView; }

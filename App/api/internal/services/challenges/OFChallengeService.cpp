@@ -4,10 +4,11 @@
 #include "Foundation/NSFileManager.h"
 #include "OFChallenge.h"
 #include "OFChallengeToUser.h"
-#include "OFClientCallRecord.h"
 #include "OFCompressableData.h"
+#include "OFDashboardScreens.h"
 #include "OFInvocation.h"
 #include "OFInvocationForwarder.h"
+#include "OFLogging.h"
 #include "OFNotificationData.h"
 #include "OFPaginatedSeries.h"
 #include "OFQueryStringWriter.h"
@@ -229,14 +230,11 @@ OFRequestHandle* OFChallengeService::downloadChallengeData(const std::string& ur
     return OFRequestHandle::requestHandle(request);
 }
 
-namespace {
-std::string sizeOf(NSData* data) { return std::to_string(data ? data->length() : 0) + " bytes"; }
-}  // namespace
-
 void OFChallengeService::displaySendChallengeModal(const std::string& definitionId, const std::string& text,
                                                    NSData* data) {
-    OFClientCallRecord::record("presentRootControllerWithModal:",
-                               {"SendChallenge", "Challenge Friends", definitionId, text, sizeOf(data)});
+    OFDashboardScreens* screens = OFDashboardScreens::installed();
+    if (!screens || !screens->openSendChallengeModal(definitionId, text, data))
+        OFLog(kOFLogRankDiagnostic, "The send challenge screen could not be opened for \"%@\"", definitionId);
 }
 
 void OFChallengeService::displayChallengeCompletedModal(OFChallengeToUser* record, NSData* resultData,
@@ -249,10 +247,7 @@ void OFChallengeService::displayChallengeCompletedModal(OFChallengeToUser* recor
     bool won = record->result() == kChallengeResultRecipientWon;
     record->setIsCompleted(!multiAttempt || won);
     record->setResultDescription(resultDescription);
-    if (multiAttempt && won)
-        OFClientCallRecord::record("presentRootControllerWithModal:", {"SendChallenge", "Challenge Result",
-                                                                       definition->resourceId(),
-                                                                       reChallengeDescription, sizeOf(resultData)});
-    else
-        OFClientCallRecord::record("presentRootControllerWithModal:", {"CompletedChallengeHeader", record->resourceId()});
+    OFDashboardScreens* screens = OFDashboardScreens::installed();
+    if (!screens || !screens->openChallengeCompletedModal(record, resultData, reChallengeDescription))
+        OFLog(kOFLogRankDiagnostic, "The challenge result screen could not be opened for \"%@\"", record->resourceId());
 }

@@ -55,13 +55,11 @@ class OFChallengeService : public OFService {
                                                   OFInvocation* onFailure);
 
     // The send screen over the game: page "SendChallenge" titled "Challenge
-    // Friends". INTERIM: the challenge screens are not built; what would open
-    // is recorded (OFClientCallRecord) under "presentRootControllerWithModal:"
-    // as page, title, definition id, text and the data's size.
+    // Friends", as the dashboard's modal (logged when the screens cannot open it).
     static void displaySendChallengeModal(const std::string& definitionId, const std::string& text, NSData* data);
     // Marks the record completed (a multi-attempt one only when won) with the
     // description, then opens the re-challenge screen for a won multi-attempt
-    // challenge, else the completed header (recorded as above).
+    // challenge, else the completed header as a screen by itself.
     static void displayChallengeCompletedModal(OFChallengeToUser* record, NSData* resultData,
                                                const std::string& resultDescription,
                                                const std::string& reChallengeDescription);

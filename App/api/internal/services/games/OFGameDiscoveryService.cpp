@@ -6,6 +6,7 @@
 #include "OFInvocation.h"
 #include "OFPlayedGame.h"
 #include "OFQueryStringWriter.h"
+#include "OFUserGameStat.h"
 #include "VuzoVedev.h"
 
 NS_IMPLEMENT_CLASS(OFGameDiscoveryService, OFService)
@@ -16,6 +17,8 @@ void OFGameDiscoveryService::populateKnownResourceMap(OFResourceMap& map) {
     addKnownResource<OFGameDiscoveryNewsItem>(map);
     addKnownResource<OFGameDiscoveryCategory>(map);
     addKnownResource<OFPlayedGame>(map);
+    // The games on a page carry the players' standings.
+    addKnownResource<OFUserGameStat>(map);
 }
 
 void OFGameDiscoveryService::getDiscoveryPageNamed(const std::string& pageName, int page, OFInvocation* onSuccess,

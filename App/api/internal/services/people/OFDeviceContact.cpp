@@ -14,9 +14,9 @@ NSDictionary* OFDeviceContact::dataDictionary() const {
 OFDeviceContact* OFDeviceContact::contactWithPerson(const ABPerson& person) {
     OFDeviceContact* c = NSCreate<OFDeviceContact>();
     c->mRecordId = person.recordId;
-    c->mName = person.name;
-    c->mNumber = person.number;
-    c->mEmail = person.email;
+    c->mName = person.fullName();
+    c->mNumber = person.firstValue(kABPersonPhoneProperty);
+    c->mEmail = person.firstValue(kABPersonEmailProperty);
     if (!person.imageData.empty()) c->mImageData = NSData::dataWithBytes(person.imageData.data(), person.imageData.size());
     return c;
 }

@@ -1,11 +1,12 @@
 #include "OFInviteService.h"
 
 #include "Foundation/NSArray.h"
-#include "OFClientCallRecord.h"
+#include "OFDashboardScreens.h"
 #include "OFDeviceContact.h"
 #include "OFInvite.h"
 #include "OFInviteDefinition.h"
 #include "OFInvocation.h"
+#include "OFLogging.h"
 #include "OFQueryStringWriter.h"
 #include "OFUser.h"
 
@@ -77,5 +78,7 @@ OFRequestHandle* OFInviteService::sendInvite(OFInviteDefinition* definition, con
 }
 
 void OFInviteService::displaySendInviteModal(const std::string& inviteIdentifier) {
-    OFClientCallRecord::record("openAsModal", {"SelectInviteType", inviteIdentifier});
+    OFDashboardScreens* screens = OFDashboardScreens::installed();
+    if (!screens || !screens->openInviteFlowAsModal(inviteIdentifier))
+        OFLog(kOFLogRankDiagnostic, "The invitation screens could not be opened for \"%@\"", inviteIdentifier);
 }

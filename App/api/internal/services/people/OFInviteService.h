@@ -22,9 +22,8 @@ class OFInviteService : public OFService {
     static void ignoreInvite(const std::string& inviteId, OFInvocation* onSuccess, OFInvocation* onFailure);
     // Recipients: OFUser (by id), OFDeviceContact (by SMS when it has a
     // number, else by e-mail, else left out); anything else is skipped.
-    // The invite-type screen for the identifier. INTERIM: the invite screens
-    // are not built; what would open is recorded (OFClientCallRecord) under
-    // "openAsModal" as page "SelectInviteType" and the identifier.
+    // Opens the invitation flow ("SelectInviteType") for the identifier as
+    // the dashboard's modal, through the screens' library.
     static void displaySendInviteModal(const std::string& inviteIdentifier);
     static OFRequestHandle* sendInvite(OFInviteDefinition* definition, const std::string& message, NSArray* recipients,
                                        OFInvocation* onSuccess, OFInvocation* onFailure);

@@ -129,7 +129,26 @@ void EAGLView::turnProjectionIntoWindow() const {
     glMatrixMode(static_cast<GLenum>(mode));
 }
 
+namespace {
+// Tasks waiting for the next frame to be presented (main thread only).
+std::vector<std::function<void()>>& afterPresentTasks() {
+    static std::vector<std::function<void()>> tasks;
+    return tasks;
+}
+}  // namespace
+
+void EAGLView::afterNextPresent(std::function<void()> task) { afterPresentTasks().push_back(std::move(task)); }
+
 void EAGLView::swapBuffers() {
+    // Whichever way the frame is presented below, what waited for it is
+    // handed to the run loop afterwards, so that it never delays the swap.
+    struct AfterPresent {
+        ~AfterPresent() {
+            if (afterPresentTasks().empty()) return;
+            for (auto& task : afterPresentTasks()) NSRunLoop::mainRunLoop()->perform(std::move(task));
+            afterPresentTasks().clear();
+        }
+    } afterPresent;
     // The views above this one (alerts, the social client's screens) go over the finished scene.
     UIViewCompositor::shared().compositeOver(this, static_cast<int>(size_.width), static_cast<int>(size_.height),
                                              [this] { turnProjectionIntoWindow(); });

@@ -87,6 +87,10 @@ class EAGLView : public UIView {
     bool discardFramebufferSupported() const { return discardFramebufferSupported_; }
 
     static void setLayoutHooks(EAGLViewLayoutHooks hooks);
+    // Runs `task` on the main run loop once the next frame has been
+    // presented (by any view): start-up work that need not hold back the
+    // first frame.
+    static void afterNextPresent(std::function<void()> task);
 
 private:
     bool setupSurfaceWithSharegroup(EAGLSharegroup* sharegroup);

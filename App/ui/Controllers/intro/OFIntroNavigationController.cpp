@@ -1,0 +1,144 @@
+#include "OFIntroNavigationController.h"
+
+#include "Foundation/NSNotificationCenter.h"
+#include "OFContentFrameView.h"
+#include "OFFramedNavigationController.h"
+#include "OFNavigationController.h"
+#include "UIKit/UIColor.h"
+#include "UIKit/UINavigationController.h"
+#include "VuzoVedev+NSNotification.h"
+#include "VuzoVedev.h"
+
+NS_IMPLEMENT_CLASS(OFIntroNavigationController, OFViewController,
+    cls.method("fullscreenFrameOn", &OFIntroNavigationController::fullscreenFrameOn);
+    cls.method("fullscreenFrameOff", &OFIntroNavigationController::fullscreenFrameOff);
+    cls.method("displayLoadingView:", &OFIntroNavigationController::displayLoadingView);
+    cls.method("removeLoadingView", &OFIntroNavigationController::removeLoadingView);
+    cls.method("setApproved", &OFIntroNavigationController::setApproved);
+)
+
+namespace {
+constexpr const char* kFullscreenFrameOn = "OFNSNotificationFullscreenFrameOn";
+OFIntroNavigationController* g_active = nullptr;
+}  // namespace
+
+OFIntroNavigationController* OFIntroNavigationController::activeIntroNavigationController() { return g_active; }
+
+bool OFIntroNavigationController::initWithNavigationController(UINavigationController* controller) {
+    if (!init()) return false;
+    NSNotificationCenter* center = NSNotificationCenter::defaultCenter();
+    center->addObserver(this, sel("fullscreenFrameOn"), kFullscreenFrameOn, nullptr);
+    center->addObserver(this, sel("fullscreenFrameOff"), OFNSNotificationFullscreenFrameOff, nullptr);
+    mNavController = controller;
+    // The wrapped stack's screens find this container above their stack.
+    if (controller) controller->setParentViewController(this);
+    view();
+    g_active = this;
+    VuzoVedev::setActiveIntroNavigationController(this);
+    return true;
+}
+
+OFIntroNavigationController::~OFIntroNavigationController() {
+    NSNotificationCenter* center = NSNotificationCenter::defaultCenter();
+    center->removeObserver(this, kFullscreenFrameOn, nullptr);
+    center->removeObserver(this, OFNSNotificationFullscreenFrameOff, nullptr);
+    if (mNavController && mNavController->parentViewController() == this) mNavController->setParentViewController(nullptr);
+    mNavController = nullptr;
+    mContentFrameView = nullptr;
+    mLoadingView = nullptr;
+    if (g_active == this) {
+        g_active = nullptr;
+        VuzoVedev::setActiveIntroNavigationController(nullptr);
+    }
+}
+
+float OFIntroNavigationController::bottomPadding() const {
+    if (mFullscreenFrame) return 0;
+    if (VuzoVedev::isLargeScreen()) return 55;
+    return VuzoVedev::isInLandscapeMode() ? 40 : 50;
+}
+
+void OFIntroNavigationController::loadView() {
+    // As large as the dashboard, wherever the presenter puts it.
+    const CGRect dashboard = VuzoVedev::getDashboardBounds();
+    UIView* own = NSMakeAutoreleased<UIView>(
+        [&](UIView* v) { return v->initWithFrame(CGRectMake(0, 0, dashboard.size.width, dashboard.size.height)); });
+    own->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    setView(own);
+}
+
+void OFIntroNavigationController::viewDidLoad() {
+    OFViewController::viewDidLoad();
+    UIView* own = view();
+    own->setClipsToBounds(true);
+    if (mNavController) {
+        UIView* wrapped = mNavController->view();
+        wrapped->setFrame(CGRectInset(own->bounds(), kWrappedInset, kWrappedInset));
+        wrapped->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+        if (auto* nav = dynamic_cast<OFNavigationController*>(mNavController.get())) nav->setLoadingViewParent(own);
+        mNavController->viewWillAppear(false);
+        own->addSubview(wrapped);
+        mNavController->viewDidAppear(false);
+    }
+    mContentFrameView = NSMakeAutoreleased<OFContentFrameView>(
+        [&](OFContentFrameView* v) { return v->initWithFrame(own->bounds()); });
+    own->addSubview(mContentFrameView);
+    setFullscreenFrame(mFullscreenFrame, false);
+    if (!VuzoVedev::isLargeScreen()) own->setBackgroundColor(UIColor::colorWithWhite(0.93f, 1));
+    // A stack that draws its own frame leaves the drawing to this one.
+    if (auto* framed = dynamic_cast<OFFramedNavigationController*>(mNavController.get()))
+        if (UIView* frame = framed->frameView()) frame->setHidden(true);
+}
+
+void OFIntroNavigationController::viewWillAppear(bool animated) {
+    OFViewController::viewWillAppear(animated);
+    if (!VuzoVedev::isLargeScreen() && mContentFrameView) mContentFrameView->setFrame(view()->bounds());
+}
+
+void OFIntroNavigationController::viewDidAppear(bool animated) {
+    OFViewController::viewDidAppear(animated);
+    if (VuzoVedev::isLargeScreen() && mNavController) mNavController->view()->setFrame(CGRectMake(6, 6, 628, 468));
+}
+
+void OFIntroNavigationController::setFullscreenFrame(bool fullscreen, bool animated) {
+    mFullscreenFrame = fullscreen;
+    const float padding = bottomPadding();
+    const CGRect dashboard = VuzoVedev::getDashboardBounds();
+    const CGRect rect = CGRectMake(0, 0, dashboard.size.width, dashboard.size.height - padding);
+    if (animated) {
+        UIView::beginAnimations("introFrame", nullptr);
+        UIView::setAnimationBeginsFromCurrentState(true);
+    }
+    if (mContentFrameView) mContentFrameView->setFrame(rect);
+    if (mLoadingView) {
+        CGRect loading = rect;
+        loading.size.height -= VuzoVedev::isLargeScreen() ? kLargeScreenLoadingShortening : 0;
+        mLoadingView->setFrame(loading);
+    }
+    if (animated) UIView::commitAnimations();
+}
+
+void OFIntroNavigationController::displayLoadingView(UIView* loading) {
+    removeLoadingView();
+    if (!loading) return;
+    mLoadingView = loading;
+    loading->setClipsToBounds(true);
+    CGRect frame = mContentFrameView ? mContentFrameView->frame() : view()->bounds();
+    frame.size.height -= VuzoVedev::isLargeScreen() ? kLargeScreenLoadingShortening : 0;
+    loading->setFrame(frame);
+    if (mContentFrameView) view()->insertSubviewBelowSubview(loading, mContentFrameView);
+    else view()->addSubview(loading);
+}
+
+void OFIntroNavigationController::removeLoadingView() {
+    if (mLoadingView) mLoadingView->removeFromSuperview();
+    mLoadingView = nullptr;
+}
+
+void OFIntroNavigationController::setApproved() {
+    // Only the web variant of the flow reloads its page as approved; that
+    // variant is not part of this client, so a plain stack is left as it is.
+    NSClass* web = NSClass::named("OFWebNavController");
+    if (!web || !mNavController || !mNavController->isKindOfClass(web)) return;
+    if (mNavController->respondsToSelector(sel("setApproved"))) mNavController->performSelector(sel("setApproved"));
+}

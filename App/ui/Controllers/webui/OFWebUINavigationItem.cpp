@@ -1,0 +1,5 @@
+#include "OFWebUINavigationItem.h"
+
+#include "UIKit/UIView.h"
+
+NS_IMPLEMENT_CLASS(OFWebUINavigationItem, UINavigationItem)

@@ -1,0 +1,3 @@
+#include "ChallengesFixture.h"
+
+NS_IMPLEMENT_CLASS(ChallengeTestDelegate, NSObject)
