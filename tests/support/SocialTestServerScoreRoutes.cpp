@@ -430,10 +430,12 @@ void installScoreRoutes(SocialTestServer& server) {
         std::lock_guard<std::mutex> guard(state.lock);
         state.invalidated.push_back(m[1]);
         const int id = std::atoi(std::string(m[1]).c_str());
+        // A blob already gone is what the report says: nothing left to drop.
         auto b = state.blobOfScore.find(id);
-        if (b == state.blobOfScore.end()) return Reply{404, "<error>no blob</error>"};
-        state.blobs.erase(b->second);
-        state.blobOfScore.erase(b);
+        if (b != state.blobOfScore.end()) {
+            state.blobs.erase(b->second);
+            state.blobOfScore.erase(b);
+        }
         return Reply{200, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><resources></resources>"};
     };
     // The storage's form post: every field must be the one handed out with

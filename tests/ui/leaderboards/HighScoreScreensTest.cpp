@@ -355,6 +355,14 @@ TEST_F(HighScoreScreens, AScoresDataReachesTheGameOnlyWholeAndWithinTheLimit) {
             EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
         } else {
             EXPECT_TRUE(game->blobs.empty());
+            // Storage's 404 is reported to the server, and that report's answer
+            // must add no alert of its own to the one the player gets.
+            if (!c.held) {
+                ASSERT_TRUE(waitUntil([&] {
+                    return !server_->requestsTo("/high_scores/41/invalidate_blob.xml").empty();
+                }));
+                settle();
+            }
             ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u);
             EXPECT_EQ(UIAlertView::visibleAlerts()[0]->title(), "Error!");
             UIAlertView::visibleAlerts()[0]->dismissWithClickedButtonIndex(0, false);
