@@ -790,6 +790,9 @@ bool UITableView::initWithCoder(NSCoder* coder) {
     if (!UIScrollView::initWithCoder(coder)) return false;
     auto* c = NSCast<UINibCoder>(coder);
     if (!c) return true;
+    // An unknown name fails the load (with its log line) rather than showing another style.
+    style_ = static_cast<UITableViewStyle>(
+        c->enumeration("style", {{"plain", UITableViewStylePlain}, {"grouped", UITableViewStyleGrouped}}, style_));
     const float height = c->number("rowHeight", rowHeight());
     if (height <= 0) c->fail("property \"rowHeight\" is not positive");
     else setRowHeight(height);

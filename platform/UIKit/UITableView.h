@@ -105,7 +105,8 @@ class UITableView : public UIScrollView {
     static constexpr float kIndexWidth = 30;
 
     bool initWithFrame(CGRect frame) override { return initWithFrame(frame, UITableViewStylePlain); }
-    // From a layout file (plain style): also rowHeight, separatorStyle ("none", "singleLine").
+    // From a layout file: also style ("plain", the default, or "grouped"), rowHeight,
+    // separatorStyle ("none", "singleLine").
     bool initWithCoder(NSCoder* coder) override;
     virtual bool initWithFrame(CGRect frame, UITableViewStyle style);
     ~UITableView() override;

@@ -22,6 +22,7 @@
 #include "UIKit/UINavigationItem.h"
 #include "UIKit/UINib.h"
 #include "UIKit/UINibCoder.h"
+#include "UIKit/UITableView.h"
 #include "UIKit/UITableViewCell.h"
 #include "UIKit/UITextField.h"
 #include "UIKit/UIViewController.h"
@@ -220,6 +221,30 @@ action done touchUpInside -> screen loadView
     EXPECT_EQ(done->action(), sel("loadView"));
 }
 
+// A table takes its style from the layout; without the key it stays plain.
+// The grouped source also passes the checks the bundle's layouts pass.
+TEST(NibLoading, TablesTakeTheirStyleFromTheLayout) {
+    struct Case {
+        const char* keys;
+        UITableViewStyle style;
+    } cases[] = {{" style=grouped", UITableViewStyleGrouped}, {" style=plain", UITableViewStylePlain}, {"", UITableViewStylePlain}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        const std::string source = std::string("UITableView list frame=0,0,320,400 rowHeight=52") + c.keys + "\n";
+        UINib* nib = nibFrom(source, "Table.nib");
+        ASSERT_NE(nib, nullptr);
+        EXPECT_TRUE(nib->problems().empty());
+        NSLogCapture log;
+        NSArray* top = nib->instantiateWithOwner(nullptr, nullptr);
+        ASSERT_NE(top, nullptr) << (log.lines().empty() ? "" : log.lines().front());
+        auto* table = NSCast<UITableView>(top->objectAtIndex(0));
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->style(), c.style);
+        EXPECT_EQ(table->rowHeight(), 52);
+        EXPECT_TRUE(log.lines().empty());
+    }
+}
+
 // Bad files, each refused with one line naming the file and the object.
 TEST(NibLoading, BadObjectsAreRefusedWithALogLine) {
     struct Case {
@@ -236,6 +261,7 @@ TEST(NibLoading, BadObjectsAreRefusedWithALogLine) {
         {"bad colour", "UIView a frame=0,0,1,1 backgroundColor=#FFF\n", "property \"backgroundColor\" is not a colour"},
         {"bad font", "UILabel a frame=0,0,1,1 font=\"bold\"\n", "property \"font\" is not a font"},
         {"unknown enumeration", "UITextField a frame=0,0,1,1 borderStyle=wavy\n", "no value named \"wavy\""},
+        {"unknown table style", "UITableView a frame=0,0,1,1 style=inset\n", "property \"style\" has no value named \"inset\""},
         {"alpha out of range", "UIView a frame=0,0,1,1 alpha=2\n", "property \"alpha\" is not within 0 and 1"},
         {"duplicate id", "UIView a frame=0,0,1,1\nUIView a frame=0,0,1,1\n", "object \"a\" (UIView): its id is used twice"},
         {"not creatable", "NSObject a\n  UIView b frame=0,0,1,1\n", "object \"a\" (NSObject): has subviews but is not a view"},

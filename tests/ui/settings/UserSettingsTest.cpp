@@ -1,0 +1,491 @@
+// The player's settings as the player reaches them: the dashboard opened from
+// the game, the "Me" tab, its Settings button; the settings in sections from
+// the loopback server, each switch saved at once with what it does on the
+// device, a refused save put back, and the log-out sheet.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../home/HomeOverGame.h"
+#include "CoreLocation/CLLocationManager.h"
+#include "Foundation/NSAutoreleasePool.h"
+#include "OFControllerLoaderObjC.h"
+#include "OFHttpCredentialsCreateController.h"
+#include "OFLoadingView.h"
+#include "OFNavigationController.h"
+#include "OFNewsLetterController.h"
+#include "OFPresenceService.h"
+#include "OFSession.h"
+#include "OFSettings.h"
+#include "OFUserSetting.h"
+#include "OFUserSettingActionCell.h"
+#include "OFUserSettingCell.h"
+#include "OFUserSettingController.h"
+#include "OFViewController.h"
+#include "SocialTestServerSettingRoutes.h"
+#include "LoopbackSocket.h"
+#include "UIKit/UIActionSheet.h"
+#include "UIKit/UIAlertView.h"
+#include "UIKit/UILabel.h"
+#include "UIKit/UISwitch.h"
+#include "UIKit/UITableView.h"
+
+// The screen the Facebook stream setting opens, found first through the
+// loader's override prefix: records the mode it was opened in.
+class SettingsTestFacebookAccountLoginController : public OFViewController {
+    NS_CLASS(SettingsTestFacebookAccountLoginController, OFViewController)
+public:
+    bool addingAdditionalCredential = false;
+    void setAddingAdditionalCredential(bool adding) { addingAdditionalCredential = adding; }
+};
+NS_IMPLEMENT_CLASS(SettingsTestFacebookAccountLoginController, OFViewController,
+    cls.method("setAddingAdditionalCredential:", &SettingsTestFacebookAccountLoginController::setAddingAdditionalCredential);
+)
+
+namespace {
+
+using Row = SettingRoutes::Row;
+using Section = SettingRoutes::Section;
+
+Row setting(const std::string& id, const std::string& key, const std::string& name, const std::string& value) {
+    Row r;
+    r.id = id;
+    r.key = key;
+    r.name = name;
+    r.value = value;
+    return r;
+}
+
+class UserSettings : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home_.ok());
+        routes_ = installSettingRoutes(home_.server());
+        VuzoVedev::setLoggedInUserHasHttpBasicCredential(false);
+        VuzoVedev::setLoggedInUserHasFbconnectCredential(false);
+        VuzoVedev::setLoggedInUserHasTwitterCredential(false);
+        savedOverride_ = OFControllerLoaderObjC::overrideClassNamePrefix();
+        savedOverrideSuffix_ = OFControllerLoaderObjC::overrideAssetFileSuffix();
+        OFControllerLoaderObjC::setOverrideClassNamePrefix("SettingsTest");
+        OFControllerLoaderObjC::setOverrideAssetFileSuffix("SettingsTest");
+    }
+    void TearDown() override {
+        for (UIAlertView* alert : UIAlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
+        for (UIActionSheet* sheet : UIActionSheet::visibleSheets())
+            sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex(), false);
+        OFControllerLoaderObjC::setOverrideClassNamePrefix(savedOverride_);
+        OFControllerLoaderObjC::setOverrideAssetFileSuffix(savedOverrideSuffix_);
+        VuzoVedev::setLoggedInUserHasFbconnectCredential(false);
+        VuzoVedev::setLoggedInUserHasTwitterCredential(false);
+        if (VuzoVedev::isDashboardHubOpen()) home_.game().close();
+        CLLocationManager::clearSimulatedFix();
+        VuzoVedev::setUserLocation(nullptr);
+    }
+
+    UINavigationController* stack() { return home_.meStack(); }
+    OFNavigationController* framed() { return dynamic_cast<OFNavigationController*>(stack()); }
+    int gets() {
+        int n = 0;
+        for (const auto& r : home_.server().requestsTo("/users/@me/settings.xml")) n += r.method == "GET";
+        return n;
+    }
+    // No loading screen up, nor one still fading out: until it has gone it
+    // takes the taps meant for the list under it.
+    bool quiet() {
+        OFNavigationController* s = framed();
+        return !(s && s->loadingController()) && !home_.driver().findByClass<OFLoadingView>();
+    }
+
+    // The "Me" tab opened from the game, its Settings button tapped, the list loaded.
+    OFUserSettingController* open() {
+        if (!home_.openMeTab()) return nullptr;
+        UIView* button = home_.driver().findByText("Settings");
+        if (!button) return nullptr;
+        const int before = gets();
+        home_.driver().tap(button);
+        home_.driver().advance(0.7);
+        if (!home_.spinUntil([&] { return gets() == before + 1 && quiet(); })) return nullptr;
+        home_.driver().advance(0.2);
+        return dynamic_cast<OFUserSettingController*>(stack()->topViewController());
+    }
+
+    static std::vector<OFUserSettingCell*> switchRows(OFUserSettingController* list) {
+        std::vector<OFUserSettingCell*> out;
+        for (UITableViewCell* c : list->tableView()->visibleCells())
+            if (auto* cell = dynamic_cast<OFUserSettingCell*>(c)) out.push_back(cell);
+        std::sort(out.begin(), out.end(), [](UITableViewCell* a, UITableViewCell* b) {
+            return a->frame().origin.y < b->frame().origin.y;
+        });
+        return out;
+    }
+    static OFUserSettingCell* row(OFUserSettingController* list, const std::string& id) {
+        for (OFUserSettingCell* cell : switchRows(list))
+            if (cell->setting() && cell->setting()->resourceId() == id) return cell;
+        return nullptr;
+    }
+
+    // Flips the row's switch as the player does, then waits for the save's answer.
+    bool toggle(OFUserSettingController* list, const std::string& id) {
+        OFUserSettingCell* cell = row(list, id);
+        if (!cell) return false;
+        const size_t saves = routes_->saves().size();
+        home_.driver().tap(cell->booleanSwitch());
+        return home_.spinUntil([&] { return routes_->saves().size() == saves + 1 && quiet(); });
+    }
+
+    NSAutoreleasePool pool_;
+    HomeOverGame home_{"iphone"};
+    std::shared_ptr<SettingRoutes> routes_;
+    std::string savedOverride_, savedOverrideSuffix_;
+};
+
+}  // namespace
+
+TEST_F(UserSettings, SectionsAndSwitchesAsTheServerListsThem) {
+    Row level = setting("7", "level_badge", "Difficulty", "1");
+    level.valueType = "string";
+    Row newsletter;
+    newsletter.id = "20";
+    newsletter.controllerName = "NewsLetter";
+    newsletter.settingTitle = "Developer Newsletter";
+    routes_->setSections({
+        {"Privacy", {setting("1", "location", "Share Location", "1"), setting("2", "presence", "Online Status", "0"),
+                     setting("3", "twitterstream", "Stream Integration", "1"), level}},
+        {"Twitter Permissions", {setting("4", "twitterstream", "Stream Integration", "1"),
+                                 setting("5", "twitterdm", "Direct Messages", "0")}},
+        {"Game", {newsletter}},
+    });
+    OFUserSettingController* list = open();
+    ASSERT_NE(list, nullptr) << home_.driver().dump();
+    UITableView* table = list->tableView();
+    EXPECT_EQ(table->style(), UITableViewStyleGrouped);
+    ASSERT_EQ(table->numberOfSections(), 3);
+    EXPECT_EQ(table->numberOfRowsInSection(0), 4);
+    EXPECT_EQ(table->numberOfRowsInSection(1), 1) << "\"Stream Integration\" is left out of \"Twitter Permissions\"";
+    EXPECT_EQ(table->numberOfRowsInSection(2), 1);
+    const char* titles[] = {"Privacy", "Twitter Permissions", "Game"};
+    for (long i = 0; i < 3; ++i) EXPECT_EQ(list->tableViewTitleForHeaderInSection(table, i), titles[i]);
+    // The grouped table's own header, which sets its title off by blanks.
+    UIView* header = home_.driver().find([&](UIView* v) {
+        const std::string text = UITestDriver::textOf(v);
+        const size_t start = text.find_first_not_of(' ');
+        return start != std::string::npos && text.substr(start) == "Privacy" && UITestDriver::isShown(v);
+    });
+    EXPECT_NE(header, nullptr);
+
+    struct Expect {
+        long section, row;
+        const char* id;
+        const char* name;
+        bool on, enabled;
+    } expected[] = {
+        {0, 0, "1", "Share Location", true, true},     {0, 1, "2", "Online Status", false, true},
+        {0, 2, "3", "Stream Integration", true, true}, {0, 3, "7", "Difficulty", false, false},
+        {1, 0, "5", "Direct Messages", false, true},
+    };
+    for (const Expect& e : expected) {
+        SCOPED_TRACE(e.name);
+        NSIndexPath* path = NSIndexPath::indexPathForRow(e.row, e.section);
+        table->scrollToRowAtIndexPath(path, UITableViewScrollPositionTop, false);
+        home_.driver().advance(0.1);
+        auto* cell = dynamic_cast<OFUserSettingCell*>(table->cellForRowAtIndexPath(path));
+        ASSERT_NE(cell, nullptr);
+        ASSERT_NE(cell->setting(), nullptr);
+        EXPECT_EQ(cell->setting()->resourceId(), e.id);
+        EXPECT_EQ(cell->name()->text(), e.name);
+        EXPECT_EQ(cell->booleanSwitch()->isOn(), e.on);
+        EXPECT_EQ(cell->booleanSwitch()->isEnabled(), e.enabled);
+        EXPECT_TRUE(UITestDriver::isShown(cell->booleanSwitch()));
+    }
+
+    // A setting that is not a "bool" cannot be switched: a tap saves nothing.
+    table->scrollToRowAtIndexPath(NSIndexPath::indexPathForRow(3, 0), UITableViewScrollPositionTop, false);
+    home_.driver().advance(0.1);
+    ASSERT_NE(row(list, "7"), nullptr);
+    home_.driver().tap(row(list, "7")->booleanSwitch());
+    home_.driver().advance(0.3);
+    EXPECT_FALSE(row(list, "7")->booleanSwitch()->isOn());
+    EXPECT_TRUE(routes_->saves().empty());
+
+    // The row that opens a screen shows its title and opens it.
+    table->scrollToRowAtIndexPath(NSIndexPath::indexPathForRow(0, 2), UITableViewScrollPositionBottom, false);
+    home_.driver().advance(0.1);
+    OFUserSettingActionCell* action = nullptr;
+    for (UITableViewCell* c : table->visibleCells())
+        if (auto* a = dynamic_cast<OFUserSettingActionCell*>(c)) action = a;
+    ASSERT_NE(action, nullptr);
+    auto* title = dynamic_cast<UILabel*>(action->contentView()->viewWithTag(OFUserSettingActionCell::kTitleTag));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), "Developer Newsletter");
+    home_.driver().tap(action);
+    home_.driver().advance(0.7);
+    EXPECT_NE(dynamic_cast<OFNewsLetterController*>(stack()->topViewController()), nullptr);
+}
+
+TEST_F(UserSettings, TheNewsletterNeedsAnEmailLoginFirst) {
+    routes_->setSections({{"Notifications", {setting("9", "newsletter_open_rivor", "Newsletter", "1"),
+                                             setting("10", "location", "Share Location", "1")}}});
+    OFUserSettingController* list = open();
+    ASSERT_NE(list, nullptr) << home_.driver().dump();
+    EXPECT_FALSE(row(list, "9")->booleanSwitch()->isOn()) << "stored \"1\", but no e-mail login";
+
+    // A first toggle elsewhere in the list leaves the newsletter's switch working.
+    ASSERT_TRUE(toggle(list, "10"));
+    EXPECT_EQ(routes_->value("10"), "0");
+    ASSERT_TRUE(toggle(list, "9"));
+    EXPECT_EQ(routes_->value("9"), "1");
+    EXPECT_NE(dynamic_cast<OFHttpCredentialsCreateController*>(stack()->topViewController()), nullptr)
+        << home_.driver().dump();
+    const auto alerts = UIAlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->title(), "Enable Account Retrieval");
+    EXPECT_EQ(alerts[0]->message(),
+              "In order to subscribe, you must first enable account retrieval with an email address and password.");
+    EXPECT_EQ(alerts[0]->buttonTitles(), std::vector<std::string>{"OK"});
+}
+
+TEST_F(UserSettings, TheFacebookStreamOpensTheLinkingScreenOnlyWhenSwitchedOn) {
+    routes_->setSections({{"Facebook Permissions", {setting("11", "facebookstream", "Post to my Wall", "1"),
+                                                    setting("12", "facebookstream", "News Feed Integration", "1")}}});
+    OFUserSettingController* list = open();
+    ASSERT_NE(list, nullptr) << home_.driver().dump();
+    EXPECT_EQ(row(list, "12"), nullptr) << "\"News Feed Integration\" is left out of \"Facebook Permissions\"";
+    const size_t depth = stack()->viewControllers().size();
+
+    ASSERT_TRUE(toggle(list, "11"));
+    EXPECT_EQ(routes_->value("11"), "0");
+    EXPECT_EQ(stack()->viewControllers().size(), depth) << "off opens nothing";
+    EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
+
+    ASSERT_TRUE(toggle(list, "11"));
+    EXPECT_EQ(routes_->value("11"), "1");
+    auto* login = dynamic_cast<SettingsTestFacebookAccountLoginController*>(stack()->topViewController());
+    ASSERT_NE(login, nullptr) << home_.driver().dump();
+    EXPECT_TRUE(login->addingAdditionalCredential);
+}
+
+TEST_F(UserSettings, LocationOffForgetsThePositionAndOnStartsLookingAgain) {
+    routes_->setSections({{"Privacy", {setting("1", "location", "Share Location", "1")}}});
+    VuzoVedev::setUserDistanceUnit(2);
+    VuzoVedev::startLocationManagerIfAllowed();
+    CLLocationManager::setSimulatedFix(51.5, -0.12);
+    ASSERT_NE(VuzoVedev::getUserLocation(), nullptr);
+    OFUserSettingController* list = open();
+    ASSERT_NE(list, nullptr) << home_.driver().dump();
+
+    ASSERT_TRUE(toggle(list, "1"));
+    EXPECT_EQ(routes_->value("1"), "0");
+    EXPECT_FALSE(row(list, "1")->booleanSwitch()->isOn());
+    EXPECT_EQ(VuzoVedev::userDistanceUnit(), 1);
+    EXPECT_EQ(VuzoVedev::getUserLocation(), nullptr);
+    EXPECT_EQ(CLLocationManager::updatingCount(), 0u);
+
+    // Switched on again in the same list.
+    ASSERT_TRUE(toggle(list, "1"));
+    EXPECT_EQ(routes_->value("1"), "1");
+    EXPECT_TRUE(row(list, "1")->booleanSwitch()->isOn());
+    EXPECT_EQ(VuzoVedev::userDistanceUnit(), 0);
+    EXPECT_EQ(CLLocationManager::updatingCount(), 1u);
+    ASSERT_NE(VuzoVedev::getUserLocation(), nullptr);
+    EXPECT_DOUBLE_EQ(VuzoVedev::getUserLocation()->coordinate().latitude, 51.5);
+}
+
+TEST_F(UserSettings, OnlineStatusConnectsAndDisconnectsPresence) {
+    // A broker that takes the connection and never answers: the service stays
+    // connecting until it is told to stop.
+    int port = 0;
+    const int silent = listenOnLoopback(&port);
+    OFSettings* settings = OFSettings::instance();
+    settings->setDefaultTag("presence-host", "127.0.0.1");
+    settings->setDefaultTag("presence-port", std::to_string(port));
+    OFPresenceService::initializeService();
+    struct Restore {
+        int fd;
+        ~Restore() {
+            OFPresenceService::shutdownService();
+            OFSettings::instance()->setDefaultTag("presence-host", "");
+            OFSettings::instance()->setDefaultTag("presence-port", "");
+            ::close(fd);
+        }
+    } restore{silent};
+    routes_->setSections({{"Privacy", {setting("2", "presence", "Online Status", "0")}}});
+    OFUserSettingController* list = open();
+    ASSERT_NE(list, nullptr) << home_.driver().dump();
+    OFPresenceService* presence = OFPresenceService::sharedInstance();
+    ASSERT_NE(presence, nullptr);
+    ASSERT_FALSE(presence->isActive());
+
+    ASSERT_TRUE(toggle(list, "2"));
+    EXPECT_EQ(routes_->value("2"), "1");
+    ASSERT_TRUE(home_.spinUntil([&] { return presence->isActive(); })) << "on asks for a queue, then connects";
+    EXPECT_EQ(home_.server().requestsTo("/presence/queue.xml").size(), 1u);
+
+    ASSERT_TRUE(toggle(list, "2"));
+    EXPECT_EQ(routes_->value("2"), "0");
+    EXPECT_FALSE(presence->isActive());
+    EXPECT_TRUE(home_.spinUntil([&] { return !presence->hasPresenceThread(); }));
+}
+
+TEST_F(UserSettings, ARefusedSaveTurnsTheSwitchBackAndSaysSo) {
+    VuzoVedev::setLoggedInUserHasTwitterCredential(true);
+    routes_->setSections({{"Twitter Permissions", {setting("4", "twitterstream", "Tweet my scores", "1")}}});
+    routes_->setRefuseSaves(true);
+    OFUserSettingController* list = open();
+    ASSERT_NE(list, nullptr) << home_.driver().dump();
+    const size_t depth = stack()->viewControllers().size();
+
+    ASSERT_TRUE(toggle(list, "4"));
+    ASSERT_TRUE(home_.spinUntil([] { return !UIAlertView::visibleAlerts().empty(); }));
+    EXPECT_EQ(routes_->saves().back().value, "0");
+    EXPECT_TRUE(row(list, "4")->booleanSwitch()->isOn()) << "back to the stored value";
+    EXPECT_EQ(row(list, "4")->setting()->value(), "1");
+    EXPECT_EQ(stack()->viewControllers().size(), depth);
+    const auto alerts = UIAlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->title(), "Oops! There was a problem");
+    EXPECT_EQ(alerts[0]->message(),
+              "Something went wrong and we weren't able to save your change. Please try again later.");
+    EXPECT_EQ(alerts[0]->buttonTitles(), std::vector<std::string>{"OK"});
+    ASSERT_TRUE(home_.driver().answerAlert("OK"));
+
+    // Saves that go through again are kept.
+    routes_->setRefuseSaves(false);
+    ASSERT_TRUE(toggle(list, "4"));
+    EXPECT_EQ(routes_->value("4"), "0");
+    EXPECT_FALSE(row(list, "4")->booleanSwitch()->isOn());
+    EXPECT_EQ(row(list, "4")->setting()->value(), "0");
+}
+
+TEST_F(UserSettings, AnEmptyListSaysThereAreNoSettings) {
+    OFUserSettingController* list = open();
+    ASSERT_NE(list, nullptr) << home_.driver().dump();
+    UIView* message = home_.driver().findByText("There are no settings available right now");
+    ASSERT_NE(message, nullptr) << home_.driver().dump();
+    EXPECT_TRUE(UITestDriver::isShown(message));
+    EXPECT_TRUE(switchRows(list).empty());
+}
+
+TEST_F(UserSettings, LogoutAsksFirstThenLogsOutAndClosesTheDashboard) {
+    // The client's own session with the server, the player's session made, as
+    // a login leaves them.
+    OFSettings::instance()->setDefaultTag("server-url", home_.server().url());
+    Ref<OFSession> session = Ref<OFSession>::adopt(NSMake<OFSession>([&](OFSession* s) {
+        return s->initWithProductKey(home_.server().options().consumerKey, home_.server().options().consumerSecret);
+    }));
+    session->addPriorityObserver(VuzoVedev::sharedInstance());
+    VuzoVedev::setSession(session.get());
+    struct Restore {
+        OFSession* session;
+        ~Restore() {
+            session->removeObserver(VuzoVedev::sharedInstance());
+            VuzoVedev::setSession(nullptr);
+            OFSettings::instance()->setDefaultTag("server-url", "");
+        }
+    } restore{session.get()};
+    session->establishDeviceSession();
+    ASSERT_TRUE(home_.spinUntil([&] { return session->isDeviceSessionEstablished() && session->sessionChangeAllowed(); }));
+    session->establishUserSessionForId("77", "");
+    ASSERT_TRUE(home_.spinUntil([&] { return session->isUserSessionEstablished() && session->sessionChangeAllowed(); }));
+
+    routes_->setSections({{"Privacy", {setting("1", "location", "Share Location", "1")}}});
+    OFUserSettingController* list = open();
+    ASSERT_NE(list, nullptr) << home_.driver().dump();
+    UIView* logout = home_.driver().findByText("Logout");
+    ASSERT_NE(logout, nullptr) << home_.driver().dump();
+
+    // Cancelled: nothing happens.
+    home_.driver().tap(logout);
+    home_.driver().advance(0.1);
+    auto sheets = UIActionSheet::visibleSheets();
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(sheets[0]->title(), "Logging out will disable all Rivor features.  Are you sure?");
+    EXPECT_EQ(sheets[0]->buttonTitles(), (std::vector<std::string>{"Logout", "Cancel"}));
+    ASSERT_TRUE(home_.driver().answerActionSheet("Cancel"));
+    home_.driver().advance(0.5);
+    EXPECT_TRUE(VuzoVedev::isDashboardHubOpen());
+    EXPECT_EQ(list->logoutSheet(), nullptr);
+    EXPECT_TRUE(session->isUserSessionEstablished());
+    EXPECT_TRUE(home_.server().requestsTo("/xp/sessions").size() == 1u) << "the login's only";
+
+    home_.driver().tap(logout);
+    home_.driver().advance(0.1);
+    ASSERT_EQ(UIActionSheet::visibleSheets().size(), 1u);
+    ASSERT_TRUE(home_.driver().answerActionSheet("Logout"));
+    home_.driver().advance(0.8);
+    EXPECT_FALSE(VuzoVedev::isDashboardHubOpen());
+    ASSERT_TRUE(home_.spinUntil([&] { return !session->isUserSessionEstablished(); }));
+    size_t deletes = 0;
+    for (const auto& r : home_.server().requestsTo("/xp/sessions")) deletes += r.method == "DELETE";
+    EXPECT_EQ(deletes, 1u);
+    EXPECT_FALSE(VuzoVedev::isSuccessfullyBootstrapped());
+    EXPECT_FALSE(VuzoVedev::hasUserApprovedRivor()) << "a logged-out player is asked again";
+
+    // The session is free for the next login, which goes through.
+    ASSERT_TRUE(home_.spinUntil([&] { return session->sessionChangeAllowed(); }));
+    session->establishUserSessionForId("77", "");
+    EXPECT_TRUE(home_.spinUntil([&] { return session->isUserSessionEstablished() && session->sessionChangeAllowed(); }));
+}
+
+TEST_F(UserSettings, ADashboardRotationClosesTheSheetAsCancelled) {
+    routes_->setSections({{"Privacy", {setting("1", "location", "Share Location", "1")}}});
+    OFUserSettingController* list = open();
+    ASSERT_NE(list, nullptr) << home_.driver().dump();
+    list->logout();
+    home_.driver().advance(0.4);
+    ASSERT_EQ(UIActionSheet::visibleSheets().size(), 1u);
+    VuzoVedev::postDashboardOrientationChangedTo(4, 3);
+    home_.driver().advance(0.1);
+    EXPECT_TRUE(UIActionSheet::visibleSheets().empty()) << "gone at once, without the slide";
+    EXPECT_EQ(list->logoutSheet(), nullptr);
+    home_.driver().advance(0.5);
+    EXPECT_TRUE(VuzoVedev::isDashboardHubOpen()) << "cancelled, not logged out";
+    EXPECT_EQ(dynamic_cast<OFUserSettingController*>(stack()->topViewController()), list);
+
+    // Once the screen has gone, a rotation is not its business.
+    list->logout();
+    home_.driver().advance(0.4);
+    stack()->pushViewController(NSCreate<OFViewController>(), false);
+    home_.driver().advance(0.1);
+    VuzoVedev::postDashboardOrientationChangedTo(3, 4);
+    home_.driver().advance(0.1);
+    EXPECT_EQ(UIActionSheet::visibleSheets().size(), 1u);
+}
+
+// Pictures of the settings over the game on the phone, through the dashboard
+// the game opens; written to tests/ui/review/ with BIRD_WRITE_REVIEW set.
+TEST_F(UserSettings, ReviewPicturesOverTheGame) {
+    Row difficulty = setting("7", "difficulty", "Difficulty", "hard");
+    difficulty.valueType = "string";
+    Row newsletter;
+    newsletter.id = "20";
+    newsletter.controllerName = "NewsLetter";
+    newsletter.settingTitle = "Developer Newsletter";
+    routes_->setSections({
+        {"Privacy", {setting("1", "location", "Share Location", "1"), setting("2", "presence", "Online Status", "0")}},
+        {"Twitter Permissions", {setting("4", "twitterstream", "Tweet my high scores", "1"), difficulty}},
+        {"Game", {newsletter}},
+    });
+    OFUserSettingController* list = open();
+    ASSERT_NE(list, nullptr) << home_.driver().dump();
+    home_.driver().advance(0.5);
+    const UprightFrame shown = home_.game().picture("user-settings.png");
+    // Every row's text is on the screen, left of its switch.
+    for (OFUserSettingCell* cell : switchRows(list)) {
+        SCOPED_TRACE(cell->name()->text());
+        EXPECT_TRUE(UITestDriver::isShown(cell->name()));
+        const CGPoint label = UITestDriver::centerOf(cell->name()), toggle = UITestDriver::centerOf(cell->booleanSwitch());
+        EXPECT_LT(label.x, toggle.x);
+        EXPECT_GE(toggle.x, 0);
+        EXPECT_LE(toggle.x, shown.w);
+    }
+
+    list->logout();
+    home_.driver().advance(0.6);
+    ASSERT_EQ(UIActionSheet::visibleSheets().size(), 1u);
+    home_.game().picture("user-settings-logout.png");
+}
