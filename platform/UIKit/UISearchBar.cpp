@@ -5,6 +5,7 @@
 #include "UIKit/UIFont.h"
 #include "UIKit/UIGraphics.h"
 #include "UIKit/UIImage.h"
+#include "UIKit/UINibCoder.h"
 #include "UIKit/UIRoundedRect.h"
 
 NS_IMPLEMENT_CLASS(UISearchBar, UIView,
@@ -38,6 +39,21 @@ bool UISearchBar::initWithFrame(CGRect frame) {
     return true;
 }
 
+bool UISearchBar::initWithCoder(NSCoder* coder) {
+    if (!UIView::initWithCoder(coder)) return false;
+    auto* c = NSCast<UINibCoder>(coder);
+    if (!c) return true;
+    field_->setText(c->string("text"));
+    setPlaceholder(c->string("placeholder"));
+    setBarStyle(static_cast<UIBarStyle>(c->enumeration(
+        "barStyle",
+        {{"default", UIBarStyleDefault}, {"black", UIBarStyleBlack}, {"blackTranslucent", UIBarStyleBlackTranslucent}},
+        UIBarStyleDefault)));
+    if (UIColor* tint = c->color("tintColor")) setTintColor(tint);
+    setShowsCancelButton(c->flag("showsCancelButton", false));
+    return true;
+}
+
 UISearchBar::~UISearchBar() {
     if (searchButton_) searchButton_->removeTarget(this, nullptr, UIControlEventAllEvents);
     if (cancelButton_) cancelButton_->removeTarget(this, nullptr, UIControlEventAllEvents);
@@ -54,6 +70,8 @@ void UISearchBar::setText(const std::string& text) {
 
 void UISearchBar::setPlaceholder(const std::string& placeholder) {
     placeholder_ = placeholder;
+    // The field is where the hint can be seen.
+    field_->setPlaceholder(placeholder);
     setNeedsDisplay();
 }
 

@@ -28,6 +28,9 @@ class UISearchBar : public UIView {
     static constexpr float kHeight = 44;
 
     bool initWithFrame(CGRect frame) override;
+    // Layout keys: "text", "placeholder", "barStyle" (default, black,
+    // blackTranslucent), "tintColor", "showsCancelButton".
+    bool initWithCoder(NSCoder* coder) override;
     ~UISearchBar() override;
 
     UISearchBarDelegate* delegate() const { return delegate_; }

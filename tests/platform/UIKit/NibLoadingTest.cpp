@@ -22,6 +22,7 @@
 #include "UIKit/UINavigationItem.h"
 #include "UIKit/UINib.h"
 #include "UIKit/UINibCoder.h"
+#include "UIKit/UISearchBar.h"
 #include "UIKit/UITableView.h"
 #include "UIKit/UITableViewCell.h"
 #include "UIKit/UITextField.h"
@@ -243,6 +244,43 @@ TEST(NibLoading, TablesTakeTheirStyleFromTheLayout) {
         EXPECT_EQ(table->rowHeight(), 52);
         EXPECT_TRUE(log.lines().empty());
     }
+}
+
+// A search bar from a layout: its own keys arrive, it keeps its field and
+// buttons, and its search button still reaches the delegate; a bar style it
+// does not know refuses the object.
+TEST(NibLoading, SearchBarTakesItsKeys) {
+    struct Probe : UISearchBarDelegate {
+        std::string searched;
+        void searchBarSearchButtonClicked(UISearchBar* bar) override { searched = bar->text(); }
+    } probe;
+    UINib* nib = nibFrom(R"(UIView root frame=0,0,320,60
+  UISearchBar bar frame=0,8,320,44 text="Mira" placeholder="Name" barStyle=black tintColor=#204030FF showsCancelButton=true autoresizingMask=flexibleWidth
+)");
+    ASSERT_NE(nib, nullptr);
+    NSLogCapture log;
+    NSArray* top = nib->instantiateWithOwner(nullptr, nullptr);
+    ASSERT_NE(top, nullptr) << (log.lines().empty() ? "" : log.lines().front());
+    auto* bar = NSCast<UISearchBar>(NSCast<UIView>(top->objectAtIndex(0))->subviews().at(0));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->frame().origin.y, 8);
+    EXPECT_EQ(bar->text(), "Mira");
+    EXPECT_EQ(bar->placeholder(), "Name");
+    EXPECT_EQ(bar->searchField()->placeholder(), "Name");
+    EXPECT_EQ(bar->barStyle(), UIBarStyleBlack);
+    ASSERT_NE(bar->tintColor(), nullptr);
+    EXPECT_FLOAT_EQ(bar->tintColor()->green(), 0x40 / 255.0f);
+    EXPECT_TRUE(bar->showsCancelButton());
+    ASSERT_NE(bar->cancelButton(), nullptr);
+    bar->setDelegate(&probe);
+    bar->searchButton()->sendActionsForControlEvents(UIControlEventTouchUpInside);
+    EXPECT_EQ(probe.searched, "Mira");
+
+    UINib* bad = nibFrom("UISearchBar bar frame=0,0,320,44 barStyle=purple\n");
+    ASSERT_NE(bad, nullptr);
+    NSLogCapture refused;
+    EXPECT_EQ(bad->instantiateWithOwner(nullptr, nullptr), nullptr);
+    EXPECT_FALSE(refused.lines().empty());
 }
 
 // Bad files, each refused with one line naming the file and the object.
