@@ -87,8 +87,8 @@ std::shared_ptr<AccountSettingsRoutes> installAccountSettingsRoutes(SocialTestSe
         const auto it = logins.find(caller);
         if (caller.empty()) return S::Reply{401, "<error>no user</error>"};
         if (it == logins.end() || it->second.email.empty()) return S::Reply{404, "<error>no e-mail login</error>"};
-        return ok("<http_basic_credential>" + S::element("user_id", caller) + S::element("email", it->second.email) +
-                  "</http_basic_credential>");
+        return ok("<resources><http_basic_credential>" + S::element("user_id", caller) +
+                  S::element("email", it->second.email) + "</http_basic_credential></resources>");
     });
     server.route("POST", "/http_basic_credentials/update_email.xml",
                  [state](const S::LoggedRequest& r, const std::string& caller) {
