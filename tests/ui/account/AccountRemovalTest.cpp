@@ -265,3 +265,25 @@ TEST_F(AccountRemoval, WithAnEmailLoginTheDeviceFormOnlyExplains) {
     // The landscape layout has its title in the bar.
     EXPECT_EQ(form->titleLabel()->text(), VuzoVedev::isInLandscapeMode() ? "" : "Remove Account");
 }
+
+// Removing the device from inside the dashboard closes it once the server
+// has agreed.
+TEST_F(AccountRemoval, RemovingTheDeviceClosesTheDashboard) {
+    NSAutoreleasePool pool;
+    VuzoVedev::setLoggedInUserHasHttpBasicCredential(true);
+    server_->bindUdid(udid_, "77");
+    VuzoVedev::launchDashboard();
+    driver_->advance(0.7);
+    ASSERT_TRUE(VuzoVedev::isShowingFullScreen());
+    UINavigationController* stack = VuzoVedev::getActiveNavigationController();
+    ASSERT_NE(stack, nullptr);
+    auto* form = load<OFRemoveDeviceFromAccountController>("RemoveDeviceFromAccount");
+    stack->pushViewController(form, false);
+    settle();
+    EXPECT_EQ(sheet(), nullptr);
+    form->onSubmitForm(nullptr);
+    waitForSubmission(form);
+    ASSERT_EQ(server_->requestsTo("/users/remove_from_device.xml").size(), 1u);
+    driver_->advance(0.7);
+    EXPECT_FALSE(VuzoVedev::isShowingFullScreen());
+}
