@@ -1,7 +1,8 @@
 // A reply of the signed xp/ path as the resource request reads it: decoded
 // JSON (the exception and device classes known), a single-member object
 // unwrapped. An exception always has a class; a device's fields are of
-// their types.
+// their types; parental controls (the answer of turning them on) describe
+// and encode themselves.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,6 +11,7 @@
 #include "Foundation/NSAutoreleasePool.h"
 #include "OFDevice.h"
 #include "OFJsonCoder.h"
+#include "OFParentalControls.h"
 #include "OFResourceRequest.h"
 #include "OFServerException.h"
 
@@ -30,6 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (auto* d = NSCast<OFDevice>(resources)) {
         if (d->users() && !NSCast<NSArray>(d->users())) __builtin_trap();
         (void)d->description();
+    }
+    if (auto* p = NSCast<OFParentalControls>(resources)) {
+        (void)p->description();
+        OFJsonCoder::encodeObject(p);
     }
     return 0;
 }

@@ -39,6 +39,10 @@ OFResourceRequest* OFResourceRequest::deleteRequestWithPath(const std::string& p
     });
 }
 
+OFResourceRequest* OFResourceRequest::deleteRequestWithPath(const std::string& path, NSDictionary* query) {
+    return deleteRequestWithPath(embedQueryInPath(path, query));
+}
+
 OFResourceRequest* OFResourceRequest::onRespondTarget(NSObject* target, SEL selector) {
     target_ = target;
     selector_ = selector;

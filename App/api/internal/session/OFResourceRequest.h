@@ -11,6 +11,8 @@ class OFResourceRequest : public OFXPRequest, public OFXPResponder {
     static OFResourceRequest* getRequestWithPath(const std::string& path);
     static OFResourceRequest* postRequestWithPath(const std::string& path, NSDictionary* body);
     static OFResourceRequest* deleteRequestWithPath(const std::string& path);
+    // The query's pairs go into the path: DELETE carries no body.
+    static OFResourceRequest* deleteRequestWithPath(const std::string& path, NSDictionary* query);
 
     // The target is not retained.
     OFResourceRequest* onRespondTarget(NSObject* target, SEL selector);
