@@ -1,5 +1,6 @@
 #include "OFProfilePictureCell.h"
 
+#include "OFImageLoader.h"
 #include "OFImageView.h"
 #include "OFUser.h"
 #include "OFUsersCredential.h"
@@ -55,7 +56,7 @@ void OFProfilePictureCell::onResourceChanged(NSObject* resource) {
         } else {
             mProfilePictureView->setUseFacebookOverlay(false);
             if (!k->credentialType().empty()) {
-                mProfilePictureView->setDefaultImage(UIImage::imageNamed("OFUnknownProfilePicture.png"));
+                mProfilePictureView->setDefaultImage(OFImageLoader::loadImage("OFUnknownProfilePicture.png"));
                 mProfilePictureView->setImageUrl("");
             } else {
                 mProfilePictureView->useLocalPlayerProfilePictureDefault();
@@ -65,7 +66,7 @@ void OFProfilePictureCell::onResourceChanged(NSObject* resource) {
     }
 
     const std::string badge = credentialImageName(k->credentialType());
-    UIImage* badgeImage = badge.empty() ? nullptr : UIImage::imageNamed(badge);
+    UIImage* badgeImage = badge.empty() ? nullptr : OFImageLoader::loadImage(badge);
     if (badgeImage) {
         if (mCredentialImageView) {
             mCredentialImageView->setImage(badgeImage);

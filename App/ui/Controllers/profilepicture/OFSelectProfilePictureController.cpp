@@ -289,6 +289,7 @@ void OFSelectProfilePictureController::_clickedRefresh() {
 
 void OFSelectProfilePictureController::_refreshProfilePictures(int mask) {
     mRefreshCount = 0;
+    mRefreshRepliesHandled = 0;
     if (mRefreshButton) mRefreshButton->setEnabled(false);
     mFacebookCredentialWaitingForUpdate = nullptr;
     mTwitterCredentialWaitingForUpdate = nullptr;
@@ -321,6 +322,7 @@ bool OFSelectProfilePictureController::isWaitingForUpdate() const {
 void OFSelectProfilePictureController::_refreshSuccess(NSObject* data) {
     if (mDetached) return;
     Ref<OFSelectProfilePictureController> keep(this);
+    ++mRefreshRepliesHandled;
     if (mRefreshOnNextRedownload) {
         _onDataLoadedWrapper(data);
         mRefreshOnNextRedownload = false;

@@ -79,6 +79,8 @@ class OFSelectProfilePictureController : public OFTableSequenceControllerHelper,
     void popoverControllerDidDismissPopover(UIPopoverController* popover) override;
 
     int refreshCount() const { return mRefreshCount; }
+    // Downloads answered since the last refresh request.
+    int refreshRepliesHandled() const { return mRefreshRepliesHandled; }
     UIBarButtonItem* refreshButton() const { return mRefreshButton; }
     UIPopoverController* imagePickerPopoverController() const { return mImagePickerPopoverController; }
     CGRect popoverSourceFrame() const { return mPopoverSourceFrame; }
@@ -89,6 +91,7 @@ private:
     void dropPopover(bool animated);
 
     int mRefreshCount = 0;
+    int mRefreshRepliesHandled = 0;
     Ref<UIBarButtonItem> mRefreshButton;
     // Kept (not only pointed at): a download replaces the listed credentials
     // while their old stamps are still compared against.
