@@ -32,12 +32,12 @@
 
 namespace {
 // A plain screen under the form.
-class SettingsTestRootController : public OFViewController {
-    NS_CLASS(SettingsTestRootController, OFViewController)
+class AccountFormsStackRoot : public OFViewController {
+    NS_CLASS(AccountFormsStackRoot, OFViewController)
 };
 }  // namespace
 
-NS_IMPLEMENT_CLASS(SettingsTestRootController, OFViewController)
+NS_IMPLEMENT_CLASS(AccountFormsStackRoot, OFViewController)
 
 class AccountSettingsForms : public FormFixture {
 protected:
@@ -63,7 +63,7 @@ protected:
     }
     // A root with the form on top.
     void open(UIViewController* form) {
-        root_ = NSMakeAutoreleased<SettingsTestRootController>([](SettingsTestRootController* c) { return c->init(); });
+        root_ = NSMakeAutoreleased<AccountFormsStackRoot>([](AccountFormsStackRoot* c) { return c->init(); });
         show(root_);
         nav_->pushViewController(form, false);
         settle();
