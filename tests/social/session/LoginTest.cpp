@@ -273,3 +273,25 @@ TEST(Login, NewAccountsRefusedRepliesAndBootstrapsThatShareAnOutcome) {
     EXPECT_NE(VuzoVedev::clientApplicationId(), "999");
     EXPECT_EQ(VuzoVedev::lastLoggedInUserId(), before);
 }
+
+// A client shut down while its bootstrap's answer was on its way: a client
+// started again in the same process still bootstraps, and is not left waiting
+// for the answer the first one never got.
+TEST(Login, AClientStartedAgainBootstrapsThoughTheLastStoppedWithOneOnItsWay) {
+    {
+        ClientAndServer c;
+        SocialTestServer::Fault slow;
+        slow.replyDelaySeconds = 2;
+        c.server.setFault("/bootstrap.xml", slow);
+        VuzoVedev::setUserApprovedRivor();
+        c.start();  // approved: the start-up bootstrap goes out
+        ASSERT_TRUE(spinUntil([&] { return c.server.requestsTo("/bootstrap.xml").size() == 1; }));
+        EXPECT_TRUE(OFBootstrapService::bootstrapInProgress());
+    }
+    EXPECT_FALSE(OFBootstrapService::bootstrapInProgress());
+    ClientAndServer c;
+    VuzoVedev::setUserApprovedRivor();
+    c.start();
+    ASSERT_TRUE(spinUntil([] { return VuzoVedev::isSuccessfullyBootstrapped() && !VuzoVedev::isBootstrapInProgress(); }));
+    EXPECT_EQ(c.server.requestsTo("/bootstrap.xml").size(), 1u);
+}

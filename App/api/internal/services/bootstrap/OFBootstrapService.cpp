@@ -27,7 +27,6 @@ NS_IMPLEMENT_CLASS(OFBootstrapService, OFService,
 OF_IMPLEMENT_SERVICE(OFBootstrapService)
 
 namespace {
-std::atomic<bool> gInProgress{false};
 std::mutex gHooksLock;
 OFBootstrapService::Hooks gHooks;
 }  // namespace
@@ -59,7 +58,19 @@ void OFBootstrapService::populateKnownResourceMap(OFResourceMap& map) {
     for (auto& [name, klass] : offline) map.emplace(name, klass);
 }
 
-bool OFBootstrapService::bootstrapInProgress() { return gInProgress.load(); }
+bool OFBootstrapService::bootstrapInProgress() {
+    OFBootstrapService* self = sharedInstance();
+    return self && self->inProgress_.load();
+}
+
+// The callers of a bootstrap whose answer will never come are let go with the
+// client; the instance answers no one after this.
+void OFBootstrapService::serviceWillShutdown() {
+    std::vector<Waiter> dropped;
+    std::lock_guard<std::mutex> hold(lock_);
+    dropped.swap(waiters_);
+    inProgress_ = false;
+}
 
 void OFBootstrapService::doBootstrapWithNewAccount(bool newAccount, const std::string& userId,
                                                    OFInvocation* onSuccess, OFInvocation* onFailure) {
@@ -71,12 +82,12 @@ void OFBootstrapService::doBootstrapWithNewAccount(bool newAccount, const std::s
     }
     {
         std::lock_guard<std::mutex> hold(self->lock_);
-        if (gInProgress.load()) {
+        if (self->inProgress_.load()) {
             // Told the running bootstrap's outcome.
             self->waiters_.push_back({onSuccess, onFailure});
             return;
         }
-        gInProgress = true;
+        self->inProgress_ = true;
         self->bootstrapIsForNewUser_ = newAccount;
         self->requestedUserId_ = !userId.empty() && userId != "0" ? userId : "";
         self->waiters_.push_back({onSuccess, onFailure});
@@ -196,7 +207,7 @@ void OFBootstrapService::finish(bool success, NSObject* argument) {
     {
         std::lock_guard<std::mutex> hold(lock_);
         told.swap(waiters_);
-        gInProgress = false;
+        inProgress_ = false;
     }
     if (success) VuzoVedev::postBootstrapSucceeded();
     else VuzoVedev::postBootstrapFailed();

@@ -63,6 +63,8 @@ class OFBootstrapService : public OFService {
     static void setHooks(Hooks hooks);
     static Hooks hooks();
 
+    void serviceWillShutdown() override;
+
 private:
     void finish(bool success, NSObject* argument);
 
@@ -71,6 +73,9 @@ private:
     };
     std::mutex lock_;
     std::vector<Waiter> waiters_;  // the first is the bootstrap's own caller
+    // This instance's: a bootstrap still on its way when the client shut down
+    // must not hold back every bootstrap of a client started again.
+    std::atomic<bool> inProgress_{false};
     bool bootstrapIsForNewUser_ = false;
     std::string requestedUserId_;  // "" when none was sent
 };
