@@ -148,6 +148,50 @@ TEST(OFSession, LoginBeforeTheDeviceSessionIsReplayedOnceAndLogoutAnswered500For
     c.session()->removeObserver(&observer);
 }
 
+// A logout asked for while a login is on its way is not dropped: it runs once
+// the login has ended with a player logged in, and is forgotten when the login
+// failed (nobody to log out).
+TEST(OFSession, ALogoutAskedDuringALoginRunsWhenItEndsAndOnlyIfSomeoneLoggedIn) {
+    ClientAndServer c;
+    c.server.addUser({"1", "Ann", 0});
+    Observer observer;
+    c.start();
+    VuzoVedev::setLocalUser(user("1"));
+    c.session()->addObserver(&observer);
+    ASSERT_TRUE(spinUntil([&] { return c.session()->isDeviceSessionEstablished() && c.session()->sessionChangeAllowed(); }));
+
+    auto deletes = [&] {
+        std::size_t n = 0;
+        for (auto& r : c.server.requestsTo("/xp/sessions")) n += r.method == "DELETE";
+        return n;
+    };
+    SocialTestServer::Fault refused;
+    refused.status = 401;
+    refused.times = 1;
+    c.server.setFault("/xp/sessions", refused);
+    ASSERT_TRUE(c.session()->loginUserId("1", ""));
+    c.session()->logoutUser();  // the login is under way
+    ASSERT_TRUE(spinUntil([&] { return c.session()->sessionChangeAllowed() && !VuzoVedev::isBootstrapInProgress(); }));
+    spinUntil([] { return false; }, 0.2);
+    EXPECT_EQ(deletes(), 0u);
+    EXPECT_FALSE(c.session()->isUserSessionEstablished());
+
+    SocialTestServer::Fault slow;
+    slow.replyDelaySeconds = 0.5;
+    slow.times = 1;
+    c.server.setFault("/xp/sessions", slow);
+    observer.events.clear();
+    ASSERT_TRUE(c.session()->loginUserId("1", ""));
+    c.session()->logoutUser();
+    ASSERT_TRUE(spinUntil([&] { return deletes() == 1 && c.session()->sessionChangeAllowed(); }));
+    ASSERT_TRUE(spinUntil([&] { return !observer.events.empty() && observer.events.back() == "logout:1"; }));
+    EXPECT_FALSE(c.session()->isUserSessionEstablished());
+    EXPECT_EQ(c.session()->currentUser(), nullptr);
+    // The login was heard before the logout.
+    EXPECT_NE(std::find(observer.events.begin(), observer.events.end(), "xplogin:1"), observer.events.end());
+    c.session()->removeObserver(&observer);
+}
+
 TEST(OFSession, CertificateFailuresDuringTheBootstrapReportSSLFailure) {
     ClientAndServer c;
     c.start();

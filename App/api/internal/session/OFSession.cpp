@@ -309,6 +309,7 @@ void OFSession::userSessionResponse(NSObject* object) {
         failWithException(request ? NSCast<OFServerException>(request->resources()) : nullptr);
         processQueuedRequests();
         VuzoVedev::postXPUserSessionCompleted(false);
+        runKeptLogout();
         return;
     }
     setFlag(kUserSession, true);
@@ -323,6 +324,8 @@ void OFSession::userSessionResponse(NSObject* object) {
     }
     processQueuedRequests();
     VuzoVedev::postXPUserSessionCompleted(true);
+    // After a session made first, the login is only heard when its bootstrap ends.
+    if (!flag(kUserSessionFirst)) runKeptLogout();
 }
 
 void OFSession::bootstrapSuccess(NSObject* object) {
@@ -336,6 +339,7 @@ void OFSession::bootstrapSuccess(NSObject* object) {
         Ref<OFUser> local = VuzoVedev::localUser();
         notify([&](OFSessionObserver* o) { o->sessionDidLoginUser(this, local, nullptr); });
         processQueuedRequests();
+        runKeptLogout();
     }
 }
 
@@ -349,18 +353,40 @@ void OFSession::bootstrapFailure(NSObject* object) {
                                                                        : nullptr);
     // The requests held back for the login go on (those needing a user session fail).
     processQueuedRequests();
+    runKeptLogout();
 }
 
 // --- logout ----------------------------------------------------------------------------------
 
 void OFSession::logoutUser() {
-    if (flag(kChangeUnderWay)) return;
+    if (flag(kChangeUnderWay)) {
+        // Dropping it would leave the player logged in after asking to leave.
+        std::lock_guard<std::recursive_mutex> hold(lock_);
+        logoutKept_ = true;
+        return;
+    }
+    {
+        std::lock_guard<std::recursive_mutex> hold(lock_);
+        logoutKept_ = false;
+    }
     OFResourceRequest* request = OFResourceRequest::deleteRequestWithPath("/xp/sessions");
     request->setRetryIfNotLoggedIn(false);
     request->setRequiresDeviceSession(true);
     request->setRequiresUserSession(true);
     request->onRespondTarget(this, sel("logoutResponse:"));
     sendSessionChange(request);
+}
+
+void OFSession::runKeptLogout() {
+    bool kept;
+    {
+        std::lock_guard<std::recursive_mutex> hold(lock_);
+        if (flag(kChangeUnderWay)) return;
+        kept = logoutKept_;
+        logoutKept_ = false;
+    }
+    // A login that failed left nobody to log out.
+    if (kept && flag(kUserSession)) logoutUser();
 }
 
 void OFSession::logoutResponse(NSObject* object) {

@@ -59,6 +59,8 @@ class OFSession : public NSObject {
     void bootstrapSuccess(NSObject* series);
     void bootstrapFailure(NSObject* loader);
 
+    // A logout asked for while another session change is under way is kept
+    // and runs when that change ends with a player logged in.
     void logoutUser();
     void logoutResponse(NSObject* request);
 
@@ -85,6 +87,8 @@ private:
     void startBootstrap(bool newAccount, const std::string& userId);
     // Keeps the first login asked for before the device session; later ones are dropped.
     void deferUntilDeviceSession(std::function<void()> call);
+    // Runs the logout kept during a change, once the change is over.
+    void runKeptLogout();
 
     // Sends one of the session's own requests, kept until it answers (it
     // answers to this session, which it does not retain).
@@ -104,5 +108,6 @@ private:
     Ref<OFUser> currentUser_;
     Ref<OFDevice> currentDevice_;
     bool stateFlags_[kFlagCount] = {false, false, false, false};
+    bool logoutKept_ = false;
     mutable std::recursive_mutex lock_;
 };
