@@ -15,6 +15,9 @@ void renderView(UIView* view, CGContext* context) {
     context->saveGState();
     context->setAlpha(context->alpha() * view->alpha());
     view->layer()->drawContentsInContext(context);
+    // As on the screen, a clipping view cuts its subviews (not its own
+    // contents) at its bounds, scrolled origin included.
+    if (view->clipsToBounds()) context->clipToRect(view->bounds());
     for (const Ref<UIView>& sub : std::vector<Ref<UIView>>(view->subviewList())) {
         context->saveGState();
         context->concatCTM(sub->transformToSuperview());

@@ -2,8 +2,8 @@
 // Draws a view's layer tree into a context (CALayer renderInContext): the
 // view's contents (drawn first when marked for display), then its visible
 // subviews through their own transforms, in tree order, each with its alpha
-// times its ancestors'. The model values are drawn, as they stand, not what
-// an animation shows.
+// times its ancestors', cut at the bounds of every clipping ancestor. The
+// model values are drawn, as they stand, not what an animation shows.
 class CGContext;
 class UIView;
 

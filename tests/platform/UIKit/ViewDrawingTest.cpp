@@ -213,3 +213,42 @@ TEST(ViewDrawing, LayerTreesRenderIntoImageContexts) {
     loose->renderInContext(nullptr);
     root->layer()->renderInContext(nullptr);
 }
+
+TEST(ViewDrawing, LayerTreesAreCutAtClippingBoundsAsOnScreen) {
+    // Two 40 x 30 boxes scrolled down by 10, each with a child reaching past
+    // its right and bottom edges; only the left one clips.
+    UIView* root = makeView<UIView>(CGRectMake(0, 0, 120, 60));
+    root->setBackgroundColor(UIColor::redColor());
+    UIView* boxes[2];
+    for (int i = 0; i < 2; ++i) {
+        boxes[i] = makeView<UIView>(CGRectMake(10 + 60.0f * i, 10, 40, 30));
+        boxes[i]->setBounds(CGRectMake(0, 10, 40, 30));
+        UIView* child = makeView<UIView>(CGRectMake(20, 20, 40, 40));
+        child->setBackgroundColor(UIColor::blueColor());
+        boxes[i]->addSubview(child);
+        root->addSubview(boxes[i]);
+    }
+    boxes[0]->setClipsToBounds(true);
+
+    UIGraphicsBeginImageContextWithOptions(CGSizeMake(120, 60), false, 1);
+    root->layer()->renderInContext(UIGraphicsGetCurrentContext());
+    UIImage* image = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    ASSERT_NE(image, nullptr);
+    const RGBA red{255, 0, 0, 255}, blue{0, 0, 255, 255};
+    const struct {
+        int x, y;
+        RGBA clipped, unclipped;
+    } points[] = {
+        {31, 21, blue, blue},  // the child's corner, moved up by the scroll
+        {48, 38, blue, blue},  // inside the box's last pixel
+        {51, 30, red, blue},   // past the right edge
+        {40, 41, red, blue},   // past the bottom edge
+        {55, 45, red, blue},   // past both
+        {29, 30, red, red},    // left of the child
+    };
+    for (const auto& p : points) {
+        EXPECT_EQ(drawing::imagePixel(image->CGImage(), p.x, p.y), p.clipped) << p.x << "," << p.y;
+        EXPECT_EQ(drawing::imagePixel(image->CGImage(), p.x + 60, p.y), p.unclipped) << p.x + 60 << "," << p.y;
+    }
+}
