@@ -16,3 +16,9 @@ function onBootstrap(result) {
   shown.textContent = result.newAccount ? 'Your new player is ready.' : 'Welcome back!';
   shown.style.display = 'block';
 }
+
+// The page is drawn: the client shows it (until then its loading view
+// stands). Told once the load has ended, when the engine takes new addresses.
+window.addEventListener('load', function () {
+  setTimeout(function () { window.location.href = 'vuzovedev://action/domLoaded'; }, 0);
+});

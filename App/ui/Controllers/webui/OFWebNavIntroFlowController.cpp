@@ -13,6 +13,7 @@
 #include "Network/NSHTTPCookie.h"
 #include "Network/NSHTTPCookieStorage.h"
 #include "Network/NSURLRequest.h"
+#include "OFContentFrameView.h"
 #include "OFInvocation.h"
 #include "OFJavaScriptLiteral.h"
 #include "OFLogging.h"
@@ -211,6 +212,12 @@ void OFWebNavIntroFlowController::webViewDidFailLoadWithError(UIWebView*, NSErro
     OFLog(kOFLogRankDiagnostic, "ERROR LOADING PAGE: %@", error->description());
     hideLoadingIndicator();
     showOfflinePage("index");
+}
+
+void OFWebNavIntroFlowController::viewDidLoad() {
+    OFWebNavController::viewDidLoad();
+    // The bar stays hidden: the frame takes its place as well.
+    if (OFContentFrameView* frame = contentFrameView()) frame->setFrame(view()->bounds());
 }
 
 // --- the stack ---------------------------------------------------------------------------

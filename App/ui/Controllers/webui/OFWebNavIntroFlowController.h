@@ -50,6 +50,7 @@ class OFWebNavIntroFlowController : public OFWebNavController {
     void bootstrapFailed();
 
     // --- stack and web view ------------------------------------------------------------
+    void viewDidLoad() override;
     void pushViewController(UIViewController* controller, bool animated) override;
     using OFWebNavController::pushViewController;
     UIViewController* popViewControllerAnimated(bool animated) override;
