@@ -78,7 +78,13 @@ struct WebUIOnDashboard {
     bool shows(int pages) {
         return spinUntil([&] { return eval("OF.pages.length") == std::to_string(pages) && ui()->pageFullyShown(); });
     }
+    // The engine draws its frames in real time: a second of turns for the last one to arrive.
     UprightFrame picture(const std::string& name) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (std::chrono::steady_clock::now() < end) {
+            driver().advance(0.02);
+            NSRunLoop::mainRunLoop()->runOnce(0.01);
+        }
         driver().settle();
         return people.game->picture(name);
     }
@@ -104,6 +110,7 @@ TEST_F(WebUIReview, PageApplicationOnTheDashboard) {
         s.driver().advance(0.6);
         ASSERT_NE(s.ui(), nullptr);
         ASSERT_TRUE(s.shows(1));
+        ASSERT_TRUE(s.spinUntil([&] { return s.ui()->webView()->snapshot() != nullptr; }));
         auto* title = dynamic_cast<UIImageView*>(s.ui()->navBar()->topItem()->titleView());
         ASSERT_TRUE(title && title->image());
         EXPECT_FALSE(s.picture("webui-home" + suffix).rgba.empty());
