@@ -87,3 +87,34 @@ TEST(ChallengeClientSide, PushedChallengeRaisesTheCountAndShowsItsBannerOrTheFai
         d.driver().advance(6);
     }
 }
+TEST(ChallengeClientSide, ChallengeThatLaunchedTheGameOfflineOpensItsPageAfterTheNextLogin) {
+    ChallengesOnDashboard d;
+    d.challenges->addChallenge({"c1", "d-multi", "2", "Fly 500 m", "Beat this!"});
+    d.challenges->addRecord({"cu1", "c1", "77"});
+    // A device session with the loopback server, for a login to be under way.
+    ASSERT_TRUE(d.setParentalControls(false));
+    VuzoVedev::setSuccessfullyBootstrapped(false);
+    EXPECT_TRUE(VuzoVedev::respondToApplicationLaunchOptions(challengePush("cu1", true)));
+    d.driver().advance(0.5);
+    EXPECT_TRUE(d.server.requestsTo("/challenges_users/cu1.xml").empty()) << "not before the login";
+    EXPECT_FALSE(VuzoVedev::isDashboardHubOpen());
+
+    VuzoVedev::doBootstrapAsUserId("77", nullptr, nullptr);
+    ASSERT_TRUE(VuzoVedev::isBootstrapInProgress());
+    // The session reports the login through.
+    VuzoVedev::sharedInstance()->sessionDidLoginUser(d.session.get(), peopleUser("77", "Robin"), nullptr);
+    EXPECT_TRUE(VuzoVedev::isOnline());
+    ASSERT_TRUE(d.spinUntil([&] { return d.server.requestsTo("/challenges_users/cu1.xml").size() == 1; }));
+    ASSERT_TRUE(d.spinUntil([&] { return dynamic_cast<OFChallengeDetailController*>(d.top()) != nullptr; }));
+    d.settle();
+    EXPECT_TRUE(VuzoVedev::isDashboardHubOpen());
+    const std::vector<std::string> launched = VuzoVedev::lastLaunchDescription();
+    ASSERT_FALSE(launched.empty());
+    EXPECT_EQ(launched[0], "GameProfile");
+    auto stack = d.nav()->viewControllers();
+    ASSERT_GE(stack.size(), 2u);
+    auto* detail = dynamic_cast<OFChallengeDetailController*>(stack[stack.size() - 1]);
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->challengeId(), "c1");
+    EXPECT_NE(dynamic_cast<OFChallengeListController*>(stack[stack.size() - 2]), nullptr);
+}
