@@ -4,9 +4,12 @@
 // icons, texts and the unviewed count they lower.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "ChallengesFixture.h"
 #include "OFChallenge.h"
 #include "OFChallengeDefinitionStats.h"
+#include "OFChallengeDefinitionStatsCell.h"
 #include "OFChallengeSentCell.h"
 #include "OFChallengeToUserCell.h"
 #include "OFDeadEndErrorController.h"
@@ -14,6 +17,7 @@
 #include "OFTabBarItem.h"
 #include "OFTabbedPageHeaderController.h"
 #include "OFTableSectionDescription.h"
+#include "UIKit/UIColor.h"
 #include "UIKit/UIImage.h"
 #include "UIKit/UIImageView.h"
 #include "UIKit/UILabel.h"
@@ -273,4 +277,74 @@ TEST(ChallengeList, SentChallengeRowShowsItsTypeAndText) {
     ASSERT_NE(icon, nullptr);
     ASSERT_NE(icon->image(), nullptr);
     EXPECT_EQ(icon->image()->name(), "OFMultiPeopleChallengeIcon.png");
+}
+
+TEST(ChallengeList, TypeRowsCountWinsLossesAndTiesAndMarkTheComparisonsWinner) {
+    struct Row {
+        const char* definition;
+        int wins, losses, ties, comparedWins;
+        // Shown: the first column's header and number, the second's, and
+        // which column has the winner icon (0 none, 1 first, 2 second).
+        const char* firstNumber;
+        const char* secondHeader;
+        const char* secondNumber;
+        int winner;
+    };
+    struct Case {
+        bool compared;
+        std::vector<Row> rows;
+    };
+    const Case cases[] = {
+        {false, {{"d-multi", 3, 1, 2, 5, "3", "Losses", "1", 0}}},
+        {true,
+         {{"d-multi", 3, 1, 2, 5, "5", "Wins", "3", 1},    // Kit has more
+          {"d-one", 4, 0, 0, 1, "1", "Wins", "4", 2},      // Robin has more
+          {"d-even", 2, 2, 1, 2, "2", "Wins", "2", 0}}},   // even: no icon
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.compared ? "compared with Kit" : "alone");
+        ChallengesOnDashboard d("ipad");
+        d.challenges->define({"d-even", "Even Keel", FriendsOnDashboard::kGameId, true, ""});
+        for (const Row& r : c.rows) d.challenges->setStats({r.definition, r.wins, r.losses, r.ties, r.comparedWins});
+        OFChallengeListController* list = d.openList(OFChallengeListController::kTypes, FriendsOnDashboard::kGameId,
+                                                     c.compared ? peopleUser("2", "Kit") : nullptr);
+        ASSERT_NE(list, nullptr);
+        auto cells = ChallengesOnDashboard::rows<OFChallengeDefinitionStatsCell>(list);
+        ASSERT_EQ(cells.size(), c.rows.size());
+        for (size_t i = 0; i < cells.size(); ++i) {
+            const Row& r = c.rows[i];
+            OFChallengeDefinitionStatsCell* cell = cells[i];
+            SCOPED_TRACE(r.definition);
+            EXPECT_EQ(cell->winsHeader()->text(), "Wins");
+            EXPECT_EQ(cell->winsLabel()->text(), r.firstNumber);
+            EXPECT_EQ(cell->lossesOrComparisonHeader()->text(), r.secondHeader);
+            EXPECT_EQ(cell->lossesOrComparisonLabel()->text(), r.secondNumber);
+            EXPECT_EQ(cell->tiesLabel()->text(), std::to_string(r.ties));
+            EXPECT_EQ(UITestDriver::isShown(cell->winnerIcon()), r.winner != 0);
+
+            // Each header over its number, but the winner's: moved right by
+            // w - 2, the icon w further left, where w is half the icon's
+            // width, rounded, plus 3; the winner's number in the dark green.
+            const float w = std::round(cell->winnerIcon()->image()->size().width * 0.5f) + 3;
+            const UIColor* plain = cell->tiesLabel()->textColor();
+            const std::pair<UILabel*, UILabel*> columns[] = {{cell->winsHeader(), cell->winsLabel()},
+                                                             {cell->lossesOrComparisonHeader(), cell->lossesOrComparisonLabel()}};
+            for (int column = 1; column <= 2; ++column) {
+                auto [header, number] = columns[column - 1];
+                const UIColor* colour = number->textColor();
+                if (column != r.winner) {
+                    EXPECT_FLOAT_EQ(header->center().x, number->center().x) << column;
+                    EXPECT_TRUE(colour->isEqual(plain)) << column;
+                    continue;
+                }
+                EXPECT_FLOAT_EQ(header->center().x, number->center().x - 2 + w);
+                EXPECT_FLOAT_EQ(cell->winnerIcon()->center().x, header->center().x - 2 * w);
+                EXPECT_FLOAT_EQ(cell->winnerIcon()->center().y, header->center().y);
+                EXPECT_NEAR(colour->red() * 255, 6, 0.01);
+                EXPECT_NEAR(colour->green() * 255, 37, 0.01);
+                EXPECT_NEAR(colour->blue() * 255, 11, 0.01);
+                EXPECT_FLOAT_EQ(colour->alpha(), 1);
+            }
+        }
+    }
 }

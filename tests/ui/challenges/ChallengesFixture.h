@@ -12,6 +12,8 @@
 
 #include "../friends/FriendsFixture.h"
 #include "Foundation/NSData.h"
+#include "OFChallenge.h"
+#include "OFChallengeDefinition.h"
 #include "OFChallengeDefinitionService.h"
 #include "OFChallengeDelegate.h"
 #include "OFChallengeListController.h"
@@ -108,3 +110,42 @@ public:
     Ref<OFDelegatesContainer> savedDelegates;
     long savedUnviewed = 0;
 };
+
+// Robin's friends to challenge: Kit, Mira, Ash and Bea, who play this game,
+// as the server lists users to challenge: plain users, by name.
+inline void befriend(ChallengesOnDashboard& d) {
+    for (const char* id : {"2", "3", "4", "5"}) d.server.addFollow("77", id);
+    SocialTestServer* server = &d.server;
+    d.server.route("GET", "/users.xml", [server](const SocialTestServer::LoggedRequest& r, const std::string& caller) {
+        std::vector<SocialTestServer::User> chosen;
+        const auto follows = server->follows();
+        for (const SocialTestServer::User& u : server->users())
+            if (follows.count({caller, u.id}) || u.id == r.param("challenger_user_id")) chosen.push_back(u);
+        std::sort(chosen.begin(), chosen.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+        std::vector<std::string> elements;
+        for (const auto& u : chosen) elements.push_back(SocialTestServer::userXml(u));
+        const int n = static_cast<int>(elements.size());
+        return SocialTestServer::Reply{200, SocialTestServer::list("users", elements,
+                                                                   SocialTestServer::paginationHeader(1, 1, std::max(n, 1), n))};
+    });
+}
+
+// A finished challenge of Kit's to Robin, shown by the game's own call.
+inline OFChallengeToUser* finished(const std::string& definitionId, bool multiAttempt, int result) {
+    OFChallengeDefinition* definition = NSCreate<OFChallengeDefinition>();
+    definition->setResourceId(definitionId);
+    definition->setTitle("Cave Sprint");
+    definition->setMultiAttempt(multiAttempt);
+    OFChallenge* challenge = NSCreate<OFChallenge>();
+    challenge->setResourceId("c1");
+    challenge->setChallengeDefinition(definition);
+    challenge->setChallenger(peopleUser("2", "Kit"));
+    challenge->setChallengeDescription("Fly 500 m without a seed");
+    challenge->setUserMessage("Beat this!");
+    OFChallengeToUser* record = NSCreate<OFChallengeToUser>();
+    record->setResourceId("cu1");
+    record->setChallenge(challenge);
+    record->setRecipient(peopleUser("77", "Robin"));
+    record->setResult(result);
+    return record;
+}

@@ -10,6 +10,7 @@
 #include "OFChallenge.h"
 #include "OFChallengeDefinition.h"
 #include "OFChallengeDetailFrame.h"
+#include "OFClientCallRecord.h"
 #include "OFCompletedChallengeHeaderController.h"
 #include "OFCompressableData.h"
 #include "OFDefaultTextField.h"
@@ -27,25 +28,6 @@
 namespace {
 
 using Method = OFChallengeDelegate::Method;
-
-// Robin's friends to challenge: Kit, Mira, Ash and Bea, who play this game,
-// as the server lists users to challenge: plain users, by name.
-void befriend(ChallengesOnDashboard& d) {
-    for (const char* id : {"2", "3", "4", "5"}) d.server.addFollow("77", id);
-    SocialTestServer* server = &d.server;
-    d.server.route("GET", "/users.xml", [server](const SocialTestServer::LoggedRequest& r, const std::string& caller) {
-        std::vector<SocialTestServer::User> chosen;
-        const auto follows = server->follows();
-        for (const SocialTestServer::User& u : server->users())
-            if (follows.count({caller, u.id}) || u.id == r.param("challenger_user_id")) chosen.push_back(u);
-        std::sort(chosen.begin(), chosen.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
-        std::vector<std::string> elements;
-        for (const auto& u : chosen) elements.push_back(SocialTestServer::userXml(u));
-        const int n = static_cast<int>(elements.size());
-        return SocialTestServer::Reply{200, SocialTestServer::list("users", elements,
-                                                                   SocialTestServer::paginationHeader(1, 1, std::max(n, 1), n))};
-    });
-}
 
 // The game's own call: its challenge of that type sent through the send screen.
 OFSendChallengeController* openSend(ChallengesOnDashboard& d, const std::string& definitionId = "d-multi") {
@@ -90,26 +72,6 @@ std::vector<std::string> values(const SocialTestServer::Params& params, const st
 
 std::string alertText(UIAlertView* alert) { return alert ? alert->title() + " / " + alert->message() : "<none>"; }
 
-// A finished challenge of Kit's to Robin, shown by the game's own call.
-OFChallengeToUser* finished(const std::string& definitionId, bool multiAttempt, int result) {
-    OFChallengeDefinition* definition = NSCreate<OFChallengeDefinition>();
-    definition->setResourceId(definitionId);
-    definition->setTitle("Cave Sprint");
-    definition->setMultiAttempt(multiAttempt);
-    OFChallenge* challenge = NSCreate<OFChallenge>();
-    challenge->setResourceId("c1");
-    challenge->setChallengeDefinition(definition);
-    challenge->setChallenger(peopleUser("2", "Kit"));
-    challenge->setChallengeDescription("Fly 500 m without a seed");
-    challenge->setUserMessage("Beat this!");
-    OFChallengeToUser* record = NSCreate<OFChallengeToUser>();
-    record->setResourceId("cu1");
-    record->setChallenge(challenge);
-    record->setRecipient(peopleUser("77", "Robin"));
-    record->setResult(result);
-    return record;
-}
-
 }  // namespace
 
 TEST(SendChallenge, GameOpensItOverTheGameWithTheTypeInItsHeader) {
@@ -118,8 +80,10 @@ TEST(SendChallenge, GameOpensItOverTheGameWithTheTypeInItsHeader) {
     SocialTestServer::Fault slow;
     slow.replyDelaySeconds = 0.5;
     d.server.setFault("/challenge_definitions/d-multi.xml", slow);
+    OFClientCallRecord::clear();
     OFSendChallengeController* send = openSend(d);
     ASSERT_NE(send, nullptr);
+    EXPECT_TRUE(OFClientCallRecord::calls().empty()) << "opened, not recorded";
     EXPECT_EQ(send->title(), "Challenge Friends");
     EXPECT_FALSE(send->isCompleted());
     OFSendChallengeHeaderController* header = headerOf(send);

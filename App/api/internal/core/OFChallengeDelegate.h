@@ -1,6 +1,7 @@
 #pragma once
 // What the game may register as its challenge delegate (OFDelegatesContainer,
-// an NSObject that also derives from this): told when the player starts a
+// an NSObject that also derives from this; VuzoVedev::getChallengeDelegate
+// answers it): told when the player starts a
 // received challenge, sends challenges or closes the challenge screens. Every
 // method is optional; the delegate says which ones it has with implements(),
 // and the screens call only those.
@@ -19,10 +20,6 @@ public:
         kCompletedChallengeScreenClosed,
     };
     virtual ~OFChallengeDelegate() = default;
-    // The delegate the game registered (OFDelegatesContainer), nullptr when
-    // none or when what it registered is not one.
-    static OFChallengeDelegate* getChallengeDelegate();
-
     virtual bool implements(Method method) const {
         (void)method;
         return false;

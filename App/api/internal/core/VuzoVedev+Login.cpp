@@ -8,6 +8,7 @@
 #include "Foundation/NSNotificationCenter.h"
 #include "Foundation/NSString.h"
 #include "OFActionRequest.h"
+#include "OFChallengeService.h"
 #include "OFClientCallRecord.h"
 #include "OFConfirmAccountScreen.h"
 #include "OFLinkSocialNetworksSession.h"
@@ -433,7 +434,7 @@ bool VuzoVedev::respondToApplicationLaunchOptions(NSDictionary* launchOptions) {
     if (!payload) return false;
     std::string challenge = getChallengeIdIfExist(payload);
     if (!challenge.empty()) {
-        OFClientCallRecord::record("getChallengeToUserAndShowDetailView:", {challenge});
+        OFChallengeService::getChallengeToUserAndShowDetailView(challenge);
         return true;
     }
     return allowAddOnsToRespondToPushNotification(payload, true);
@@ -444,7 +445,7 @@ bool VuzoVedev::applicationDidReceiveRemoteNotification(NSDictionary* payload) {
     std::string challenge = getChallengeIdIfExist(payload);
     if (!challenge.empty()) {
         setUnviewedChallengesCount(unviewedChallengesCount() + 1);
-        OFClientCallRecord::record("getChallengeToUserAndShowNotification:", {challenge});
+        OFChallengeService::getChallengeToUserAndShowNotification(challenge);
         return true;
     }
     return allowAddOnsToRespondToPushNotification(payload, false);

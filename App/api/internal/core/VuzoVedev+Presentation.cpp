@@ -11,6 +11,7 @@
 #include "Foundation/NSUserDefaults.h"
 #include "NSNotificationCenter+VuzoVedev.h"
 #include "OFAnnouncementService.h"
+#include "OFChallengeDelegate.h"
 #include "OFControllerLoaderObjC.h"
 #include "OFDashboardLoginPrompt.h"
 #include "OFDashboardScreens.h"
@@ -392,6 +393,11 @@ NSObject* VuzoVedev::getDelegate() {
     if (self && self->mLaunchDelegate) return self->mLaunchDelegate;
     OFDelegatesContainer* container = delegates();
     return container ? container->vuzoVedevDelegate() : nullptr;
+}
+
+OFChallengeDelegate* VuzoVedev::getChallengeDelegate() {
+    OFDelegatesContainer* container = delegates();
+    return container ? dynamic_cast<OFChallengeDelegate*>(container->challengeDelegate()) : nullptr;
 }
 
 NSObject* VuzoVedev::getBragDelegate() {

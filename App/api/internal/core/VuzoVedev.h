@@ -31,6 +31,7 @@ class NSDate;
 class NSDictionary;
 class NSNotification;
 class NSData;
+class OFChallengeDelegate;
 class OFDelegatesContainer;
 class OFNotificationDelegate;
 class OFGameProfilePageInfo;
@@ -222,6 +223,9 @@ class VuzoVedev : public NSObject, public OFReachabilityObserver, public OFSessi
     static OFNotificationDelegate* getNotificationDelegate();
     // The game's brag delegate from the delegates container, nullptr when none.
     static NSObject* getBragDelegate();
+    // The game's challenge delegate from the delegates container, nullptr
+    // when none or when what it registered is not one.
+    static OFChallengeDelegate* getChallengeDelegate();
     // The launch delegate while the dashboard is open, else the game's.
     static NSObject* getDelegate();
 

@@ -123,7 +123,7 @@ void OFChallengeDetailController::startChallenge() {
     mChallengeData = nullptr;
     // A screen no longer on a shown dashboard starts nothing.
     if (!navigationController() || !VuzoVedev::isDashboardHubOpen()) return;
-    OFChallengeDelegate* delegate = OFChallengeDelegate::getChallengeDelegate();
+    OFChallengeDelegate* delegate = VuzoVedev::getChallengeDelegate();
     if (!delegate || !delegate->implements(OFChallengeDelegate::kUserLaunchedChallenge)) return;
     Ref<OFChallengeToUser> challenge = mUserChallenge;
     VuzoVedev::dismissDashboard();

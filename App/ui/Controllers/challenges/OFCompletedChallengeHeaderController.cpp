@@ -76,7 +76,7 @@ void OFCompletedChallengeHeaderController::resizeView(UIView* tableView) {
 void OFCompletedChallengeHeaderController::tryAgainPressed() {
     Ref<OFCompletedChallengeHeaderController> keep(this);
     // Only a game that has the method hears of it; any other only sees the screen close.
-    OFChallengeDelegate* delegate = OFChallengeDelegate::getChallengeDelegate();
+    OFChallengeDelegate* delegate = VuzoVedev::getChallengeDelegate();
     if (delegate && delegate->implements(OFChallengeDelegate::kUserRestartedChallenge)) delegate->userRestartedChallenge();
     cancel();
 }
@@ -84,7 +84,7 @@ void OFCompletedChallengeHeaderController::tryAgainPressed() {
 void OFCompletedChallengeHeaderController::cancel() {
     Ref<OFCompletedChallengeHeaderController> keep(this);
     VuzoVedev::dismissDashboard();
-    OFChallengeDelegate* delegate = OFChallengeDelegate::getChallengeDelegate();
+    OFChallengeDelegate* delegate = VuzoVedev::getChallengeDelegate();
     if (delegate && delegate->implements(OFChallengeDelegate::kCompletedChallengeScreenClosed))
         delegate->completedChallengeScreenClosed();
 }

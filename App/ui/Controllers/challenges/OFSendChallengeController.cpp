@@ -143,7 +143,7 @@ void OFSendChallengeController::challengeSubmittedSuccess() {
     Ref<OFSendChallengeController> keep(this);
     mSendRequest = nullptr;
     hideLoadingScreen();
-    OFChallengeDelegate* delegate = OFChallengeDelegate::getChallengeDelegate();
+    OFChallengeDelegate* delegate = VuzoVedev::getChallengeDelegate();
     if (delegate && delegate->implements(OFChallengeDelegate::kUserSentChallenges)) delegate->userSentChallenges();
     cancel();
 }
@@ -158,7 +158,7 @@ void OFSendChallengeController::cancel() {
     Ref<OFSendChallengeController> keep(this);
     dropSendReplies();
     VuzoVedev::dismissDashboard();
-    OFChallengeDelegate* delegate = OFChallengeDelegate::getChallengeDelegate();
+    OFChallengeDelegate* delegate = VuzoVedev::getChallengeDelegate();
     if (delegate && delegate->implements(OFChallengeDelegate::kSendChallengeScreenClosed))
         delegate->sendChallengeScreenClosed();
 }
@@ -168,7 +168,7 @@ void OFSendChallengeController::tryChallengeAgain() {
     dropSendReplies();
     VuzoVedev::dismissDashboard();
     // Only a game that has the method hears of it.
-    OFChallengeDelegate* delegate = OFChallengeDelegate::getChallengeDelegate();
+    OFChallengeDelegate* delegate = VuzoVedev::getChallengeDelegate();
     if (delegate && delegate->implements(OFChallengeDelegate::kUserRestartedChallenge)) delegate->userRestartedChallenge();
 }
 

@@ -91,7 +91,7 @@ void OFSendChallengeHeaderController::setChallenge(OFChallengeDefinition* defini
 }
 
 bool OFSendChallengeHeaderController::allowCreateStrongerChallenge() {
-    OFChallengeDelegate* delegate = OFChallengeDelegate::getChallengeDelegate();
+    OFChallengeDelegate* delegate = VuzoVedev::getChallengeDelegate();
     return delegate && delegate->implements(OFChallengeDelegate::kUserRestartedCreateChallenge);
 }
 
@@ -105,7 +105,7 @@ void OFSendChallengeHeaderController::resizeView(UIView* tableView) {
 
 void OFSendChallengeHeaderController::createStrongerChallenge() {
     Ref<OFSendChallengeHeaderController> keep(this);
-    OFChallengeDelegate* delegate = OFChallengeDelegate::getChallengeDelegate();
+    OFChallengeDelegate* delegate = VuzoVedev::getChallengeDelegate();
     if (delegate && delegate->implements(OFChallengeDelegate::kCreateStrongerChallenge))
         delegate->createStrongerChallenge();
     cancel();
@@ -114,7 +114,7 @@ void OFSendChallengeHeaderController::createStrongerChallenge() {
 void OFSendChallengeHeaderController::cancel() {
     Ref<OFSendChallengeHeaderController> keep(this);
     VuzoVedev::dismissDashboard();
-    OFChallengeDelegate* delegate = OFChallengeDelegate::getChallengeDelegate();
+    OFChallengeDelegate* delegate = VuzoVedev::getChallengeDelegate();
     if (delegate && delegate->implements(OFChallengeDelegate::kSendChallengeScreenClosed))
         delegate->sendChallengeScreenClosed();
 }

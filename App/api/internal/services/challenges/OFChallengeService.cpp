@@ -2,22 +2,34 @@
 
 #include "Foundation/NSData.h"
 #include "Foundation/NSFileManager.h"
+#include "Foundation/NSMutableArray.h"
+#include "Foundation/NSMutableDictionary.h"
+#include "Foundation/NSString.h"
 #include "OFChallenge.h"
 #include "OFChallengeToUser.h"
 #include "OFCompressableData.h"
+#include "OFControllerLoaderObjC.h"
 #include "OFDashboardScreens.h"
 #include "OFInvocation.h"
 #include "OFInvocationForwarder.h"
 #include "OFLogging.h"
+#include "OFNotification.h"
 #include "OFNotificationData.h"
 #include "OFPaginatedSeries.h"
 #include "OFQueryStringWriter.h"
 #include "OFRequestHandle.h"
 #include "OFUser.h"
 #include "OFXmlElement.h"
+#include "UIKit/UIViewController.h"
 #include "VuzoVedev.h"
 
-NS_IMPLEMENT_CLASS(OFChallengeService, OFService)
+NS_IMPLEMENT_CLASS(OFChallengeService, OFService,
+    cls.method("_showReceivedChallengeNotice:", &OFChallengeService::_showReceivedChallengeNotice);
+    cls.method("_receivedChallengeDownloadFailed", &OFChallengeService::_receivedChallengeDownloadFailed);
+    cls.method("_fetchChallengeToUserForDetailView:challengeToUserId:",
+               &OFChallengeService::_fetchChallengeToUserForDetailView);
+    cls.method("_showReceivedChallengeDetail:", &OFChallengeService::_showReceivedChallengeDetail);
+)
 OF_IMPLEMENT_SERVICE(OFChallengeService)
 
 namespace {
@@ -250,4 +262,88 @@ void OFChallengeService::displayChallengeCompletedModal(OFChallengeToUser* recor
     OFDashboardScreens* screens = OFDashboardScreens::installed();
     if (!screens || !screens->openChallengeCompletedModal(record, resultData, reChallengeDescription))
         OFLog(kOFLogRankDiagnostic, "The challenge result screen could not be opened for \"%@\"", record->resourceId());
+}
+
+// --- received challenges (push notifications) ------------------------------------------------
+
+bool OFChallengeService::isWellFormedChallengeToUserId(const std::string& id) {
+    if (id.empty() || id.size() > 64) return false;
+    for (char c : id) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+void OFChallengeService::getChallengeToUserAndShowNotification(const std::string& challengeToUserId) {
+    OFChallengeService* s = sharedInstance();
+    if (!s) {
+        OFLog(kOFLogRankDiagnostic, "OFChallengeService challenge data download failed!");
+        return;
+    }
+    OFInvocation* failure = OFInvocation::invocationForTarget(s, sel("_receivedChallengeDownloadFailed"));
+    if (!isWellFormedChallengeToUserId(challengeToUserId)) {
+        failure->invoke();
+        return;
+    }
+    getChallengeToUserWithId(challengeToUserId, OFInvocation::invocationForTarget(s, sel("_showReceivedChallengeNotice:")),
+                             failure);
+}
+
+void OFChallengeService::_showReceivedChallengeNotice(OFPaginatedSeries* reply) {
+    auto* record = reply && reply->count() > 0 ? dynamic_cast<OFChallengeToUser*>(reply->objectAtIndex(0)) : nullptr;
+    if (!record) {
+        _receivedChallengeDownloadFailed();
+        return;
+    }
+    OFNotification::sharedInstance()->showChallengeNotice(record);
+}
+
+void OFChallengeService::_receivedChallengeDownloadFailed() {
+    OFLog(kOFLogRankDiagnostic, "OFChallengeService challenge data download failed!");
+    OFNotification::sharedInstance()->showBackgroundNotice(
+        OFNotificationData::dataWithText("Error downloading challenge.", 3, 3), "VuzoVedevStatusIconNotificationFailure.png");
+}
+
+void OFChallengeService::getChallengeToUserAndShowDetailView(const std::string& challengeToUserId) {
+    OFChallengeService* s = sharedInstance();
+    if (!s || !isWellFormedChallengeToUserId(challengeToUserId)) {
+        OFLog(kOFLogRankDiagnostic, "OFChallengeService challenge data download failed!");
+        return;
+    }
+    NSString* id = NSString::stringWithString(challengeToUserId);
+    if (VuzoVedev::isOnline()) {
+        s->_fetchChallengeToUserForDetailView(nullptr, id);
+        return;
+    }
+    // Offline at launch: the record is asked for once the next login is through.
+    VuzoVedev::addBootstrapInvocations(
+        OFInvocation::invocationForTargetWithUserParam(s, sel("_fetchChallengeToUserForDetailView:challengeToUserId:"), id),
+        OFInvocation::invocationForTarget(s, sel("_receivedChallengeDownloadFailed")));
+}
+
+void OFChallengeService::_fetchChallengeToUserForDetailView(NSObject*, NSString* challengeToUserId) {
+    if (!challengeToUserId) return;
+    getChallengeToUserWithId(challengeToUserId->string(),
+                             OFInvocation::invocationForTarget(this, sel("_showReceivedChallengeDetail:")),
+                             OFInvocation::invocationForTarget(this, sel("_receivedChallengeDownloadFailed")));
+}
+
+void OFChallengeService::_showReceivedChallengeDetail(OFPaginatedSeries* reply) {
+    auto* record = reply && reply->count() > 0 ? dynamic_cast<OFChallengeToUser*>(reply->objectAtIndex(0)) : nullptr;
+    OFChallenge* challenge = record ? record->getChallenge() : nullptr;
+    if (!challenge) return;
+    OFControllerLoaderObjC* loader = OFControllerLoaderObjC::loader();
+    UIViewController* list = loader->load("ChallengeList");
+    NSMutableDictionary* params = NSMutableDictionary::dictionary();
+    params->setObject(NSString::stringWithString(challenge->resourceId()), "challenge_id");
+    UIViewController* detail = loader->load("ChallengeDetail", params, nullptr);
+    if (!list || !detail) {
+        OFLog(kOFLogRankDiagnostic, "The challenge pages could not be opened for \"%@\"", challenge->resourceId());
+        return;
+    }
+    NSMutableArray* pages = NSMutableArray::array();
+    pages->addObject(list);
+    pages->addObject(detail);
+    VuzoVedev::launchDashboardWithDelegate(nullptr, "GameProfile", pages);
 }

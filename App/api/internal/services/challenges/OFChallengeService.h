@@ -8,7 +8,9 @@
 #include "OFService.h"
 
 class NSData;
+class NSString;
 class OFChallengeToUser;
+class OFPaginatedSeries;
 
 class OFChallengeService : public OFService {
     NS_CLASS(OFChallengeService, OFService)
@@ -63,6 +65,23 @@ class OFChallengeService : public OFService {
     static void displayChallengeCompletedModal(OFChallengeToUser* record, NSData* resultData,
                                                const std::string& resultDescription,
                                                const std::string& reChallengeDescription);
+
+    // A received challenge's record (push payload id): shown as the challenge
+    // banner, or the failure notice "Error downloading challenge.".
+    static void getChallengeToUserAndShowNotification(const std::string& challengeToUserId);
+    // A challenge that launched the application: its record fetched now when
+    // online, else after the next bootstrap, then the dashboard on
+    // "GameProfile" with "ChallengeList" and that challenge's "ChallengeDetail".
+    static void getChallengeToUserAndShowDetailView(const std::string& challengeToUserId);
+    // The ids come from push payloads and go into a request's path: letters,
+    // digits, '-' and '_' only, at most 64.
+    static bool isWellFormedChallengeToUserId(const std::string& id);
+
+    // The replies of the two above (invocation targets).
+    void _showReceivedChallengeNotice(OFPaginatedSeries* reply);
+    void _receivedChallengeDownloadFailed();
+    void _fetchChallengeToUserForDetailView(NSObject* delivered, NSString* challengeToUserId);
+    void _showReceivedChallengeDetail(OFPaginatedSeries* reply);
 
     // The first resource of the file (nullptr when there is no file or none
     // in it); the file is untrusted and read by the bounded resource reader.
