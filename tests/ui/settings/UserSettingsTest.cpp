@@ -20,6 +20,8 @@
 #include "OFNavigationController.h"
 #include "OFNewsLetterController.h"
 #include "OFPresenceService.h"
+#include "OFUser.h"
+#include "OFUserService.h"
 #include "OFSession.h"
 #include "OFSettings.h"
 #include "OFUserSetting.h"
@@ -63,9 +65,13 @@ Row setting(const std::string& id, const std::string& key, const std::string& na
 
 class UserSettings : public ::testing::Test {
 protected:
+    explicit UserSettings(const char* profile = "iphone") : home_(profile) {}
+
     void SetUp() override {
         ASSERT_TRUE(home_.ok());
         routes_ = installSettingRoutes(home_.server());
+        // The player's position is sent through the user service.
+        OFUserService::initializeService();
         VuzoVedev::setLoggedInUserHasHttpBasicCredential(false);
         VuzoVedev::setLoggedInUserHasFbconnectCredential(false);
         VuzoVedev::setLoggedInUserHasTwitterCredential(false);
@@ -85,6 +91,7 @@ protected:
         if (VuzoVedev::isDashboardHubOpen()) home_.game().close();
         CLLocationManager::clearSimulatedFix();
         VuzoVedev::setUserLocation(nullptr);
+        OFUserService::shutdownService();
     }
 
     UINavigationController* stack() { return home_.meStack(); }
@@ -138,8 +145,10 @@ protected:
         return home_.spinUntil([&] { return routes_->saves().size() == saves + 1 && quiet(); });
     }
 
+    void reviewPictures(const std::string& suffix);
+
     NSAutoreleasePool pool_;
-    HomeOverGame home_{"iphone"};
+    HomeOverGame home_;
     std::shared_ptr<SettingRoutes> routes_;
     std::string savedOverride_, savedOverrideSuffix_;
 };
@@ -272,9 +281,9 @@ TEST_F(UserSettings, TheFacebookStreamOpensTheLinkingScreenOnlyWhenSwitchedOn) {
 TEST_F(UserSettings, LocationOffForgetsThePositionAndOnStartsLookingAgain) {
     routes_->setSections({{"Privacy", {setting("1", "location", "Share Location", "1")}}});
     VuzoVedev::setUserDistanceUnit(2);
-    VuzoVedev::startLocationManagerIfAllowed();
     CLLocationManager::setSimulatedFix(51.5, -0.12);
-    ASSERT_NE(VuzoVedev::getUserLocation(), nullptr);
+    VuzoVedev::startLocationManagerIfAllowed();
+    ASSERT_TRUE(home_.spinUntil([] { return VuzoVedev::getUserLocation() != nullptr; }));
     OFUserSettingController* list = open();
     ASSERT_NE(list, nullptr) << home_.driver().dump();
 
@@ -285,14 +294,18 @@ TEST_F(UserSettings, LocationOffForgetsThePositionAndOnStartsLookingAgain) {
     EXPECT_EQ(VuzoVedev::getUserLocation(), nullptr);
     EXPECT_EQ(CLLocationManager::updatingCount(), 0u);
 
-    // Switched on again in the same list.
+    // Switched on again in the same list: unit 0 and a new look, whose fix
+    // turns the unit to 2 and is sent to the server.
+    home_.server().clearLog();
     ASSERT_TRUE(toggle(list, "1"));
     EXPECT_EQ(routes_->value("1"), "1");
     EXPECT_TRUE(row(list, "1")->booleanSwitch()->isOn());
-    EXPECT_EQ(VuzoVedev::userDistanceUnit(), 0);
-    EXPECT_EQ(CLLocationManager::updatingCount(), 1u);
+    ASSERT_TRUE(home_.spinUntil([&] { return home_.server().requestsTo("/users/@me/set_location.xml").size() == 1; }));
+    EXPECT_EQ(VuzoVedev::userDistanceUnit(), 2);
+    EXPECT_EQ(CLLocationManager::updatingCount(), 0u) << "one fix is enough";
     ASSERT_NE(VuzoVedev::getUserLocation(), nullptr);
     EXPECT_DOUBLE_EQ(VuzoVedev::getUserLocation()->coordinate().latitude, 51.5);
+    EXPECT_EQ(home_.server().requestsTo("/users/@me/set_location.xml")[0].param("allowed"), "1");
 }
 
 TEST_F(UserSettings, OnlineStatusConnectsAndDisconnectsPresence) {
@@ -456,9 +469,15 @@ TEST_F(UserSettings, ADashboardRotationClosesTheSheetAsCancelled) {
     EXPECT_EQ(UIActionSheet::visibleSheets().size(), 1u);
 }
 
-// Pictures of the settings over the game on the phone, through the dashboard
-// the game opens; written to tests/ui/review/ with BIRD_WRITE_REVIEW set.
-TEST_F(UserSettings, ReviewPicturesOverTheGame) {
+// The settings on the large screen: the log-out sheet shows in a popover.
+class UserSettingsOnPad : public UserSettings {
+protected:
+    UserSettingsOnPad() : UserSettings("ipad") {}
+};
+
+// Pictures of the settings over the game, through the dashboard the game
+// opens; written to tests/ui/review/ with BIRD_WRITE_REVIEW set.
+void UserSettings::reviewPictures(const std::string& suffix) {
     Row difficulty = setting("7", "difficulty", "Difficulty", "hard");
     difficulty.valueType = "string";
     Row newsletter;
@@ -473,9 +492,10 @@ TEST_F(UserSettings, ReviewPicturesOverTheGame) {
     OFUserSettingController* list = open();
     ASSERT_NE(list, nullptr) << home_.driver().dump();
     home_.driver().advance(0.5);
-    const UprightFrame shown = home_.game().picture("user-settings.png");
+    const UprightFrame shown = home_.game().picture("user-settings" + suffix + ".png");
     // Every row's text is on the screen, left of its switch.
-    for (OFUserSettingCell* cell : switchRows(list)) {
+    const std::vector<OFUserSettingCell*> rows = switchRows(list);
+    for (OFUserSettingCell* cell : rows) {
         SCOPED_TRACE(cell->name()->text());
         EXPECT_TRUE(UITestDriver::isShown(cell->name()));
         const CGPoint label = UITestDriver::centerOf(cell->name()), toggle = UITestDriver::centerOf(cell->booleanSwitch());
@@ -487,5 +507,8 @@ TEST_F(UserSettings, ReviewPicturesOverTheGame) {
     list->logout();
     home_.driver().advance(0.6);
     ASSERT_EQ(UIActionSheet::visibleSheets().size(), 1u);
-    home_.game().picture("user-settings-logout.png");
+    home_.game().picture("user-settings-logout" + suffix + ".png");
 }
+
+TEST_F(UserSettings, ReviewPicturesOverTheGame) { reviewPictures(""); }
+TEST_F(UserSettingsOnPad, ReviewPicturesOverTheGame) { reviewPictures("-ipad"); }
