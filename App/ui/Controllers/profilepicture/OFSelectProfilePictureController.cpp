@@ -15,6 +15,7 @@
 #include "OFProfilePictureCell.h"
 #include "OFUser.h"
 #include "OFUsersCredential.h"
+#include "OFUsersCredentialCell.h"
 #include "OFUsersCredentialService.h"
 #include "UIKit/UIActionSheet.h"
 #include "UIKit/UIAlertView.h"
@@ -117,7 +118,7 @@ void OFSelectProfilePictureController::onCellWasClicked(NSObject* resource, NSIn
     if (!k) return;
     UITableView* table = tableView();
     if ((k->isFacebook() || k->isTwitter()) && !k->isLinked()) {
-        const std::string name = OFProfilePictureCell::credentialControllerName(k->credentialType());
+        const std::string name = OFUsersCredentialCell::getCredentialControllerName(k->credentialType());
         auto* linking = dynamic_cast<OFAccountSetupBaseController*>(OFControllerLoaderObjC::loader()->load(name));
         UINavigationController* nav = navigationController();
         if (!linking || !nav) {
