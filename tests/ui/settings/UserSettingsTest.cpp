@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -20,8 +22,20 @@
 #include "OFNavigationController.h"
 #include "OFNewsLetterController.h"
 #include "OFPresenceService.h"
+#include "OFProfilePictureCell.h"
+#include "OFSelectProfilePictureController.h"
 #include "OFUser.h"
 #include "OFUserService.h"
+#include "OFUsersCredentialService.h"
+#include "SocialTestServerProfilePictureRoutes.h"
+#include "Foundation/NSData.h"
+#include "Foundation/NSIndexPath.h"
+#include "UIKit/UIColor.h"
+#include "UIKit/UIGraphics.h"
+#include "UIKit/UIImage.h"
+#include "UIKit/UIImagePickerController.h"
+#include "UIKit/UIPopoverController.h"
+#include "CoreGraphics/CGBitmapContext.h"
 #include "OFSession.h"
 #include "OFSettings.h"
 #include "OFUserSetting.h"
@@ -146,6 +160,7 @@ protected:
     }
 
     void reviewPictures(const std::string& suffix);
+    void reviewProfilePictures(const std::string& suffix);
 
     NSAutoreleasePool pool_;
     HomeOverGame home_;
@@ -510,5 +525,67 @@ void UserSettings::reviewPictures(const std::string& suffix) {
     home_.game().picture("user-settings-logout" + suffix + ".png");
 }
 
+// The profile picture chooser opened from the settings, then the photo
+// library it opens for the player's own photo (in a popover on the pad).
+void UserSettings::reviewProfilePictures(const std::string& suffix) {
+    auto pictures = installProfilePictureRoutes(home_.server());
+    OFUsersCredentialService::initializeService();
+    struct Shutdown {
+        ~Shutdown() { OFUsersCredentialService::shutdownService(); }
+    } shutdown;
+    pictures->setCredentials({{"fbconnect", true, "", "f1"}, {"twitter", false, "", "t1"}, {"http_basic", true, "", "h1"}});
+    VuzoVedev::localUser()->changeProfilePictureUrl("", true, false, false);
+    {
+        // A photo in the player's library: sky over grass.
+        const std::string folder = UIImagePickerController::photoLibraryDirectory();
+        std::filesystem::create_directories(folder);
+        UIGraphicsBeginImageContextWithOptions(CGSizeMake(64, 48), true, 1);
+        UIColor::colorWithRed(0.35f, 0.6f, 0.9f, 1)->setFill();
+        CGContextFillRect(UIGraphicsGetCurrentContext(), CGRectMake(0, 0, 64, 48));
+        UIColor::colorWithRed(0.3f, 0.65f, 0.3f, 1)->setFill();
+        CGContextFillRect(UIGraphicsGetCurrentContext(), CGRectMake(0, 30, 64, 18));
+        NSData* png = UIImagePNGRepresentation(UIGraphicsGetImageFromCurrentImageContext());
+        UIGraphicsEndImageContext();
+        std::ofstream(folder + "/Cave trip.png", std::ios::binary)
+            .write(static_cast<const char*>(png->bytes()), static_cast<std::streamsize>(png->length()));
+    }
+    Row chooser;
+    chooser.id = "30";
+    chooser.controllerName = "SelectProfilePicture";
+    chooser.settingTitle = "Profile Picture";
+    routes_->setSections({{"Account", {chooser}}});
+    OFUserSettingController* list = open();
+    ASSERT_NE(list, nullptr) << home_.driver().dump();
+    UIView* row = home_.driver().findByText("Profile Picture");
+    ASSERT_NE(row, nullptr) << home_.driver().dump();
+    home_.driver().tap(row);
+    OFSelectProfilePictureController* chooserScreen = nullptr;
+    ASSERT_TRUE(home_.spinUntil([&] {
+        chooserScreen = dynamic_cast<OFSelectProfilePictureController*>(stack()->topViewController());
+        return chooserScreen && chooserScreen->tableView()->numberOfRowsInSection(0) >= 4 && quiet();
+    })) << home_.driver().dump();
+    home_.driver().advance(0.7);
+    auto* facebook = dynamic_cast<OFProfilePictureCell*>(
+        chooserScreen->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0)));
+    ASSERT_NE(facebook, nullptr);
+    EXPECT_TRUE(UITestDriver::isShown(facebook->checkmark())) << "the current source";
+    home_.game().picture("profile-picture-list" + suffix + ".png");
+
+    auto* own = dynamic_cast<OFProfilePictureCell*>(
+        chooserScreen->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(2, 0)));
+    ASSERT_NE(own, nullptr);
+    home_.driver().tap(own);
+    home_.driver().advance(0.8);
+    EXPECT_NE(home_.driver().findByText("Cave trip.png"), nullptr) << home_.driver().dump();
+    EXPECT_EQ(UIPopoverController::visiblePopovers().size(), suffix == "-ipad" ? 1u : 0u);
+    home_.game().picture("profile-picture-library" + suffix + ".png");
+    for (UIPopoverController* p : UIPopoverController::visiblePopovers()) p->dismissPopoverAnimated(false);
+    if (UIViewController* root = VuzoVedev::getRootController(); root && root->modalViewController())
+        root->dismissModalViewControllerAnimated(false);
+    home_.driver().advance(0.5);
+}
+
 TEST_F(UserSettings, ReviewPicturesOverTheGame) { reviewPictures(""); }
 TEST_F(UserSettingsOnPad, ReviewPicturesOverTheGame) { reviewPictures("-ipad"); }
+TEST_F(UserSettings, ProfilePictureReviewPicturesOverTheGame) { reviewProfilePictures("-iphone"); }
+TEST_F(UserSettingsOnPad, ProfilePictureReviewPicturesOverTheGame) { reviewProfilePictures("-ipad"); }

@@ -213,6 +213,11 @@ void OFSelectProfilePictureController::actionSheetClickedButtonAtIndex(UIActionS
     _showImagePicker(picker, VuzoVedev::isLargeScreen());
 }
 
+namespace {
+constexpr float kPickerPopoverWidth = 320;
+constexpr float kPickerPopoverHeight = 400;
+}  // namespace
+
 void OFSelectProfilePictureController::_showImagePicker(UIImagePickerController* picker, bool usePopover) {
     // The popover exists on large screens only: its class answers to its name there.
     if (usePopover && NSClassFromString("UIPopoverController") && tableView()) {
@@ -221,6 +226,8 @@ void OFSelectProfilePictureController::_showImagePicker(UIImagePickerController*
             [picker](UIPopoverController* p) { return p->initWithContentViewController(picker); });
         if (!mImagePickerPopoverController) return;
         mImagePickerPopoverController->setDelegate(this);
+        // A picker's size in a popover, not the whole screen's height.
+        mImagePickerPopoverController->setPopoverContentSize(CGSizeMake(kPickerPopoverWidth, kPickerPopoverHeight));
         mImagePickerPopoverController->presentPopoverFromRect(mPopoverSourceFrame, tableView(),
                                                               UIPopoverArrowDirectionAny, true);
         return;
