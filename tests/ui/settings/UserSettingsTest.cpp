@@ -25,6 +25,8 @@
 #include "OFProfilePictureCell.h"
 #include "OFSelectProfilePictureController.h"
 #include "OFUser.h"
+#include "OFProvider.h"
+#include "OFService.h"
 #include "OFUserService.h"
 #include "OFUsersCredentialService.h"
 #include "SocialTestServerProfilePictureRoutes.h"
@@ -47,6 +49,7 @@
 #include "LoopbackSocket.h"
 #include "UIKit/UIActionSheet.h"
 #include "UIKit/UIAlertView.h"
+#include "UIKit/UIButton.h"
 #include "UIKit/UILabel.h"
 #include "UIKit/UISwitch.h"
 #include "UIKit/UITableView.h"
@@ -161,6 +164,7 @@ protected:
 
     void reviewPictures(const std::string& suffix);
     void reviewProfilePictures(const std::string& suffix);
+    void reviewAccountScreens(const std::string& suffix);
 
     NSAutoreleasePool pool_;
     HomeOverGame home_;
@@ -584,6 +588,85 @@ void UserSettings::reviewProfilePictures(const std::string& suffix) {
         root->dismissModalViewControllerAnimated(false);
     home_.driver().advance(0.5);
 }
+
+// The account's own screens opened from the settings rows: a form with the
+// server's refusal in its alert, the parental-control form, and the removal's
+// warning sheet (no e-mail login).
+void UserSettings::reviewAccountScreens(const std::string& suffix) {
+    Row name;
+    name.id = "40";
+    name.controllerName = "ChangeName";
+    name.settingTitle = "Change Name";
+    Row controls;
+    controls.id = "41";
+    controls.controllerName = "EnableParentalControls";
+    controls.settingTitle = "Parental Controls";
+    Row removal;
+    removal.id = "42";
+    removal.controllerName = "RemoveCredential";
+    removal.settingTitle = "Disconnect Twitter";
+    removal.selectorToCall = "setupForTwitter";
+    routes_->setSections({{"Account", {name, controls, removal}}});
+    // The forms send through the client's own provider.
+    OFProvider* savedProvider = VuzoVedev::provider();
+    VuzoVedev::setProvider(OFService::providerForActions());
+    struct Restore {
+        OFProvider* provider;
+        ~Restore() { VuzoVedev::setProvider(provider); }
+    } restore{savedProvider};
+    OFUserSettingController* list = open();
+    ASSERT_NE(list, nullptr) << home_.driver().dump();
+    auto openRow = [&](const std::string& title) -> UIViewController* {
+        UIView* row = home_.driver().findByText(title);
+        if (!row) return nullptr;
+        home_.driver().tap(row);
+        home_.driver().advance(0.8);
+        return stack()->topViewController() != list ? stack()->topViewController() : nullptr;
+    };
+    auto back = [&] {
+        for (UIAlertView* alert : UIAlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
+        for (UIActionSheet* sheet : UIActionSheet::visibleSheets())
+            sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex(), false);
+        stack()->popToViewController(list, false);
+        home_.driver().advance(0.5);
+    };
+    auto button = [&](const std::string& title) {
+        return home_.driver().find([&](UIView* v) {
+            auto* b = dynamic_cast<UIButton*>(v);
+            return b && b->titleForState(0) == title && UITestDriver::isShown(b);
+        });
+    };
+
+    // The name form sent empty: the server's reason in the form's alert.
+    ASSERT_NE(openRow("Change Name"), nullptr) << home_.driver().dump();
+    UIView* submit = button("Change Name");
+    ASSERT_NE(submit, nullptr) << home_.driver().dump();
+    home_.driver().tap(submit);
+    ASSERT_TRUE(home_.spinUntil([] { return !UIAlertView::visibleAlerts().empty(); })) << home_.driver().dump();
+    home_.driver().advance(0.5);
+    EXPECT_NE(UIAlertView::visibleAlerts()[0]->message().find("can't be blank"), std::string::npos)
+        << UIAlertView::visibleAlerts()[0]->message();
+    home_.game().picture("account-change-name-error" + suffix + ".png");
+    back();
+
+    ASSERT_NE(openRow("Parental Controls"), nullptr) << home_.driver().dump();
+    EXPECT_NE(button("Turn On"), nullptr);
+    home_.game().picture("account-parental-controls" + suffix + ".png");
+    back();
+
+    // Without an e-mail login the removal warns first.
+    ASSERT_NE(openRow("Disconnect Twitter"), nullptr) << home_.driver().dump();
+    UIView* remove = button("Remove Twitter");
+    ASSERT_NE(remove, nullptr) << home_.driver().dump();
+    home_.driver().tap(remove);
+    ASSERT_TRUE(home_.spinUntil([] { return !UIActionSheet::visibleSheets().empty(); })) << home_.driver().dump();
+    home_.driver().advance(0.6);
+    home_.game().picture("account-remove-twitter-sheet" + suffix + ".png");
+    back();
+}
+
+TEST_F(UserSettings, AccountScreensReviewPicturesOverTheGame) { reviewAccountScreens("-iphone"); }
+TEST_F(UserSettingsOnPad, AccountScreensReviewPicturesOverTheGame) { reviewAccountScreens("-ipad"); }
 
 TEST_F(UserSettings, ReviewPicturesOverTheGame) { reviewPictures(""); }
 TEST_F(UserSettingsOnPad, ReviewPicturesOverTheGame) { reviewPictures("-ipad"); }
