@@ -601,12 +601,16 @@ void UserSettings::reviewAccountScreens(const std::string& suffix) {
     controls.id = "41";
     controls.controllerName = "EnableParentalControls";
     controls.settingTitle = "Parental Controls";
+    Row controlsOff;
+    controlsOff.id = "43";
+    controlsOff.controllerName = "DisableParentalControls";
+    controlsOff.settingTitle = "Turn Off Parental Controls";
     Row removal;
     removal.id = "42";
     removal.controllerName = "RemoveCredential";
     removal.settingTitle = "Disconnect Twitter";
     removal.selectorToCall = "setupForTwitter";
-    routes_->setSections({{"Account", {name, controls, removal}}});
+    routes_->setSections({{"Account", {name, controls, controlsOff, removal}}});
     // The forms send through the client's own provider.
     OFProvider* savedProvider = VuzoVedev::provider();
     VuzoVedev::setProvider(OFService::providerForActions());
@@ -616,7 +620,11 @@ void UserSettings::reviewAccountScreens(const std::string& suffix) {
     } restore{savedProvider};
     OFUserSettingController* list = open();
     ASSERT_NE(list, nullptr) << home_.driver().dump();
-    auto openRow = [&](const std::string& title) -> UIViewController* {
+    auto openRow = [&](const std::string& title, unsigned index) -> UIViewController* {
+        // The phone shows only some of the rows: the one wanted is scrolled in.
+        list->tableView()->scrollToRowAtIndexPath(NSIndexPath::indexPathForRow(index, 0),
+                                                  UITableViewScrollPositionBottom, false);
+        home_.driver().advance(0.1);
         UIView* row = home_.driver().findByText(title);
         if (!row) return nullptr;
         home_.driver().tap(row);
@@ -638,7 +646,7 @@ void UserSettings::reviewAccountScreens(const std::string& suffix) {
     };
 
     // The name form sent empty: the server's reason in the form's alert.
-    ASSERT_NE(openRow("Change Name"), nullptr) << home_.driver().dump();
+    ASSERT_NE(openRow("Change Name", 0), nullptr) << home_.driver().dump();
     UIView* submit = button("Change Name");
     ASSERT_NE(submit, nullptr) << home_.driver().dump();
     home_.driver().tap(submit);
@@ -649,13 +657,17 @@ void UserSettings::reviewAccountScreens(const std::string& suffix) {
     home_.game().picture("account-change-name-error" + suffix + ".png");
     back();
 
-    ASSERT_NE(openRow("Parental Controls"), nullptr) << home_.driver().dump();
+    ASSERT_NE(openRow("Parental Controls", 1), nullptr) << home_.driver().dump();
     EXPECT_NE(button("Turn On"), nullptr);
     home_.game().picture("account-parental-controls" + suffix + ".png");
     back();
+    ASSERT_NE(openRow("Turn Off Parental Controls", 2), nullptr) << home_.driver().dump();
+    EXPECT_NE(button("Turn Off"), nullptr);
+    home_.game().picture("account-parental-controls-off" + suffix + ".png");
+    back();
 
     // Without an e-mail login the removal warns first.
-    ASSERT_NE(openRow("Disconnect Twitter"), nullptr) << home_.driver().dump();
+    ASSERT_NE(openRow("Disconnect Twitter", 3), nullptr) << home_.driver().dump();
     UIView* remove = button("Remove Twitter");
     ASSERT_NE(remove, nullptr) << home_.driver().dump();
     home_.driver().tap(remove);
