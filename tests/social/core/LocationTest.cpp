@@ -8,6 +8,7 @@
 #include "OFLocation.h"
 #include "OFUserService.h"
 #include "ServiceFixture.h"
+#include "UIKit/UIAlertView.h"
 
 namespace {
 
@@ -26,6 +27,8 @@ protected:
         CLLocationManager::setSimulatedFix(51.5, -0.12);
     }
     void TearDown() override {
+        // A refused request's alert is not left to the next test.
+        for (UIAlertView* alert : UIAlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
         VuzoVedev::setUserLocation(nullptr);
         CLLocationManager::clearSimulatedFix();
         CLLocationManager::setSimulatedFixDelay(0);
