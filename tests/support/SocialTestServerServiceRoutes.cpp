@@ -1,6 +1,7 @@
 // The routes of the client's social services: cloud blobs, follows, user
 // settings, challenges, announcements and the rest, with replies in the
 // server's XML shapes. The few that keep state keep it in ServiceState.
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -83,6 +84,17 @@ void SocialTestServer::installServiceRoutes() {
         std::lock_guard<std::mutex> guard(state->lock);
         if (r.param("follower") == "yes") state->follows.erase({segment(r.path, 1), user});
         else state->follows.erase({user, segment(r.path, 1)});
+        return Reply{200, ""};
+    });
+
+    // --- the player's position: taken when it is a place on the earth ----------------------------
+    routeMatching("POST", "/users/[^/]+/set_location\\.xml", [](const Request& r, const std::string&) {
+        auto degrees = [](const std::string& text, double limit) {
+            char* end = nullptr;
+            const double v = std::strtod(text.c_str(), &end);
+            return !text.empty() && *end == '\0' && v >= -limit && v <= limit;
+        };
+        if (!degrees(r.param("lat"), 90) || !degrees(r.param("lng"), 180)) return Reply{422, "<error>no such place</error>"};
         return Reply{200, ""};
     });
 

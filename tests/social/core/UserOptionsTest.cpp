@@ -193,15 +193,17 @@ TEST(ClientUserOptions, DistanceUnitAnnouncementDateAndLocation) {
     VuzoVedev::setUserApprovedRivor();
     VuzoVedev::startLocationManagerIfAllowed();
     EXPECT_EQ(CLLocationManager::updatingCount(), 1u);
-    EXPECT_EQ(VuzoVedev::getUserLocation(), nullptr) << "no fix unless one is set";
-    CLLocationManager::setSimulatedFix(51.5, -0.12);
-    ASSERT_NE(VuzoVedev::getUserLocation(), nullptr);
-    EXPECT_DOUBLE_EQ(VuzoVedev::getUserLocation()->coordinate().latitude, 51.5);
+    EXPECT_EQ(VuzoVedev::getUserLocation(), nullptr) << "the fix comes on a later turn";
     // Entering the background stops it; coming back starts it again.
     NSNotificationCenter::defaultCenter()->postNotificationName(UIApplicationDidEnterBackgroundNotification, nullptr);
     EXPECT_EQ(CLLocationManager::updatingCount(), 0u);
     NSNotificationCenter::defaultCenter()->postNotificationName(UIApplicationWillEnterForegroundNotification, nullptr);
     EXPECT_EQ(CLLocationManager::updatingCount(), 1u);
+    CLLocationManager::setSimulatedFix(51.5, -0.12);
+    NSRunLoop::mainRunLoop()->runOnce(0);
+    ASSERT_NE(VuzoVedev::getUserLocation(), nullptr);
+    EXPECT_DOUBLE_EQ(VuzoVedev::getUserLocation()->coordinate().latitude, 51.5);
+    EXPECT_EQ(CLLocationManager::updatingCount(), 0u) << "one fix is enough";
     CLLocationManager::clearSimulatedFix();
     VuzoVedev::setUserLocation(nullptr);
     EXPECT_EQ(CLLocationManager::updatingCount(), 0u);

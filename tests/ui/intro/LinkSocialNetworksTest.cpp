@@ -5,6 +5,8 @@
 // after a logout.
 #include <gtest/gtest.h>
 
+#include "CoreLocation/CLLocationManager.h"
+
 #include "IntroFlowFixture.h"
 #include "OFEventLog.h"
 #include "OFEventObserver.h"
@@ -60,6 +62,11 @@ TEST(LinkSocialNetworks, ContinueSendsOnlyTheSwitchesThatChangedAndClosesTheFlow
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // A position, so that the look started at the end finds one.
+        CLLocationManager::setSimulatedFix(51.5, -0.12);
+        struct NoPosition {
+            ~NoPosition() { CLLocationManager::clearSimulatedFix(); }
+        } noPosition;
         IntroFlowClient client;
         SocialTestServer::BootstrapPlan plan;
         plan.fields = {{"logged_in_user_has_fbconnect_credential", "true"}};

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -20,6 +22,22 @@
 #include "OFNavigationController.h"
 #include "OFNewsLetterController.h"
 #include "OFPresenceService.h"
+#include "OFProfilePictureCell.h"
+#include "OFSelectProfilePictureController.h"
+#include "OFUser.h"
+#include "OFProvider.h"
+#include "OFService.h"
+#include "OFUserService.h"
+#include "OFUsersCredentialService.h"
+#include "SocialTestServerProfilePictureRoutes.h"
+#include "Foundation/NSData.h"
+#include "Foundation/NSIndexPath.h"
+#include "UIKit/UIColor.h"
+#include "UIKit/UIGraphics.h"
+#include "UIKit/UIImage.h"
+#include "UIKit/UIImagePickerController.h"
+#include "UIKit/UIPopoverController.h"
+#include "CoreGraphics/CGBitmapContext.h"
 #include "OFSession.h"
 #include "OFSettings.h"
 #include "OFUserSetting.h"
@@ -31,6 +49,7 @@
 #include "LoopbackSocket.h"
 #include "UIKit/UIActionSheet.h"
 #include "UIKit/UIAlertView.h"
+#include "UIKit/UIButton.h"
 #include "UIKit/UILabel.h"
 #include "UIKit/UISwitch.h"
 #include "UIKit/UITableView.h"
@@ -63,9 +82,13 @@ Row setting(const std::string& id, const std::string& key, const std::string& na
 
 class UserSettings : public ::testing::Test {
 protected:
+    explicit UserSettings(const char* profile = "iphone") : home_(profile) {}
+
     void SetUp() override {
         ASSERT_TRUE(home_.ok());
         routes_ = installSettingRoutes(home_.server());
+        // The player's position is sent through the user service.
+        OFUserService::initializeService();
         VuzoVedev::setLoggedInUserHasHttpBasicCredential(false);
         VuzoVedev::setLoggedInUserHasFbconnectCredential(false);
         VuzoVedev::setLoggedInUserHasTwitterCredential(false);
@@ -85,6 +108,7 @@ protected:
         if (VuzoVedev::isDashboardHubOpen()) home_.game().close();
         CLLocationManager::clearSimulatedFix();
         VuzoVedev::setUserLocation(nullptr);
+        OFUserService::shutdownService();
     }
 
     UINavigationController* stack() { return home_.meStack(); }
@@ -138,8 +162,12 @@ protected:
         return home_.spinUntil([&] { return routes_->saves().size() == saves + 1 && quiet(); });
     }
 
+    void reviewPictures(const std::string& suffix);
+    void reviewProfilePictures(const std::string& suffix);
+    void reviewAccountScreens(const std::string& suffix);
+
     NSAutoreleasePool pool_;
-    HomeOverGame home_{"iphone"};
+    HomeOverGame home_;
     std::shared_ptr<SettingRoutes> routes_;
     std::string savedOverride_, savedOverrideSuffix_;
 };
@@ -272,9 +300,9 @@ TEST_F(UserSettings, TheFacebookStreamOpensTheLinkingScreenOnlyWhenSwitchedOn) {
 TEST_F(UserSettings, LocationOffForgetsThePositionAndOnStartsLookingAgain) {
     routes_->setSections({{"Privacy", {setting("1", "location", "Share Location", "1")}}});
     VuzoVedev::setUserDistanceUnit(2);
-    VuzoVedev::startLocationManagerIfAllowed();
     CLLocationManager::setSimulatedFix(51.5, -0.12);
-    ASSERT_NE(VuzoVedev::getUserLocation(), nullptr);
+    VuzoVedev::startLocationManagerIfAllowed();
+    ASSERT_TRUE(home_.spinUntil([] { return VuzoVedev::getUserLocation() != nullptr; }));
     OFUserSettingController* list = open();
     ASSERT_NE(list, nullptr) << home_.driver().dump();
 
@@ -285,14 +313,18 @@ TEST_F(UserSettings, LocationOffForgetsThePositionAndOnStartsLookingAgain) {
     EXPECT_EQ(VuzoVedev::getUserLocation(), nullptr);
     EXPECT_EQ(CLLocationManager::updatingCount(), 0u);
 
-    // Switched on again in the same list.
+    // Switched on again in the same list: unit 0 and a new look, whose fix
+    // turns the unit to 2 and is sent to the server.
+    home_.server().clearLog();
     ASSERT_TRUE(toggle(list, "1"));
     EXPECT_EQ(routes_->value("1"), "1");
     EXPECT_TRUE(row(list, "1")->booleanSwitch()->isOn());
-    EXPECT_EQ(VuzoVedev::userDistanceUnit(), 0);
-    EXPECT_EQ(CLLocationManager::updatingCount(), 1u);
+    ASSERT_TRUE(home_.spinUntil([&] { return home_.server().requestsTo("/users/@me/set_location.xml").size() == 1; }));
+    EXPECT_EQ(VuzoVedev::userDistanceUnit(), 2);
+    EXPECT_EQ(CLLocationManager::updatingCount(), 0u) << "one fix is enough";
     ASSERT_NE(VuzoVedev::getUserLocation(), nullptr);
     EXPECT_DOUBLE_EQ(VuzoVedev::getUserLocation()->coordinate().latitude, 51.5);
+    EXPECT_EQ(home_.server().requestsTo("/users/@me/set_location.xml")[0].param("allowed"), "1");
 }
 
 TEST_F(UserSettings, OnlineStatusConnectsAndDisconnectsPresence) {
@@ -456,9 +488,15 @@ TEST_F(UserSettings, ADashboardRotationClosesTheSheetAsCancelled) {
     EXPECT_EQ(UIActionSheet::visibleSheets().size(), 1u);
 }
 
-// Pictures of the settings over the game on the phone, through the dashboard
-// the game opens; written to tests/ui/review/ with BIRD_WRITE_REVIEW set.
-TEST_F(UserSettings, ReviewPicturesOverTheGame) {
+// The settings on the large screen: the log-out sheet shows in a popover.
+class UserSettingsOnPad : public UserSettings {
+protected:
+    UserSettingsOnPad() : UserSettings("ipad") {}
+};
+
+// Pictures of the settings over the game, through the dashboard the game
+// opens; written to tests/ui/review/ with BIRD_WRITE_REVIEW set.
+void UserSettings::reviewPictures(const std::string& suffix) {
     Row difficulty = setting("7", "difficulty", "Difficulty", "hard");
     difficulty.valueType = "string";
     Row newsletter;
@@ -473,9 +511,10 @@ TEST_F(UserSettings, ReviewPicturesOverTheGame) {
     OFUserSettingController* list = open();
     ASSERT_NE(list, nullptr) << home_.driver().dump();
     home_.driver().advance(0.5);
-    const UprightFrame shown = home_.game().picture("user-settings.png");
+    const UprightFrame shown = home_.game().picture("user-settings" + suffix + ".png");
     // Every row's text is on the screen, left of its switch.
-    for (OFUserSettingCell* cell : switchRows(list)) {
+    const std::vector<OFUserSettingCell*> rows = switchRows(list);
+    for (OFUserSettingCell* cell : rows) {
         SCOPED_TRACE(cell->name()->text());
         EXPECT_TRUE(UITestDriver::isShown(cell->name()));
         const CGPoint label = UITestDriver::centerOf(cell->name()), toggle = UITestDriver::centerOf(cell->booleanSwitch());
@@ -487,5 +526,161 @@ TEST_F(UserSettings, ReviewPicturesOverTheGame) {
     list->logout();
     home_.driver().advance(0.6);
     ASSERT_EQ(UIActionSheet::visibleSheets().size(), 1u);
-    home_.game().picture("user-settings-logout.png");
+    home_.game().picture("user-settings-logout" + suffix + ".png");
 }
+
+// The profile picture chooser opened from the settings, then the photo
+// library it opens for the player's own photo (in a popover on the pad).
+void UserSettings::reviewProfilePictures(const std::string& suffix) {
+    auto pictures = installProfilePictureRoutes(home_.server());
+    OFUsersCredentialService::initializeService();
+    struct Shutdown {
+        ~Shutdown() { OFUsersCredentialService::shutdownService(); }
+    } shutdown;
+    pictures->setCredentials({{"fbconnect", true, "", "f1"}, {"twitter", false, "", "t1"}, {"http_basic", true, "", "h1"}});
+    VuzoVedev::localUser()->changeProfilePictureUrl("", true, false, false);
+    {
+        // A photo in the player's library: sky over grass.
+        const std::string folder = UIImagePickerController::photoLibraryDirectory();
+        std::filesystem::create_directories(folder);
+        UIGraphicsBeginImageContextWithOptions(CGSizeMake(64, 48), true, 1);
+        UIColor::colorWithRed(0.35f, 0.6f, 0.9f, 1)->setFill();
+        CGContextFillRect(UIGraphicsGetCurrentContext(), CGRectMake(0, 0, 64, 48));
+        UIColor::colorWithRed(0.3f, 0.65f, 0.3f, 1)->setFill();
+        CGContextFillRect(UIGraphicsGetCurrentContext(), CGRectMake(0, 30, 64, 18));
+        NSData* png = UIImagePNGRepresentation(UIGraphicsGetImageFromCurrentImageContext());
+        UIGraphicsEndImageContext();
+        std::ofstream(folder + "/Cave trip.png", std::ios::binary)
+            .write(static_cast<const char*>(png->bytes()), static_cast<std::streamsize>(png->length()));
+    }
+    Row chooser;
+    chooser.id = "30";
+    chooser.controllerName = "SelectProfilePicture";
+    chooser.settingTitle = "Profile Picture";
+    routes_->setSections({{"Account", {chooser}}});
+    OFUserSettingController* list = open();
+    ASSERT_NE(list, nullptr) << home_.driver().dump();
+    UIView* row = home_.driver().findByText("Profile Picture");
+    ASSERT_NE(row, nullptr) << home_.driver().dump();
+    home_.driver().tap(row);
+    OFSelectProfilePictureController* chooserScreen = nullptr;
+    ASSERT_TRUE(home_.spinUntil([&] {
+        chooserScreen = dynamic_cast<OFSelectProfilePictureController*>(stack()->topViewController());
+        return chooserScreen && chooserScreen->tableView()->numberOfRowsInSection(0) >= 4 && quiet();
+    })) << home_.driver().dump();
+    home_.driver().advance(0.7);
+    auto* facebook = dynamic_cast<OFProfilePictureCell*>(
+        chooserScreen->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0)));
+    ASSERT_NE(facebook, nullptr);
+    EXPECT_TRUE(UITestDriver::isShown(facebook->checkmark())) << "the current source";
+    home_.game().picture("profile-picture-list" + suffix + ".png");
+
+    auto* own = dynamic_cast<OFProfilePictureCell*>(
+        chooserScreen->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(2, 0)));
+    ASSERT_NE(own, nullptr);
+    home_.driver().tap(own);
+    home_.driver().advance(0.8);
+    EXPECT_NE(home_.driver().findByText("Cave trip.png"), nullptr) << home_.driver().dump();
+    EXPECT_EQ(UIPopoverController::visiblePopovers().size(), suffix == "-ipad" ? 1u : 0u);
+    home_.game().picture("profile-picture-library" + suffix + ".png");
+    for (UIPopoverController* p : UIPopoverController::visiblePopovers()) p->dismissPopoverAnimated(false);
+    if (UIViewController* root = VuzoVedev::getRootController(); root && root->modalViewController())
+        root->dismissModalViewControllerAnimated(false);
+    home_.driver().advance(0.5);
+}
+
+// The account's own screens opened from the settings rows: a form with the
+// server's refusal in its alert, the parental-control form, and the removal's
+// warning sheet (no e-mail login).
+void UserSettings::reviewAccountScreens(const std::string& suffix) {
+    Row name;
+    name.id = "40";
+    name.controllerName = "ChangeName";
+    name.settingTitle = "Change Name";
+    Row controls;
+    controls.id = "41";
+    controls.controllerName = "EnableParentalControls";
+    controls.settingTitle = "Parental Controls";
+    Row controlsOff;
+    controlsOff.id = "43";
+    controlsOff.controllerName = "DisableParentalControls";
+    controlsOff.settingTitle = "Turn Off Parental Controls";
+    Row removal;
+    removal.id = "42";
+    removal.controllerName = "RemoveCredential";
+    removal.settingTitle = "Disconnect Twitter";
+    removal.selectorToCall = "setupForTwitter";
+    routes_->setSections({{"Account", {name, controls, controlsOff, removal}}});
+    // The forms send through the client's own provider.
+    OFProvider* savedProvider = VuzoVedev::provider();
+    VuzoVedev::setProvider(OFService::providerForActions());
+    struct Restore {
+        OFProvider* provider;
+        ~Restore() { VuzoVedev::setProvider(provider); }
+    } restore{savedProvider};
+    OFUserSettingController* list = open();
+    ASSERT_NE(list, nullptr) << home_.driver().dump();
+    auto openRow = [&](const std::string& title, unsigned index) -> UIViewController* {
+        // The phone shows only some of the rows: the one wanted is scrolled in.
+        list->tableView()->scrollToRowAtIndexPath(NSIndexPath::indexPathForRow(index, 0),
+                                                  UITableViewScrollPositionBottom, false);
+        home_.driver().advance(0.1);
+        UIView* row = home_.driver().findByText(title);
+        if (!row) return nullptr;
+        home_.driver().tap(row);
+        home_.driver().advance(0.8);
+        return stack()->topViewController() != list ? stack()->topViewController() : nullptr;
+    };
+    auto back = [&] {
+        for (UIAlertView* alert : UIAlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
+        for (UIActionSheet* sheet : UIActionSheet::visibleSheets())
+            sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex(), false);
+        stack()->popToViewController(list, false);
+        home_.driver().advance(0.5);
+    };
+    auto button = [&](const std::string& title) {
+        return home_.driver().find([&](UIView* v) {
+            auto* b = dynamic_cast<UIButton*>(v);
+            return b && b->titleForState(0) == title && UITestDriver::isShown(b);
+        });
+    };
+
+    // The name form sent empty: the server's reason in the form's alert.
+    ASSERT_NE(openRow("Change Name", 0), nullptr) << home_.driver().dump();
+    UIView* submit = button("Change Name");
+    ASSERT_NE(submit, nullptr) << home_.driver().dump();
+    home_.driver().tap(submit);
+    ASSERT_TRUE(home_.spinUntil([] { return !UIAlertView::visibleAlerts().empty(); })) << home_.driver().dump();
+    home_.driver().advance(0.5);
+    EXPECT_NE(UIAlertView::visibleAlerts()[0]->message().find("can't be blank"), std::string::npos)
+        << UIAlertView::visibleAlerts()[0]->message();
+    home_.game().picture("account-change-name-error" + suffix + ".png");
+    back();
+
+    ASSERT_NE(openRow("Parental Controls", 1), nullptr) << home_.driver().dump();
+    EXPECT_NE(button("Turn On"), nullptr);
+    home_.game().picture("account-parental-controls" + suffix + ".png");
+    back();
+    ASSERT_NE(openRow("Turn Off Parental Controls", 2), nullptr) << home_.driver().dump();
+    EXPECT_NE(button("Turn Off"), nullptr);
+    home_.game().picture("account-parental-controls-off" + suffix + ".png");
+    back();
+
+    // Without an e-mail login the removal warns first.
+    ASSERT_NE(openRow("Disconnect Twitter", 3), nullptr) << home_.driver().dump();
+    UIView* remove = button("Remove Twitter");
+    ASSERT_NE(remove, nullptr) << home_.driver().dump();
+    home_.driver().tap(remove);
+    ASSERT_TRUE(home_.spinUntil([] { return !UIActionSheet::visibleSheets().empty(); })) << home_.driver().dump();
+    home_.driver().advance(0.6);
+    home_.game().picture("account-remove-twitter-sheet" + suffix + ".png");
+    back();
+}
+
+TEST_F(UserSettings, AccountScreensReviewPicturesOverTheGame) { reviewAccountScreens("-iphone"); }
+TEST_F(UserSettingsOnPad, AccountScreensReviewPicturesOverTheGame) { reviewAccountScreens("-ipad"); }
+
+TEST_F(UserSettings, ReviewPicturesOverTheGame) { reviewPictures(""); }
+TEST_F(UserSettingsOnPad, ReviewPicturesOverTheGame) { reviewPictures("-ipad"); }
+TEST_F(UserSettings, ProfilePictureReviewPicturesOverTheGame) { reviewProfilePictures("-iphone"); }
+TEST_F(UserSettingsOnPad, ProfilePictureReviewPicturesOverTheGame) { reviewProfilePictures("-ipad"); }

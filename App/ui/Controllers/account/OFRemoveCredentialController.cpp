@@ -16,6 +16,9 @@ NS_IMPLEMENT_CLASS(OFRemoveCredentialController, OFFormControllerHelper,
     cls.field("submitButton", &OFRemoveCredentialController::mSubmitButton);
     cls.method("onSubmitPressed", &OFRemoveCredentialController::onSubmitPressed);
     cls.method("_logoutFacebookSession", &OFRemoveCredentialController::_logoutFacebookSession);
+    // What a settings row opening this screen names as its action.
+    cls.method("setupForFacebook", &OFRemoveCredentialController::setupForFacebook);
+    cls.method("setupForTwitter", &OFRemoveCredentialController::setupForTwitter);
 )
 
 OFRemoveCredentialController::~OFRemoveCredentialController() = default;

@@ -4,6 +4,7 @@
 #include "OFImageView.h"
 #include "OFUser.h"
 #include "OFUsersCredential.h"
+#include "OFUsersCredentialCell.h"
 #include "UIKit/UIImage.h"
 #include "UIKit/UIImageView.h"
 #include "UIKit/UILabel.h"
@@ -17,19 +18,6 @@ NS_IMPLEMENT_CLASS(OFProfilePictureCell, OFTableCellHelper,
 )
 
 OFProfilePictureCell::~OFProfilePictureCell() = default;
-
-std::string OFProfilePictureCell::credentialImageName(const std::string& type) {
-    if (type == "twitter") return "VuzoVedevAccountSetupTwitterConnectButton.png";
-    if (type == "fbconnect") return "VuzoVedevAccountSetupFBConnectButton.png";
-    return "";
-}
-
-std::string OFProfilePictureCell::credentialControllerName(const std::string& type) {
-    if (type == "twitter") return "TwitterAccountLogin";
-    if (type == "fbconnect") return "FacebookAccountLogin";
-    if (type == "http_basic") return "HttpCredentialsCreate";
-    return "";
-}
 
 bool OFProfilePictureCell::isCurrentSource(OFUsersCredential* k, OFUser* user) {
     if (!k || !user) return false;
@@ -65,7 +53,7 @@ void OFProfilePictureCell::onResourceChanged(NSObject* resource) {
         }
     }
 
-    const std::string badge = credentialImageName(k->credentialType());
+    const std::string badge = OFUsersCredentialCell::getCredentialImage(k->credentialType());
     UIImage* badgeImage = badge.empty() ? nullptr : OFImageLoader::loadImage(badge);
     if (badgeImage) {
         if (mCredentialImageView) {

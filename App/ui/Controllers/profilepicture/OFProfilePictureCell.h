@@ -3,6 +3,7 @@
 // the local player (Facebook, Twitter, the e-mail login) or, without a type,
 // the default icon. It shows the credential's picture, its network's badge or
 // a line of text, and the check mark when it is the picture's current source.
+// The badges are the credential cell's (OFUsersCredentialCell).
 #include <string>
 
 #include "Foundation/Ref.h"
@@ -25,10 +26,6 @@ class OFProfilePictureCell : public OFTableCellHelper {
 
     // Whether the credential is where the user's picture comes from now.
     static bool isCurrentSource(OFUsersCredential* credential, OFUser* user);
-    // The badge and the linking screen of the known credential types; empty
-    // for the others.
-    static std::string credentialImageName(const std::string& credentialType);
-    static std::string credentialControllerName(const std::string& credentialType);
 
     OFImageView* profilePictureView() const { return mProfilePictureView; }
     UIImageView* credentialImageView() const { return mCredentialImageView; }

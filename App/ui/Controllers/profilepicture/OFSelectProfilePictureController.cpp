@@ -15,6 +15,7 @@
 #include "OFProfilePictureCell.h"
 #include "OFUser.h"
 #include "OFUsersCredential.h"
+#include "OFUsersCredentialCell.h"
 #include "OFUsersCredentialService.h"
 #include "UIKit/UIActionSheet.h"
 #include "UIKit/UIAlertView.h"
@@ -117,7 +118,7 @@ void OFSelectProfilePictureController::onCellWasClicked(NSObject* resource, NSIn
     if (!k) return;
     UITableView* table = tableView();
     if ((k->isFacebook() || k->isTwitter()) && !k->isLinked()) {
-        const std::string name = OFProfilePictureCell::credentialControllerName(k->credentialType());
+        const std::string name = OFUsersCredentialCell::getCredentialControllerName(k->credentialType());
         auto* linking = dynamic_cast<OFAccountSetupBaseController*>(OFControllerLoaderObjC::loader()->load(name));
         UINavigationController* nav = navigationController();
         if (!linking || !nav) {
@@ -212,6 +213,11 @@ void OFSelectProfilePictureController::actionSheetClickedButtonAtIndex(UIActionS
     _showImagePicker(picker, VuzoVedev::isLargeScreen());
 }
 
+namespace {
+constexpr float kPickerPopoverWidth = 320;
+constexpr float kPickerPopoverHeight = 400;
+}  // namespace
+
 void OFSelectProfilePictureController::_showImagePicker(UIImagePickerController* picker, bool usePopover) {
     // The popover exists on large screens only: its class answers to its name there.
     if (usePopover && NSClassFromString("UIPopoverController") && tableView()) {
@@ -220,6 +226,8 @@ void OFSelectProfilePictureController::_showImagePicker(UIImagePickerController*
             [picker](UIPopoverController* p) { return p->initWithContentViewController(picker); });
         if (!mImagePickerPopoverController) return;
         mImagePickerPopoverController->setDelegate(this);
+        // A picker's size in a popover, not the whole screen's height.
+        mImagePickerPopoverController->setPopoverContentSize(CGSizeMake(kPickerPopoverWidth, kPickerPopoverHeight));
         mImagePickerPopoverController->presentPopoverFromRect(mPopoverSourceFrame, tableView(),
                                                               UIPopoverArrowDirectionAny, true);
         return;

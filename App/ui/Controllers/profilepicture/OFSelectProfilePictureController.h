@@ -43,6 +43,9 @@ class OFSelectProfilePictureController : public OFTableSequenceControllerHelper,
     void doIndexActionOnSuccessInvocation(OFInvocation* success, OFInvocation* failure) override;
     void doIndexActionWithPage(unsigned page, OFInvocation* success, OFInvocation* failure) override;
     std::string getNoDataFoundMessage() override { return ""; }
+    // The player's few credentials come in one page, and the default icon's
+    // row is added to it: a "Showing 3 of 3" footer under four rows misleads.
+    bool allowPagination() override { return false; }
     std::string getTableHeaderViewName() override { return "SelectProfilePictureHeader"; }
     void onTableHeaderCreated(UIViewController* header) override;
     void onBeforeResourcesProcessed(OFPaginatedSeries* series) override;

@@ -46,6 +46,7 @@ protected:
         provider_->setAccessToken(token.token, token.secret);
         CLLocationManager::setSimulatedFix(lat, lng);
         VuzoVedev::setUserLocation(NSCreate<OFLocation>());
+        NSRunLoop::mainRunLoop()->runOnce(0);  // the fix comes on the next turn
         ASSERT_TRUE(VuzoVedev::getUserLocation());
         NSMutableArray* entries = NSMutableArray::array();
         entries->addObject(OFHighScoreBatchEntry::entry("834956", {}, {}, nullptr, nullptr, score));
