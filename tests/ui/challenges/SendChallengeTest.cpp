@@ -22,6 +22,7 @@
 #include "SystemConfiguration/SCNetworkReachability.h"
 #include "UIKit/UIAlertView.h"
 #include "UIKit/UIButton.h"
+#include "UIKit/UINavigationController.h"
 #include "UIKit/UIImageView.h"
 #include "UIKit/UILabel.h"
 
@@ -86,6 +87,9 @@ TEST(SendChallenge, GameOpensItOverTheGameWithTheTypeInItsHeader) {
     EXPECT_TRUE(OFClientCallRecord::calls().empty()) << "opened, not recorded";
     EXPECT_EQ(send->title(), "Challenge Friends");
     EXPECT_FALSE(send->isCompleted());
+    // The first screen of its modal still shows its bar: the title and the way out.
+    ASSERT_NE(send->navigationController(), nullptr);
+    EXPECT_FALSE(send->navigationController()->isNavigationBarHidden());
     OFSendChallengeHeaderController* header = headerOf(send);
     ASSERT_NE(header, nullptr);
     auto users = d.server.requestsTo("/users.xml");

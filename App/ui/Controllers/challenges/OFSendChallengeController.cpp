@@ -27,6 +27,7 @@ NS_IMPLEMENT_CLASS(OFSendChallengeController, OFTableSequenceControllerHelper,
     cls.method("setChallengeText:", &OFSendChallengeController::setChallengeText);
     cls.method("setHiddenText:", &OFSendChallengeController::setHiddenText);
     cls.method("submitChallenge", &OFSendChallengeController::submitChallenge);
+    cls.method("shouldAlwaysShowNavBar", &OFSendChallengeController::shouldAlwaysShowNavBar);
     cls.method("submitChallengeBack", &OFSendChallengeController::submitChallengeBack);
     cls.method("tryChallengeAgain", &OFSendChallengeController::tryChallengeAgain);
     cls.method("cancel", &OFSendChallengeController::cancel);

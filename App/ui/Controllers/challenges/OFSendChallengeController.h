@@ -71,6 +71,8 @@ class OFSendChallengeController : public OFTableSequenceControllerHelper {
     bool shouldAlwaysShowNavBar() { return true; }
     std::string getTableHeaderControllerName() override;
     bool usePlainTableSectionHeaders() override { return true; }
+    // The first screen of its own modal: the bar carries its title and Close.
+    bool shouldAlwaysShowNavBar() { return true; }
     void populateResourceControllerMap(OFResourceControllerMap& map) override;
     NSObject* getService() override;
     void doIndexActionOnSuccessInvocation(OFInvocation* success, OFInvocation* failure) override;
