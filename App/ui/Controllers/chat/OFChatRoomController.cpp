@@ -1,6 +1,8 @@
 #include "OFChatRoomController.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 #include "Foundation/NSDictionary.h"
 #include "Foundation/NSNotificationCenter.h"
@@ -71,6 +73,27 @@ void OFChatRoomController::doIndexActionOnSuccessInvocation(OFInvocation* succes
 
 void OFChatRoomController::onCellResourceChanged(OFTableCellHelper* cell, NSObject*) {
     if (auto* message = dynamic_cast<OFChatRoomChatMessageCell*>(cell)) message->setOwner(this);
+}
+
+namespace {
+// Ids that are not numbers count as 0.
+long long lineId(NSObject* o) {
+    auto* r = dynamic_cast<OFResource*>(o);
+    return r ? std::strtoll(r->resourceId().c_str(), nullptr, 10) : 0LL;
+}
+}  // namespace
+
+void OFChatRoomController::onBeforeResourcesProcessed(OFPaginatedSeries* series) {
+    // The list keeps its lines newest first and draws them upwards from the
+    // bottom; a poll announces its lines oldest first: newest first they go in.
+    if (!series || series->count() < 2) return;
+    std::vector<Ref<NSObject>> lines;
+    for (NSObject* o : *series) lines.emplace_back(o);
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const Ref<NSObject>& x, const Ref<NSObject>& y) { return lineId(x.get()) > lineId(y.get()); });
+    NSMutableArray* ordered = NSMutableArray::array();
+    for (const auto& o : lines) ordered->addObject(o.get());
+    series->setObjects(ordered);
 }
 
 void OFChatRoomController::onResourcesDownloaded(OFPaginatedSeries*) {

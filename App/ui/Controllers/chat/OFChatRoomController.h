@@ -38,6 +38,8 @@ class OFChatRoomController : public OFTableSequenceControllerHelper,
     std::string getNoDataFoundMessage() override { return kEmptyMessage; }
     void onCellResourceChanged(OFTableCellHelper* cell, NSObject* resource) override;
     void onResourcesDownloaded(OFPaginatedSeries* series) override;
+    // A poll may bring several lines: they go in newest first, as the list keeps them.
+    void onBeforeResourcesProcessed(OFPaginatedSeries* series) override;
     float _keyboardAdjustment() override { return 85.0f; }
     UIView* getBottomView() override;
 
