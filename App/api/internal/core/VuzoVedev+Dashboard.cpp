@@ -10,6 +10,7 @@
 #include "OFGameProfilePageInfo.h"
 #include "OFImageDownload.h"
 #include "OFXmlElement.h"
+#include "UIKit/UIAlertView.h"
 #include "UIKit/UINavigationController.h"
 #include "UIKit/UIScreen.h"
 #include "UIKit/UIView.h"
@@ -148,6 +149,23 @@ void VuzoVedev::launchDashboardWithHighscorePage(const std::string& leaderboardI
 
 void VuzoVedev::launchDashboardWithChallengesPage() {
     launchDashboardWithDelegate(nullptr, "GameProfile", screenNames({"ChallengeList"}));
+}
+
+void VuzoVedev::launchDashboardWithListGlobalChatRoomsPage() {
+    if (!allowUserGeneratedContent()) {
+        UIAlertView::alertWithTitle("", "Chat room use is disabled due to the parental controls on this device.", nullptr,
+                                    "Ok", {})
+            ->show();
+        return;
+    }
+    UIViewController* rooms = OFControllerLoaderObjC::loader()->load("SelectChatRoomDefinition");
+    if (!rooms) return;
+    const std::pair<const char*, bool> flags[] = {{"setIncludeGlobalRooms:", true},
+                                                  {"setIncludeDeveloperRooms:", false},
+                                                  {"setIncludeApplicationRooms:", false}};
+    for (const auto& [setter, value] : flags)
+        if (rooms->respondsToSelector(sel(setter))) rooms->performSelector(sel(setter), NSArg(value));
+    launchDashboardWithDelegate(nullptr, "GameProfile", rooms);
 }
 
 void VuzoVedev::launchDashboardWithFindFriendsPage() {

@@ -562,6 +562,10 @@ void VuzoVedev::stopPolling() {
 void VuzoVedev::forceImmediatePoll() {
     if (g_instance) NSSend(g_instance->mPoller.get(), &OFPoller::pollNow);
 }
+OFPoller* VuzoVedev::poller() { return g_instance ? g_instance->mPoller.get() : nullptr; }
+void VuzoVedev::_setPoller(OFPoller* poller) {
+    if (g_instance) g_instance->mPoller = poller;
+}
 void VuzoVedev::clearPollingCacheForClassType(NSClass* resourceClass) {
     if (g_instance) NSSend(g_instance->mPoller.get(), &OFPoller::clearCacheForResourceClass, resourceClass);
 }

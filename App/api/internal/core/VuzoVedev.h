@@ -100,6 +100,9 @@ class VuzoVedev : public NSObject, public OFReachabilityObserver, public OFSessi
     static void stopPolling();
     static void forceImmediatePoll();
     static void clearPollingCacheForClassType(NSClass* resourceClass);
+    // The activity poller (nullptr before start-up); tests hand one in.
+    static OFPoller* poller();
+    static void _setPoller(OFPoller* poller);
 
     static std::string mProductKey();
     static void setMProductKey(const std::string& key);
@@ -303,6 +306,9 @@ class VuzoVedev : public NSObject, public OFReachabilityObserver, public OFSessi
     static void launchDashboardWithAchievementsPage();
     static void launchDashboardWithWhosPlayingPage();
     static void launchDashboardWithChallengesPage();
+    // The chat room types, global rooms only; refused with an alert when
+    // user-generated content is not allowed.
+    static void launchDashboardWithListGlobalChatRoomsPage();
     static void launchDashboardWithFindFriendsPage();
     static void launchDashboardWithInvitePage();
     static void launchDashboardWithSpecificInvite(const std::string& inviteId);

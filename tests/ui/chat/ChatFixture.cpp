@@ -1,0 +1,6 @@
+#include "ChatFixture.h"
+
+NS_IMPLEMENT_CLASS(ChatTestStandIn, OFViewController)
+NS_IMPLEMENT_CLASS(ChatTestMyRivorController, ChatTestStandIn)
+NS_IMPLEMENT_CLASS(ChatTestGameProfileController, ChatTestStandIn)
+NS_IMPLEMENT_CLASS(ChatTestGameDiscoveryController, ChatTestStandIn)
