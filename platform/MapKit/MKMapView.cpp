@@ -340,6 +340,21 @@ void MKMapView::selectAnnotation(MKAnnotation* annotation, bool animated) {
     annotationLayer_->bringSubviewToFront(view);
     if (view->canShowCallout()) showCallout(view);
     if (delegate_) delegate_->mapViewDidSelectAnnotationView(this, view);
+    // A callout over the edge brings the map along until it shows whole.
+    if (callout_ && scale_ > 0) {
+        const CGRect box = callout_->frame();
+        const CGSize s = bounds().size;
+        constexpr float kMargin = 4;
+        float dx = 0, dy = 0;
+        if (box.origin.y < kMargin) dy = box.origin.y - kMargin;
+        if (box.origin.x < kMargin) dx = box.origin.x - kMargin;
+        if (box.origin.x + box.size.width > s.width - kMargin) dx = box.origin.x + box.size.width - (s.width - kMargin);
+        if (dx != 0 || dy != 0) {
+            regionWillChange(animated);
+            moveTo(coordinateFor(CGPointMake(s.width / 2 + dx, s.height / 2 + dy)), scale_);
+            regionDidChange(animated);
+        }
+    }
 }
 
 void MKMapView::deselectAnnotation(MKAnnotation* annotation, bool animated) {

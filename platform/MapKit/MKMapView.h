@@ -16,7 +16,8 @@
 //
 // Touches: a finger that moves pans the map (the region changes once, when
 // it lifts); a tap selects the annotation view under it, showing its
-// callout, or deselects; a tap on a control among the callout's accessories
+// callout (the map moves, a region change, when the callout would stand
+// over an edge), or deselects; a tap on a control among the callout's accessories
 // reaches the delegate. Two fingers pinch to zoom about their middle; each
 // notch of the mouse wheel zooms by kWheelZoom about the pointer.
 //

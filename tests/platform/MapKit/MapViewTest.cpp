@@ -314,6 +314,18 @@ TEST(MKMapView, ATappedPinShowsItsCalloutWhoseButtonReachesTheDelegate) {
     // The old callout's button reaches no one any more.
     button->sendActionsForControlEvents(UIControlEventTouchUpInside);
     EXPECT_EQ(screen.recorder.tapped.size(), 1u);
+    // A pin by the top edge: the map moves down until its callout shows whole.
+    Ref<Place> top = Place::at(4.2, 6, "By the corner, with a title long enough to reach the edge");
+    map->addAnnotation(top.get());
+    driver.tap(map->viewForAnnotation(top.get()));
+    ASSERT_TRUE(map->calloutView());
+    const CGRect shown = map->calloutView()->frame();
+    EXPECT_GE(shown.origin.y, 0);
+    EXPECT_GE(shown.origin.x, 0);
+    EXPECT_LE(shown.origin.x + shown.size.width, 480);
+    EXPECT_EQ(screen.recorder.didChange, 2);
+    EXPECT_NEAR(map->calloutView()->frame().origin.x + map->calloutView()->pointerX(),
+                map->viewForAnnotation(top.get())->center().x, 0.5);
 }
 
 TEST(MKMapView, DrawsTheGraticuleInThePalette) {

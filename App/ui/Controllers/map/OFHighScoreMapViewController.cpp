@@ -187,9 +187,11 @@ void OFHighScoreMapViewController::loadAnnotationsFromHighScores(NSObject* reply
             latDiff = std::max(latDiff, std::abs(pin->coordinate().latitude - centre.latitude));
             lngDiff = std::max(lngDiff, std::abs(MKMercator::wrapLongitude(pin->coordinate().longitude - centre.longitude)));
         }
+        // A fifth more than the farthest scores, so that the outer pins'
+        // pictures show whole rather than cut by the edge.
         MKCoordinateSpan span;
-        span.latitudeDelta = latDiff == 0 ? 0.5 : 2 * latDiff + 0.001;
-        span.longitudeDelta = lngDiff == 0 ? 0.5 : 2 * lngDiff + 0.001;
+        span.latitudeDelta = latDiff == 0 ? 0.5 : 2 * latDiff * kFitMargin + 0.001;
+        span.longitudeDelta = lngDiff == 0 ? 0.5 : 2 * lngDiff * kFitMargin + 0.001;
         mMapView->setRegion(MKCoordinateRegionMake(centre, span), true);
         mDontShowit = 3;
         mZoomToLocation = false;

@@ -22,6 +22,7 @@ class OFHighScoreMapViewController : public OFViewController, public MKMapViewDe
     NS_CLASS(OFHighScoreMapViewController, OFViewController)
 
     static constexpr int kFirstRadius = 100;  // miles
+    static constexpr double kFitMargin = 1.2;
     static constexpr const char* kReuseIdentifier = "HighScoreAnnotationView";
 
     ~OFHighScoreMapViewController() override;
