@@ -17,6 +17,13 @@ class CLLocation : public NSObject {
     double timestamp() const { return timestamp_; }
     std::string description() const override;
 
+    // The great-circle distance to another location, in metres, on a sphere
+    // of the earth's mean radius (haversine, sound for near and antipodal
+    // points alike). nullptr gives 0.
+    double distanceFromLocation(const CLLocation* other) const;
+    static double distanceBetween(CLLocationCoordinate2D a, CLLocationCoordinate2D b);
+    static constexpr double kEarthRadius = 6371000.0;
+
 private:
     CLLocationCoordinate2D coordinate_;
     double timestamp_ = 0;

@@ -172,6 +172,8 @@ public:
     // When a score was posted (seconds since 1970), for the pages' "interval"
     // (1: the last day, 7: the last week); a score without one counts as new.
     void setScoreDate(const Score& score, double secondsSince1970);
+    // Where a score was posted from (latitude, longitude), for the scores by place.
+    void setScorePlace(const Score& score, double latitude, double longitude);
     struct ScoreState;
 
     // --- the signed "xp/" half and the bootstrap (SocialTestServerXpRoutes.cpp) ------

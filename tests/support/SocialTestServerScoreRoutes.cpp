@@ -51,6 +51,10 @@ void SocialTestServer::setScoreDate(const Score& score, double secondsSince1970)
     std::lock_guard<std::mutex> guard(scoreState_->lock);
     scoreState_->dateOfScore[scoreState_->idFor(score)] = secondsSince1970;
 }
+void SocialTestServer::setScorePlace(const Score& score, double latitude, double longitude) {
+    std::lock_guard<std::mutex> guard(scoreState_->lock);
+    scoreState_->placeOfScore[scoreState_->idFor(score)] = {latitude, longitude};
+}
 std::map<std::string, std::string> SocialTestServer::storedBlobs() const {
     std::lock_guard<std::mutex> guard(scoreState_->lock);
     return scoreState_->blobs;
@@ -204,9 +208,10 @@ void installScoreRoutes(SocialTestServer& server) {
         return Reply{200, SocialTestServer::list("high_scores", elements,
                                                  SocialTestServer::paginationHeader(1, 1, std::max(n, 1), n))};
     };
-    // Scores placed within "radius" km (all when no radius) of lat/lng, or of
-    // the player's own latest placed score when none is given; nearest first,
-    // pages of 25, each with its "distance" in km.
+    // Scores placed within "radius" miles (all when no radius) of lat/lng, or
+    // of the player's own latest placed score when none is given; nearest
+    // first, pages of 25, each with its "distance" in km and its rank among
+    // the scores of the area (not on the whole board).
     auto nearPlace = [&server, &state, sortedScores](const Request& request, const std::string& userId) {
         const auto list = sortedScores(request.param("leaderboard_id"));
         std::map<int, std::pair<double, double>> places;
@@ -229,20 +234,23 @@ void installScoreRoutes(SocialTestServer& server) {
                              std::cos(a.first * rad) * std::cos(b.first * rad) * std::sin(dLng / 2) * std::sin(dLng / 2);
             return 2 * 6371.0 * std::asin(std::sqrt(std::min(1.0, h)));
         };
-        const double radius = std::atof(request.param("radius").c_str());
-        std::vector<std::pair<double, std::size_t>> found;
+        constexpr double kKmPerMile = 1.609344;
+        const double radiusKm = std::atof(request.param("radius").c_str()) * kKmPerMile;
+        // (distance, index on the board, rank in the area): the board is best
+        // first, so the area's ranks follow the order found.
+        std::vector<std::tuple<double, std::size_t, int>> found;
         for (std::size_t i = 0; i < list.size(); ++i) {
             auto p = places.find(ids[i]);
             if (p == places.end()) continue;
             const double d = km(*origin, p->second);
-            if (radius <= 0 || d <= radius) found.emplace_back(d, i);
+            if (radiusKm <= 0 || d <= radiusKm) found.emplace_back(d, i, static_cast<int>(found.size()) + 1);
         }
         std::stable_sort(found.begin(), found.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+                         [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
         std::vector<std::string> elements;
-        for (const auto& [d, i] : found) {
+        for (const auto& [d, i, rank] : found) {
             const auto& place = places[ids[i]];
-            elements.push_back(scoreElement(server, state, list[i], static_cast<int>(i) + 1,
+            elements.push_back(scoreElement(server, state, list[i], rank,
                                             SocialTestServer::element("lat", std::to_string(place.first)) +
                                                 SocialTestServer::element("lng", std::to_string(place.second)) +
                                                 SocialTestServer::element("distance", std::to_string(d))));
