@@ -31,6 +31,7 @@
 #include "OFImageLoader.h"
 #include "OFPaginatedSeries.h"
 #include "OFTableControllerHelper.h"
+#include "OFUser.h"
 #include "UIKit/UIImage.h"
 #include "UIKit/UINavigationController.h"
 #include "UIKit/UITableView.h"
@@ -96,6 +97,18 @@ inline std::vector<std::string> cachedPictures() {
         urls.push_back(url);
     }
     return urls;
+}
+
+// A player of a list: named by number, every third one online, with the
+// last game played.
+inline OFUser* listPlayer(long i) {
+    OFUser* u = NSCreate<OFUser>();
+    u->setResourceId(std::to_string(1000 + i));
+    u->setName("Flyer " + std::to_string(100000 + i));
+    u->setGamerScore(static_cast<int>(120 + i % 9000));
+    u->setLastPlayedGameName(i % 2 ? "Bird Cave" : "Harbour Lights");
+    u->setOnline(i % 3 == 0);
+    return u;
 }
 
 // What the runs draw: a window over the portrait screen, scrolled to each

@@ -28,12 +28,7 @@ namespace {
 constexpr long kRows = 10000;
 
 OFUser* player(long i, const std::vector<std::string>& pictures) {
-    OFUser* u = NSCreate<OFUser>();
-    u->setResourceId(std::to_string(1000 + i));
-    u->setName("Flyer " + std::to_string(100000 + i));
-    u->setGamerScore(static_cast<int>(120 + i % 9000));
-    u->setLastPlayedGameName(i % 2 ? "Bird Cave" : "Harbour Lights");
-    u->setOnline(i % 3 == 0);
+    OFUser* u = viewbench::listPlayer(i);
     u->setProfilePictureUrl(pictures[static_cast<size_t>(i) % pictures.size()]);
     return u;
 }

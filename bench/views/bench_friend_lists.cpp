@@ -24,12 +24,7 @@ constexpr long kRows = 10000;
 OFPaginatedSeries* followedPlayers(long rows) {
     OFPaginatedSeries* p = OFPaginatedSeries::paginatedSeries();
     for (long i = 0; i < rows; ++i) {
-        OFUser* u = NSCreate<OFUser>();
-        u->setResourceId(std::to_string(1000 + i));
-        u->setName("Flyer " + std::to_string(100000 + i));
-        u->setGamerScore(static_cast<int>(120 + i % 9000));
-        u->setLastPlayedGameName(i % 2 ? "Bird Cave" : "Harbour Lights");
-        u->setOnline(i % 3 == 0);
+        OFUser* u = viewbench::listPlayer(i);
         u->setFollowedByLocalUser(true);
         u->setFollowsLocalUser(i % 4 == 0);
         p->addObject(u);
