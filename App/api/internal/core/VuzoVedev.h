@@ -300,6 +300,8 @@ class VuzoVedev : public NSObject, public OFReachabilityObserver, public OFSessi
     static void launchDashboardWithWhosPlayingPage();
     static void launchDashboardWithChallengesPage();
     static void launchDashboardWithFindFriendsPage();
+    // "Choose Account" on "MyRivor": the device's other accounts to switch to.
+    static void launchDashboardWithSwitchUserPage();
     static void launchDashboardWithInvitePage();
     static void launchDashboardWithSpecificInvite(const std::string& inviteId);
     static void launchDashboardWithMoreGamesPage();
