@@ -117,30 +117,32 @@ FacebookTestServer::FacebookTestServer() {
     server.handle("/restserver.php", [this](const HTTPTestServer::Request& r, HTTPTestServer::Connection& c) {
         serveRest(r, c);
     });
-    server.handle("/session-proxy", [this](const HTTPTestServer::Request& r, HTTPTestServer::Connection& c) {
-        Call call;
-        call.httpMethod = r.method;
-        call.path = r.path;
-        call.query = r.query;
-        call.userAgent = r.header("User-Agent");
-        size_t at = 0;
-        while (at <= r.query.size() && !r.query.empty()) {
-            size_t amp = r.query.find('&', at);
-            std::string pair = r.query.substr(at, amp == std::string::npos ? std::string::npos : amp - at);
-            size_t eq = pair.find('=');
-            call.params.emplace_back(percentDecode(pair.substr(0, eq)),
-                                     eq == std::string::npos ? "" : percentDecode(pair.substr(eq + 1)));
-            if (amp == std::string::npos) break;
-            at = amp + 1;
-        }
-        std::string body;
-        {
-            std::lock_guard<std::mutex> g(lock_);
-            calls_.push_back(call);
-            body = proxyReply;
-        }
-        c.respond(200, body, {{"Content-Type", "text/xml"}});
-    });
+    // The social server's proxy, where the client's own Connect screens find it.
+    for (const char* proxy : {"/session-proxy", "/fbconnect/get_session"})
+        server.handle(proxy, [this](const HTTPTestServer::Request& r, HTTPTestServer::Connection& c) {
+            Call call;
+            call.httpMethod = r.method;
+            call.path = r.path;
+            call.query = r.query;
+            call.userAgent = r.header("User-Agent");
+            size_t at = 0;
+            while (at <= r.query.size() && !r.query.empty()) {
+                size_t amp = r.query.find('&', at);
+                std::string pair = r.query.substr(at, amp == std::string::npos ? std::string::npos : amp - at);
+                size_t eq = pair.find('=');
+                call.params.emplace_back(percentDecode(pair.substr(0, eq)),
+                                         eq == std::string::npos ? "" : percentDecode(pair.substr(eq + 1)));
+                if (amp == std::string::npos) break;
+                at = amp + 1;
+            }
+            std::string body;
+            {
+                std::lock_guard<std::mutex> g(lock_);
+                calls_.push_back(call);
+                body = proxyReply;
+            }
+            c.respond(200, body, {{"Content-Type", "text/xml"}});
+        });
 }
 
 void FacebookTestServer::servePage(const HTTPTestServer::Request& r, HTTPTestServer::Connection& c) {
@@ -168,7 +170,7 @@ void FacebookTestServer::servePage(const HTTPTestServer::Request& r, HTTPTestSer
                    "<p>Email: <input id='email' name='email' type='text'></p>"
                    "<p>Password: <input id='pass' name='pass' type='password'></p>"
                    "<p><input id='submit' type='submit' value='Log in'> <a id='cancel' href='fbconnect:cancel'>Cancel</a></p>"
-                   "</form><script>function answer() { window.location.href = '" + scriptText(answer) + "'; }</script>"
+                   "</form>" + loginPageExtra + "<script>function answer() { window.location.href = '" + scriptText(answer) + "'; }</script>"
                    "</body></html>";
         } else if (r.path == "/connect/prompt_permission.php") {
             page = "<html><head><title>Request for Permission</title></head>"

@@ -1,6 +1,7 @@
 #pragma once
 // A loopback peer playing the social network's REST endpoint
-// ("/restserver.php") and a session proxy ("/session-proxy"). REST calls come
+// ("/restserver.php") and a session proxy ("/session-proxy", also served as
+// the social server's "/fbconnect/get_session"). REST calls come
 // as multipart POSTs; the peer reads the form, checks the MD5 signature by
 // its own reading of the rules (parameters sorted by name without case,
 // name=value joined, then the application secret for the token calls or, when
@@ -72,6 +73,8 @@ public:
         std::lock_guard<std::mutex> g(lock_);
         loginAnswer = answer;
     }
+    // Markup added to the login page under its form (links to follow).
+    std::string loginPageExtra;
     // When set, the login page answers with this status and no page.
     int loginStatus = 200;
 

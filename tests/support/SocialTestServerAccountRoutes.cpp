@@ -69,6 +69,16 @@ std::shared_ptr<AccountRoutes> installAccountRoutes(SocialTestServer& server) {
     });
     server.route("POST", "/extended_credentials.xml", [state](const S::LoggedRequest& r, const std::string& userId) {
         std::lock_guard<std::mutex> guard(state->lock_);
+        if (r.param("credential_type") == "twitter") {
+            // Twitter asks for the password again before the server may post.
+            for (auto& c : state->credentials_)
+                if (c.type == "twitter" && !userId.empty() && c.userId == userId) {
+                    if (c.password != r.param("credential[password]")) break;
+                    c.extended = true;
+                    return S::Reply{200, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><users_credential/>"};
+                }
+            return fieldError("password", "is not your Twitter password");
+        }
         for (auto& c : state->credentials_)
             if (c.type == "fbconnect" && c.userId == userId && c.login == r.param("credential[fbuid]")) {
                 c.extended = r.param("credential[has_extended_credentials]") == "true";

@@ -13,7 +13,10 @@
 //   POST /users_credentials.xml     links a credential to the caller's account (the caller
 //                                   is the access token's owner); one already linked to
 //                                   another account: 422 with a field error.
-//   POST /extended_credentials.xml  marks the caller's Facebook credential as allowed to post.
+//   POST /extended_credentials.xml  marks the caller's Facebook credential as allowed to post
+//                                   ("credential[fbuid]"), or with credential_type "twitter"
+//                                   its Twitter credential when "credential[password]" is its
+//                                   password (else 422 with a field error).
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,7 +31,7 @@ public:
         std::string login;  // e-mail, Twitter user name or Facebook user id
         std::string password;
         std::string userId;
-        bool extended = false;  // Facebook: may post
+        bool extended = false;  // the server may post with it
     };
     void addCredential(const Credential& credential);
     std::vector<Credential> credentials() const;

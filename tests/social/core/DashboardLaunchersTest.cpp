@@ -27,6 +27,7 @@ TEST(DashboardLaunchers, OpenTheirTabWithTheirScreens) {
         {"whos playing", [] { VuzoVedev::launchDashboardWithWhosPlayingPage(); }, {"GameProfile", "WhosPlaying"}},
         {"challenges", [] { VuzoVedev::launchDashboardWithChallengesPage(); }, {"GameProfile", "ChallengeList"}},
         {"find friends", [] { VuzoVedev::launchDashboardWithFindFriendsPage(); }, {"MyRivor", "ImportFriends"}},
+        {"switch user", [] { VuzoVedev::launchDashboardWithSwitchUserPage(); }, {"MyRivor", "UseNewOrOldAccount"}},
     };
     for (const Case& c : cases) {
         OFClientCallRecord::clear();

@@ -172,6 +172,10 @@ void VuzoVedev::launchDashboardWithFindFriendsPage() {
     launchDashboardWithDelegate(nullptr, "MyRivor", screenNames({"ImportFriends"}));
 }
 
+void VuzoVedev::launchDashboardWithSwitchUserPage() {
+    launchDashboardWithDelegate(nullptr, "MyRivor", screenNames({"UseNewOrOldAccount"}));
+}
+
 void VuzoVedev::launchDashboardWithInvitePage() {
     OFControllerLoaderObjC::loader()->loadAndLaunch("SelectInviteType", nullptr);
 }

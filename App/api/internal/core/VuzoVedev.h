@@ -310,6 +310,8 @@ class VuzoVedev : public NSObject, public OFReachabilityObserver, public OFSessi
     // user-generated content is not allowed.
     static void launchDashboardWithListGlobalChatRoomsPage();
     static void launchDashboardWithFindFriendsPage();
+    // "Choose Account" on "MyRivor": the device's other accounts to switch to.
+    static void launchDashboardWithSwitchUserPage();
     static void launchDashboardWithInvitePage();
     static void launchDashboardWithSpecificInvite(const std::string& inviteId);
     static void launchDashboardWithMoreGamesPage();

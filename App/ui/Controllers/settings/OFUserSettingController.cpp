@@ -3,12 +3,16 @@
 #include "Foundation/NSMutableArray.h"
 #include "Foundation/NSNotification.h"
 #include "Foundation/NSNotificationCenter.h"
+#include "OFFacebookAccountLoginController.h"
+#include "OFHttpCredentialsCreateController.h"
 #include "OFPaginatedSeries.h"
 #include "OFSession.h"
 #include "OFTableSectionDescription.h"
+#include "OFTwitterAccountLoginController.h"
 #include "OFUserSetting.h"
 #include "OFUserSettingPushController.h"
 #include "OFUserSettingService.h"
+#include "OFVuzoVedevAccountLoginController.h"
 #include "UIKit/UIActionSheet.h"
 #include "UIKit/UIBarButtonItem.h"
 #include "UIKit/UINavigationController.h"
@@ -38,11 +42,12 @@ std::string nameOf(NSObject* object) {
     return "";
 }
 
-// Names that start the flows that link a credential, and so take the
-// "adding another credential" mode when a settings row opens them.
-bool linksACredential(const std::string& controllerName) {
-    return controllerName == "FacebookAccountLogin" || controllerName == "TwitterAccountLogin" ||
-           controllerName == "HttpCredentialsCreate";
+// The screens that link a credential, and so take the "adding another
+// credential" mode when a settings row opens them.
+bool linksACredential(UIViewController* screen) {
+    return dynamic_cast<OFFacebookAccountLoginController*>(screen) ||
+           dynamic_cast<OFTwitterAccountLoginController*>(screen) ||
+           dynamic_cast<OFHttpCredentialsCreateController*>(screen);
 }
 }  // namespace
 
@@ -92,10 +97,10 @@ void OFUserSettingController::onCellWasClicked(NSObject* resource, NSIndexPath*)
     UIViewController* screen = row->getController();
     UINavigationController* navigation = navigationController();
     if (!screen || !navigation) return;
-    if (linksACredential(row->controllerName()) && screen->respondsToSelector(sel("setAddingAdditionalCredential:")))
-        screen->performSelector(sel("setAddingAdditionalCredential:"), NSArg(true));
-    else if (row->controllerName() == "VuzoVedevAccountLogin" && screen->respondsToSelector(sel("setHideIntroFlowSpacer:")))
-        screen->performSelector(sel("setHideIntroFlowSpacer:"), NSArg(true));
+    if (linksACredential(screen))
+        static_cast<OFAccountSetupBaseController*>(screen)->setAddingAdditionalCredential(true);
+    else if (auto* login = dynamic_cast<OFVuzoVedevAccountLoginController*>(screen))
+        login->setHideIntroFlowSpacer(true);
     navigation->pushViewController(screen, true);
 }
 

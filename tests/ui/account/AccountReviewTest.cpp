@@ -1,0 +1,132 @@
+// The switch-user launcher and review pictures of the account screens, on
+// the dashboard the game opens, on the phone and on the large screen:
+// "Choose Account" from the launcher, and the Twitter password form a social
+// post asks for. BIRD_WRITE_REVIEW=1 writes them to tests/ui/review/.
+#include <string>
+#include <vector>
+
+#include "../people/PeopleFixture.h"
+#include "FacebookTestServer.h"
+#include "Foundation/NSRunLoop.h"
+#include "OFTFBDialog.h"
+#include "OFTabBarItem.h"
+#include "OFTabbedDashboardController.h"
+#include "OFTwitterExtendedCredentialController.h"
+#include "OFUseNewOrOldAccountController.h"
+#include "UIKit/UIKeyboard.h"
+#include "UIKit/UITableView.h"
+#include "UIKit/UITextField.h"
+#include "UIView+VuzoVedev.h"
+
+// The window's subviews, held while some of them leave it.
+static std::vector<Ref<UIView>> keptSubviews(UIView* parent) {
+    const std::vector<UIView*> views = parent->subviews();
+    return {views.begin(), views.end()};
+}
+
+namespace {
+// "Choose Account" on the dashboard as the game's switch-user launcher opens it.
+class AccountsOnDashboard : public PeopleOnDashboard {
+public:
+    explicit AccountsOnDashboard(const std::string& profile) : PeopleOnDashboard(profile) {
+        people->setDeviceUsers({{"77", "Robin"}, {"2", "Kit"}, {"3", "Mira"}});
+        OFSettings* settings = OFSettings::instance();
+        settings->setDefaultTag("facebook-rest-url", peer.restURL());
+        settings->setDefaultTag("facebook-login-url", peer.rootURL());
+        settings->setDefaultTag("facebook-callback-url", peer.rootURL());
+    }
+    ~AccountsOnDashboard() {
+        UIKeyboard::reset();
+        if (UIWindow* key = UIWindow::keyWindow())
+            for (UIView* v : keptSubviews(key))
+                if (dynamic_cast<OFTFBDialog*>(v)) v->removeFromSuperview();
+    }
+
+    // Real time with the run loops turning and the screens' clock moving on.
+    template <class F>
+    bool spin(F done, double seconds = 30) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            NSAutoreleasePool pool;
+            driver().advance(0.02);
+            NSRunLoop::mainRunLoop()->runOnce(0.01);
+        }
+        return true;
+    }
+    OFUseNewOrOldAccountController* launch() {
+        VuzoVedev::launchDashboardWithSwitchUserPage();
+        driver().advance(0.7);
+        OFUseNewOrOldAccountController* screen = nullptr;
+        spin([&] { return (screen = dynamic_cast<OFUseNewOrOldAccountController*>(top())) != nullptr; }, 10);
+        if (!screen) return nullptr;
+        spin([&] {
+            long rows = 0;
+            for (long s = 0; s < screen->tableView()->numberOfSections(); ++s)
+                rows += screen->tableView()->numberOfRowsInSection(s);
+            return rows >= 3;
+        }, 10);
+        driver().settle();
+        return screen;
+    }
+    void typeInto(UIViewController* form, int tag, const std::string& text) {
+        auto* field = static_cast<UITextField*>(OFFindViewByTag(form->view(), tag));
+        if (!field) return;
+        driver().tap(field);
+        driver().typeText(text);
+        driver().settle();
+    }
+
+    FacebookTestServer peer;
+};
+
+constexpr const char* kProfiles[] = {"iphone", "ipad"};
+}  // namespace
+
+// The launcher opens "MyRivor" with "Choose Account" on top.
+TEST(SwitchUserLauncher, OpensMyRivorWithChooseAccountOnTop) {
+    AccountsOnDashboard s("iphone");
+    ASSERT_TRUE(s.game->ok());
+    OFUseNewOrOldAccountController* screen = s.launch();
+    ASSERT_NE(screen, nullptr) << s.driver().dump();
+    EXPECT_TRUE(VuzoVedev::isDashboardHubOpen());
+    OFTabbedDashboardController* dashboard = s.game->dashboard();
+    ASSERT_NE(dashboard, nullptr);
+    ASSERT_NE(dashboard->tabBar()->selectedTab(), nullptr);
+    EXPECT_EQ(dashboard->tabBar()->selectedTab()->viewControllerName(), "MyRivor");
+    EXPECT_EQ(screen->title(), "Choose Account");
+    EXPECT_EQ(s.server.requestsTo("/users/for_device.xml").size(), 1u);
+}
+
+TEST(AccountReview, ChooseAccountFromTheSwitchUserLauncher) {
+    for (const char* profile : kProfiles) {
+        SCOPED_TRACE(profile);
+        const std::string suffix = std::string("-") + profile + ".png";
+        AccountsOnDashboard s(profile);
+        ASSERT_TRUE(s.game->ok());
+        ASSERT_NE(s.launch(), nullptr) << s.driver().dump();
+        EXPECT_FALSE(s.game->picture("account-choose" + suffix).rgba.empty());
+
+    }
+}
+
+TEST(AccountReview, TwitterPasswordFormForASocialPost) {
+    for (const char* profile : kProfiles) {
+        SCOPED_TRACE(profile);
+        const std::string suffix = std::string("-") + profile + ".png";
+        AccountsOnDashboard s(profile);
+        ASSERT_TRUE(s.game->ok());
+        s.openDashboard();
+        Ref<OFTwitterExtendedCredentialController> form(dynamic_cast<OFTwitterExtendedCredentialController*>(
+            OFControllerLoaderObjC::loader()->load("TwitterExtendedCredential")));
+        ASSERT_NE(form, nullptr);
+        form->getExtendedCredentials(nullptr, nullptr, nullptr);
+        s.driver().advance(0.6);
+        s.driver().settle();
+        s.typeInto(form, 1, "tweet");
+        ASSERT_TRUE(UIKeyboard::isVisible());
+        EXPECT_FALSE(s.game->picture("account-twitter-extended" + suffix).rgba.empty());
+        UIKeyboard::reset();
+        if (UIViewController* root = VuzoVedev::getRootController()) root->dismissModalViewControllerAnimated(false);
+    }
+}
