@@ -68,11 +68,10 @@ class OFSendChallengeController : public OFTableSequenceControllerHelper {
     void reloadDataFromServer() { _refreshData(); }
 
     // --- list hooks ------------------------------------------------------------------
+    // The first screen of its own modal: the bar carries its title and Close.
     bool shouldAlwaysShowNavBar() { return true; }
     std::string getTableHeaderControllerName() override;
     bool usePlainTableSectionHeaders() override { return true; }
-    // The first screen of its own modal: the bar carries its title and Close.
-    bool shouldAlwaysShowNavBar() { return true; }
     void populateResourceControllerMap(OFResourceControllerMap& map) override;
     NSObject* getService() override;
     void doIndexActionOnSuccessInvocation(OFInvocation* success, OFInvocation* failure) override;
