@@ -94,8 +94,10 @@ void OFWebApprovalController::webViewDidFinishDelayedLoad(NSObject* web) {
 }
 
 void OFWebApprovalController::show() {
-    stopTimer();
+    // Once: a later call (another dashboard opening) must not cancel the
+    // native fallback's timer that the first one started.
     if (mIsShown) return;
+    stopTimer();
     // The screen was taken out of its stack to load behind the game: back
     // into the stack's view before the container shows.
     UINavigationController* nav = navigationController();
