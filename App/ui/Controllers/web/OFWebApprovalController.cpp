@@ -9,6 +9,7 @@
 #include "OFLogging.h"
 #include "OFUserRivorApprovalController.h"
 #include "UIKit/UIColor.h"
+#include "UIKit/UINavigationBar.h"
 #include "UIKit/UINavigationController.h"
 #include "UIKit/UIWindow.h"
 #include "VuzoVedev+NSNotification.h"
@@ -104,7 +105,11 @@ void OFWebApprovalController::show() {
     if (nav && nav->isViewLoaded() && nav->topViewController() == this && view()->superview() != nav->view()) {
         view()->removeFromSuperview();
         view()->setFrame(nav->view()->bounds());
-        nav->view()->insertSubviewAtIndex(view(), 0);
+        // Where a pushed screen goes: under the bar, over the stack's own
+        // background (at the very bottom that background would hide the page).
+        UIView* bar = nav->navigationBar();
+        if (bar && bar->superview() == nav->view()) nav->view()->insertSubviewBelowSubview(view(), bar);
+        else nav->view()->addSubview(view());
     }
     if (UIViewController* intro = VuzoVedev::activeIntroNavigationController())
         VuzoVedev::presentRootControllerWithModal(intro);
