@@ -104,6 +104,7 @@ TEST(ExistingAccount, SeveralAccountsArePickedFromTheListAndAFailedLoginIsADeadE
         ASSERT_NE(screen, nullptr) << client.driver().dump();
         ASSERT_NE(screen->selectUserWidget(), nullptr) << "the layout with the account list";
         EXPECT_TRUE(screen->selectUserWidget()->hideHeader());
+        EXPECT_NE(client.driver().findByText("Kit"), nullptr) << "the device's accounts are listed";
         EXPECT_TRUE(client.server.requestsTo("/bootstrap.xml").empty()) << "nobody is logged in before the pick";
 
         if (failing) client.server.setFault("/bootstrap.xml", faultWithStatus(500));

@@ -39,6 +39,7 @@
 #include "UIKit/UIWindow.h"
 #include "UITestDriver.h"
 #include "VuzoVedev.h"
+#include "../support/DashboardOverGame.h"
 
 // Counts how often the flow's completion ran.
 class IntroCompletionProbe : public NSObject {
@@ -105,6 +106,8 @@ struct IntroFlowOptions {
     // account screens after "DoBootstrap"), "IntroLater" (the screens
     // after those), "" (none).
     std::string standIns;
+    // The game's frame drawn under the screens, for pictures of them.
+    bool pictures = false;
 };
 
 class IntroFlowClient {
@@ -123,6 +126,15 @@ public:
                "</environment-release></config>";
         std::filesystem::create_symlink(std::string(BIRD_SOURCE_DIR) + "/resources/OFResources_Universal.bundle",
                                         bundle_.file("OFResources_Universal.bundle"));
+        // The game's own art the platform's controls draw with.
+        for (const char* art : {"UISwitchOn", "UISwitchOff", "UISwitchKnob"})
+            for (const char* scale : {"", "@2x"})
+                std::filesystem::create_symlink(std::string(BIRD_SOURCE_DIR) + "/resources/" + art + scale + ".png",
+                                                bundle_.file(std::string(art) + scale + ".png"));
+        // The game's offline config, as a game ships it: without one the
+        // client warns the developer with an alert over the screens.
+        std::filesystem::create_symlink(std::string(BIRD_SOURCE_DIR) + "/resources/vuzovedev_offline_config.xml",
+                                        bundle_.file("vuzovedev_offline_config.xml"));
         NSBundle::setMainBundlePath(bundle_.path());
         OFSettings::deleteInstance();
         OFImageCache::initializeCache();
@@ -145,6 +157,8 @@ public:
             OFControllerLoaderObjC::setOverrideClassNamePrefix(options.standIns);
             OFControllerLoaderObjC::setOverrideAssetFileSuffix(options.standIns);
         }
+        // Made last, so that its context is the current one the pictures draw in.
+        if (options.pictures) gl_ = std::make_unique<GLTestContext>(screenWidth(), screenHeight());
     }
     ~IntroFlowClient() {
         for (UIAlertView* alert : UIAlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
@@ -155,6 +169,7 @@ public:
         VuzoVedev::shutdown();
         window_->setHidden(true);
         UIWindow::resignKeyWindow();
+        if (gl_) UIViewCompositor::shared().purge();
         OFControllerLoaderObjC::setOverrideClassNamePrefix(savedOverridePrefix_);
         OFControllerLoaderObjC::setOverrideAssetFileSuffix(savedOverrideSuffix_);
         OFControllerLoaderObjC::setClassNamePrefix(savedPrefix_);
@@ -169,6 +184,9 @@ public:
     IntroFlowClient& operator=(const IntroFlowClient&) = delete;
 
     UITestDriver& driver() { return driver_; }
+    bool picturesReady() const { return gl_ && gl_->ok(); }
+    // The game with the screens over it, upright (written to tests/ui/review/NAME when asked).
+    UprightFrame picture(const std::string& reviewName = "") const { return pictureOverGame(reviewName); }
 
     void setConnected(bool connected) {
         OFReachability::initializeReachability();
@@ -214,6 +232,8 @@ public:
     size_t requests(const std::string& path) const { return server.requestsTo(path).size(); }
 
 private:
+    static int screenWidth() { return static_cast<int>(UIScreen::mainScreen()->bounds().size.width); }
+    static int screenHeight() { return static_cast<int>(UIScreen::mainScreen()->bounds().size.height); }
     struct ClosedDisplay {
         ClosedDisplay() { GLDisplay::shared().close(); }
         ~ClosedDisplay() { GLDisplay::shared().close(); }
@@ -231,6 +251,7 @@ private:
     ClosedDisplay closed_;
     UITestDriver driver_;
     Ref<UIWindow> window_;
+    std::unique_ptr<GLTestContext> gl_;
     std::string savedMain_ = NSBundle::mainBundle()->bundlePath();
     std::string savedPrefix_ = OFControllerLoaderObjC::classNamePrefix();
     std::string savedSuffix_ = OFControllerLoaderObjC::assetFileSuffix();

@@ -36,7 +36,7 @@ public:
 NS_IMPLEMENT_CLASS(ApprovalAnswer, NSObject, cls.method("hit", &ApprovalAnswer::hit);)
 
 struct WebApproval : WebScreenClient {
-    WebApproval() {
+    explicit WebApproval(const char* profile = "iphone") : WebScreenClient(profile) {
         OFDashboardScreensUI::install();
         VuzoVedev::setApplicationDisplayName("Bird Game");
         VuzoVedev::setUserDeniedRivor();
@@ -170,6 +170,37 @@ TEST_F(WebApprovalTest, APageThatNeverComesGivesWayToTheNativeScreen) {
     EXPECT_TRUE(w.containerShown());
 }
 
+// The player opens the dashboard while the page still loads behind the game:
+// the container comes up at once instead of at 5.0 s, a second opening adds
+// nothing, and the native fallback runs once, 4.0 s after that first showing.
+TEST_F(WebApprovalTest, ADashboardOpenedWhileThePageLoadsShowsItAtOnce) {
+    NSAutoreleasePool pool;
+    WebApproval w;
+    SocialTestServer::Fault stall;
+    stall.delaySeconds = 60;
+    w.server.setFault(w.path(), stall);
+    w.start();
+    ASSERT_TRUE(w.turnUntil([&] { return w.screen->webView()->isLoading(); }));
+    w.game.driver().advance(1.0);
+    ASSERT_FALSE(w.containerShown());
+    VuzoVedev::launchDashboard();
+    EXPECT_TRUE(w.screen->isShown());
+    EXPECT_TRUE(w.containerShown());
+    w.game.driver().advance(2.0);
+    VuzoVedev::launchDashboard();
+    w.game.driver().advance(1.5);
+    EXPECT_TRUE(w.containerShown());
+    EXPECT_EQ(VuzoVedev::getRootController()->modalViewController(), nullptr) << "nothing laid over it";
+    EXPECT_EQ(w.top(), "OFWebApprovalController");
+    w.game.driver().advance(0.6);
+    ASSERT_TRUE(w.turnUntil([&] { return w.top() == "OFUserRivorApprovalController"; }, 5))
+        << "4.0 s after the first showing";
+    w.game.driver().advance(6.0);
+    EXPECT_EQ(w.stack->viewControllers().size(), 1u);
+    EXPECT_EQ(w.top(), "OFUserRivorApprovalController");
+    EXPECT_TRUE(w.containerShown());
+}
+
 // A page that is not the approval page (its body is of another class) is a
 // server error: the native screen at once, shown without waiting.
 TEST_F(WebApprovalTest, APageOfAnotherClassFallsBackAtOnce) {
@@ -221,5 +252,36 @@ TEST_F(WebApprovalTest, ThePagesAnswersCountOnlyFromTheServersPage) {
         EXPECT_EQ(w.deniedCount->hits, k.declines ? 1 : 0);
         EXPECT_EQ(w.approvedCount->hits, 0);
         EXPECT_EQ(VuzoVedev::getRootController() != nullptr, !k.declines) << "declining closes the flow";
+    }
+}
+
+// Review pictures of the page as the player meets it: the game's Scores
+// button, for a player who has not approved, while the page is loading
+// behind the game, brings it up; shown once it has faded in.
+// BIRD_WRITE_REVIEW=1 writes them to tests/ui/review/.
+TEST_F(WebApprovalTest, ReviewThePageOverTheGame) {
+    for (const char* profile : {"iphone", "ipad"}) {
+        SCOPED_TRACE(profile);
+        NSAutoreleasePool pool;
+        WebApproval w(profile);
+        ASSERT_TRUE(w.game.ok());
+        w.start();
+        ASSERT_TRUE(w.pageRead());
+        w.game.openFromScores();
+        EXPECT_TRUE(w.containerShown());
+        w.game.driver().advance(1.8);
+        ASSERT_TRUE(w.screen->isLoaded());
+        EXPECT_EQ(w.screen->webView()->alpha(), 1.0f);
+        // The page's frames, drawn at the size it has in the container, reach the view.
+        UIWebView* view = w.screen->webView();
+        const uint64_t drawn = view->framesReceived();
+        w.spinUntil([&] { return view->framesReceived() > drawn + 1; }, 5);
+        w.game.driver().settle();
+        const UprightFrame f = w.game.picture(std::string("intro-web-approval-") + profile + ".png");
+        // The page's own pale ground (#eef2ee) where the page lies.
+        const CGPoint mid = UITestDriver::centerOf(view);
+        EXPECT_GT(f.count(int(mid.x) - 20, int(mid.y) + 40, int(mid.x) + 20, int(mid.y) + 60, [](const uint8_t* p) {
+            return std::abs(p[0] - 0xee) < 6 && std::abs(p[1] - 0xf2) < 6 && std::abs(p[2] - 0xee) < 6;
+        }), 400) << "the page, not the stack's background over it";
     }
 }

@@ -126,6 +126,10 @@ void VuzoVedev::launchDashboardWithDelegate(NSObject* delegate, const std::strin
     }
     presentUserRivorApprovalModalInvocation(
         OFInvocation::invocationForTarget(self, sel("_presentRootControllerWithTabbedDashboard")), nullptr);
+    // A web approval still loading behind the game is what the player asked
+    // to see: it comes up now rather than when its own timer runs out.
+    if (UIViewController* intro = activeIntroNavigationController())
+        if (OFDashboardScreens* ui = screens()) ui->showWaitingWebApproval(intro);
 }
 
 std::vector<std::string> VuzoVedev::lastLaunchDescription() { return g_lastLaunch; }

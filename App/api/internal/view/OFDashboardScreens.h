@@ -88,6 +88,11 @@ public:
         (void)record, (void)resultData, (void)reChallengeDescription;
         return false;
     }
+    // --- the intro flow ----------------------------------------------------------
+    // The web approval at the root of the intro container's stack, loading out
+    // of sight, is shown now (it shows itself once); anything else is left.
+    virtual void showWaitingWebApproval(UIViewController* introContainer) { (void)introContainer; }
+
     // --- error screens -------------------------------------------------------
     // Autoreleased, nullptr when the screen cannot be made.
     virtual UIViewController* deadEndError(const std::string& message, bool withOfflineButton) = 0;

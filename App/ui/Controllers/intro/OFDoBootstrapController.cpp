@@ -55,8 +55,8 @@ void OFDoBootstrapController::viewDidLoad() {
     if (mMessageLabel) mMessageLabel->setHidden(true);
     if (mSkipButton) mSkipButton->setHidden(true);
     if (mActivityIndicator) {
-        // Dark on the intro flow's light ground.
-        mActivityIndicator->setActivityIndicatorViewStyle(UIActivityIndicatorViewStyleGray);
+        // Light and large: a grey one vanishes into the intro flow's grey pattern.
+        mActivityIndicator->setActivityIndicatorViewStyle(UIActivityIndicatorViewStyleWhiteLarge);
         mActivityIndicator->startAnimating();
     }
 }

@@ -9,6 +9,7 @@
 NS_IMPLEMENT_CLASS(OFSelectUserWidget, UIView,
     cls.method("setHideHeader:", &OFSelectUserWidget::setHideHeader);
     cls.method("setDisallowEdit:", &OFSelectUserWidget::setDisallowEdit);
+    cls.method("setUserResources:", &OFSelectUserWidget::setUserResources);
 )
 
 OFSelectUserWidget::~OFSelectUserWidget() {

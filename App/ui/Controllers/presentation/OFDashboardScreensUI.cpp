@@ -15,6 +15,7 @@
 #include "OFDeadEndErrorController.h"
 #include "OFFramedNavigationController.h"
 #include "OFGameProfileController.h"
+#include "OFIntroNavigationController.h"
 #include "OFRootController.h"
 #include "OFServerMaintenanceNoticeController.h"
 #include "OFTabBar.h"
@@ -237,6 +238,17 @@ UIViewController* OFDashboardScreensUI::socialPost(const std::string& text, cons
     }
     post->setDismissDashboardWhenSent(true);
     return post;
+}
+
+void OFDashboardScreensUI::showWaitingWebApproval(UIViewController* introContainer) {
+    auto* intro = dynamic_cast<OFIntroNavigationController*>(introContainer);
+    UINavigationController* nav = intro ? intro->navController() : nullptr;
+    if (!nav || nav->viewControllers().empty()) return;
+    // By name: the web screens are left out of builds without a web engine.
+    UIViewController* first = nav->viewControllers()[0];
+    SEL show = sel("show");
+    if (isKindOfClassNamed(first, "OFWebApprovalController") && first->respondsToSelector(show))
+        first->performSelector(show);
 }
 
 UIViewController* OFDashboardScreensUI::deadEndError(const std::string& message, bool withOfflineButton) {

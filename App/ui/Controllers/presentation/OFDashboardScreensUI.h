@@ -37,6 +37,7 @@ public:
     bool openSendChallengeModal(const std::string& definitionId, const std::string& text, NSData* data) override;
     bool openChallengeCompletedModal(OFChallengeToUser* record, NSData* resultData,
                                      const std::string& reChallengeDescription) override;
+    void showWaitingWebApproval(UIViewController* introContainer) override;
     UIViewController* deadEndError(const std::string& message, bool withOfflineButton) override;
     UIViewController* maintenanceNotice(const NSData* html) override;
     bool isErrorScreen(UIViewController* controller) override;

@@ -9,6 +9,7 @@
 #include "OFLogging.h"
 #include "OFUserRivorApprovalController.h"
 #include "UIKit/UIColor.h"
+#include "UIKit/UINavigationBar.h"
 #include "UIKit/UINavigationController.h"
 #include "UIKit/UIWindow.h"
 #include "VuzoVedev+NSNotification.h"
@@ -94,15 +95,21 @@ void OFWebApprovalController::webViewDidFinishDelayedLoad(NSObject* web) {
 }
 
 void OFWebApprovalController::show() {
-    stopTimer();
+    // Once: a later call (another dashboard opening) must not cancel the
+    // native fallback's timer that the first one started.
     if (mIsShown) return;
+    stopTimer();
     // The screen was taken out of its stack to load behind the game: back
     // into the stack's view before the container shows.
     UINavigationController* nav = navigationController();
     if (nav && nav->isViewLoaded() && nav->topViewController() == this && view()->superview() != nav->view()) {
         view()->removeFromSuperview();
         view()->setFrame(nav->view()->bounds());
-        nav->view()->insertSubviewAtIndex(view(), 0);
+        // Where a pushed screen goes: under the bar, over the stack's own
+        // background (at the very bottom that background would hide the page).
+        UIView* bar = nav->navigationBar();
+        if (bar && bar->superview() == nav->view()) nav->view()->insertSubviewBelowSubview(view(), bar);
+        else nav->view()->addSubview(view());
     }
     if (UIViewController* intro = VuzoVedev::activeIntroNavigationController())
         VuzoVedev::presentRootControllerWithModal(intro);

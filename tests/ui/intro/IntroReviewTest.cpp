@@ -1,0 +1,212 @@
+// Review pictures of the intro flow over the game, on the phone and on the
+// large screen, each reached as a player meets it: the game's Scores button
+// for a player who has not approved the network opens the approval screen,
+// its "Use VuzoVedev" leads through "DoBootstrap" to the account screens the
+// device's accounts decide, against the loopback server. The road with one
+// account is followed to its end: the flow closes and the Scores button then
+// opens the leaderboards. BIRD_WRITE_REVIEW=1 writes them to tests/ui/review/.
+#include <gtest/gtest.h>
+
+#include "IntroFlowFixture.h"
+#include "OFDashboardScreensUI.h"
+#include "OFDoBootstrapController.h"
+#include "OFExistingAccountController.h"
+#include "OFLeaderboardController.h"
+#include "OFLinkSocialNetworksController.h"
+#include "OFNewAccountController.h"
+#include "OFRootController.h"
+#include "OFSelectUserWidget.h"
+#include "OFTabbedDashboardController.h"
+#include "OFUserRivorApprovalController.h"
+#include "UIKit/UIActivityIndicatorView.h"
+#include "UIKit/UIButton.h"
+#include "UIKit/UILabel.h"
+#include "VuzoVedev+LoginScreens.h"
+
+namespace {
+
+// The client as the game starts it, with the screens' library's approval
+// screen installed as the game installs it; the hooks put back afterwards.
+struct IntroOverGame {
+    explicit IntroOverGame(const std::string& profile, const std::vector<SocialTestServer::User>& deviceUsers)
+        : client({.profile = profile, .pictures = true}) {
+        OFDashboardScreensUI::install();
+        VuzoVedev::setApplicationDisplayName("Bird Game");
+        OFLinkSocialNetworksController::invalidateSessionSeenLinkSocialNetworksScreen();
+        client.people->setDeviceUsers(deviceUsers);
+    }
+    ~IntroOverGame() { VuzoVedev::setLoginScreens(saved); }
+
+    // The Scores button, then "Use VuzoVedev" on the approval screen.
+    bool acceptFromScores() {
+        VuzoVedev::launchDashboardWithHighscorePage("741567");
+        client.driver().advance(0.7);
+        if (!dynamic_cast<OFUserRivorApprovalController*>(client.top())) return false;
+        UIView* use = button("Use VuzoVedev");
+        if (!use) return false;
+        client.driver().tap(use);
+        client.driver().advance(0.7);
+        return true;
+    }
+    template <class Screen>
+    Screen* waitFor() {
+        if (!client.spinUntil([&] { return dynamic_cast<Screen*>(client.top()) != nullptr; })) return nullptr;
+        client.driver().advance(0.7);
+        return dynamic_cast<Screen*>(client.top());
+    }
+    UIButton* button(const std::string& title) {
+        return dynamic_cast<UIButton*>(client.driver().find([&](UIView* v) {
+            auto* b = dynamic_cast<UIButton*>(v);
+            return b && UITestDriver::isShown(b) && b->titleForState(UIControlStateNormal) == title;
+        }));
+    }
+    bool shoot(const std::string& name) {
+        client.driver().settle();
+        return !client.picture(name).rgba.empty();
+    }
+
+    VuzoVedev::LoginScreens saved = OFCurrentLoginScreens();
+    IntroFlowClient client;
+};
+
+bool shown(const UIView* v) { return v && UITestDriver::isShown(v); }
+
+const char* const kProfiles[] = {"iphone", "ipad"};
+
+}  // namespace
+
+// One account on the device: "DoBootstrap" while it looks, "ExistingAccount"
+// pushed at once with the account, "OK" to "LinkSocialNetworks", whose
+// "Continue" closes the flow; the Scores button then opens the leaderboards.
+TEST(IntroReview, TheGamesRoadWithOneAccount) {
+    for (const char* profile : kProfiles) {
+        SCOPED_TRACE(profile);
+        const std::string suffix = std::string("-") + profile + ".png";
+        IntroOverGame s(profile, {{"77", "Robin", 4100}});
+        ASSERT_TRUE(s.client.picturesReady());
+        // The search held long enough for the picture of it working.
+        SocialTestServer::Fault slow;
+        slow.delaySeconds = 6;
+        slow.times = 1;
+        s.client.server.setFault("/users/for_device.xml", slow);
+        ASSERT_TRUE(s.acceptFromScores()) << s.client.driver().dump();
+        auto* boot = dynamic_cast<OFDoBootstrapController*>(s.client.top());
+        ASSERT_NE(boot, nullptr) << s.client.driver().dump();
+        EXPECT_TRUE(shown(boot->activityIndicator()));
+        EXPECT_EQ(UITestDriver::textOf(boot->titleLabel()), "Looking up your account");
+        EXPECT_TRUE(s.shoot("intro-do-bootstrap" + suffix));
+
+        auto* account = s.waitFor<OFExistingAccountController>();
+        ASSERT_NE(account, nullptr) << s.client.driver().dump();
+        EXPECT_EQ(s.client.server.requestsTo("/bootstrap.xml").at(0).param("user_id"), "77");
+        EXPECT_EQ(UITestDriver::textOf(account->appNameLabel()), "Now Playing Bird Game");
+        EXPECT_EQ(UITestDriver::textOf(account->usernameLabel()), "Robin");
+        EXPECT_EQ(UITestDriver::textOf(account->scoreLabel()), "4100");
+        EXPECT_TRUE(s.shoot("intro-existing-account" + suffix));
+
+        UIButton* ok = s.button("OK");
+        ASSERT_NE(ok, nullptr);
+        s.client.driver().tap(ok);
+        s.client.driver().advance(0.7);
+        auto* links = dynamic_cast<OFLinkSocialNetworksController*>(s.client.top());
+        ASSERT_NE(links, nullptr) << s.client.driver().dump();
+        EXPECT_TRUE(s.shoot("intro-link-social-networks" + suffix));
+
+        UIButton* next = s.button("Continue");
+        ASSERT_NE(next, nullptr);
+        s.client.driver().tap(next);
+        s.client.driver().advance(1.4);
+        EXPECT_EQ(VuzoVedev::activeIntroNavigationController(), nullptr);
+        EXPECT_TRUE(VuzoVedev::hasUserApprovedRivor());
+
+        // The approval is remembered: the Scores button opens the leaderboards.
+        if (VuzoVedev::isShowingFullScreen()) {
+            VuzoVedev::dismissDashboard();
+            s.client.driver().advance(0.7);
+        }
+        VuzoVedev::launchDashboardWithHighscorePage("741567");
+        s.client.driver().advance(0.7);
+        auto* root = dynamic_cast<OFRootController*>(VuzoVedev::getRootController());
+        ASSERT_NE(root, nullptr);
+        EXPECT_NE(dynamic_cast<OFTabbedDashboardController*>(root->contentController()), nullptr)
+            << s.client.driver().dump();
+        EXPECT_EQ(VuzoVedev::activeIntroNavigationController(), nullptr) << "no second approval";
+    }
+}
+
+// "DoBootstrap" when the search fails: "Error", the failure text with the
+// support address, and the button that closes the flow.
+TEST(IntroReview, DoBootstrapInError) {
+    for (const char* profile : kProfiles) {
+        SCOPED_TRACE(profile);
+        IntroOverGame s(profile, {{"77", "Robin", 4100}});
+        ASSERT_TRUE(s.client.picturesReady());
+        s.client.server.setFault("/users/for_device.xml", faultWithStatus(500));
+        ASSERT_TRUE(s.acceptFromScores()) << s.client.driver().dump();
+        auto* boot = dynamic_cast<OFDoBootstrapController*>(s.client.top());
+        ASSERT_NE(boot, nullptr) << s.client.driver().dump();
+        ASSERT_TRUE(s.client.spinUntil([&] { return shown(boot->skipButton()); })) << s.client.driver().dump();
+        s.client.driver().advance(0.7);
+        EXPECT_EQ(UITestDriver::textOf(boot->titleLabel()), "Error");
+        EXPECT_TRUE(shown(boot->messageLabel()));
+        EXPECT_TRUE(s.shoot(std::string("intro-do-bootstrap-error-") + profile + ".png"));
+    }
+}
+
+// Several accounts: the picker with the device's accounts.
+TEST(IntroReview, ExistingAccountMultiple) {
+    for (const char* profile : kProfiles) {
+        SCOPED_TRACE(profile);
+        IntroOverGame s(profile, {{"77", "Robin", 4100}, {"78", "Kit", 1200}});
+        ASSERT_TRUE(s.client.picturesReady());
+        ASSERT_TRUE(s.acceptFromScores()) << s.client.driver().dump();
+        auto* picker = s.waitFor<OFExistingAccountController>();
+        ASSERT_NE(picker, nullptr) << s.client.driver().dump();
+        ASSERT_NE(picker->selectUserWidget(), nullptr);
+        s.client.spinUntil([] { return false; }, 0.5);  // the rows' pictures
+        EXPECT_NE(s.client.driver().findByText("Kit"), nullptr) << s.client.driver().dump();
+        EXPECT_TRUE(s.shoot(std::string("intro-existing-account-multiple-") + profile + ".png"));
+    }
+}
+
+// No account: "NewAccount"; a name the server refuses gives the form's
+// alert, a new one travels under "Submitting name...".
+TEST(IntroReview, NewAccountWithItsAlertAndTheNameOverlay) {
+    for (const char* profile : kProfiles) {
+        SCOPED_TRACE(profile);
+        const std::string suffix = std::string("-") + profile + ".png";
+        IntroOverGame s(profile, {});
+        ASSERT_TRUE(s.client.picturesReady());
+        ASSERT_TRUE(s.acceptFromScores()) << s.client.driver().dump();
+        auto* account = s.waitFor<OFNewAccountController>();
+        ASSERT_NE(account, nullptr) << s.client.driver().dump();
+        EXPECT_TRUE(s.shoot("intro-new-account" + suffix));
+
+        UITextField* field = account->nameEntryField();
+        s.client.driver().tap(field);
+        field->setText("");
+        s.client.driver().typeText("Kit");  // another player's name
+        account->textFieldShouldReturn(field);  // the keyboard's Done
+        ASSERT_TRUE(s.client.spinUntil([] { return !UIAlertView::visibleAlerts().empty(); }))
+            << s.client.driver().dump();
+        s.client.driver().advance(0.5);
+        EXPECT_EQ(UIAlertView::visibleAlerts()[0]->title(), "Oops! There was a problem:");
+        EXPECT_TRUE(s.shoot("intro-form-error" + suffix));
+        UIAlertView::visibleAlerts()[0]->dismissWithClickedButtonIndex(0, false);
+        s.client.driver().advance(0.5);
+
+        SocialTestServer::Fault slow;
+        slow.delaySeconds = 6;
+        slow.times = 1;
+        s.client.server.setFault("/users/update_name.xml", slow);
+        s.client.driver().tap(field);
+        field->setText("");
+        s.client.driver().typeText("Wren");
+        account->textFieldShouldReturn(field);
+        s.client.driver().advance(0.5);
+        ASSERT_NE(account->loadingView(), nullptr) << s.client.driver().dump();
+        EXPECT_NE(s.client.driver().findByText(OFNewAccountController::kSubmittingNameText), nullptr);
+        EXPECT_TRUE(s.shoot("intro-new-account-name-overlay" + suffix));
+        ASSERT_TRUE(s.client.spinUntil([&] { return VuzoVedev::lastLoggedInUserName() == "Wren"; }));
+    }
+}
