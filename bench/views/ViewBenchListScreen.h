@@ -9,6 +9,7 @@
 // With LP_NUM_THREADS=0 (the rounds set it unless given) the driver
 // draws on the calling thread, so the CPU time is what the frame costs.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -248,6 +249,13 @@ struct Subject {
 // the lists are ("10000 rows").
 inline int runInterleaved(int argc, char** argv, const std::vector<Subject>& subjects, const std::string& size) {
     setenv("LP_NUM_THREADS", "0", 0);
+    // glibc moves its trim and mmap thresholds after a large block is freed
+    // (the client's start frees some), and the software GL's per-frame
+    // buffers then give their pages back and fault them in again each frame:
+    // that cost, not the drawing, tripled the raw GL runs. Fixed thresholds
+    // keep the allocator the same for both runs, whatever ran before.
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
     for (int round = 0; round < kRounds; ++round)
         for (const Subject& s : subjects) {
             const MakeScreen make = s.make;
