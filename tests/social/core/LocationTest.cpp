@@ -35,6 +35,9 @@ protected:
         turn();
         OFLocation::resetOfflineRetries();
         OFUserService::shutdownService();
+        // The client's own threads (the web-UI cache's) read the settings the
+        // fixture deletes: stop the client first.
+        VuzoVedev::shutdown();
         ServiceFixture::TearDown();
     }
 
