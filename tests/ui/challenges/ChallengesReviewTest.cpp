@@ -132,9 +132,17 @@ TEST(ChallengesReview, ListsDetailSendAndResultOverTheGame) {
             ASSERT_NE(send, nullptr);
             ASSERT_TRUE(d.spinUntil([&] { return send->sections() != nullptr; }));
             letItSettle(d);
-            auto friends = ChallengesOnDashboard::rows<OFSelectableUserCell>(send);
-            ASSERT_GE(friends.size(), 2u);
-            for (size_t i : {0u, 1u}) d.driver().tap(friends[i]);
+            ASSERT_GE(ChallengesOnDashboard::rows<OFSelectableUserCell>(send).size(), 1u);
+            // Each row brought into sight before its tap: under the bar, the
+            // phone shows little more than one.
+            for (long i : {0L, 1L}) {
+                NSIndexPath* path = NSIndexPath::indexPathForRow(i, 0);
+                send->tableView()->scrollToRowAtIndexPath(path, UITableViewScrollPositionMiddle, false);
+                d.driver().advance(0.1);
+                UITableViewCell* cell = send->tableView()->cellForRowAtIndexPath(path);
+                ASSERT_NE(cell, nullptr) << i;
+                d.driver().tap(cell);
+            }
             d.driver().advance(0.3);
             EXPECT_EQ(send->selectedUserIds().size(), 2u);
             EXPECT_FALSE(d.game->picture("challenges-send" + suffix).rgba.empty());
