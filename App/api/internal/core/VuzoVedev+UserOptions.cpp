@@ -94,20 +94,34 @@ OFGameProfilePageInfo* VuzoVedev::storedLocalGameProfileInfo() {
 OFUser* VuzoVedev::localUser() {
     VuzoVedev* instance = sharedInstance();
     if (!instance) return nullptr;
-    if (!instance->mCachedLocalUser) {
+    Ref<OFUser> user;
+    {
+        std::lock_guard<std::mutex> hold(instance->mLocalUserLock);
+        user = instance->mCachedLocalUser;
+    }
+    if (!user) {
         // A stored archive that no longer reads stands for no user at all:
         // the invalid user, as on a fresh installation.
-        OFUser* user = storedLocalUser();
-        instance->mCachedLocalUser = user ? user : OFUser::invalidUser();
+        OFUser* stored = storedLocalUser();
+        user = stored ? stored : OFUser::invalidUser();
+        std::lock_guard<std::mutex> hold(instance->mLocalUserLock);
+        if (instance->mCachedLocalUser) user = instance->mCachedLocalUser;
+        else instance->mCachedLocalUser = user;
     }
-    return instance->mCachedLocalUser;
+    // Autoreleased, so that a player replaced on the bootstrap thread stays
+    // alive for the caller on this one.
+    user->retain()->autorelease();
+    return user.get();
 }
 
 void VuzoVedev::setLocalUser(OFUser* user) {
     Ref<OFUser> previous = localUser();
     if (user) defaults()->setObject(NSKeyedArchiver::archivedDataWithRootObject(user), kOFUserOptionLocalUser);
     else defaults()->removeObjectForKey(kOFUserOptionLocalUser);
-    if (VuzoVedev* instance = sharedInstance()) instance->mCachedLocalUser = user;
+    if (VuzoVedev* instance = sharedInstance()) {
+        std::lock_guard<std::mutex> hold(instance->mLocalUserLock);
+        instance->mCachedLocalUser = user;
+    }
     postUserChangedNotificationFromUser(previous, user);
 }
 

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -551,6 +552,9 @@ private:
     bool mSuccessfullyBootstrapped = false;
     bool mAllowErrorScreens = false;
     Ref<OFLocation> mLocation;
+    // The bootstrap sets the player on its own thread while screens read it
+    // on the main thread.
+    std::mutex mLocalUserLock;
     Ref<OFUser> mCachedLocalUser;
     std::string mProductKey_;
     bool mIsUsingGameCenter = false;
