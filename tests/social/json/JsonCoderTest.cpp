@@ -20,6 +20,7 @@
 #include "OFJsonDoubleValue.h"
 #include "OFJsonInt64Value.h"
 #include "OFJsonIntegerValue.h"
+#include "OFJsonObjectContext.h"
 #include "OFJsonObjectValue.h"
 #include "OFJsonParser.h"
 #include "OFJsonParserDelegate.h"
@@ -173,6 +174,52 @@ TEST(OFJsonCoder, RecordsOfChangingShapesAtOneDepthComeOutWhole) {
         NSObject* decoded = OFJsonCoder::decodeJson(c.json);
         ASSERT_NE(decoded, nullptr) << c.json;
         EXPECT_EQ(OFJsonCoder::encodeObject(decoded), c.written) << c.json;
+    }
+}
+
+// Whatever pieces the text arrives in (a key, a string with escapes and a
+// surrogate pair, a number, a literal cut anywhere), the graph is the one the
+// whole text gives.
+TEST(OFJsonCoder, ATextFedInPiecesDecodesAsAWhole) {
+    const std::string doc =
+        R"({"records": [{"id": 12345, "name": "Cave \"&\" Sky \u00e9\ud83d\ude00 and a longer tail", "ok": true,)"
+        R"( "gone": null, "scores": [{"rank": 1, "value": -2.5e3}, null, {"rank": 22}]},)"
+        R"( {"id": 6, "name": "x", "ok": false, "scores": []}, {"test_exception": {"code": 7, "controls": null}}]})";
+    NSAutoreleasePool pool;
+    const std::string whole = OFJsonCoder::encodeObject(OFJsonCoder::decodeJson(doc));
+    ASSERT_NE(whole.find("\xF0\x9F\x98\x80"), std::string::npos);  // the pair made one character
+    auto fed = [&](std::size_t piece, std::size_t firstCut) {
+        NSAutoreleasePool inner;
+        auto* coder = NSCreate<OFJsonCoder>();
+        bool ok = coder->parser()->parseBytes(doc.data(), firstCut);
+        for (std::size_t at = firstCut; ok && at < doc.size(); at += piece)
+            ok = coder->parser()->parseBytes(doc.data() + at, std::min(piece, doc.size() - at));
+        ok = ok && coder->parser()->finishParsing();
+        return ok ? OFJsonCoder::encodeObject(coder->rootObject()) : std::string("(failed)");
+    };
+    for (std::size_t cut = 0; cut <= doc.size(); ++cut) EXPECT_EQ(fed(doc.size(), cut), whole) << "cut at " << cut;
+    EXPECT_EQ(fed(1, 0), whole);
+    EXPECT_EQ(fed(3, 1), whole);
+}
+
+// The coder remembers, per depth, a first key that names no registered class;
+// a registered name at that depth, or a record of another shape, is still
+// seen for what it is, in this document and in the next.
+TEST(OFJsonCoder, FirstKeysAreRememberedPerDepthAndNeverHideARegisteredClass) {
+    const std::string doc =
+        R"([{"id":"1","s":[{"rank":"1"},{"rank":"2"}]},{"id":"2","s":[{"rank":"3"},)"
+        R"({"parental_control":{"enabled":true}},{"rank":"4"},{"test_exception":{"code":5}}]},)"
+        R"({"test_exception":{"code":6}},{"id":"3"},{"rank":"5"}])";
+    const std::string written =
+        R"([{"id":"1","s":[{"rank":"1"},{"rank":"2"}]},{"id":"2","s":[{"rank":"3"},)"
+        R"({"parental_control":{"enabled":true}},{"rank":"4"},{"test_exception":{"class":null,"code":5,"big":0}}]},)"
+        R"({"test_exception":{"class":null,"code":6,"big":0}},{"id":"3"},{"rank":"5"}])";
+    for (int round = 0; round < 2; ++round) {
+        NSAutoreleasePool pool;
+        auto* list = NSCast<NSArray>(OFJsonCoder::decodeJson(doc));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(OFJsonCoder::encodeObject(list), written) << "round " << round;
+        EXPECT_NE(NSCast<TestException>(list->objectAtIndex(2)), nullptr);
     }
 }
 

@@ -50,6 +50,7 @@ bool OFJsonCoder::init() {
     parser_ = Ref<OFJsonParser>::adopt(NSMake<OFJsonParser>([](OFJsonParser* p) { return p->init(); }));
     if (!parser_) return false;
     parser_->setDelegate(this);
+    null_ = NSNull::null();
     objectContextStack_.reserve(8);
     return true;
 }
@@ -279,8 +280,8 @@ void OFJsonCoder::jsonParserDidStartObject(OFJsonParser*) {
 // The member waits for its value, its key made once where the dictionary
 // will keep it; one a null leaves empty is dropped when the dictionary is made.
 static void addPendingMember(OFJsonObjectContext* context, std::string_view key) {
-    context->entries.emplace_back();
-    context->entries.back().key.assign(key);
+    // Built in place: a short key goes straight into the string's own room.
+    context->entries.push_back(NSDictionary::Entry{std::string(key), nullptr});
 }
 
 void OFJsonCoder::handleKey(OFJsonObjectContext* context, std::string_view key) {
@@ -289,7 +290,7 @@ void OFJsonCoder::handleKey(OFJsonObjectContext* context, std::string_view key) 
         return;
     }
     if (!context->object && context->shape == OFJsonObjectContext::Shape::Undecided) {
-        const bool knownPlain = hasPlainFirstKey_ && key == lastPlainFirstKey_;
+        const bool knownPlain = context->hasPlainFirstKey && key == context->plainFirstKey;
         context->klassInfo = knownPlain ? nullptr : registeredClass(key);
         if (context->klassInfo) {
             context->object = context->klassInfo->klass->createInstance();
@@ -298,8 +299,8 @@ void OFJsonCoder::handleKey(OFJsonObjectContext* context, std::string_view key) 
             context->hasUnresolvedKey = false;
         } else {
             if (!knownPlain) {
-                lastPlainFirstKey_ = key;
-                hasPlainFirstKey_ = true;
+                context->plainFirstKey = key;
+                context->hasPlainFirstKey = true;
             }
             context->shape = OFJsonObjectContext::Shape::Dictionary;
             context->hasUnresolvedKey = false;
@@ -332,16 +333,23 @@ void OFJsonCoder::jsonParserDidEncounterValue(OFJsonParser*, NSObject* value) { 
 
 void OFJsonCoder::jsonParserDidEncounterOwnedValue(OFJsonParser*, Ref<NSObject>&& value) { receive(std::move(value)); }
 
-void OFJsonCoder::receive(Ref<NSObject>&& value) {
+// A null leaves its member out, and a registered class's field awaiting its
+// object gets an empty one. No value is made or counted for it.
+void OFJsonCoder::jsonParserDidEncounterNull(OFJsonParser*) {
     OFJsonObjectContext* t = top();
-    // The parser gives every null as the shared NSNull.
-    if (value.get() == NSNull::null()) {
-        if (t && t->shouldIgnoreNextMapStart) {
-            jsonParserDidStartObject(parser_);
-            jsonParserDidEndObject(parser_);
-        }
+    if (t && t->shouldIgnoreNextMapStart) {
+        jsonParserDidStartObject(parser_);
+        jsonParserDidEndObject(parser_);
+    }
+}
+
+void OFJsonCoder::receive(Ref<NSObject>&& value) {
+    // A null handed over as a value (a caller of the plain delegate calls).
+    if (value.get() == null_) {
+        jsonParserDidEncounterNull(parser_);
         return;
     }
+    OFJsonObjectContext* t = top();
     if (!value) return;  // an empty object delivers nothing
     if (!t) {
         rootObject_ = std::move(value);

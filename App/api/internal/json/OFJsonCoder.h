@@ -82,6 +82,7 @@ class OFJsonCoder : public NSObject, public OFJsonParserDelegate {
     void jsonParserDidEncounterValue(OFJsonParser* parser, NSObject* value) override;
     void jsonParserDidEncounterKeyText(OFJsonParser* parser, std::string_view key) override;
     void jsonParserDidEncounterOwnedValue(OFJsonParser* parser, Ref<NSObject>&& value) override;
+    void jsonParserDidEncounterNull(OFJsonParser* parser) override;
 
 private:
     void reserveDecodingStacks();
@@ -99,10 +100,8 @@ private:
     std::vector<Ref<OFJsonObjectContext>> objectContextStack_;
     // Elements of the open plain arrays, innermost last.
     std::vector<Ref<NSObject>> pendingElements_;
-    // The last first key that named no registered class: records repeat
-    // their first key, and the registry is not searched for it again.
-    std::string lastPlainFirstKey_;
-    bool hasPlainFirstKey_ = false;
+    // The shared null, looked up once per decode.
+    NSObject* null_ = nullptr;
     std::size_t openContexts_ = 0;
     Ref<OFJsonParser> parser_;
     void* generator_ = nullptr;

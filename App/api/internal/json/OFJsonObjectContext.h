@@ -25,6 +25,11 @@ class OFJsonObjectContext : public NSObject {
     // The size of the last dictionary closed at this depth: records at one
     // depth mostly share a shape, so the next is made at that size at once.
     std::size_t entriesHint = 0;
+    // The last first key at this depth that named no registered class:
+    // records at one depth repeat their first key, and the registry is not
+    // searched for it again. Kept, like the hint, when the context is reused.
+    std::string plainFirstKey;
+    bool hasPlainFirstKey = false;
     // A registered class's instance being filled; nullptr otherwise.
     Ref<NSObject> object;
     // The key whose value is awaited; empty when none.

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "Foundation/NSData.h"
-#include "Foundation/NSNull.h"
 #include "Foundation/NSNumber.h"
 #include "Foundation/NSString.h"
 #include "Foundation/Ref.h"
@@ -32,7 +31,7 @@ void ownedString(void* ctx, const void* s, size_t n) {
 }
 
 int onNull(void* ctx) {
-    sharedValue(ctx, NSNull::null());
+    if (auto* d = parserOf(ctx)->delegate()) d->jsonParserDidEncounterNull(parserOf(ctx));
     return 1;
 }
 int onBoolean(void* ctx, int b) {
@@ -88,8 +87,18 @@ Ref<NSObject> OFJsonParser::stringValue(const char* bytes, std::size_t length) {
     if (length > kShortTextLength) return Ref<NSObject>::adopt(make().detach());
     uint32_t h = 2166136261u;
     for (std::size_t i = 0; i < length; ++i) h = (h ^ static_cast<unsigned char>(bytes[i])) * 16777619u;
-    Ref<NSString>& slot = shortTexts_[(h ^ (h >> 16)) & (kShortTextSlots - 1)];
-    if (slot && slot->string() == std::string_view(bytes, length)) return Ref<NSObject>(slot.get());
+    const std::size_t at = (h ^ (h >> 16)) & (kShortTextSlots - 1);
+    Ref<NSString>& slot = shortTexts_[at];
+    if (slot && slot->string() == std::string_view(bytes, length)) {
+        shortTextMisses_[at] = 0;
+        return Ref<NSObject>(slot.get());
+    }
+    // A slot is taken over only after a run of misses: a column of distinct
+    // values (ids, counts) then mostly makes plain owned strings, whose
+    // counts no other reference touches, instead of trading the slot's hold
+    // on every value.
+    if (slot && ++shortTextMisses_[at] < kShortTextPatience) return Ref<NSObject>::adopt(make().detach());
+    shortTextMisses_[at] = 0;
     slot = make();
     return Ref<NSObject>(slot.get());
 }

@@ -39,8 +39,8 @@ class OFJsonParser : public NSObject {
     // document of many flags shares them.
     NSObject* booleanValue(bool b);
     // A new NSString of the bytes, owned by the caller; a short text met
-    // earlier in this parse gives the same immutable string again (records
-    // repeat their flags, small numbers and names).
+    // earlier in this parse mostly gives the same immutable string again
+    // (records repeat their flags, small numbers and names).
     Ref<NSObject> stringValue(const char* bytes, std::size_t length);
 
 private:
@@ -51,8 +51,11 @@ private:
 
     Ref<NSObject> booleans_[2];
     // Short strings made so far, by a hash of their bytes; a later text in the
-    // same slot takes it over.
+    // same slot takes it over after kShortTextPatience misses in a row.
     Ref<NSString> shortTexts_[kShortTextSlots];
+    // Misses in a row per slot; the slot changes hands at kShortTextPatience.
+    static constexpr unsigned char kShortTextPatience = 4;
+    unsigned char shortTextMisses_[kShortTextSlots] = {};
     void* handle_ = nullptr;
     void* callbacks_ = nullptr;
     OFJsonParserDelegate* delegate_ = nullptr;

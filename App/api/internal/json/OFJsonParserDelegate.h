@@ -28,4 +28,6 @@ public:
     virtual void jsonParserDidEncounterOwnedValue(OFJsonParser* parser, Ref<NSObject>&& value) {
         jsonParserDidEncounterValue(parser, value.get());
     }
+    // A null; the default gives the shared NSNull as a value.
+    virtual void jsonParserDidEncounterNull(OFJsonParser* parser);
 };
