@@ -38,7 +38,7 @@ void announce(OFForumPost* post) {
 
 TEST(ConversationScreen, AnEmptyConversationIsStartedAndShowsItsTextAndTheOnlineRow) {
     ConversationOnDashboard s;
-    OFConversationController* screen = s.open();
+    OFConversationController* screen = s.open("Good game!");
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(s.conversations->starts(), std::vector<std::string>{"2"});
     EXPECT_EQ(screen->conversationId(), "im1");
@@ -52,6 +52,7 @@ TEST(ConversationScreen, AnEmptyConversationIsStartedAndShowsItsTextAndTheOnline
     EXPECT_FALSE(status[0]->statusLabel()->text().empty());
     EXPECT_TRUE(ConversationOnDashboard::messages(screen).empty());
     EXPECT_FALSE(screen->messageBox()->view()->isHidden());
+    EXPECT_EQ(screen->messageBox()->messageField()->text(), "Good game!") << "the launcher's text waits in the box";
     ASSERT_NE(screen->poller(), nullptr);
     EXPECT_EQ(screen->poller()->sourceUrl(), "discussions/im1/posts.xml");
     EXPECT_DOUBLE_EQ(screen->poller()->getPollingFrequency(), 3.0);
