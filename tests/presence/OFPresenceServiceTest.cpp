@@ -22,6 +22,7 @@
 #include "Foundation/NSLog.h"
 #include "OFLogging.h"
 #include "OFNotification.h"
+#include "OFDashboardTopScreen.h"
 #include "OFNotificationData.h"
 #include "OFPresenceService.h"
 #include "OFProvider.h"
@@ -34,7 +35,21 @@
 #include "RunLoopWait.h"
 #include "StompTestConnection.h"
 #include "TestPaths.h"
+#include "UIKit/UINavigationController.h"
+#include "UIKit/UIViewController.h"
 #include "VuzoVedev.h"
+
+// A screen that says it is the inbox, as the inbox does, and counts its reloads.
+class PresenceTestInbox : public UIViewController {
+    NS_CLASS(PresenceTestInbox, UIViewController)
+public:
+    int reloads = 0;
+    void reloadDataFromServer() { ++reloads; }
+};
+NS_IMPLEMENT_CLASS(PresenceTestInbox, UIViewController,
+    cls.method("reloadDataFromServer", &PresenceTestInbox::reloadDataFromServer);
+)
+OF_DASHBOARD_SCREEN_ROLE(PresenceTestInbox, OFDashboardScreenRole::Inbox);
 
 namespace {
 
@@ -105,7 +120,7 @@ protected:
 
     void TearDown() override {
         if (!ready_) return;
-        OFPresenceService::setDashboardProbe({});
+        VuzoVedev::setActiveNavigationController(nullptr);
         for (NSObject* token : observers_) NSNotificationCenter::defaultCenter()->removeObserver(token);
         if (service_) {
             OFPresenceService::shutdownService();
@@ -210,9 +225,11 @@ TEST_F(PresenceServiceTest, PushedUsersAndPostsBecomeNotificationsBannersAndCoun
     std::vector<std::string> seen;
     observe("user_discovered", seen);
     observe("post_discovered", seen);
-    int reloads = 0;
-    OFPresenceService::DashboardTop top = OFPresenceService::DashboardTop::None;
-    OFPresenceService::setDashboardProbe({[&] { return top; }, [&] { ++reloads; }});
+    // The dashboard's stack, whose top screen presence asks about.
+    Ref<PresenceTestInbox> inbox = Ref<PresenceTestInbox>::adopt(NSMake<PresenceTestInbox>([](PresenceTestInbox* c) { return c->init(); }));
+    Ref<UIViewController> other = Ref<UIViewController>::adopt(NSMake<UIViewController>([](UIViewController* c) { return c->init(); }));
+    Ref<UINavigationController> stack = Ref<UINavigationController>::adopt(NSMake<UINavigationController>(
+        [&](UINavigationController* n) { return n->initWithRootViewController(inbox.get()); }));
     ASSERT_TRUE(connectAndSubscribe());
     const std::string queue = service_->presenceQueue();
 
@@ -227,19 +244,19 @@ TEST_F(PresenceServiceTest, PushedUsersAndPostsBecomeNotificationsBannersAndCoun
     EXPECT_EQ(notices[0]->notificationType(), 6);
 
     // A post with the inbox on top reloads it, without a banner.
-    top = OFPresenceService::DashboardTop::Inbox;
+    VuzoVedev::setActiveNavigationController(stack.get());
     ASSERT_TRUE(pusher_->push(queue, postXml("Cid", false)));
-    ASSERT_TRUE(runLoopUntil([&] { return reloads == 1; }));
+    ASSERT_TRUE(runLoopUntil([&] { return inbox->reloads == 1; }));
     EXPECT_EQ(OFNotification::sharedInstance()->shownNotices().size(), 1u);
 
     // Elsewhere in the dashboard an instant message marks the unread count.
-    top = OFPresenceService::DashboardTop::Other;
+    stack->pushViewController(other.get(), false);
     VuzoVedev::setUnreadIMCount(0);
     ASSERT_TRUE(pusher_->push(queue, postXml("Cid", true)));
     ASSERT_TRUE(runLoopUntil([&] { return VuzoVedev::unreadIMCount() == 1; }));
 
     // With no dashboard, a banner.
-    top = OFPresenceService::DashboardTop::None;
+    VuzoVedev::setActiveNavigationController(nullptr);
     ASSERT_TRUE(pusher_->push(queue, postXml("Dee", false)));
     ASSERT_TRUE(runLoopUntil([&] { return OFNotification::sharedInstance()->shownNotices().size() == 2; }));
     notices = OFNotification::sharedInstance()->shownNotices();

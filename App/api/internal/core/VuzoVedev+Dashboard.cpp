@@ -168,6 +168,19 @@ void VuzoVedev::launchDashboardWithListGlobalChatRoomsPage() {
     launchDashboardWithDelegate(nullptr, "GameProfile", rooms);
 }
 
+void VuzoVedev::launchDashboardWithIMToUser(OFUser* user, const std::string& initialText) {
+    if (!allowUserGeneratedContent()) {
+        UIAlertView::alertWithTitle("", "Instant messaging is disabled due to the parental controls on this device.",
+                                    nullptr, "Ok", {})
+            ->show();
+        return;
+    }
+    OFDashboardScreens* ui = OFDashboardScreens::installed();
+    UIViewController* conversation = ui && user ? ui->newConversation(user, initialText) : nullptr;
+    if (!conversation) return;
+    launchDashboardWithDelegate(nullptr, "MyRivor", conversation);
+}
+
 void VuzoVedev::launchDashboardWithFindFriendsPage() {
     launchDashboardWithDelegate(nullptr, "MyRivor", screenNames({"ImportFriends"}));
 }

@@ -310,6 +310,10 @@ class VuzoVedev : public NSObject, public OFReachabilityObserver, public OFSessi
     // The chat room types, global rooms only; refused with an alert when
     // user-generated content is not allowed.
     static void launchDashboardWithListGlobalChatRoomsPage();
+    // "MyRivor" with a new conversation with the user, its message box
+    // holding the text; refused with an alert when user-generated content is
+    // not allowed.
+    static void launchDashboardWithIMToUser(OFUser* user, const std::string& initialText);
     static void launchDashboardWithFindFriendsPage();
     // "Choose Account" on "MyRivor": the device's other accounts to switch to.
     static void launchDashboardWithSwitchUserPage();

@@ -21,6 +21,7 @@
 #include "Foundation/NSTimer.h"
 #include "Network/NSURLConnection.h"
 #include "Network/NSURLRequest.h"
+#include "OFDashboardTopScreen.h"
 #include "OFForumPost.h"
 #include "OFInvocation.h"
 #include "OFLogging.h"
@@ -33,6 +34,7 @@
 #include "OFSettings.h"
 #include "OFUser.h"
 #include "OFXmlElement.h"
+#include "UIKit/UIViewController.h"
 #include "VuzoVedev.h"
 
 NS_IMPLEMENT_CLASS(OFPresenceService, OFService,
@@ -53,9 +55,6 @@ std::vector<Ref<NSRunLoop>>& endedLoops() {
     return *loops;
 }
 
-std::mutex gProbeLock;
-OFPresenceService::DashboardProbe gProbe;
-
 std::string uuidString() {
     unsigned char b[16];
     if (RAND_bytes(b, sizeof b) != 1)
@@ -73,11 +72,6 @@ std::string settingOf(const char* key) {
     return settings ? settings->getSetting(key) : std::string();
 }
 }  // namespace
-
-void OFPresenceService::setDashboardProbe(DashboardProbe probe) {
-    std::lock_guard g(gProbeLock);
-    gProbe = std::move(probe);
-}
 
 OFPresenceService::~OFPresenceService() {
     disconnect();
@@ -347,17 +341,14 @@ void OFPresenceService::postInMainThread(NSObject* object) {
             name, nullptr,
             NSDictionary::dictionaryWithObject(NSArray::arrayWithObject(resource), "OFPollerNotificationKeyResources"));
     if (auto* post = dynamic_cast<OFForumPost*>(resource)) {
-        DashboardProbe probe;
-        {
-            std::lock_guard g(gProbeLock);
-            probe = gProbe;
-        }
-        const DashboardTop top = probe.top ? probe.top() : DashboardTop::None;
-        if (top == DashboardTop::Inbox) {
-            if (probe.reloadInbox) probe.reloadInbox();
-        } else if (top == DashboardTop::Conversation) {
+        // The dashboard's navigation says what is on top (OFDashboardTopScreen).
+        UIViewController* screen = OFDashboardTopScreen::top();
+        const OFDashboardScreenRole top = OFDashboardTopScreen::roleOf(screen);
+        if (top == OFDashboardScreenRole::Inbox) {
+            if (screen->respondsToSelector(sel("reloadDataFromServer"))) screen->performSelector(sel("reloadDataFromServer"));
+        } else if (top == OFDashboardScreenRole::Conversation) {
             // The conversation on screen shows it.
-        } else if (top == DashboardTop::Other) {
+        } else if (top == OFDashboardScreenRole::Other) {
             if (post->isDiscussionConversation()) {
                 if (VuzoVedev::unreadIMCount() == 0) VuzoVedev::setUnreadIMCount(1);
             } else if (VuzoVedev::unreadPostCount() == 0) {

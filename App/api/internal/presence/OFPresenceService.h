@@ -11,7 +11,6 @@
 // turns validation off (development only). The fields that several threads
 // touch are atomic or behind the service's lock.
 #include <atomic>
-#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -70,15 +69,6 @@ public:
     // Request body bytes as frame text (binary parts summarised).
     static std::string stringFromStreamData(const NSData* body);
 
-    // What is on top of the dashboard, asked when a post arrives. Until the
-    // dashboard's navigation reports it, the answer is "no dashboard" unless
-    // a probe is set.
-    enum class DashboardTop { None, Inbox, Conversation, Other };
-    struct DashboardProbe {
-        std::function<DashboardTop()> top;
-        std::function<void()> reloadInbox;
-    };
-    static void setDashboardProbe(DashboardProbe probe);
 
     // --- OFCRVStompClientDelegate (presence thread) -----------------------------
     void stompClientMessageReceived(OFCRVStompClient* client, const std::string& body, NSDictionary* header) override;

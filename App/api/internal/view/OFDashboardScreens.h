@@ -9,6 +9,7 @@
 class NSData;
 class OFChallengeToUser;
 class OFLeaderboard;
+class OFUser;
 class UINavigationController;
 class UIView;
 class UIViewController;
@@ -62,6 +63,14 @@ public:
                                          const std::string& imageName, const std::string& linkedUrl,
                                          const std::string& gameIconUrl) {
         (void)text, (void)originalMessage, (void)imageName, (void)linkedUrl, (void)gameIconUrl;
+        return nullptr;
+    }
+
+    // --- a conversation ("Conversation") --------------------------------------------
+    // A new conversation with the user, started on the server when it shows,
+    // its message box holding the text (autoreleased); nullptr when it cannot be made.
+    virtual UIViewController* newConversation(OFUser* user, const std::string& initialText) {
+        (void)user, (void)initialText;
         return nullptr;
     }
 

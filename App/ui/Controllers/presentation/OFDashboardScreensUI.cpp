@@ -10,6 +10,7 @@
 #include "UIKit/UINavigationItem.h"
 
 #include "OFControllerLoaderObjC.h"
+#include "OFConversationController.h"
 #include "OFSendSocialNotificationController.h"
 
 #include "OFDeadEndErrorController.h"
@@ -221,6 +222,10 @@ bool OFDashboardScreensUI::openChallengeCompletedModal(OFChallengeToUser* record
     completed->setSendChallengeController(nullptr);
     completed->setChallenge(record);
     return presentChallengeScreen(completed, "Challenge Result");
+}
+
+UIViewController* OFDashboardScreensUI::newConversation(OFUser* user, const std::string& initialText) {
+    return OFConversationController::conversationWithId("", user, initialText);
 }
 
 UIViewController* OFDashboardScreensUI::socialPost(const std::string& text, const std::string& originalMessage,

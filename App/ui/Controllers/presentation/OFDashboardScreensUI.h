@@ -30,6 +30,7 @@ public:
     void prepareGameProfilePush(UINavigationController* nav, UIViewController* controller) override;
     void showGameProfile(const std::string& clientApplicationId) override;
 
+    UIViewController* newConversation(OFUser* user, const std::string& initialText) override;
     UIViewController* socialPost(const std::string& text, const std::string& originalMessage,
                                  const std::string& imageName, const std::string& linkedUrl,
                                  const std::string& gameIconUrl) override;

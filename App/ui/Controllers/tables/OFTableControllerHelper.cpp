@@ -30,6 +30,8 @@ NS_IMPLEMENT_CLASS(OFTableControllerHelper, UITableViewController,
     cls.method("_onDataFailedLoading:", &OFTableControllerHelper::_onDataFailedLoading);
     cls.method("_refreshDataIncrementally:", &OFTableControllerHelper::_refreshDataIncrementally);
     cls.method("_confirmDelete", &OFTableControllerHelper::_confirmDelete);
+    // Presence asks the inbox on top to reload when a post is pushed.
+    cls.method("reloadDataFromServer", &OFTableControllerHelper::reloadDataFromServer);
 )
 
 namespace {
