@@ -217,6 +217,9 @@ TEST_F(FacebookAccountLogin, PostingPermissionIsStoredBySecondSubmissionThatComp
     slow.replyDelaySeconds = 3;
     slow.times = 1;
     server_->setFault("/users_credentials.xml", slow);
+    // And so does the second one's, so that the screen is still there when
+    // the request is seen, however late this thread looks.
+    server_->setFault("/extended_credentials.xml", slow);
     OFFacebookAccountLoginController* form = open(true, true);
     ASSERT_NE(form, nullptr);
     ASSERT_TRUE(showing(form->loginDialog(), "/login.php"));
