@@ -1,6 +1,7 @@
 #include "OFConversationController.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
@@ -50,7 +51,12 @@ namespace {
 // Ids that are not numbers count as 0.
 long long postId(NSObject* o) {
     auto* r = dynamic_cast<OFResource*>(o);
-    return r ? std::strtoll(r->resourceId().c_str(), nullptr, 10) : 0LL;
+    if (!r || r->resourceId().empty()) return 0LL;
+    const std::string& id = r->resourceId();
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(id.c_str(), &end, 10);
+    return end && *end == '\0' && errno == 0 ? value : 0LL;
 }
 
 NSObject* firstObjectOf(NSObject* answer) {
