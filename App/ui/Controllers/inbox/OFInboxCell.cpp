@@ -58,6 +58,18 @@ void OFInboxCell::awakeFromNib() {
 void OFInboxCell::onResourceChanged(NSObject* resource) {
     auto* subscription = dynamic_cast<OFSubscription*>(resource);
     if (!subscription) return;
+    // The texts are measured at the widths they are drawn in: the cell takes
+    // its table's width first (a measuring cell is still as wide as its
+    // layout), and its labels follow.
+    if (OFTableControllerHelper* table = owningTable(); table && table->tableView()) {
+        CGRect r = frame();
+        const float width = static_cast<float>(table->tableView()->bounds().size.width);
+        if (width > 0 && r.size.width != width) {
+            r.size.width = width;
+            setFrame(r);
+        }
+    }
+    layoutIfNeeded();
     float iconWidth = kForumIconWidth;
     std::string title;
     // Titles, names and previews are other players' words: plain text.

@@ -1,5 +1,7 @@
 #include "OFInboxController.h"
 
+#include <algorithm>
+
 #include "Foundation/NSDictionary.h"
 #include "Foundation/NSIndexPath.h"
 #include "Foundation/NSMutableDictionary.h"
@@ -12,6 +14,7 @@
 #include "OFForumTopic.h"
 #include "OFFriendPickerController.h"
 #include "OFPaginatedSeries.h"
+#include "OFPaginatedSeriesHeader.h"
 #include "OFSubscription.h"
 #include "OFSubscriptionService.h"
 #include "OFTableSectionDescription.h"
@@ -66,11 +69,19 @@ void OFInboxController::onBeforeResourcesProcessed(OFPaginatedSeries* series) {
     OFTableSequenceControllerHelper::onBeforeResourcesProcessed(series);
     if (!series || !series->objects()) return;
     NSMutableArray* objects = series->objects();
+    int removed = 0;
     // Backwards, so that removing does not skip the next one.
     for (unsigned i = objects->count(); i-- > 0;) {
         auto* subscription = dynamic_cast<OFSubscription*>(objects->objectAtIndex(i));
-        if (subscription && !keepsSubscription(subscription)) objects->removeObjectAtIndex(i);
+        if (subscription && !keepsSubscription(subscription)) {
+            objects->removeObjectAtIndex(i);
+            ++removed;
+        }
     }
+    // The server counts both kinds: the load-more row counts only this one's
+    // (as far as the pages loaded tell).
+    if (OFPaginatedSeriesHeader* header = series->header(); header && removed > 0)
+        header->setTotalObjects(std::max(static_cast<int>(objects->count()), header->totalObjects() - removed));
 }
 
 void OFInboxController::onResourcesDownloaded(OFPaginatedSeries* series) {
