@@ -159,6 +159,22 @@ TEST(InboxLists, EachKeepsItsKindAndStoresHowManyHaveUnreadPosts) {
     }
 }
 
+TEST(InboxLists, TheLoadMoreRowCountsOnlyTheListsKind) {
+    // The large screen shows the whole list with its load-more row.
+    InboxOnDashboard s("ipad");
+    s.inbox->add(conversationWith("c-1", "2", "Kit", 0));
+    s.inbox->add(starredThread("d-1", "Seeds", 0));
+    s.inbox->add(starredThread("d-2", "Spikes", 0));
+    s.inbox->add(conversationWith("c-2", "3", "Mira", 0));
+    s.inbox->add(starredThread("d-3", "Caves", 0));
+    s.openDashboard();
+    auto* list = s.pushNamed<OFInboxIMConversationsController>("InboxIMConversations");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(InboxOnDashboard::rows<OFInboxCell>(list->tableView()).size(), 2u);
+    EXPECT_NE(s.driver().findByText("Showing 2 of 2"), nullptr);
+    EXPECT_EQ(s.driver().findByText("Showing 2 of 5"), nullptr);
+}
+
 TEST(InboxLists, AnEmptyPageStoresZeroAndSaysSo) {
     const struct {
         const char* screen;
