@@ -6,7 +6,6 @@ NS_IMPLEMENT_CLASS(PeopleTestStandIn, OFViewController,
 )
 NS_IMPLEMENT_CLASS(PeopleTestFriendsController, PeopleTestStandIn)
 NS_IMPLEMENT_CLASS(PeopleTestPlayedGameController, PeopleTestStandIn)
-NS_IMPLEMENT_CLASS(PeopleTestConversationController, PeopleTestStandIn)
 NS_IMPLEMENT_CLASS(PeopleTestSelectProfilePictureController, PeopleTestStandIn)
 NS_IMPLEMENT_CLASS(PeopleTestMyRivorController, PeopleTestStandIn)
 NS_IMPLEMENT_CLASS(PeopleTestGameProfileController, PeopleTestStandIn)

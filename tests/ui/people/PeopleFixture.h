@@ -3,7 +3,7 @@
 // server: the client's bundle, a signed-in player "77" ("Robin") whose
 // requests go to the server with a token it issued, the services the screens
 // use, and the dashboard opened by the game's launcher. Screens of other
-// families the pages push ("Friends", "Conversation", ...) are stand-ins
+// families the pages push ("Friends", ...) are stand-ins
 // found first through the loader's override prefix "PeopleTest".
 #include <gtest/gtest.h>
 
@@ -49,9 +49,6 @@ class PeopleTestFriendsController : public PeopleTestStandIn {
 };
 class PeopleTestPlayedGameController : public PeopleTestStandIn {
     NS_CLASS(PeopleTestPlayedGameController, PeopleTestStandIn)
-};
-class PeopleTestConversationController : public PeopleTestStandIn {
-    NS_CLASS(PeopleTestConversationController, PeopleTestStandIn)
 };
 class PeopleTestSelectProfilePictureController : public PeopleTestStandIn {
     NS_CLASS(PeopleTestSelectProfilePictureController, PeopleTestStandIn)

@@ -7,6 +7,7 @@
 
 #include "Foundation/NSMutableDictionary.h"
 #include "Foundation/NSString.h"
+#include "OFConversationController.h"
 #include "OFDefaultButton.h"
 #include "OFFramedNavigationController.h"
 #include "OFImageView.h"
@@ -190,12 +191,12 @@ TEST(Profile, AnInstantMessageStartsTheConversationAndPushesItByName) {
     s.driver().tap(page->imButton());
     ASSERT_TRUE(s.spinUntil([&] { return s.depth() == depth + 1; }));
     EXPECT_EQ(s.people->conversationsStarted(), std::vector<std::string>{"2"});
-    auto* conversation = dynamic_cast<PeopleTestConversationController*>(s.top());
-    ASSERT_NE(conversation, nullptr) << "pushed as \"Conversation\"";
-    EXPECT_EQ(conversation->conversationId, "c-1");
-    ASSERT_TRUE(conversation->user);
-    EXPECT_EQ(conversation->user->resourceId(), "2");
-    EXPECT_EQ(conversation->user->name(), "Kit");
+    auto* conversation = dynamic_cast<OFConversationController*>(s.top());
+    ASSERT_NE(conversation, nullptr) ;
+    EXPECT_EQ(conversation->conversationId(), "c-1");
+    ASSERT_TRUE(conversation->conversationUser());
+    EXPECT_EQ(conversation->conversationUser()->resourceId(), "2");
+    EXPECT_EQ(conversation->conversationUser()->name(), "Kit");
 }
 
 TEST(Profile, AFailedConversationStartAlertsAndPushesNothing) {

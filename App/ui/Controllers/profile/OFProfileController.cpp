@@ -6,6 +6,7 @@
 #include "OFAbuseReporter.h"
 #include "OFControllerLoaderObjC.h"
 #include "OFConversation.h"
+#include "OFConversationController.h"
 #include "OFConversationService.h"
 #include "OFFramedNavigationController.h"
 #include "OFFriendsService.h"
@@ -293,11 +294,8 @@ void OFProfileController::_conversationStarted(NSObject* data) {
     auto* conversation = series && series->count() == 1 ? dynamic_cast<OFConversation*>(series->objectAtIndex(0)) : nullptr;
     // A page already left pushes nothing.
     if (!conversation || !navigationController()) return;
-    NSMutableDictionary* params = NSMutableDictionary::dictionary();
-    params->setObject(NSString::stringWithString(conversation->resourceId()), "conversationId");
-    if (conversation->otherUser()) params->setObject(conversation->otherUser(), "user");
-    if (UIViewController* screen = OFControllerLoaderObjC::loader()->load("Conversation", params, nullptr))
-        navigationController()->pushViewController(screen, true);
+    navigationController()->pushViewController(
+        OFConversationController::conversationWithId(conversation->resourceId(), conversation->otherUser()), true);
 }
 
 void OFProfileController::_conversationError() {

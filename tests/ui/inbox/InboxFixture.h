@@ -1,0 +1,137 @@
+#pragma once
+// The inbox screens on the dashboard the game opens, against the loopback
+// server: the people fixture's signed-in player "77" ("Robin") with Kit
+// ("2") and Mira ("3"), whom Robin follows, and the inbox routes. The
+// screens of other families the inbox opens ("Invitations", ...)
+// and the tabs' root pages are stand-ins found first through the loader's
+// override prefix "InboxTest"; the conversation stand-in records what it was
+// opened with.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "../people/PeopleFixture.h"
+#include "OFFramedNavigationController.h"
+#include "OFNavigationController.h"
+#include "OFSubscriptionService.h"
+#include "SocialTestServerInboxRoutes.h"
+#include "UIKit/UIActionSheet.h"
+#include "UIKit/UIAlertView.h"
+#include "UIKit/UITableView.h"
+
+class InboxTestStandIn : public OFViewController {
+    NS_CLASS(InboxTestStandIn, OFViewController)
+public:
+    std::string conversationId;
+    Ref<OFUser> user;
+    void setConversationId(const std::string& id) { conversationId = id; }
+    void setUser(NSObject* u) { user = dynamic_cast<OFUser*>(u); }
+};
+class InboxTestInvitationsController : public InboxTestStandIn {
+    NS_CLASS(InboxTestInvitationsController, InboxTestStandIn)
+};
+class InboxTestMyRivorController : public InboxTestStandIn {
+    NS_CLASS(InboxTestMyRivorController, InboxTestStandIn)
+};
+class InboxTestGameProfileController : public InboxTestStandIn {
+    NS_CLASS(InboxTestGameProfileController, InboxTestStandIn)
+};
+class InboxTestGameDiscoveryController : public InboxTestStandIn {
+    NS_CLASS(InboxTestGameDiscoveryController, InboxTestStandIn)
+};
+
+class InboxOnDashboard : public PeopleOnDashboard {
+public:
+    explicit InboxOnDashboard(const std::string& profile = "iphone") : PeopleOnDashboard(profile) {
+        inbox = installInboxRoutes(server);
+        server.addFollow("77", "2");
+        server.addFollow("77", "3");
+        OFSubscriptionService::initializeService();
+        VuzoVedev::setUnreadIMCount(0, 0, 0);
+        OFControllerLoaderObjC::setOverrideClassNamePrefix("InboxTest");
+    }
+    ~InboxOnDashboard() {
+        for (UIAlertView* alert : UIAlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
+        for (UIActionSheet* sheet : UIActionSheet::visibleSheets()) sheet->dismissWithClickedButtonIndex(0, false);
+        if (VuzoVedev::isDashboardHubOpen()) game->close();
+        OFSubscriptionService::shutdownService();
+        VuzoVedev::setUnreadIMCount(0, 0, 0);
+    }
+
+    OFFramedNavigationController* framed() const { return dynamic_cast<OFFramedNavigationController*>(nav()); }
+
+    bool quiet() const {
+        auto* stack = dynamic_cast<OFNavigationController*>(nav());
+        return provider->pendingLoaders().empty() && provider->activeLoaderCount() == 0 &&
+               !(stack && stack->loadingController());
+    }
+    // The requests in flight answer, the screens they lead to move in, and
+    // what those ask for answers too.
+    void settle() {
+        for (int i = 0; i < 6; ++i) {
+            spinUntil([&] { return quiet(); });
+            driver().advance(0.3);
+            if (quiet()) break;
+        }
+        driver().advance(0.4);
+    }
+    template <class T>
+    T* push(UIViewController* screen) {
+        if (!screen || !framed()) return nullptr;
+        framed()->pushViewController(screen, true);
+        driver().advance(0.6);
+        settle();
+        return dynamic_cast<T*>(screen);
+    }
+    template <class T>
+    T* pushNamed(const std::string& name) {
+        return push<T>(OFControllerLoaderObjC::loader()->load(name));
+    }
+    void tap(const UIView* view) {
+        driver().tap(view);
+        driver().advance(0.6);
+        settle();
+    }
+    size_t subscriptionRequests() const { return server.requestsTo("/subscriptions.xml").size(); }
+
+    template <class Cell>
+    static std::vector<Cell*> rows(UITableView* table) {
+        std::vector<Cell*> out;
+        for (UITableViewCell* c : table->visibleCells())
+            if (auto* cell = dynamic_cast<Cell*>(c)) out.push_back(cell);
+        std::sort(out.begin(), out.end(), [](Cell* a, Cell* b) { return a->frame().origin.y < b->frame().origin.y; });
+        return out;
+    }
+    static UIAlertView* topAlert() {
+        auto alerts = UIAlertView::visibleAlerts();
+        return alerts.empty() ? nullptr : alerts.back();
+    }
+
+    std::shared_ptr<InboxRoutes> inbox;
+};
+
+// A conversation with that player, and a starred thread.
+inline InboxRoutes::Subscription conversationWith(const std::string& id, const std::string& userId,
+                                                  const std::string& name, int unread,
+                                                  const std::string& summary = "See you at the cave") {
+    InboxRoutes::Subscription s;
+    s.discussionId = id;
+    s.conversation = true;
+    s.title = "IM";
+    s.summary = summary;
+    s.unread = unread;
+    s.otherUserId = userId;
+    s.otherUserName = name;
+    return s;
+}
+inline InboxRoutes::Subscription starredThread(const std::string& id, const std::string& title, int unread,
+                                               bool locked = false) {
+    InboxRoutes::Subscription s;
+    s.discussionId = id;
+    s.title = title;
+    s.summary = "The last post of " + title;
+    s.unread = unread;
+    s.topicId = "t-1";
+    s.locked = locked;
+    return s;
+}
