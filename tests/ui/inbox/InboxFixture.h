@@ -4,8 +4,7 @@
 // ("2") and Mira ("3"), whom Robin follows, and the inbox routes. The
 // screens of other families the inbox opens ("Invitations", ...)
 // and the tabs' root pages are stand-ins found first through the loader's
-// override prefix "InboxTest"; the conversation stand-in records what it was
-// opened with.
+// override prefix "InboxTest".
 #include <algorithm>
 #include <string>
 #include <vector>
