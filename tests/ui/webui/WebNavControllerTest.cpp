@@ -14,6 +14,7 @@
 #include "Foundation/NSString.h"
 #include "Foundation/NSURL.h"
 #include "HTTPTestServer.h"
+#include "OFControllerLoaderObjC.h"
 #include "OFLogging.h"
 #include "OFSettings.h"
 #include "OFViewController.h"
@@ -74,7 +75,10 @@ namespace {
 
 struct Stack : WebUIFixture {
     Ref<TestWebNav> nav;
+    // Screens by name are found as the client names them, whatever ran before.
+    std::string savedPrefix = OFControllerLoaderObjC::classNamePrefix();
     explicit Stack(bool framed = false, const char* profile = "iphone") : WebUIFixture(profile) {
+        OFControllerLoaderObjC::setClassNamePrefix("OF");
         cache.write("navtest/page.html", kPage);
         nav = Ref<TestWebNav>::adopt(
             NSMake<TestWebNav>([&](TestWebNav* n) { return n->initWithTitle("Web", "navtest/page.html", framed); }));
@@ -85,6 +89,7 @@ struct Stack : WebUIFixture {
     ~Stack() {
         nav->view()->removeFromSuperview();
         nav = nullptr;
+        OFControllerLoaderObjC::setClassNamePrefix(savedPrefix);
     }
     std::string eval(const std::string& script) { return nav->webView()->stringByEvaluatingJavaScriptFromString(script); }
     // Follows the address from the page and waits until the stack has answered it.

@@ -51,6 +51,7 @@ NS_IMPLEMENT_CLASS(OFWebUIController, UIViewController,
     cls.method("actionWriteSetting:", &OFWebUIController::actionWriteSetting);
     cls.method("actionReadSetting:", &OFWebUIController::actionReadSetting);
     cls.method("didTapBarButton:", &OFWebUIController::didTapBarButton);
+    cls.method("setInitialPath:", &OFWebUIController::setInitialPath);
 )
 
 using namespace OFWebURLTrust;

@@ -43,6 +43,9 @@ class OFWebUIController : public UIViewController,
     static constexpr int kMaxQueuedActions = 1000;
 
     // --- construction ------------------------------------------------------------
+    // Made by name through the controller loader: the root page "index.html",
+    // the first page path from the loader's "initialPath".
+    bool init() override { return initWithPath(""); }
     bool initWithPath(const std::string& path);
     bool initForSpecWithPath(const std::string& path);
     bool initWithRootPage(const std::string& rootPage, const std::string& path);
