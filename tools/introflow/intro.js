@@ -3,8 +3,12 @@
 // that what arrived can be read back.
 var OF = {
   received: { navigated: [], bootstrap: [] },
+  // Set once an address is being opened: a bridge call now would replace
+  // that navigation (the engine keeps only the last one a script asks for).
+  leaving: false,
   navigateToUrl: function (url) {
     OF.received.navigated.push(url);
+    OF.leaving = true;
     window.location.href = url;
   }
 };
@@ -18,7 +22,10 @@ function onBootstrap(result) {
 }
 
 // The page is drawn: the client shows it (until then its loading view
-// stands). Told once the load has ended, when the engine takes new addresses.
+// stands). Told once the load has ended, when the engine takes new addresses;
+// not told by a page already on its way to another address.
 window.addEventListener('load', function () {
-  setTimeout(function () { window.location.href = 'vuzovedev://action/domLoaded'; }, 0);
+  setTimeout(function () {
+    if (!OF.leaving) window.location.href = 'vuzovedev://action/domLoaded';
+  }, 0);
 });

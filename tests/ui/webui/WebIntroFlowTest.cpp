@@ -91,6 +91,11 @@ struct Flow {
         });
     }
     void tap(const std::string& id) { eval("document.getElementById('" + id + "').click()"); }
+    // The flow's own page has loaded and told the client so: its message is
+    // a navigation of the page, which would replace one asked for before it.
+    bool ready(const std::string& ending) {
+        return showing(ending) && client.spinUntil([&] { return flow->wasAsked("vuzovedev://action/domLoaded"); });
+    }
 };
 
 class WebIntroFlow : public testing::Test {
@@ -105,7 +110,7 @@ TEST_F(WebIntroFlow, OpensOnItsOwnFirstPageInTheIntroContainerAndApprovalWithout
     ASSERT_NE(f.client.intro(), nullptr);
     EXPECT_EQ(f.client.intro()->navController(), f.flow.get());
     EXPECT_TRUE(f.flow->isNavigationBarHidden());
-    ASSERT_TRUE(f.showing("/OFResources_Universal.bundle/OFIntroFlow.bundle/testing.html")) << f.document();
+    ASSERT_TRUE(f.ready("/OFResources_Universal.bundle/OFIntroFlow.bundle/testing.html")) << f.document();
     EXPECT_NE(f.document().find("?landscape=1&orientation=3&server_url="), std::string::npos) << f.document();
 
     VuzoVedev::_resetHasUserSetRivorAccess();
@@ -117,7 +122,7 @@ TEST_F(WebIntroFlow, OpensOnItsOwnFirstPageInTheIntroContainerAndApprovalWithout
 
 TEST_F(WebIntroFlow, AddressesOpenAfterHalfASecondWithTheDeviceOnlyForTheServer) {
     Flow f;
-    ASSERT_TRUE(f.showing("testing.html"));
+    ASSERT_TRUE(f.ready("testing.html"));
     // The client's home keeps the device's identifier.
     const std::string udid = UIDevice::currentDevice()->uniqueIdentifier();
     for (char c : udid) ASSERT_TRUE(std::isalnum(static_cast<unsigned char>(c)) || c == '-') << udid;
@@ -163,7 +168,7 @@ TEST_F(WebIntroFlow, BootstrapTellsThePageWhetherItMadeAnAccountAndItsSessionCoo
     for (const char* userId : {"", "77"}) {
         SCOPED_TRACE(userId);
         Flow f;
-        ASSERT_TRUE(f.showing("testing.html"));
+        ASSERT_TRUE(f.ready("testing.html"));
         const std::string page = f.client.server.url() + "intro/page";
         f.web()->loadRequest(NSURLRequest::requestWithURL(page));
         ASSERT_TRUE(f.showing("/intro/page"));
@@ -210,7 +215,7 @@ TEST_F(WebIntroFlow, ClosingRecordsARefusalOnlyWhenThePlayerHadNotAnswered) {
     for (const bool answered : {true, false}) {
         SCOPED_TRACE(answered);
         Flow f;
-        ASSERT_TRUE(f.showing("testing.html"));
+        ASSERT_TRUE(f.ready("testing.html"));
         VuzoVedev::_resetHasUserSetRivorAccess();
         if (answered) VuzoVedev::setUserApprovedRivor();
         Ref<IntroCompletionProbe> denied = NSCreate<IntroCompletionProbe>();
@@ -227,7 +232,7 @@ TEST_F(WebIntroFlow, AServerThatDoesNotAnswerOrRefusesGivesTheOfflineIndex) {
     for (const bool refused : {false, true}) {
         SCOPED_TRACE(refused);
         Flow f;
-        ASSERT_TRUE(f.showing("testing.html"));
+        ASSERT_TRUE(f.ready("testing.html"));
         // The flow's own pages start no wait, however long the clock runs.
         f.client.driver().advance(OFWebNavIntroFlowController::kServerTimeout + 1);
         EXPECT_TRUE(f.showing("testing.html"));
