@@ -77,6 +77,8 @@ struct Flow {
         VuzoVedev::presentRootControllerWithModal(intro);
         client.driver().advance(0.7);
     }
+    // The server's wait, still pending, would keep the flow into a later test.
+    ~Flow() { NSObject::cancelPreviousPerformRequests(flow.get()); }
     UIWebView* web() const { return flow->webView(); }
     std::string document() const {
         NSURLRequest* shown = web() ? web()->request() : nullptr;

@@ -88,6 +88,11 @@ struct Stack : WebUIFixture {
     }
     ~Stack() {
         nav->view()->removeFromSuperview();
+        // Nothing of this stack outlives the test: a delayed call would keep
+        // the controller, and a page still loading would report to it in a
+        // later test, from a home that is gone by then.
+        NSObject::cancelPreviousPerformRequests(nav.get());
+        nav->webView()->stopLoading();
         nav = nullptr;
         OFControllerLoaderObjC::setClassNamePrefix(savedPrefix);
     }
