@@ -14,6 +14,7 @@
 #include "Network/NSHTTPCookieStorage.h"
 #include "Network/NSURLRequest.h"
 #include "OFContentFrameView.h"
+#include "OFIntroNavigationController.h"
 #include "OFInvocation.h"
 #include "OFJavaScriptLiteral.h"
 #include "OFLogging.h"
@@ -218,6 +219,14 @@ void OFWebNavIntroFlowController::viewDidLoad() {
     OFWebNavController::viewDidLoad();
     // The bar stays hidden: the frame takes its place as well.
     if (OFContentFrameView* frame = contentFrameView()) frame->setFrame(view()->bounds());
+}
+
+void OFWebNavIntroFlowController::viewWillAppear(bool animated) {
+    OFWebNavController::viewWillAppear(animated);
+    // The pages carry their own buttons: the container's frame takes the
+    // whole height, or on the large screen the page runs past its bottom edge.
+    if (auto* intro = dynamic_cast<OFIntroNavigationController*>(parentViewController()))
+        intro->setFullscreenFrame(true, false);
 }
 
 // --- the stack ---------------------------------------------------------------------------

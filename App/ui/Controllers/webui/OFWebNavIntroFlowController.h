@@ -51,6 +51,7 @@ class OFWebNavIntroFlowController : public OFWebNavController {
 
     // --- stack and web view ------------------------------------------------------------
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void pushViewController(UIViewController* controller, bool animated) override;
     using OFWebNavController::pushViewController;
     UIViewController* popViewControllerAnimated(bool animated) override;
