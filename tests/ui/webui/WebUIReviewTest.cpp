@@ -22,7 +22,9 @@
 #include "QuartzCore/CALayer.h"
 #include "QuartzCore/CATransition.h"
 #include "UIKit/UIActionSheet.h"
+#include "UIKit/UIBarButtonItem.h"
 #include "UIKit/UIImageView.h"
+#include "UIKit/UINavigationController.h"
 #include "UIKit/UINavigationItem.h"
 #include "WebKit/UIWebView.h"
 
@@ -104,6 +106,9 @@ TEST_F(WebUIReview, PageApplicationOnTheDashboard) {
         WebUIOnDashboard s(profile);
         ASSERT_TRUE(s.people.game->ok());
         s.people.openDashboard();
+        UIViewController* below = s.people.top();
+        ASSERT_TRUE(below && below->navigationController());
+        const bool barBelow = below->navigationController()->isNavigationBarHidden();
         NSMutableDictionary* params = NSMutableDictionary::dictionary();
         params->setObject(NSString::stringWithString("home"), "initialPath");
         OFControllerLoaderObjC::loader()->loadAndLaunch("WebUI", params);
@@ -113,6 +118,15 @@ TEST_F(WebUIReview, PageApplicationOnTheDashboard) {
         ASSERT_TRUE(s.spinUntil([&] { return s.ui()->webView()->snapshot() != nullptr; }));
         auto* title = dynamic_cast<UIImageView*>(s.ui()->navBar()->topItem()->titleView());
         ASSERT_TRUE(title && title->image());
+        // One bar: the web screens' own stands in for the dashboard's, and its
+        // first page leads back to the screen below.
+        UINavigationController* stack = s.ui()->navigationController();
+        ASSERT_NE(stack, nullptr);
+        EXPECT_EQ(stack, below->navigationController());
+        EXPECT_TRUE(stack->isNavigationBarHidden());
+        UIBarButtonItem* out = s.ui()->navBar()->items().front()->leftBarButtonItem();
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(out->title(), "Back");
         EXPECT_FALSE(s.picture("webui-home" + suffix).rgba.empty());
 
         // The list asks the server through the client and draws its rows.
@@ -130,6 +144,13 @@ TEST_F(WebUIReview, PageApplicationOnTheDashboard) {
         ASSERT_TRUE(s.spinUntil([&] { return s.ui()->view()->layer()->animationForKey(kCATransition) != nullptr; },
                                 0.002));
         s.driver().advance(OFWebUIController::kSlideDuration / 2);
+        // The page being left slides out beside the incoming one, cut at the web screens' bounds.
+        int outgoing = 0;
+        for (UIView* holder : s.ui()->view()->superview()->subviews())
+            for (UIView* slide : holder->subviews())
+                outgoing += holder != s.ui()->view() && holder->clipsToBounds() && slide->isHidden() &&
+                            slide->layer()->animationForKey(kCATransition) != nullptr;
+        EXPECT_EQ(outgoing, 1);
         EXPECT_FALSE(s.people.game->picture("webui-push-halfway" + suffix).rgba.empty());
         ASSERT_TRUE(s.shows(2));
 
@@ -141,6 +162,16 @@ TEST_F(WebUIReview, PageApplicationOnTheDashboard) {
         // On the large screen the sheet has no cancel button of its own: a tap outside cancels.
         UIActionSheet::visibleSheets().back()->dismissWithClickedButtonIndex(2, false);
         s.driver().advance(0.5);
+
+        // Back on the first page, its "Back" leaves for the screen below, whose bar returns.
+        s.eval("OF.goBack()");
+        ASSERT_TRUE(s.shows(1));
+        out = s.ui()->navBar()->items().front()->leftBarButtonItem();
+        ASSERT_NE(out, nullptr);
+        out->target()->performSelector(out->action());
+        s.driver().advance(1.0);
+        EXPECT_EQ(stack->topViewController(), below);
+        EXPECT_EQ(stack->isNavigationBarHidden(), barBelow);
     }
 }
 
