@@ -157,6 +157,29 @@ TEST_F(WebIntroFlow, AddressesOpenAfterHalfASecondWithTheDeviceOnlyForTheServer)
     EXPECT_EQ(f.client.server.requestsTo("/a")[0].param("udid"), udid);
 }
 
+TEST_F(WebIntroFlow, ApprovalInTheContainerReloadsThePageWithTheDeviceOnlyForTheServer) {
+    Flow f;
+    ASSERT_TRUE(f.ready("testing.html"));
+    // A page of the client's resources reloads as it stands: a longer path names no file.
+    const std::string own = f.flow->url();
+    const std::string first = f.flow->initialRequestURL();
+    f.flow->asked.clear();
+    f.client.intro()->setApproved();
+    EXPECT_EQ(f.flow->url(), own);
+    ASSERT_TRUE(f.client.spinUntil([&] { return f.flow->wasAsked(first); }));
+    ASSERT_TRUE(f.ready("testing.html"));
+
+    // The server's page is asked for again with the device's identifier as its last part.
+    const std::string udid = UIDevice::currentDevice()->uniqueIdentifier();
+    const std::string page = f.client.server.url() + "intro/page";
+    f.client.server.servePage("/intro/page/udid/" + udid, kServerPage);
+    f.flow->setUrl(page);
+    f.client.intro()->setApproved();
+    EXPECT_EQ(f.flow->url(), page + "/udid/" + udid);
+    ASSERT_TRUE(f.showing("/intro/page/udid/" + udid)) << f.document();
+    EXPECT_EQ(f.client.server.requestsTo("/intro/page/udid/" + udid).size(), 1u);
+}
+
 // The session cookie the page's site holds now, as a request would carry it.
 std::string sessionCookieFor(const std::string& url) {
     std::string header;
