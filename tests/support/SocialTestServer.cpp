@@ -281,6 +281,16 @@ void SocialTestServer::routeMatching(const std::string& method, const std::strin
     patternRoutes_.emplace_back(method, std::regex(pattern), std::move(route));
 }
 
+void SocialTestServer::servePage(const std::string& path, const std::string& html) {
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        pages_.insert(path);
+    }
+    route("GET", path, [html](const LoggedRequest&, const std::string&) {
+        return Reply{200, html, "text/html; charset=utf-8"};
+    });
+}
+
 void SocialTestServer::setFault(const std::string& path, Fault fault) {
     std::lock_guard<std::mutex> guard(lock_);
     faults_[path] = std::move(fault);
@@ -370,8 +380,13 @@ void SocialTestServer::serve(const HTTPTestServer::Request& request, HTTPTestSer
     const bool storage = request.path.rfind("/storage/", 0) == 0;
     // So is the ad server's half, which signs nothing.
     const bool ads = request.path.rfind("/ads/", 0) == 0 || request.path.rfind("/impressions/", 0) == 0;
+    bool page = false;
+    if (request.method == "GET") {
+        std::lock_guard<std::mutex> guard(lock_);
+        page = pages_.count(request.path) != 0;
+    }
     if (!refusal.empty()) logged.refusal = refusal;
-    else if (storage || ads) logged.verified = true;
+    else if (storage || ads || page) logged.verified = true;
     else if (xp) verifyXp(logged, userId);
     else verify(logged, blobs, userId);
 

@@ -116,6 +116,9 @@ public:
     void setConsumerSecret(const std::string& secret);
 
     void route(const std::string& method, const std::string& path, Route route);
+    // A web page of the server's own, as a browser asks for it: answered to
+    // GET without a signature, and logged like the rest.
+    void servePage(const std::string& path, const std::string& html);
     // For paths with ids in them ("users/[^/]+/following.xml"): a whole-path
     // regular expression, tried in the order added when no exact route matches.
     void routeMatching(const std::string& method, const std::string& pattern, Route route);
@@ -254,6 +257,7 @@ private:
     std::shared_ptr<ServiceState> serviceState_;
     void installServiceRoutes();
     std::map<std::string, Fault> faults_;
+    std::set<std::string> pages_;
     uint64_t tokenCounter_ = 0;
     std::shared_ptr<XpState> xp_;
     friend void installScoreRoutes(SocialTestServer& server);

@@ -14,6 +14,7 @@
 #include "Foundation/NSString.h"
 #include "Foundation/NSURL.h"
 #include "HTTPTestServer.h"
+#include "OFControllerLoaderObjC.h"
 #include "OFLogging.h"
 #include "OFSettings.h"
 #include "OFViewController.h"
@@ -74,7 +75,10 @@ namespace {
 
 struct Stack : WebUIFixture {
     Ref<TestWebNav> nav;
+    // Screens by name are found as the client names them, whatever ran before.
+    std::string savedPrefix = OFControllerLoaderObjC::classNamePrefix();
     explicit Stack(bool framed = false, const char* profile = "iphone") : WebUIFixture(profile) {
+        OFControllerLoaderObjC::setClassNamePrefix("OF");
         cache.write("navtest/page.html", kPage);
         nav = Ref<TestWebNav>::adopt(
             NSMake<TestWebNav>([&](TestWebNav* n) { return n->initWithTitle("Web", "navtest/page.html", framed); }));
@@ -84,7 +88,13 @@ struct Stack : WebUIFixture {
     }
     ~Stack() {
         nav->view()->removeFromSuperview();
+        // Nothing of this stack outlives the test: a delayed call would keep
+        // the controller, and a page still loading would report to it in a
+        // later test, from a home that is gone by then.
+        NSObject::cancelPreviousPerformRequests(nav.get());
+        nav->webView()->stopLoading();
         nav = nullptr;
+        OFControllerLoaderObjC::setClassNamePrefix(savedPrefix);
     }
     std::string eval(const std::string& script) { return nav->webView()->stringByEvaluatingJavaScriptFromString(script); }
     // Follows the address from the page and waits until the stack has answered it.

@@ -34,6 +34,9 @@ struct WebUIFixture {
         WebUICacheHome::spinUntil([&] { return loader->runsFinished() > before; });
     }
     ~WebUIFixture() {
+        // Calls already queued (a cache readiness told on the next turn) run
+        // while this test's home still stands, not in the next test.
+        driver.runReady();
         for (UIAlertView* alert : UIAlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
         for (UIView* v : window->subviews()) v->removeFromSuperview();
         window->setHidden(true);

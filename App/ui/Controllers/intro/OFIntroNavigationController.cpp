@@ -1,10 +1,15 @@
 #include "OFIntroNavigationController.h"
 
 #include "Foundation/NSNotificationCenter.h"
+#include "Foundation/NSURL.h"
 #include "OFContentFrameView.h"
 #include "OFFramedNavigationController.h"
 #include "OFNavigationController.h"
+#include "OFSettings.h"
+#include "OFWebNavController.h"
+#include "OFWebURLTrust.h"
 #include "UIKit/UIColor.h"
+#include "UIKit/UIDevice.h"
 #include "UIKit/UINavigationController.h"
 #include "VuzoVedev+NSNotification.h"
 #include "VuzoVedev.h"
@@ -136,9 +141,15 @@ void OFIntroNavigationController::removeLoadingView() {
 }
 
 void OFIntroNavigationController::setApproved() {
-    // Only the web variant of the flow reloads its page as approved; that
-    // variant is not part of this client, so a plain stack is left as it is.
-    NSClass* web = NSClass::named("OFWebNavController");
-    if (!web || !mNavController || !mNavController->isKindOfClass(web)) return;
-    if (mNavController->respondsToSelector(sel("setApproved"))) mNavController->performSelector(sel("setApproved"));
+    // Only the web variant of the flow reloads its page, now as approved.
+    auto* web = dynamic_cast<OFWebNavController*>(mNavController.get());
+    if (!web) return;
+    if (UIWebView* view = web->webView()) view->stopLoading();
+    NSURL* page = NSURL::URLWithString(web->url());
+    NSURL* server = NSURL::URLWithString(OFSettings::instance()->getSetting("server-url"));
+    // The device's identifier goes to the client's own server only: a page of
+    // the client's resources (a file) would not be found under a longer path.
+    if (page && OFWebURLTrust::sameOrigin(page, server))
+        web->setUrl(web->url() + "/udid/" + UIDevice::currentDevice()->uniqueIdentifier());
+    web->loadInitialRequest();
 }

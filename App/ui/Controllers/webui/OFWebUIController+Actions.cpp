@@ -28,6 +28,7 @@
 #include "UIKit/UIBarButtonItem.h"
 #include "UIKit/UIGraphics.h"
 #include "UIKit/UIImage.h"
+#include "UIKit/UIImageView.h"
 #include "UIKit/UINavigationItem.h"
 #include "UIKit/UIScreen.h"
 
@@ -74,6 +75,7 @@ void OFWebUIController::actionStartLoading(NSObject* options) {
     auto* item = NSMakeAutoreleased<OFWebUINavigationItem>([](OFWebUINavigationItem* i) { return i->initWithTitle(""); });
     setPageTitle(stringOption(options, "title"), item);
     navBar_->pushNavigationItem(item, true);
+    offerWayOut();
     if (navBar_->items().size() >= 2) animatePush();
     const std::string path = jsonifyPath(stringOption(options, "path"));
     if (OFWebViewManifestService::trackPath(path, this) && loadingView_) loadingView_->show();
@@ -101,6 +103,7 @@ void OFWebUIController::actionContentLoaded(NSObject* options) {
     }
     navBar_->setItems(items, false);
     if (UINavigationItem* top = navBar_->topItem()) setPageTitle(stringOption(options, "title"), top);
+    offerWayOut();
 }
 
 void OFWebUIController::actionBack(NSObject* options) {
@@ -145,7 +148,9 @@ void OFWebUIController::_animateTransition(bool push) {
         destinationImage_->setAlpha(1.0f);
         destinationImage_->setHidden(false);
     }
-    addTransition(view(), kCATransitionPush, push ? kCATransitionFromRight : kCATransitionFromLeft, kSlideDuration);
+    const char* from = push ? kCATransitionFromRight : kCATransitionFromLeft;
+    _slideOutCurrentLook(from);
+    addTransition(view(), kCATransitionPush, from, kSlideDuration);
     if (push) {
         transitionImage_->setHidden(false);
         webView_->setHidden(false);
@@ -157,6 +162,35 @@ void OFWebUIController::_animateTransition(bool push) {
         webView_->setAlpha(0);
         destinationImage_->setAlpha(1.0f);
     }
+}
+
+void OFWebUIController::_slideOutCurrentLook(const std::string& subtype) {
+    if (outgoingEnd_) outgoingEnd_->invalidate();
+    outgoingEnd_ = nullptr;
+    if (outgoing_) outgoing_->removeFromSuperview();
+    outgoing_ = nullptr;
+    UIView* own = view();
+    UIView* parent = own->superview();
+    if (!parent) return;
+    const CGRect bounds = own->bounds();
+    UIGraphicsBeginImageContextWithOptions(bounds.size, false, UIScreen::mainScreen()->scale());
+    own->layer()->renderInContext(UIGraphicsGetCurrentContext());
+    UIImage* look = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    if (!look) return;
+    Ref<UIView> holder(NSMakeAutoreleased<UIView>([&](UIView* v) { return v->initWithFrame(own->frame()); }));
+    holder->setClipsToBounds(true);
+    holder->setUserInteractionEnabled(false);
+    auto* picture = NSMakeAutoreleased<UIImageView>([&](UIImageView* v) { return v->initWithImage(look); });
+    picture->setFrame(holder->bounds());
+    holder->addSubview(picture);
+    parent->insertSubviewAboveSubview(holder.get(), own);
+    // Shown when the transition starts and hidden at once: it is pushed out.
+    addTransition(picture, kCATransitionPush, subtype, kSlideDuration);
+    picture->setHidden(true);
+    outgoing_ = holder;
+    outgoingEnd_ = NSTimer::scheduledTimerWithTimeInterval(kSlideDuration, false,
+                                                           [holder](NSTimer*) { holder->removeFromSuperview(); });
 }
 
 UIImage* OFWebUIController::_generateTransitionImage() {

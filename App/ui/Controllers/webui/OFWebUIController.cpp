@@ -15,6 +15,7 @@
 #include "Foundation/NSNumber.h"
 #include "Foundation/NSString.h"
 #include "Foundation/NSStringFormat.h"
+#include "Foundation/NSTimer.h"
 #include "Foundation/NSURL.h"
 #include "Network/NSURLRequest.h"
 #include "OFJavaScriptLiteral.h"
@@ -28,8 +29,11 @@
 #include "OFWebViewManifestService.h"
 #include "OFWebURLTrust.h"
 #include "UIKit/UIAlertView.h"
+#include "UIKit/UIBarButtonItem.h"
 #include "UIKit/UIColor.h"
 #include "UIKit/UIDevice.h"
+#include "UIKit/UIImageView.h"
+#include "UIKit/UINavigationController.h"
 #include "UIKit/UIScreen.h"
 #include "VuzoVedev.h"
 
@@ -51,6 +55,8 @@ NS_IMPLEMENT_CLASS(OFWebUIController, UIViewController,
     cls.method("actionWriteSetting:", &OFWebUIController::actionWriteSetting);
     cls.method("actionReadSetting:", &OFWebUIController::actionReadSetting);
     cls.method("didTapBarButton:", &OFWebUIController::didTapBarButton);
+    cls.method("setInitialPath:", &OFWebUIController::setInitialPath);
+    cls.method("leaveToScreenBelow", &OFWebUIController::leaveToScreenBelow);
 )
 
 using namespace OFWebURLTrust;
@@ -119,6 +125,10 @@ void OFWebUIController::releaseViews() {
     transitionImage_ = nullptr;
     destinationImage_ = nullptr;
     loadingView_ = nullptr;
+    if (outgoingEnd_) outgoingEnd_->invalidate();
+    outgoingEnd_ = nullptr;
+    if (outgoing_) outgoing_->removeFromSuperview();
+    outgoing_ = nullptr;
 }
 
 void OFWebUIController::mapAction(const std::string& name, SEL selector) {
@@ -183,6 +193,54 @@ void OFWebUIController::viewDidLoad() {
     if (loadingView_) root->addSubview(loadingView_);
 
     OFWebViewManifestService::trackPath(rootPage_, this);
+}
+
+bool OFWebUIController::standsInForStackBar() const {
+    UINavigationController* stack = navigationController();
+    return stack && !stack->viewControllers().empty() && stack->viewControllers().front() != this;
+}
+
+void OFWebUIController::viewWillAppear(bool animated) {
+    UIViewController::viewWillAppear(animated);
+    if (!standsInForStackBar() || !navBar_) return;
+    UINavigationController* stack = navigationController();
+    UINavigationBar* theirs = stack->navigationBar();
+    navBar_->setBarStyle(theirs->barStyle());
+    navBar_->setTintColor(theirs->tintColor());
+    // The stack's bar background (its image behind the items) when this bar has none of its own.
+    if (!navBarBackground_)
+        for (UIView* sub : theirs->subviews())
+            if (auto* image = dynamic_cast<UIImageView*>(sub); image && image->image()) {
+                auto* copy = NSMakeAutoreleased<UIImageView>([&](UIImageView* v) { return v->initWithImage(image->image()); });
+                copy->setFrame(navBar_->bounds());
+                copy->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+                copy->setUserInteractionEnabled(false);
+                navBar_->addSubview(copy);
+                navBar_->sendSubviewToBack(copy);
+                navBarBackground_ = copy;
+                break;
+            }
+    stack->setNavigationBarHidden(true, false);
+    offerWayOut();
+}
+
+void OFWebUIController::viewWillDisappear(bool animated) {
+    UIViewController::viewWillDisappear(animated);
+    if (UINavigationController* stack = navigationController(); stack && standsInForStackBar())
+        stack->setNavigationBarHidden(false, false);
+}
+
+void OFWebUIController::offerWayOut() {
+    if (!navBar_ || !standsInForStackBar()) return;
+    std::vector<UINavigationItem*> items = navBar_->items();
+    if (items.empty() || items.front()->leftBarButtonItem()) return;
+    items.front()->setLeftBarButtonItem(
+        UIBarButtonItem::titled("Back", UIBarButtonItemStyleBordered, this, sel("leaveToScreenBelow")));
+}
+
+void OFWebUIController::leaveToScreenBelow() {
+    if (UINavigationController* stack = navigationController(); stack && standsInForStackBar())
+        stack->popViewControllerAnimated(true);
 }
 
 OFWebUILoadingView* OFWebUIController::createLoadingView() {

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "Foundation/NSTimer.h"
 #include "Foundation/Ref.h"
 #include "OFWebUICrashReporter.h"
 #include "OFWebUICrashReporterDelegate.h"
@@ -43,6 +44,9 @@ class OFWebUIController : public UIViewController,
     static constexpr int kMaxQueuedActions = 1000;
 
     // --- construction ------------------------------------------------------------
+    // Made by name through the controller loader: the root page "index.html",
+    // the first page path from the loader's "initialPath".
+    bool init() override { return initWithPath(""); }
     bool initWithPath(const std::string& path);
     bool initForSpecWithPath(const std::string& path);
     bool initWithRootPage(const std::string& rootPage, const std::string& path);
@@ -125,6 +129,10 @@ class OFWebUIController : public UIViewController,
     void animatePop();
     void _animateTransition(bool push);
     UIImage* _generateTransitionImage();
+    // What shows now (bar and page) slides out beside the incoming side: the
+    // compositor moves only the transition's own layer, so the picture of
+    // the view as it was goes on a clipped sibling above it for the slide.
+    void _slideOutCurrentLook(const std::string& subtype);
     // "a/b?x=1" -> "a/b.json"; a path ending in ".json" stays.
     static std::string jsonifyPath(const std::string& path);
     void setPageTitle(const std::string& title, UINavigationItem* item);
@@ -140,6 +148,12 @@ class OFWebUIController : public UIViewController,
     void loadView() override;
     void viewDidLoad() override;
     void viewDidUnload() override;
+    // Pushed onto a stack of screens (the dashboard's), the controller's own
+    // bar stands in for the stack's: one bar, in the stack's look, whose
+    // first page offers the way back to the screen below.
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void leaveToScreenBelow();
     void didReceiveMemoryWarning() override;
     void willRotateToInterfaceOrientation(int orientation, double duration) override;
     bool webViewShouldStartLoadWithRequest(UIWebView* view, NSURLRequest* request,
@@ -159,6 +173,10 @@ protected:
 
 private:
     void releaseViews();
+    // Whether a stack's bar is hidden for this controller's own.
+    bool standsInForStackBar() const;
+    // The first page's way back to the screen below the controller.
+    void offerWayOut();
 
     Ref<UIWebView> webView_;
     Ref<UINavigationBar> navBar_;
@@ -166,6 +184,8 @@ private:
     Ref<OFWebUILoadingView> loadingView_;
     Ref<UIImageView> transitionImage_;
     Ref<UIImageView> destinationImage_;
+    Ref<UIView> outgoing_;
+    Ref<NSTimer> outgoingEnd_;
     std::vector<std::pair<std::string, SEL>> actionMap_;
     std::string rootPage_;
     std::string initialPath_;
