@@ -51,8 +51,13 @@ OFOAuthAPIRequestLoader* loaderFor(const std::string& url) {
 }  // namespace
 
 TEST_F(WaitingBanners, ARequestBannerAppearsWhenItsRequestEndsAndPassesTheResultOn) {
+    // The answer waits until the test has looked, so that the request has
+    // surely not ended then.
+    std::atomic<bool> answer{false};
     HTTPTestServer server;
-    server.handle("/scores", [](const HTTPTestServer::Request&, HTTPTestServer::Connection& c) {
+    server.handle("/scores", [&answer](const HTTPTestServer::Request&, HTTPTestServer::Connection& c) {
+        while (!answer && c.pause(0.005)) {
+        }
         c.respond(200, "<resources/>", {{"Content-Type", "application/xml"}});
     });
     struct Case {
@@ -72,8 +77,11 @@ TEST_F(WaitingBanners, ARequestBannerAppearsWhenItsRequestEndsAndPassesTheResult
         loader->setFailureInvocation(OFInvocation::invocationForTarget(recorder, sel("failed:")));
         OFNotification::sharedInstance()->showBackgroundNoticeForLoader(
             loader, OFNotificationData::dataWithText("Submitted Achievements To Server", 6, 1));
+        answer = false;
         driver_->runReady();
-        EXPECT_TRUE(banners<OFNotificationView>().empty()) << "not before the request ends";
+        // A refused connection may have ended already; an unanswered request has not.
+        if (recorder->calls.empty()) EXPECT_TRUE(banners<OFNotificationView>().empty()) << "not before the request ends";
+        answer = true;
         ASSERT_TRUE(spinUntil(*driver_, [&] { return !recorder->calls.empty(); }));
         EXPECT_EQ(recorder->calls, std::vector<std::string>{c.outcome});
         EXPECT_EQ(recorder->results, std::vector<NSObject*>{loader}) << "the result handed on unchanged";
