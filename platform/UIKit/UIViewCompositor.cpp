@@ -198,7 +198,7 @@ UIViewCompositor& UIViewCompositor::shared() {
 // Paint order: a view, then its subviews from the first. Everything painted
 // before the GL view lies under its opaque frame and is dropped.
 void UIViewCompositor::collect(UIView* view, CGAffineTransform parentToScreen, float parentAlpha, bool clipped,
-                               CGRect clip, bool moving, UIView* glView, std::vector<Placed>& out, Fade fade) {
+                               CGRect clip, UIView* glView, std::vector<Placed>& out, Fade fade) {
     CALayer* layer = view->layer();
     const CALayerState state = layer ? layer->presentationState() : CALayerState{};
     const TransitionLook look = transitionLook(state);
@@ -212,13 +212,11 @@ void UIViewCompositor::collect(UIView* view, CGAffineTransform parentToScreen, f
         toScreen = CGAffineTransformConcat(UIView::placement(state.position, state.bounds, state.transform),
                                            parentToScreen);
     }
-    if (state.inTransition) {
+    if (state.inTransition)
         toScreen = CGAffineTransformConcat(CGAffineTransformMakeTranslation(look.offset.x, look.offset.y), toScreen);
-        moving = true;
-    }
     if (!finite(toScreen)) return;
     if (view == glView) out.clear();
-    else out.push_back({Ref<UIView>(view), toScreen, alpha, state.bounds, clipped, clip, moving, false, fade});
+    else out.push_back({Ref<UIView>(view), toScreen, alpha, state.bounds, clipped, clip, false, fade});
     if (layer && layer->masksToBounds()) {
         const CGRect own = CGRectApplyAffineTransform(state.bounds, toScreen);
         clip = clipped ? intersect(clip, own) : own;
@@ -235,14 +233,16 @@ void UIViewCompositor::collect(UIView* view, CGAffineTransform parentToScreen, f
         }
     }
     for (const Ref<UIView>& sub : view->subviewList())
-        collect(sub.get(), toScreen, alpha, clipped, clip, moving, glView, out, fade);
+        collect(sub.get(), toScreen, alpha, clipped, clip, glView, out, fade);
 }
 
 // From the top down: a view inside the area of an opaque view above it is
 // covered. A cover is a view whose rendered contents are all opaque and fill
 // its bounds (an opaque background colour does it, and so does opaque
-// drawing), drawn whole and unfaded, turned by quarter turns at most and not
-// moving in a transition. What decides is the contents' pixels, not the
+// drawing), drawn whole and unfaded and turned by quarter turns at most. A
+// view sliding in a transition covers too, where it is in this frame: its
+// opaque contents replace the pixels under them wherever it is drawn, so
+// what lies under them need not be drawn first. What decides is the contents' pixels, not the
 // view's opaque promise: a view that makes no promise and fills itself with
 // opaque colour hides what is under it all the same, and one that promises
 // but leaves a pixel see-through covers nothing.
@@ -293,7 +293,7 @@ void UIViewCompositor::markCovered(std::vector<Placed>& placed, bool clipsToVisi
         UIView* v = p.view.get();
         CALayer* layer = v->layer();
         // A view in a fade lets what lies beneath show through the fade.
-        if (!(p.alpha >= 1) || p.moving || p.fade.width > 0 || !layer || v->needsDisplay() ||
+        if (!(p.alpha >= 1) || p.fade.width > 0 || !layer || v->needsDisplay() ||
             !layer->contentsAreOpaque() || !(area.size.width > 0 && area.size.height > 0))
             continue;
         // The contents must reach every edge of the bounds as they are drawn.
@@ -328,7 +328,7 @@ int UIViewCompositor::compositeOver(UIView* glView, int pixelWidth, int pixelHei
     std::vector<Placed>& placed = placed_;
     placed.clear();
     for (UIWindow* window : UIWindow::windowsOnScreen())
-        collect(window, CGAffineTransformIdentity, 1, false, CGRectZero, false, glView, placed, Fade{});
+        collect(window, CGAffineTransformIdentity, 1, false, CGRectZero, glView, placed, Fade{});
     if ((placed.empty() && textures_.empty()) || pixelWidth <= 0 || pixelHeight <= 0) {
         placed.clear();
         return 0;

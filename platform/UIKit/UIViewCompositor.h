@@ -86,7 +86,6 @@ private:
         CGRect bounds;  // presentation bounds
         bool clipped;   // by `clip`, in screen points
         CGRect clip;
-        bool moving;    // in a transition
         bool covered;   // by an opaque view above
         Fade fade;
         // Left to show by opaque views above, in screen points: `pieceCount`
@@ -94,7 +93,7 @@ private:
         int firstPiece = 0, pieceCount = -1;
     };
     static void collect(UIView* view, CGAffineTransform parentToScreen, float parentAlpha, bool clipped,
-                        CGRect clip, bool moving, UIView* glView, std::vector<Placed>& out, Fade fade);
+                        CGRect clip, UIView* glView, std::vector<Placed>& out, Fade fade);
     void markCovered(std::vector<Placed>& placed, bool clipsToVisible, CGRect visible);
 
     static bool exactTexels(const GLfloat* vertices, const GLfloat* texCoords, int textureWidth, int textureHeight, CGRect area,
