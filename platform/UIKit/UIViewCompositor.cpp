@@ -198,7 +198,7 @@ UIViewCompositor& UIViewCompositor::shared() {
 // Paint order: a view, then its subviews from the first. Everything painted
 // before the GL view lies under its opaque frame and is dropped.
 void UIViewCompositor::collect(UIView* view, CGAffineTransform parentToScreen, float parentAlpha, bool clipped,
-                               CGRect clip, bool moving, UIView* glView, std::vector<Placed>& out, Fade fade) {
+                               CGRect clip, UIView* glView, std::vector<Placed>& out, Fade fade) {
     CALayer* layer = view->layer();
     const CALayerState state = layer ? layer->presentationState() : CALayerState{};
     const TransitionLook look = transitionLook(state);
@@ -212,13 +212,11 @@ void UIViewCompositor::collect(UIView* view, CGAffineTransform parentToScreen, f
         toScreen = CGAffineTransformConcat(UIView::placement(state.position, state.bounds, state.transform),
                                            parentToScreen);
     }
-    if (state.inTransition) {
+    if (state.inTransition)
         toScreen = CGAffineTransformConcat(CGAffineTransformMakeTranslation(look.offset.x, look.offset.y), toScreen);
-        moving = true;
-    }
     if (!finite(toScreen)) return;
     if (view == glView) out.clear();
-    else out.push_back({Ref<UIView>(view), toScreen, alpha, state.bounds, clipped, clip, moving, false, fade});
+    else out.push_back({Ref<UIView>(view), toScreen, alpha, state.bounds, clipped, clip, false, fade});
     if (layer && layer->masksToBounds()) {
         const CGRect own = CGRectApplyAffineTransform(state.bounds, toScreen);
         clip = clipped ? intersect(clip, own) : own;
@@ -235,14 +233,16 @@ void UIViewCompositor::collect(UIView* view, CGAffineTransform parentToScreen, f
         }
     }
     for (const Ref<UIView>& sub : view->subviewList())
-        collect(sub.get(), toScreen, alpha, clipped, clip, moving, glView, out, fade);
+        collect(sub.get(), toScreen, alpha, clipped, clip, glView, out, fade);
 }
 
 // From the top down: a view inside the area of an opaque view above it is
 // covered. A cover is a view whose rendered contents are all opaque and fill
 // its bounds (an opaque background colour does it, and so does opaque
-// drawing), drawn whole and unfaded, turned by quarter turns at most and not
-// moving in a transition. What decides is the contents' pixels, not the
+// drawing), drawn whole and unfaded and turned by quarter turns at most. A
+// view sliding in a transition covers too, where it is in this frame: its
+// opaque contents replace the pixels under them wherever it is drawn, so
+// what lies under them need not be drawn first. What decides is the contents' pixels, not the
 // view's opaque promise: a view that makes no promise and fills itself with
 // opaque colour hides what is under it all the same, and one that promises
 // but leaves a pixel see-through covers nothing.
@@ -255,6 +255,7 @@ void UIViewCompositor::markCovered(std::vector<Placed>& placed, bool clipsToVisi
     std::vector<CGRect>& covers = covers_;
     covers.clear();
     pieces_.clear();
+    sceneShows_ = visible;
     if (!skipsHidden_) return;
     // Beyond that many pieces the whole quad is cheaper to set up than its cuts.
     constexpr size_t kMostPieces = 16;
@@ -293,7 +294,7 @@ void UIViewCompositor::markCovered(std::vector<Placed>& placed, bool clipsToVisi
         UIView* v = p.view.get();
         CALayer* layer = v->layer();
         // A view in a fade lets what lies beneath show through the fade.
-        if (!(p.alpha >= 1) || p.moving || p.fade.width > 0 || !layer || v->needsDisplay() ||
+        if (!(p.alpha >= 1) || p.fade.width > 0 || !layer || v->needsDisplay() ||
             !layer->contentsAreOpaque() || !(area.size.width > 0 && area.size.height > 0))
             continue;
         // The contents must reach every edge of the bounds as they are drawn.
@@ -301,6 +302,28 @@ void UIViewCompositor::markCovered(std::vector<Placed>& placed, bool clipsToVisi
         const CGSize contents = CGSizeMake(static_cast<float>(layer->contentsWidth()) / scale,
                                            static_cast<float>(layer->contentsHeight()) / scale);
         if (contains(UIView::contentRect(v->contentMode(), p.bounds, contents), p.bounds)) covers.push_back(area);
+    }
+    // What the covers together leave of the frame, as one rectangle round the gaps.
+    constexpr size_t kMostGaps = 64;
+    cut_.assign(1, visible);
+    for (const CGRect& c : covers) {
+        next_.clear();
+        for (const CGRect& r : cut_) subtract(r, c, next_);
+        cut_.swap(next_);
+        if (cut_.empty() || cut_.size() > kMostGaps) break;
+    }
+    if (cut_.size() > kMostGaps) return;
+    sceneShows_ = CGRectMake(0, 0, 0, 0);
+    for (const CGRect& r : cut_) {
+        if (!(r.size.width > 0 && r.size.height > 0)) continue;
+        if (!(sceneShows_.size.width > 0)) {
+            sceneShows_ = r;
+            continue;
+        }
+        const float x0 = std::min(sceneShows_.origin.x, r.origin.x), y0 = std::min(sceneShows_.origin.y, r.origin.y);
+        const float x1 = std::max(CGRectGetMaxX(sceneShows_), CGRectGetMaxX(r));
+        const float y1 = std::max(CGRectGetMaxY(sceneShows_), CGRectGetMaxY(r));
+        sceneShows_ = CGRectMake(x0, y0, x1 - x0, y1 - y0);
     }
 }
 
@@ -321,14 +344,42 @@ bool UIViewCompositor::exactTexels(const GLfloat* v, const GLfloat* tc, int text
            std::fabs((y1 - y0) - (t1 - t0)) < 1e-3f;
 }
 
-int UIViewCompositor::compositeOver(UIView* glView, int pixelWidth, int pixelHeight,
-                                    const std::function<void()>& adjustProjection) {
+void UIViewCompositor::layOut(UIView* glView) {
     CAAnimationClock::shared().step();
     // Called every frame: the list keeps its room, and holds no view between frames.
-    std::vector<Placed>& placed = placed_;
-    placed.clear();
+    placed_.clear();
     for (UIWindow* window : UIWindow::windowsOnScreen())
-        collect(window, CGAffineTransformIdentity, 1, false, CGRectZero, false, glView, placed, Fade{});
+        collect(window, CGAffineTransformIdentity, 1, false, CGRectZero, glView, placed_, Fade{});
+}
+
+// The part of the screen the GL view's frame shows.
+CGRect UIViewCompositor::visibleArea(UIView* glView) {
+    return glView ? CGRectApplyAffineTransform(glView->bounds(), glView->transformToWindow())
+                  : UIScreen::mainScreen()->bounds();
+}
+
+CGRect UIViewCompositor::prepareFrame(UIView* glView, bool turnsProjection) {
+    layOut(glView);
+    prepared_ = true;
+    preparedFor_ = glView;
+    const CGRect whole = glView ? glView->bounds() : UIScreen::mainScreen()->bounds();
+    if (placed_.empty()) return whole;
+    const CGRect visible = visibleArea(glView);
+    markCovered(placed_, !turnsProjection, visible);
+    if (!(sceneShows_.size.width > 0 && sceneShows_.size.height > 0)) return CGRectMake(0, 0, 0, 0);
+    if (!glView) return sceneShows_;
+    // Back into the GL view's own points (turned by quarter turns at most: still a rectangle).
+    return intersect(CGRectApplyAffineTransform(sceneShows_, CGAffineTransformInvert(glView->transformToWindow())), whole);
+}
+
+int UIViewCompositor::compositeOver(UIView* glView, int pixelWidth, int pixelHeight,
+                                    const std::function<void()>& adjustProjection) {
+    // Laid out already this frame, ahead of the scene: the same views are drawn.
+    const bool prepared = prepared_ && preparedFor_ == glView;
+    prepared_ = false;
+    preparedFor_ = nullptr;
+    if (!prepared) layOut(glView);
+    std::vector<Placed>& placed = placed_;
     if ((placed.empty() && textures_.empty()) || pixelWidth <= 0 || pixelHeight <= 0) {
         placed.clear();
         return 0;
@@ -371,12 +422,8 @@ int UIViewCompositor::compositeOver(UIView* glView, int pixelWidth, int pixelHei
         maxTextureSize_ = max >= 64 ? max : 2048;
     }
 
-    {
-        // The part of the screen the frame shows, unless the caller turns the frame itself.
-        const CGRect visible = glView ? CGRectApplyAffineTransform(glView->bounds(), glView->transformToWindow())
-                                      : UIScreen::mainScreen()->bounds();
-        markCovered(placed, !adjustProjection, visible);
-    }
+    // The part of the screen the frame shows clips what is drawn, unless the caller turns the frame itself.
+    if (!prepared) markCovered(placed, !adjustProjection, visibleArea(glView));
     for (auto& [serial, texture] : textures_) texture.used = false;
     int drawn = 0;
     for (const Placed& p : placed) {

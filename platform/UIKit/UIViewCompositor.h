@@ -47,6 +47,14 @@ public:
     // on the screen and no texture left to delete no GL call is made.
     int compositeOver(UIView* glView, int pixelWidth, int pixelHeight,
                       const std::function<void()>& adjustProjection = {});
+    // Lays out this frame's views before the scene under them is drawn
+    // (stepping the clock as compositeOver would) and answers the rectangle
+    // of `glView`'s bounds (nullptr: the screen's), in its points, outside
+    // which views with opaque contents cover the frame: the scene need not
+    // be drawn there (empty: nowhere; the bounds: everywhere). The next
+    // compositeOver over the same view draws what was laid out here.
+    // `turnsProjection`: the composite will be given an adjustProjection.
+    CGRect prepareFrame(UIView* glView, bool turnsProjection = false);
 
     // Layers rendered and textures filled since the process started.
     uint64_t layersRendered() const { return layersRendered_; }
@@ -86,7 +94,6 @@ private:
         CGRect bounds;  // presentation bounds
         bool clipped;   // by `clip`, in screen points
         CGRect clip;
-        bool moving;    // in a transition
         bool covered;   // by an opaque view above
         Fade fade;
         // Left to show by opaque views above, in screen points: `pieceCount`
@@ -94,8 +101,10 @@ private:
         int firstPiece = 0, pieceCount = -1;
     };
     static void collect(UIView* view, CGAffineTransform parentToScreen, float parentAlpha, bool clipped,
-                        CGRect clip, bool moving, UIView* glView, std::vector<Placed>& out, Fade fade);
+                        CGRect clip, UIView* glView, std::vector<Placed>& out, Fade fade);
+    void layOut(UIView* glView);
     void markCovered(std::vector<Placed>& placed, bool clipsToVisible, CGRect visible);
+    static CGRect visibleArea(UIView* glView);
 
     static bool exactTexels(const GLfloat* vertices, const GLfloat* texCoords, int textureWidth, int textureHeight, CGRect area,
                             float pixelsPerPointX, float pixelsPerPointY);
@@ -114,6 +123,9 @@ private:
     std::vector<CGRect> pieces_, cut_, next_;          // what shows of the views, reused
     std::vector<CGRect> localRects_;                   // a view's quads in its own points, reused
     bool skipsHidden_ = true;
+    CGRect sceneShows_ = CGRectZero;    // round what the last marking's covers leave, in screen points
+    UIView* preparedFor_ = nullptr;     // laid out and marked ahead of the composite (not retained)
+    bool prepared_ = false;
     uint64_t layersRendered_ = 0;
     uint64_t texturesFilled_ = 0;
     uint64_t viewsDrawn_ = 0;

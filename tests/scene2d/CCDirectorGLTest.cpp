@@ -19,6 +19,8 @@
 #include "UIKit/UIDevice.h"
 #include "UIKit/UIImage.h"
 #include "UIKit/UIScreen.h"
+#include "UIKit/UIColor.h"
+#include "UIKit/UIWindow.h"
 #include "ccContentScale.h"
 
 namespace {
@@ -286,6 +288,69 @@ TEST_F(DirectorGLTest, FPSLabelThroughItsFactory) {
     EXPECT_EQ(director->FPSLabel(), nullptr);
     EXPECT_EQ(director->openGLView(), nullptr);
     director->drawScene();
+}
+
+// Views with opaque contents over the whole frame (the social dashboard)
+// hide the scene: it is left undrawn while they stay, and the frame shows them.
+TEST_F(DirectorGLTest, TheSceneUnderViewsFillingTheFrameIsLeftUndrawn) {
+    if (!useProfile("iphone")) GTEST_SKIP() << "the display is open with another device profile";
+    NSManualClock clock;
+    CCDirectorIOS* director = CCDirector::sharedDirector();
+    UIWindow* window =
+        NSMakeAutoreleased<UIWindow>([](UIWindow* w) { return w->initWithFrame(UIScreen::mainScreen()->bounds()); });
+    EAGLView* view = makeView();
+    ASSERT_NE(view, nullptr);
+    window->addSubview(view);
+    window->makeKeyAndVisible();
+    CCScene* scene = CCScene::node();
+    scene->addChild(CCLayerColor::layerWithColor(ccc4(255, 0, 0, 255)));
+    auto* counter = NSMakeAutoreleased<DirDrawCounter>([](DirDrawCounter* n) { return n->init(); });
+    scene->addChild(counter);
+    director->runWithScene(scene);
+    director->drawScene();
+    EXPECT_EQ(counter->draws, 1);
+
+    UIView* panel = NSMakeAutoreleased<UIView>([](UIView* v) { return v->initWithFrame(UIScreen::mainScreen()->bounds()); });
+    panel->setBackgroundColor(UIColor::greenColor());
+    window->addSubview(panel);
+    director->drawScene();  // the panel's contents are rendered in this frame: not known opaque before
+    EXPECT_EQ(counter->draws, 2);
+    for (int i = 0; i < 3; ++i) {
+        clock.advance(1.0 / 60);
+        director->drawScene();
+    }
+    EXPECT_EQ(counter->draws, 2);
+    int w = 0, h = 0;
+    const std::vector<uint8_t> frame = presentedFrame(w, h);
+    ASSERT_GT(w, 0);
+    const RGBA middle = pixelAt(frame, w, w / 2, h / 2);
+    EXPECT_TRUE(middle.r <= 8 && middle.g >= 247 && middle.b <= 8) << middle;
+    // A strip left at the bottom: the scene is drawn (cut round it) and shows there.
+    const CGRect screen = UIScreen::mainScreen()->bounds();
+    panel->setFrame(CGRectMake(0, 0, screen.size.width, screen.size.height - 20));
+    director->drawScene();
+    director->drawScene();
+    EXPECT_EQ(counter->draws, 4);
+    const std::vector<uint8_t> cut = presentedFrame(w, h);
+    // The window shows the frame turned: count the scene's red and the panel's green.
+    size_t red = 0, green = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const RGBA p = pixelAt(cut, w, x, y);
+            red += p.r >= 247 && p.g <= 8 && p.b <= 8;
+            green += p.r <= 8 && p.g >= 247 && p.b <= 8;
+        }
+    const double stripShare = 20.0 / screen.size.height;
+    EXPECT_NEAR(static_cast<double>(red), stripShare * w * h, 1.0);
+    EXPECT_EQ(red + green, static_cast<size_t>(w) * h);
+    // A see-through panel lets the scene show again.
+    panel->setFrame(screen);
+    panel->setAlpha(0.5f);
+    director->drawScene();
+    EXPECT_EQ(counter->draws, 5);
+    window->setHidden(true);
+    director->drawScene();
+    EXPECT_EQ(counter->draws, 6);
 }
 
 TEST_F(DirectorGLTest, NoLabelWithoutAFactory) {

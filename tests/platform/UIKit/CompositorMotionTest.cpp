@@ -263,6 +263,110 @@ TEST_F(CompositorMotionTest, APartlyCoveredViewIsDrawnOnlyWhereItShows) {
     }
 }
 
+// An opaque panel sliding in (the dashboard's move-in) covers what lies
+// under it where it is in each frame, off whole pixels as well: what it
+// hides is not drawn, and the picture is the same pixel for pixel.
+TEST_F(CompositorMotionTest, AViewSlidingInCoversWhatLiesUnderItWhereItIsNow) {
+    UIView* under = makeView(CGRectMake(40, 190, 240, 120), UIColor::colorWithRed(0, 0, 1, 0.5f));
+    window->addSubview(under);
+    UIView* container = makeView(CGRectMake(60, 200, 200, 100));
+    container->addSubview(makeView(CGRectMake(0, 0, 200, 100), UIColor::greenColor()));
+    window->addSubview(container);
+    UIViewCompositor& c = UIViewCompositor::shared();
+    frame();  // renders the layers
+    CATransition* moveIn = CATransition::animation();
+    moveIn->setType(kCATransitionMoveIn);
+    moveIn->setSubtype(kCATransitionFromTop);
+    moveIn->setDuration(1);
+    moveIn->setTimingFunction(CAMediaTimingFunction::functionWithName(kCAMediaTimingFunctionLinear));
+    container->layer()->addAnimation(moveIn, "");
+    auto picture = [&](bool skips, uint64_t& pixels) {
+        c.setSkipsHidden(skips);
+        const uint64_t before = c.pixelsDrawn();
+        frame();
+        pixels = c.pixelsDrawn() - before;
+        std::vector<uint8_t> rgba(static_cast<size_t>(kW) * kH * 4);
+        glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return rgba;
+    };
+    double at = 0;
+    for (double step : {0.2371, 0.2, 0.3113}) {  // 23.71, 43.71 and 74.84 points on its way
+        clock.advance(step);
+        at += step;
+        SCOPED_TRACE(at);
+        uint64_t whole = 0, skipping = 0;
+        const std::vector<uint8_t> all = picture(false, whole), skipped = picture(true, skipping);
+        size_t differing = 0;
+        for (size_t i = 0; i < all.size(); i += 4) differing += !std::equal(&all[i], &all[i] + 4, &skipped[i]);
+        EXPECT_EQ(differing, 0u);
+        // The panel's part over `under` (its height grows with the slide) is drawn once, not twice.
+        const double overlap = 200 * (100 * at + 10);
+        EXPECT_GE(static_cast<double>(whole - skipping), overlap - 2 * 200);
+        EXPECT_LE(static_cast<double>(whole - skipping), overlap + 2 * 200);
+    }
+    // A see-through panel covers nothing while it slides either.
+    container->setAlpha(0.99f);
+    uint64_t whole = 0, skipping = 0;
+    clock.advance(0.1);
+    picture(false, whole);
+    picture(true, skipping);
+    EXPECT_EQ(whole, skipping);
+    c.setSkipsHidden(true);
+}
+
+// Opaque views that fill the frame together (no one of them alone) hide the
+// scene: the game leaves it undrawn, and the views still set every pixel.
+// What they leave is answered as one rectangle round the gaps.
+TEST_F(CompositorMotionTest, OpaqueViewsCoveringTheFrameTogetherLeaveTheSceneOnlyTheirGaps) {
+    UIView* left = makeView(CGRectMake(0, 0, 160, kH), UIColor::greenColor());
+    UIView* right = makeView(CGRectMake(160, 0, 160, kH), UIColor::blueColor());
+    UIView* shade = makeView(CGRectMake(40, 40, 240, 100), UIColor::colorWithRed(1, 1, 1, 0.5f));
+    for (UIView* v : {left, right, shade}) window->addSubview(v);
+    UIViewCompositor& c = UIViewCompositor::shared();
+    frame();  // renders the layers
+    // What the frame holds before the views (the scene left undrawn): red, which must not show.
+    auto redLeft = [&] {
+        glViewport(0, 0, kW, kH);
+        glClearColor(1, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        c.compositeOver(nullptr, kW, kH);
+        std::vector<uint8_t> rgba(static_cast<size_t>(kW) * kH * 4);
+        glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        size_t red = 0;
+        for (size_t i = 0; i < rgba.size(); i += 4) red += rgba[i] == 255 && rgba[i + 1] == 0 && rgba[i + 2] == 0;
+        return red;
+    };
+    const CGRect none = c.prepareFrame(nullptr);
+    EXPECT_FALSE(none.size.width > 0 && none.size.height > 0);
+    EXPECT_EQ(redLeft(), 0u);
+    EXPECT_EQ(at(100, 90), (Pixel{128, 255, 128}));  // the shade over the green half
+    struct Case {
+        const char* name;
+        CGRect rightFrame;
+        float alpha;
+        bool skips;
+        CGRect shows;
+    };
+    const Case cases[] = {
+        {"a strip of a point", CGRectMake(161, 0, 159, kH), 1, true, CGRectMake(160, 0, 1, kH)},
+        {"a corner", CGRectMake(160, 0, 160, kH - 30), 1, true, CGRectMake(160, kH - 30, 160, 30)},
+        {"a see-through half", CGRectMake(160, 0, 160, kH), 0.99f, true, CGRectMake(160, 0, 160, kH)},
+        {"hidden views drawn", CGRectMake(160, 0, 160, kH), 1, false, CGRectMake(0, 0, kW, kH)},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        right->setFrame(k.rightFrame);
+        right->setAlpha(k.alpha);
+        c.setSkipsHidden(k.skips);
+        frame();
+        const CGRect shows = c.prepareFrame(nullptr);
+        EXPECT_TRUE(CGRectEqualToRect(shows, k.shows))
+            << shows.origin.x << ", " << shows.origin.y << ", " << shows.size.width << " x " << shows.size.height;
+        frame();
+    }
+    c.setSkipsHidden(true);
+}
+
 TEST_F(CompositorMotionTest, BadSizesDrawNothingAndHugeLayersAreScaledToFit) {
     UIView* nan = makeView(CGRectMake(10, 10, NAN, 10), UIColor::redColor());
     UIView* negative = makeView(CGRectMake(10, 10, -100, -100), UIColor::redColor());

@@ -53,9 +53,21 @@ void CCDirectorIOS::drawScene() {
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glEnable(GL_TEXTURE_2D);
 
-    if (Ref<CCScene> running = runningScene_) running->visit();
-    if (Ref<CCNode> notification = notificationNode_) notification->visit();
-    if (displayFPS_) showFPS();
+    // Where views with opaque contents cover the frame (the social dashboard)
+    // the scene would not show: a software rasteriser would pay for every
+    // pixel of it, so it is drawn only round what they leave, or not at all.
+    GLint box[4] = {};
+    const bool cut = openGLView_->sceneShowsOnlyIn(box);
+    if (!cut || (box[2] > 0 && box[3] > 0)) {
+        if (cut) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(box[0], box[1], box[2], box[3]);
+        }
+        if (Ref<CCScene> running = runningScene_) running->visit();
+        if (Ref<CCNode> notification = notificationNode_) notification->visit();
+        if (displayFPS_) showFPS();
+        if (cut) glDisable(GL_SCISSOR_TEST);
+    }
 
     glDisable(GL_TEXTURE_2D);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);

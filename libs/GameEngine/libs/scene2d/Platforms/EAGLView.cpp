@@ -1,5 +1,9 @@
 #include "EAGLView.h"
 
+#include <algorithm>
+#include <cmath>
+
+
 #include "CCConfiguration.h"
 #include "Foundation/NSRunLoop.h"
 #include "UIKit/UIViewCompositor.h"
@@ -138,6 +142,29 @@ std::vector<std::function<void()>>& afterPresentTasks() {
 }  // namespace
 
 void EAGLView::afterNextPresent(std::function<void()> task) { afterPresentTasks().push_back(std::move(task)); }
+
+
+bool EAGLView::sceneShowsOnlyIn(GLint box[4]) {
+    const CGRect whole = bounds();
+    const CGRect shows = UIViewCompositor::shared().prepareFrame(this, true);
+    box[0] = box[1] = box[2] = box[3] = 0;
+    if (!(shows.size.width > 0 && shows.size.height > 0)) return true;
+    // A frame drawn straight into the window is turned into it: only a whole cover counts there.
+    if (drawsIntoWindow_ || !(whole.size.width > 0 && whole.size.height > 0)) return false;
+    if (shows.size.width >= whole.size.width && shows.size.height >= whole.size.height) return false;
+    // Whole pixels round it, one more on each side for the edges' filtered samples.
+    const float sx = size_.width / whole.size.width, sy = size_.height / whole.size.height;
+    const int w = static_cast<int>(size_.width), h = static_cast<int>(size_.height);
+    const int x0 = std::max(0, static_cast<int>(std::floor((shows.origin.x - whole.origin.x) * sx)) - 1);
+    const int x1 = std::min(w, static_cast<int>(std::ceil((CGRectGetMaxX(shows) - whole.origin.x) * sx)) + 1);
+    const int top = std::max(0, static_cast<int>(std::floor((shows.origin.y - whole.origin.y) * sy)) - 1);
+    const int bottom = std::min(h, static_cast<int>(std::ceil((CGRectGetMaxY(shows) - whole.origin.y) * sy)) + 1);
+    box[0] = x0;
+    box[1] = h - bottom;
+    box[2] = std::max(0, x1 - x0);
+    box[3] = std::max(0, bottom - top);
+    return true;
+}
 
 void EAGLView::swapBuffers() {
     // Whichever way the frame is presented below, what waited for it is

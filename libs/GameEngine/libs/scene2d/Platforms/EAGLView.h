@@ -58,6 +58,11 @@ class EAGLView : public UIView {
     CGRect convertRectFromViewToSurface(CGRect rect) const;
 
     void swapBuffers();
+    // Lays out the views over this one for the coming swap. True when views
+    // with opaque contents (the social dashboard) cover all of the frame but
+    // `box` (x, y, width, height in the framebuffer's pixels, y up; empty
+    // when they cover it whole): the scene shows only there this frame.
+    bool sceneShowsOnlyIn(GLint box[4]);
     void layoutSubviews() override;
 
     // Whether the last layout chose to draw straight into the window.
