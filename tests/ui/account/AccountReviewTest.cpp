@@ -203,7 +203,8 @@ TEST(AccountReview, LoginFormsFromChooseAccount) {
         EXPECT_TRUE(AccountsOnDashboard::inSight(OFFindViewByTag(twitter->view(), 2)));
         EXPECT_TRUE(AccountsOnDashboard::inSight(twitter->privacyDisclosure())) << "the note is read before sending";
         EXPECT_FALSE(s.game->picture("account-twitter-login" + suffix).rgba.empty());
-        UIKeyboard::reset();
+        UIKeyboard::dismiss();
+        s.driver().advance(0.6);
         s.nav()->popViewControllerAnimated(false);
         s.driver().settle();
 
@@ -216,6 +217,10 @@ TEST(AccountReview, LoginFormsFromChooseAccount) {
             return shown && shown->URL().find("/login.php") != std::string::npos && !dialog->webView()->isLoading() &&
                    !dialog->spinner()->isAnimating();
         }));
+        // The page's frames reach the view a few turns after it has loaded.
+        UIWebView* page = facebook->loginDialog()->webView();
+        const uint64_t loaded = page->framesReceived();
+        s.spin([&] { return page->framesReceived() > loaded + 1; }, 5);
         s.driver().advance(0.5);
         EXPECT_FALSE(s.game->picture("account-facebook-login" + suffix).rgba.empty());
     }
