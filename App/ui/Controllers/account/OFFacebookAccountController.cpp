@@ -124,10 +124,7 @@ void OFFacebookAccountController::promptToLogin() {
     mLoginDialog = Ref<OFFBDialog>::adopt(NSMake<OFFBDialog>([&](OFFBDialog* d) { return d->initWithSession(session); }));
     if (!mLoginDialog) return;
     mLoginDialog->setDelegate(this);
-    // A screen that is never shown itself (asking for posting permission)
-    // has no view to hold the dialog: it stands on its own then.
-    UIView* own = viewIfLoaded();
-    if (VuzoVedev::isLargeScreen() && own && own->window()) mLoginDialog->showInView(own);
+    if (VuzoVedev::isLargeScreen()) mLoginDialog->showInView(view());
     else mLoginDialog->show();
 }
 
