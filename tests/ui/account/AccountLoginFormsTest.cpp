@@ -4,7 +4,7 @@
 // the logged-in or linked screen, or the flow's completion), a failed
 // bootstrap, the server's field errors, the pop target over the stack, and the
 // screens that lead from the e-mail login to the other account types and to a
-// new account.
+// new account, and the flow that ends inside a modal by dismissing it.
 #include <string>
 #include <vector>
 
@@ -14,6 +14,7 @@
 #include "OFControllerLoaderObjC.h"
 #include "OFHttpCredentialsCreateController.h"
 #include "OFInvocation.h"
+#include "OFNavigationController.h"
 #include "OFNotification.h"
 #include "OFSelectAccountTypeController.h"
 #include "OFShowMessageAndReturnController.h"
@@ -423,4 +424,41 @@ TEST_F(AccountForms, OtherAccountTypesAreReachedWithTheFlowsInvocations) {
               "Enter the Twitter credentials you used to secure your VuzoVedev account.");
     twitter->cancelSetup();
     EXPECT_EQ(probe_->cancels, 1);
+}
+
+// Inside a modal the flow ends, or is cancelled without a cancel invocation,
+// by dismissing the modal; a cancel invocation runs in its place.
+TEST_F(AccountForms, InsideAModalTheFlowEndsByDismissingIt) {
+    struct Case {
+        const char* what;
+        bool cancelling, withCancelInvocation, dismissed;
+    };
+    const Case cases[] = {
+        {"flow ends", false, false, true},
+        {"cancel", true, false, true},
+        {"cancel with its invocation", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NSAutoreleasePool pool;
+        probe_->cancels = 0;
+        auto* form = load("SelectAccountType");
+        ASSERT_NE(form, nullptr);
+        if (c.withCancelInvocation) form->setOnCancelInvocation(cancel());
+        show(NSMakeAutoreleased<AccountTestPlainController>([](AccountTestPlainController* p) { return p->init(); }));
+        auto* modal = NSMakeAutoreleased<OFNavigationController>(
+            [&](OFNavigationController* n) { return n->initWithRootViewController(form); });
+        nav_->presentModalViewController(modal, false);
+        settle();
+        ASSERT_EQ(nav_->modalViewController(), modal);
+        if (c.cancelling) form->cancelSetup();
+        else form->popOutOfAccountFlow();
+        driver_->advance(0.6);
+        settle();
+        EXPECT_EQ(nav_->modalViewController() == nullptr, c.dismissed);
+        EXPECT_EQ(probe_->cancels, c.withCancelInvocation ? 1 : 0);
+        if (nav_->modalViewController()) nav_->dismissModalViewControllerAnimated(false);
+        nav_->view()->removeFromSuperview();
+        nav_ = nullptr;
+    }
 }

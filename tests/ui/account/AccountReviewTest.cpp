@@ -1,14 +1,24 @@
 // The switch-user launcher and review pictures of the account screens, on
 // the dashboard the game opens, on the phone and on the large screen:
-// "Choose Account" from the launcher, and the Twitter password form a social
-// post asks for. BIRD_WRITE_REVIEW=1 writes them to tests/ui/review/.
+// "Choose Account" from the launcher, the login forms tapped through from
+// it, and the Twitter password form a social post asks for.
+// BIRD_WRITE_REVIEW=1 writes them to tests/ui/review/.
 #include <string>
 #include <vector>
 
 #include "../people/PeopleFixture.h"
 #include "FacebookTestServer.h"
 #include "Foundation/NSRunLoop.h"
+#include "Network/NSURLRequest.h"
+#include "OFFBDialog.h"
+#include "OFFacebookAccountLoginController.h"
+#include "OFSelectAccountTypeController.h"
 #include "OFTFBDialog.h"
+#include "OFTwitterAccountLoginController.h"
+#include "OFVuzoVedevAccountLoginController.h"
+#include "UIKit/UIActivityIndicatorView.h"
+#include "UIKit/UIScrollView.h"
+#include "WebKit/UIWebView.h"
 #include "OFTabBarItem.h"
 #include "OFTabbedDashboardController.h"
 #include "OFTwitterExtendedCredentialController.h"
@@ -77,6 +87,27 @@ public:
         driver().settle();
     }
 
+    // Taps the view and waits for a screen of that class on top.
+    template <class Screen>
+    Screen* tapThrough(UIView* view) {
+        if (!view) return nullptr;
+        driver().tap(view);
+        Screen* screen = nullptr;
+        spin([&] { return (screen = dynamic_cast<Screen*>(top())) != nullptr; }, 10);
+        driver().advance(0.6);
+        driver().settle();
+        return screen;
+    }
+    // Whether the view shows whole in its form's scroll view, above the keyboard.
+    static bool inSight(UIView* view) {
+        UIView* v = view;
+        while (v && !dynamic_cast<UIScrollView*>(v)) v = v->superview();
+        if (!v) return false;
+        const CGRect seen = v->bounds();
+        const CGRect r = view->convertRectToView(view->bounds(), v);
+        return r.origin.y >= seen.origin.y - 0.5f && r.origin.y + r.size.height <= seen.origin.y + seen.size.height + 0.5f;
+    }
+
     FacebookTestServer peer;
 };
 
@@ -128,5 +159,69 @@ TEST(AccountReview, TwitterPasswordFormForASocialPost) {
         EXPECT_FALSE(s.game->picture("account-twitter-extended" + suffix).rgba.empty());
         UIKeyboard::reset();
         if (UIViewController* root = VuzoVedev::getRootController()) root->dismissModalViewControllerAnimated(false);
+    }
+}
+
+// From "Choose Account": the e-mail form with the keyboard up, the account
+// types, the Twitter form typed into, and the Facebook screen under the
+// peer's login dialog.
+TEST(AccountReview, LoginFormsFromChooseAccount) {
+    for (const char* profile : kProfiles) {
+        SCOPED_TRACE(profile);
+        const std::string suffix = std::string("-") + profile + ".png";
+        AccountsOnDashboard s(profile);
+        ASSERT_TRUE(s.game->ok());
+        OFUseNewOrOldAccountController* choose = s.launch();
+        ASSERT_NE(choose, nullptr) << s.driver().dump();
+        ASSERT_NE(choose->footerButton(), nullptr);
+        auto* login = s.tapThrough<OFVuzoVedevAccountLoginController>(choose->footerButton());
+        ASSERT_NE(login, nullptr) << s.driver().dump() << "the footer's button opens the e-mail login";
+        s.typeInto(login, 1, "robin@bird.example");
+        // On to the password as a player goes, by the keyboard's return: the
+        // field itself is under the keyboard until the form scrolls it up.
+        UIKeyboard::pressReturn();
+        s.driver().typeText("secret");
+        ASSERT_TRUE(UIKeyboard::isVisible());
+        s.driver().advance(0.5);
+        EXPECT_TRUE(AccountsOnDashboard::inSight(OFFindViewByTag(login->view(), 2)));
+        EXPECT_FALSE(s.game->picture("account-email-login-keyboard" + suffix).rgba.empty());
+        UIKeyboard::dismiss();
+        s.driver().advance(0.6);
+        s.driver().settle();
+
+        auto* types = s.tapThrough<OFSelectAccountTypeController>(s.driver().findByText("Twitter or Facebook"));
+        ASSERT_NE(types, nullptr) << s.driver().dump();
+        EXPECT_FALSE(s.game->picture("account-type" + suffix).rgba.empty());
+
+        auto* twitter = s.tapThrough<OFTwitterAccountLoginController>(types->twitterButton());
+        ASSERT_NE(twitter, nullptr) << s.driver().dump();
+        s.typeInto(twitter, 1, "robinbird");
+        UIKeyboard::pressReturn();
+        s.driver().typeText("tweet");
+        ASSERT_TRUE(UIKeyboard::isVisible());
+        s.driver().advance(0.5);
+        EXPECT_TRUE(AccountsOnDashboard::inSight(OFFindViewByTag(twitter->view(), 2)));
+        EXPECT_TRUE(AccountsOnDashboard::inSight(twitter->privacyDisclosure())) << "the note is read before sending";
+        EXPECT_FALSE(s.game->picture("account-twitter-login" + suffix).rgba.empty());
+        UIKeyboard::dismiss();
+        s.driver().advance(0.6);
+        s.nav()->popViewControllerAnimated(false);
+        s.driver().settle();
+
+        if (!UIWebView::engineAvailable()) continue;
+        auto* facebook = s.tapThrough<OFFacebookAccountLoginController>(types->facebookButton());
+        ASSERT_NE(facebook, nullptr) << s.driver().dump();
+        ASSERT_TRUE(s.spin([&] {
+            OFFBDialog* dialog = facebook->loginDialog();
+            NSURLRequest* shown = dialog ? dialog->webView()->request() : nullptr;
+            return shown && shown->URL().find("/login.php") != std::string::npos && !dialog->webView()->isLoading() &&
+                   !dialog->spinner()->isAnimating();
+        }));
+        // The page's frames reach the view a few turns after it has loaded.
+        UIWebView* page = facebook->loginDialog()->webView();
+        const uint64_t loaded = page->framesReceived();
+        s.spin([&] { return page->framesReceived() > loaded + 1; }, 5);
+        s.driver().advance(0.5);
+        EXPECT_FALSE(s.game->picture("account-facebook-login" + suffix).rgba.empty());
     }
 }

@@ -1,11 +1,14 @@
 #include "OFTwitterAccountLoginController.h"
 
+#include <algorithm>
+
 #include "Foundation/NSMutableDictionary.h"
 #include "Foundation/NSNotificationCenter.h"
 #include "Foundation/NSString.h"
 #include "OFISerializer.h"
 #include "UIKit/UIButton.h"
 #include "UIKit/UILabel.h"
+#include "UIKit/UIScrollView.h"
 #include "VuzoVedev.h"
 
 NS_IMPLEMENT_CLASS(OFTwitterAccountLoginController, OFAccountSetupBaseController,
@@ -73,4 +76,19 @@ void OFTwitterAccountLoginController::viewWillAppear(bool animated) {
 void OFTwitterAccountLoginController::viewWillDisappear(bool animated) {
     OFAccountSetupBaseController::viewWillDisappear(animated);
     NSNotificationCenter::defaultCenter()->postNotificationName("OFNSNotificationFullscreenFrameOff", nullptr);
+}
+
+void OFTwitterAccountLoginController::_scrollToActiveTextField() {
+    OFAccountSetupBaseController::_scrollToActiveTextField();
+    // The password is typed with the privacy note under it in sight: the
+    // note says what becomes of that password.
+    UIScrollView* scroll = scrollContainerView();
+    UIView* field = activeTextField();
+    UIView* note = privacyDisclosure();
+    if (!scroll || !field || !note || field->tag() != 2) return;
+    const CGRect top = field->convertRectToView(field->bounds(), scroll);
+    const CGRect bottom = note->convertRectToView(note->bounds(), scroll);
+    const float y = std::min(top.origin.y, bottom.origin.y);
+    const float height = std::max(top.origin.y + top.size.height, bottom.origin.y + bottom.size.height) - y;
+    scroll->scrollRectToVisible(CGRectMake(top.origin.x, y, top.size.width, height), true);
 }

@@ -28,6 +28,7 @@ class OFTwitterAccountLoginController : public OFAccountSetupBaseController {
 
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    void _scrollToActiveTextField() override;
 
 private:
     Ref<UIViewController> mControllerToPopTo;

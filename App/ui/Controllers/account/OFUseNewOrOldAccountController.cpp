@@ -62,7 +62,27 @@ void OFUseNewOrOldAccountController::showFooter() {
         if (UIImage* background = mFooterButton->backgroundImageForState(UIControlStateNormal))
             mFooterButton->setBackgroundImage(background->stretchableImageWithLeftCapWidth(7, 7),
                                               UIControlStateNormal);
-    tableView()->setTableFooterView(footer);
+    UIView* own = view();
+    if (own == tableView()) {
+        tableView()->setTableFooterView(footer);
+        return;
+    }
+    // Wrapped (the phone): the list gives up the footer's height at the bottom.
+    const CGRect bounds = own->bounds();
+    CGRect list = tableView()->frame();
+    list.size.height = bounds.size.height - frame.size.height;
+    tableView()->setFrame(list);
+    frame.origin = CGPointMake(0, bounds.size.height - frame.size.height);
+    frame.size.width = bounds.size.width;
+    footer->setFrame(frame);
+    footer->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleTopMargin);
+    own->addSubview(footer);
+}
+
+UIView* OFUseNewOrOldAccountController::getBackgroundView() {
+    if (VuzoVedev::isLargeScreen() || !tableView()) return nullptr;
+    const CGRect frame = tableView()->frame();
+    return NSMakeAutoreleased<UIView>([&](UIView* v) { return v->initWithFrame(frame); });
 }
 
 void OFUseNewOrOldAccountController::populateResourceControllerMap(OFResourceControllerMap& map) {

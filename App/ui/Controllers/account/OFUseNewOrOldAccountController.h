@@ -1,7 +1,8 @@
 #pragma once
 // "Choose Account": the accounts known on this device, one "User" row each.
 // A tap logs the device in as that player; the footer's button opens the
-// e-mail login for an account not listed.
+// e-mail login for an account not listed. On the phone a few rows fill the
+// screen, so the footer stays pinned under the list instead of after it.
 #include "Foundation/Ref.h"
 #include "OFTableSequenceControllerHelper.h"
 
@@ -22,6 +23,7 @@ class OFUseNewOrOldAccountController : public OFTableSequenceControllerHelper {
     bool usePlainTableSectionHeaders() override { return false; }
     std::string getTableHeaderViewName() override { return "UseNewOrOldAccountHeader"; }
     void onTableHeaderCreated(UIViewController* header) override;
+    UIView* getBackgroundView() override;
     void onCellWasClicked(NSObject* resource, NSIndexPath* indexPathInTable) override;
 
     void clickedUseOld();

@@ -79,7 +79,7 @@ class OFFormControllerHelper : public OFViewController, public UITextFieldDelega
     void textViewDidEndEditing(UITextView* textView) override;
     void _KeyboardDidShow(NSObject* notification);
     void _KeyboardDidHide(NSObject* notification);
-    void _scrollToActiveTextField();
+    virtual void _scrollToActiveTextField();
 
     // --- submitting ---------------------------------------------------------------------
     // The submit button's action.

@@ -41,6 +41,8 @@ class OFSendSocialNotificationController : public OFTableControllerHelper {
     UIBarButtonItem* sendButton() const;
     // The row of that network, nullptr before the rows are built.
     OFSendSocialNotificationCell* networkRow(int network);
+    // The screen asking for posting permission, until it has answered.
+    UIViewController* currentExtendedCredentialsController() const { return mCurrentExtendedCredentialsController; }
 
     // --- list hooks --------------------------------------------------------------------
     void viewDidLoad() override;
