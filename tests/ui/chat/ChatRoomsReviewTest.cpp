@@ -1,7 +1,7 @@
 // Review pictures of the chat rooms on the dashboard the game's launcher
 // opens, on the phone ("iphone") and the large screen ("ipad"): the room
 // types under the last visited room, and a room with messages over its
-// message box, the keyboard down and then up (on the phone), each reached by taps.
+// message box, the keyboard down and then up, each reached by taps.
 // BIRD_WRITE_REVIEW=1 writes them to tests/ui/review/.
 #include <gtest/gtest.h>
 
@@ -13,20 +13,7 @@
 #include "OFChatRoomMessageBoxController.h"
 #include "OFSelectChatRoomDefinitionController.h"
 #include "UIKit/UILabel.h"
-#include "UIKit/UIStringDrawing.h"
 #include "UIKit/UITextField.h"
-
-namespace {
-
-// Whether a label's text fits it as laid out: nothing cut.
-bool fits(UILabel* label) {
-    const CGRect r = label->frame();
-    const CGSize need = sizeWithFont(label->text(), label->font(), CGSizeMake(r.size.width, 1e7f));
-    return label->numberOfLines() == 0 ? need.height <= r.size.height + 0.5f
-                                       : sizeWithFont(label->text(), label->font()).width <= r.size.width + 0.5f;
-}
-
-}  // namespace
 
 TEST(ChatRoomsReview, RoomTypesAndARoomWithTheKeyboardDownAndUp) {
     for (const char* profile : {"iphone", "ipad"}) {
@@ -51,9 +38,6 @@ TEST(ChatRoomsReview, RoomTypesAndARoomWithTheKeyboardDownAndUp) {
         s.driver().settle();
         EXPECT_FALSE(s.game->picture("chat-room-types" + suffix).rgba.empty());
 
-        // The large screen's room is not pictured yet: there its list is laid
-        // out with no height under the bottom view.
-        if (std::string(profile) == "ipad") continue;
         s.tap(ChatOnDashboard::rows<OFChatRoomInstanceCell>(types->tableView()).at(0));
         auto* roomScreen = dynamic_cast<OFChatRoomController*>(s.top());
         ASSERT_NE(roomScreen, nullptr);
@@ -69,8 +53,8 @@ TEST(ChatRoomsReview, RoomTypesAndARoomWithTheKeyboardDownAndUp) {
         const auto cells = ChatOnDashboard::rows<OFChatRoomChatMessageCell>(roomScreen->tableView());
         ASSERT_GE(cells.size(), 2u);
         for (OFChatRoomChatMessageCell* cell : cells) {
-            EXPECT_TRUE(fits(cell->chatMessageLabel())) << cell->chatMessageLabel()->text();
-            EXPECT_TRUE(fits(cell->playerNameLabel())) << cell->playerNameLabel()->text();
+            EXPECT_TRUE(s.fits(cell->chatMessageLabel())) << cell->chatMessageLabel()->text();
+            EXPECT_TRUE(s.fits(cell->playerNameLabel())) << cell->playerNameLabel()->text();
             EXPECT_LE(CGRectGetMaxY(cell->chatMessageLabel()->frame()), cell->frame().size.height);
         }
         bool wrapped = false;  // the long one grows its row
@@ -84,6 +68,12 @@ TEST(ChatRoomsReview, RoomTypesAndARoomWithTheKeyboardDownAndUp) {
         s.driver().settle();
         EXPECT_TRUE(UIKeyboard::isVisible());
         EXPECT_TRUE(UITestDriver::isShown(roomScreen->messageBox()->textEntryField()));
+        // The box stands clear of the keyboard; on the large screen the three
+        // lines, fewer than the list holds, keep their places.
+        UITextField* field = roomScreen->messageBox()->textEntryField();
+        const CGRect keyboard = UIKeyboard::frameOnScreen(VuzoVedev::getDashboardOrientation());
+        EXPECT_FALSE(CGRectIntersectsRect(field->convertRectToView(field->bounds(), nullptr), keyboard));
+        if (std::string(profile) == "ipad") EXPECT_EQ(roomScreen->tableView()->contentOffset().y, 0.0f);
         EXPECT_FALSE(s.game->picture("chat-room-keyboard" + suffix).rgba.empty());
     }
 }

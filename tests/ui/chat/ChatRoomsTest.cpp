@@ -432,3 +432,42 @@ TEST(ChatRooms, ParentalControlsKeepTheLauncherShut) {
     EXPECT_FALSE(VuzoVedev::isDashboardHubOpen());
     EXPECT_TRUE(s.server.requestsTo("/chat_room_definitions.xml").empty());
 }
+
+TEST(ChatRooms, OnBothScreensARoomShowsItsLinesAndTheTypesKeepTheirHeightAfterIt) {
+    for (const char* profile : {"iphone", "ipad"}) {
+        SCOPED_TRACE(profile);
+        ChatOnDashboard s(profile);
+        addKinds(*s.chat, {room("r1", "Cave Talk")});
+        s.launch();
+        auto* list = kinds(s);
+        ASSERT_NE(list, nullptr);
+        const CGRect before = list->tableView()->frame(), screen = list->view()->frame();
+        ASSERT_GT(before.size.height, 100.0f);
+        auto* cell = row<OFChatRoomDefinitionCell>(list, 0, __LINE__);
+        ASSERT_NE(cell, nullptr);
+        s.tap(cell);
+        auto* roomScreen = dynamic_cast<OFChatRoomController*>(s.top());
+        ASSERT_NE(roomScreen, nullptr);
+
+        // The first line comes in while the empty-data message shows: the
+        // list starts at its top, the line in sight.
+        s.chat->say({"2", "Anyone made it past the waterfall?", "bird-cave", "Bird Cave"});
+        s.wait(3.5);
+        ASSERT_EQ(messageCount(roomScreen), 1u);
+        UITableView* table = roomScreen->tableView();
+        EXPECT_EQ(table->contentOffset().y, 0.0f);
+        const auto lines = ChatOnDashboard::rows<OFChatRoomChatMessageCell>(table);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_TRUE(UITestDriver::isShown(lines[0]->chatMessageLabel()));
+
+        // Straight back to the types: laid out as before, under no bottom view.
+        s.pop();
+        ASSERT_EQ(s.top(), list);
+        EXPECT_EQ(s.framed()->customBottomView(), nullptr);
+        EXPECT_EQ(list->tableView()->frame().size.height, before.size.height);
+        EXPECT_EQ(list->view()->frame().size.height, screen.size.height);
+        cell = row<OFChatRoomDefinitionCell>(list, 0, __LINE__);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_TRUE(UITestDriver::isShown(cell));
+    }
+}

@@ -5,19 +5,14 @@
 // and stand-ins, found first through the loader's override prefix
 // "ForumsTest", for the tabs' root pages and for the chat room types that
 // the chat topic opens (they record the rooms asked for).
-#include <algorithm>
 #include <string>
-#include <vector>
 
-#include "../people/PeopleFixture.h"
+#include "../support/ScreensOnDashboard.h"
 #include "OFAnnouncementService.h"
 #include "OFForumService.h"
-#include "OFFramedNavigationController.h"
-#include "OFNavigationController.h"
 #include "SocialTestServerForumRoutes.h"
 #include "Foundation/NSDictionary.h"
 #include "UIKit/UIAlertView.h"
-#include "UIKit/UITableView.h"
 
 class ForumsTestStandIn : public OFViewController {
     NS_CLASS(ForumsTestStandIn, OFViewController)
@@ -51,11 +46,11 @@ public:
     void setAppBannerPlacement(const std::string& p) { placement = p; }
 };
 
-class ForumsOnDashboard : public PeopleOnDashboard {
+class ForumsOnDashboard : public ScreensOnDashboard {
 public:
     static constexpr const char* kGameId = "bird-cave";
 
-    explicit ForumsOnDashboard(const std::string& profile = "iphone") : PeopleOnDashboard(profile) {
+    explicit ForumsOnDashboard(const std::string& profile = "iphone") : ScreensOnDashboard(profile) {
         forums = installForumRoutes(server);
         OFForumService::initializeService();
         OFAnnouncementService::initializeService();
@@ -63,7 +58,7 @@ public:
         OFControllerLoaderObjC::setOverrideClassNamePrefix("ForumsTest");
     }
     ~ForumsOnDashboard() {
-        for (UIAlertView* alert : UIAlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
+        dismissAlerts();
         if (VuzoVedev::isDashboardHubOpen()) game->close();
         OFAnnouncementService::shutdownService();
         OFForumService::shutdownService();
@@ -71,40 +66,11 @@ public:
         VuzoVedev::_setDeveloperDisabledUserGeneratedContent(false);
     }
 
-    OFFramedNavigationController* framed() const { return dynamic_cast<OFFramedNavigationController*>(nav()); }
-
-    // Pushes a screen on the open dashboard and lets it load.
-    template <class T>
-    T* push(UIViewController* screen) {
-        if (!screen || !framed()) return nullptr;
-        framed()->pushViewController(screen, true);
-        driver().advance(0.6);
-        settle();
-        return dynamic_cast<T*>(screen);
-    }
+    using ScreensOnDashboard::push;
+    // Pushes a screen made by name.
     template <class T>
     T* push(const std::string& name) {
         return push<T>(OFControllerLoaderObjC::loader()->load(name));
-    }
-    bool quiet() const {
-        auto* stack = dynamic_cast<OFNavigationController*>(nav());
-        return provider->pendingLoaders().empty() && provider->activeLoaderCount() == 0 &&
-               !(stack && stack->loadingController());
-    }
-    // The requests in flight answer, the screens they lead to move in, and
-    // what those ask for answers too.
-    void settle() {
-        for (int i = 0; i < 6; ++i) {
-            spinUntil([&] { return quiet(); });
-            driver().advance(0.3);
-            if (quiet()) break;
-        }
-        driver().advance(0.4);
-    }
-    void tap(UIView* view) {
-        driver().tap(view);
-        driver().advance(0.6);
-        settle();
     }
     void tapRight() {
         UIBarButtonItem* item = top()->navigationItem()->rightBarButtonItem();
@@ -112,25 +78,6 @@ public:
         item->target()->performSelector(item->action(), item);
         driver().advance(0.6);
         settle();
-    }
-    void pop() {
-        nav()->popViewControllerAnimated(true);
-        driver().advance(0.6);
-        settle();
-    }
-
-    // The visible cells of a kind, top first.
-    template <class Cell>
-    static std::vector<Cell*> rows(UITableView* table) {
-        std::vector<Cell*> out;
-        for (UITableViewCell* c : table->visibleCells())
-            if (auto* cell = dynamic_cast<Cell*>(c)) out.push_back(cell);
-        std::sort(out.begin(), out.end(), [](Cell* a, Cell* b) { return a->frame().origin.y < b->frame().origin.y; });
-        return out;
-    }
-    static UIAlertView* topAlert() {
-        auto alerts = UIAlertView::visibleAlerts();
-        return alerts.empty() ? nullptr : alerts.back();
     }
     size_t gets(const std::string& path) const { return requests("GET", path); }
 

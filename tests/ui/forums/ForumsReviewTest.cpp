@@ -20,20 +20,7 @@
 #include "UIKit/UIButton.h"
 #include "UIKit/UIKeyboard.h"
 #include "UIKit/UILabel.h"
-#include "UIKit/UIStringDrawing.h"
 #include "UIKit/UINavigationItem.h"
-
-namespace {
-
-// Whether a label's text fits it as laid out: nothing cut.
-bool fits(UILabel* label) {
-    const CGRect r = label->frame();
-    const CGSize need = sizeWithFont(label->text(), label->font(), CGSizeMake(r.size.width, 1e7f));
-    return label->numberOfLines() == 0 ? need.height <= r.size.height + 0.5f
-                                       : sizeWithFont(label->text(), label->font()).width <= r.size.width + 0.5f;
-}
-
-}  // namespace
 
 TEST(ForumsReview, TopicsThreadsPostsAndTheReplyForm) {
     for (const char* profile : {"iphone", "ipad"}) {
@@ -79,8 +66,8 @@ TEST(ForumsReview, TopicsThreadsPostsAndTheReplyForm) {
         const auto threadCells = ForumsOnDashboard::rows<OFForumThreadCell>(threads->tableView());
         ASSERT_EQ(threadCells.size(), 4u);
         for (OFForumThreadCell* cell : threadCells) {
-            EXPECT_TRUE(fits(cell->titleLabel())) << cell->titleLabel()->text();
-            EXPECT_TRUE(fits(cell->lastPostByLabel())) << cell->lastPostByLabel()->text();
+            EXPECT_TRUE(s.fits(cell->titleLabel())) << cell->titleLabel()->text();
+            EXPECT_TRUE(s.fits(cell->lastPostByLabel())) << cell->lastPostByLabel()->text();
         }
         s.driver().settle();
         EXPECT_FALSE(s.game->picture("forums-threads" + suffix).rgba.empty());
@@ -90,7 +77,7 @@ TEST(ForumsReview, TopicsThreadsPostsAndTheReplyForm) {
         ASSERT_NE(thread, nullptr);
         const auto postCells = ForumsOnDashboard::rows<OFForumPostCell>(thread->tableView());
         ASSERT_EQ(postCells.size(), 3u);
-        for (OFForumPostCell* cell : postCells) EXPECT_TRUE(fits(cell->bodyLabel())) << cell->bodyLabel()->text();
+        for (OFForumPostCell* cell : postCells) EXPECT_TRUE(s.fits(cell->bodyLabel())) << cell->bodyLabel()->text();
         ASSERT_NE(thread->subscribeButton(), nullptr);
         EXPECT_TRUE(UITestDriver::isShown(thread->subscribeButton()));
         s.driver().settle();

@@ -154,6 +154,9 @@ void OFNavigationController::slideTabBarInController(UIViewController* controlle
     float distance = h + OFBadgeView::minimumSize().height + (VuzoVedev::isLargeScreen() ? kLargeScreenExtraSlide : 0);
     float lastHeight = 0;
     for (UIView* sub : container->subviews()) {
+        // A bottom view the stack keeps beside its own view is not the content:
+        // grown or shrunk with it, the list popped to would take its height.
+        if (isOwnAccessoryView(sub)) continue;
         CGRect frame = sub->frame();
         if (sub == tabBar) {
             frame.origin.y += down ? distance : -distance;

@@ -61,6 +61,10 @@ class OFNavigationController : public UINavigationController, public UINavigatio
     // Whether this stack is the one the active intro container wraps.
     virtual bool isActiveIntroFlow() const;
     virtual void setBadgeValue(const std::string& value) { mBadgeValue = value; }
+    // A view the stack itself placed beside its own view in the tab bar's
+    // container (a framed stack's bottom view): the tab bar's slide leaves it
+    // to the stack, which frames it from its own edges.
+    virtual bool isOwnAccessoryView(UIView*) const { return false; }
     const std::string& badgeValue() const { return mBadgeValue; }
 
     // The classes of the tab bar and its container (found by name, so that

@@ -229,7 +229,9 @@ void OFChatRoomController::_KeyboardWillShow(NSNotification* notification) {
     UITableView* table = tableView();
     CGPoint offset = table->contentOffset();
     if (VuzoVedev::isLargeScreen()) {
-        offset.y += _keyboardAdjustment();
+        // Never past the last row, nor above the top of a room shorter than its list.
+        const float room = static_cast<float>(table->contentSize().height - table->frame().size.height);
+        offset.y = std::max(0.0f, std::min(static_cast<float>(offset.y) + _keyboardAdjustment(), room));
         table->setContentOffset(offset, true);
     } else {
         const CGSize keyboard = OFGetKeyboardSize(notification ? notification->userInfo() : nullptr);

@@ -89,6 +89,7 @@ class OFFramedNavigationController : public OFNavigationController, public OFFra
     UIView* frameView() const { return frameView_.get(); }
     OFBannerFrame* bannerView() const { return bannerView_.get(); }
     UIView* customBottomView() const { return customBottomView_.get(); }
+    bool isOwnAccessoryView(UIView* view) const override { return view && view == customBottomView_.get(); }
     OFFramedNavigationControllerVisibilityFlags visibilityShould() const { return visibilityShould_; }
     OFFramedNavigationControllerVisibilityFlags visibilityDoes() const { return visibilityDoes_; }
     bool isKeyboardShown() const { return isKeyboardShown_; }

@@ -251,5 +251,17 @@ void OFRootController::_adjustController(UIViewController* controller, bool comp
         const float height = screen ? screen->_keyboardAdjustment() : 0.0f;
         if (screen) framed->adjustForKeyboard(compensate && height > 0, height);
         else framed->adjustForKeyboard(false, 0);
+        if (screen && compensate && height > 0) {
+            // The screen's figure suits a taller dashboard than the lifted one
+            // here: a bottom view still under the keyboard comes up the rest.
+            UIView* bottom = framed->customBottomView();
+            UIView* parent = bottom ? bottom->superview() : nullptr;
+            if (parent && parent->window()) {
+                const CGRect keyboard =
+                    parent->convertRectFromView(UIKeyboard::frameOnScreen(VuzoVedev::getDashboardOrientation()), nullptr);
+                const float under = static_cast<float>(CGRectGetMaxY(bottom->frame()) - CGRectGetMinY(keyboard));
+                if (under > 0) framed->adjustForKeyboard(true, height + under);
+            }
+        }
     }
 }

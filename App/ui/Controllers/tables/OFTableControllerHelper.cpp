@@ -428,7 +428,10 @@ void OFTableControllerHelper::_scrollToTableHead(bool animated) {
     CGRect target = CGRectZero;
     if (isNewContentShownAtBottom()) {
         long lastSection = table->numberOfSections() - 1;
-        if (table->tableFooterView())
+        // The empty-data view, still the footer while the first rows come in,
+        // is not the list's end: aimed at, it would leave the offset past the
+        // rows once it goes.
+        if (table->tableFooterView() && !mEmptyTableController)
             target = table->tableFooterView()->frame();
         else if (lastSection >= 0 && table->numberOfRowsInSection(lastSection) > 0)
             target = table->rectForRowAtIndexPath(
