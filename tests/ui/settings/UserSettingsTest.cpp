@@ -624,10 +624,12 @@ void UserSettings::reviewAccountScreens(const std::string& suffix) {
         // The phone shows only some of the rows: the one wanted is scrolled in.
         list->tableView()->scrollToRowAtIndexPath(NSIndexPath::indexPathForRow(index, 0),
                                                   UITableViewScrollPositionBottom, false);
-        home_.driver().advance(0.1);
-        UIView* row = home_.driver().findByText(title);
+        UIView* row = nullptr;
+        home_.spinUntil([&] { return (row = home_.driver().findByText(title)) != nullptr; });
         if (!row) return nullptr;
         home_.driver().tap(row);
+        // A screen that loads its record first is pushed when the answer comes.
+        home_.spinUntil([&] { return stack()->topViewController() != list; });
         home_.driver().advance(0.8);
         return stack()->topViewController() != list ? stack()->topViewController() : nullptr;
     };
