@@ -1,11 +1,13 @@
-// A forum thread's posts and a chat room's lines, each with 10,000 rows of
+// A forum thread's posts, a chat room's lines and a conversation's messages
+// (both players' bubbles), each with 10,000 rows of
 // mixed heights (one line to a long paragraph), scrolled in the middle of
 // the list over a game frame: the client's own screens, cells and art from
 // the bundle, in a navigation stack turned a quarter turn inside the
 // portrait screen, composited over a full-screen game frame, against the
 // floor: raw OpenGL ES drawing the same textured quads with the same fills
 // (ViewBenchListFloor.h). The authors' pictures are in the image cache; the
-// thread shows its follow row first, the room its lines oldest first. The
+// thread shows its follow row first, the room its lines oldest first, the
+// conversation the local player's words in green at the right. The
 // ratio of CPU per frame is printed for each list (medians of interleaved
 // rounds); at most 1.2 is wanted.
 //
@@ -17,6 +19,7 @@
 #include "OFChatMessage.h"
 #include "OFChatRoomController.h"
 #include "OFChatRoomInstance.h"
+#include "OFConversationController.h"
 #include "OFForumPost.h"
 #include "OFForumThread.h"
 #include "OFForumThreadViewController.h"
@@ -101,8 +104,34 @@ std::unique_ptr<viewbench::Screen> chatRoom() {
     return std::make_unique<viewbench::ListScreen>(list, lines(kRows));
 }
 
+// Every other message is the local player's (the id "0" is the local
+// player's own).
+OFPaginatedSeries* messages(long rows) {
+    const std::vector<std::string> pictures = viewbench::cachedPictures();
+    OFPaginatedSeries* p = OFPaginatedSeries::paginatedSeries();
+    for (long i = 0; i < rows; ++i) {
+        OFForumPost* post = NSCreate<OFForumPost>();
+        post->setResourceId(std::to_string(700000 + i));
+        post->setDiscussionId("im1");
+        OFUser* who = author(i % 2 ? 0 : 1, pictures);
+        if (i % 2) who->setResourceId("0");
+        post->setAuthor(who);
+        post->setBody(words(i));
+        p->addObject(post);
+    }
+    return p;
+}
+
+std::unique_ptr<viewbench::Screen> conversation() {
+    OFUser* other = viewbench::listPlayer(1);
+    OFConversationController* list = OFConversationController::conversationWithId("im1", other);
+    list->setTitle(other->name());
+    return std::make_unique<viewbench::ListScreen>(list, messages(kRows));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    return viewbench::runLists(argc, argv, {{"forum thread", threadView}, {"chat room", chatRoom}}, kRows);
+    return viewbench::runLists(
+        argc, argv, {{"forum thread", threadView}, {"chat room", chatRoom}, {"conversation", conversation}}, kRows);
 }

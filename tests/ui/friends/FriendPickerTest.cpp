@@ -232,6 +232,7 @@ TEST(FriendPicker, PopoverFromTheDelegatesButtonOnTheLargeScreen) {
     picker = findPicker(s);
     ASSERT_NE(picker, nullptr);
     ASSERT_NE(shownPopover(), nullptr);
+    ASSERT_TRUE(s.spinUntil([&] { return names(picker).size() == 2; }));
     tapRow(s, picker, "Kit");
     EXPECT_EQ(shownPopover(), nullptr);
     EXPECT_EQ(delegate->picked, (std::vector<std::string>{"Kit"}));
