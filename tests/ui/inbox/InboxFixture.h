@@ -43,6 +43,12 @@ class InboxOnDashboard : public PeopleOnDashboard {
 public:
     explicit InboxOnDashboard(const std::string& profile = "iphone") : PeopleOnDashboard(profile) {
         inbox = installInboxRoutes(server);
+        // The conversations the inbox opens have nothing said yet: their
+        // screens load an empty history instead of meeting an error.
+        server.routeMatching("GET", "/discussions/([^/]+)/posts\\.xml",
+                             [](const SocialTestServer::LoggedRequest&, const std::string&) {
+                                 return SocialTestServer::Reply{200, SocialTestServer::list("posts", {})};
+                             });
         server.addFollow("77", "2");
         server.addFollow("77", "3");
         OFSubscriptionService::initializeService();
