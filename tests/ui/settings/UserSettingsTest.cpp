@@ -624,6 +624,7 @@ void UserSettings::reviewAccountScreens(const std::string& suffix) {
         // The phone shows only some of the rows: the one wanted is scrolled in.
         list->tableView()->scrollToRowAtIndexPath(NSIndexPath::indexPathForRow(index, 0),
                                                   UITableViewScrollPositionBottom, false);
+        home_.driver().advance(0.1);
         UIView* row = nullptr;
         home_.spinUntil([&] { return (row = home_.driver().findByText(title)) != nullptr; });
         if (!row) return nullptr;
