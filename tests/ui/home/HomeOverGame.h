@@ -91,8 +91,8 @@ public:
     // Runs the main loop on the test's clock until `done`; the wall clock only
     // bounds a reply that never comes.
     template <class F>
-    bool spinUntil(F done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool spinUntil(F done, int seconds = 20) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) return false;
             driver().advance(0.02);
