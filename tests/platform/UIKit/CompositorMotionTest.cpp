@@ -70,6 +70,18 @@ protected:
         clock.advance(seconds);
         return frame();
     }
+    // A frame drawn with covered views skipped or not: its pixels, and how
+    // many the compositor drew.
+    std::vector<uint8_t> pictureSkipping(bool skips, uint64_t& pixels) {
+        UIViewCompositor& c = UIViewCompositor::shared();
+        c.setSkipsHidden(skips);
+        const uint64_t before = c.pixelsDrawn();
+        frame();
+        pixels = c.pixelsDrawn() - before;
+        std::vector<uint8_t> rgba(static_cast<size_t>(kW) * kH * 4);
+        glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return rgba;
+    }
     Pixel at(float x, float y) {
         uint8_t p[4] = {};
         glReadPixels(static_cast<int>(x), kH - 1 - static_cast<int>(y), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
@@ -280,22 +292,13 @@ TEST_F(CompositorMotionTest, AViewSlidingInCoversWhatLiesUnderItWhereItIsNow) {
     moveIn->setDuration(1);
     moveIn->setTimingFunction(CAMediaTimingFunction::functionWithName(kCAMediaTimingFunctionLinear));
     container->layer()->addAnimation(moveIn, "");
-    auto picture = [&](bool skips, uint64_t& pixels) {
-        c.setSkipsHidden(skips);
-        const uint64_t before = c.pixelsDrawn();
-        frame();
-        pixels = c.pixelsDrawn() - before;
-        std::vector<uint8_t> rgba(static_cast<size_t>(kW) * kH * 4);
-        glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        return rgba;
-    };
     double at = 0;
     for (double step : {0.2371, 0.2, 0.3113}) {  // 23.71, 43.71 and 74.84 points on its way
         clock.advance(step);
         at += step;
         SCOPED_TRACE(at);
         uint64_t whole = 0, skipping = 0;
-        const std::vector<uint8_t> all = picture(false, whole), skipped = picture(true, skipping);
+        const std::vector<uint8_t> all = pictureSkipping(false, whole), skipped = pictureSkipping(true, skipping);
         size_t differing = 0;
         for (size_t i = 0; i < all.size(); i += 4) differing += !std::equal(&all[i], &all[i] + 4, &skipped[i]);
         EXPECT_EQ(differing, 0u);
@@ -308,8 +311,8 @@ TEST_F(CompositorMotionTest, AViewSlidingInCoversWhatLiesUnderItWhereItIsNow) {
     container->setAlpha(0.99f);
     uint64_t whole = 0, skipping = 0;
     clock.advance(0.1);
-    picture(false, whole);
-    picture(true, skipping);
+    pictureSkipping(false, whole);
+    pictureSkipping(true, skipping);
     EXPECT_EQ(whole, skipping);
     c.setSkipsHidden(true);
 }
@@ -593,15 +596,6 @@ TEST_F(CompositorMotionTest, AFramesClearMiddleIsNotDrawnAndThePictureStaysTheSa
         {"a quarter turn", CGSizeMake(280, 400), CGAffineTransformMakeRotation(static_cast<float>(M_PI / 2)), 1},
     };
     UIViewCompositor& c = UIViewCompositor::shared();
-    auto picture = [&](bool skips, uint64_t& pixels) {
-        c.setSkipsHidden(skips);
-        const uint64_t before = c.pixelsDrawn();
-        frame();
-        pixels = c.pixelsDrawn() - before;
-        std::vector<uint8_t> rgba(static_cast<size_t>(kW) * kH * 4);
-        glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        return rgba;
-    };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         border->setTransform(CGAffineTransformIdentity);
@@ -611,8 +605,8 @@ TEST_F(CompositorMotionTest, AFramesClearMiddleIsNotDrawnAndThePictureStaysTheSa
         border->setAlpha(k.alpha);
         frame();  // renders the layers
         uint64_t whole = 0, skipping = 0;
-        const std::vector<uint8_t> all = picture(false, whole);
-        const std::vector<uint8_t> skipped = picture(true, skipping);
+        const std::vector<uint8_t> all = pictureSkipping(false, whole);
+        const std::vector<uint8_t> skipped = pictureSkipping(true, skipping);
         size_t differing = 0, first = 0;
         for (size_t i = 0; i < all.size(); i += 4)
             if (!std::equal(&all[i], &all[i] + 4, &skipped[i]) && differing++ == 0) first = i / 4;
