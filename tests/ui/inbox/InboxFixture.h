@@ -5,18 +5,13 @@
 // screens of other families the inbox opens ("Invitations", ...)
 // and the tabs' root pages are stand-ins found first through the loader's
 // override prefix "InboxTest".
-#include <algorithm>
 #include <string>
-#include <vector>
 
-#include "../people/PeopleFixture.h"
-#include "OFFramedNavigationController.h"
-#include "OFNavigationController.h"
+#include "../support/ScreensOnDashboard.h"
 #include "OFSubscriptionService.h"
 #include "SocialTestServerInboxRoutes.h"
 #include "UIKit/UIActionSheet.h"
 #include "UIKit/UIAlertView.h"
-#include "UIKit/UITableView.h"
 
 class InboxTestStandIn : public OFViewController {
     NS_CLASS(InboxTestStandIn, OFViewController)
@@ -39,9 +34,9 @@ class InboxTestGameDiscoveryController : public InboxTestStandIn {
     NS_CLASS(InboxTestGameDiscoveryController, InboxTestStandIn)
 };
 
-class InboxOnDashboard : public PeopleOnDashboard {
+class InboxOnDashboard : public ScreensOnDashboard {
 public:
-    explicit InboxOnDashboard(const std::string& profile = "iphone") : PeopleOnDashboard(profile) {
+    explicit InboxOnDashboard(const std::string& profile = "iphone") : ScreensOnDashboard(profile) {
         inbox = installInboxRoutes(server);
         // The conversations the inbox opens have nothing said yet: their
         // screens load an empty history instead of meeting an error.
@@ -63,54 +58,11 @@ public:
         VuzoVedev::setUnreadIMCount(0, 0, 0);
     }
 
-    OFFramedNavigationController* framed() const { return dynamic_cast<OFFramedNavigationController*>(nav()); }
-
-    bool quiet() const {
-        auto* stack = dynamic_cast<OFNavigationController*>(nav());
-        return provider->pendingLoaders().empty() && provider->activeLoaderCount() == 0 &&
-               !(stack && stack->loadingController());
-    }
-    // The requests in flight answer, the screens they lead to move in, and
-    // what those ask for answers too.
-    void settle() {
-        for (int i = 0; i < 6; ++i) {
-            spinUntil([&] { return quiet(); });
-            driver().advance(0.3);
-            if (quiet()) break;
-        }
-        driver().advance(0.4);
-    }
-    template <class T>
-    T* push(UIViewController* screen) {
-        if (!screen || !framed()) return nullptr;
-        framed()->pushViewController(screen, true);
-        driver().advance(0.6);
-        settle();
-        return dynamic_cast<T*>(screen);
-    }
     template <class T>
     T* pushNamed(const std::string& name) {
         return push<T>(OFControllerLoaderObjC::loader()->load(name));
     }
-    void tap(const UIView* view) {
-        driver().tap(view);
-        driver().advance(0.6);
-        settle();
-    }
     size_t subscriptionRequests() const { return server.requestsTo("/subscriptions.xml").size(); }
-
-    template <class Cell>
-    static std::vector<Cell*> rows(UITableView* table) {
-        std::vector<Cell*> out;
-        for (UITableViewCell* c : table->visibleCells())
-            if (auto* cell = dynamic_cast<Cell*>(c)) out.push_back(cell);
-        std::sort(out.begin(), out.end(), [](Cell* a, Cell* b) { return a->frame().origin.y < b->frame().origin.y; });
-        return out;
-    }
-    static UIAlertView* topAlert() {
-        auto alerts = UIAlertView::visibleAlerts();
-        return alerts.empty() ? nullptr : alerts.back();
-    }
 
     std::shared_ptr<InboxRoutes> inbox;
 };
