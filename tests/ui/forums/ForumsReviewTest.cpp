@@ -49,8 +49,7 @@ TEST(ForumsReview, TopicsThreadsPostsAndTheReplyForm) {
         f.setSubscribed("77", "d4", true);
 
         // As the game's forums button opens them: the topics on the game's tab.
-        VuzoVedev::launchDashboardWithDelegate(nullptr, "GameProfile",
-                                               NSArray::arrayWithObject(NSString::stringWithString("ForumTopicList")));
+        VuzoVedev::launchDashboardWithForumsPage();
         s.driver().advance(0.7);
         ASSERT_TRUE(s.spinUntil([&] { return dynamic_cast<OFForumTopicListController*>(s.top()) != nullptr; }));
         s.settle();

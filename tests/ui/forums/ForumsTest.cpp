@@ -95,6 +95,36 @@ TEST(Forums, TopicListShowsTheGamesTopicsAndTheChatEntryOpensGlobalRooms) {
     EXPECT_EQ(s.gets("/topics/t1/discussions.xml"), 1u);
 }
 
+TEST(Forums, TheLauncherOpensTheTopicsOnTheGamesTabUnlessParentalControlsForbid) {
+    ForumsOnDashboard s;
+    s.forums->addTopic({"t1", ForumsOnDashboard::kGameId, "General"});
+
+    VuzoVedev::_setDeveloperDisabledUserGeneratedContent(true);
+    VuzoVedev::launchDashboardWithForumsPage();
+    s.driver().advance(0.7);
+    UIAlertView* alert = ForumsOnDashboard::topAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->message(), "Forum use is disabled due to the parental controls on this device.");
+    EXPECT_FALSE(VuzoVedev::isDashboardHubOpen());
+    EXPECT_TRUE(s.server.requestsTo("/client_applications/bird-cave/forums.xml").empty());
+    ForumsOnDashboard::dismissAlerts();
+
+    VuzoVedev::_setDeveloperDisabledUserGeneratedContent(false);
+    VuzoVedev::launchDashboardWithForumsPage();
+    s.driver().advance(0.7);
+    ASSERT_TRUE(s.spinUntil([&] { return dynamic_cast<OFForumTopicListController*>(s.top()) != nullptr; }));
+    s.settle();
+    EXPECT_TRUE(VuzoVedev::isDashboardHubOpen());
+    // On the game's tab: its root page lies under the topics.
+    const auto stack = s.nav()->viewControllers();
+    ASSERT_EQ(stack.size(), 2u);
+    EXPECT_NE(dynamic_cast<ForumsTestGameProfileController*>(stack[0]), nullptr);
+    const auto cells = ForumsOnDashboard::rows<OFForumTopicCell>(
+        dynamic_cast<OFForumTopicListController*>(s.top())->tableView());
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_EQ(cells[0]->titleLabel()->text(), "General");
+}
+
 TEST(Forums, ThreadRowsShowStickyLockAndStar) {
     ForumsOnDashboard s;
     addThreads(*s.forums);

@@ -8,7 +8,9 @@
 #include "InboxFixture.h"
 #include "OFBadgeView.h"
 #include "OFConversationController.h"
+#include "OFDashboardTopScreen.h"
 #include "OFFanClubCell.h"
+#include "OFForumPost.h"
 #include "OFForumThread.h"
 #include "OFForumThreadViewController.h"
 #include "OFFriendPickerController.h"
@@ -20,6 +22,8 @@
 #include "OFInboxIMConversationsController.h"
 #include "OFInboxSubscribedForumThreadsController.h"
 #include "OFInboxTopLevelController.h"
+#include "OFNotification.h"
+#include "OFPresenceService.h"
 #include "OFPlainTableHeaderController.h"
 #include "UIKit/UIBarButtonItem.h"
 #include "UIKit/UIButton.h"
@@ -237,6 +241,33 @@ TEST(InboxLists, ARowOpensItsConversationOrItsStarredThread) {
 }
 
 // --- the cells ------------------------------------------------------------------------------
+
+TEST(InboxLists, APostPushedWhileTheListIsOnTopReloadsIt) {
+    InboxOnDashboard s;
+    OFPresenceService::initializeService();
+    struct Shutdown {
+        ~Shutdown() { OFPresenceService::shutdownService(); }
+    } shutdown;
+    OFNotification::sharedInstance()->clearShownTexts();
+    s.inbox->add(conversationWith("c-1", "2", "Kit", 0));
+    OFInboxIMConversationsController* list = openConversations(s);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(OFDashboardTopScreen::current(), OFDashboardScreenRole::Inbox);
+    EXPECT_EQ(s.subscriptionRequests(), 1u);
+
+    // Mira writes: presence pushes her post, the list asks again and shows her.
+    s.inbox->add(conversationWith("c-2", "3", "Mira", 1));
+    OFForumPost* post = NSMakeAutoreleased<OFForumPost>([](OFForumPost* p) { return p->initWithId("901"); });
+    post->setDiscussionId("c-2");
+    post->setBody("Race you");
+    post->setIsDiscussionConversation(true);
+    post->setAuthor(peopleUser("3", "Mira"));
+    OFPresenceService::sharedInstance()->postInMainThread(post);
+    s.settle();
+    EXPECT_EQ(s.subscriptionRequests(), 2u);
+    EXPECT_EQ(titles(InboxOnDashboard::rows<OFInboxCell>(list->tableView())), (std::vector<std::string>{"Kit", "Mira"}));
+    EXPECT_TRUE(OFNotification::sharedInstance()->shownNotices().empty()) << "no banner over the inbox";
+}
 
 TEST(InboxCell, ShowsItsKindGrowsWithItsTextUpToItsLinesAndHidesAZeroBadge) {
     InboxOnDashboard s;

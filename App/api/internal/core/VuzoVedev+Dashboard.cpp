@@ -151,6 +151,16 @@ void VuzoVedev::launchDashboardWithChallengesPage() {
     launchDashboardWithDelegate(nullptr, "GameProfile", screenNames({"ChallengeList"}));
 }
 
+void VuzoVedev::launchDashboardWithForumsPage() {
+    if (!allowUserGeneratedContent()) {
+        UIAlertView::alertWithTitle("", "Forum use is disabled due to the parental controls on this device.", nullptr,
+                                    "Ok", {})
+            ->show();
+        return;
+    }
+    launchDashboardWithDelegate(nullptr, "GameProfile", screenNames({"ForumTopicList"}));
+}
+
 void VuzoVedev::launchDashboardWithListGlobalChatRoomsPage() {
     if (!allowUserGeneratedContent()) {
         UIAlertView::alertWithTitle("", "Chat room use is disabled due to the parental controls on this device.", nullptr,

@@ -307,6 +307,9 @@ class VuzoVedev : public NSObject, public OFReachabilityObserver, public OFSessi
     static void launchDashboardWithAchievementsPage();
     static void launchDashboardWithWhosPlayingPage();
     static void launchDashboardWithChallengesPage();
+    // The running game's forum topics; refused with an alert when
+    // user-generated content is not allowed.
+    static void launchDashboardWithForumsPage();
     // The chat room types, global rooms only; refused with an alert when
     // user-generated content is not allowed.
     static void launchDashboardWithListGlobalChatRoomsPage();
