@@ -276,6 +276,42 @@ TEST(OFJsonCoder, RepeatedShortTextsComeBackExactly) {
     EXPECT_FALSE(a->objectAtIndex(3)->isEqual(a->objectAtIndex(4)));
 }
 
+TEST(OFJsonCoder, ShortTextsDifferingInOneByteAnywhereStayApart) {
+    // Every length a shared short text can have, and one past it, each with
+    // one byte changed at every place in turn (a zero byte too): each text
+    // is written twice, so the second reading comes from what the first left.
+    std::vector<std::string> texts;
+    for (std::size_t length = 1; length <= 16; ++length) {
+        const std::string base(length, 'x');
+        texts.push_back(base);
+        for (std::size_t at = 0; at < length; ++at) {
+            for (char c : {'y', '\0'}) {
+                std::string t = base;
+                t[at] = c;
+                texts.push_back(t);
+            }
+        }
+    }
+    auto escaped = [](const std::string& t) {
+        std::string out;
+        for (char c : t) out += c ? std::string(1, c) : std::string(R"(\u0000)");
+        return out;
+    };
+    std::string doc = "[";
+    for (int round = 0; round < 2; ++round) {
+        for (const std::string& t : texts) doc += (doc.size() > 1 ? ",\"" : "\"") + escaped(t) + "\"";
+    }
+    doc += "]";
+    auto* a = NSCast<NSArray>(OFJsonCoder::decodeJson(doc));
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->count(), 2 * texts.size());
+    for (std::size_t i = 0; i < a->count(); ++i) {
+        auto* s = NSCast<NSString>(a->objectAtIndex(unsigned(i)));
+        ASSERT_NE(s, nullptr) << i;
+        EXPECT_EQ(s->string(), texts[i % texts.size()]) << i;
+    }
+}
+
 namespace {
 
 // A delegate that overrides only the plain events, as one written against

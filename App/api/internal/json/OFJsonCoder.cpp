@@ -326,7 +326,13 @@ void OFJsonCoder::jsonParserDidEncounterKey(OFJsonParser*, const std::string& ke
 }
 
 void OFJsonCoder::jsonParserDidEncounterKeyText(OFJsonParser*, std::string_view key) {
-    if (OFJsonObjectContext* t = top()) handleKey(t, key);
+    if (openContexts_ == 0) return;
+    OFJsonObjectContext* t = objectContextStack_[openContexts_ - 1].get();
+    // Most keys belong to a plain dictionary already under way.
+    if (t->shape == OFJsonObjectContext::Shape::Dictionary) [[likely]]
+        addPendingMember(t, key);
+    else
+        handleKey(t, key);
 }
 
 void OFJsonCoder::jsonParserDidEncounterValue(OFJsonParser*, NSObject* value) { receive(Ref<NSObject>(value)); }

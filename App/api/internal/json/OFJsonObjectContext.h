@@ -24,7 +24,9 @@ class OFJsonObjectContext : public NSObject {
     NSDictionary::EntryVector entries;
     // The size of the last dictionary closed at this depth: records at one
     // depth mostly share a shape, so the next is made at that size at once.
-    std::size_t entriesHint = 0;
+    // The first at a depth starts with room for a small record's members
+    // rather than growing one by one.
+    std::size_t entriesHint = 4;
     // The last first key at this depth that named no registered class:
     // records at one depth repeat their first key, and the registry is not
     // searched for it again. Kept, like the hint, when the context is reused.
