@@ -27,7 +27,7 @@ protected:
         CLLocationManager::setSimulatedFix(51.5, -0.12);
     }
     void TearDown() override {
-        // A refused request's alert is not left to the next test.
+        // An alert a failing test raised is not left to the next test.
         for (UIAlertView* alert : UIAlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
         VuzoVedev::setUserLocation(nullptr);
         CLLocationManager::clearSimulatedFix();
@@ -187,6 +187,10 @@ TEST_F(Location, ARefusedUploadTurnsSharingOffAndForgetsThePosition) {
     ASSERT_TRUE(settle([&] { return VuzoVedev::userDistanceUnit() == 1; }));
     EXPECT_EQ(VuzoVedev::getUserLocation(), nullptr);
     EXPECT_EQ(uploads(), 1u);
+    // A background upload: its refusal puts no error over the game (the
+    // start-up's own notice to the developer may be up; it is no error).
+    turn();
+    for (UIAlertView* a : UIAlertView::visibleAlerts()) EXPECT_NE(a->title(), "Error") << a->message();
 }
 
 TEST_F(Location, NoFixWithinSixtySecondsStopsAndSendsNothing) {

@@ -58,14 +58,17 @@ TEST_F(SmallServicesTest, Requests) {
          "GET", "/users_credentials/import_friends", P{{"credential_name", "twitter"}, {"user_id", "me"}}, 0, ""},
         {"picture credentials", [](ServiceCaller* c) { C::getProfilePictureCredentialsForLocalUser(c->onSuccess(), c->onFailure()); },
          "GET", "/profile_picture", P{}, 0, ""},
+        {"picture credentials, the caller telling a failure",
+         [](ServiceCaller* c) { C::getProfilePictureCredentialsForLocalUser(c->onSuccess(), c->onFailure(), true); },
+         "GET", "/profile_picture", P{}, 3, ""},
         {"refresh picture", [](ServiceCaller* c) { C::requestProfilePictureUpdateForLocalUser(c->onSuccess(), c->onFailure()); },
-         "POST", "/profile_picture/refresh", P{}, 0, ""},
+         "POST", "/profile_picture/refresh", P{}, 3, ""},
         {"select, empty type", [](ServiceCaller* c) { C::selectProfilePictureSourceForLocalUser("", c->onSuccess(), c->onFailure()); },
-         "POST", "/profile_picture/select/http_basic", P{}, 0, ""},
+         "POST", "/profile_picture/select/http_basic", P{}, 3, ""},
         {"select facebook", [](ServiceCaller* c) { C::selectProfilePictureSourceForLocalUser("fbconnect", c->onSuccess(), c->onFailure()); },
-         "POST", "/profile_picture/select/fbconnect", P{}, 0, ""},
+         "POST", "/profile_picture/select/fbconnect", P{}, 3, ""},
         {"upload, no image", [](ServiceCaller* c) { C::uploadProfilePictureLocalUser(nullptr, c->onSuccess(), c->onFailure()); },
-         "POST", "/profile_picture/select/http_basic", P{{"uploaded_profile_picture", ""}}, 0, ""},
+         "POST", "/profile_picture/select/http_basic", P{{"uploaded_profile_picture", ""}}, 3, ""},
     });
 }
 

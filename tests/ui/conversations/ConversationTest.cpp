@@ -16,6 +16,7 @@
 #include "OFTabBar.h"
 #include "OFTabBarItem.h"
 #include "OFTabbedDashboardController.h"
+#include "UIKit/UIAlertView.h"
 #include "UIKit/UIButton.h"
 #include "UIKit/UIImageView.h"
 #include "UIKit/UILabel.h"
@@ -210,6 +211,27 @@ TEST(ConversationScreen, AFailedStartShowsTheErrorScreen) {
     auto* error = dynamic_cast<OFDeadEndErrorController*>(s.top());
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(error->message(), "An error occurred while initiating your IM.");
+}
+
+// A start the server refuses outright: the conversation's own error screen
+// shows, not the request layer's (which would come first and keep it away).
+TEST(ConversationScreen, AStartRefusedWithAnErrorStatusShowsTheConversationsOwnErrorScreen) {
+    for (const int status : {500, 404}) {
+        SCOPED_TRACE(status);
+        ConversationOnDashboard s;
+        VuzoVedev::allowErrorScreens(true);  // as a started client does
+        SocialTestServer::Fault refused;
+        refused.status = status;
+        s.server.setFault("/discussions.xml", refused);
+        EXPECT_EQ(s.open(), nullptr);
+        s.settle();
+        EXPECT_EQ(s.conversations->starts(), std::vector<std::string>{"2"});
+        auto* error = dynamic_cast<OFDeadEndErrorController*>(s.top());
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(error->message(), "An error occurred while initiating your IM.");
+        EXPECT_EQ(s.depth(), 3u) << "the tab's page, the conversation, its one error screen";
+        EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
+    }
 }
 
 TEST(ConversationScreen, APollingFailureOnItsOwnPathClosesItAndNoOtherDoes) {

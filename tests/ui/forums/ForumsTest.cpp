@@ -17,14 +17,17 @@
 #include "OFImageLoader.h"
 #include "OFPostNewMessage.h"
 #include "OFProfileController.h"
+#include "UIKit/UIAlertView.h"
 #include "UIKit/UIBarButtonItem.h"
 #include "UIKit/UIButton.h"
 #include "UIKit/UIImageView.h"
 #include "UIKit/UILabel.h"
+#include "UIKit/UINavigationController.h"
 #include "UIKit/UIStringDrawing.h"
 #include "UIKit/UINavigationItem.h"
 #include "UIKit/UITextField.h"
 #include "UIKit/UITextView.h"
+#include "VuzoVedev.h"
 
 namespace {
 
@@ -225,12 +228,18 @@ TEST(Forums, SubscribeButtonFlipsOnSuccessAndKeepsItsStateOnFailure) {
 
     SocialTestServer::Fault refused;
     refused.status = 500;
+    VuzoVedev::allowErrorScreens(true);  // as a started client does
     s.server.setFault("/discussions/d1/unsubscribe.xml", refused);
     s.tap(button);
     UIAlertView* alert = ForumsOnDashboard::topAlert();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->title(), "Error Occurred");
     EXPECT_EQ(alert->message(), "Could not unsubscribe from thread. Please try again later.");
+    // Told once: no error screen of the request layer follows it.
+    s.driver().advance(0.5);
+    EXPECT_EQ(UIAlertView::visibleAlerts().size(), 1u);
+    ASSERT_TRUE(VuzoVedev::getActiveNavigationController());
+    EXPECT_EQ(VuzoVedev::getActiveNavigationController()->topViewController(), view);
     EXPECT_TRUE(thread->isSubscribed());
     EXPECT_EQ(button->titleForState(UIControlStateNormal), "Remove From My Conversations    ");
     EXPECT_TRUE(s.quiet());

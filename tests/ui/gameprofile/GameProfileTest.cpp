@@ -17,6 +17,9 @@
 #include "OFBadgeButton.h"
 #include "OFButtonPanel.h"
 #include "OFButtonPanelEntry.h"
+#include "OFChallengeListController.h"
+#include "OFChallengeService.h"
+#include "OFChallengeToUserCell.h"
 #include "OFClientApplicationService.h"
 #include "OFClientCallRecord.h"
 #include "OFControllerLoaderObjC.h"
@@ -34,10 +37,12 @@
 #include "OFURLDispatcher.h"
 #include "OFUser.h"
 #include "SocialTestServer.h"
+#include "SocialTestServerChallengeRoutes.h"
 #include "UIKit/UIAlertView.h"
 #include "UIKit/UIButton.h"
 #include "UIKit/UIImage.h"
 #include "UIKit/UINavigationController.h"
+#include "UIKit/UITableView.h"
 #include "VuzoVedev+NSNotification.h"
 #include "VuzoVedev.h"
 #include "../support/DashboardOverGame.h"
@@ -279,6 +284,67 @@ TEST(GameProfile, ForumRulesOncePerProcessAndTheLocalGamesBadges) {
         NSDictionary::dictionaryWithObject(NSNumber::numberWithInt(-4), OFNSNotificationInfoUnreadAnnouncementCount));
     EXPECT_EQ(first->challengesButton()->badgeNumber(), 5);
     EXPECT_EQ(first->fanClubButton()->badgeNumber(), 0);
+}
+
+// The game opens its challenges over "This Game" while its stored profile
+// does not (yet) say it has challenges: the new challenge's row lowers the
+// count, and the tab, which counted it, follows it down to none, as it
+// follows the fan club's count.
+TEST(GameProfile, ThisGameTabBadgeFollowsTheChallengeCountWhateverTheProfileSays) {
+    GameProfileClient client("iphone", {}, {true, false, false});
+    ASSERT_TRUE(client.game.ok());
+    client.server.addUser({"2", "Kit", 20});
+    std::shared_ptr<ChallengeRoutes> challenges = installChallengeRoutes(client.server);
+    challenges->define({"d1", "Cave Sprint", "bird", true, ""});
+    challenges->addChallenge({"c1", "d1", "2", "Fly 500 m", ""});
+    challenges->addRecord({"cu1", "c1", "77"});
+    OFChallengeService::initializeService();
+    struct Restore {
+        ~Restore() {
+            VuzoVedev::setUnviewedChallengesCount(0);
+            VuzoVedev::setUnreadAnnouncementCount(0);
+            OFChallengeService::shutdownService();
+        }
+    } restore;
+    VuzoVedev::setUnviewedChallengesCount(1);
+
+    VuzoVedev::launchDashboardWithChallengesPage();
+    client.game.driver().advance(0.7);
+    OFTabBarItem* thisGame = nullptr;
+    for (const Ref<OFTabBarItem>& item : client.game.dashboard()->tabBar()->items())
+        if (item->viewControllerName() == "GameProfile") thisGame = item.get();
+    ASSERT_TRUE(thisGame);
+    auto shown = [&] {
+        OFBadgeView* badge = thisGame->badgeView();
+        return badge && !badge->isHidden() ? badge->value() : 0;
+    };
+    EXPECT_EQ(shown(), 1);
+    UINavigationController* stack = client.activeStack();
+    ASSERT_TRUE(stack);
+    auto* list = dynamic_cast<OFChallengeListController*>(stack->topViewController());
+    ASSERT_TRUE(list);
+    auto* root = dynamic_cast<OFGameProfileController*>(stack->viewControllers()[0]);
+    ASSERT_TRUE(root);
+    ASSERT_TRUE(root->gameProfileInfo());
+    EXPECT_FALSE(root->gameProfileInfo()->hasChallenges());
+
+    auto rowShown = [&] {
+        for (UITableViewCell* c : list->tableView()->visibleCells())
+            if (dynamic_cast<OFChallengeToUserCell*>(c)) return true;
+        return false;
+    };
+    EXPECT_TRUE(spinUntil(client.game.driver(), rowShown));
+    EXPECT_EQ(VuzoVedev::unviewedChallengesCount(), 0);
+    EXPECT_EQ(shown(), 0);
+
+    // The fan club's count adds to it; the challenges' then leave it at that.
+    VuzoVedev::setUnreadAnnouncementCount(2);
+    EXPECT_EQ(shown(), 2);
+    VuzoVedev::setUnviewedChallengesCount(3);
+    EXPECT_EQ(shown(), 5);
+    VuzoVedev::setUnviewedChallengesCount(0);
+    VuzoVedev::setUnreadAnnouncementCount(0);
+    EXPECT_EQ(shown(), 0);
 }
 
 // Another game's page: pushed on the open dashboard, inside a comparison with

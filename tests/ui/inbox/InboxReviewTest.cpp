@@ -71,6 +71,11 @@ TEST(InboxReview, TheMenuTheConversationsWithARowOpenAndTheStarredThreads) {
             ASSERT_NE(menu->rowCell(row), nullptr);
             EXPECT_TRUE(fits(menu->rowCell(row)->titleLabel())) << row;
             EXPECT_TRUE(UITestDriver::isShown(menu->rowCell(row)->badgeView())) << row;
+            // Title and icon on the row's middle line, whatever the row's height.
+            OFFanClubCell* cell = menu->rowCell(row);
+            const float middle = CGRectGetMidY(cell->titleLabel()->superview()->bounds());
+            EXPECT_NEAR(CGRectGetMidY(cell->titleLabel()->frame()), middle, 1.0f) << row;
+            EXPECT_NEAR(CGRectGetMidY(cell->iconView()->frame()), middle, 1.0f) << row;
         }
         s.driver().settle();
         EXPECT_FALSE(s.game->picture("inbox-top-level" + suffix).rgba.empty());

@@ -6,6 +6,7 @@
 // callout's button that opens a profile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -20,6 +21,7 @@
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSString.h"
 #include "MapKit/MKMapView.h"
+#include "OFBadgeView.h"
 #include "OFControllerLoaderObjC.h"
 #include "OFGameProfilePageInfo.h"
 #include "OFHighScoreAnnotation.h"
@@ -304,6 +306,53 @@ TEST_F(HighScoreMap, BadgesAndCalloutsReadTheRankInTheAreaAndTheDistance) {
     ASSERT_TRUE(profile) << "top: " << (nav_->topViewController() ? nav_->topViewController()->title() : "none");
     ASSERT_TRUE(profile->getUser());
     EXPECT_EQ(profile->getUser()->resourceId(), "111");
+}
+
+// A badge is three pieces of art; pins stand wherever the map puts them, so
+// a badge often sits half a point off the pixel grid. Its middle must then
+// read as flat as at whole points: a light seam down it turns "-" into "+".
+TEST_F(HighScoreMap, ARankBadgeOffThePixelGridShowsNoSeamDownItsMiddle) {
+    NSAutoreleasePool pool;
+    playerAt(10, 20);
+    // The player's and three others, far enough apart that no pin covers another's badge.
+    scoreAt("77", 100, 10, 20);
+    scoreAt("100", 9000, 10.3, 20.3);
+    scoreAt("101", 8000, 9.7, 19.7);
+    scoreAt("102", 7000, 10.3, 19.7);
+    OFHighScoreMapViewController* screen = open();
+    ASSERT_TRUE(screen);
+    ASSERT_EQ(screen->mapView()->annotations().size(), 4u);
+    ASSERT_TRUE(driver_.screenshot(""));
+    auto luma = [&](int x, int y) {
+        const UITestDriver::Pixel p = driver_.screenshotPixel(x, y);
+        return (p.r * 299 + p.g * 587 + p.b * 114) / 1000;
+    };
+    int offGrid = 0, checked = 0;
+    for (MKAnnotation* a : screen->mapView()->annotations()) {
+        auto* pin = dynamic_cast<OFHighScoreAnnotation*>(a);
+        OFBadgeView* badge = pin ? pin->rankBadge() : nullptr;
+        ASSERT_TRUE(badge && !badge->isHidden());
+        SCOPED_TRACE(badgeText(pin));
+        const CGPoint origin = UITestDriver::landscapePoint(badge->convertPointToWindow(CGPointMake(0, 0)));
+        const CGPoint far = UITestDriver::landscapePoint(badge->convertPointToWindow(CGPointMake(29, 29)));
+        const float left = std::min(origin.x, far.x), top = std::min(origin.y, far.y);
+        if (left < 0 || top < 0 || left + 29 > 480 || top + 29 > 320) continue;
+        ++checked;
+        offGrid += left != std::floor(left);
+        // Rows of the body above and below any digit, across the middle.
+        const int mid = static_cast<int>(std::floor(left + 14.5f));
+        for (int dy : {6, 20, 21}) {
+            const int y = static_cast<int>(std::floor(top)) + dy;
+            int lo = 255, hi = 0;
+            for (int x = mid - 3; x <= mid + 3; ++x) {
+                lo = std::min(lo, luma(x, y));
+                hi = std::max(hi, luma(x, y));
+            }
+            EXPECT_LE(hi - lo, 16) << "row " << dy << " of the badge at " << left << "," << top;
+        }
+    }
+    EXPECT_EQ(checked, 4);
+    EXPECT_GE(offGrid, 1) << "some badge must stand off the pixel grid for this to show anything";
 }
 
 // The load fits the map to the scores round the player's pin, wherever they lie.

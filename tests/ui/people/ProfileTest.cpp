@@ -208,8 +208,12 @@ TEST(Profile, AFailedConversationStartAlertsAndPushesNothing) {
     SocialTestServer::Fault fault;
     fault.status = 500;
     s.server.setFault("/discussions.xml", fault);
+    const size_t before = UIAlertView::visibleAlerts().size();
     s.driver().tap(page->imButton());
-    ASSERT_TRUE(s.spinUntil([] { return !UIAlertView::visibleAlerts().empty(); }));
+    ASSERT_TRUE(s.spinUntil([&] { return UIAlertView::visibleAlerts().size() > before; }));
+    // Past the delay of an error screen: the page's alert is the one notice.
+    s.driver().advance(0.5);
+    EXPECT_EQ(UIAlertView::visibleAlerts().size(), before + 1);
     EXPECT_EQ(UIAlertView::visibleAlerts().back()->title(), "Error");
     EXPECT_EQ(UIAlertView::visibleAlerts().back()->message(), "An error occurred. Please try again later.");
     EXPECT_TRUE(s.driver().answerAlert("Ok"));

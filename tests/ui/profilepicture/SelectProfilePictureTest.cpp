@@ -230,10 +230,51 @@ TEST_F(SelectProfilePicture, LinkedNetworkBecomesTheSourceAndAFailedChoiceAlerts
 
     routes_->setFailSelections(true);
     tapRow(kDefault);
-    // The client's own notice of the server's error may show too; the screen's is there.
     ASSERT_TRUE(waitStill([&] { return alertSaying(kSaveFailed) != nullptr; }));
     EXPECT_EQ(alertSaying(kSaveFailed)->title(), "Oops! There was a problem");
     EXPECT_EQ(routes_->refreshes(), 0);
+}
+
+// A refused choice, upload or refresh is told once, by the screen: the
+// request layer adds no notice of its own, neither an alert nor an error screen.
+TEST_F(SelectProfilePicture, ARefusalIsToldByTheScreensOwnAlertAlone) {
+    struct Case {
+        const char* what;
+        int row;           // tapped; -1: the refresh button
+        int status;        // the refusal
+        const char* told;  // the screen's message
+    };
+    const Case cases[] = {
+        {"a network's picture chosen", kFacebook, 500, kSaveFailed},
+        {"the default icon, uploaded as no image", kDefault, 422, kSaveFailed},
+        {"the refresh", -1, 500, kRefreshFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NSAutoreleasePool pool;
+        setSource("TwitterCredential", "http://pics.example/t.png");
+        open();
+        SocialTestServer::Fault refused;
+        refused.status = c.status;
+        server_->setFault("/profile_picture/select/fbconnect", refused);
+        server_->setFault("/profile_picture/select/http_basic", refused);
+        server_->setFault("/profile_picture/refresh", refused);
+        if (c.row >= 0) tapRow(c.row);
+        else screen_->refreshButton()->target()->performSelector(screen_->refreshButton()->action());
+        ASSERT_TRUE(waitStill([&] { return alertSaying(c.told) != nullptr; }));
+        // Past the delay after which an error screen would be pushed.
+        driver_->advance(1.5);
+        waitStill([] { return false; }, 0.2);
+        std::vector<std::string> shown;
+        for (UIAlertView* a : UIAlertView::visibleAlerts()) shown.push_back(a->title() + ": " + a->message());
+        EXPECT_EQ(shown, (std::vector<std::string>{std::string("Oops! There was a problem: ") + c.told}));
+        EXPECT_EQ(nav_->topViewController(), screen_.get());
+        for (UIAlertView* a : UIAlertView::visibleAlerts()) a->dismissWithClickedButtonIndex(0, false);
+        server_->clearFaults();
+        nav_->view()->removeFromSuperview();
+        nav_ = nullptr;
+        screen_ = nullptr;
+    }
 }
 
 TEST_F(SelectProfilePicture, WithoutACameraTheOwnPhotoRowOpensTheLibraryAtOnce) {

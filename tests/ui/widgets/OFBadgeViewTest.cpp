@@ -2,6 +2,8 @@
 // their minimum, and a badge button from a layout file that carries its badge.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Foundation/NSArray.h"
 #include "OFBadgeButton.h"
 #include "OFBadgeView.h"
@@ -57,8 +59,13 @@ TEST(OFBadgeView, BuiltFromItsThreeImages) {
     EXPECT_EQ(badge->leftCap()->frame().origin.x, 0);
     EXPECT_EQ(badge->leftCap()->frame().origin.y, 1);  // floor((29 - 27) / 2)
     EXPECT_EQ(badge->rightCap()->frame().origin.x, 18);
-    EXPECT_EQ(badge->centerView()->frame().origin.x, 11);
-    EXPECT_EQ(badge->centerView()->frame().size.width, 7);
+    // The middle runs a point under each cap, which lie above it.
+    EXPECT_EQ(badge->centerView()->frame().origin.x, 10);
+    EXPECT_EQ(badge->centerView()->frame().size.width, 9);
+    const auto pieces = badge->subviews();
+    const auto at = [&](UIView* v) { return std::find(pieces.begin(), pieces.end(), v) - pieces.begin(); };
+    EXPECT_LT(at(badge->centerView()), at(badge->leftCap()));
+    EXPECT_LT(at(badge->centerView()), at(badge->rightCap()));
     EXPECT_EQ(badge->label()->frame().origin.x, 8);  // floor(11 * 0.75)
     EXPECT_EQ(badge->label()->frame().origin.y, -1);
     EXPECT_EQ(badge->label()->frame().size.width, 13);

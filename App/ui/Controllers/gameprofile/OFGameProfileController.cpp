@@ -445,6 +445,11 @@ void OFGameProfileController::_refreshView() {
 void OFGameProfileController::registerForBadgeNotifications() {
     if (mObservingBadges) return;
     mObservingBadges = true;
+    // The tab's badge starts from the client's counts (the tab bar's own
+    // sum); each notification then replaces its half, whether or not this
+    // page's profile has arrived or its buttons are loaded yet.
+    mTabChallengeCount = static_cast<unsigned>(asBadge(VuzoVedev::unviewedChallengesCount()));
+    mTabAnnouncementCount = static_cast<unsigned>(asBadge(OFAnnouncementService::unreadAnnouncements()));
     NSNotificationCenter* center = NSNotificationCenter::defaultCenter();
     center->addObserver(this, sel("_unviewedChallengeCountChanged:"), OFNSNotificationUnviewedChallengeCountChanged,
                         nullptr);
@@ -453,19 +458,25 @@ void OFGameProfileController::registerForBadgeNotifications() {
 }
 
 void OFGameProfileController::_unviewedChallengeCountChanged(NSNotification* notification) {
-    if (!mGameProfileInfo || !mGameProfileInfo->hasChallenges()) return;
     const unsigned count = countFrom(notification, OFNSNotificationInfoUnviewedChallengeCount);
+    // The tab counts challenges whatever the profile says (as the tab bar
+    // did when it was made): a profile not yet downloaded must not leave a
+    // stale count on it.
+    mTabChallengeCount = count;
     if (mChallengesButton) mChallengesButton->setBadgeNumber(asBadge(count));
-    OFBadgeButton* fanClub = mUsingLongButtons ? mFanClubLongButton.get() : mFanClubButton.get();
-    const unsigned fan = fanClub ? static_cast<unsigned>(fanClub->badgeNumber()) : 0u;
-    setBadgeValue(std::to_string(fan + count));
+    refreshTabBadge();
 }
 
 void OFGameProfileController::_unreadAnnouncementCountChanged(NSNotification* notification) {
     const unsigned count = countFrom(notification, OFNSNotificationInfoUnreadAnnouncementCount);
+    mTabAnnouncementCount = count;
     setFanClubBadge(count);
-    const unsigned challenges = mChallengesButton ? static_cast<unsigned>(mChallengesButton->badgeNumber()) : 0u;
-    setBadgeValue(std::to_string(challenges + count));
+    refreshTabBadge();
+}
+
+void OFGameProfileController::refreshTabBadge() {
+    const unsigned long long sum = static_cast<unsigned long long>(mTabChallengeCount) + mTabAnnouncementCount;
+    setBadgeValue(std::to_string(asBadge(static_cast<long long>(sum))));
 }
 
 void OFGameProfileController::setFanClubBadge(unsigned count) {

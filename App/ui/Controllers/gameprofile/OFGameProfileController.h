@@ -115,6 +115,7 @@ private:
     void configureLongButton(UIButton* button);
     void placeButton(UIButton* button, int position, CGSize size);
     void setFanClubBadge(unsigned count);
+    void refreshTabBadge();
     bool isLocalGame() const;
 
     Ref<UIButton> mLeaderboardsButton, mAchievementsButton, mDiscussionsButton, mWhosPlayingButton;
@@ -128,6 +129,7 @@ private:
     bool mWasOfflineLastRefresh = false;
     bool mUsingLongButtons = false;
     bool mObservingBadges = false;
+    unsigned mTabChallengeCount = 0, mTabAnnouncementCount = 0;
     bool mProfileAnswered = false;
     bool mOfflineAlertShown = false;
 };

@@ -319,7 +319,7 @@ void OFSelectProfilePictureController::_redownloadCredentials() {
     if (mDetached) return;
     ++mRefreshCount;
     OFUsersCredentialService::getProfilePictureCredentialsForLocalUser(call(this, "_refreshSuccess:"),
-                                                                       call(this, "_refreshFailure"));
+                                                                       call(this, "_refreshFailure"), true);
 }
 
 bool OFSelectProfilePictureController::isWaitingForUpdate() const {

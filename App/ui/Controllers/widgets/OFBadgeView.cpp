@@ -52,7 +52,13 @@ void OFBadgeView::_commonInit(const std::string& left, const std::string& right,
     rightCap_ = imageView(rightImage, CGRectMake(W - rs.width, y, rs.width, rs.height),
                           UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleTopMargin |
                               UIViewAutoresizingFlexibleBottomMargin);
-    center_ = imageView(centerImage, CGRectMake(ls.width, y, W - ls.width - rs.width, cs.height),
+    // The middle runs a point under each cap, which lie over it: a badge at a
+    // fractional position (a map pin's) would otherwise show the background
+    // through the caps' half-covered edge pixels, a light stroke down its
+    // middle that turns a "-" into a "+".
+    const float underLeft = ls.width > 0 ? 1 : 0, underRight = rs.width > 0 ? 1 : 0;
+    center_ = imageView(centerImage,
+                        CGRectMake(ls.width - underLeft, y, W - ls.width - rs.width + underLeft + underRight, cs.height),
                         UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight |
                             UIViewAutoresizingFlexibleTopMargin | UIViewAutoresizingFlexibleBottomMargin);
     center_->setContentMode(UIViewContentModeScaleToFill);
@@ -66,9 +72,9 @@ void OFBadgeView::_commonInit(const std::string& left, const std::string& right,
     valueLabel_->setBackgroundColor(UIColor::clearColor());
     valueLabel_->setOpaque(false);
     valueLabel_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    addSubview(center_.get());
     addSubview(leftCap_.get());
     addSubview(rightCap_.get());
-    addSubview(center_.get());
     addSubview(valueLabel_.get());
     setHidden(true);
 }

@@ -69,9 +69,9 @@ TEST_F(FriendsAndUsersTest, FollowAndLookUpRequests) {
         {"own e-mail", [](ServiceCaller* c) { U::getEmailForUser("", c->onSuccess(), c->onFailure()); },
          "GET", "/http_basic_credentials/@me.xml", P{}, 0, ""},
         {"location, allowed", [](ServiceCaller* c) { U::setUserLocation("", 51.5, -0.25, true, c->onSuccess(), c->onFailure()); },
-         "POST", "/users/@me/set_location.xml", P{{"lat", "51.500000"}, {"lng", "-0.250000"}, {"allowed", "1"}}, 0, ""},
+         "POST", "/users/@me/set_location.xml", P{{"lat", "51.500000"}, {"lng", "-0.250000"}, {"allowed", "1"}}, 3, ""},
         {"location, not allowed", [](ServiceCaller* c) { U::setUserLocation("9", 1, 2, false, c->onSuccess(), c->onFailure()); },
-         "POST", "/users/9/set_location.xml", P{{"lat", "1.000000"}, {"lng", "2.000000"}}, 0, ""},
+         "POST", "/users/9/set_location.xml", P{{"lat", "1.000000"}, {"lng", "2.000000"}}, 3, ""},
     });
     EXPECT_TRUE(server_.follows().empty()) << "followed, then stopped";
 }

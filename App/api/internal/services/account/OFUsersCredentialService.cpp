@@ -1,5 +1,6 @@
 #include "OFUsersCredentialService.h"
 
+#include "OFActionRequest.h"
 #include "OFInvocation.h"
 #include "OFNotificationData.h"
 #include "OFQueryStringWriter.h"
@@ -10,6 +11,9 @@ NS_IMPLEMENT_CLASS(OFUsersCredentialService, OFService)
 OF_IMPLEMENT_SERVICE(OFUsersCredentialService)
 
 namespace {
+// Silent, and no error shown by the request layer: the caller tells the failure.
+constexpr int kCallerTellsFailure = OFActionRequestSilentIgnoreErrors;
+
 OFUsersCredentialService* running(OFInvocation* onFailure) {
     OFUsersCredentialService* s = OFUsersCredentialService::sharedInstance();
     if (!s && onFailure) onFailure->invoke();
@@ -55,13 +59,17 @@ void OFUsersCredentialService::importFriendsFromCredentialType(const std::string
 }
 
 void OFUsersCredentialService::getProfilePictureCredentialsForLocalUser(OFInvocation* onSuccess,
-                                                                        OFInvocation* onFailure) {
-    if (auto* s = running(onFailure)) s->getAction("profile_picture", nullptr, onSuccess, onFailure, 0, nullptr);
+                                                                        OFInvocation* onFailure,
+                                                                        bool callerTellsFailure) {
+    if (auto* s = running(onFailure))
+        s->getAction("profile_picture", nullptr, onSuccess, onFailure, callerTellsFailure ? kCallerTellsFailure : 0,
+                     nullptr);
 }
 
 void OFUsersCredentialService::requestProfilePictureUpdateForLocalUser(OFInvocation* onSuccess,
                                                                        OFInvocation* onFailure) {
-    if (auto* s = running(onFailure)) s->postAction("profile_picture/refresh", nullptr, onSuccess, onFailure, 0, nullptr);
+    if (auto* s = running(onFailure))
+        s->postAction("profile_picture/refresh", nullptr, onSuccess, onFailure, kCallerTellsFailure, nullptr);
 }
 
 void OFUsersCredentialService::selectProfilePictureSourceForLocalUser(const std::string& credentialType,
@@ -69,7 +77,7 @@ void OFUsersCredentialService::selectProfilePictureSourceForLocalUser(const std:
                                                                       OFInvocation* onFailure) {
     if (auto* s = running(onFailure))
         s->postAction("profile_picture/select/" + (credentialType.empty() ? std::string("http_basic") : credentialType),
-                      nullptr, onSuccess, onFailure, 0, nullptr);
+                      nullptr, onSuccess, onFailure, kCallerTellsFailure, nullptr);
 }
 
 void OFUsersCredentialService::uploadProfilePictureLocalUser(UIImage* image, OFInvocation* onSuccess,
@@ -81,5 +89,5 @@ void OFUsersCredentialService::uploadProfilePictureLocalUser(UIImage* image, OFI
     if (jpeg) w->ioNSDataToKey("uploaded_profile_picture", jpeg);
     else w->ioNSStringToKey("uploaded_profile_picture", "");
     s->postAction("profile_picture/select/http_basic", w->getQueryParametersAsOFURLRequestParameters(), onSuccess,
-                  onFailure, 0, nullptr);
+                  onFailure, kCallerTellsFailure, nullptr);
 }

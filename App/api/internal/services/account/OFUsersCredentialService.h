@@ -19,7 +19,13 @@ class OFUsersCredentialService : public OFService {
                                      bool onlyIncludeNotLinkedCredentials, bool onlyIncludeFriendsCredentials);
     static void importFriendsFromCredentialType(const std::string& credentialType, OFInvocation* onSuccess,
                                                 OFInvocation* onFailure);
-    static void getProfilePictureCredentialsForLocalUser(OFInvocation* onSuccess, OFInvocation* onFailure);
+    // With `callerTellsFailure` the request layer shows no error of its own:
+    // the caller says what went wrong (one message for one failure).
+    static void getProfilePictureCredentialsForLocalUser(OFInvocation* onSuccess, OFInvocation* onFailure,
+                                                         bool callerTellsFailure = false);
+    // The choosing and refreshing calls below come only from the picture
+    // chooser, which tells each failure in its own alert: the request layer
+    // shows none.
     static void requestProfilePictureUpdateForLocalUser(OFInvocation* onSuccess, OFInvocation* onFailure);
     // An empty type selects the uploaded picture ("http_basic").
     static void selectProfilePictureSourceForLocalUser(const std::string& credentialType, OFInvocation* onSuccess,

@@ -1,5 +1,6 @@
 #include "OFConversationService.h"
 
+#include "OFActionRequest.h"
 #include "OFConversation.h"
 #include "OFForumPost.h"
 #include "OFInvocation.h"
@@ -28,7 +29,12 @@ void OFConversationService::startConversationWithUser(const std::string& userId,
     if (!s) return;
     OFQueryStringWriter* w = OFQueryStringWriter::writer();
     w->ioNSStringToKey("discussion[other_user_id]", userId);
-    s->postAction("discussions.xml", w->getQueryParametersAsOFURLRequestParameters(), onSuccess, onFailure, 0, nullptr);
+    // Every screen that starts a conversation (the conversation itself, a
+    // profile, the inbox) tells a failed start its own way; an error of the
+    // request layer would come first and, on the dashboard, keep the
+    // conversation's own error screen away (one per stack).
+    s->postAction("discussions.xml", w->getQueryParametersAsOFURLRequestParameters(), onSuccess, onFailure,
+                  OFActionRequestSilentIgnoreErrors, nullptr);
 }
 
 void OFConversationService::getConversationHistory(const std::string& conversationId, int page,

@@ -2,6 +2,7 @@
 
 #include "Foundation/NSMutableArray.h"
 #include "Foundation/NSStringFormat.h"
+#include "OFActionRequest.h"
 #include "OFHttpBasicCredential.h"
 #include "OFInvocation.h"
 #include "OFOfflineService.h"
@@ -125,6 +126,10 @@ void OFUserService::setUserLocation(const std::string& userId, double latitude, 
     w->addStringParameter("lat", NSFormat("%f", latitude));
     w->addStringParameter("lng", NSFormat("%f", longitude));
     if (allowed) w->addStringParameter("allowed", "1");
+    // Sent in the background whatever screen is up; a refusal is the caller's
+    // to handle (the client stops sharing the place), never an error shown
+    // over the game or the dashboard by the request layer.
     s->postAction("users/" + (userId.empty() ? std::string("@me") : userId) + "/set_location.xml",
-                  w->getQueryParametersAsOFURLRequestParameters(), onSuccess, onFailure, 0, nullptr);
+                  w->getQueryParametersAsOFURLRequestParameters(), onSuccess, onFailure,
+                  OFActionRequestSilentIgnoreErrors, nullptr);
 }
