@@ -25,6 +25,8 @@ long long residentBytes() {
 // shrink past the block at its top) until the heap is asked to give its free
 // pages back.
 TEST(NSProcessHeap, FreedBlocksBelowALiveOneGoBackWhenAsked) {
+    if (!NSProcessHeap::returnFreedMemory())
+        GTEST_SKIP() << "the heap is not the C library's here (a sanitizer's) or cannot give pages back";
     constexpr size_t kBlock = 4096, kBlocks = 12000;  // 47 MB, each block from the heap itself
     std::vector<void*> blocks(kBlocks);
     for (auto& b : blocks) {
@@ -37,10 +39,7 @@ TEST(NSProcessHeap, FreedBlocksBelowALiveOneGoBackWhenAsked) {
     const long long filled = residentBytes();
     for (void* b : blocks) std::free(b);
     const long long freed = residentBytes();
-    if (!NSProcessHeap::returnFreedMemory()) {
-        std::free(top);
-        GTEST_SKIP() << "the heap is not the C library's here (a sanitizer's) or cannot give pages back";
-    }
+    EXPECT_TRUE(NSProcessHeap::returnFreedMemory());
     const long long returned = residentBytes();
     std::free(top);
     EXPECT_GT(freed, filled - (8 << 20)) << "freed blocks stayed with the heap";
