@@ -45,8 +45,12 @@
 // first frame by at most 10%). The closed dashboard: `birdgame` (its client
 // started, the dashboard never opened, so the view layer has nothing to
 // draw) beside the same game whose client never starts
-// (BIRD_SOCIAL_START=off, "birdgame, no client"): the medians of their
-// processor time per frame (at most 2% apart).
+// (BIRD_SOCIAL_START=off, "birdgame, no client"): their processor time per
+// frame once started (from the 120th frame; the client's start-up is the
+// start-up figure's), each round's two neighbouring runs set side by side
+// and the median of those ratios taken (at most 1.02); the whole runs'
+// medians are printed beside it. --closed-only runs these two alone, so
+// that many rounds fit in a short run.
 //
 // With --open-close N the game runs alone, headless on a fixed step: on the
 // summary the dashboard is opened, its long list shown and closed, N times;
@@ -63,7 +67,7 @@
 // disk), as a first run on a machine does; otherwise the runs share one.
 //
 //   ./build/rel/bench/bench_window_frames [--rounds 5] [--frames 600] [--baseline PATH] [--cold-cache] [--dashboard-only]
-//       [--dashboard-baseline PATH] [--open-close 100]
+//       [--closed-only] [--dashboard-baseline PATH] [--open-close 100]
 #include <SDL2/SDL.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -250,6 +254,9 @@ struct Round {
     std::vector<Phase> phases;
     double medianMs = 0, p99Ms = 0, over16 = 0, over25 = 0, callOver16 = 0, swapMedianMs = 0, swapP99Ms = 0,
            startupMs = 0, tenthMs = 0, longestMs = 0, cpuMsPerFrame = 0, spinUsPerFrame = -1;
+    // Processor time per frame once started (from frame kSteadyFrom on), -1
+    // where the log has no processor times.
+    double steadyCpuMsPerFrame = -1;
     size_t frames = 0;
 };
 
@@ -306,8 +313,11 @@ bool readRound(const std::string& path, int64_t spawned, Round& r, const std::ve
         ph.residentMB = static_cast<double>(largest) / (1 << 20);
         r.phases.push_back(ph);
     }
-    constexpr size_t kSkip = 10;
+    constexpr size_t kSkip = 10, kSteadyFrom = 120;
     if (swaps.size() < kSkip + 10) return false;
+    if (swaps.size() > kSteadyFrom + 60 && cpu[kSteadyFrom] >= 0 && cpu.back() >= 0)
+        r.steadyCpuMsPerFrame =
+            (cpu.back() - cpu[kSteadyFrom]) / 1e6 / static_cast<double>(swaps.size() - 1 - kSteadyFrom);
     r.startupMs = (swaps[0].second - spawned) / 1e6;
     r.tenthMs = (swaps[9].second - spawned) / 1e6;
     for (size_t i = 1; i < swaps.size(); ++i)
@@ -476,7 +486,7 @@ std::string loadAverage() {
 int main(int argc, char** argv) {
     int rounds = 5, frames = 600;
     std::string baseline, dashboardBaseline;
-    bool coldCache = false, dashboardOnly = false;
+    bool coldCache = false, dashboardOnly = false, closedOnly = false;
     int openClose = 0;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--plain") && i + 2 < argc) return runPlain(std::atoi(argv[i + 1]), argv[i + 2], false);
@@ -487,6 +497,7 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--baseline") && i + 1 < argc) baseline = argv[++i];
         else if (!std::strcmp(argv[i], "--cold-cache")) coldCache = true;
         else if (!std::strcmp(argv[i], "--dashboard-only")) dashboardOnly = true;
+        else if (!std::strcmp(argv[i], "--closed-only")) closedOnly = true;
         else if (!std::strcmp(argv[i], "--dashboard-baseline") && i + 1 < argc) dashboardBaseline = argv[++i];
         else if (!std::strcmp(argv[i], "--open-close") && i + 1 < argc) openClose = std::max(2, std::atoi(argv[++i]));
     }
@@ -600,6 +611,13 @@ int main(int argc, char** argv) {
         systems.insert(systems.begin() + 1, {"birdgame (baseline)", args, with({"LD_PRELOAD=" + timer})});
     }
     if (dashboardOnly) systems.clear();
+    if (closedOnly) {
+        // The closed dashboard alone: the two games, many rounds side by side.
+        std::vector<System> two;
+        for (auto& s : systems)
+            if (s.name == "birdgame" || s.name == kNoClient) two.push_back(s);
+        systems = two;
+    }
     const std::string dashHome = (scratch / "dashboard-home").string();
     auto dashboardArgs = [&](const char* script, const std::string& program = LONG_LIST_GAME_PATH) {
         return std::vector<std::string>{program, "--frames", std::to_string(kDashboardFrames), "--home",
@@ -607,6 +625,7 @@ int main(int argc, char** argv) {
                                         (scratch / script).string()};
     };
     const std::string kAlone = "game alone (summary)", kDashboard = "dashboard over it", kBaseline = "dashboard (baseline)";
+    if (!closedOnly) {
     systems.push_back({kAlone, dashboardArgs("alone.touches"), with({"LD_PRELOAD=" + timer, "BIRD_NETWORK=loopback"}),
                        true, false});
     systems.push_back({kDashboard, dashboardArgs("dashboard.touches"),
@@ -614,6 +633,7 @@ int main(int argc, char** argv) {
     if (!dashboardBaseline.empty())
         systems.push_back({kBaseline, dashboardArgs("dashboard.touches", dashboardBaseline),
                            with({"LD_PRELOAD=" + timer, "BIRD_NETWORK=loopback"}), true, true});
+    }
     int dashboardFailures = 0;
     std::map<std::string, std::vector<Round>> results;
     for (int round = 0; round < rounds; ++round) {
@@ -661,6 +681,7 @@ int main(int argc, char** argv) {
                         round + 1, s.name.c_str(), r.medianMs, r.p99Ms, r.over16, r.over25, r.callOver16, r.swapMedianMs,
                         r.swapP99Ms, r.cpuMsPerFrame, r.startupMs, r.tenthMs, r.longestMs);
             if (r.spinUsPerFrame >= 0) std::printf("  spin %5.1f us/frame", r.spinUsPerFrame);
+            if (r.steadyCpuMsPerFrame >= 0) std::printf("  cpu once started %5.2f ms/frame", r.steadyCpuMsPerFrame);
             for (size_t i = 0; i < r.phases.size(); ++i)
                 std::printf("\n    %-10s >25 ms %5.1f%%  p99 %6.2f ms  cpu %5.2f ms/frame  resident %6.1f MB", kPhases[i].name,
                             r.phases[i].over25, r.phases[i].p99Ms, r.phases[i].cpuMsPerFrame, r.phases[i].residentMB);
@@ -698,7 +719,7 @@ int main(int argc, char** argv) {
     // The client's start-up (its files, offline store and keychain) against
     // the same game starting it only once the first frame is shown.
     bool startupFailed = false;
-    if (!dashboardOnly) {
+    if (!dashboardOnly && !closedOnly) {
         const auto& now = results["birdgame"];
         const auto& late = results[kDeferred];
         if (now.size() != static_cast<size_t>(rounds) || late.size() != static_cast<size_t>(rounds)) {
@@ -726,17 +747,35 @@ int main(int argc, char** argv) {
             std::printf("closed dashboard: rounds failed, no ratio from a partial run\n");
             startupFailed = true;
         } else {
-            auto cpu = [](const std::vector<Round>& rs) {
+            auto cpu = [](const std::vector<Round>& rs, double Round::*field) {
                 std::vector<double> v;
-                for (auto& r : rs) v.push_back(r.cpuMsPerFrame);
+                for (auto& r : rs) v.push_back(r.*field);
                 return percentile(v, 0.5);
             };
-            const double a = cpu(now), b = cpu(none);
-            std::printf("closed dashboard, load average %s: cpu per frame with the client started %.2f ms, without a "
-                        "client %.2f ms: x%.3f (at most 1.02) %s\n",
-                        loadAverage().c_str(), a, b, a / b, a <= 1.02 * b ? "met" : "MISSED");
+            const double a = cpu(now, &Round::cpuMsPerFrame), b = cpu(none, &Round::cpuMsPerFrame);
+            // Once started (the client's start-up is the start-up figure's):
+            // each round's two runs were neighbours, so the median of the
+            // rounds' own ratios leaves out most of the load's drift.
+            std::vector<double> ratios;
+            for (size_t k = 0; k < now.size(); ++k)
+                if (now[k].steadyCpuMsPerFrame > 0 && none[k].steadyCpuMsPerFrame > 0)
+                    ratios.push_back(now[k].steadyCpuMsPerFrame / none[k].steadyCpuMsPerFrame);
+            if (ratios.size() != now.size()) {
+                std::printf("closed dashboard: a run logged no processor times, no ratio from a partial run\n");
+                startupFailed = true;
+            } else {
+                const double ratio = percentile(ratios, 0.5);
+                std::printf("closed dashboard, load average %s, %d rounds: whole runs' cpu per frame with the client "
+                            "started %.2f ms, without a client %.2f ms (x%.3f); once started %.2f and %.2f ms, the "
+                            "rounds' ratios x%.3f (x%.3f - x%.3f) (at most 1.02) %s\n",
+                            loadAverage().c_str(), rounds, a, b, a / b, cpu(now, &Round::steadyCpuMsPerFrame),
+                            cpu(none, &Round::steadyCpuMsPerFrame), ratio,
+                            *std::min_element(ratios.begin(), ratios.end()),
+                            *std::max_element(ratios.begin(), ratios.end()), ratio <= 1.02 ? "met" : "MISSED");
+            }
         }
     }
+    if (closedOnly) return startupFailed ? 1 : 0;
 
     // The dashboard's phases beside the game alone over the same frames.
     std::printf("\nthe dashboard over the game, load average %s before and %s after:\n", loadBefore.c_str(),

@@ -1,8 +1,25 @@
 #include "Foundation/NSProcessHeap.h"
 
+#include <atomic>
+
+#include "Foundation/NSRunLoop.h"
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define BIRD_HEAP_IS_SANITIZERS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define BIRD_HEAP_IS_SANITIZERS 1
+#endif
+#endif
+
+namespace {
+std::atomic<bool> g_returnScheduled{false};
+std::atomic<unsigned> g_returned{0};
+}  // namespace
 
 bool NSProcessHeap::keepFreedMemory() {
 #if defined(__GLIBC__)
@@ -17,3 +34,24 @@ bool NSProcessHeap::keepFreedMemory() {
     return false;
 #endif
 }
+
+bool NSProcessHeap::returnFreedMemory() {
+#if defined(__GLIBC__) && !defined(BIRD_HEAP_IS_SANITIZERS)
+    // Also gives back the free pages inside the heap, not only its top.
+    malloc_trim(0);
+    return true;
+#else
+    return false;
+#endif
+}
+
+void NSProcessHeap::returnFreedMemorySoon() {
+    if (g_returnScheduled.exchange(true)) return;
+    NSRunLoop::mainRunLoop()->perform([] {
+        g_returnScheduled = false;
+        returnFreedMemory();
+        ++g_returned;
+    });
+}
+
+unsigned NSProcessHeap::returnedCount() { return g_returned.load(); }

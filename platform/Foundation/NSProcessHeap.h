@@ -17,4 +17,17 @@ struct NSProcessHeap {
     // False where the C library does not take the settings (the heap then
     // behaves as before).
     static bool keepFreedMemory();
+
+    // Hands every free page the heap holds back to the system at once, for a
+    // moment when a large part of the program has just gone (a screen set
+    // closed) and will not soon be built again: what it freed would otherwise
+    // stay resident up to kKeptFreeBytes. Answers false where the C library
+    // cannot (or the heap is not its own, as under a sanitizer).
+    static bool returnFreedMemory();
+    // Schedules returnFreedMemory on the main run loop's next turn, after the
+    // objects the current turn lets go have been released. Calls made before
+    // that turn come to one return.
+    static void returnFreedMemorySoon();
+    // How many times the heap was handed back through returnFreedMemorySoon.
+    static unsigned returnedCount();
 };

@@ -9,6 +9,7 @@
 
 #include "Foundation/NSAutoreleasePool.h"
 #include "OFTickerProxy.h"
+#include "OFTabbedDashboardController.h"
 #include "OFTickerView.h"
 #include "../support/ReviewPictures.h"
 #include "UIKit/UIColor.h"
@@ -198,4 +199,54 @@ TEST(Ticker, TheProxyCyclesItsMessagesAndQueuedOnesGoFirst) {
     OFTickerProxy::getNextMessage(&r);
     EXPECT_TRUE(proxy->hasMessages());
     proxy->reset();
+}
+
+// Nothing under the strip shows through it anywhere, the close button's
+// column included: the same frame over two different backdrops is the same
+// inside the strip's bounds.
+TEST(Ticker, TheStripAndItsCloseButtonCoverWhatLiesBeneathToTheirEdges) {
+    NSAutoreleasePool pool;
+    review::ArtBundle art;
+    for (const char* profile : {"iphone", "ipad"}) {
+        SCOPED_TRACE(profile);
+        UITestDriver driver(profile, 3);
+        auto* window = NSMakeAutoreleased<UIWindow>(
+            [](UIWindow* w) { return w->initWithFrame(UIScreen::mainScreen()->bounds()); });
+        window->makeVisible();
+        const CGRect screen = UIScreen::mainScreen()->bounds();
+        const float width = screen.size.height;
+        auto* landscape = NSMakeAutoreleased<UIView>(
+            [&](UIView* v) { return v->initWithFrame(CGRectMake(0, 0, width, screen.size.width)); });
+        landscape->setCenter(CGPointMake(CGRectGetMidX(screen), CGRectGetMidY(screen)));
+        landscape->setTransform(CGAffineTransformMakeRotation(static_cast<float>(M_PI / 2)));
+        window->addSubview(landscape);
+        auto* ticker = NSMakeAutoreleased<OFTickerView>([&](OFTickerView* t) {
+            return t->initWithDelegate(nullptr, CGRectMake(0, 0, width, OFTabbedDashboardController::kTickerHeight));
+        });
+        landscape->addSubview(ticker);
+        const CGSize size = ticker->bounds().size;
+        ASSERT_GT(ticker->xButton()->frame().size.width, 0) << "the close button has its art";
+        std::vector<UITestDriver::Pixel> over[2];
+        for (int backdrop = 0; backdrop < 2; ++backdrop) {
+            landscape->setBackgroundColor(backdrop ? UIColor::colorWithRed(1, 0, 1, 1) : UIColor::colorWithRed(0, 1, 0, 1));
+            ASSERT_TRUE(driver.screenshot(""));
+            for (int y = 0; y < static_cast<int>(size.height); ++y)
+                for (int x = 0; x < static_cast<int>(size.width); ++x) {
+                    const CGPoint at =
+                        UITestDriver::landscapePoint(ticker->convertPointToWindow(CGPointMake(x + 0.5f, y + 0.5f)));
+                    over[backdrop].push_back(driver.screenshotPixel(static_cast<int>(at.x), static_cast<int>(at.y)));
+                }
+        }
+        int seeThrough = 0, firstX = -1, firstY = -1;
+        for (size_t i = 0; i < over[0].size(); ++i) {
+            const auto &a = over[0][i], &b = over[1][i];
+            if (a.r == b.r && a.g == b.g && a.b == b.b) continue;
+            if (seeThrough++ == 0)
+                firstX = static_cast<int>(i % static_cast<size_t>(size.width)),
+                firstY = static_cast<int>(i / static_cast<size_t>(size.width));
+        }
+        EXPECT_EQ(seeThrough, 0) << "the backdrop shows through first at x " << firstX << ", y " << firstY << " of "
+                                 << size.width << " x " << size.height;
+        window->setHidden(true);
+    }
 }

@@ -7,6 +7,7 @@
 #include "Foundation/NSArray.h"
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSMutableArray.h"
+#include "Foundation/NSProcessHeap.h"
 #include "Foundation/NSString.h"
 #include "Foundation/NSUserDefaults.h"
 #include "NSNotificationCenter+VuzoVedev.h"
@@ -341,6 +342,9 @@ void VuzoVedev::destroyDashboard() {
     self->mLaunchDelegate = nullptr;
     NSUserDefaults::standardUserDefaults()->synchronize();
     if (OFImageCache* cache = OFImageCache::sharedInstance()) cache->purge();
+    // The dashboard's screens, cells, text and textures were most of what the
+    // heap held; the game alone does not need them kept for reuse.
+    NSProcessHeap::returnFreedMemorySoon();
 }
 
 // --- appearance -------------------------------------------------------------------------------
