@@ -324,9 +324,9 @@ void OFWebNavController::pushURLString(const std::string& text) {
     evaluate(NSFormat("OF.navigateToUrl(%@, {})", OFJavaScriptLiteral::quoted(target->absoluteString())));
 }
 
-void OFWebNavController::pushControllerURL(NSURL* url) {
-    pushControllerName(replaceAll(url->path(), "/", ""), optionsForAction(url));
-}
+std::string OFWebNavController::controllerName(NSURL* url) { return url ? replaceAll(url->path(), "/", "") : ""; }
+
+void OFWebNavController::pushControllerURL(NSURL* url) { pushControllerName(controllerName(url), optionsForAction(url)); }
 
 void OFWebNavController::pushControllerName(const std::string& name, NSDictionary* options) {
     UIViewController* screen = OFControllerLoaderObjC::loader()->load(name, options, nullptr);
