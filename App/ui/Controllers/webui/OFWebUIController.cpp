@@ -1,13 +1,13 @@
 #include "OFWebUIController.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <fstream>
 #include <iterator>
 
 #include "Foundation/NSArray.h"
 #include "Foundation/NSBundle.h"
-#include "Foundation/NSClock.h"
 #include "Foundation/NSError.h"
 #include "Foundation/NSLocale.h"
 #include "Foundation/NSMutableArray.h"
@@ -515,9 +515,11 @@ void OFWebUIController::actionLog(NSObject* options) {
 
 std::string OFWebUIController::executeJavascript(const std::string& script) {
     if (!webView_) return "";
-    const double started = NSClock::monotonic();
+    // The web view waits in real time, whatever the screens' clock says.
+    const auto started = std::chrono::steady_clock::now();
     std::string answer = webView_->stringByEvaluatingJavaScriptFromString(script);
-    if (answer.empty() && NSClock::monotonic() - started >= UIWebView::scriptAnswerWait())
+    if (answer.empty() &&
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() >= UIWebView::scriptAnswerWait())
         NSLog("The web UI did not answer in time: %@", script);
     return answer;
 }
