@@ -130,19 +130,36 @@ TEST_F(WebUIController, ASecondReadyNoticeForTheRootLeavesTheBootedPageAlone) {
 }
 
 TEST_F(WebUIController, APageThatDoesNotBootIsReportedResetToTheSeedAndBootedAgain) {
-    WebUI w;
-    // A root page an update broke: its boot answers false.
-    w.cache.write("index.html",
-                  "<html><head><script>var OF = { init: { clientBoot: function () { return false; } } };"
-                  "</script></head><body>broken</body></html>");
-    w.open();
-    ASSERT_TRUE(w.spinUntil([&] { return w.ui->crashReporter() != nullptr; }));
-    ASSERT_NE(w.ui->crashReporter()->alert(), nullptr);
-    ASSERT_TRUE(w.driver.answerAlert("No"));
-    // The seed's page came back and booted.
-    ASSERT_TRUE(w.booted());
-    EXPECT_EQ(w.ui->crashReporter(), nullptr);
-    EXPECT_EQ(w.eval("OF.received.boot.length"), "1");
+    for (const char* answer : {"Yes", "No"}) {
+        SCOPED_TRACE(answer);
+        WebUI w;
+        LoopbackSession loopback(w);
+        ASSERT_TRUE(loopback.session->isDeviceSessionEstablished());
+        // A root page an update broke: its boot answers false, and it no
+        // longer matches the manifest.
+        w.cache.write("index.html",
+                      "<html><head><script>var OF = { init: { clientBoot: function () { return false; } } };"
+                      "</script></head><body>broken</body></html>");
+        w.open();
+        ASSERT_TRUE(w.spinUntil([&] { return w.ui->crashReporter() != nullptr; }));
+        ASSERT_NE(w.ui->crashReporter()->alert(), nullptr);
+        ASSERT_TRUE(w.driver.answerAlert(answer));
+        // The seed's page came back and booted.
+        ASSERT_TRUE(w.booted());
+        EXPECT_EQ(w.ui->crashReporter(), nullptr);
+        EXPECT_EQ(w.eval("OF.received.boot.length"), "1");
+        if (std::string(answer) == "No") {
+            EXPECT_TRUE(loopback.server.requestsTo("/webui/crash_report").empty());
+            continue;
+        }
+        // The player agreed: the server is told which file was broken, signed.
+        ASSERT_TRUE(w.spinUntil([&] { return loopback.server.requestsTo("/webui/crash_report").size() == 1; }));
+        const SocialTestServer::LoggedRequest report = loopback.server.requestsTo("/webui/crash_report")[0];
+        EXPECT_TRUE(report.verified) << report.refusal;
+        ASSERT_EQ(report.parameters.size(), 1u);
+        EXPECT_EQ(report.parameters[0].first, "bad_sha1[]");
+        EXPECT_EQ(report.parameters[0].second, "index.html");
+    }
 }
 
 TEST_F(WebUIController, ActionsCarryTheirJSONAndTheQueueIsDrainedInOrderInOneTurn) {
@@ -167,6 +184,27 @@ TEST_F(WebUIController, ActionsCarryTheirJSONAndTheQueueIsDrainedInOrderInOneTur
            "{name: 'probe', options: {i: 2}}]})");
     ASSERT_TRUE(w.spinUntil([&] { return w.ui->probes.size() == 2; }));
     EXPECT_EQ(w.ui->probes[0].options, "{\"i\":\"1\"}");
+    EXPECT_EQ(w.ui->probes[1].options, "{\"i\":\"2\"}");
+}
+
+TEST_F(WebUIController, AQueueThatDoesNotAnswerInTimeCountsAsEmptyAndIsLogged) {
+    WebUI w;
+    w.open();
+    ASSERT_TRUE(w.booted());
+    w.ui->probes.clear();
+    // Once, the page is busy longer than the client waits for its queue.
+    w.eval("var pull = OF.action.sendController.pull; OF.action.sendController.pull = function () {"
+           "OF.action.sendController.pull = pull; var end = Date.now() + 3000; while (Date.now() < end) {}"
+           "return pull(); }; 'set'");
+    NSLogCapture log;
+    NSAutoreleasePool pool;
+    w.ui->dispatchAction(NSURL::URLWithString("vuzovedev://action/probe?%7B%22i%22%3A1%7D"));
+    // The dispatch came back, as for an empty queue.
+    ASSERT_EQ(w.ui->probes.size(), 1u);
+    EXPECT_TRUE(log.contains("The web UI did not answer in time: OF.action.sendController.pull()"));
+    // The page, free again, is answered.
+    w.eval("OF.action.send('probe', {i: 2})");
+    ASSERT_TRUE(w.spinUntil([&] { return w.ui->probes.size() == 2; }));
     EXPECT_EQ(w.ui->probes[1].options, "{\"i\":\"2\"}");
 }
 

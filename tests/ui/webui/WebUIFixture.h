@@ -9,6 +9,9 @@
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSRunLoop.h"
 #include "Network/NSURLRequest.h"
+#include "OFSession.h"
+#include "OFSettings.h"
+#include "SocialTestServer.h"
 #include "UIKit/UIAlertView.h"
 #include "UIKit/UIWindow.h"
 #include "UITestDriver.h"
@@ -67,4 +70,33 @@ struct WebUIFixture {
         for (UIAlertView* alert : UIAlertView::visibleAlerts()) titles += alert->title() + "/" + alert->message() + ";";
         return titles;
     }
+};
+
+// The loopback social server as the client's server, with the client's
+// device session: what the screens send through the signed request layer
+// reaches it. Made after the fixture, whose cache has then done its update.
+struct LoopbackSession {
+    SocialTestServer server;
+    Ref<OFSession> session;
+
+    explicit LoopbackSession(WebUIFixture& fixture) : ownsClient_(!VuzoVedev::isInitialized()) {
+        // The session is the client's: a client must stand to hold it.
+        if (ownsClient_) VuzoVedev::createSharedInstance();
+        OFSettings::instance()->setDefaultTag("server-url", server.url());
+        session = Ref<OFSession>::adopt(NSMake<OFSession>([&](OFSession* s) {
+            return s->initWithProductKey(server.options().consumerKey, server.options().consumerSecret);
+        }));
+        VuzoVedev::setSession(session.get());
+        session->establishDeviceSession();
+        fixture.spinUntil([&] { return session->isDeviceSessionEstablished(); });
+    }
+    ~LoopbackSession() {
+        VuzoVedev::setSession(nullptr);
+        if (ownsClient_) VuzoVedev::destroySharedInstance();
+    }
+    LoopbackSession(const LoopbackSession&) = delete;
+    LoopbackSession& operator=(const LoopbackSession&) = delete;
+
+private:
+    bool ownsClient_;
 };

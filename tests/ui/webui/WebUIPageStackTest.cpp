@@ -2,6 +2,8 @@
 // button, with the page application of the bundle in the real engine.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,7 +13,6 @@
 #include "OFWebUIController.h"
 #include "OFWebUILoadingView.h"
 #include "OFWebUINavigationItem.h"
-#include "OFXPGenericRequestHandler.h"
 #include "QuartzCore/CALayer.h"
 #include "QuartzCore/CATransition.h"
 #include "UIKit/UIActionSheet.h"
@@ -167,11 +168,15 @@ TEST_F(WebUIPageStack, SettingsComeBackAsTheStoredTextAndServerAnswersOnlyAsObje
     EXPECT_EQ(p.eval("got.join('|')"), "null|the word abc");
     EXPECT_EQ(NSUserDefaults::standardUserDefaults()->stringForKey("OF_k"), "abc");
 
-    const struct {
+    // The page's requests go through the signed request layer to the loopback
+    // server, which answers each case's body and status.
+    LoopbackSession loopback(p);
+    struct Answer {
         const char* body;
         int status;
         const char* received;
-    } bodies[] = {
+    };
+    const Answer answers[] = {
         // The client's JSON coder gives numbers as their text.
         {" {\"a\": 1}\n", 200, "{\"a\":\"1\"}"},
         {"[1, 2]", 200, "{}"},
@@ -180,14 +185,24 @@ TEST_F(WebUIPageStack, SettingsComeBackAsTheStoredTextAndServerAnswersOnlyAsObje
         // Whatever follows the object never reaches the page as script.
         {"{\"a\": 1} + alert(1) + {}", 200, "{\"a\":\"1\"}"},
     };
-    for (const auto& b : bodies) {
+    // Read on the server's thread.
+    std::atomic<const Answer*> current{nullptr};
+    loopback.server.route("GET", "/xp/webui/echo", [&](const SocialTestServer::LoggedRequest&, const std::string&) {
+        const Answer* answer = current.load();
+        return SocialTestServer::Reply(answer->status, answer->body, "application/json");
+    });
+    for (const Answer& a : answers) {
+        SCOPED_TRACE(a.body);
+        current = &a;
         p.eval("OF.received.completed = []");
-        OFXPGenericRequestHandler::handlerWithWebView(p.ui, "id'\"1")->onResponseText(b.body, b.status);
+        p.eval("OF.action.send('apiRequest', {method: 'GET', path: '/xp/webui/echo', request_id: 'id\\'\"1'})");
+        ASSERT_TRUE(p.spinUntil([&] { return p.eval("OF.received.completed.length") == "1"; }));
         EXPECT_EQ(p.eval("OF.received.completed[0].id"), "id'\"1");
         EXPECT_EQ(p.eval("typeof OF.received.completed[0].status + ':' + OF.received.completed[0].status"),
-                  "string:" + std::to_string(b.status));
-        EXPECT_EQ(p.eval("JSON.stringify(OF.received.completed[0].body)"), b.received) << b.body;
+                  "string:" + std::to_string(a.status));
+        EXPECT_EQ(p.eval("JSON.stringify(OF.received.completed[0].body)"), a.received);
     }
+    EXPECT_EQ(loopback.server.requestsTo("/xp/webui/echo").size(), std::size(answers));
 }
 
 TEST_F(WebUIPageStack, TappedBarButtonRestsForTwoSeconds) {

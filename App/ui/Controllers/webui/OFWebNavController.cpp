@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <functional>
 
 #include "Foundation/NSBundle.h"
-#include "Foundation/NSClock.h"
 #include "Foundation/NSData.h"
 #include "Foundation/NSError.h"
 #include "Foundation/NSMutableArray.h"
@@ -307,9 +307,11 @@ void OFWebNavController::performAction(NSURL* url) {
 
 std::string OFWebNavController::evaluate(const std::string& script) {
     if (!webView_) return "";
-    const double started = NSClock::monotonic();
+    // The web view waits in real time, whatever the screens' clock says.
+    const auto started = std::chrono::steady_clock::now();
     std::string answer = webView_->stringByEvaluatingJavaScriptFromString(script);
-    if (answer.empty() && NSClock::monotonic() - started >= UIWebView::scriptAnswerWait())
+    if (answer.empty() &&
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() >= UIWebView::scriptAnswerWait())
         NSLog("The page did not answer in time: %@", script);
     return answer;
 }
@@ -324,9 +326,9 @@ void OFWebNavController::pushURLString(const std::string& text) {
     evaluate(NSFormat("OF.navigateToUrl(%@, {})", OFJavaScriptLiteral::quoted(target->absoluteString())));
 }
 
-void OFWebNavController::pushControllerURL(NSURL* url) {
-    pushControllerName(replaceAll(url->path(), "/", ""), optionsForAction(url));
-}
+std::string OFWebNavController::controllerName(NSURL* url) { return url ? replaceAll(url->path(), "/", "") : ""; }
+
+void OFWebNavController::pushControllerURL(NSURL* url) { pushControllerName(controllerName(url), optionsForAction(url)); }
 
 void OFWebNavController::pushControllerName(const std::string& name, NSDictionary* options) {
     UIViewController* screen = OFControllerLoaderObjC::loader()->load(name, options, nullptr);

@@ -72,6 +72,8 @@ class OFWebNavController : public OFFramedNavigationController,
     void performAction(NSURL* url);
     // The query as a dictionary of strings; nullptr without a query.
     static NSDictionary* optionsForAction(NSURL* url);
+    // The screen a "controller" address names: its path without slashes.
+    static std::string controllerName(NSURL* url);
     // Whether the document now shown may use the bridge.
     bool showingTrustedDocument() const;
     // Evaluates script in the page; a page that does not answer in time is

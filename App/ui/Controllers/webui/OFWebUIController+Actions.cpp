@@ -74,6 +74,7 @@ void OFWebUIController::actionStartLoading(NSObject* options) {
     if (!navBar_) return;
     auto* item = NSMakeAutoreleased<OFWebUINavigationItem>([](OFWebUINavigationItem* i) { return i->initWithTitle(""); });
     setPageTitle(stringOption(options, "title"), item);
+    if (!navBar_->items().empty()) leavingLook_ = _currentLook();
     navBar_->pushNavigationItem(item, true);
     offerWayOut();
     if (navBar_->items().size() >= 2) animatePush();
@@ -108,6 +109,7 @@ void OFWebUIController::actionContentLoaded(NSObject* options) {
 
 void OFWebUIController::actionBack(NSObject* options) {
     if (!navBar_) return;
+    leavingLook_ = _currentLook();
     backTriggeredFromCode_ = true;
     if (boolOption(options, "root")) {
         std::vector<UINavigationItem*> items = navBar_->items();
@@ -137,7 +139,10 @@ void OFWebUIController::animatePush() { _animateTransition(true); }
 void OFWebUIController::animatePop() { _animateTransition(false); }
 
 void OFWebUIController::_animateTransition(bool push) {
-    if (!webView_ || !navBar_) return;
+    if (!webView_ || !navBar_) {
+        leavingLook_ = nullptr;
+        return;
+    }
     UIImage* snapshot = _generateTransitionImage();
     transitionImage_->setImage(snapshot);
     if (push) {
@@ -169,15 +174,11 @@ void OFWebUIController::_slideOutCurrentLook(const std::string& subtype) {
     outgoingEnd_ = nullptr;
     if (outgoing_) outgoing_->removeFromSuperview();
     outgoing_ = nullptr;
+    Ref<UIImage> look = leavingLook_ ? leavingLook_ : Ref<UIImage>(_currentLook());
+    leavingLook_ = nullptr;
     UIView* own = view();
     UIView* parent = own->superview();
-    if (!parent) return;
-    const CGRect bounds = own->bounds();
-    UIGraphicsBeginImageContextWithOptions(bounds.size, false, UIScreen::mainScreen()->scale());
-    own->layer()->renderInContext(UIGraphicsGetCurrentContext());
-    UIImage* look = UIGraphicsGetImageFromCurrentImageContext();
-    UIGraphicsEndImageContext();
-    if (!look) return;
+    if (!parent || !look) return;
     Ref<UIView> holder(NSMakeAutoreleased<UIView>([&](UIView* v) { return v->initWithFrame(own->frame()); }));
     holder->setClipsToBounds(true);
     holder->setUserInteractionEnabled(false);
@@ -191,6 +192,16 @@ void OFWebUIController::_slideOutCurrentLook(const std::string& subtype) {
     outgoing_ = holder;
     outgoingEnd_ = NSTimer::scheduledTimerWithTimeInterval(kSlideDuration, false,
                                                            [holder](NSTimer*) { holder->removeFromSuperview(); });
+}
+
+UIImage* OFWebUIController::_currentLook() {
+    UIView* own = view();
+    if (!own->superview()) return nullptr;
+    UIGraphicsBeginImageContextWithOptions(own->bounds().size, false, UIScreen::mainScreen()->scale());
+    own->layer()->renderInContext(UIGraphicsGetCurrentContext());
+    UIImage* look = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    return look;
 }
 
 UIImage* OFWebUIController::_generateTransitionImage() {

@@ -1,13 +1,13 @@
 #include "OFWebUIController.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <fstream>
 #include <iterator>
 
 #include "Foundation/NSArray.h"
 #include "Foundation/NSBundle.h"
-#include "Foundation/NSClock.h"
 #include "Foundation/NSError.h"
 #include "Foundation/NSLocale.h"
 #include "Foundation/NSMutableArray.h"
@@ -427,7 +427,8 @@ bool OFWebUIController::webViewShouldStartLoadWithRequest(UIWebView*, NSURLReque
     NSURL* url = NSURL::URLWithString(text);
     if (url && url->path().find("webui/analytics") != std::string::npos) return true;
     if (!envIsLoaded_) return true;
-    if (!url || lowercase(url->scheme()) != kOwnScheme || lowercase(url->host()) != "action") return false;
+    url = actionURL(text);
+    if (!url) return false;
     if (!showingTrustedDocument()) {
         NSLog("Refused a web UI action from a page that is not the client's or the server's: %@", text);
         return false;
@@ -439,7 +440,7 @@ bool OFWebUIController::webViewShouldStartLoadWithRequest(UIWebView*, NSURLReque
 void OFWebUIController::dispatchAction(NSURL* url) {
     // An action may dismiss this controller.
     Ref<OFWebUIController> hold(this);
-    dispatchAction(url->path().empty() ? std::string() : url->path().substr(1), optionsForAction(url));
+    dispatchAction(actionName(url), optionsForAction(url));
     for (int pulled = 0;; ++pulled) {
         const std::string next = executeJavascript("OF.action.sendController.pull()");
         if (next.empty()) return;
@@ -448,13 +449,24 @@ void OFWebUIController::dispatchAction(NSURL* url) {
             return;
         }
         OFLog(kOFLogRankDiagnostic, "Post Dispatch requests: %@", next);
-        NSURL* queued = NSURL::URLWithString(next);
-        if (!queued || lowercase(queued->scheme()) != kOwnScheme || lowercase(queued->host()) != "action") {
+        NSURL* queued = actionURL(next);
+        if (!queued) {
             NSLog("Ignored a queued web UI request that is no action: %@", next);
             continue;
         }
-        dispatchAction(queued->path().empty() ? std::string() : queued->path().substr(1), optionsForAction(queued));
+        dispatchAction(actionName(queued), optionsForAction(queued));
     }
+}
+
+NSURL* OFWebUIController::actionURL(const std::string& text) {
+    NSURL* url = NSURL::URLWithString(text);
+    if (!url || lowercase(url->scheme()) != kOwnScheme || lowercase(url->host()) != "action") return nullptr;
+    return url;
+}
+
+std::string OFWebUIController::actionName(NSURL* url) {
+    const std::string path = url ? url->path() : std::string();
+    return path.empty() ? std::string() : path.substr(1);
 }
 
 void OFWebUIController::dispatchAction(const std::string& name, NSObject* options) {
@@ -482,11 +494,18 @@ void OFWebUIController::actionBatch(NSObject* options) {
     if (!list) return;
     OFLog(kOFLogRankDiagnostic, "========================================\nACTION BATCH: %d actions",
           static_cast<int>(list->count()));
-    for (NSObject* element : *list) {
-        auto* action = dynamic_cast<NSDictionary*>(element);
-        if (!action) continue;
-        dispatchAction(action->stringForKey("name"), action->objectForKey("options"));
-    }
+    for (const auto& [name, actionOptions] : batchActions(options)) dispatchAction(name, actionOptions);
+}
+
+std::vector<std::pair<std::string, NSObject*>> OFWebUIController::batchActions(NSObject* options) {
+    std::vector<std::pair<std::string, NSObject*>> found;
+    auto* dictionary = dynamic_cast<NSDictionary*>(options);
+    auto* list = dictionary ? dynamic_cast<NSArray*>(dictionary->objectForKey("actions")) : nullptr;
+    if (!list) return found;
+    for (NSObject* element : *list)
+        if (auto* action = dynamic_cast<NSDictionary*>(element))
+            found.emplace_back(action->stringForKey("name"), action->objectForKey("options"));
+    return found;
 }
 
 void OFWebUIController::actionLog(NSObject* options) {
@@ -496,9 +515,11 @@ void OFWebUIController::actionLog(NSObject* options) {
 
 std::string OFWebUIController::executeJavascript(const std::string& script) {
     if (!webView_) return "";
-    const double started = NSClock::monotonic();
+    // The web view waits in real time, whatever the screens' clock says.
+    const auto started = std::chrono::steady_clock::now();
     std::string answer = webView_->stringByEvaluatingJavaScriptFromString(script);
-    if (answer.empty() && NSClock::monotonic() - started >= UIWebView::scriptAnswerWait())
+    if (answer.empty() &&
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() >= UIWebView::scriptAnswerWait())
         NSLog("The web UI did not answer in time: %@", script);
     return answer;
 }

@@ -80,6 +80,14 @@ class OFWebUIController : public UIViewController,
     void dispatchAction(const std::string& name, NSObject* options);
     // The options object (dictionary, array, string or number), or nullptr.
     static NSObject* optionsForAction(NSURL* url);
+    // The address as an action call ("vuzovedev://action/NAME?..."), or
+    // nullptr for any other address.
+    static NSURL* actionURL(const std::string& text);
+    // The bare action name of such an address.
+    static std::string actionName(NSURL* url);
+    // A batch's actions in order, each its name and options; elements that
+    // are not objects name nothing and are left out.
+    static std::vector<std::pair<std::string, NSObject*>> batchActions(NSObject* options);
     // Registers an action under its bare name; the selector takes no
     // argument or the options object.
     void mapAction(const std::string& name, SEL selector);
@@ -133,6 +141,9 @@ class OFWebUIController : public UIViewController,
     // compositor moves only the transition's own layer, so the picture of
     // the view as it was goes on a clipped sibling above it for the slide.
     void _slideOutCurrentLook(const std::string& subtype);
+    // The controller's view as it shows now (bar and page), or nullptr
+    // while it is in no window's tree.
+    UIImage* _currentLook();
     // "a/b?x=1" -> "a/b.json"; a path ending in ".json" stays.
     static std::string jsonifyPath(const std::string& path);
     void setPageTitle(const std::string& title, UINavigationItem* item);
@@ -185,6 +196,9 @@ private:
     Ref<UIImageView> transitionImage_;
     Ref<UIImageView> destinationImage_;
     Ref<UIView> outgoing_;
+    // The look taken before the bar changed for a page change: what slides
+    // out shows the page being left under its own title.
+    Ref<UIImage> leavingLook_;
     Ref<NSTimer> outgoingEnd_;
     std::vector<std::pair<std::string, SEL>> actionMap_;
     std::string rootPage_;
