@@ -679,14 +679,7 @@ void UserSettings::reviewAccountScreens(const std::string& suffix) {
         if (!row) return nullptr;
         home_.driver().tap(row);
         // A screen that loads its record first is pushed when the answer comes.
-        // Under the thread checker a row's tap soon after coming back from a
-        // form is sometimes not taken (not yet traced): tapped again then, as a
-        // player would, and said in the log.
-        if (!home_.spinUntil([&] { return stack()->topViewController() != list; }, 3)) {
-            std::fprintf(stderr, "settings review: the row \"%s\" was tapped again\n", title.c_str());
-            if (UIView* again = home_.driver().findByText(title)) home_.driver().tap(again);
-            home_.spinUntil([&] { return stack()->topViewController() != list; });
-        }
+        home_.spinUntil([&] { return stack()->topViewController() != list; });
         home_.driver().advance(0.8);
         return stack()->topViewController() != list ? stack()->topViewController() : nullptr;
     };
