@@ -25,6 +25,7 @@ bool UITableView::initWithFrame(CGRect frame, UITableViewStyle style) {
 }
 
 UITableView::~UITableView() {
+    if (press_.touched) press_.touched->setTableView(nullptr);
     for (auto& [k, cell] : visible_) cell->setTableView(nullptr);
     for (auto& [id, cells] : reusable_)
         for (auto& cell : cells) cell->setTableView(nullptr);
@@ -103,9 +104,12 @@ void UITableView::reloadData() {
     needsReload_ = false;
     dismissDeleteConfirmation();
     dropAllCells();
-    if (highlighted_) highlighted_ = nullptr;
     reloadGeometry();
     if (selected_ && !validPath(selected_.get())) selected_ = nullptr;
+    // Rows the data source still has keep a finger resting on them.
+    if (press_.touched &&
+        (press_.row.section >= numberOfSections() || press_.row.row >= numberOfRowsInSection(press_.row.section)))
+        endPress();
     tile();
 }
 
@@ -248,11 +252,15 @@ UITableViewCell* UITableView::dequeueReusableCellWithIdentifier(const std::strin
 
 void UITableView::enqueue(UITableViewCell* cell) {
     Ref<UITableViewCell> keep(cell);
-    if (cell == highlighted_.get()) highlighted_ = nullptr;
+    if (cell == highlighted_.get()) {
+        highlighted_ = nullptr;
+        cell->setHighlighted(false, false);
+    }
     if (cell == confirming_.get()) dismissDeleteConfirmation();
     cell->removeFromSuperview();
     if (cell->reuseIdentifier().empty()) {
-        cell->setTableView(nullptr);
+        // The cell a finger rests on still hears its lift for the table.
+        if (cell != press_.touched.get()) cell->setTableView(nullptr);
         return;
     }
     reusable_[cell->reuseIdentifier()].emplace_back(cell);
@@ -350,6 +358,7 @@ void UITableView::tile() {
         }
         ++p.row;
     }
+    showPress();
     placeHeaders(top, bottom);
     if (tableHeaderView_) {
         CGRect f = tableHeaderView_->frame();
@@ -627,6 +636,11 @@ void UITableView::applyUpdates() {
         const PathKey n = mapRow({selected_->section(), selected_->row()});
         selected_ = n.section < 0 ? nullptr : NSIndexPath::indexPathForRow(n.row, n.section);
     }
+    if (press_.touched) {
+        const PathKey n = mapRow(press_.row);
+        if (n.section < 0) endPress();
+        else press_.row = n;
+    }
     // Heights of the rows as they are now; the cells that still show stay.
     reloadGeometry();
     tile();
@@ -668,26 +682,49 @@ void UITableView::cellTouchBegan(UITableViewCell* cell) {
     }
     if (confirming_) return;
     if (!allowsSelection_ || (editing_ && !allowsSelectionDuringEditing_)) return;
+    const PathKey k = keyForCell(cell);
+    if (k.section < 0) return;
+    endPress();
+    press_.touched = cell;
+    press_.row = k;
+    showPress();
+}
+
+void UITableView::showPress() {
+    if (!press_.touched) return;
+    auto it = visible_.find(press_.row);
+    UITableViewCell* cell = it == visible_.end() ? nullptr : it->second.get();
+    if (cell == highlighted_.get()) return;
+    if (highlighted_) highlighted_->setHighlighted(false, false);
     highlighted_ = cell;
-    cell->setHighlighted(true, false);
+    if (cell) cell->setHighlighted(true, false);
+}
+
+void UITableView::endPress() {
+    Ref<UITableViewCell> touched = std::move(press_.touched);
+    press_ = Press();
+    if (highlighted_) highlighted_->setHighlighted(false, false);
+    highlighted_ = nullptr;
+    // A cell the table no longer shows and cannot reuse is let go now.
+    if (touched && touched->reuseIdentifier().empty() && keyForCell(touched.get()).section < 0)
+        touched->setTableView(nullptr);
 }
 
 void UITableView::cellTouchCancelled(UITableViewCell* cell) {
-    if (highlighted_.get() == cell) {
-        highlighted_ = nullptr;
-        cell->setHighlighted(false, false);
-    }
+    if (press_.touched.get() == cell) endPress();
 }
 
 void UITableView::cellTapped(UITableViewCell* cell) {
     Ref<UITableView> keep(this);
     Ref<UITableViewCell> keepCell(cell);
-    const bool wasHighlighted = highlighted_.get() == cell;
-    highlighted_ = nullptr;
+    const bool pressed = press_.touched.get() == cell;
+    const PathKey k = press_.row;
+    // The lift selects the row the finger came down on, wherever a reload
+    // or an update under the finger has moved it, if it still shows.
+    const bool shows = pressed && highlighted_ && keyForCell(highlighted_.get()) == k;
+    endPress();
     cell->setHighlighted(false, false);
-    if (!wasHighlighted) return;
-    const PathKey k = keyForCell(cell);
-    if (k.section < 0) return;
+    if (!shows) return;
     Ref<NSIndexPath> path(NSIndexPath::indexPathForRow(k.row, k.section));
     if (tableDelegate_) {
         NSIndexPath* chosen = tableDelegate_->tableViewWillSelectRowAtIndexPath(this, path.get());

@@ -239,6 +239,9 @@ private:
     void dismissDeleteConfirmation();
     void updateCellEditing(UITableViewCell* cell, PathKey path, bool animated);
     float clampHeight(float h) const;
+    // The pressed row's cell takes the highlight where it shows.
+    void showPress();
+    void endPress();
 
     UITableViewStyle style_ = UITableViewStylePlain;
     UITableViewDataSource* dataSource_ = nullptr;
@@ -260,7 +263,14 @@ private:
     std::unordered_map<std::string, std::vector<Ref<UITableViewCell>>> reusable_;
     std::map<long, Ref<UIView>> headers_, footers_;
     Ref<NSIndexPath> selected_;
+    // The cell showing a resting finger's highlight. A reload or an update
+    // while the finger rests may give its row another cell: the press keeps
+    // the cell that hears the lift and the row it chose, moved as rows move.
     Ref<UITableViewCell> highlighted_;
+    struct Press {
+        Ref<UITableViewCell> touched;
+        PathKey row{-1, -1};
+    } press_;
     Ref<UITableViewCell> confirming_;  // the cell showing its delete button
     Ref<UITableViewIndex> index_;
     std::vector<std::string> indexTitles_;

@@ -296,12 +296,8 @@ TEST_F(DirectorGLTest, TheSceneUnderViewsFillingTheFrameIsLeftUndrawn) {
     if (!useProfile("iphone")) GTEST_SKIP() << "the display is open with another device profile";
     NSManualClock clock;
     CCDirectorIOS* director = CCDirector::sharedDirector();
-    UIWindow* window =
-        NSMakeAutoreleased<UIWindow>([](UIWindow* w) { return w->initWithFrame(UIScreen::mainScreen()->bounds()); });
-    EAGLView* view = makeView();
-    ASSERT_NE(view, nullptr);
-    window->addSubview(view);
-    window->makeKeyAndVisible();
+    UIWindow* window = keyWindowWithView();
+    ASSERT_NE(window, nullptr);
     CCScene* scene = CCScene::node();
     scene->addChild(CCLayerColor::layerWithColor(ccc4(255, 0, 0, 255)));
     auto* counter = NSMakeAutoreleased<DirDrawCounter>([](DirDrawCounter* n) { return n->init(); });

@@ -130,6 +130,16 @@ EAGLView* DirectorGLTest::makeView() {
     return view;
 }
 
+UIWindow* DirectorGLTest::keyWindowWithView() {
+    UIWindow* window =
+        NSMakeAutoreleased<UIWindow>([](UIWindow* w) { return w->initWithFrame(UIScreen::mainScreen()->bounds()); });
+    EAGLView* view = makeView();
+    if (!view) return nullptr;
+    window->addSubview(view);
+    window->makeKeyAndVisible();
+    return window;
+}
+
 std::vector<uint8_t> DirectorGLTest::presentedFrame(int& width, int& height) {
     std::vector<uint8_t> rgba;
     width = height = 0;

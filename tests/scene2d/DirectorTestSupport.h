@@ -17,6 +17,8 @@
 #include "Platforms/EAGLView.h"
 #include "SceneTestSupport.h"
 
+class UIWindow;
+
 // The life-cycle calls of the recording scenes, as "name:call", in order.
 std::vector<std::string>& dirEvents();
 // The events so far, leaving the list empty.
@@ -87,6 +89,9 @@ protected:
     static bool useProfile(const std::string& name);
     // A new view of the screen's bounds, laid out, given to the director.
     EAGLView* makeView();
+    // A key window of the screen's size holding a new view from `makeView`;
+    // nullptr, the test failed, when there is no view.
+    UIWindow* keyWindowWithView();
     // The presented frame as the window shows it; fails the test when none.
     std::vector<uint8_t> presentedFrame(int& width, int& height);
 };

@@ -9,7 +9,6 @@
 #include "DirectorTestSupport.h"
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIEvent.h"
-#include "UIKit/UIScreen.h"
 #include "UIKit/UIWindow.h"
 
 namespace {
@@ -28,12 +27,7 @@ NS_IMPLEMENT_CLASS(InputLayer, CCLayer, cls.method("ccTouchesBegan:withEvent:", 
 
 TEST_F(DirectorGLTest, MouseClickReachesALayerInGLPoints) {
     if (!useProfile("iphone")) GTEST_SKIP() << "display open with another profile";
-    UIWindow* window =
-        NSMakeAutoreleased<UIWindow>([](UIWindow* w) { return w->initWithFrame(UIScreen::mainScreen()->bounds()); });
-    EAGLView* view = makeView();
-    ASSERT_NE(view, nullptr);
-    window->addSubview(view);
-    window->makeKeyAndVisible();
+    ASSERT_NE(keyWindowWithView(), nullptr);
     CCDirectorIOS* director = CCDirector::sharedDirector();
     director->setDeviceOrientation(kCCOrientationLandscapeLeft);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -248,6 +249,65 @@ TEST_F(TableViewTest, WillSelectAnsweringNilBlocksTheSelection) {
     input.touchUp(finger, CGPointMake(100, 150), clock.now());
     input.flush();
     EXPECT_TRUE(model.log.empty());
+}
+
+// A list that reloads or updates while a finger rests on a row (a refresh's
+// answer arriving mid-tap): the lift still selects that row where it is now,
+// and nothing when the row has gone.
+TEST_F(TableViewTest, ARowPressedWhileTheListReloadsIsSelectedOnTheLift) {
+    struct Case {
+        const char* name;
+        std::function<void(Model&, UITableView*)> change;
+        std::vector<std::string> log;
+        const char* highlighted;  // the text of the highlighted cell while the finger rests; "" none
+    };
+    auto update = [](Model& m, UITableView* t, bool insert, long row) {
+        auto& rows = m.rows[0];
+        if (insert) rows.insert(rows.begin() + row, "new");
+        else rows.erase(rows.begin() + row);
+        t->beginUpdates();
+        if (insert) t->insertRowsAtIndexPaths({NSIndexPath::indexPathForRow(row, 0)}, UITableViewRowAnimationNone);
+        else t->deleteRowsAtIndexPaths({NSIndexPath::indexPathForRow(row, 0)}, UITableViewRowAnimationNone);
+        t->endUpdates();
+    };
+    const Case cases[] = {
+        {"the same rows again", [](Model&, UITableView* t) { t->reloadData(); }, {"willSelect 2", "didSelect 2"}, "0.2"},
+        {"a row fewer at the end",
+         [](Model& m, UITableView* t) {
+             m.rows[0].pop_back();
+             t->reloadData();
+         },
+         {"willSelect 2", "didSelect 2"}, "0.2"},
+        {"the pressed row gone in a reload",
+         [](Model& m, UITableView* t) {
+             m.rows[0].resize(2);
+             t->reloadData();
+         },
+         {}, ""},
+        {"a row inserted above", [&](Model& m, UITableView* t) { update(m, t, true, 0); }, {"willSelect 3", "didSelect 3"}, "0.2"},
+        {"a row deleted above", [&](Model& m, UITableView* t) { update(m, t, false, 0); }, {"willSelect 1", "didSelect 1"}, "0.2"},
+        {"the pressed row deleted", [&](Model& m, UITableView* t) { update(m, t, false, 2); }, {}, ""},
+    };
+    const CGPoint row2 = CGPointMake(100, 2 * 44 + 20);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fill(1, 5);
+        model.log.clear();
+        clock.advance(0.05);
+        input.touchDown(finger, row2, clock.now());
+        input.flush();
+        c.change(model, table);
+        std::string lit;
+        for (UITableViewCell* cell : table->visibleCells())
+            if (cell->isHighlighted()) lit += cell->textLabel()->text();
+        EXPECT_EQ(lit, c.highlighted);
+        clock.advance(0.05);
+        input.touchUp(finger, row2, clock.now());
+        input.flush();
+        EXPECT_EQ(model.log, c.log);
+        for (UITableViewCell* cell : table->visibleCells()) EXPECT_FALSE(cell->isHighlighted()) << cell->textLabel()->text();
+        if (table->indexPathForSelectedRow()) table->deselectRowAtIndexPath(table->indexPathForSelectedRow(), false);
+    }
 }
 
 TEST_F(TableViewTest, UpdatesAreCheckedAgainstTheDataSourcesCounts) {

@@ -5,16 +5,12 @@
 // the game's version does not know.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <ctime>
-#include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "../../social/core/FreshClientHome.h"
-#include "../support/ReviewPictures.h"
+#include "../support/ScoreScreensOnLoopback.h"
 #include "CoreLocation/CLLocation.h"
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSData.h"
@@ -33,7 +29,6 @@
 #include "OFLeaderboardCell.h"
 #include "OFLeaderboardController.h"
 #include "OFLeaderboardService.h"
-#include "OFLeaderboard_Sync.h"
 #include "OFLocation.h"
 #include "OFNavigationController.h"
 #include "OFOAuthAPI.h"
@@ -56,7 +51,6 @@
 namespace {
 
 constexpr const char* kScores = "/client_applications/@me/high_scores.xml";
-constexpr const char* kBoard = "834956";
 
 // The game's brag delegate: counts what it is asked and writes the text.
 class TestBragger : public NSObject, public OFBragDelegate {
@@ -108,82 +102,28 @@ std::vector<int64_t> valuesIn(OFHighScoreController* screen, const std::string& 
 NS_IMPLEMENT_CLASS(TestBragger, NSObject)
 NS_IMPLEMENT_CLASS(TestGame, NSObject, cls.method("userDownloadedBlob:forHighScore:", &TestGame::downloaded);)
 
-// A started client signed in as player 77 ("Me") of the loopback server,
-// online, with the leaderboard "Cave Run" in its local store, and a stack
-// in a window that the screens are pushed on.
-class HighScoreScreens : public ::testing::Test {
+// The shared signed-in client, with players Ann and Bo on the server, the
+// game's own page, and a stack in the window that the screens are pushed on.
+class HighScoreScreens : public ScoreScreensOnLoopback {
 protected:
+    HighScoreScreens() : ScoreScreensOnLoopback("Me") {}
     void SetUp() override {
-        // Requests are signed with the time of day, which the server checks.
-        driver_.wallClock().set(static_cast<double>(std::time(nullptr)));
-        FreshClientHome::start();
-        server_ = std::make_unique<SocialTestServer>();
-        for (const SocialTestServer::User& u : std::vector<SocialTestServer::User>{{"77", "Me"}, {"2", "Ann"}, {"3", "Bo"}})
-            server_->addUser(u);
-        server_->defineLeaderboard({kBoard, "Cave Run"});
-        provider_ = Ref<OFProvider>::adopt(NSMake<OFProvider>([&](OFProvider* p) {
-            return p->initWithProductKey(server_->options().consumerKey, server_->options().consumerSecret,
-                                         server_->url());
-        }));
-        ASSERT_TRUE(provider_);
-        const SocialTestServer::Token token = server_->issueAccessToken("77");
-        provider_->setAccessToken(token.token, token.secret);
-        OFService::setProviderForActions(provider_.get());
-        VuzoVedev::setUserApprovedRivor();
-        OFUser* me = NSCreate<OFUser>();
-        me->setResourceId("77");
-        me->setName("Me");
-        VuzoVedev::setLocalUser(me);
-        VuzoVedev::setSuccessfullyBootstrapped(true);
-        OFLeaderboard_Sync* board = NSCreate<OFLeaderboard_Sync>();
-        board->setResourceId(kBoard);
-        board->name = "Cave Run";
-        board->descendingSortOrder = true;
-        board->active = board->visible = true;
-        board->startVersion = "0000.00.00";
-        board->endVersion = "9999.99.99";
-        NSMutableArray* boards = NSMutableArray::array();
-        boards->addObject(board);
-        ASSERT_TRUE(OFLeaderboardService::synchLeaderboardsList(boards, NSMutableArray::array(), {}, false));
+        ScoreScreensOnLoopback::SetUp();
+        if (HasFatalFailure()) return;
+        server_->addUser({"2", "Ann"});
+        server_->addUser({"3", "Bo"});
         OFGameProfilePageInfo* game = OFGameProfilePageInfo::defaultInfo("Bird Game", "Bird");
         game->setResourceId("5");
         VuzoVedev::setLocalGameProfileInfo(game);
-
-        window_ = NSMakeAutoreleased<UIWindow>([](UIWindow* w) { return w->initWithFrame(CGRectMake(0, 0, 320, 480)); });
-        window_->makeVisible();
-        window_->makeKeyWindow();
-        dashboard_ = NSMakeAutoreleased<UIView>([](UIView* v) { return v->initWithFrame(CGRectMake(0, 0, 480, 320)); });
-        dashboard_->setCenter(CGPointMake(160, 240));
-        dashboard_->setTransform(CGAffineTransformMakeRotation(static_cast<float>(M_PI_2)));
-        window_->addSubview(dashboard_);
     }
     void TearDown() override {
         for (UIAlertView* alert : UIAlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
         if (nav_) nav_->view()->removeFromSuperview();
         nav_ = nullptr;
-        window_->setHidden(true);
-        // Replies still on their way end before the server goes.
-        waitUntil([] { return false; }, 0.2);
         VuzoVedev::setDelegates(nullptr);
-        VuzoVedev::setSuccessfullyBootstrapped(false);
-        VuzoVedev::setLocalUser(nullptr);
-        provider_->shutdown();
-        OFService::setProviderForActions(nullptr);
-        server_.reset();
+        ScoreScreensOnLoopback::TearDown();
     }
 
-    // Runs the replies that came in until `done` or `seconds` of real time.
-    template <class F>
-    bool waitUntil(F done, double seconds = 20) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            // A frame at a time: some requests start from a timer.
-            driver_.advance(UITestDriver::kFrame);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
-    }
     // The screens' animations and overlays played out.
     void settle() {
         driver_.settle(2);
@@ -230,13 +170,6 @@ protected:
         driver_.tap(tab);
     }
 
-    UITestDriver driver_{"iphone", 3};
-    review::ClientBundle bundle_;
-    FreshClientHome home_;
-    std::unique_ptr<SocialTestServer> server_;
-    Ref<OFProvider> provider_;
-    Ref<UIWindow> window_;
-    Ref<UIView> dashboard_;
     Ref<OFNavigationController> nav_;
 };
 

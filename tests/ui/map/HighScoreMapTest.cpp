@@ -9,14 +9,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <ctime>
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "../../social/core/FreshClientHome.h"
-#include "../support/ReviewPictures.h"
+#include "../support/ScoreScreensOnLoopback.h"
 #include "CoreLocation/CLLocation.h"
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSString.h"
@@ -28,7 +24,6 @@
 #include "OFHighScoreAnnotationView.h"
 #include "OFHighScoreMapViewController.h"
 #include "OFLeaderboardService.h"
-#include "OFLeaderboard_Sync.h"
 #include "OFLocation.h"
 #include "OFFramedNavigationController.h"
 #include "OFNavigationController.h"
@@ -47,79 +42,27 @@
 namespace {
 
 constexpr const char* kScores = "/client_applications/@me/high_scores.xml";
-constexpr const char* kBoard = "834956";
 // 2.5 miles along a meridian, in degrees of latitude (4.02336 km on a sphere of 6371 km).
 constexpr double kTwoAndAHalfMiles = 4.02336 / 6371.0 * 180.0 / 3.14159265358979323846;
 
-// Player 77 ("Mira") signed in to the loopback server, online, with the
-// leaderboard "Cave Run" stored, and a stack in a landscape window.
-class HighScoreMap : public ::testing::Test {
+// The shared signed-in client as player "Mira", twenty other players on the
+// server, distances in miles, and a framed stack for the map.
+class HighScoreMap : public ScoreScreensOnLoopback {
 protected:
+    HighScoreMap() : ScoreScreensOnLoopback("Mira") {}
     void SetUp() override {
-        driver_.wallClock().set(static_cast<double>(std::time(nullptr)));
-        FreshClientHome::start();
-        server_ = std::make_unique<SocialTestServer>();
-        server_->addUser({"77", "Mira"});
+        ScoreScreensOnLoopback::SetUp();
+        if (HasFatalFailure()) return;
         for (int i = 0; i < 20; ++i) server_->addUser({std::to_string(100 + i), "Flyer " + std::to_string(i + 1)});
-        server_->defineLeaderboard({kBoard, "Cave Run"});
-        provider_ = Ref<OFProvider>::adopt(NSMake<OFProvider>([&](OFProvider* p) {
-            return p->initWithProductKey(server_->options().consumerKey, server_->options().consumerSecret,
-                                         server_->url());
-        }));
-        ASSERT_TRUE(provider_);
-        const SocialTestServer::Token token = server_->issueAccessToken("77");
-        provider_->setAccessToken(token.token, token.secret);
-        OFService::setProviderForActions(provider_.get());
-        VuzoVedev::setUserApprovedRivor();
-        OFUser* me = NSCreate<OFUser>();
-        me->setResourceId("77");
-        me->setName("Mira");
-        VuzoVedev::setLocalUser(me);
-        VuzoVedev::setSuccessfullyBootstrapped(true);
         VuzoVedev::setUserDistanceUnit(2);
-        OFLeaderboard_Sync* board = NSCreate<OFLeaderboard_Sync>();
-        board->setResourceId(kBoard);
-        board->name = "Cave Run";
-        board->descendingSortOrder = true;
-        board->active = board->visible = true;
-        board->startVersion = "0000.00.00";
-        board->endVersion = "9999.99.99";
-        NSMutableArray* boards = NSMutableArray::array();
-        boards->addObject(board);
-        ASSERT_TRUE(OFLeaderboardService::synchLeaderboardsList(boards, NSMutableArray::array(), {}, false));
-
-        window_ = NSMakeAutoreleased<UIWindow>([](UIWindow* w) { return w->initWithFrame(CGRectMake(0, 0, 320, 480)); });
-        window_->makeVisible();
-        window_->makeKeyWindow();
-        dashboard_ = NSMakeAutoreleased<UIView>([](UIView* v) { return v->initWithFrame(CGRectMake(0, 0, 480, 320)); });
-        dashboard_->setCenter(CGPointMake(160, 240));
-        dashboard_->setTransform(CGAffineTransformMakeRotation(static_cast<float>(M_PI_2)));
-        window_->addSubview(dashboard_);
     }
     void TearDown() override {
         VuzoVedev::setActiveNavigationController(nullptr);
         if (nav_) nav_->view()->removeFromSuperview();
         nav_ = nullptr;
         screen_ = nullptr;
-        window_->setHidden(true);
-        waitUntil([] { return false; }, 0.2);
+        ScoreScreensOnLoopback::TearDown();
         VuzoVedev::setUserLocation(nullptr);
-        VuzoVedev::setSuccessfullyBootstrapped(false);
-        VuzoVedev::setLocalUser(nullptr);
-        provider_->shutdown();
-        OFService::setProviderForActions(nullptr);
-        server_.reset();
-    }
-
-    template <class F>
-    bool waitUntil(F done, double seconds = 20) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            driver_.advance(UITestDriver::kFrame);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
     }
 
     static void playerAt(double lat, double lng) {
@@ -178,13 +121,6 @@ protected:
     }
     bool refreshShown() const { return screen_->refreshButton() && UITestDriver::isShown(screen_->refreshButton()); }
 
-    UITestDriver driver_{"iphone", 3};
-    review::ClientBundle bundle_;
-    FreshClientHome home_;
-    std::unique_ptr<SocialTestServer> server_;
-    Ref<OFProvider> provider_;
-    Ref<UIWindow> window_;
-    Ref<UIView> dashboard_;
     Ref<OFFramedNavigationController> nav_;
     Ref<OFHighScoreMapViewController> screen_;
 };

@@ -18,6 +18,7 @@
 #include "../home/HomeOverGame.h"
 #include "CoreLocation/CLLocationManager.h"
 #include "Foundation/NSAutoreleasePool.h"
+#include "Foundation/NSClock.h"
 #include "OFControllerLoaderObjC.h"
 #include "OFHttpCredentialsCreateController.h"
 #include "OFLoadingView.h"
@@ -54,7 +55,9 @@
 #include "UIKit/UIButton.h"
 #include "UIKit/UILabel.h"
 #include "UIKit/UISwitch.h"
+#include "UIKit/UIApplication.h"
 #include "UIKit/UITableView.h"
+#include "UIKit/UITouchInput.h"
 
 // The screen the Facebook stream setting opens, found first through the
 // loader's override prefix: records the mode it was opened in.
@@ -255,6 +258,50 @@ TEST_F(UserSettings, SectionsAndSwitchesAsTheServerListsThem) {
     home_.driver().tap(action);
     home_.driver().advance(0.7);
     EXPECT_NE(dynamic_cast<OFNewsLetterController*>(stack()->topViewController()), nullptr);
+}
+
+// The list asks the server again each time it shows, and its answer reloads
+// the rows: when that answer comes while the player's finger rests on a row,
+// the lift still opens the row's screen.
+TEST_F(UserSettings, ARowPressedWhileTheListsRefreshIsAnsweredOpensOnTheLift) {
+    Row newsletter;
+    newsletter.id = "20";
+    newsletter.controllerName = "NewsLetter";
+    newsletter.settingTitle = "Developer Newsletter";
+    routes_->setSections({{"Game", {newsletter}}});
+    OFUserSettingController* list = open();
+    ASSERT_NE(list, nullptr) << home_.driver().dump();
+    UIView* title = home_.driver().findByText("Developer Newsletter");
+    ASSERT_NE(title, nullptr) << home_.driver().dump();
+    home_.driver().tap(title);
+    home_.driver().advance(0.7);
+    ASSERT_NE(dynamic_cast<OFNewsLetterController*>(stack()->topViewController()), nullptr) << home_.driver().dump();
+
+    // Back at the list, which asks again; no answer is taken before the finger is down.
+    const int before = gets();
+    stack()->popToViewController(list, false);
+    ASSERT_EQ(stack()->topViewController(), list);
+    ASSERT_FALSE(quiet()) << "the list refreshes when shown again";
+    UITableView* table = list->tableView();
+    NSIndexPath* path = NSIndexPath::indexPathForRow(0, 0);
+    ASSERT_NE(table->cellForRowAtIndexPath(path), nullptr);
+    UITouchInput& input = UIApplication::sharedApplication()->touchInput();
+    const UITouchInput::FingerID finger{0x5E7, 1};
+    const CGPoint at = UITestDriver::screenPoint(UITestDriver::centerOf(table->cellForRowAtIndexPath(path)));
+    input.touchDown(finger, at, NSClock::monotonic());
+    input.flush();
+    EXPECT_TRUE(table->cellForRowAtIndexPath(path)->isHighlighted());
+
+    // The answer reloads the rows under the resting finger.
+    ASSERT_TRUE(home_.spinUntil([&] { return gets() == before + 1 && quiet(); })) << home_.driver().dump();
+    EXPECT_EQ(stack()->topViewController(), list);
+    ASSERT_NE(table->cellForRowAtIndexPath(path), nullptr);
+    EXPECT_TRUE(table->cellForRowAtIndexPath(path)->isHighlighted()) << "the row stays lit under the finger";
+
+    input.touchUp(finger, at, NSClock::monotonic());
+    input.flush();
+    home_.driver().advance(0.7);
+    EXPECT_NE(dynamic_cast<OFNewsLetterController*>(stack()->topViewController()), nullptr) << home_.driver().dump();
 }
 
 TEST_F(UserSettings, TheNewsletterNeedsAnEmailLoginFirst) {
@@ -632,14 +679,7 @@ void UserSettings::reviewAccountScreens(const std::string& suffix) {
         if (!row) return nullptr;
         home_.driver().tap(row);
         // A screen that loads its record first is pushed when the answer comes.
-        // Under the thread checker a row's tap soon after coming back from a
-        // form is sometimes not taken (not yet traced): tapped again then, as a
-        // player would, and said in the log.
-        if (!home_.spinUntil([&] { return stack()->topViewController() != list; }, 3)) {
-            std::fprintf(stderr, "settings review: the row \"%s\" was tapped again\n", title.c_str());
-            if (UIView* again = home_.driver().findByText(title)) home_.driver().tap(again);
-            home_.spinUntil([&] { return stack()->topViewController() != list; });
-        }
+        home_.spinUntil([&] { return stack()->topViewController() != list; });
         home_.driver().advance(0.8);
         return stack()->topViewController() != list ? stack()->topViewController() : nullptr;
     };
