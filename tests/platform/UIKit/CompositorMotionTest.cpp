@@ -57,6 +57,11 @@ protected:
     }
     void TearDown() override {
         window->setHidden(true);
+        // Animations a test leaves in flight were timed on this fixture's
+        // clock: played out here, or the shared animation clock would keep
+        // them (busy) against whatever clock the next test brings.
+        for (int i = 0; i < 10 && CAAnimationClock::shared().isAnimating(); ++i) frameAfter(60);
+        EXPECT_FALSE(CAAnimationClock::shared().isAnimating()) << "an animation never ends";
         frame();  // lets go of the textures
     }
     // One frame: the scene (black), then the views; the clock steps inside.
