@@ -7,6 +7,7 @@
 #include "Foundation/NSClock.h"
 #include "GL/GLScreenshot.h"
 #include "GLTestContext.h"
+#include "PlayOutAnimations.h"
 #include "QuartzCore/CAAnimationClock.h"
 #include "QuartzCore/CABasicAnimation.h"
 #include "QuartzCore/CATransition.h"
@@ -57,10 +58,7 @@ protected:
     }
     void TearDown() override {
         window->setHidden(true);
-        // Animations a test leaves in flight were timed on this fixture's
-        // clock: played out here, or the shared animation clock would keep
-        // them (busy) against whatever clock the next test brings.
-        for (int i = 0; i < 10 && CAAnimationClock::shared().isAnimating(); ++i) frameAfter(60);
+        playOutAnimations(clock);
         frame();  // lets go of the textures
     }
     // One frame: the scene (black), then the views; the clock steps inside.
