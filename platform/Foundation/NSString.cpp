@@ -19,7 +19,10 @@ bool NSString::initWithString(std::string&& text) {
 }
 
 bool NSString::initWithBytes(const char* bytes, std::size_t length) {
-    text_.assign(bytes, length);
+    // Appended to the empty text: a short one is copied into the string's
+    // own room without the general replacement's checks.
+    if (text_.empty()) text_.append(bytes, length);
+    else text_.assign(bytes, length);
     return true;
 }
 

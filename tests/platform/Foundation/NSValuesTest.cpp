@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "Foundation/NSClock.h"
 #include "Foundation/NSData.h"
@@ -12,6 +13,7 @@
 #include "Foundation/NSNull.h"
 #include "Foundation/NSNumber.h"
 #include "Foundation/NSString.h"
+#include "Foundation/Ref.h"
 #include "TestPaths.h"
 
 TEST(NSString, EqualityByContentAndCopyIsSelf) {
@@ -27,6 +29,25 @@ TEST(NSString, EqualityByContentAndCopyIsSelf) {
     EXPECT_EQ(c, a);
     EXPECT_EQ(a->retainCount(), 2u);
     c->release();
+}
+
+// Strings made from a parser's bytes: every length round the string's own
+// room, zero bytes included, equal (and hashed alike) to the same text made
+// any other way; an initialiser run again leaves only its own bytes.
+TEST(NSString, FromBytesAtEveryLengthRoundTheInlineRoom) {
+    for (std::size_t length : {0u, 1u, 14u, 15u, 16u, 17u, 64u}) {
+        std::string text(length, 'b');
+        if (length > 2) text[length / 2] = '\0';
+        Ref<NSString> made = Ref<NSString>::adopt(
+            NSMake<NSString>([&](NSString* str) { return str->initWithBytes(text.data(), text.size()); }));
+        ASSERT_NE(made.get(), nullptr);
+        EXPECT_EQ(made->string(), text) << length;
+        NSString* same = NSString::stringWithString(text);
+        EXPECT_TRUE(made->isEqual(same)) << length;
+        EXPECT_EQ(made->hash(), same->hash()) << length;
+        EXPECT_TRUE(made->initWithBytes("xyz", 2));
+        EXPECT_EQ(made->string(), "xy") << length;
+    }
 }
 
 TEST(NSNumber, KindsAndConversions) {

@@ -165,6 +165,12 @@ TEST(OFJsonCoder, RecordsOfChangingShapesAtOneDepthComeOutWhole) {
         {R"([{"code":"1","m":"a"},{"test_exception":{"class":"K","code":7}},{"code":"2"},{"test_exception":{"big":3}}])",
          R"([{"code":"1","m":"a"},{"test_exception":{"class":"K","code":7,"big":0}},{"code":"2"},)"
          R"({"test_exception":{"class":null,"code":-1,"big":3}}])"},
+        // Keys of every length round a string's own room (the empty one too),
+        // in records that repeat them at one depth.
+        {R"([{"":"1","fifteen-letters":"2","sixteen-letters!":"3","a key well past any string's own room":"4"},)"
+         R"({"sixteen-letters!":"5","":"6","fifteen-letters":"7"}])",
+         R"([{"":"1","fifteen-letters":"2","sixteen-letters!":"3","a key well past any string's own room":"4"},)"
+         R"({"sixteen-letters!":"5","":"6","fifteen-letters":"7"}])"},
         // Nested records open while their parents' members wait, at several depths.
         {R"({"p":[{"q":{"r":"1","s":"2"},"t":"3"},{"q":{"r":"4"},"u":[{"v":"5","w":"6","x":"7"}]}],"y":"8"})",
          R"({"p":[{"q":{"r":"1","s":"2"},"t":"3"},{"q":{"r":"4"},"u":[{"v":"5","w":"6","x":"7"}]}],"y":"8"})"},
@@ -277,9 +283,9 @@ TEST(OFJsonCoder, RepeatedShortTextsComeBackExactly) {
 }
 
 TEST(OFJsonCoder, ShortTextsDifferingInOneByteAnywhereStayApart) {
-    // Every length a shared short text can have, and one past it, each with
-    // one byte changed at every place in turn (a zero byte too): each text
-    // is written twice, so the second reading comes from what the first left.
+    // Every length a string keeps in its own room, and one past it, each with
+    // one byte changed at every place in turn (a zero byte too), each written
+    // twice: every reading gives its own text back.
     std::vector<std::string> texts;
     for (std::size_t length = 1; length <= 16; ++length) {
         const std::string base(length, 'x');
@@ -310,6 +316,29 @@ TEST(OFJsonCoder, ShortTextsDifferingInOneByteAnywhereStayApart) {
         ASSERT_NE(s, nullptr) << i;
         EXPECT_EQ(s->string(), texts[i % texts.size()]) << i;
     }
+}
+
+// Each value is its own object, held by the graph alone: a repeated text is
+// not one string shared across records, whose count every record holding it
+// would change (a locked step) when the graph is made and again when it goes.
+TEST(OFJsonCoder, RepeatedValuesAreEachHeldByTheirContainerAlone) {
+    NSAutoreleasePool pool;
+    auto* a = NSCast<NSArray>(OFJsonCoder::decodeJson(R"([{"p":"Player","n":1},{"p":"Player","n":1},"Player",1])"));
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->count(), 4u);
+    auto* first = NSCast<NSDictionary>(a->objectAtIndex(0));
+    auto* second = NSCast<NSDictionary>(a->objectAtIndex(1));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    std::vector<NSObject*> values{first->objectForKey("p"), second->objectForKey("p"), a->objectAtIndex(2),
+                                  first->objectForKey("n"), second->objectForKey("n"), a->objectAtIndex(3)};
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        ASSERT_NE(values[i], nullptr) << i;
+        EXPECT_EQ(values[i]->retainCount(), 1u) << i;
+        for (std::size_t j = 0; j < i; ++j) EXPECT_NE(values[i], values[j]) << i << " " << j;
+    }
+    EXPECT_TRUE(values[0]->isEqual(values[2]));
+    EXPECT_EQ(static_cast<NSString*>(values[5])->string(), "1");
 }
 
 namespace {

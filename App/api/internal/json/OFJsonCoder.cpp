@@ -280,8 +280,9 @@ void OFJsonCoder::jsonParserDidStartObject(OFJsonParser*) {
 // The member waits for its value, its key made once where the dictionary
 // will keep it; one a null leaves empty is dropped when the dictionary is made.
 static void addPendingMember(OFJsonObjectContext* context, std::string_view key) {
-    // Built in place: a short key goes straight into the string's own room.
-    context->entries.push_back(NSDictionary::Entry{std::string(key), nullptr});
+    // Built in place: the key's bytes go straight into the entry's own
+    // string, with no temporary entry moved in and dropped.
+    context->entries.emplace_back().key.append(key.data(), key.size());
 }
 
 void OFJsonCoder::handleKey(OFJsonObjectContext* context, std::string_view key) {

@@ -3,7 +3,6 @@
 #include <yajl/yajl_parse.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "Foundation/NSData.h"
@@ -81,65 +80,11 @@ NSObject* OFJsonParser::booleanValue(bool b) {
     return slot.get();
 }
 
-OFJsonParser::PackedText OFJsonParser::pack(const char* bytes, std::size_t length) {
-    // Overlapping loads cover every length with no byte read outside the text;
-    // the overlap repeats bytes at their own places, so OR-ing them is exact.
-    auto load8 = [](const char* p) {
-        std::uint64_t v;
-        std::memcpy(&v, p, 8);
-        return v;
-    };
-    auto load4 = [](const char* p) {
-        std::uint32_t v;
-        std::memcpy(&v, p, 4);
-        return std::uint64_t(v);
-    };
-    PackedText t{0, 0};
-    if (length >= 8) {
-        t.low = load8(bytes);
-        if (length > 8) t.high = load8(bytes + length - 8) >> (8 * (16 - length));
-    } else if (length >= 4) {
-        t.low = load4(bytes) | (load4(bytes + length - 4) << (8 * (length - 4)));
-    } else if (length > 0) {
-        const auto byte = [&](std::size_t i) { return std::uint64_t(static_cast<unsigned char>(bytes[i])) << (8 * i); };
-        t.low = byte(0) | byte(length / 2) | byte(length - 1);
-    }
-    return t;
-}
-
 Ref<NSObject> OFJsonParser::stringValue(const char* bytes, std::size_t length) {
-    auto make = [&] {
-        return Ref<NSString>::adopt(NSMake<NSString>([&](NSString* str) { return str->initWithBytes(bytes, length); }));
-    };
-    if (length > kShortTextLength) return Ref<NSObject>::adopt(make().detach());
-    const PackedText text = pack(bytes, length);
-    // The top bits of a product depend on every bit of the word.
-    const std::uint64_t h = text.low * 0x9E3779B97F4A7C15ull + (text.high ^ length) * 0xC2B2AE3D27D4EB4Full;
-    static_assert(kShortTextSlots == 256, "the slot is the hash's top 8 bits");
-    const std::size_t at = h >> (64 - 8);
-    ShortText& slot = shortTexts_[at];
-    std::uint64_t& used = shortTextsUsed_[at / 64];
-    const std::uint64_t bit = std::uint64_t(1) << (at % 64);
-    if (used & bit) {
-        if (slot.length == length && slot.text == text) {
-            slot.misses = 0;
-            return Ref<NSObject>(slot.string);
-        }
-        // A slot is taken over only after a run of misses: a column of
-        // distinct values (ids, counts) then mostly makes plain owned strings,
-        // whose counts no other reference touches, instead of trading the
-        // slot's hold on every value.
-        if (++slot.misses < kShortTextPatience) return Ref<NSObject>::adopt(make().detach());
-    }
-    // Made before the slot changes: a failure leaves the table as it was.
-    NSString* made = make().detach();
-    if (used & bit) slot.string->release();
-    used |= bit;
-    slot.text = text;
-    slot.string = made;
-    slot.length = static_cast<unsigned char>(length);
-    slot.misses = 0;
-    return Ref<NSObject>(made);
+    // Each value its own string, never one shared across the document: a
+    // shared string costs a locked count change on every record that holds
+    // it and again when the graph goes, dearer than making the string.
+    return Ref<NSObject>::adopt(NSMake<NSString>([&](NSString* str) { return str->initWithBytes(bytes, length); }));
 }
 
 OFJsonParser::OFJsonParser() = default;
@@ -159,10 +104,6 @@ bool OFJsonParser::init() {
 }
 
 OFJsonParser::~OFJsonParser() {
-    for (std::size_t word = 0; word < kShortTextSlots / 64; ++word) {
-        for (std::uint64_t bits = shortTextsUsed_[word]; bits; bits &= bits - 1)
-            shortTexts_[word * 64 + std::size_t(__builtin_ctzll(bits))].string->release();
-    }
     if (handle_) yajl_free(static_cast<yajl_handle>(handle_));
 }
 
