@@ -338,7 +338,17 @@ void OFJsonCoder::jsonParserDidEncounterKeyText(OFJsonParser*, std::string_view 
 
 void OFJsonCoder::jsonParserDidEncounterValue(OFJsonParser*, NSObject* value) { receive(Ref<NSObject>(value)); }
 
-void OFJsonCoder::jsonParserDidEncounterOwnedValue(OFJsonParser*, Ref<NSObject>&& value) { receive(std::move(value)); }
+void OFJsonCoder::jsonParserDidEncounterOwnedValue(OFJsonParser*, Ref<NSObject>&& value) {
+    // Most values answer the last key of a plain dictionary under way.
+    if (openContexts_ != 0 && value && value.get() != null_) [[likely]] {
+        OFJsonObjectContext* t = objectContextStack_[openContexts_ - 1].get();
+        if (t->shape == OFJsonObjectContext::Shape::Dictionary && !t->klassInfo && !t->entries.empty()) {
+            t->entries.back().value = std::move(value);
+            return;
+        }
+    }
+    receive(std::move(value));
+}
 
 // A null leaves its member out, and a registered class's field awaiting its
 // object gets an empty one. No value is made or counted for it.
