@@ -248,6 +248,8 @@ int waitFor(pid_t pid, double* cpuSeconds = nullptr) {
 // One phase of a round: frames [first, end) of the run.
 struct Phase {
     double over25 = 0, p99Ms = 0, cpuMsPerFrame = 0, residentMB = 0;
+    // The frames over 25 ms: their numbers and intervals, to tell which step of a phase is late.
+    std::vector<std::pair<size_t, double>> late;
 };
 
 struct Round {
@@ -306,6 +308,8 @@ bool readRound(const std::string& path, int64_t spawned, Round& r, const std::ve
             largest = std::max(largest, resident[k]);
         }
         Phase ph;
+        for (size_t k = p.first; k < p.end; ++k)
+            if (v[k - p.first] > 25.0) ph.late.emplace_back(k, v[k - p.first]);
         ph.over25 = 100.0 * std::count_if(v.begin(), v.end(), [](double d) { return d > 25.0; }) / v.size();
         ph.p99Ms = percentile(v, 0.99);
         if (cpu[p.end - 1] < 0 || cpu[p.first - 1] < 0 || largest <= 0) return false;
@@ -682,9 +686,12 @@ int main(int argc, char** argv) {
                         r.swapP99Ms, r.cpuMsPerFrame, r.startupMs, r.tenthMs, r.longestMs);
             if (r.spinUsPerFrame >= 0) std::printf("  spin %5.1f us/frame", r.spinUsPerFrame);
             if (r.steadyCpuMsPerFrame >= 0) std::printf("  cpu once started %5.2f ms/frame", r.steadyCpuMsPerFrame);
-            for (size_t i = 0; i < r.phases.size(); ++i)
+            for (size_t i = 0; i < r.phases.size(); ++i) {
                 std::printf("\n    %-10s >25 ms %5.1f%%  p99 %6.2f ms  cpu %5.2f ms/frame  resident %6.1f MB", kPhases[i].name,
                             r.phases[i].over25, r.phases[i].p99Ms, r.phases[i].cpuMsPerFrame, r.phases[i].residentMB);
+                if (!r.phases[i].late.empty()) std::printf("  late:");
+                for (const auto& [frame, ms] : r.phases[i].late) std::printf(" %zu (%.0f ms)", frame, ms);
+            }
             std::printf("\n");
             std::fflush(stdout);
             results[s.name].push_back(r);

@@ -623,6 +623,7 @@ int UIViewCompositor::compositeOver(UIView* glView, int pixelWidth, int pixelHei
         ++drawn;
         ++viewsDrawn_;
     }
+    readyFadedDraw(placed);
     placed.clear();
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second.used) {
@@ -633,6 +634,43 @@ int UIViewCompositor::compositeOver(UIView* glView, int pixelWidth, int pixelHei
         it = textures_.erase(it);
     }
     return drawn;
+}
+
+// The first quad drawn with colours of its own at its corners (a fade)
+// makes the GL build a program for that state: tens of milliseconds on a
+// software rasteriser, paid on the frame where, say, the dashboard ticker's
+// first message comes in, while the player watches. So once a view that
+// fades its subviews is on the screen (it comes with a screen whose first
+// frame pays for building it anyway) a quad of no area is drawn in that
+// state, and the program is there when the fading contents come. Runs in
+// the state the views were drawn in.
+void UIViewCompositor::readyFadedDraw(const std::vector<Placed>& placed) {
+    if (fadedDrawReady_) return;
+    const bool fadeShown = std::any_of(placed.begin(), placed.end(), [](const Placed& p) {
+        CALayer* layer = p.view->layer();
+        return p.fade.width > 0 || (p.view->rightEdgeFade() > 0 && layer && layer->masksToBounds());
+    });
+    if (!fadeShown) return;
+    fadedDrawReady_ = true;
+    // Sampled as the layers' textures are: a power of two on a side, filtered, clamped.
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    const uint8_t clear[4] = {0, 0, 0, 0};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, clear);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    const GLfloat none[8] = {};
+    const GLfloat colors[16] = {};
+    glEnableClientState(GL_COLOR_ARRAY);
+    glColorPointer(4, GL_FLOAT, 0, colors);
+    glVertexPointer(2, GL_FLOAT, 0, none);
+    glTexCoordPointer(2, GL_FLOAT, 0, none);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDeleteTextures(1, &texture);
 }
 
 CGRect UIViewCompositor::clearMiddle(const uint8_t* rgba, int w, int h) {
@@ -663,4 +701,6 @@ CGRect UIViewCompositor::clearMiddle(const uint8_t* rgba, int w, int h) {
 void UIViewCompositor::purge() {
     for (auto& [serial, texture] : textures_) glDeleteTextures(1, &texture.name);
     textures_.clear();
+    // The next context builds its own programs.
+    fadedDrawReady_ = false;
 }

@@ -67,7 +67,13 @@ public:
     // Views drawn since the process started, and the pixels their quads cover.
     uint64_t viewsDrawn() const { return viewsDrawn_; }
     uint64_t pixelsDrawn() const { return static_cast<uint64_t>(pixelsDrawn_ + 0.5); }
-    // Deletes every texture (needs a current context of the shared space).
+    // Whether the GL's program for contents fading at a clipping view's edge
+    // has been made: on the first composite that shows a view fading its
+    // subviews, before any contents fade, so that the first fading frame
+    // does not pay for it.
+    bool fadedDrawReady() const { return fadedDrawReady_; }
+    // Deletes every texture (needs a current context of the shared space);
+    // the faded draw is made ready again in the next context.
     void purge();
 
     // A rectangle through the middle of premultiplied RGBA pixels (w x h,
@@ -105,6 +111,7 @@ private:
     void layOut(UIView* glView);
     void markCovered(std::vector<Placed>& placed, bool clipsToVisible, CGRect visible);
     static CGRect visibleArea(UIView* glView);
+    void readyFadedDraw(const std::vector<Placed>& placed);
 
     static bool exactTexels(const GLfloat* vertices, const GLfloat* texCoords, int textureWidth, int textureHeight, CGRect area,
                             float pixelsPerPointX, float pixelsPerPointY);
@@ -131,4 +138,5 @@ private:
     uint64_t viewsDrawn_ = 0;
     double pixelsDrawn_ = 0;
     int maxTextureSize_ = 0;
+    bool fadedDrawReady_ = false;
 };

@@ -2,6 +2,7 @@
 // button, and the proxy that hands the messages out in turn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -14,6 +15,7 @@
 #include "../support/ReviewPictures.h"
 #include "UIKit/UIColor.h"
 #include "UIKit/UIScreen.h"
+#include "UIKit/UIViewCompositor.h"
 #include "UITestDriver.h"
 #include "UIKit/UIWindow.h"
 
@@ -154,6 +156,73 @@ TEST(Ticker, TheMessageFadesOutBeforeTheCloseButtonInsteadOfEndingInAHardCut) {
         ticker->setDelegate(nullptr);
         window->setHidden(true);
     }
+}
+
+// The first fading quad costs the GL a program of its own; the strip's first
+// frame, which comes with the dashboard's first, has it made before any
+// message arrives, and only a strip that fades does.
+TEST(Ticker, TheFadeIsMadeReadyWithTheEmptyStripNotWithItsFirstMessage) {
+    NSAutoreleasePool pool;
+    UITestDriver driver("iphone", 3);
+    auto* window = NSMakeAutoreleased<UIWindow>(
+        [](UIWindow* w) { return w->initWithFrame(UIScreen::mainScreen()->bounds()); });
+    window->makeVisible();
+    UIView* landscape = turnedLandscape(window);
+    UIViewCompositor& compositor = UIViewCompositor::shared();
+    // Whatever an earlier context made is not this one's.
+    ASSERT_TRUE(driver.screenshot(""));
+    compositor.purge();
+
+    // A clipping view without a fade, with contents in it: nothing to make ready.
+    auto* crop = NSMakeAutoreleased<UIView>([](UIView* v) { return v->initWithFrame(CGRectMake(0, 0, 200, 24)); });
+    crop->setClipsToBounds(true);
+    auto* inside = NSMakeAutoreleased<UIView>([](UIView* v) { return v->initWithFrame(CGRectMake(0, 0, 100, 24)); });
+    inside->setBackgroundColor(UIColor::whiteColor());
+    crop->addSubview(inside);
+    landscape->addSubview(crop);
+    ASSERT_TRUE(driver.screenshot(""));
+    EXPECT_FALSE(compositor.fadedDrawReady());
+
+    auto* ticker = NSMakeAutoreleased<OFTickerView>(
+        [&](OFTickerView* t) { return t->initWithDelegate(nullptr, CGRectMake(0, 40, 480, 24)); });
+    landscape->addSubview(ticker);
+    ASSERT_EQ(ticker->label(), nullptr);
+    ASSERT_TRUE(driver.screenshot(""));
+    EXPECT_TRUE(compositor.fadedDrawReady()) << "made on the strip's first frame, with no message yet";
+
+    // The message then fades as before: what the label changes in a column
+    // of the crop (against the frame without it), clear of the fade and at the edge.
+    ticker->setText(std::string(60, 'W'));
+    driver.advance(480.0 / OFTickerView::kPointsPerSecond);
+    const CGRect cropFrame = ticker->cropView()->frame();
+    auto columns = [&](float from, float to) {
+        std::vector<UITestDriver::Pixel> pixels;
+        for (float x = from; x < to; x += 1)
+            for (float y = 2; y < 22; y += 1) {
+                const CGPoint at = UITestDriver::landscapePoint(ticker->convertPointToWindow(CGPointMake(x + 0.5f, y + 0.5f)));
+                pixels.push_back(driver.screenshotPixel(static_cast<int>(at.x), static_cast<int>(at.y)));
+            }
+        return pixels;
+    };
+    auto change = [&](float from, float to) {
+        ticker->label()->setHidden(false);
+        EXPECT_TRUE(driver.screenshot(""));
+        const std::vector<UITestDriver::Pixel> shown = columns(from, to);
+        ticker->label()->setHidden(true);
+        EXPECT_TRUE(driver.screenshot(""));
+        const std::vector<UITestDriver::Pixel> bare = columns(from, to);
+        ticker->label()->setHidden(false);
+        double sum = 0;
+        for (size_t i = 0; i < shown.size(); ++i)
+            sum += std::abs(shown[i].r - bare[i].r) + std::abs(shown[i].g - bare[i].g) + std::abs(shown[i].b - bare[i].b);
+        return sum / (to - from);
+    };
+    const double middle = change(cropFrame.origin.x + 100, cropFrame.origin.x + 160);
+    const double edge = change(CGRectGetMaxX(cropFrame) - 3, CGRectGetMaxX(cropFrame));
+    EXPECT_GT(middle, 0) << "the message shows";
+    EXPECT_LT(edge, 0.15 * middle) << "and all but vanishes at the strip's edge";
+    ticker->setDelegate(nullptr);
+    window->setHidden(true);
 }
 
 TEST(Ticker, TheCloseButtonCallsOnlyADelegateThatHandlesIt) {
