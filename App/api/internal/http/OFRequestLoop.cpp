@@ -31,7 +31,10 @@ constexpr auto kMainThreadBatching = std::chrono::milliseconds(2);
 
 namespace {
 thread_local unsigned t_round = 0;
-}
+std::atomic<OFRequestLoop::IdleWaitHook> g_idleWaitHook{nullptr};
+}  // namespace
+
+void OFRequestLoop::setIdleWaitHook(IdleWaitHook hook) { g_idleWaitHook.store(hook); }
 
 unsigned OFRequestLoop::roundOnThisThread() { return t_round; }
 
@@ -322,14 +325,6 @@ void OFRequestLoop::run() {
         for (auto& r : fresh)
             if (r->beginOnLoop()) active.push_back(Active{r, now + kStepPeriod, false});
         fresh.clear();
-        bool pending;
-        {
-            std::lock_guard<std::mutex> g(lock_);
-            activeCount_ = active.size();
-            // Added or handed over by the loop's own work, or batches handed
-            // back while it was still busy: taken without sleeping.
-            pending = !incoming_.empty() || !loopTasks_.empty() || !returnedBatches_.empty();
-        }
         // libcurl's timer already due (transfers just added): acted on now,
         // not after a poll that could not wait anyway.
         now = std::chrono::steady_clock::now();
@@ -339,6 +334,16 @@ void OFRequestLoop::run() {
             curl_multi_socket_action(multi_, CURL_SOCKET_TIMEOUT, 0, &running);
             takeFinishedTransfers();
             now = std::chrono::steady_clock::now();
+        }
+        bool pending;
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            activeCount_ = active.size();
+            // Added or handed over by the loop's own work (libcurl's calls
+            // just above included), or batches handed back while it was
+            // still busy: taken without sleeping. The loop's own work signals
+            // nothing, so this is its last look before it waits.
+            pending = !incoming_.empty() || !loopTasks_.empty() || !returnedBatches_.empty();
         }
         // Idle: sleep until something is added or handed over. Busy: wake for
         // the sockets, libcurl's timer and the requests' own steps.
@@ -362,7 +367,11 @@ void OFRequestLoop::run() {
             else until(sendBy);
         }
         // With work waiting the sockets are looked at next round: no call that cannot wait.
-        if (!pending) ::poll(fds.data(), fds.size(), static_cast<int>(timeoutMs));
+        if (!pending) {
+            if (timeoutMs < 0)
+                if (IdleWaitHook hook = g_idleWaitHook.load()) hook();
+            ::poll(fds.data(), fds.size(), static_cast<int>(timeoutMs));
+        }
         bool woken = fds[0].revents & POLLIN;
         if (woken) {
             uint64_t count = 0;

@@ -63,6 +63,12 @@ public:
     // hand-overs of calls to the main thread (each wakes it once).
     std::uint64_t wakeUps() const { return wakeUps_.load(std::memory_order_relaxed); }
     std::uint64_t handOffsToMainThread() const { return handOffs_.load(std::memory_order_relaxed); }
+    // Called on the loop's thread each time it is about to sleep with nothing
+    // to wake it but another thread (no request, no timer): after its last
+    // look at the work handed over, before it waits. Tests hold the loop
+    // there to hand it work at that very moment; null (the default) for none.
+    using IdleWaitHook = void (*)();
+    static void setIdleWaitHook(IdleWaitHook hook);
 
 private:
     OFRequestLoop();
