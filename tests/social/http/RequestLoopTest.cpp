@@ -489,8 +489,11 @@ TEST(OFRequestLoop, RequestsStartedAndCancelledAsTheLoopFallsIdleAllEnd) {
                 return open;
             }();
             for (auto& r : theirs) EXPECT_EQ(r->error(), nullptr);
-            for (auto& r : mine)
-                if (r->error()) EXPECT_EQ(r->error()->code(), OFRequestCancelledErrorType);
+            for (auto& r : mine) {
+                if (r->error()) {
+                    EXPECT_EQ(r->error()->code(), OFRequestCancelledErrorType);
+                }
+            }
             ASSERT_TRUE(spinUntil([&] { return loop.activeCount() == 0; }));
             ASSERT_TRUE(spinUntil([&] { return onlyOursHeld(mine) && onlyOursHeld(theirs); }, 5.0));
         }
