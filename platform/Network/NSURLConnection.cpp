@@ -329,6 +329,10 @@ void NSURLConnection::start() {
     loop_ = NSRunLoop::currentRunLoop();
     transfer_ = std::make_shared<Transfer>();
     Ref<NSURLRequest> request = request_;
+    // The transfer library's one-time set-up is done here, never on the
+    // connection's own thread: a program may end while that thread still
+    // runs, and its exit tears down what the set-up made.
+    CurlGlobal::setUp();
     post_ = [this, loop = Ref<NSRunLoop>(loop_), transfer = transfer_](std::function<void()> event, bool last) {
         loop->perform([this, transfer, event = std::move(event), last] {
             if (transfer->cancelled.load()) return;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -248,5 +249,24 @@ TEST(NSURLConnection, RedirectsElsewhereGetNeitherTheCallersHeadersNorTheBody) {
         if (k.home) EXPECT_EQ(got.header("Authorization"), "OAuth oauth_signature=\"c2ln\"");
         else EXPECT_EQ(got.header("Authorization"), "");
         EXPECT_EQ(got.header("Content-Type"), k.keepsEverything || k.home ? "application/x-www-form-urlencoded" : "");
+    }
+}
+
+// A program that ends while a connection it cancelled is still starting up
+// ends cleanly: the connection's thread is past the one-time set-up of the
+// transfer library by then, which the program's exit would otherwise tear
+// down under it (a crash, or a hang as the crash is reported during the exit's
+// own checks). Each run is a fresh program, where nothing has set it up yet.
+TEST(NSURLConnectionDeathTest, AProgramEndingRightAfterAConnectionStartsEndsCleanly) {
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    for (int run = 0; run < 5; ++run) {
+        SCOPED_TRACE(run);
+        EXPECT_EXIT(
+            {
+                auto r = Ref<Recorder>::adopt(new Recorder());
+                NSURLConnection::connectionWithRequest(NSURLRequest::requestWithURL("http://127.0.0.1:1/"), r)->cancel();
+                std::exit(0);
+            },
+            testing::ExitedWithCode(0), "");
     }
 }

@@ -960,10 +960,16 @@ void OFHTTPRequest::startSynchronous() {
 }
 
 void OFHTTPRequest::main() {
-    complete_ = false;
-    if (error_) {
-        failWithError(nullptr);
-        return;
+    {
+        // A cancel from another thread as the request begins on its own is
+        // either seen here or comes after the start below, which it stops.
+        std::lock_guard<std::recursive_mutex> g(cancelledLock_);
+        if (isCancelled()) return;
+        complete_ = false;
+        if (error_) {
+            failWithError(nullptr);
+            return;
+        }
     }
     std::string scheme = url_ ? NSStr::lowercase(url_->scheme()) : "";
     if (!url_ || (scheme != "http" && scheme != "https") || url_->host().empty()) {
@@ -1872,8 +1878,11 @@ void OFHTTPRequest::cancel() {
         failWithError(sharedError(OFRequestCancelledErrorType));
         complete_ = true;
         cancelLoad();
+        // Marked before the lock is let go of: a start waiting for it on the
+        // request's own thread must find the request cancelled, or it would
+        // begin the transfer again and the request would never be complete.
+        NSOperation::cancel();
     }
-    NSOperation::cancel();
 }
 
 // --- redirects -------------------------------------------------------------------------

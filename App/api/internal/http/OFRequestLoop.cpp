@@ -31,7 +31,10 @@ constexpr auto kMainThreadBatching = std::chrono::milliseconds(2);
 
 namespace {
 thread_local unsigned t_round = 0;
-}
+std::atomic<OFRequestLoop::IdleWaitHook> g_idleWaitHook{nullptr};
+}  // namespace
+
+void OFRequestLoop::setIdleWaitHook(IdleWaitHook hook) { g_idleWaitHook.store(hook); }
 
 unsigned OFRequestLoop::roundOnThisThread() { return t_round; }
 
@@ -93,24 +96,37 @@ int OFRequestLoop::onTimer(CURLM*, long timeoutMs, void* data) {
     return 0;
 }
 
+bool OFRequestLoop::needsWakeLocked() {
+    // Added by the loop itself (a request's end starting the next): taken
+    // before it next waits, no wake-up needed.
+    if (isLoopThread() || wakeSignalled_) return false;
+    wakeSignalled_ = true;
+    return true;
+}
+
 void OFRequestLoop::add(OFHTTPRequest* request) {
+    bool signal;
     {
         std::lock_guard<std::mutex> g(lock_);
         incoming_.emplace_back(request);
+        // Many requests started together cost the loop one wake-up.
+        signal = needsWakeLocked();
     }
-    // Added by a request's end on the loop itself: taken before it next waits.
-    if (!isLoopThread()) wake();
+    if (signal) wake();
 }
 
 void OFRequestLoop::performOnLoop(std::function<void()> task) {
+    bool signal;
     {
         std::lock_guard<std::mutex> g(lock_);
         loopTasks_.push_back(std::move(task));
+        signal = needsWakeLocked();
     }
-    if (!isLoopThread()) wake();
+    if (signal) wake();
 }
 
 void OFRequestLoop::wake() {
+    wakeUps_.fetch_add(1, std::memory_order_relaxed);
     uint64_t one = 1;
     // A full counter already wakes the loop: nothing is lost when this fails.
     [[maybe_unused]] ssize_t n = ::write(wakeFd_, &one, sizeof one);
@@ -235,11 +251,16 @@ void OFRequestLoop::runBatchOnMainThread(MainBatch* batch) {
         call.amount = NSArg();
         if (call.object && !NSCast<OFHTTPRequest>(call.object.get())) call.object = nullptr;
     }
+    // A busy loop takes the batch back at its next round, which comes soon
+    // anyway: waking it for that would cost a wake-up per batch. An idle one
+    // is left asleep and the requests are let go of here.
+    bool loopBusy;
     {
         std::lock_guard<std::mutex> g(lock_);
-        returnedBatches_.push_back(batch);
+        loopBusy = activeCount_ > 0 || !incoming_.empty();
+        if (loopBusy) returnedBatches_.push_back(batch);
     }
-    wake();
+    if (!loopBusy) delete batch;
     if (first) std::rethrow_exception(first);
 }
 
@@ -247,6 +268,7 @@ void OFRequestLoop::flushToMainThread() {
     if (!forMainThread_ || forMainThread_->empty()) return;
     MainBatch* batch = forMainThread_;
     forMainThread_ = nullptr;
+    handOffs_.fetch_add(1, std::memory_order_relaxed);
     // Two plain pointers: the task is held without an allocation of its own.
     NSRunLoop::mainRunLoop()->perform([this, batch] { runBatchOnMainThread(batch); });
 }
@@ -291,6 +313,8 @@ void OFRequestLoop::run() {
             fresh.swap(incoming_);
             tasks.swap(loopTasks_);
             returned.swap(returnedBatches_);
+            // Work handed over from now on signals again.
+            wakeSignalled_ = false;
         }
         takeBackBatches(returned);
         // Never 0 (which means "not the loop"), also when it wraps.
@@ -301,13 +325,6 @@ void OFRequestLoop::run() {
         for (auto& r : fresh)
             if (r->beginOnLoop()) active.push_back(Active{r, now + kStepPeriod, false});
         fresh.clear();
-        bool pending;
-        {
-            std::lock_guard<std::mutex> g(lock_);
-            activeCount_ = active.size();
-            // Added or handed over by the loop's own work: taken without sleeping.
-            pending = !incoming_.empty() || !loopTasks_.empty();
-        }
         // libcurl's timer already due (transfers just added): acted on now,
         // not after a poll that could not wait anyway.
         now = std::chrono::steady_clock::now();
@@ -317,6 +334,16 @@ void OFRequestLoop::run() {
             curl_multi_socket_action(multi_, CURL_SOCKET_TIMEOUT, 0, &running);
             takeFinishedTransfers();
             now = std::chrono::steady_clock::now();
+        }
+        bool pending;
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            activeCount_ = active.size();
+            // Added or handed over by the loop's own work (libcurl's calls
+            // just above included), or batches handed back while it was
+            // still busy: taken without sleeping. The loop's own work signals
+            // nothing, so this is its last look before it waits.
+            pending = !incoming_.empty() || !loopTasks_.empty() || !returnedBatches_.empty();
         }
         // Idle: sleep until something is added or handed over. Busy: wake for
         // the sockets, libcurl's timer and the requests' own steps.
@@ -340,7 +367,11 @@ void OFRequestLoop::run() {
             else until(sendBy);
         }
         // With work waiting the sockets are looked at next round: no call that cannot wait.
-        if (!pending) ::poll(fds.data(), fds.size(), static_cast<int>(timeoutMs));
+        if (!pending) {
+            if (timeoutMs < 0)
+                if (IdleWaitHook hook = g_idleWaitHook.load()) hook();
+            ::poll(fds.data(), fds.size(), static_cast<int>(timeoutMs));
+        }
         bool woken = fds[0].revents & POLLIN;
         if (woken) {
             uint64_t count = 0;
