@@ -63,6 +63,11 @@ void CALayer::releaseContentsPixels() {
     pixelsReleased_ = true;
 }
 
+std::weak_ptr<const void> CALayer::lifetime() {
+    if (!lifetime_) lifetime_ = std::make_shared<char>(0);
+    return lifetime_;
+}
+
 // --- animations ------------------------------------------------------------------
 
 void CALayer::detach(const std::shared_ptr<Attached>& a) {

@@ -76,6 +76,9 @@ class CALayer : public NSObject {
     // is empty until the contents are set again.
     void releaseContentsPixels();
     bool contentsPixelsReleased() const { return pixelsReleased_; }
+    // Expires when the layer goes: whoever keeps something made from it (the
+    // compositor's texture) learns whether the layer may still need it.
+    std::weak_ptr<const void> lifetime();
 
     uint64_t serial() const { return serial_; }
 
@@ -131,6 +134,7 @@ private:
     uint64_t contentsVersion_ = 0;
     bool contentsOpaque_ = false;
     bool pixelsReleased_ = false;
+    std::shared_ptr<const void> lifetime_;  // made when first asked for
     uint64_t serial_;
     std::vector<std::shared_ptr<Attached>> animations_;
 };

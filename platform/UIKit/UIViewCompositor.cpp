@@ -469,6 +469,8 @@ int UIViewCompositor::compositeOver(UIView* glView, int pixelWidth, int pixelHei
             // The texture is the copy that is drawn (the software GL keeps one
             // of its own besides); the view renders again when it changes.
             view->releaseRenderedLayerPixels();
+            t.onlyCopy = layer->contentsPixelsReleased();
+            if (t.onlyCopy) t.layer = layer->lifetime();
         }
         // The contents' rectangle in the bounds, through the view's placement,
         // in the GL view's coordinates; cut to the clip when there is one.
@@ -633,12 +635,22 @@ int UIViewCompositor::compositeOver(UIView* glView, int pixelWidth, int pixelHei
         ++viewsDrawn_;
     }
     placed.clear();
+    const bool anyPlaced = std::any_of(textures_.begin(), textures_.end(), [](const auto& e) { return e.second.used; });
     for (auto it = textures_.begin(); it != textures_.end();) {
-        if (it->second.used) {
+        Texture& t = it->second;
+        if (t.used) {
+            t.unplacedFrames = 0;
             ++it;
             continue;
         }
-        glDeleteTextures(1, &it->second.name);
+        // A layer that lives on off the screen would otherwise render again
+        // when it comes back; one that went takes its texture with it, and
+        // with no contents on the screen at all (the views closed) all go.
+        if (anyPlaced && t.onlyCopy && ++t.unplacedFrames <= kKeptUnplacedFrames && !t.layer.expired()) {
+            ++it;
+            continue;
+        }
+        glDeleteTextures(1, &t.name);
         it = textures_.erase(it);
     }
     return drawn;

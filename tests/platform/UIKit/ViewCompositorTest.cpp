@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSRunLoop.h"
 #include "GLTestContext.h"
 #include "UIKit/UIAlertView.h"
@@ -315,6 +316,63 @@ TEST_F(ViewCompositorTest, RenderedPixelsGoOnceUploadedAndComeBackWhenNeeded) {
     c.compositeOver(nullptr, kW, kH);
     EXPECT_EQ(set->layer()->contents().size(), 16u);
     expectNear(at(10, 10), {255, 255, 255, 255}, "set contents");
+}
+
+TEST_F(ViewCompositorTest, AViewBackOnTheScreenSoonIsDrawnFromItsKeptTexture) {
+    UIView* stays = makeView(CGRectMake(0, 0, 20, 20), UIColor::redColor());
+    window->addSubview(stays);
+    UIViewCompositor& c = UIViewCompositor::shared();
+    auto frame = [&] {
+        drawScene(0, 0, 0);
+        c.compositeOver(nullptr, kW, kH);
+    };
+    // Held only here (and by the window while shown), so that letting go ends it.
+    auto own = [] {
+        NSAutoreleasePool pool;
+        return Ref<CountingView>(makeView<CountingView>(CGRectMake(100, 100, 40, 40), UIColor::blueColor()));
+    };
+    Ref<CountingView> v = own();
+    window->addSubview(v.get());
+    frame();
+    ASSERT_EQ(c.textureCount(), 2u);
+    ASSERT_TRUE(v->layer()->contentsPixelsReleased());
+
+    // Away for fewer frames than are kept (a tab switched from and back).
+    v->removeFromSuperview();
+    for (int i = 0; i < UIViewCompositor::kKeptUnplacedFrames; ++i) frame();
+    EXPECT_EQ(c.textureCount(), 2u);
+    const uint64_t filled = c.texturesFilled();
+    window->addSubview(v.get());
+    frame();
+    EXPECT_EQ(v->draws, 1) << "drawn from the texture, not rendered again";
+    EXPECT_EQ(c.texturesFilled(), filled);
+    expectNear(at(105, 105), {255, 255, 255, 255}, "drawRect, back");
+    expectNear(at(135, 135), {0, 0, 255, 255}, "the background, back");
+
+    // Away longer: the texture goes, and the view renders when it is back.
+    v->removeFromSuperview();
+    for (int i = 0; i <= UIViewCompositor::kKeptUnplacedFrames; ++i) frame();
+    EXPECT_EQ(c.textureCount(), 1u);
+    window->addSubview(v.get());
+    frame();
+    EXPECT_EQ(v->draws, 2);
+    expectNear(at(105, 105), {255, 255, 255, 255}, "drawRect, rendered again");
+
+    // A view that went takes its texture with it on the next frame.
+    v->removeFromSuperview();
+    v = nullptr;
+    frame();
+    EXPECT_EQ(c.textureCount(), 1u);
+
+    // Nothing on the screen: no texture is kept.
+    Ref<CountingView> w = own();
+    window->addSubview(w.get());
+    frame();
+    EXPECT_EQ(c.textureCount(), 2u);
+    w->removeFromSuperview();
+    stays->removeFromSuperview();
+    frame();
+    EXPECT_EQ(c.textureCount(), 0u);
 }
 
 TEST_F(ViewCompositorTest, TouchesGoToTheTopmostViewBeforeTheGame) {
