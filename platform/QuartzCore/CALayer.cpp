@@ -35,6 +35,7 @@ void CALayer::setContents(std::vector<uint8_t> pixels, int width, int height) {
         width = height = 0;
     }
     contents_ = std::move(pixels);
+    pixelsReleased_ = false;
     contentsWidth_ = width;
     contentsHeight_ = height;
     contentsOpaque_ = !contents_.empty();
@@ -49,10 +50,22 @@ void CALayer::exchangeContents(std::vector<uint8_t>& pixels, int width, int heig
         return;
     }
     contents_.swap(pixels);
+    pixelsReleased_ = false;
     contentsWidth_ = width;
     contentsHeight_ = height;
     contentsOpaque_ = opaque;
     ++contentsVersion_;
+}
+
+void CALayer::releaseContentsPixels() {
+    if (contents_.empty()) return;
+    std::vector<uint8_t>().swap(contents_);
+    pixelsReleased_ = true;
+}
+
+std::weak_ptr<const void> CALayer::lifetime() {
+    if (!lifetime_) lifetime_ = std::make_shared<char>(0);
+    return lifetime_;
 }
 
 // --- animations ------------------------------------------------------------------

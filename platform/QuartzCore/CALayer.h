@@ -71,6 +71,14 @@ class CALayer : public NSObject {
     // alpha is 255, as the producer learned while filling them.
     void exchangeContents(std::vector<uint8_t>& pixels, int width, int height, bool opaque);
     void clearContents() { setContents({}, 0, 0); }
+    // Lets go of the pixels once a copy of them is kept elsewhere (the
+    // compositor's texture): the size, version and opacity stay, contents()
+    // is empty until the contents are set again.
+    void releaseContentsPixels();
+    bool contentsPixelsReleased() const { return pixelsReleased_; }
+    // Expires when the layer goes: whoever keeps something made from it (the
+    // compositor's texture) learns whether the layer may still need it.
+    std::weak_ptr<const void> lifetime();
 
     uint64_t serial() const { return serial_; }
 
@@ -125,6 +133,8 @@ private:
     int contentsHeight_ = 0;
     uint64_t contentsVersion_ = 0;
     bool contentsOpaque_ = false;
+    bool pixelsReleased_ = false;
+    std::shared_ptr<const void> lifetime_;  // made when first asked for
     uint64_t serial_;
     std::vector<std::shared_ptr<Attached>> animations_;
 };

@@ -12,6 +12,7 @@ void renderView(UIView* view, CGContext* context) {
     if (view->isHidden() || !(view->alpha() > 0)) return;
     Ref<UIView> keep(view);
     view->displayLayerIfNeeded();
+    view->redisplayReleasedLayer();
     context->saveGState();
     context->setAlpha(context->alpha() * view->alpha());
     view->layer()->drawContentsInContext(context);

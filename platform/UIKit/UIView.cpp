@@ -622,7 +622,19 @@ bool UIView::displayLayerIfNeeded(int maxPixels) {
     // Nothing drawn (a plain container): no contents to composite.
     if (std::all_of(pixels.begin(), pixels.end(), [](uint8_t b) { return b == 0; })) pixels.clear();
     layer_->setContents(std::move(pixels), w, h);
+    renderedContentsVersion_ = layer_->contentsVersion();
     return true;
+}
+
+void UIView::releaseRenderedLayerPixels() {
+    if (layer_ && renderedContentsVersion_ != 0 && layer_->contentsVersion() == renderedContentsVersion_)
+        layer_->releaseContentsPixels();
+}
+
+bool UIView::redisplayReleasedLayer(int maxPixels) {
+    if (!layer_ || !layer_->contentsPixelsReleased()) return false;
+    needsDisplay_ = true;
+    return displayLayerIfNeeded(maxPixels);
 }
 
 bool UIView::initWithCoder(NSCoder* coder) {

@@ -199,6 +199,14 @@ class UIView : public UIResponder {
     // whether it rendered. A side beyond `maxPixels` renders at the smaller
     // scale that fits it.
     virtual bool displayLayerIfNeeded(int maxPixels = 8192);
+    // Once the compositor has its own copy of the contents this view
+    // rendered, the layer's pixels are only a second copy: lets go of them
+    // (contents set by anyone else stay).
+    void releaseRenderedLayerPixels();
+    // Renders the contents again when they were let go, for whoever needs
+    // the pixels themselves (a lost texture, a picture of the tree).
+    // Answers whether it rendered.
+    bool redisplayReleasedLayer(int maxPixels = 8192);
 
     void setNeedsLayout() { needsLayout_ = true; }
     bool needsLayout() const { return needsLayout_; }
@@ -291,4 +299,5 @@ private:
     bool needsLayout_ = true;
     bool needsDisplay_ = true;
     int tag_ = 0;
+    uint64_t renderedContentsVersion_ = 0;  // the layer's contents as this view last rendered them
 };

@@ -442,6 +442,12 @@ int UIViewCompositor::compositeOver(UIView* glView, int pixelWidth, int pixelHei
         if (!layer || layer->contentsWidth() <= 0) continue;
         Texture& t = textures_[layer->serial()];
         t.used = true;
+        if (layer->contentsPixelsReleased() &&
+            (t.version != layer->contentsVersion() || t.width < layer->contentsWidth() || t.height < layer->contentsHeight())) {
+            // Let go of once copied into a texture since lost: rendered again.
+            if (view->redisplayReleasedLayer(maxTextureSize_)) ++layersRendered_;
+            if (layer->contentsWidth() <= 0 || layer->contents().empty()) continue;
+        }
         const int w = layer->contentsWidth(), h = layer->contentsHeight();
         if (!t.name) glGenTextures(1, &t.name);
         glBindTexture(GL_TEXTURE_2D, t.name);
@@ -460,6 +466,11 @@ int UIViewCompositor::compositeOver(UIView* glView, int pixelWidth, int pixelHei
             t.version = layer->contentsVersion();
             t.clear = layer->contentsAreOpaque() ? CGRectZero : clearMiddle(layer->contents().data(), w, h);
             ++texturesFilled_;
+            // The texture is the copy that is drawn (the software GL keeps one
+            // of its own besides); the view renders again when it changes.
+            view->releaseRenderedLayerPixels();
+            t.onlyCopy = layer->contentsPixelsReleased();
+            if (t.onlyCopy) t.layer = layer->lifetime();
         }
         // The contents' rectangle in the bounds, through the view's placement,
         // in the GL view's coordinates; cut to the clip when there is one.
@@ -625,12 +636,22 @@ int UIViewCompositor::compositeOver(UIView* glView, int pixelWidth, int pixelHei
     }
     readyFadedDraw(placed);
     placed.clear();
+    const bool anyPlaced = std::any_of(textures_.begin(), textures_.end(), [](const auto& e) { return e.second.used; });
     for (auto it = textures_.begin(); it != textures_.end();) {
-        if (it->second.used) {
+        Texture& t = it->second;
+        if (t.used) {
+            t.unplacedFrames = 0;
             ++it;
             continue;
         }
-        glDeleteTextures(1, &it->second.name);
+        // A layer that lives on off the screen would otherwise render again
+        // when it comes back; one that went takes its texture with it, and
+        // with no contents on the screen at all (the views closed) all go.
+        if (anyPlaced && t.onlyCopy && ++t.unplacedFrames <= kKeptUnplacedFrames && !t.layer.expired()) {
+            ++it;
+            continue;
+        }
+        glDeleteTextures(1, &t.name);
         it = textures_.erase(it);
     }
     return drawn;

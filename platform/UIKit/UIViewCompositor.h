@@ -26,6 +26,7 @@
 // its texture deleted at the next composite.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -59,6 +60,12 @@ public:
     // Layers rendered and textures filled since the process started.
     uint64_t layersRendered() const { return layersRendered_; }
     uint64_t texturesFilled() const { return texturesFilled_; }
+    // Textures held now (views on the screen, and some that left it lately).
+    size_t textureCount() const { return textures_.size(); }
+    // A view off the screen for this many frames (2 s at 60 Hz) renders again
+    // when it comes back: one switched back to sooner (a tab, a row scrolled
+    // off and back) is only drawn. None is kept while no view shows.
+    static constexpr int kKeptUnplacedFrames = 120;
     // Whether what opaque views above hide, and layers' clear middles, are
     // left undrawn (the default).
     // Off, every view is drawn whole: a test sets the picture beside the
@@ -122,6 +129,11 @@ private:
         bool used = false;
         bool nearest = false;  // sampled texel for pixel (its filter now)
         CGRect clear = CGRectZero;  // the contents' clear middle, in texels
+        // The layer let go of its pixels once they were here: the texture is
+        // their only copy, kept a while after the layer leaves the screen.
+        bool onlyCopy = false;
+        int unplacedFrames = 0;
+        std::weak_ptr<const void> layer;  // the layer's lifetime
     };
 
     std::unordered_map<uint64_t, Texture> textures_;  // by layer serial

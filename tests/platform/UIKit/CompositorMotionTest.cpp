@@ -555,6 +555,7 @@ TEST_F(CompositorMotionTest, ALayersClearMiddleIsFoundOnlyWhenClearThroughoutAnd
         v->dot = k.dot;
         window->addSubview(v);
         frame();
+        v->redisplayReleasedLayer();  // the pixels, let go of once in the texture
         CALayer* l = v->layer();
         const CGRect clear =
             UIViewCompositor::clearMiddle(l->contents().data(), l->contentsWidth(), l->contentsHeight());

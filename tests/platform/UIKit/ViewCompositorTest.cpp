@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSRunLoop.h"
 #include "GLTestContext.h"
 #include "UIKit/UIAlertView.h"
@@ -268,6 +269,110 @@ TEST_F(ViewCompositorTest, OnlyViewsAboveTheGameViewAndOnlyWhatWasMarkedIsRender
     c.compositeOver(game, kW, kH);
     EXPECT_EQ(above->draws, 3);
     EXPECT_EQ(c.texturesFilled() - filled, 3u);
+}
+
+// Once in a texture, a rendered layer lets go of its pixels (the texture is
+// what is drawn); it renders again only when they are needed: a lost
+// texture, a picture of the tree.
+TEST_F(ViewCompositorTest, RenderedPixelsGoOnceUploadedAndComeBackWhenNeeded) {
+    CountingView* v = makeView<CountingView>(CGRectMake(100, 100, 40, 40), UIColor::blueColor());
+    window->addSubview(v);
+    UIViewCompositor& c = UIViewCompositor::shared();
+    auto expectPicture = [&](const char* when) {
+        SCOPED_TRACE(when);
+        drawScene(0, 0, 0);
+        EXPECT_EQ(c.compositeOver(nullptr, kW, kH), 1);
+        expectNear(at(105, 105), {255, 255, 255, 255}, "drawRect");
+        expectNear(at(135, 135), {0, 0, 255, 255}, "the background");
+        expectNear(at(95, 95), {0, 0, 0, 255}, "the scene beside it");
+        EXPECT_TRUE(v->layer()->contents().empty());
+        EXPECT_TRUE(v->layer()->contentsPixelsReleased());
+        EXPECT_EQ(v->layer()->contentsWidth(), 40);
+    };
+    expectPicture("first frame");
+    expectPicture("kept texture");
+    EXPECT_EQ(v->draws, 1);
+
+    c.purge();
+    expectPicture("texture lost");
+    EXPECT_EQ(v->draws, 2);
+
+    UIGraphicsBeginImageContext(CGSizeMake(40, 40));
+    CGContext* picture = UIGraphicsGetCurrentContext();
+    v->layer()->renderInContext(picture);
+    const uint8_t* white = picture->data() + 5 * picture->bytesPerRow() + 5 * 4;
+    const uint8_t* blue = picture->data() + 35 * picture->bytesPerRow() + 35 * 4;
+    EXPECT_EQ(std::vector<int>(white, white + 4), (std::vector<int>{255, 255, 255, 255}));
+    EXPECT_EQ(std::vector<int>(blue, blue + 4), (std::vector<int>{0, 0, 255, 255}));
+    UIGraphicsEndImageContext();
+    EXPECT_EQ(v->draws, 3);
+    expectPicture("after the picture");
+
+    // Contents set from outside are not the view's to let go.
+    PixelsView* set = makeView<PixelsView>(CGRectMake(10, 10, 2, 2));
+    set->layer()->setContents(std::vector<uint8_t>(16, 255), 2, 2);
+    window->addSubview(set);
+    drawScene(0, 0, 0);
+    c.compositeOver(nullptr, kW, kH);
+    EXPECT_EQ(set->layer()->contents().size(), 16u);
+    expectNear(at(10, 10), {255, 255, 255, 255}, "set contents");
+}
+
+TEST_F(ViewCompositorTest, AViewBackOnTheScreenSoonIsDrawnFromItsKeptTexture) {
+    UIView* stays = makeView(CGRectMake(0, 0, 20, 20), UIColor::redColor());
+    window->addSubview(stays);
+    UIViewCompositor& c = UIViewCompositor::shared();
+    auto frame = [&] {
+        drawScene(0, 0, 0);
+        c.compositeOver(nullptr, kW, kH);
+    };
+    // Held only here (and by the window while shown), so that letting go ends it.
+    auto own = [] {
+        NSAutoreleasePool pool;
+        return Ref<CountingView>(makeView<CountingView>(CGRectMake(100, 100, 40, 40), UIColor::blueColor()));
+    };
+    Ref<CountingView> v = own();
+    window->addSubview(v.get());
+    frame();
+    ASSERT_EQ(c.textureCount(), 2u);
+    ASSERT_TRUE(v->layer()->contentsPixelsReleased());
+
+    // Away for fewer frames than are kept (a tab switched from and back).
+    v->removeFromSuperview();
+    for (int i = 0; i < UIViewCompositor::kKeptUnplacedFrames; ++i) frame();
+    EXPECT_EQ(c.textureCount(), 2u);
+    const uint64_t filled = c.texturesFilled();
+    window->addSubview(v.get());
+    frame();
+    EXPECT_EQ(v->draws, 1) << "drawn from the texture, not rendered again";
+    EXPECT_EQ(c.texturesFilled(), filled);
+    expectNear(at(105, 105), {255, 255, 255, 255}, "drawRect, back");
+    expectNear(at(135, 135), {0, 0, 255, 255}, "the background, back");
+
+    // Away longer: the texture goes, and the view renders when it is back.
+    v->removeFromSuperview();
+    for (int i = 0; i <= UIViewCompositor::kKeptUnplacedFrames; ++i) frame();
+    EXPECT_EQ(c.textureCount(), 1u);
+    window->addSubview(v.get());
+    frame();
+    EXPECT_EQ(v->draws, 2);
+    expectNear(at(105, 105), {255, 255, 255, 255}, "drawRect, rendered again");
+
+    // A view that went takes its texture with it on the next frame.
+    v->removeFromSuperview();
+    v = nullptr;
+    frame();
+    EXPECT_EQ(c.textureCount(), 1u);
+
+    // Nothing on the screen: no texture is kept.
+    Ref<CountingView> w = own();
+    window->addSubview(w.get());
+    frame();
+    EXPECT_EQ(c.textureCount(), 2u);
+    w->removeFromSuperview();
+    stays->removeFromSuperview();
+    frame();
+    EXPECT_EQ(c.textureCount(), 0u);
 }
 
 TEST_F(ViewCompositorTest, TouchesGoToTheTopmostViewBeforeTheGame) {
