@@ -126,7 +126,7 @@ protected:
     bool answered() {
         return waitUntil([&] { return !form_->isSubmitting(); });
     }
-    // The form's own alerts on the screen (the request layer may add its own notice beside them).
+    // The form's own alerts on the screen.
     static std::vector<UIAlertView*> formAlerts() {
         std::vector<UIAlertView*> out;
         for (UIAlertView* alert : UIAlertView::visibleAlerts())
@@ -195,7 +195,7 @@ TEST_F(FormController, ReturnMovesToTheNextFieldAndSubmitsFromTheLast) {
     EXPECT_EQ(server_->requestsTo(kFormPath)[0].param("user[email]"), "ann@bird.example");
 }
 
-// Every failure of the signed path ends in one alert; the typed text stays
+// Every failure of the signed path ends in one alert, the form's own; the typed text stays
 // and the form can be sent again.
 TEST_F(FormController, ServerFieldErrorsAndTransportErrorsBecomeOneAlert) {
     NSAutoreleasePool pool;
@@ -231,6 +231,8 @@ TEST_F(FormController, ServerFieldErrorsAndTransportErrorsBecomeOneAlert) {
         form_->onSubmitForm(nullptr);
         ASSERT_TRUE(answered());
         settle();
+        // The form's alert alone: the request layer adds no "Error" of its own.
+        ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u) << UIAlertView::visibleAlerts().back()->title();
         const auto alerts = formAlerts();
         ASSERT_EQ(alerts.size(), 1u);
         EXPECT_TRUE(std::regex_match(alerts[0]->message(), std::regex(c.message))) << alerts[0]->message();

@@ -412,8 +412,11 @@ TEST_F(UserSettings, OnlineStatusConnectsAndDisconnectsPresence) {
     EXPECT_TRUE(home_.spinUntil([&] { return !presence->hasPresenceThread(); }));
 }
 
+// Told once, by the row's own alert: the request layer adds neither an alert
+// nor its error screen.
 TEST_F(UserSettings, ARefusedSaveTurnsTheSwitchBackAndSaysSo) {
     VuzoVedev::setLoggedInUserHasTwitterCredential(true);
+    VuzoVedev::allowErrorScreens(true);  // as a started client does
     routes_->setSections({{"Twitter Permissions", {setting("4", "twitterstream", "Tweet my scores", "1")}}});
     routes_->setRefuseSaves(true);
     OFUserSettingController* list = open();
@@ -422,6 +425,8 @@ TEST_F(UserSettings, ARefusedSaveTurnsTheSwitchBackAndSaysSo) {
 
     ASSERT_TRUE(toggle(list, "4"));
     ASSERT_TRUE(home_.spinUntil([] { return !UIAlertView::visibleAlerts().empty(); }));
+    // Past the moment an error screen would be pushed.
+    home_.driver().advance(0.5);
     EXPECT_EQ(routes_->saves().back().value, "0");
     EXPECT_TRUE(row(list, "4")->booleanSwitch()->isOn()) << "back to the stored value";
     EXPECT_EQ(row(list, "4")->setting()->value(), "1");

@@ -93,7 +93,8 @@ void OFActionRequest::discard() {
 
 void OFActionRequest::_onFailure(OFOAuthAPIRequestLoader* loader, OFInvocation* next) {
     Ref<OFActionRequest> keep(this);
-    if (loader && mRequestType != OFActionRequestSilentIgnoreErrors && !_checkAndHandleHttpErrors(loader) &&
+    if (loader && mRequestType != OFActionRequestSilentIgnoreErrors && !mCallerTellsFailure.load() &&
+        !_checkAndHandleHttpErrors(loader) &&
         loader->error()) {
         NSError* error = loader->error();
         std::string text = NSFormat("%@ (%d[%d])", error->localizedDescription(), static_cast<int>(error->code()),

@@ -50,6 +50,10 @@ class OFActionRequest : public NSObject {
     bool failedNotAuthorized() const { return mPreviousHttpStatusCode.load() == 401; }
     int previousHttpStatusCode() const { return mPreviousHttpStatusCode.load(); }
     void setRequestDoesNotExpectAuthentication() { mRequiresAuthentication = false; }
+    // The caller says what went wrong itself: a failure shows no error of this
+    // layer, whatever the type (which still decides the notice while it runs).
+    void setCallerTellsFailure() { mCallerTellsFailure = true; }
+    bool callerTellsFailure() const { return mCallerTellsFailure.load(); }
     OFOAuthAPIRequestLoader* loader() const;
     int requestType() const { return mRequestType; }
     bool requiresAuthentication() const { return mRequiresAuthentication; }
@@ -68,5 +72,6 @@ private:
     Ref<OFNotificationData> mNoticeData;
     std::atomic<int> mPreviousHttpStatusCode{0};
     std::atomic<bool> mRequiresAuthentication{true};
+    std::atomic<bool> mCallerTellsFailure{false};
     std::atomic<OFProvider*> mProvider{nullptr};
 };

@@ -15,8 +15,10 @@ class OFUserSettingService : public OFService {
     static void getUserSettingWithKey(const std::string& key, OFInvocation* onSuccess, OFInvocation* onFailure);
     static void setUserSettingWithKey(const std::string& key, bool value, OFInvocation* onSuccess,
                                       OFInvocation* onFailure);
+    // With `callerTellsFailure` the request layer shows no error of its own:
+    // the caller says what went wrong (one message for one failure).
     static void setUserSettingWithId(const std::string& settingId, bool value, OFInvocation* onSuccess,
-                                     OFInvocation* onFailure);
+                                     OFInvocation* onFailure, bool callerTellsFailure = false);
     // An empty application id means the game's own.
     static void getSubscribingToDeveloperNewsLetter(const std::string& applicationId, OFInvocation* onSuccess,
                                                     OFInvocation* onFailure);

@@ -12,9 +12,10 @@ class OFChallengeDefinitionService : public OFService {
     void populateKnownResourceMap(OFResourceMap& map) override;
 
     static OFRequestHandle* getIndex(OFInvocation* onSuccess, OFInvocation* onFailure);
-    // An empty id fails at once, without a request.
+    // An empty id fails at once, without a request. With `callerTellsFailure`
+    // the request layer shows no error of its own: the caller says what went wrong.
     static OFRequestHandle* getChallengeDefinitionWithId(const std::string& id, OFInvocation* onSuccess,
-                                                         OFInvocation* onFailure);
+                                                         OFInvocation* onFailure, bool callerTellsFailure = false);
     // An empty application id means the game's own.
     static void getChallengeDefinitionStatsForLocalUser(unsigned page, const std::string& applicationId,
                                                         const std::string& comparedToUserId, OFInvocation* onSuccess,
