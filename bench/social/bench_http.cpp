@@ -46,7 +46,6 @@
 #include "NginxTestServer.h"
 #include "OFHTTPRequest.h"
 #include "OFNetworkQueue.h"
-#include "OFRequestLoop.h"
 
 namespace {
 
@@ -57,42 +56,20 @@ bool g_failed = false;
 
 struct Cost {
     double wall = 0, cpu = 0;
-    // Context switches of all the process's threads: a thread that waits for
-    // another (voluntary) and one put off a core by the burners (involuntary).
-    double waits = 0, preempted = 0;
-    // The engine's crossings: wake-ups signalled to its loop, and hand-overs
-    // of the requests' calls to the main thread.
-    double loopWakes = 0, mainHandOffs = 0;
 };
 
-struct Usage {
-    double cpu = 0, waits = 0, preempted = 0;
-};
-
-Usage processUsage() {
+double processCpu() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    Usage r;
-    r.cpu = double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
-    r.waits = double(u.ru_nvcsw);
-    r.preempted = double(u.ru_nivcsw);
-    return r;
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
 Cost measure(const std::function<void()>& run) {
     auto start = std::chrono::steady_clock::now();
-    OFRequestLoop& loop = OFRequestLoop::shared();
-    const auto wakesBefore = loop.wakeUps(), handOffsBefore = loop.handOffsToMainThread();
-    Usage before = processUsage();
+    double cpu = processCpu();
     run();
-    Usage after = processUsage();
-    const auto wakesAfter = loop.wakeUps(), handOffsAfter = loop.handOffsToMainThread();
     Cost c;
-    c.cpu = after.cpu - before.cpu;
-    c.waits = after.waits - before.waits;
-    c.preempted = after.preempted - before.preempted;
-    c.loopWakes = double(wakesAfter - wakesBefore);
-    c.mainHandOffs = double(handOffsAfter - handOffsBefore);
+    c.cpu = processCpu() - cpu;
     c.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return c;
 }
@@ -375,18 +352,13 @@ int main(int argc, char** argv) {
     }
     const double loadBefore = loadAverage();
     for (auto& s : sides) s.run();  // warm up: connections, caches, the loop's thread
-    std::vector<std::vector<double>> walls(sides.size()), cpus(sides.size()), waits(sides.size()),
-        preempted(sides.size()), loopWakes(sides.size()), handOffs(sides.size());
+    std::vector<std::vector<double>> walls(sides.size()), cpus(sides.size());
     for (int r = 0; r < rounds; ++r) {
         for (std::size_t i = 0; i < sides.size(); ++i) {
             std::size_t k = (r & 1) ? sides.size() - 1 - i : i;
             Cost c = measure(sides[k].run);
             walls[k].push_back(c.wall);
             cpus[k].push_back(c.cpu);
-            waits[k].push_back(c.waits);
-            preempted[k].push_back(c.preempted);
-            loopWakes[k].push_back(c.loopWakes);
-            handOffs[k].push_back(c.mainHandOffs);
         }
     }
     const double loadAfter = loadAverage();
@@ -396,19 +368,12 @@ int main(int argc, char** argv) {
     std::printf("%d GETs of small files from a loopback nginx, medians of %d rounds", g_requests, rounds);
     if (busy) std::printf(", every core kept busy (%zu burners)", burning);
     std::printf("; load average %.1f at the first round, %.1f after the last\n", loadBefore, loadAfter);
-    // Switches per request: "waits" when a thread gave up its core to wait
-    // for another, "preempted" when one was put off its core. The engine's
-    // sides also count the wake-ups signalled to its loop and the hand-overs
-    // to the main thread, per request.
-    std::printf("  %-40s %10s %10s %12s %9s %11s %8s %8s %10s %10s\n", "", "wall ms", "CPU ms", "CPU us/req",
-                "waits/req", "preempt/req", "wall x", "CPU x", "wakes/req", "main/req");
+    std::printf("  %-40s %10s %10s %12s %8s %8s\n", "", "wall ms", "CPU ms", "CPU us/req", "wall x", "CPU x");
     for (std::size_t i = 0; i < sides.size(); ++i) {
         double w = median(walls[i]), c = median(cpus[i]);
-        std::printf("  %-40s %10.1f %10.1f %12.1f %9.2f %11.2f", sides[i].name, w * 1e3, c * 1e3,
-                    c * 1e6 / g_requests, median(waits[i]) / g_requests, median(preempted[i]) / g_requests);
+        std::printf("  %-40s %10.1f %10.1f %12.1f", sides[i].name, w * 1e3, c * 1e3, c * 1e6 / g_requests);
         if (sides[i].peer >= 0)
-            std::printf(" %8.2f %8.2f %10.3f %10.3f", w / median(walls[sides[i].peer]), c / median(cpus[sides[i].peer]),
-                        median(loopWakes[i]) / g_requests, median(handOffs[i]) / g_requests);
+            std::printf(" %8.2f %8.2f", w / median(walls[sides[i].peer]), c / median(cpus[sides[i].peer]));
         std::printf("\n");
     }
     return g_failed ? 1 : 0;

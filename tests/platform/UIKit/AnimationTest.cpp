@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Foundation/NSClock.h"
+#include "PlayOutAnimations.h"
 #include "QuartzCore/CAAnimationClock.h"
 #include "QuartzCore/CAAnimationGroup.h"
 #include "QuartzCore/CABasicAnimation.h"
@@ -64,6 +65,7 @@ NS_IMPLEMENT_CLASS(LayerDelegate, NSObject)
 class AnimationTest : public testing::Test {
 protected:
     void SetUp() override { step(); }  // a step on the manual clock before anything is added
+    void TearDown() override { playOutAnimations(clock); }
     void step() { CAAnimationClock::shared().step(); }
     void advance(double seconds) {
         clock.advance(seconds);

@@ -7,6 +7,7 @@
 #include "Foundation/NSClock.h"
 #include "GL/GLScreenshot.h"
 #include "GLTestContext.h"
+#include "PlayOutAnimations.h"
 #include "QuartzCore/CAAnimationClock.h"
 #include "QuartzCore/CABasicAnimation.h"
 #include "QuartzCore/CATransition.h"
@@ -57,6 +58,7 @@ protected:
     }
     void TearDown() override {
         window->setHidden(true);
+        playOutAnimations(clock);
         frame();  // lets go of the textures
     }
     // One frame: the scene (black), then the views; the clock steps inside.

@@ -14,6 +14,7 @@
 #include "Foundation/NSClock.h"
 #include "Foundation/NSRunLoop.h"
 #include "GL/GLScreenshot.h"
+#include "PlayOutAnimations.h"
 #include "UIKit/UIActivityIndicatorView.h"
 #include "UIKit/UIButton.h"
 #include "UIKit/UIControl.h"
@@ -92,7 +93,10 @@ protected:
         window->addSubview(backdrop);
         log = NSMakeAutoreleased<ActionLog>([](ActionLog* l) { return l->init(); });
     }
-    void TearDown() override { UIWindow::resignKeyWindow(); }
+    void TearDown() override {
+        UIWindow::resignKeyWindow();
+        playOutAnimations(clock);  // a switch's knob
+    }
 
     // One finger: down at the first point, through the others, up at the last.
     void drag(std::vector<CGPoint> path) {
@@ -113,6 +117,7 @@ protected:
     ActionLog* log = nullptr;
     UITouchInput input;
     double t = 10;
+    NSManualMonotonicClock clock;
 };
 
 // Renders a view and its subviews (untransformed) into an RGBA buffer, y down,

@@ -11,6 +11,7 @@
 
 #include "Foundation/NSClock.h"
 #include "HeadlessGL.h"
+#include "PlayOutAnimations.h"
 #include "Foundation/NSRunLoop.h"
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIButton.h"
@@ -67,6 +68,7 @@ protected:
     void TearDown() override {
         scroll->setDelegate(nullptr);
         UIWindow::resignKeyWindow();
+        playOutAnimations(clock);
     }
 
     void down(CGPoint p) {

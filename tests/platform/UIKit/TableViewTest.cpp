@@ -11,6 +11,7 @@
 #include "Foundation/NSClock.h"
 #include "Foundation/NSException.h"
 #include "Foundation/NSRunLoop.h"
+#include "PlayOutAnimations.h"
 #include "UIKit/UITableView.h"
 #include "UIKit/UITableViewController.h"
 #include "UIKit/UITouchInput.h"
@@ -93,6 +94,7 @@ protected:
         table->setDataSource(nullptr);
         table->setDelegate(nullptr);
         UIWindow::resignKeyWindow();
+        playOutAnimations(clock);
     }
     void fill(long sections, long perSection) {
         model.rows.assign(static_cast<size_t>(sections), {});

@@ -21,6 +21,7 @@
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/NSValue.h"
 #include "Foundation/NSValueConversions.h"
+#include "PlayOutAnimations.h"
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIGraphics.h"
 #include "UIKit/UIKeyboard.h"
@@ -136,6 +137,7 @@ protected:
         UIKeyboard::reset();
         UIWindow::resignKeyWindow();
         UIApplication::sharedApplication()->setStatusBarOrientation(UIInterfaceOrientationPortrait);
+        playOutAnimations(clock);
     }
     // Moves the run loop's clock on and runs what came due.
     void advance(double seconds) {

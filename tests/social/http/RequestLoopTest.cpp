@@ -6,9 +6,6 @@
 #include <dirent.h>
 #include <sys/types.h>
 
-#include <condition_variable>
-#include <cstdint>
-#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -206,84 +203,4 @@ TEST(OFRequestLoop, EndedRequestsAreLetGoOfOnceTheirCallsHaveRun) {
             5.0));
     }
     EXPECT_EQ(delegate->finishes, 9);
-}
-
-// Crossings between threads are counted, not timed: each wakes a thread that
-// on a busy machine waits for a core. Requests started together from the
-// main thread cost the loop one wake-up, and two queues running eight at a
-// time wake it only to start: the next request starts on the loop itself,
-// and the calls' batches come back to it without waking it.
-TEST(OFRequestLoop, RequestsCrossToTheLoopOnceToStartAndNeverPerRequest) {
-    NginxTestServer nginx;
-    ASSERT_TRUE(nginx.available()) << nginx.problem();
-    const std::string url = nginx.url("/files/a.txt");
-    OFRequestLoop& loop = OFRequestLoop::shared();
-    ASSERT_TRUE(spinUntil([&] { return loop.activeCount() == 0; }));
-
-    {
-        // The loop held in a task of its own while eight requests are started:
-        // the first signals it, the rest find the signal unread.
-        NSAutoreleasePool pool;
-        std::mutex lock;
-        std::condition_variable changed;
-        bool entered = false, released = false;
-        loop.performOnLoop([&] {
-            std::unique_lock<std::mutex> g(lock);
-            entered = true;
-            changed.notify_all();
-            changed.wait(g, [&] { return released; });
-        });
-        {
-            std::unique_lock<std::mutex> g(lock);
-            changed.wait(g, [&] { return entered; });
-        }
-        const auto before = loop.wakeUps();
-        std::vector<Ref<OFHTTPRequest>> rs;
-        for (int i = 0; i < 8; ++i) {
-            rs.emplace_back(request(url));
-            rs.back()->start();
-        }
-        EXPECT_EQ(loop.wakeUps() - before, 1u);
-        {
-            std::lock_guard<std::mutex> g(lock);
-            released = true;
-        }
-        changed.notify_all();
-        ASSERT_TRUE(spinUntil([&] {
-            for (auto& r : rs)
-                if (!r->complete()) return false;
-            return true;
-        }));
-        for (auto& r : rs) EXPECT_EQ(r->error(), nullptr);
-    }
-    ASSERT_TRUE(spinUntil([&] { return loop.activeCount() == 0; }));
-
-    const int perQueue = 200;
-    auto* delegate = NSCreate<CountingDelegate>();
-    const auto wakesBefore = loop.wakeUps();
-    const auto handOffsBefore = loop.handOffsToMainThread();
-    {
-        NSAutoreleasePool pool;
-        std::vector<Ref<OFNetworkQueue>> queues;
-        for (int k = 0; k < 2; ++k) {
-            OFNetworkQueue* q = OFNetworkQueue::queue();
-            q->setDelegate(delegate);
-            q->setRequestDidFinishSelector(sel("finished:"));
-            q->setRequestDidFailSelector(sel("failed:"));
-            q->setQueueDidFinishSelector(sel("queueDone:"));
-            for (int i = 0; i < perQueue; ++i) q->addOperation(request(url));
-            queues.emplace_back(q);
-        }
-        for (auto& q : queues) q->go();
-        ASSERT_TRUE(spinUntil([&] { return delegate->queueFinishes == 2; }, 60.0));
-    }
-    EXPECT_EQ(delegate->good, 2 * perQueue);
-    EXPECT_EQ(delegate->failures, 0);
-    // At most one wake-up per request the main thread started (four per
-    // queue), however the threads' turns fell: none for the other 392.
-    EXPECT_LE(loop.wakeUps() - wakesBefore, 8u);
-    // The calls reached the main thread, in batches of at least one request's.
-    const auto handOffs = loop.handOffsToMainThread() - handOffsBefore;
-    EXPECT_GE(handOffs, 1u);
-    EXPECT_LE(handOffs, static_cast<std::uint64_t>(2 * perQueue));
 }

@@ -148,7 +148,9 @@ TEST(ChallengeDetail, ListsTheRecipientsUnderTheChallengeAsTheLocalPlayerReceive
         EXPECT_EQ(labelText(cells[i]->viewWithTag(5)), expected[i].result);
         UIView* attempts = cells[i]->viewWithTag(7);
         EXPECT_EQ(UITestDriver::isShown(attempts), *expected[i].attempts != 0);
-        if (*expected[i].attempts) EXPECT_EQ(labelText(attempts), expected[i].attempts);
+        if (*expected[i].attempts) {
+            EXPECT_EQ(labelText(attempts), expected[i].attempts);
+        }
         EXPECT_EQ(UITestDriver::isShown(cells[i]->viewWithTag(4)), expected[i].icon);
     }
 }
@@ -282,7 +284,9 @@ TEST(ChallengeDetail, GameWithoutTheStartMethodKeepsTheDashboardWithTheLoadingSc
         EXPECT_TRUE(VuzoVedev::isDashboardHubOpen());
         EXPECT_FALSE(detail.loadingShown());
         EXPECT_EQ(d.top(), detail.page);
-        if (game) EXPECT_TRUE(game->calls.empty());
+        if (game) {
+            EXPECT_TRUE(game->calls.empty());
+        }
     }
 }
 

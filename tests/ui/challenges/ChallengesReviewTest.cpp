@@ -161,8 +161,9 @@ TEST(ChallengesReview, ListsDetailSendAndResultOverTheGame) {
             OFChallengeToUser* record = finished(r.multiAttempt ? "d-multi" : "d-one", r.multiAttempt, r.result);
             record->displayCompletionWithData(NSData::dataWithBytes("best-640", 8), "Beat my 640 m");
             d.driver().advance(0.7);
-            if (auto* send = topAs<OFSendChallengeController>(d))
+            if (auto* send = topAs<OFSendChallengeController>(d)) {
                 ASSERT_TRUE(d.spinUntil([&] { return send->sections() != nullptr; }));
+            }
             letItSettle(d);
             ASSERT_TRUE(topAs<OFSendChallengeController>(d) || topAs<OFCompletedChallengeHeaderController>(d));
             EXPECT_FALSE(d.game->picture(std::string("challenges-result-") + r.name + suffix).rgba.empty());

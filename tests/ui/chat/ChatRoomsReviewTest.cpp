@@ -73,7 +73,9 @@ TEST(ChatRoomsReview, RoomTypesAndARoomWithTheKeyboardDownAndUp) {
         UITextField* field = roomScreen->messageBox()->textEntryField();
         const CGRect keyboard = UIKeyboard::frameOnScreen(VuzoVedev::getDashboardOrientation());
         EXPECT_FALSE(CGRectIntersectsRect(field->convertRectToView(field->bounds(), nullptr), keyboard));
-        if (std::string(profile) == "ipad") EXPECT_EQ(roomScreen->tableView()->contentOffset().y, 0.0f);
+        if (std::string(profile) == "ipad") {
+            EXPECT_EQ(roomScreen->tableView()->contentOffset().y, 0.0f);
+        }
         EXPECT_FALSE(s.game->picture("chat-room-keyboard" + suffix).rgba.empty());
     }
 }

@@ -33,6 +33,19 @@ struct Recipient : OFTickerProxyRecipient {
     void newTickerMessage(const std::string& m) override { got.push_back(m); }
 };
 
+// A clear view in the window, turned into the landscape the game plays in,
+// as the dashboard is.
+UIView* turnedLandscape(UIWindow* window) {
+    const CGRect screen = UIScreen::mainScreen()->bounds();
+    auto* landscape = NSMakeAutoreleased<UIView>(
+        [&](UIView* v) { return v->initWithFrame(CGRectMake(0, 0, screen.size.height, screen.size.width)); });
+    landscape->setBackgroundColor(UIColor::clearColor());
+    landscape->setCenter(CGPointMake(CGRectGetMidX(screen), CGRectGetMidY(screen)));
+    landscape->setTransform(CGAffineTransformMakeRotation(static_cast<float>(M_PI / 2)));
+    window->addSubview(landscape);
+    return landscape;
+}
+
 }  // namespace
 
 TEST(Ticker, AMessageCrossesTheStripAtSeventyFivePointsASecondAndLaterTextsWait) {
@@ -88,15 +101,8 @@ TEST(Ticker, TheMessageFadesOutBeforeTheCloseButtonInsteadOfEndingInAHardCut) {
         auto* window = NSMakeAutoreleased<UIWindow>(
             [](UIWindow* w) { return w->initWithFrame(UIScreen::mainScreen()->bounds()); });
         window->makeVisible();
-        // Turned into the landscape the game plays in, as the dashboard is.
-        const CGRect screen = UIScreen::mainScreen()->bounds();
-        const float width = screen.size.height;
-        auto* landscape = NSMakeAutoreleased<UIView>(
-            [&](UIView* v) { return v->initWithFrame(CGRectMake(0, 0, width, screen.size.width)); });
-        landscape->setBackgroundColor(UIColor::clearColor());
-        landscape->setCenter(CGPointMake(CGRectGetMidX(screen), CGRectGetMidY(screen)));
-        landscape->setTransform(CGAffineTransformMakeRotation(static_cast<float>(M_PI / 2)));
-        window->addSubview(landscape);
+        UIView* landscape = turnedLandscape(window);
+        const float width = landscape->bounds().size.width;
         auto* ticker = NSMakeAutoreleased<OFTickerView>(
             [&](OFTickerView* t) { return t->initWithDelegate(nullptr, CGRectMake(0, 0, width, 24)); });
         landscape->addSubview(ticker);
@@ -213,13 +219,8 @@ TEST(Ticker, TheStripAndItsCloseButtonCoverWhatLiesBeneathToTheirEdges) {
         auto* window = NSMakeAutoreleased<UIWindow>(
             [](UIWindow* w) { return w->initWithFrame(UIScreen::mainScreen()->bounds()); });
         window->makeVisible();
-        const CGRect screen = UIScreen::mainScreen()->bounds();
-        const float width = screen.size.height;
-        auto* landscape = NSMakeAutoreleased<UIView>(
-            [&](UIView* v) { return v->initWithFrame(CGRectMake(0, 0, width, screen.size.width)); });
-        landscape->setCenter(CGPointMake(CGRectGetMidX(screen), CGRectGetMidY(screen)));
-        landscape->setTransform(CGAffineTransformMakeRotation(static_cast<float>(M_PI / 2)));
-        window->addSubview(landscape);
+        UIView* landscape = turnedLandscape(window);
+        const float width = landscape->bounds().size.width;
         auto* ticker = NSMakeAutoreleased<OFTickerView>([&](OFTickerView* t) {
             return t->initWithDelegate(nullptr, CGRectMake(0, 0, width, OFTabbedDashboardController::kTickerHeight));
         });

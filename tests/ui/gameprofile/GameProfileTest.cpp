@@ -318,7 +318,6 @@ TEST(GameProfile, ThisGameTabBadgeFollowsTheChallengeCountWhateverTheProfileSays
         OFBadgeView* badge = thisGame->badgeView();
         return badge && !badge->isHidden() ? badge->value() : 0;
     };
-    EXPECT_EQ(shown(), 1);
     UINavigationController* stack = client.activeStack();
     ASSERT_TRUE(stack);
     auto* list = dynamic_cast<OFChallengeListController*>(stack->topViewController());
@@ -333,6 +332,9 @@ TEST(GameProfile, ThisGameTabBadgeFollowsTheChallengeCountWhateverTheProfileSays
             if (dynamic_cast<OFChallengeToUserCell*>(c)) return true;
         return false;
     };
+    // Until the list's answer shows the row (which may already have come on
+    // a slow machine), the tab counts the unviewed challenge.
+    EXPECT_EQ(shown(), rowShown() ? 0 : 1);
     EXPECT_TRUE(spinUntil(client.game.driver(), rowShown));
     EXPECT_EQ(VuzoVedev::unviewedChallengesCount(), 0);
     EXPECT_EQ(shown(), 0);

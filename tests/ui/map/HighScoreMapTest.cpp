@@ -429,7 +429,9 @@ TEST_F(HighScoreMap, TheRefreshAsksTheAreaInView) {
         EXPECT_NEAR(std::atof(sent.param("lat").c_str()), r.center.latitude, 1e-4);
         EXPECT_NEAR(std::atof(sent.param("lng").c_str()), r.center.longitude, 1e-4);
         ASSERT_TRUE(waitUntil([&] { return screen->receivedScores(); }));
-        if (c.span < 0.01) EXPECT_EQ(sent.param("radius"), "1");
+        if (c.span < 0.01) {
+            EXPECT_EQ(sent.param("radius"), "1");
+        }
     }
 }
 

@@ -80,7 +80,9 @@ TEST_F(WaitingBanners, ARequestBannerAppearsWhenItsRequestEndsAndPassesTheResult
         answer = false;
         driver_->runReady();
         // A refused connection may have ended already; an unanswered request has not.
-        if (recorder->calls.empty()) EXPECT_TRUE(banners<OFNotificationView>().empty()) << "not before the request ends";
+        if (recorder->calls.empty()) {
+            EXPECT_TRUE(banners<OFNotificationView>().empty()) << "not before the request ends";
+        }
         answer = true;
         ASSERT_TRUE(spinUntil(*driver_, [&] { return !recorder->calls.empty(); }));
         EXPECT_EQ(recorder->calls, std::vector<std::string>{c.outcome});

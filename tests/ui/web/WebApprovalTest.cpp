@@ -274,14 +274,23 @@ TEST_F(WebApprovalTest, ReviewThePageOverTheGame) {
         EXPECT_EQ(w.screen->webView()->alpha(), 1.0f);
         // The page's frames, drawn at the size it has in the container, reach the view.
         UIWebView* view = w.screen->webView();
-        const uint64_t drawn = view->framesReceived();
-        w.spinUntil([&] { return view->framesReceived() > drawn + 1; }, 5);
-        w.game.driver().settle();
-        const UprightFrame f = w.game.picture(std::string("intro-web-approval-") + profile + ".png");
-        // The page's own pale ground (#eef2ee) where the page lies.
+        // The page's own pale ground (#eef2ee) where the page lies. The web
+        // process paints on its own time (slow on a loaded machine): the
+        // picture is taken again as its frames arrive, up to a bound.
         const CGPoint mid = UITestDriver::centerOf(view);
-        EXPECT_GT(f.count(int(mid.x) - 20, int(mid.y) + 40, int(mid.x) + 20, int(mid.y) + 60, [](const uint8_t* p) {
-            return std::abs(p[0] - 0xee) < 6 && std::abs(p[1] - 0xf2) < 6 && std::abs(p[2] - 0xee) < 6;
-        }), 400) << "the page, not the stack's background over it";
+        auto pageGround = [&](const UprightFrame& f) {
+            return f.count(int(mid.x) - 20, int(mid.y) + 40, int(mid.x) + 20, int(mid.y) + 60, [](const uint8_t* p) {
+                return std::abs(p[0] - 0xee) < 6 && std::abs(p[1] - 0xf2) < 6 && std::abs(p[2] - 0xee) < 6;
+            });
+        };
+        UprightFrame f;
+        for (int attempt = 0; attempt < 6; ++attempt) {
+            const uint64_t drawn = view->framesReceived();
+            w.spinUntil([&] { return view->framesReceived() > drawn + 1; }, 5);
+            w.game.driver().settle();
+            f = w.game.picture(std::string("intro-web-approval-") + profile + ".png");
+            if (pageGround(f) > 400) break;
+        }
+        EXPECT_GT(pageGround(f), 400) << "the page, not the stack's background over it";
     }
 }

@@ -124,7 +124,9 @@ TEST_F(WebNavController, FirstRequestCarriesOrientationAndServerInOrderEscaped) 
                                      (withServer ? "&server_url=" + escaped : std::string());
         EXPECT_TRUE(s.nav->url().starts_with("file://")) << s.nav->url();
         EXPECT_EQ(s.nav->initialRequestURL(), expected);
-        if (withServer) EXPECT_EQ(WebUIFixture::documentOf(s.nav->webView()), expected);
+        if (withServer) {
+            EXPECT_EQ(WebUIFixture::documentOf(s.nav->webView()), expected);
+        }
     }
 }
 

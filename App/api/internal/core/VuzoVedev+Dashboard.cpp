@@ -151,23 +151,23 @@ void VuzoVedev::launchDashboardWithChallengesPage() {
     launchDashboardWithDelegate(nullptr, "GameProfile", screenNames({"ChallengeList"}));
 }
 
+namespace {
+// Launchers of what other players write open nothing under parental controls:
+// the player is told why instead.
+bool refusedUnderParentalControls(const char* message) {
+    if (VuzoVedev::allowUserGeneratedContent()) return false;
+    UIAlertView::alertWithTitle("", message, nullptr, "Ok", {})->show();
+    return true;
+}
+}  // namespace
+
 void VuzoVedev::launchDashboardWithForumsPage() {
-    if (!allowUserGeneratedContent()) {
-        UIAlertView::alertWithTitle("", "Forum use is disabled due to the parental controls on this device.", nullptr,
-                                    "Ok", {})
-            ->show();
-        return;
-    }
+    if (refusedUnderParentalControls("Forum use is disabled due to the parental controls on this device.")) return;
     launchDashboardWithDelegate(nullptr, "GameProfile", screenNames({"ForumTopicList"}));
 }
 
 void VuzoVedev::launchDashboardWithListGlobalChatRoomsPage() {
-    if (!allowUserGeneratedContent()) {
-        UIAlertView::alertWithTitle("", "Chat room use is disabled due to the parental controls on this device.", nullptr,
-                                    "Ok", {})
-            ->show();
-        return;
-    }
+    if (refusedUnderParentalControls("Chat room use is disabled due to the parental controls on this device.")) return;
     UIViewController* rooms = OFControllerLoaderObjC::loader()->load("SelectChatRoomDefinition");
     if (!rooms) return;
     const std::pair<const char*, bool> flags[] = {{"setIncludeGlobalRooms:", true},
@@ -179,12 +179,7 @@ void VuzoVedev::launchDashboardWithListGlobalChatRoomsPage() {
 }
 
 void VuzoVedev::launchDashboardWithIMToUser(OFUser* user, const std::string& initialText) {
-    if (!allowUserGeneratedContent()) {
-        UIAlertView::alertWithTitle("", "Instant messaging is disabled due to the parental controls on this device.",
-                                    nullptr, "Ok", {})
-            ->show();
-        return;
-    }
+    if (refusedUnderParentalControls("Instant messaging is disabled due to the parental controls on this device.")) return;
     OFDashboardScreens* ui = OFDashboardScreens::installed();
     UIViewController* conversation = ui && user ? ui->newConversation(user, initialText) : nullptr;
     if (!conversation) return;

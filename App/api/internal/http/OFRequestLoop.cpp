@@ -93,37 +93,24 @@ int OFRequestLoop::onTimer(CURLM*, long timeoutMs, void* data) {
     return 0;
 }
 
-bool OFRequestLoop::needsWakeLocked() {
-    // Added by the loop itself (a request's end starting the next): taken
-    // before it next waits, no wake-up needed.
-    if (isLoopThread() || wakeSignalled_) return false;
-    wakeSignalled_ = true;
-    return true;
-}
-
 void OFRequestLoop::add(OFHTTPRequest* request) {
-    bool signal;
     {
         std::lock_guard<std::mutex> g(lock_);
         incoming_.emplace_back(request);
-        // Many requests started together cost the loop one wake-up.
-        signal = needsWakeLocked();
     }
-    if (signal) wake();
+    // Added by a request's end on the loop itself: taken before it next waits.
+    if (!isLoopThread()) wake();
 }
 
 void OFRequestLoop::performOnLoop(std::function<void()> task) {
-    bool signal;
     {
         std::lock_guard<std::mutex> g(lock_);
         loopTasks_.push_back(std::move(task));
-        signal = needsWakeLocked();
     }
-    if (signal) wake();
+    if (!isLoopThread()) wake();
 }
 
 void OFRequestLoop::wake() {
-    wakeUps_.fetch_add(1, std::memory_order_relaxed);
     uint64_t one = 1;
     // A full counter already wakes the loop: nothing is lost when this fails.
     [[maybe_unused]] ssize_t n = ::write(wakeFd_, &one, sizeof one);
@@ -248,16 +235,11 @@ void OFRequestLoop::runBatchOnMainThread(MainBatch* batch) {
         call.amount = NSArg();
         if (call.object && !NSCast<OFHTTPRequest>(call.object.get())) call.object = nullptr;
     }
-    // A busy loop takes the batch back at its next round, which comes soon
-    // anyway: waking it for that would cost a wake-up per batch. An idle one
-    // is left asleep and the requests are let go of here.
-    bool loopBusy;
     {
         std::lock_guard<std::mutex> g(lock_);
-        loopBusy = activeCount_ > 0 || !incoming_.empty();
-        if (loopBusy) returnedBatches_.push_back(batch);
+        returnedBatches_.push_back(batch);
     }
-    if (!loopBusy) delete batch;
+    wake();
     if (first) std::rethrow_exception(first);
 }
 
@@ -265,7 +247,6 @@ void OFRequestLoop::flushToMainThread() {
     if (!forMainThread_ || forMainThread_->empty()) return;
     MainBatch* batch = forMainThread_;
     forMainThread_ = nullptr;
-    handOffs_.fetch_add(1, std::memory_order_relaxed);
     // Two plain pointers: the task is held without an allocation of its own.
     NSRunLoop::mainRunLoop()->perform([this, batch] { runBatchOnMainThread(batch); });
 }
@@ -310,8 +291,6 @@ void OFRequestLoop::run() {
             fresh.swap(incoming_);
             tasks.swap(loopTasks_);
             returned.swap(returnedBatches_);
-            // Work handed over from now on signals again.
-            wakeSignalled_ = false;
         }
         takeBackBatches(returned);
         // Never 0 (which means "not the loop"), also when it wraps.
@@ -326,9 +305,8 @@ void OFRequestLoop::run() {
         {
             std::lock_guard<std::mutex> g(lock_);
             activeCount_ = active.size();
-            // Added or handed over by the loop's own work, or batches handed
-            // back while it was still busy: taken without sleeping.
-            pending = !incoming_.empty() || !loopTasks_.empty() || !returnedBatches_.empty();
+            // Added or handed over by the loop's own work: taken without sleeping.
+            pending = !incoming_.empty() || !loopTasks_.empty();
         }
         // libcurl's timer already due (transfers just added): acted on now,
         // not after a poll that could not wait anyway.

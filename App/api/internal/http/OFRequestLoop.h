@@ -11,7 +11,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -58,11 +57,6 @@ public:
     static unsigned roundOnThisThread();
     // The requests the loop drives now (for tests).
     std::size_t activeCount() const;
-    // Counts since the loop was made, from any thread (for tests and
-    // benchmarks): the times the loop's thread was signalled to wake, and the
-    // hand-overs of calls to the main thread (each wakes it once).
-    std::uint64_t wakeUps() const { return wakeUps_.load(std::memory_order_relaxed); }
-    std::uint64_t handOffsToMainThread() const { return handOffs_.load(std::memory_order_relaxed); }
 
 private:
     OFRequestLoop();
@@ -72,14 +66,7 @@ private:
     static int onSocket(CURL* easy, curl_socket_t fd, int what, void* loop, void* socketData);
     static int onTimer(CURLM* multi, long timeoutMs, void* loop);
 
-    // Wakes the loop for work another thread handed over, unless a wake-up
-    // for earlier work is still unread (with `lock_` held).
-    bool needsWakeLocked();
-
     int wakeFd_ = -1;
-    // A wake-up was signalled for handed-over work the loop has not taken yet (under `lock_`).
-    bool wakeSignalled_ = false;
-    std::atomic<std::uint64_t> wakeUps_{0}, handOffs_{0};
     CURLM* multi_ = nullptr;
     std::atomic<std::thread::id> threadId_{};
     mutable std::mutex lock_;
