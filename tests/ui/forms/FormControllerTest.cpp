@@ -249,6 +249,41 @@ TEST_F(FormController, ServerFieldErrorsAndTransportErrorsBecomeOneAlert) {
     EXPECT_EQ(form_->submitted, 1);
 }
 
+// What concerns the whole client rather than this form (maintenance, an
+// upgrade, a player no longer authorised) still gets the request layer's word
+// (here, outside the dashboard, its alert) beside the form's own.
+TEST_F(FormController, MaintenanceUpgradeAndNotAuthorisedStillGetTheRequestLayersWord) {
+    NSAutoreleasePool pool;
+    struct Case {
+        const char* what;
+        SocialTestServer::Reply reply;
+        std::string layerMessage;
+    };
+    const std::vector<Case> cases = {
+        {"maintenance", SocialTestServer::Reply(450, "<html><body>Back at noon</body></html>", "text/html"),
+         "The server is down for maintenance. Please try again later."},
+        {"an upgrade", xml(426, "<error_message>Please update %@.</error_message>"),
+         "Please update " + VuzoVedev::applicationDisplayName() + "."},
+        {"not authorised", xml(401, "<errors/>"), "An unknown error has occurred. Please try again."},
+    };
+    open();
+    type(1, "Ann");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        answer(c.reply);
+        form_->onSubmitForm(nullptr);
+        ASSERT_TRUE(answered());
+        settle();
+        std::vector<std::string> layer;
+        for (UIAlertView* alert : UIAlertView::visibleAlerts())
+            if (alert->title() != "Oops! There was a problem:") layer.push_back(alert->message());
+        EXPECT_EQ(layer, std::vector<std::string>{c.layerMessage});
+        EXPECT_EQ(formAlerts().size(), 1u);
+        dismissAlerts();
+        EXPECT_EQ(form_->submitted, 0);
+    }
+}
+
 // The XP path: a good status hands the resources; any other the server's
 // exception message, or a fixed text when the reply names none.
 TEST_F(FormController, TheXPPathHandsResourcesOrTheServersMessage) {

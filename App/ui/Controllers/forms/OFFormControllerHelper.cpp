@@ -257,7 +257,8 @@ void OFFormControllerHelper::_submitFormOFServer() {
         return;
     }
     // Every failure ends in this form's own alert (the server's reasons): the
-    // request layer adds no error of its own beside it.
+    // request layer adds no error text beside it, only its maintenance,
+    // upgrade and not-authorised handling.
     provider->performAction(getFormSubmissionUrl(), writer->getQueryParametersAsOFURLRequestParameters(),
                             getHTTPMethod(), OFInvocation::invocationForTarget(this, sel("_requestRespondedBehavior:")),
                             OFInvocation::invocationForTarget(this, sel("_requestErroredBehavior:")),

@@ -83,7 +83,7 @@ TEST_F(ChallengeServiceTest, EveryRequestSendsItsPathParametersTypeAndNotice) {
         {"one definition", [](ServiceCaller* c) { D::getChallengeDefinitionWithId("d4", c->onSuccess(), c->onFailure()); },
          "GET", "/challenge_definitions/d4.xml", P{}, 0, ""},
         {"one definition, the caller telling a failure", [](ServiceCaller* c) { D::getChallengeDefinitionWithId("d4", c->onSuccess(), c->onFailure(), true); },
-         "GET", "/challenge_definitions/d4.xml", P{}, 3, ""},
+         "GET", "/challenge_definitions/d4.xml", P{}, 0, "", true},
         {"stats, own app", [](ServiceCaller* c) { D::getChallengeDefinitionStatsForLocalUser(2, "", "", c->onSuccess(), c->onFailure()); },
          "GET", "/challenge_definitions.xml",
          P{{"challenge_definition_stats", "1"}, {"per_page", "20"}, {"page", "2"}, {"client_application_id", "app-7"}}, 2, dling},
@@ -132,8 +132,9 @@ TEST_F(ChallengeServiceTest, SendingCarriesTheSerializedDataAndOnlyTheFieldsGive
                                       true);
     ASSERT_TRUE(spinUntil([&] { return answer->ended() > 0; }));
     ASSERT_EQ(actions().size(), 2u);
-    EXPECT_EQ(actions()[1].requestType, 3);
+    EXPECT_EQ(actions()[1].requestType, 1);
     EXPECT_EQ(actions()[1].noticeText, "Challenge Sent");
+    EXPECT_TRUE(actions()[1].callerTellsFailure);
     own = ownParameters(server_.requestsTo("/challenges.xml").at(0));
     ASSERT_GE(own.size(), 7u);
     EXPECT_EQ(own[4], (std::pair<std::string, std::string>{"challenge_response_to_challenge_id", "cu1"}));

@@ -98,7 +98,7 @@ TEST_F(ChatAndInvitesTest, ChatAndInviteRequests) {
         {"send to nobody", [invite](ServiceCaller* c) { OFInviteService::sendInvite(invite, "Come!", nullptr, c->onSuccess(), c->onFailure()); },
          "POST", "/invites.xml", P{{"key", "inv-1"}, {"invite[sender_message]", "Come!"}}, 0, ""},
         {"send, the caller telling a failure", [invite](ServiceCaller* c) { OFInviteService::sendInvite(invite, "Come!", nullptr, c->onSuccess(), c->onFailure(), true); },
-         "POST", "/invites.xml", P{{"key", "inv-1"}, {"invite[sender_message]", "Come!"}}, 3, ""},
+         "POST", "/invites.xml", P{{"key", "inv-1"}, {"invite[sender_message]", "Come!"}}, 0, "", true},
     });
 }
 

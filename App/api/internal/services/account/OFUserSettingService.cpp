@@ -58,8 +58,8 @@ void postSetting(OFUserSettingService* s, const char* field, const std::string& 
     w->ioIntToKey("value", value ? 1 : 0);
     w->popScope();
     s->postAction("users/@me/settings.xml", w->getQueryParametersAsOFURLRequestParameters(), onSuccess, onFailure,
-                  callerTellsFailure ? OFActionRequestSilentIgnoreErrors : OFActionRequestBackground,
-                  OFNotificationData::foreGroundDataWithText("Updated Setting"));
+                  OFActionRequestBackground, OFNotificationData::foreGroundDataWithText("Updated Setting"),
+                  callerTellsFailure);
 }
 }  // namespace
 

@@ -34,8 +34,8 @@ OFRequestHandle* OFChallengeDefinitionService::getChallengeDefinitionWithId(cons
         if (onFailure) onFailure->invoke();
         return nullptr;
     }
-    return s->getAction("challenge_definitions/" + id + ".xml", nullptr, onSuccess, onFailure,
-                        callerTellsFailure ? OFActionRequestSilentIgnoreErrors : OFActionRequestSilent, nullptr);
+    return s->getAction("challenge_definitions/" + id + ".xml", nullptr, onSuccess, onFailure, OFActionRequestSilent,
+                        nullptr, callerTellsFailure);
 }
 
 void OFChallengeDefinitionService::getChallengeDefinitionStatsForLocalUser(unsigned page,

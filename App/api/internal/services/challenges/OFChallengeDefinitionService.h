@@ -13,7 +13,8 @@ class OFChallengeDefinitionService : public OFService {
 
     static OFRequestHandle* getIndex(OFInvocation* onSuccess, OFInvocation* onFailure);
     // An empty id fails at once, without a request. With `callerTellsFailure`
-    // the request layer shows no error of its own: the caller says what went wrong.
+    // an ordinary refusal shows no error of the request layer: the caller
+    // says what went wrong.
     static OFRequestHandle* getChallengeDefinitionWithId(const std::string& id, OFInvocation* onSuccess,
                                                          OFInvocation* onFailure, bool callerTellsFailure = false);
     // An empty application id means the game's own.

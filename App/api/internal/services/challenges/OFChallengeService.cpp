@@ -206,8 +206,8 @@ OFRequestHandle* OFChallengeService::sendChallenge(const std::string& definition
     w->ioNSDataToKey("challenge_user_data", OFCompressableData::serializedDataFromData(data ? data : NSData::data()));
     for (const std::string& id : userIds) w->addStringParameter("challenge_user_ids[]", id);
     OFNotificationData* notice = OFNotificationData::dataWithText("Challenge Sent", 3, 1);
-    return s->postAction("challenges.xml", paramsOf(w), onSuccess, onFailure,
-                         callerTellsFailure ? OFActionRequestSilentIgnoreErrors : OFActionRequestForeground, notice);
+    return s->postAction("challenges.xml", paramsOf(w), onSuccess, onFailure, OFActionRequestForeground, notice,
+                         callerTellsFailure);
 }
 
 OFChallengeToUser* OFChallengeService::readChallengeToUserFromFile(const std::string& path) {

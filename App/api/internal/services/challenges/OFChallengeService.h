@@ -44,8 +44,9 @@ class OFChallengeService : public OFService {
                                                   const std::string& resultDescription, OFInvocation* onSuccess,
                                                   OFInvocation* onFailure);
     // Empty user message and answered record are left out; the data is sent
-    // serialized as a blob part. With `callerTellsFailure` the request layer
-    // shows no error of its own: the caller says what went wrong.
+    // serialized as a blob part. With `callerTellsFailure` an ordinary
+    // refusal shows no error of the request layer: the caller says what went
+    // wrong.
     static OFRequestHandle* sendChallenge(const std::string& definitionId, const std::string& text, NSData* data,
                                           const std::string& userMessage, const std::string& hiddenText,
                                           const std::vector<std::string>& userIds,

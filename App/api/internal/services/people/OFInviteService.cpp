@@ -77,7 +77,7 @@ OFRequestHandle* OFInviteService::sendInvite(OFInviteDefinition* definition, con
         }
     }
     return s->postAction("invites.xml", w->getQueryParametersAsOFURLRequestParameters(), onSuccess, onFailure,
-                         callerTellsFailure ? OFActionRequestSilentIgnoreErrors : OFActionRequestSilent, nullptr);
+                         OFActionRequestSilent, nullptr, callerTellsFailure);
 }
 
 void OFInviteService::displaySendInviteModal(const std::string& inviteIdentifier) {

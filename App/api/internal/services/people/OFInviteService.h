@@ -25,8 +25,8 @@ class OFInviteService : public OFService {
     // Opens the invitation flow ("SelectInviteType") for the identifier as
     // the dashboard's modal, through the screens' library.
     static void displaySendInviteModal(const std::string& inviteIdentifier);
-    // With `callerTellsFailure` the request layer shows no error of its own:
-    // the caller says what went wrong.
+    // With `callerTellsFailure` an ordinary refusal shows no error of the
+    // request layer: the caller says what went wrong.
     static OFRequestHandle* sendInvite(OFInviteDefinition* definition, const std::string& message, NSArray* recipients,
                                        OFInvocation* onSuccess, OFInvocation* onFailure,
                                        bool callerTellsFailure = false);
