@@ -1,5 +1,7 @@
 #include "SocialTestServerSettingRoutes.h"
 
+#include <utility>
+
 namespace {
 using E = SocialTestServer;
 using Request = SocialTestServer::LoggedRequest;
@@ -39,6 +41,12 @@ void SettingRoutes::setRefuseSaves(bool refuse) {
     refuseSaves_ = refuse;
 }
 
+void SettingRoutes::refuseSavesWith(SocialTestServer::Reply refusal) {
+    std::lock_guard<std::mutex> guard(lock_);
+    refuseSaves_ = true;
+    refusal_ = std::move(refusal);
+}
+
 std::shared_ptr<SettingRoutes> installSettingRoutes(SocialTestServer& server) {
     auto state = std::make_shared<SettingRoutes>();
 
@@ -60,7 +68,7 @@ std::shared_ptr<SettingRoutes> installSettingRoutes(SocialTestServer& server) {
         const std::string value = r.param("user_setting[value]");
         std::lock_guard<std::mutex> guard(state->lock_);
         state->saves_.push_back({id, value});
-        if (state->refuseSaves_) return Reply{500, "<error>try again later</error>"};
+        if (state->refuseSaves_) return state->refusal_;
         for (SettingRoutes::Section& s : state->sections_)
             for (SettingRoutes::Row& row : s.rows)
                 if (row.id == id && row.controllerName.empty()) {

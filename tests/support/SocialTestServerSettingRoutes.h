@@ -9,8 +9,9 @@
 //                                  ("user_setting_push_controller"); with no
 //                                  section, an empty list
 //   POST /users/@me/settings.xml   user_setting[id], user_setting[value]: stores
-//                                  the value; 404 for an unknown id, 500 while
-//                                  saves are refused
+//                                  the value; 404 for an unknown id, and while
+//                                  saves are refused the refusal (500 unless
+//                                  a test gives another)
 #include <memory>
 #include <mutex>
 #include <string>
@@ -40,6 +41,8 @@ public:
     // Every save asked for, refused ones too, in order.
     std::vector<Save> saves() const;
     void setRefuseSaves(bool refuse);
+    // Saves are refused with this answer from now on.
+    void refuseSavesWith(SocialTestServer::Reply refusal);
 
 private:
     friend std::shared_ptr<SettingRoutes> installSettingRoutes(SocialTestServer& server);
@@ -47,6 +50,7 @@ private:
     std::vector<Section> sections_;
     std::vector<Save> saves_;
     bool refuseSaves_ = false;
+    SocialTestServer::Reply refusal_{500, "<error>try again later</error>"};
 };
 
 std::shared_ptr<SettingRoutes> installSettingRoutes(SocialTestServer& server);

@@ -20,6 +20,7 @@
 #include "Foundation/NSMutableArray.h"
 #include "Foundation/NSRunLoop.h"
 #include "Network/NSHTTPURLResponse.h"
+#include "../core/FreshClientHome.h"
 #include "OFActionRequest.h"
 #include "OFInvocation.h"
 #include "OFNotification.h"
@@ -38,6 +39,7 @@
 #include "OFUser.h"
 #include "SocialTestServer.h"
 #include "TestPaths.h"
+#include "VuzoVedev.h"
 
 namespace {
 
@@ -319,39 +321,53 @@ TEST_F(ProviderTest, EveryMethodIsSignedAndCarriesTheClientParameters) {
     EXPECT_EQ(multipart.rule, "rfc5849");
 }
 
+// A caller that tells its own failures takes the ordinary refusals and the
+// transport errors upon itself; what concerns the whole client stays here.
 TEST_F(ProviderTest, StatusRulesShowTheirTexts) {
     struct Case {
         const char* what;
         SocialTestServer::Fault fault;
         int type;
+        bool callerTells;
         std::vector<std::string> shown;
     };
-    SocialTestServer::Fault s430, s500, s403, s450, s426, s401type3;
-    s430.status = 430;
-    s500.status = 500;
-    s403.status = 403;
-    s450.status = 450;
-    s426.status = 426;
-    s401type3.status = 401;
+    auto status = [](int code) {
+        SocialTestServer::Fault f;
+        f.status = code;
+        return f;
+    };
+    SocialTestServer::Fault closed;
+    closed.dropConnection = true;
     const Case cases[] = {
-        {"430 shows nothing", s430, 0, {}},
-        {"500 asks to try again", s500, 0, {"Please try your request again in a few moments."}},
-        {"403 shows nothing", s403, 0, {}},
-        {"450 is maintenance", s450, 0, {"maintenance"}},
-        {"426 asks for an upgrade", s426, 0, {"upgrade"}},
-        {"type 3 shows nothing for 500", s500, 3, {}},
-        {"type 3 shows nothing for 401", s401type3, 3, {}},
+        {"430 shows nothing", status(430), 0, false, {}},
+        {"500 asks to try again", status(500), 0, false, {"Please try your request again in a few moments."}},
+        {"403 shows nothing", status(403), 0, false, {}},
+        {"450 is maintenance", status(450), 0, false, {"maintenance"}},
+        {"426 asks for an upgrade", status(426), 0, false, {"upgrade"}},
+        {"type 3 shows nothing for 500", status(500), 3, false, {}},
+        {"type 3 shows nothing for 401", status(401), 3, false, {}},
+        {"the caller tells a 500", status(500), 2, true, {}},
+        {"the caller tells a 422", status(422), 0, true, {}},
+        {"the caller tells a lost connection", closed, 2, true, {}},
+        {"450 is maintenance though the caller tells", status(450), 2, true, {"maintenance"}},
+        {"426 asks for an upgrade though the caller tells", status(426), 0, true, {"upgrade"}},
+        {"401 is not authorised though the caller tells", status(401), 2, true,
+         {"An unknown error has occurred. Please try again."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         server_.setFault("/users.xml", c.fault);
         host_.messages.clear();
         Ref<Caller> caller = NSCreate<Caller>();
-        get("/users.xml", c.type, caller);
+        service()->getAction("/users.xml", params({{"page", "1"}}), caller->onSuccess(), caller->onFailure(), c.type,
+                             nullptr, c.callerTells);
         ASSERT_TRUE(spinUntil([&] { return caller->ended() == 1; }));
         EXPECT_EQ(caller->failures, 1);
         ASSERT_TRUE(caller->failedLoader);
-        EXPECT_EQ(caller->failedLoader->oauthResponse()->urlResponse()->statusCode(), c.fault.status);
+        if (c.fault.status)
+            EXPECT_EQ(caller->failedLoader->oauthResponse()->urlResponse()->statusCode(), c.fault.status);
+        else
+            EXPECT_TRUE(caller->failedLoader->error());
         EXPECT_EQ(host_.shown(), c.shown);
     }
 }
@@ -544,6 +560,37 @@ TEST(ActionRequest, TypeThreeNeverRecordsTheStatus) {
         request->_onFailure(loader, nullptr);
         EXPECT_EQ(request->failedNotAuthorized(), type == 0) << type;
         request->discard();
+    }
+}
+
+// The login flow reads whether a request failed as not authorised to tell
+// the player the session is gone rather than that they are offline: a request
+// whose caller tells its own failures records the 401 all the same.
+TEST_F(ProviderTest, ARequestWhoseCallerTellsFailuresRecordsNotAuthorisedForTheLoginFlow) {
+    FreshClientHome home;  // the login flow's defaults start empty and are left behind nowhere
+    for (int type : {0, 2}) {
+        SCOPED_TRACE(type);
+        host_.messages.clear();
+        OFNotification::sharedInstance()->clearShownTexts();
+        auto* loader = NSMakeAutoreleased<OFOAuthAPIRequestLoader>([](OFOAuthAPIRequestLoader* l) {
+            return l->initWithURL(NSURL::URLWithString("http://127.0.0.1:1/x.xml"));
+        });
+        auto* response = NSMakeAutoreleased<NSHTTPURLResponse>(
+            [](NSHTTPURLResponse* r) { return r->initWithURL("http://127.0.0.1:1/x.xml", 401, {}); });
+        loader->connectionDidReceiveResponse(nullptr, response);
+        OFActionRequest* request = OFActionRequest::actionRequestWithLoader(loader, type, nullptr, true);
+        request->setCallerTellsFailure();
+        request->setProvider(provider_);
+        request->_onFailure(loader, nullptr);
+        EXPECT_TRUE(request->failedNotAuthorized());
+        EXPECT_EQ(host_.shown(), std::vector<std::string>{"An unknown error has occurred. Please try again."});
+
+        // Without a dashboard and without automatic prompting, only a request
+        // refused as not authorised makes the flow say the login is lost.
+        ASSERT_FALSE(VuzoVedev::shouldAutomaticallyPromptLogin());
+        VuzoVedev::launchLoginFlowAndShowDashboard(false, request);
+        EXPECT_EQ(OFNotification::sharedInstance()->shownTexts(),
+                  std::vector<std::string>{"Unable to login to VuzoVedev. Restart to try again."});
     }
 }
 

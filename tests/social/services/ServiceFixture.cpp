@@ -33,5 +33,6 @@ void ServiceFixture::checkRequests(const std::vector<RequestRow>& rows) {
         ASSERT_EQ(issued.size(), 1u);
         EXPECT_EQ(issued[0].requestType, row.requestType);
         EXPECT_EQ(issued[0].hasNotice ? issued[0].noticeText : std::string(), row.notice);
+        EXPECT_EQ(issued[0].callerTellsFailure, row.callerTellsFailure);
     }
 }

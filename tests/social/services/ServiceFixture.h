@@ -77,6 +77,7 @@ struct IssuedAction {
     bool hasNotice = false;
     std::string noticeText;
     int noticeCategory = 0, noticeType = 0;
+    bool callerTellsFailure = false;
 };
 
 class ServiceFixture : public ::testing::Test {
@@ -95,9 +96,9 @@ protected:
         provider_->setAccessToken(token.token, token.secret);
         OFService::setProviderForActions(provider_);
         OFService::setActionObserver([this](const std::string& method, const std::string& path, int type,
-                                            OFNotificationData* notice) {
+                                            OFNotificationData* notice, bool callerTellsFailure) {
             std::lock_guard<std::mutex> guard(actionsLock_);
-            IssuedAction a{method, path, type, notice != nullptr, "", 0, 0};
+            IssuedAction a{method, path, type, notice != nullptr, "", 0, 0, callerTellsFailure};
             if (notice) {
                 a.noticeText = notice->notificationText();
                 a.noticeCategory = notice->notificationCategory();
@@ -141,6 +142,7 @@ protected:
         SocialTestServer::Params params;  // without those the client adds to every request
         int requestType;
         std::string notice;  // "" for none
+        bool callerTellsFailure = false;
     };
     // Runs each row alone and compares the server's log and the issued action with it.
     void checkRequests(const std::vector<RequestRow>& rows);

@@ -242,17 +242,23 @@ TEST(ChallengeDetail, OneShotChallengeWithDataStartsOnlyWhenTheWarningIsGoneAndT
     }
 }
 
+// The failure is told once, by the page's alert over the one-shot warning:
+// nothing of the request layer beside it.
 TEST(ChallengeDetail, FailedDownloadAlertsAndNothingStartsAfterTheWarning) {
     ChallengesOnDashboard d;
+    VuzoVedev::allowErrorScreens(true);  // as a started client does
     addChallenges(d);
     ChallengeTestDelegate* game = d.useDelegate({OFChallengeDelegate::kUserLaunchedChallenge});
     SocialTestServer::Fault missing;
-    missing.status = 404;
+    missing.status = 500;
     d.server.setFault("/storage/challenges/c2.blob", missing);
     DetailPage detail(d, "c2");
     ASSERT_NE(detail.start(), nullptr);
     detail.tapStart();
     ASSERT_TRUE(d.spinUntil([&] { return UIAlertView::visibleAlerts().size() == 2; }));
+    d.driver().advance(0.5);
+    ASSERT_EQ(UIAlertView::visibleAlerts().size(), 2u);
+    EXPECT_EQ(d.top(), detail.page);
     UIAlertView* failure = UIAlertView::visibleAlerts().back();
     EXPECT_EQ(failure->title(), "Error downloading data");
     EXPECT_EQ(failure->message(), "Please try again.");

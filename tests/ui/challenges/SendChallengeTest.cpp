@@ -111,19 +111,29 @@ TEST(SendChallenge, GameOpensItOverTheGameWithTheTypeInItsHeader) {
     EXPECT_TRUE(d.game->driver().findByText("Cave Sprint") != nullptr);
 }
 
+// Told once, by the header's alert: a refused type brings no error of the
+// request layer beside it.
 TEST(SendChallenge, TypeThatFailsOrIsEmptyLeavesLoadingUnderAnAlert) {
-    for (const char* definitionId : {"d-missing", "d-empty"}) {
+    for (const char* definitionId : {"d-missing", "d-empty", "d-refused"}) {
         SCOPED_TRACE(definitionId);
         ChallengesOnDashboard d("ipad");
+        VuzoVedev::allowErrorScreens(true);  // as a started client does
         befriend(d);
+        SocialTestServer::Fault refused;
+        refused.status = 500;
+        d.server.setFault("/challenge_definitions/d-refused.xml", refused);
         d.server.route("GET", "/challenge_definitions/d-empty.xml", [](const SocialTestServer::LoggedRequest&, const std::string&) {
             return SocialTestServer::Reply{200, SocialTestServer::list("challenge_definitions", {})};
         });
         OFSendChallengeController* send = openSend(d, definitionId);
         ASSERT_NE(send, nullptr);
         ASSERT_TRUE(d.spinUntil([] { return !UIAlertView::visibleAlerts().empty(); }));
+        // Past the moment an error screen would be pushed.
+        d.driver().advance(0.5);
+        ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u);
         EXPECT_EQ(alertText(UIAlertView::visibleAlerts()[0]),
                   "Error Occurred / VuzoVedev failed downloading data. Please check your connection and try again.");
+        EXPECT_EQ(d.top(), send);
         OFSendChallengeHeaderController* header = headerOf(send);
         ASSERT_NE(header, nullptr);
         EXPECT_EQ(header->titleLabel()->text(), "Loading...");
@@ -162,8 +172,10 @@ TEST(SendChallenge, SendsTheFriendsInTheOrderPickedWithThePlaceholderAsMessageAn
     EXPECT_FALSE((VuzoVedev::getRootController() != nullptr));
 }
 
+// A refused send is told once, by the screen's alert.
 TEST(SendChallenge, RefusalsAlertAndKeepTheScreenWithItsSelection) {
     ChallengesOnDashboard d("ipad");
+    VuzoVedev::allowErrorScreens(true);  // as a started client does
     befriend(d);
     ChallengeTestDelegate* game = d.useDelegate({OFChallengeDelegate::kUserSentChallenges,
                                                  OFChallengeDelegate::kSendChallengeScreenClosed});
@@ -183,8 +195,11 @@ TEST(SendChallenge, RefusalsAlertAndKeepTheScreenWithItsSelection) {
     d.server.setFault("/challenges.xml", refused);
     d.driver().tap(button);
     ASSERT_TRUE(d.spinUntil([] { return !UIAlertView::visibleAlerts().empty(); }));
+    d.driver().advance(0.5);
+    ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u);
     EXPECT_EQ(alertText(UIAlertView::visibleAlerts()[0]),
               "An error occurred / Your challenge was not submitted. Please try again.");
+    EXPECT_EQ(d.top(), send);
     d.driver().answerAlert("OK");
     d.driver().advance(0.3);
     EXPECT_EQ(d.top(), send);

@@ -126,7 +126,7 @@ protected:
     bool answered() {
         return waitUntil([&] { return !form_->isSubmitting(); });
     }
-    // The form's own alerts on the screen (the request layer may add its own notice beside them).
+    // The form's own alerts on the screen.
     static std::vector<UIAlertView*> formAlerts() {
         std::vector<UIAlertView*> out;
         for (UIAlertView* alert : UIAlertView::visibleAlerts())
@@ -195,7 +195,7 @@ TEST_F(FormController, ReturnMovesToTheNextFieldAndSubmitsFromTheLast) {
     EXPECT_EQ(server_->requestsTo(kFormPath)[0].param("user[email]"), "ann@bird.example");
 }
 
-// Every failure of the signed path ends in one alert; the typed text stays
+// Every failure of the signed path ends in one alert, the form's own; the typed text stays
 // and the form can be sent again.
 TEST_F(FormController, ServerFieldErrorsAndTransportErrorsBecomeOneAlert) {
     NSAutoreleasePool pool;
@@ -231,6 +231,8 @@ TEST_F(FormController, ServerFieldErrorsAndTransportErrorsBecomeOneAlert) {
         form_->onSubmitForm(nullptr);
         ASSERT_TRUE(answered());
         settle();
+        // The form's alert alone: the request layer adds no "Error" of its own.
+        ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u) << UIAlertView::visibleAlerts().back()->title();
         const auto alerts = formAlerts();
         ASSERT_EQ(alerts.size(), 1u);
         EXPECT_TRUE(std::regex_match(alerts[0]->message(), std::regex(c.message))) << alerts[0]->message();
@@ -245,6 +247,41 @@ TEST_F(FormController, ServerFieldErrorsAndTransportErrorsBecomeOneAlert) {
     form_->onSubmitForm(nullptr);
     ASSERT_TRUE(answered());
     EXPECT_EQ(form_->submitted, 1);
+}
+
+// What concerns the whole client rather than this form (maintenance, an
+// upgrade, a player no longer authorised) still gets the request layer's word
+// (here, outside the dashboard, its alert) beside the form's own.
+TEST_F(FormController, MaintenanceUpgradeAndNotAuthorisedStillGetTheRequestLayersWord) {
+    NSAutoreleasePool pool;
+    struct Case {
+        const char* what;
+        SocialTestServer::Reply reply;
+        std::string layerMessage;
+    };
+    const std::vector<Case> cases = {
+        {"maintenance", SocialTestServer::Reply(450, "<html><body>Back at noon</body></html>", "text/html"),
+         "The server is down for maintenance. Please try again later."},
+        {"an upgrade", xml(426, "<error_message>Please update %@.</error_message>"),
+         "Please update " + VuzoVedev::applicationDisplayName() + "."},
+        {"not authorised", xml(401, "<errors/>"), "An unknown error has occurred. Please try again."},
+    };
+    open();
+    type(1, "Ann");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        answer(c.reply);
+        form_->onSubmitForm(nullptr);
+        ASSERT_TRUE(answered());
+        settle();
+        std::vector<std::string> layer;
+        for (UIAlertView* alert : UIAlertView::visibleAlerts())
+            if (alert->title() != "Oops! There was a problem:") layer.push_back(alert->message());
+        EXPECT_EQ(layer, std::vector<std::string>{c.layerMessage});
+        EXPECT_EQ(formAlerts().size(), 1u);
+        dismissAlerts();
+        EXPECT_EQ(form_->submitted, 0);
+    }
 }
 
 // The XP path: a good status hands the resources; any other the server's

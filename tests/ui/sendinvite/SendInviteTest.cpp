@@ -252,8 +252,11 @@ TEST(SendInvite, TheGamesInviteOpensAModalFlowWhoseOkClosesTheDashboard) {
     EXPECT_FALSE(VuzoVedev::dashboardVisible());
 }
 
+// A refused send is told once, by the screen's alert: the request layer adds
+// no error screen of its own.
 TEST(SendInvite, SendFailuresLeaveTheComposeScreenAsItWas) {
     InviteOnDashboard s;
+    VuzoVedev::allowErrorScreens(true);  // as a started client does
     ASSERT_NE(s.openFlow(), nullptr);
     OFInviteFriendsController* compose = composeForThree(s);
     ASSERT_NE(compose, nullptr);
@@ -275,7 +278,9 @@ TEST(SendInvite, SendFailuresLeaveTheComposeScreenAsItWas) {
     s.server.setFault("/invites.xml", refused);
     ASSERT_TRUE(s.tapText("Send"));
     EXPECT_EQ(s.server.requestsTo("/invites.xml").size(), 1u);
+    EXPECT_EQ(UIAlertView::visibleAlerts().size(), 1u);
     EXPECT_EQ(s.alertTitle(), "An error occurred");
+    EXPECT_EQ(s.top(), compose);
     EXPECT_TRUE(s.driver().answerAlert("OK"));
     EXPECT_TRUE(send->isEnabled());
     EXPECT_EQ(s.top(), compose);

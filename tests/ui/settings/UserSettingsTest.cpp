@@ -20,6 +20,7 @@
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSClock.h"
 #include "OFControllerLoaderObjC.h"
+#include "OFDeadEndErrorController.h"
 #include "OFHttpCredentialsCreateController.h"
 #include "OFLoadingView.h"
 #include "OFNavigationController.h"
@@ -27,6 +28,7 @@
 #include "OFPresenceService.h"
 #include "OFProfilePictureCell.h"
 #include "OFSelectProfilePictureController.h"
+#include "OFServerMaintenanceNoticeController.h"
 #include "OFUser.h"
 #include "OFProvider.h"
 #include "OFService.h"
@@ -412,8 +414,11 @@ TEST_F(UserSettings, OnlineStatusConnectsAndDisconnectsPresence) {
     EXPECT_TRUE(home_.spinUntil([&] { return !presence->hasPresenceThread(); }));
 }
 
+// Told once, by the row's own alert: the request layer adds neither an alert
+// nor its error screen.
 TEST_F(UserSettings, ARefusedSaveTurnsTheSwitchBackAndSaysSo) {
     VuzoVedev::setLoggedInUserHasTwitterCredential(true);
+    VuzoVedev::allowErrorScreens(true);  // as a started client does
     routes_->setSections({{"Twitter Permissions", {setting("4", "twitterstream", "Tweet my scores", "1")}}});
     routes_->setRefuseSaves(true);
     OFUserSettingController* list = open();
@@ -422,6 +427,8 @@ TEST_F(UserSettings, ARefusedSaveTurnsTheSwitchBackAndSaysSo) {
 
     ASSERT_TRUE(toggle(list, "4"));
     ASSERT_TRUE(home_.spinUntil([] { return !UIAlertView::visibleAlerts().empty(); }));
+    // Past the moment an error screen would be pushed.
+    home_.driver().advance(0.5);
     EXPECT_EQ(routes_->saves().back().value, "0");
     EXPECT_TRUE(row(list, "4")->booleanSwitch()->isOn()) << "back to the stored value";
     EXPECT_EQ(row(list, "4")->setting()->value(), "1");
@@ -440,6 +447,66 @@ TEST_F(UserSettings, ARefusedSaveTurnsTheSwitchBackAndSaysSo) {
     EXPECT_EQ(routes_->value("4"), "0");
     EXPECT_FALSE(row(list, "4")->booleanSwitch()->isOn());
     EXPECT_EQ(row(list, "4")->setting()->value(), "0");
+}
+
+// A refusal that concerns the whole client rather than this row (the server
+// down for maintenance, a game too old for it) still brings the request
+// layer's screen, as for any request; the row puts its switch back and says so
+// as for every refusal.
+TEST_F(UserSettings, ASaveRefusedForMaintenanceOrAnUpgradeStillBringsThatScreen) {
+    VuzoVedev::setLoggedInUserHasTwitterCredential(true);
+    VuzoVedev::allowErrorScreens(true);  // as a started client does
+    routes_->setSections({{"Twitter Permissions", {setting("4", "twitterstream", "Tweet my scores", "1")}}});
+    OFUserSettingController* list = open();
+    ASSERT_NE(list, nullptr) << home_.driver().dump();
+    const size_t depth = stack()->viewControllers().size();
+    enum class Screen { None, Maintenance, Upgrade };
+    struct Case {
+        const char* what;
+        SocialTestServer::Reply refusal;
+        Screen screen;
+    };
+    const Case cases[] = {
+        {"reasons the row tells alone", {422, "<errors><error field=\"value\" reason=\"locked\"/></errors>"}, Screen::None},
+        {"maintenance", {450, "<html><body>Back at noon</body></html>", "text/html"}, Screen::Maintenance},
+        {"an upgrade", {426, "<error_message>Please update %@.</error_message>"}, Screen::Upgrade},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        routes_->refuseSavesWith(c.refusal);
+        ASSERT_TRUE(toggle(list, "4"));
+        ASSERT_TRUE(home_.spinUntil([] { return !UIAlertView::visibleAlerts().empty(); }));
+        // Past the moment an error screen is pushed.
+        home_.driver().advance(0.5);
+        EXPECT_TRUE(row(list, "4")->booleanSwitch()->isOn()) << "back to the stored value";
+        const auto alerts = UIAlertView::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1u) << alerts.back()->title();
+        EXPECT_EQ(alerts[0]->title(), "Oops! There was a problem");
+        ASSERT_TRUE(home_.driver().answerAlert("OK"));
+        UIViewController* top = stack()->topViewController();
+        switch (c.screen) {
+            case Screen::None:
+                EXPECT_EQ(stack()->viewControllers().size(), depth);
+                EXPECT_EQ(top, list);
+                break;
+            case Screen::Maintenance:
+                EXPECT_EQ(stack()->viewControllers().size(), depth + 1);
+                EXPECT_NE(dynamic_cast<OFServerMaintenanceNoticeController*>(top), nullptr) << top->className();
+                break;
+            case Screen::Upgrade: {
+                EXPECT_EQ(stack()->viewControllers().size(), depth + 1);
+                auto* deadEnd = dynamic_cast<OFDeadEndErrorController*>(top);
+                ASSERT_NE(deadEnd, nullptr) << top->className();
+                EXPECT_EQ(deadEnd->message(), "Please update " + VuzoVedev::applicationDisplayName() + ".");
+                break;
+            }
+        }
+        if (top != list) {
+            stack()->popViewControllerAnimated(false);
+            home_.driver().advance(0.5);
+        }
+        ASSERT_EQ(stack()->topViewController(), list);
+    }
 }
 
 TEST_F(UserSettings, AnEmptyListSaysThereAreNoSettings) {

@@ -93,8 +93,11 @@ void OFActionRequest::discard() {
 
 void OFActionRequest::_onFailure(OFOAuthAPIRequestLoader* loader, OFInvocation* next) {
     Ref<OFActionRequest> keep(this);
+    // A caller that tells its own failures still gets the statuses that
+    // concern the whole client (maintenance, upgrade, not authorised); the
+    // transport error text is its own to tell.
     if (loader && mRequestType != OFActionRequestSilentIgnoreErrors && !_checkAndHandleHttpErrors(loader) &&
-        loader->error()) {
+        !mCallerTellsFailure.load() && loader->error()) {
         NSError* error = loader->error();
         std::string text = NSFormat("%@ (%d[%d])", error->localizedDescription(), static_cast<int>(error->code()),
                                     mPreviousHttpStatusCode.load());
@@ -135,6 +138,8 @@ bool OFActionRequest::_checkAndHandleHttpErrors(OFOAuthAPIRequestLoader* loader)
         default:
             if (status < 400) return false;
             if (loader->error()) return false;
+            // An ordinary refusal: the caller explains it (its reasons, its alert).
+            if (mCallerTellsFailure.load()) return true;
             host->displayErrorMessage("Please try your request again in a few moments.");
             return true;
     }

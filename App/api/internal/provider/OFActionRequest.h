@@ -50,6 +50,12 @@ class OFActionRequest : public NSObject {
     bool failedNotAuthorized() const { return mPreviousHttpStatusCode.load() == 401; }
     int previousHttpStatusCode() const { return mPreviousHttpStatusCode.load(); }
     void setRequestDoesNotExpectAuthentication() { mRequiresAuthentication = false; }
+    // The caller says what went wrong itself: an ordinary refusal or a
+    // transport error shows no error of this layer. Maintenance (450), upgrade
+    // (426), 430 and the not-authorised 401 are handled and recorded as for
+    // any request, since they concern the whole client, not one screen.
+    void setCallerTellsFailure() { mCallerTellsFailure = true; }
+    bool callerTellsFailure() const { return mCallerTellsFailure.load(); }
     OFOAuthAPIRequestLoader* loader() const;
     int requestType() const { return mRequestType; }
     bool requiresAuthentication() const { return mRequiresAuthentication; }
@@ -68,5 +74,6 @@ private:
     Ref<OFNotificationData> mNoticeData;
     std::atomic<int> mPreviousHttpStatusCode{0};
     std::atomic<bool> mRequiresAuthentication{true};
+    std::atomic<bool> mCallerTellsFailure{false};
     std::atomic<OFProvider*> mProvider{nullptr};
 };

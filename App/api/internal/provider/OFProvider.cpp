@@ -249,7 +249,7 @@ OFOAuthAPIRequestLoader* OFProvider::getRequestForAction(const std::string& path
 OFRequestHandle* OFProvider::performAction(const std::string& path, NSArray* parameters,
                                            const std::string& httpMethod, OFInvocation* onSuccess,
                                            OFInvocation* onFailure, int requestType, OFNotificationData* notice,
-                                           bool requiresAuthentication) {
+                                           bool requiresAuthentication, bool callerTellsFailure) {
     // Without a server nothing is sent anywhere.
     if ((requiresAuthentication && willSilentlyDiscardAction()) || mServerUrl.empty()) {
         // Not sent; the caller still hears of it once, with a loader that has no response.
@@ -261,7 +261,11 @@ OFRequestHandle* OFProvider::performAction(const std::string& path, NSArray* par
     OFOAuthAPIRequestLoader* loader = getRequestForAction(path, parameters, httpMethod, onSuccess, onFailure);
     if (!loader) return nullptr;
     OFRequestHandle* handle = OFRequestHandle::requestHandle(loader);
-    actionRequestWithLoader(loader, requestType, notice, requiresAuthentication);
+    OFActionRequest* request =
+        OFActionRequest::actionRequestWithLoader(loader, requestType, notice, requiresAuthentication);
+    if (!request) return handle;
+    if (callerTellsFailure) request->setCallerTellsFailure();
+    queue(request);
     return handle;
 }
 

@@ -56,10 +56,13 @@ class OFProvider : public NSObject {
     // A request that needs the player while the player has not approved the
     // social features, or while the client is disabled, is not sent: the
     // answer is nullptr and the failure invocation runs once, later, with a
-    // loader that has no response.
+    // loader that has no response. With `callerTellsFailure` an ordinary
+    // refusal or transport error shows no error of the request layer: the
+    // caller tells it (see OFActionRequest::setCallerTellsFailure).
     OFRequestHandle* performAction(const std::string& path, NSArray* parameters, const std::string& httpMethod,
                                    OFInvocation* onSuccess, OFInvocation* onFailure, int requestType,
-                                   OFNotificationData* notice, bool requiresAuthentication = true);
+                                   OFNotificationData* notice, bool requiresAuthentication = true,
+                                   bool callerTellsFailure = false);
     // The loader of such a request, not queued (autoreleased).
     OFOAuthAPIRequestLoader* getRequestForAction(const std::string& path, NSArray* parameters,
                                                  const std::string& httpMethod, OFInvocation* onSuccess,

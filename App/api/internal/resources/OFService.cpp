@@ -81,32 +81,40 @@ void OFService::setActionObserver(ActionObserver observer) {
 }
 
 OFRequestHandle* OFService::getAction(const std::string& path, NSArray* parameters, OFInvocation* onSuccess,
-                                      OFInvocation* onFailure, int requestType, OFNotificationData* notice) {
-    return _performAction(path, parameters, "GET", onSuccess, onFailure, requestType, notice, true);
+                                      OFInvocation* onFailure, int requestType, OFNotificationData* notice,
+                                      bool callerTellsFailure) {
+    return _performAction(path, parameters, "GET", onSuccess, onFailure, requestType, notice, true,
+                          callerTellsFailure);
 }
 
 OFRequestHandle* OFService::postAction(const std::string& path, NSArray* parameters, OFInvocation* onSuccess,
-                                       OFInvocation* onFailure, int requestType, OFNotificationData* notice) {
-    return _performAction(path, parameters, "POST", onSuccess, onFailure, requestType, notice, true);
+                                       OFInvocation* onFailure, int requestType, OFNotificationData* notice,
+                                       bool callerTellsFailure) {
+    return _performAction(path, parameters, "POST", onSuccess, onFailure, requestType, notice, true,
+                          callerTellsFailure);
 }
 
 OFRequestHandle* OFService::putAction(const std::string& path, NSArray* parameters, OFInvocation* onSuccess,
-                                      OFInvocation* onFailure, int requestType, OFNotificationData* notice) {
-    return _performAction(path, parameters, "PUT", onSuccess, onFailure, requestType, notice, true);
+                                      OFInvocation* onFailure, int requestType, OFNotificationData* notice,
+                                      bool callerTellsFailure) {
+    return _performAction(path, parameters, "PUT", onSuccess, onFailure, requestType, notice, true,
+                          callerTellsFailure);
 }
 
 OFRequestHandle* OFService::deleteAction(const std::string& path, NSArray* parameters, OFInvocation* onSuccess,
-                                         OFInvocation* onFailure, int requestType, OFNotificationData* notice) {
-    return _performAction(path, parameters, "DELETE", onSuccess, onFailure, requestType, notice, true);
+                                         OFInvocation* onFailure, int requestType, OFNotificationData* notice,
+                                         bool callerTellsFailure) {
+    return _performAction(path, parameters, "DELETE", onSuccess, onFailure, requestType, notice, true,
+                          callerTellsFailure);
 }
 
 OFRequestHandle* OFService::_performAction(const std::string& path, NSArray* parameters,
                                            const std::string& httpMethod, OFInvocation* onSuccess,
                                            OFInvocation* onFailure, int requestType, OFNotificationData* notice,
-                                           bool requiresAuthentication) {
+                                           bool requiresAuthentication, bool callerTellsFailure) {
     {
         std::lock_guard<std::mutex> guard(gObserverLock);
-        if (gObserver) gObserver(httpMethod, path, requestType, notice);
+        if (gObserver) gObserver(httpMethod, path, requestType, notice, callerTellsFailure);
     }
     Ref<OFProvider> provider = providerForActions();
     if (!provider) {
@@ -122,7 +130,7 @@ OFRequestHandle* OFService::_performAction(const std::string& path, NSArray* par
         OFInvocation::invocationForTargetWithUserParam(this, sel("_onActionSucceeded:nextInvocation:"), callbacks, thread);
     OFInvocation* failed = OFInvocation::invocationForTarget(this, sel("_onActionFailed:nextInvocation:"), onFailure, thread);
     return provider->performAction(path, parameters, httpMethod, succeeded, failed, requestType, notice,
-                                   requiresAuthentication);
+                                   requiresAuthentication, callerTellsFailure);
 }
 
 void OFService::_onActionSucceeded(OFOAuthAPIRequestLoader* loader, NSObject* userParam) {

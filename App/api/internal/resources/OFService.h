@@ -44,18 +44,25 @@ class OFService : public NSObject {
     // through the running client's provider; all need a signed-in player.
     // Success receives an OFPaginatedSeries of the reply's resources, on the
     // thread of the caller's invocation; failure receives the loader, also
-    // when the reply could not be taken as resources.
+    // when the reply could not be taken as resources. With
+    // `callerTellsFailure` the caller alone tells an ordinary refusal
+    // (OFProvider::performAction).
     OFRequestHandle* getAction(const std::string& path, NSArray* parameters, OFInvocation* onSuccess,
-                               OFInvocation* onFailure, int requestType, OFNotificationData* notice);
+                               OFInvocation* onFailure, int requestType, OFNotificationData* notice,
+                               bool callerTellsFailure = false);
     OFRequestHandle* postAction(const std::string& path, NSArray* parameters, OFInvocation* onSuccess,
-                                OFInvocation* onFailure, int requestType, OFNotificationData* notice);
+                                OFInvocation* onFailure, int requestType, OFNotificationData* notice,
+                                bool callerTellsFailure = false);
     OFRequestHandle* putAction(const std::string& path, NSArray* parameters, OFInvocation* onSuccess,
-                               OFInvocation* onFailure, int requestType, OFNotificationData* notice);
+                               OFInvocation* onFailure, int requestType, OFNotificationData* notice,
+                               bool callerTellsFailure = false);
     OFRequestHandle* deleteAction(const std::string& path, NSArray* parameters, OFInvocation* onSuccess,
-                                  OFInvocation* onFailure, int requestType, OFNotificationData* notice);
+                                  OFInvocation* onFailure, int requestType, OFNotificationData* notice,
+                                  bool callerTellsFailure = false);
     OFRequestHandle* _performAction(const std::string& path, NSArray* parameters, const std::string& httpMethod,
                                     OFInvocation* onSuccess, OFInvocation* onFailure, int requestType,
-                                    OFNotificationData* notice, bool requiresAuthentication);
+                                    OFNotificationData* notice, bool requiresAuthentication,
+                                    bool callerTellsFailure = false);
     // On the request thread.
     void _onActionSucceeded(OFOAuthAPIRequestLoader* loader, NSObject* callbacks);
     void _onActionFailed(OFOAuthAPIRequestLoader* loader, OFInvocation* next);
@@ -65,10 +72,10 @@ class OFService : public NSObject {
     // The provider actions go through now (nullptr when none runs).
     static OFProvider* providerForActions();
     // Told of every action as it is issued (method, path, request type,
-    // notice): what the server cannot see of a request. For tests; empty
-    // clears it.
-    using ActionObserver =
-        std::function<void(const std::string& method, const std::string& path, int requestType, OFNotificationData* notice)>;
+    // notice, whether the caller tells its failures): what the server cannot
+    // see of a request. For tests; empty clears it.
+    using ActionObserver = std::function<void(const std::string& method, const std::string& path, int requestType,
+                                              OFNotificationData* notice, bool callerTellsFailure)>;
     static void setActionObserver(ActionObserver observer);
 
     // An entry of the map from the class's element name.

@@ -129,9 +129,10 @@ void OFSendChallengeController::send(NSData* data, const std::string& inResponse
     dropSendReplies();
     mSendSuccess = OFInvocation::invocationForTarget(this, sel("challengeSubmittedSuccess"));
     mSendFailure = OFInvocation::invocationForTarget(this, sel("challengeSubmittedFailure"));
+    // A refusal is told by this screen's own alert alone.
     mSendRequest = OFChallengeService::sendChallenge(mChallengeDefinitionId, mChallengeText, data, getUserMessage(field),
                                                      mHiddenText, selectedUserIds(), inResponseTo, mSendSuccess.get(),
-                                                     mSendFailure.get());
+                                                     mSendFailure.get(), true);
 }
 
 void OFSendChallengeController::submitChallenge() { send(mChallengeData, ""); }

@@ -41,12 +41,13 @@ void OFSendChallengeHeaderController::awakeFromNib() {
 void OFSendChallengeHeaderController::viewDidLoad() {
     UIViewController::viewDidLoad();
     // Both live until the type answers, whatever happens to the screen meanwhile.
+    // A failure is told by this header's own alert alone.
     mSelfRetainer = this;
     mParentRetainer = mSendChallengeController;
     OFChallengeDefinitionService::getChallengeDefinitionWithId(
         mSendChallengeController ? mSendChallengeController->challengeDefinitionId() : std::string(),
         OFInvocation::invocationForTarget(this, sel("_newChallengeDefinitionDownloaded:")),
-        OFInvocation::invocationForTarget(this, sel("_challengeDefinitionDownloadFailed")));
+        OFInvocation::invocationForTarget(this, sel("_challengeDefinitionDownloadFailed")), true);
     if (mUserMessageTextField) mUserMessageTextField->setCloseKeyboardOnReturn(true);
     view()->setAutoresizingMask(UIViewAutoresizingNone);
     if (mTryAgainButton) mTryAgainButton->setHidden(!allowCreateStrongerChallenge());

@@ -256,11 +256,14 @@ void OFFormControllerHelper::_submitFormOFServer() {
         _requestErroredBehavior(nullptr);
         return;
     }
+    // Every failure ends in this form's own alert (the server's reasons): the
+    // request layer adds no error text beside it, only its maintenance,
+    // upgrade and not-authorised handling.
     provider->performAction(getFormSubmissionUrl(), writer->getQueryParametersAsOFURLRequestParameters(),
                             getHTTPMethod(), OFInvocation::invocationForTarget(this, sel("_requestRespondedBehavior:")),
                             OFInvocation::invocationForTarget(this, sel("_requestErroredBehavior:")),
                             OFActionRequestBackground, OFNotificationData::foreGroundDataWithText(getLoadingScreenText()),
-                            shouldUseOAuth());
+                            shouldUseOAuth(), /*callerTellsFailure=*/true);
 }
 
 void OFFormControllerHelper::_submitFormXPServer() {

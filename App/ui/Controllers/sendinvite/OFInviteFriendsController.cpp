@@ -98,9 +98,10 @@ void OFInviteFriendsController::inviteFriends() {
     OFInviteFriendsHeaderController* compose = header();
     const std::string message = compose && compose->inviteText() ? compose->inviteText()->text() : std::string();
     mSending = true;
+    // A refusal is told by this screen's own alert alone.
     OFInviteService::sendInvite(mDefinition, message, mSelectedUsers,
                                 OFInvocation::invocationForTarget(this, sel("inviteSuccess")),
-                                OFInvocation::invocationForTarget(this, sel("inviteFailure")));
+                                OFInvocation::invocationForTarget(this, sel("inviteFailure")), true);
 }
 
 void OFInviteFriendsController::inviteSuccess() {

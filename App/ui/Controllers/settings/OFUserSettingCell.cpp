@@ -76,9 +76,10 @@ void OFUserSettingCell::switchToggled() {
     mSavingNavigation = list ? dynamic_cast<OFNavigationController*>(list->navigationController()) : nullptr;
     mSavingSetting = shown;
     if (mSavingNavigation) mSavingNavigation->showLoadingIndicator();
+    // A refusal is told by this row's own alert alone.
     OFUserSettingService::setUserSettingWithId(shown->resourceId(), on,
                                                OFInvocation::invocationForTarget(this, sel("onSubmitSuccess")),
-                                               OFInvocation::invocationForTarget(this, sel("onSubmitFailure")));
+                                               OFInvocation::invocationForTarget(this, sel("onSubmitFailure")), true);
     // Without waiting for the server, as the player expects the switch to act.
     OFUserSettingDelegate::settingValueToggled(shown, on);
 }

@@ -82,6 +82,8 @@ TEST_F(ChallengeServiceTest, EveryRequestSendsItsPathParametersTypeAndNotice) {
          "GET", "/challenge_definitions.xml", P{}, 0, ""},
         {"one definition", [](ServiceCaller* c) { D::getChallengeDefinitionWithId("d4", c->onSuccess(), c->onFailure()); },
          "GET", "/challenge_definitions/d4.xml", P{}, 0, ""},
+        {"one definition, the caller telling a failure", [](ServiceCaller* c) { D::getChallengeDefinitionWithId("d4", c->onSuccess(), c->onFailure(), true); },
+         "GET", "/challenge_definitions/d4.xml", P{}, 0, "", true},
         {"stats, own app", [](ServiceCaller* c) { D::getChallengeDefinitionStatsForLocalUser(2, "", "", c->onSuccess(), c->onFailure()); },
          "GET", "/challenge_definitions.xml",
          P{{"challenge_definition_stats", "1"}, {"per_page", "20"}, {"page", "2"}, {"client_application_id", "app-7"}}, 2, dling},
@@ -125,8 +127,14 @@ TEST_F(ChallengeServiceTest, SendingCarriesTheSerializedDataAndOnlyTheFieldsGive
 
     server_.clearLog();
     Ref<ServiceCaller> answer = NSCreate<ServiceCaller>();
-    OFChallengeService::sendChallenge("d1", "Again", data, "go!", "", {"2"}, "cu1", answer->onSuccess(), answer->onFailure());
+    // The send screen tells a refusal itself: the request layer shows none.
+    OFChallengeService::sendChallenge("d1", "Again", data, "go!", "", {"2"}, "cu1", answer->onSuccess(), answer->onFailure(),
+                                      true);
     ASSERT_TRUE(spinUntil([&] { return answer->ended() > 0; }));
+    ASSERT_EQ(actions().size(), 2u);
+    EXPECT_EQ(actions()[1].requestType, 1);
+    EXPECT_EQ(actions()[1].noticeText, "Challenge Sent");
+    EXPECT_TRUE(actions()[1].callerTellsFailure);
     own = ownParameters(server_.requestsTo("/challenges.xml").at(0));
     ASSERT_GE(own.size(), 7u);
     EXPECT_EQ(own[4], (std::pair<std::string, std::string>{"challenge_response_to_challenge_id", "cu1"}));

@@ -97,6 +97,8 @@ TEST_F(ChatAndInvitesTest, ChatAndInviteRequests) {
          "PUT", "/invites/i9/ignore", P{}, 0, ""},
         {"send to nobody", [invite](ServiceCaller* c) { OFInviteService::sendInvite(invite, "Come!", nullptr, c->onSuccess(), c->onFailure()); },
          "POST", "/invites.xml", P{{"key", "inv-1"}, {"invite[sender_message]", "Come!"}}, 0, ""},
+        {"send, the caller telling a failure", [invite](ServiceCaller* c) { OFInviteService::sendInvite(invite, "Come!", nullptr, c->onSuccess(), c->onFailure(), true); },
+         "POST", "/invites.xml", P{{"key", "inv-1"}, {"invite[sender_message]", "Come!"}}, 0, "", true},
     });
 }
 

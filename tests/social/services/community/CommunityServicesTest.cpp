@@ -73,6 +73,8 @@ TEST_F(CommunityServicesTest, UserSettingRequests) {
          "POST", "/users/@me/settings.xml", P{{"user_setting[key]", "share_location"}, {"user_setting[value]", "0"}}, 2, "Updated Setting"},
         {"id set YES", [](ServiceCaller* c) { S::setUserSettingWithId("17", true, c->onSuccess(), c->onFailure()); },
          "POST", "/users/@me/settings.xml", P{{"user_setting[id]", "17"}, {"user_setting[value]", "1"}}, 2, "Updated Setting"},
+        {"id set, the caller telling a failure", [](ServiceCaller* c) { S::setUserSettingWithId("18", false, c->onSuccess(), c->onFailure(), true); },
+         "POST", "/users/@me/settings.xml", P{{"user_setting[id]", "18"}, {"user_setting[value]", "0"}}, 2, "Updated Setting", true},
         {"newsletter, own", [](ServiceCaller* c) { S::getSubscribingToDeveloperNewsLetter("", c->onSuccess(), c->onFailure()); },
          "GET", "/client_applications/app-7/news_letter_subscription.xml", P{}, 2, "Retrieving Data"},
         {"subscribe, other", [](ServiceCaller* c) { S::setSubscribeToDeveloperNewsLetter(true, "app-9", c->onSuccess(), c->onFailure()); },

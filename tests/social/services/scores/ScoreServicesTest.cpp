@@ -287,7 +287,7 @@ TEST_F(ScoreServices, EachScoreRequestShowsWhatItsKindAndSilenceAskFor) {
         ~ObserverReset() { OFService::setActionObserver(nullptr); }
     } reset;
     OFService::setActionObserver(
-        [&](const std::string& method, const std::string& path, int type, OFNotificationData* notice) {
+        [&](const std::string& method, const std::string& path, int type, OFNotificationData* notice, bool) {
             if (path != "client_applications/@me/high_scores.xml") return;
             std::lock_guard<std::mutex> guard(lock);
             issued.push_back({method, type, notice ? notice->notificationText() : "", notice ? notice->notificationType() : 0});

@@ -1,5 +1,6 @@
 #include "OFUserSettingService.h"
 
+#include "OFActionRequest.h"
 #include "OFInvocation.h"
 #include "OFNewsletterSubscription.h"
 #include "OFNotificationData.h"
@@ -50,25 +51,26 @@ void OFUserSettingService::getUserSettingWithKey(const std::string& key, OFInvoc
 
 namespace {
 void postSetting(OFUserSettingService* s, const char* field, const std::string& id, bool value,
-                 OFInvocation* onSuccess, OFInvocation* onFailure) {
+                 OFInvocation* onSuccess, OFInvocation* onFailure, bool callerTellsFailure) {
     OFQueryStringWriter* w = OFQueryStringWriter::writer();
     w->pushScope("user_setting", false);
     w->ioNSStringToKey(field, id);
     w->ioIntToKey("value", value ? 1 : 0);
     w->popScope();
-    s->postAction("users/@me/settings.xml", w->getQueryParametersAsOFURLRequestParameters(), onSuccess, onFailure, 2,
-                  OFNotificationData::foreGroundDataWithText("Updated Setting"));
+    s->postAction("users/@me/settings.xml", w->getQueryParametersAsOFURLRequestParameters(), onSuccess, onFailure,
+                  OFActionRequestBackground, OFNotificationData::foreGroundDataWithText("Updated Setting"),
+                  callerTellsFailure);
 }
 }  // namespace
 
 void OFUserSettingService::setUserSettingWithKey(const std::string& key, bool value, OFInvocation* onSuccess,
                                                  OFInvocation* onFailure) {
-    if (auto* s = running(onFailure)) postSetting(s, "key", key, value, onSuccess, onFailure);
+    if (auto* s = running(onFailure)) postSetting(s, "key", key, value, onSuccess, onFailure, false);
 }
 
 void OFUserSettingService::setUserSettingWithId(const std::string& settingId, bool value, OFInvocation* onSuccess,
-                                                OFInvocation* onFailure) {
-    if (auto* s = running(onFailure)) postSetting(s, "id", settingId, value, onSuccess, onFailure);
+                                                OFInvocation* onFailure, bool callerTellsFailure) {
+    if (auto* s = running(onFailure)) postSetting(s, "id", settingId, value, onSuccess, onFailure, callerTellsFailure);
 }
 
 void OFUserSettingService::getSubscribingToDeveloperNewsLetter(const std::string& applicationId,

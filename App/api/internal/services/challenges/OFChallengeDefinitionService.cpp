@@ -1,5 +1,6 @@
 #include "OFChallengeDefinitionService.h"
 
+#include "OFActionRequest.h"
 #include "OFChallengeDefinition.h"
 #include "OFChallengeDefinitionStats.h"
 #include "OFInvocation.h"
@@ -26,13 +27,15 @@ OFRequestHandle* OFChallengeDefinitionService::getIndex(OFInvocation* onSuccess,
 
 OFRequestHandle* OFChallengeDefinitionService::getChallengeDefinitionWithId(const std::string& id,
                                                                             OFInvocation* onSuccess,
-                                                                            OFInvocation* onFailure) {
+                                                                            OFInvocation* onFailure,
+                                                                            bool callerTellsFailure) {
     auto* s = sharedInstance();
     if (!s || id.empty()) {
         if (onFailure) onFailure->invoke();
         return nullptr;
     }
-    return s->getAction("challenge_definitions/" + id + ".xml", nullptr, onSuccess, onFailure, 0, nullptr);
+    return s->getAction("challenge_definitions/" + id + ".xml", nullptr, onSuccess, onFailure, OFActionRequestSilent,
+                        nullptr, callerTellsFailure);
 }
 
 void OFChallengeDefinitionService::getChallengeDefinitionStatsForLocalUser(unsigned page,

@@ -5,6 +5,7 @@
 #include "Foundation/NSMutableArray.h"
 #include "Foundation/NSMutableDictionary.h"
 #include "Foundation/NSString.h"
+#include "OFActionRequest.h"
 #include "OFChallenge.h"
 #include "OFChallengeToUser.h"
 #include "OFCompressableData.h"
@@ -186,7 +187,8 @@ OFRequestHandle* OFChallengeService::sendChallenge(const std::string& definition
                                                    const std::string& hiddenText,
                                                    const std::vector<std::string>& userIds,
                                                    const std::string& inResponseToChallengeId,
-                                                   OFInvocation* onSuccess, OFInvocation* onFailure) {
+                                                   OFInvocation* onSuccess, OFInvocation* onFailure,
+                                                   bool callerTellsFailure) {
     if (definitionId.empty()) {
         if (onFailure) onFailure->invoke();
         return nullptr;
@@ -204,7 +206,8 @@ OFRequestHandle* OFChallengeService::sendChallenge(const std::string& definition
     w->ioNSDataToKey("challenge_user_data", OFCompressableData::serializedDataFromData(data ? data : NSData::data()));
     for (const std::string& id : userIds) w->addStringParameter("challenge_user_ids[]", id);
     OFNotificationData* notice = OFNotificationData::dataWithText("Challenge Sent", 3, 1);
-    return s->postAction("challenges.xml", paramsOf(w), onSuccess, onFailure, 1, notice);
+    return s->postAction("challenges.xml", paramsOf(w), onSuccess, onFailure, OFActionRequestForeground, notice,
+                         callerTellsFailure);
 }
 
 OFChallengeToUser* OFChallengeService::readChallengeToUserFromFile(const std::string& path) {

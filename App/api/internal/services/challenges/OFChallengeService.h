@@ -44,12 +44,14 @@ class OFChallengeService : public OFService {
                                                   const std::string& resultDescription, OFInvocation* onSuccess,
                                                   OFInvocation* onFailure);
     // Empty user message and answered record are left out; the data is sent
-    // serialized as a blob part.
+    // serialized as a blob part. With `callerTellsFailure` an ordinary
+    // refusal shows no error of the request layer: the caller says what went
+    // wrong.
     static OFRequestHandle* sendChallenge(const std::string& definitionId, const std::string& text, NSData* data,
                                           const std::string& userMessage, const std::string& hiddenText,
                                           const std::vector<std::string>& userIds,
                                           const std::string& inResponseToChallengeId, OFInvocation* onSuccess,
-                                          OFInvocation* onFailure);
+                                          OFInvocation* onFailure, bool callerTellsFailure = false);
 
     // Fetches a challenge's game data by URL (absolute, or relative to the
     // server); success receives the unpacked bytes, any other outcome fails.

@@ -1,6 +1,7 @@
 #include "OFInviteService.h"
 
 #include "Foundation/NSArray.h"
+#include "OFActionRequest.h"
 #include "OFDashboardScreens.h"
 #include "OFDeviceContact.h"
 #include "OFInvite.h"
@@ -54,7 +55,8 @@ void OFInviteService::ignoreInvite(const std::string& inviteId, OFInvocation* on
 }
 
 OFRequestHandle* OFInviteService::sendInvite(OFInviteDefinition* definition, const std::string& message,
-                                             NSArray* recipients, OFInvocation* onSuccess, OFInvocation* onFailure) {
+                                             NSArray* recipients, OFInvocation* onSuccess, OFInvocation* onFailure,
+                                             bool callerTellsFailure) {
     auto* s = running(onFailure);
     if (!s) return nullptr;
     if (!definition) {
@@ -74,7 +76,8 @@ OFRequestHandle* OFInviteService::sendInvite(OFInviteDefinition* definition, con
             }
         }
     }
-    return s->postAction("invites.xml", w->getQueryParametersAsOFURLRequestParameters(), onSuccess, onFailure, 0, nullptr);
+    return s->postAction("invites.xml", w->getQueryParametersAsOFURLRequestParameters(), onSuccess, onFailure,
+                         OFActionRequestSilent, nullptr, callerTellsFailure);
 }
 
 void OFInviteService::displaySendInviteModal(const std::string& inviteIdentifier) {

@@ -25,6 +25,9 @@ class OFInviteService : public OFService {
     // Opens the invitation flow ("SelectInviteType") for the identifier as
     // the dashboard's modal, through the screens' library.
     static void displaySendInviteModal(const std::string& inviteIdentifier);
+    // With `callerTellsFailure` an ordinary refusal shows no error of the
+    // request layer: the caller says what went wrong.
     static OFRequestHandle* sendInvite(OFInviteDefinition* definition, const std::string& message, NSArray* recipients,
-                                       OFInvocation* onSuccess, OFInvocation* onFailure);
+                                       OFInvocation* onSuccess, OFInvocation* onFailure,
+                                       bool callerTellsFailure = false);
 };
