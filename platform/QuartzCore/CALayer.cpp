@@ -116,6 +116,12 @@ void CALayer::removeAnimationForKey(const std::string& key) {
     for (const auto& a : matching) detach(a);
 }
 
+void CALayer::delayAnimationForKey(const std::string& key, double seconds) {
+    if (key.empty() || !(seconds > 0) || !std::isfinite(seconds)) return;
+    for (const auto& a : animations_)
+        if (a->key == key && !a->stopped) a->begin += seconds;
+}
+
 void CALayer::removeAllAnimations() {
     Ref<CALayer> keep(this);
     std::vector<std::shared_ptr<Attached>> all = animations_;

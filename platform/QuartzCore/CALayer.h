@@ -92,6 +92,11 @@ class CALayer : public NSObject {
     // Its delegate hears it stopped, unfinished, at the next step (when it had
     // not stopped already).
     void removeAnimationForKey(const std::string& key);
+    // Moves the begin (and so the end) of the animation under the key
+    // `seconds` later, as if it had been added that much later: time the
+    // caller knows the player did not see it run (nothing if none is there
+    // or it has stopped).
+    void delayAnimationForKey(const std::string& key, double seconds);
     void removeAllAnimations();
     std::vector<std::string> animationKeys() const;
     bool hasAnimations() const { return !animations_.empty(); }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Foundation/Ref.h"
+#include "QuartzCore/CAAnimation.h"
 #include "QuartzCore/CAAnimationClock.h"
 #include "QuartzCore/CATransition.h"
 #include "UIKit/UIScreen.h"
@@ -374,6 +375,15 @@ CGRect UIViewCompositor::prepareFrame(UIView* glView, bool turnsProjection) {
 
 int UIViewCompositor::compositeOver(UIView* glView, int pixelWidth, int pixelHeight,
                                     const std::function<void()>& adjustProjection) {
+    const int drawn = drawViews(glView, pixelWidth, pixelHeight, adjustProjection);
+    // The frame's time is its step's, taken before the scene and the views were drawn.
+    lastCompositeSeconds_ = std::max(0.0, CACurrentMediaTime() - CAAnimationClock::shared().frameTime());
+    ++composites_;
+    return drawn;
+}
+
+int UIViewCompositor::drawViews(UIView* glView, int pixelWidth, int pixelHeight,
+                                const std::function<void()>& adjustProjection) {
     // Laid out already this frame, ahead of the scene: the same views are drawn.
     const bool prepared = prepared_ && preparedFor_ == glView;
     prepared_ = false;

@@ -57,6 +57,13 @@ public:
     // `turnsProjection`: the composite will be given an adjustProjection.
     CGRect prepareFrame(UIView* glView, bool turnsProjection = false);
 
+    // Composites drawn since the process started, and the seconds on the
+    // animation clock the last one took from its frame's step to the end of
+    // its drawing: what a frame that renders new screens spends before they
+    // show, which an animation begun before it should not have run through.
+    uint64_t composites() const { return composites_; }
+    double lastCompositeSeconds() const { return lastCompositeSeconds_; }
+
     // Layers rendered and textures filled since the process started.
     uint64_t layersRendered() const { return layersRendered_; }
     uint64_t texturesFilled() const { return texturesFilled_; }
@@ -113,6 +120,7 @@ private:
         // rectangles of `pieces_` from `firstPiece`; -1: all of it.
         int firstPiece = 0, pieceCount = -1;
     };
+    int drawViews(UIView* glView, int pixelWidth, int pixelHeight, const std::function<void()>& adjustProjection);
     static void collect(UIView* view, CGAffineTransform parentToScreen, float parentAlpha, bool clipped,
                         CGRect clip, UIView* glView, std::vector<Placed>& out, Fade fade);
     void layOut(UIView* glView);
@@ -145,6 +153,8 @@ private:
     CGRect sceneShows_ = CGRectZero;    // round what the last marking's covers leave, in screen points
     UIView* preparedFor_ = nullptr;     // laid out and marked ahead of the composite (not retained)
     bool prepared_ = false;
+    uint64_t composites_ = 0;
+    double lastCompositeSeconds_ = 0;
     uint64_t layersRendered_ = 0;
     uint64_t texturesFilled_ = 0;
     uint64_t viewsDrawn_ = 0;

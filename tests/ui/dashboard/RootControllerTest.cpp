@@ -14,11 +14,16 @@
 #include "OFDelegatesContainer.h"
 #include "OFRootController.h"
 #include "OFViewController.h"
+#include "GLTestContext.h"
 #include "QuartzCore/CALayer.h"
+#include "QuartzCore/CAMediaTimingFunction.h"
 #include "QuartzCore/CATransition.h"
 #include "UITestDriver.h"
+#include "UIKit/UIApplication.h"
 #include "UIKit/UIKeyboard.h"
+#include "UIKit/UIScreen.h"
 #include "UIKit/UITouchSet.h"
+#include "UIKit/UIViewCompositor.h"
 #include "UIKit/UIWindow.h"
 #include "VuzoVedev+NSNotification.h"
 #include "VuzoVedev.h"
@@ -47,6 +52,17 @@ class RootTestTapView : public UIView {
     NS_CLASS(RootTestTapView, UIView)
     int taps = 0;
     void touchesEnded(UITouchSet*, UIEvent*) override { ++taps; }
+};
+
+// A view of the content whose first drawing takes 0.3 s of the manual clock,
+// as rendering the dashboard's tree does on a slow machine.
+class RootTestSlowView : public UIView {
+    NS_CLASS(RootTestSlowView, UIView)
+    NSManualMonotonicClock* clock = nullptr;
+    int draws = 0;
+    void drawRect(CGRect) override {
+        if (draws++ == 0) clock->advance(0.3);
+    }
 };
 
 // The game's delegate: the client tells it each time the root's move-in or
@@ -99,6 +115,7 @@ NS_IMPLEMENT_CLASS(RootTestGameDelegate, NSObject, cls.method("dashboardDidAppea
 NS_IMPLEMENT_CLASS(RootTestGameView, UIView)
 NS_IMPLEMENT_CLASS(RootTestContent, OFViewController)
 NS_IMPLEMENT_CLASS(RootTestTapView, UIView)
+NS_IMPLEMENT_CLASS(RootTestSlowView, UIView)
 
 TEST(RootController, MovesInFromTheTopRevealsTowardsTheBottomAndHandsTouchesBackToTheGame) {
     NSAutoreleasePool pool;
@@ -161,6 +178,64 @@ TEST(RootController, MovesInFromTheTopRevealsTowardsTheBottomAndHandsTouchesBack
     f.root->hideController();
     f.driver.advance(0.6);
     EXPECT_EQ(f.stops.size(), 2u);
+}
+
+// The frame after the tap renders the new tree after its step has fixed the
+// time it shows; the slide must not have run on meanwhile, or the frame after
+// shows it already a good way in.
+TEST(RootController, TheMoveInStartsFromItsFirstStepAfterASlowFirstFrame) {
+    NSAutoreleasePool pool;
+    RootFixture f("iphone");
+    const CGSize screen = UIScreen::mainScreen()->bounds().size;
+    const int w = static_cast<int>(screen.width), h = static_cast<int>(screen.height);
+    GLTestContext gl(w, h);
+    ASSERT_TRUE(gl.ok());
+    // The textures go with the context.
+    struct Purge {
+        ~Purge() { UIViewCompositor::shared().purge(); }
+    } purge;
+    // A frame as the game draws one: the views placed at the step before the
+    // scene, then composited over it into a turned projection.
+    auto gameFrame = [&] {
+        UIApplication::sharedApplication()->layoutPass();
+        UIViewCompositor::shared().prepareFrame(nullptr, true);
+        const CALayerState shown = f.root->containerView()->layer()->presentationState();
+        UIViewCompositor::shared().compositeOver(nullptr, w, h, [] {});
+        return shown;
+    };
+    auto* content = NSCreate<RootTestContent>();
+    auto* slow = NSMakeAutoreleased<RootTestSlowView>(
+        [](RootTestSlowView* v) { return v->initWithFrame(CGRectMake(0, 0, 480, 320)); });
+    slow->clock = &f.driver.clock();
+    content->view()->addSubview(slow);
+    f.root->showController(content);
+
+    // The tap's own frame: the slide at its start, drawn at last 0.3 s later.
+    const CALayerState first = gameFrame();
+    EXPECT_EQ(slow->draws, 1);
+    EXPECT_TRUE(first.inTransition);
+    EXPECT_EQ(first.transitionProgress, 0.0);
+
+    // The next frame, one frame's time after the first ended, shows the
+    // slide one frame in, as does the overlay's fade.
+    f.driver.advance(UITestDriver::kFrame);
+    const CALayerState second = gameFrame();
+    const double oneFrameIn = CAMediaTimingFunction::functionWithName(kCAMediaTimingFunctionEaseInEaseOut)
+                                  ->evaluate(UITestDriver::kFrame / OFRootController::kTransitionDuration);
+    EXPECT_TRUE(second.inTransition);
+    EXPECT_NEAR(second.transitionProgress, oneFrameIn, 1e-4);
+    EXPECT_LT(f.root->bgOverlay()->layer()->presentationState().opacity, 0.05f);
+
+    // It runs its whole half second from the end of the first frame: 29 more
+    // frames leave it short of its end, two more end it.
+    for (int i = 0; i < 28; ++i) f.driver.advance(UITestDriver::kFrame);
+    EXPECT_TRUE(f.root->containerView()->layer()->presentationState().inTransition);
+    EXPECT_EQ(content->calls, (std::vector<std::string>{"willAppear"}));
+    EXPECT_TRUE(f.stops.empty());
+    f.driver.advance(2 * UITestDriver::kFrame);
+    EXPECT_EQ(content->calls, (std::vector<std::string>{"willAppear", "didAppear"}));
+    EXPECT_EQ(f.stops, (std::vector<bool>{true}));
+    EXPECT_FLOAT_EQ(f.root->bgOverlay()->layer()->presentationState().opacity, 1.0f);
 }
 
 TEST(RootController, OnThePhoneTheKeyboardMovesNothingAndModalsAreThePlatforms) {

@@ -1,5 +1,9 @@
 #include "OFRootController.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "Foundation/NSDictionary.h"
 #include "Foundation/NSNotification.h"
 #include "Foundation/NSNotificationCenter.h"
@@ -9,12 +13,14 @@
 #include "OFKeyboardAdjustment.h"
 #include "OFTabBarController.h"
 #include "OFTabBarItem.h"
+#include "QuartzCore/CAAnimationClock.h"
 #include "QuartzCore/CALayer.h"
 #include "QuartzCore/CAMediaTimingFunction.h"
 #include "QuartzCore/CATransition.h"
 #include "UIKit/UIColor.h"
 #include "UIKit/UIKeyboard.h"
 #include "UIKit/UIScreen.h"
+#include "UIKit/UIViewCompositor.h"
 #include "VuzoVedev+NSNotification.h"
 #include "VuzoVedev.h"
 
@@ -123,6 +129,41 @@ void OFRootController::showController(UIViewController* controller) {
     UIView::setAnimationDuration(kTransitionDuration);
     bgOverlay_->setAlpha(1.0f);
     UIView::commitAnimations();
+    holdMoveInThroughFirstFrame();
+}
+
+// The frame after the tap lays out, renders and uploads the whole new tree
+// (tenths of a second on a software rasteriser), after its step has fixed
+// the time it shows. Were the slide's clock left to run through that frame,
+// the next one would show it already a good way in; so the slide and the
+// overlay's fade are moved on by what that frame took, and the next frame
+// follows the first as after any other.
+void OFRootController::holdMoveInThroughFirstFrame() {
+    struct Held {
+        Ref<CALayer> layer;
+        std::string key;
+        Ref<CAAnimation> animation;
+    };
+    std::vector<Held> held;
+    for (UIView* v : {containerView_.get(), bgOverlay_.get()}) {
+        CALayer* layer = v->layer();
+        for (const std::string& key : layer->animationKeys())
+            held.push_back({Ref<CALayer>(layer), key, Ref<CAAnimation>(layer->animationForKey(key))});
+    }
+    const double added = CACurrentMediaTime();
+    CAAnimationClock& clock = CAAnimationClock::shared();
+    // At the step of the frame that first draws the tree, then at the next.
+    clock.performOnNextStep([held = std::move(held), added, &clock]() mutable {
+        const uint64_t drawnBefore = UIViewCompositor::shared().composites();
+        clock.performOnNextStep([held = std::move(held), added, drawnBefore, &clock] {
+            const UIViewCompositor& compositor = UIViewCompositor::shared();
+            if (compositor.composites() == drawnBefore) return;  // no frame drawn in between
+            // Never back before the slide's own start.
+            const double delay = std::min(compositor.lastCompositeSeconds(), clock.frameTime() - added);
+            for (const Held& h : held)
+                if (h.layer->animationForKey(h.key) == h.animation.get()) h.layer->delayAnimationForKey(h.key, delay);
+        });
+    });
 }
 
 void OFRootController::hideController() {
