@@ -1,5 +1,7 @@
 #include "SocialTestServerProfilePictureRoutes.h"
 
+#include <utility>
+
 namespace {
 using E = SocialTestServer;
 using Request = SocialTestServer::LoggedRequest;
@@ -24,6 +26,12 @@ void ProfilePictureRoutes::setRefreshMovesStamps(bool moves) {
 void ProfilePictureRoutes::setFailSelections(bool fail) {
     std::lock_guard<std::mutex> hold(lock_);
     failSelections_ = fail;
+}
+
+void ProfilePictureRoutes::failSelectionsWith(SocialTestServer::Reply refusal) {
+    std::lock_guard<std::mutex> hold(lock_);
+    failSelections_ = true;
+    refusal_ = std::move(refusal);
 }
 
 int ProfilePictureRoutes::refreshes() const {
@@ -70,7 +78,7 @@ std::shared_ptr<ProfilePictureRoutes> installProfilePictureRoutes(SocialTestServ
                 if (name == "uploaded_profile_picture") bytes = body;
             state->uploads_.push_back(bytes);
         }
-        if (state->failSelections_) return Reply{500, ""};
+        if (state->failSelections_) return state->refusal_;
         return Reply{200, ""};
     });
     return state;

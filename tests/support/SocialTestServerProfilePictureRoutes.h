@@ -31,6 +31,8 @@ public:
     void setRefreshMovesStamps(bool moves);
     // When set, choosing a source or uploading answers 500.
     void setFailSelections(bool fail);
+    // Choosing a source or uploading is refused with this answer from now on.
+    void failSelectionsWith(SocialTestServer::Reply refusal);
     int refreshes() const;
     // The types chosen, in order ("http_basic" for uploads and the default icon).
     std::vector<std::string> selections() const;
@@ -43,6 +45,7 @@ private:
     std::vector<Credential> credentials_;
     bool movesStamps_ = false;
     bool failSelections_ = false;
+    SocialTestServer::Reply refusal_{500, ""};
     int refreshes_ = 0;
     std::vector<std::string> selections_;
     std::vector<std::string> uploads_;

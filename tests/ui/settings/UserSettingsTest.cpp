@@ -509,6 +509,92 @@ TEST_F(UserSettings, ASaveRefusedForMaintenanceOrAnUpgradeStillBringsThatScreen)
     }
 }
 
+// The picture chooser tells an ordinary refusal in its own alert alone, while
+// maintenance and an upgrade still bring the request layer's screen.
+TEST_F(UserSettings, APictureChoiceRefusedForMaintenanceOrAnUpgradeStillBringsThatScreen) {
+    VuzoVedev::allowErrorScreens(true);  // as a started client does
+    auto pictures = installProfilePictureRoutes(home_.server());
+    OFUsersCredentialService::initializeService();
+    struct Shutdown {
+        ~Shutdown() { OFUsersCredentialService::shutdownService(); }
+    } shutdown;
+    pictures->setCredentials({{"fbconnect", true, "", "f1"}, {"twitter", false, "", "t1"}, {"http_basic", true, "", "h1"}});
+    VuzoVedev::localUser()->changeProfilePictureUrl("", false, false, false);
+    Row chooser;
+    chooser.id = "30";
+    chooser.controllerName = "SelectProfilePicture";
+    chooser.settingTitle = "Profile Picture";
+    routes_->setSections({{"Account", {chooser}}});
+    OFUserSettingController* list = open();
+    ASSERT_NE(list, nullptr) << home_.driver().dump();
+    UIView* entry = home_.driver().findByText("Profile Picture");
+    ASSERT_NE(entry, nullptr) << home_.driver().dump();
+    home_.driver().tap(entry);
+    OFSelectProfilePictureController* screen = nullptr;
+    ASSERT_TRUE(home_.spinUntil([&] {
+        screen = dynamic_cast<OFSelectProfilePictureController*>(stack()->topViewController());
+        return screen && screen->tableView()->numberOfRowsInSection(0) >= 4 && quiet();
+    })) << home_.driver().dump();
+    home_.driver().advance(0.7);
+    const size_t depth = stack()->viewControllers().size();
+
+    enum class Screen { None, Maintenance, Upgrade };
+    struct Case {
+        const char* what;
+        SocialTestServer::Reply refusal;
+        Screen screen;
+    };
+    const Case cases[] = {
+        {"an ordinary refusal", {500, "<error>try again later</error>"}, Screen::None},
+        {"maintenance", {450, "<html><body>Back at noon</body></html>", "text/html"}, Screen::Maintenance},
+        {"an upgrade", {426, "<error_message>Please update %@.</error_message>"}, Screen::Upgrade},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pictures->failSelectionsWith(c.refusal);
+        const size_t chosen = pictures->selections().size();
+        auto* facebook = dynamic_cast<OFProfilePictureCell*>(
+            screen->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0)));
+        ASSERT_NE(facebook, nullptr);
+        home_.driver().tap(facebook);
+        ASSERT_TRUE(home_.spinUntil([&] {
+            return pictures->selections().size() == chosen + 1 && !UIAlertView::visibleAlerts().empty();
+        }));
+        // Past the moment an error screen is pushed.
+        home_.driver().advance(0.5);
+        const auto alerts = UIAlertView::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1u) << alerts.back()->title() << ": " << alerts.back()->message();
+        EXPECT_EQ(alerts[0]->title(), "Oops! There was a problem");
+        EXPECT_EQ(alerts[0]->message(),
+                  "Something went wrong and we weren't able to save your change. Please try again later.");
+        ASSERT_TRUE(home_.driver().answerAlert("Ok"));
+        UIViewController* top = stack()->topViewController();
+        switch (c.screen) {
+            case Screen::None:
+                EXPECT_EQ(stack()->viewControllers().size(), depth);
+                EXPECT_EQ(top, screen);
+                break;
+            case Screen::Maintenance:
+                EXPECT_EQ(stack()->viewControllers().size(), depth + 1);
+                EXPECT_NE(dynamic_cast<OFServerMaintenanceNoticeController*>(top), nullptr) << top->className();
+                break;
+            case Screen::Upgrade: {
+                EXPECT_EQ(stack()->viewControllers().size(), depth + 1);
+                auto* deadEnd = dynamic_cast<OFDeadEndErrorController*>(top);
+                ASSERT_NE(deadEnd, nullptr) << top->className();
+                EXPECT_EQ(deadEnd->message(), "Please update " + VuzoVedev::applicationDisplayName() + ".");
+                break;
+            }
+        }
+        if (top != screen) {
+            stack()->popViewControllerAnimated(false);
+            home_.driver().advance(0.5);
+        }
+        ASSERT_EQ(stack()->topViewController(), screen);
+        ASSERT_TRUE(home_.spinUntil([&] { return quiet(); }));
+    }
+}
+
 TEST_F(UserSettings, AnEmptyListSaysThereAreNoSettings) {
     OFUserSettingController* list = open();
     ASSERT_NE(list, nullptr) << home_.driver().dump();

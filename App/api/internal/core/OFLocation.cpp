@@ -71,8 +71,11 @@ void OFLocation::updateUserLocation() {
     if (!userLocation_) return;
     if (VuzoVedev::isOnline()) {
         const CLLocationCoordinate2D at = userLocation_->coordinate();
+        // Sent whatever screen is up: a refusal turns sharing off (below),
+        // with no error of the request layer over the game or the dashboard.
         OFUserService::setUserLocation("", at.latitude, at.longitude, userAllowed_, nullptr,
-                                       OFInvocation::invocationForTarget(this, sel("_onSetLocationFailed:")));
+                                       OFInvocation::invocationForTarget(this, sel("_onSetLocationFailed:")),
+                                       /*callerTellsFailure=*/true);
     } else if (g_offlineRetriesLeft > 0) {
         --g_offlineRetriesLeft;
         scheduleUpdate(kOfflineRetrySeconds);

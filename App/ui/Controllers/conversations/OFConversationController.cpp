@@ -178,9 +178,12 @@ void OFConversationController::doIndexActionOnSuccessInvocation(OFInvocation* su
 
 void OFConversationController::startConversation() {
     if (!mConversationUser) return;
+    // An ordinary refusal gets this screen's own error screen: one of the
+    // request layer would come first and keep it away (one per stack).
     OFConversationService::startConversationWithUser(mConversationUser->resourceId(),
                                                      OFInvocation::invocationForTarget(this, sel("_startedConversation:")),
-                                                     OFInvocation::invocationForTarget(this, sel("_errorStartingConversation")));
+                                                     OFInvocation::invocationForTarget(this, sel("_errorStartingConversation")),
+                                                     /*callerTellsFailure=*/true);
 }
 
 void OFConversationController::_initialIndexComplete(NSObject* page, NSObject* nextCall) {

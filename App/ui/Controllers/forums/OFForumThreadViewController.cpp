@@ -130,10 +130,11 @@ void OFForumThreadViewController::_subscribe() {
     OFInvocation* success = OFInvocation::invocationForTarget(this, sel("_subscribeSuccess"));
     OFInvocation* failure = OFInvocation::invocationForTarget(this, sel("_subscribeFailure"));
     const std::string topicId = mTopic ? mTopic->resourceId() : std::string();
+    // A refusal is told by this screen's own alert alone.
     if (mSubscribing)
-        OFForumService::unsubscribeFromThread(mThread->resourceId(), topicId, success, failure);
+        OFForumService::unsubscribeFromThread(mThread->resourceId(), topicId, success, failure, true);
     else
-        OFForumService::subscribeToThread(mThread->resourceId(), topicId, success, failure);
+        OFForumService::subscribeToThread(mThread->resourceId(), topicId, success, failure, true);
 }
 
 bool OFForumThreadViewController::isInStack() const {

@@ -181,7 +181,8 @@ void OFInboxController::startPendingConversation() {
     mStartingConversation = true;
     OFConversationService::startConversationWithUser(mPendingConversationUser->resourceId(),
                                                      OFInvocation::invocationForTarget(this, sel("_conversationStarted:")),
-                                                     OFInvocation::invocationForTarget(this, sel("_conversationError")));
+                                                     OFInvocation::invocationForTarget(this, sel("_conversationError")),
+                                                     /*callerTellsFailure=*/true);
 }
 
 void OFInboxController::_conversationStarted(NSObject* data) {

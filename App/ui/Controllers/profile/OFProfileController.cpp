@@ -285,7 +285,8 @@ void OFProfileController::onInstantMessage() {
     OFLog(kOFLogRankDiagnostic, "get page context: %s", user->name().c_str());
     OFConversationService::startConversationWithUser(user->resourceId(),
                                                      OFInvocation::invocationForTarget(this, sel("_conversationStarted:")),
-                                                     OFInvocation::invocationForTarget(this, sel("_conversationError")));
+                                                     OFInvocation::invocationForTarget(this, sel("_conversationError")),
+                                                     /*callerTellsFailure=*/true);
 }
 
 void OFProfileController::_conversationStarted(NSObject* data) {

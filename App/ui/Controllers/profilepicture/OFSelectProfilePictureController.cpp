@@ -133,7 +133,7 @@ void OFSelectProfilePictureController::onCellWasClicked(NSObject* resource, NSIn
     if (k->credentialType().empty()) {
         showLoadingScreen();
         OFUsersCredentialService::uploadProfilePictureLocalUser(nullptr, call(this, "_uploadSuccessWithIgnored:"),
-                                                                call(this, "_selectSourceFailure"));
+                                                                call(this, "_selectSourceFailure"), true);
     } else if (k->isHttpBasic()) {
         mPopoverSourceFrame = CGRectZero;
         auto* cell = table && indexPathInTable
@@ -149,7 +149,7 @@ void OFSelectProfilePictureController::onCellWasClicked(NSObject* resource, NSIn
         OFUsersCredentialService::selectProfilePictureSourceForLocalUser(
             k->credentialType(),
             OFInvocation::invocationForTargetWithUserParam(this, sel("_selectSourceSuccessWithIgnored:andCredential:"), k),
-            call(this, "_selectSourceFailure"));
+            call(this, "_selectSourceFailure"), true);
     }
     if (table && indexPathInTable) table->deselectRowAtIndexPath(indexPathInTable, true);
 }
@@ -285,7 +285,7 @@ void OFSelectProfilePictureController::_imageSelected(UIImage* image) {
         return;
     }
     OFUsersCredentialService::uploadProfilePictureLocalUser(upload, call(this, "_uploadSuccessWithIgnored:"),
-                                                            call(this, "_selectSourceFailure"));
+                                                            call(this, "_selectSourceFailure"), true);
     showLoadingScreen();
 }
 
@@ -312,7 +312,7 @@ void OFSelectProfilePictureController::_refreshProfilePictures(int mask) {
         }
     showLoadingScreen();
     OFUsersCredentialService::requestProfilePictureUpdateForLocalUser(call(this, "_redownloadCredentials"),
-                                                                      call(this, "_refreshFailure"));
+                                                                      call(this, "_refreshFailure"), true);
 }
 
 void OFSelectProfilePictureController::_redownloadCredentials() {

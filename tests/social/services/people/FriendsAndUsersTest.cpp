@@ -68,10 +68,10 @@ TEST_F(FriendsAndUsersTest, FollowAndLookUpRequests) {
          "GET", "/users/for_device.xml", P{{"udid", udid}}, 0, ""},
         {"own e-mail", [](ServiceCaller* c) { U::getEmailForUser("", c->onSuccess(), c->onFailure()); },
          "GET", "/http_basic_credentials/@me.xml", P{}, 0, ""},
-        {"location, allowed", [](ServiceCaller* c) { U::setUserLocation("", 51.5, -0.25, true, c->onSuccess(), c->onFailure()); },
-         "POST", "/users/@me/set_location.xml", P{{"lat", "51.500000"}, {"lng", "-0.250000"}, {"allowed", "1"}}, 3, ""},
+        {"location, allowed, the caller telling a failure", [](ServiceCaller* c) { U::setUserLocation("", 51.5, -0.25, true, c->onSuccess(), c->onFailure(), true); },
+         "POST", "/users/@me/set_location.xml", P{{"lat", "51.500000"}, {"lng", "-0.250000"}, {"allowed", "1"}}, 0, "", true},
         {"location, not allowed", [](ServiceCaller* c) { U::setUserLocation("9", 1, 2, false, c->onSuccess(), c->onFailure()); },
-         "POST", "/users/9/set_location.xml", P{{"lat", "1.000000"}, {"lng", "2.000000"}}, 3, ""},
+         "POST", "/users/9/set_location.xml", P{{"lat", "1.000000"}, {"lng", "2.000000"}}, 0, ""},
     });
     EXPECT_TRUE(server_.follows().empty()) << "followed, then stopped";
 }

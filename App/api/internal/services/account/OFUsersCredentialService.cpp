@@ -11,9 +11,6 @@ NS_IMPLEMENT_CLASS(OFUsersCredentialService, OFService)
 OF_IMPLEMENT_SERVICE(OFUsersCredentialService)
 
 namespace {
-// Silent, and no error shown by the request layer: the caller tells the failure.
-constexpr int kCallerTellsFailure = OFActionRequestSilentIgnoreErrors;
-
 OFUsersCredentialService* running(OFInvocation* onFailure) {
     OFUsersCredentialService* s = OFUsersCredentialService::sharedInstance();
     if (!s && onFailure) onFailure->invoke();
@@ -62,26 +59,29 @@ void OFUsersCredentialService::getProfilePictureCredentialsForLocalUser(OFInvoca
                                                                         OFInvocation* onFailure,
                                                                         bool callerTellsFailure) {
     if (auto* s = running(onFailure))
-        s->getAction("profile_picture", nullptr, onSuccess, onFailure, callerTellsFailure ? kCallerTellsFailure : 0,
-                     nullptr);
+        s->getAction("profile_picture", nullptr, onSuccess, onFailure, OFActionRequestSilent, nullptr,
+                     callerTellsFailure);
 }
 
 void OFUsersCredentialService::requestProfilePictureUpdateForLocalUser(OFInvocation* onSuccess,
-                                                                       OFInvocation* onFailure) {
+                                                                       OFInvocation* onFailure,
+                                                                       bool callerTellsFailure) {
     if (auto* s = running(onFailure))
-        s->postAction("profile_picture/refresh", nullptr, onSuccess, onFailure, kCallerTellsFailure, nullptr);
+        s->postAction("profile_picture/refresh", nullptr, onSuccess, onFailure, OFActionRequestSilent, nullptr,
+                      callerTellsFailure);
 }
 
 void OFUsersCredentialService::selectProfilePictureSourceForLocalUser(const std::string& credentialType,
                                                                       OFInvocation* onSuccess,
-                                                                      OFInvocation* onFailure) {
+                                                                      OFInvocation* onFailure,
+                                                                      bool callerTellsFailure) {
     if (auto* s = running(onFailure))
         s->postAction("profile_picture/select/" + (credentialType.empty() ? std::string("http_basic") : credentialType),
-                      nullptr, onSuccess, onFailure, kCallerTellsFailure, nullptr);
+                      nullptr, onSuccess, onFailure, OFActionRequestSilent, nullptr, callerTellsFailure);
 }
 
 void OFUsersCredentialService::uploadProfilePictureLocalUser(UIImage* image, OFInvocation* onSuccess,
-                                                             OFInvocation* onFailure) {
+                                                             OFInvocation* onFailure, bool callerTellsFailure) {
     auto* s = running(onFailure);
     if (!s) return;
     OFQueryStringWriter* w = OFQueryStringWriter::writer();
@@ -89,5 +89,5 @@ void OFUsersCredentialService::uploadProfilePictureLocalUser(UIImage* image, OFI
     if (jpeg) w->ioNSDataToKey("uploaded_profile_picture", jpeg);
     else w->ioNSStringToKey("uploaded_profile_picture", "");
     s->postAction("profile_picture/select/http_basic", w->getQueryParametersAsOFURLRequestParameters(), onSuccess,
-                  onFailure, kCallerTellsFailure, nullptr);
+                  onFailure, OFActionRequestSilent, nullptr, callerTellsFailure);
 }

@@ -19,17 +19,18 @@ class OFUsersCredentialService : public OFService {
                                      bool onlyIncludeNotLinkedCredentials, bool onlyIncludeFriendsCredentials);
     static void importFriendsFromCredentialType(const std::string& credentialType, OFInvocation* onSuccess,
                                                 OFInvocation* onFailure);
-    // With `callerTellsFailure` the request layer shows no error of its own:
-    // the caller says what went wrong (one message for one failure).
+    // With `callerTellsFailure` (here and below) an ordinary refusal shows no
+    // error of the request layer: the caller says what went wrong (one
+    // message for one failure). Maintenance, upgrade and not-authorised
+    // answers stay the request layer's.
     static void getProfilePictureCredentialsForLocalUser(OFInvocation* onSuccess, OFInvocation* onFailure,
                                                          bool callerTellsFailure = false);
-    // The choosing and refreshing calls below come only from the picture
-    // chooser, which tells each failure in its own alert: the request layer
-    // shows none.
-    static void requestProfilePictureUpdateForLocalUser(OFInvocation* onSuccess, OFInvocation* onFailure);
+    static void requestProfilePictureUpdateForLocalUser(OFInvocation* onSuccess, OFInvocation* onFailure,
+                                                        bool callerTellsFailure = false);
     // An empty type selects the uploaded picture ("http_basic").
     static void selectProfilePictureSourceForLocalUser(const std::string& credentialType, OFInvocation* onSuccess,
-                                                       OFInvocation* onFailure);
+                                                       OFInvocation* onFailure, bool callerTellsFailure = false);
     // The picture as JPEG at quality 0.7; without one, an empty value.
-    static void uploadProfilePictureLocalUser(UIImage* image, OFInvocation* onSuccess, OFInvocation* onFailure);
+    static void uploadProfilePictureLocalUser(UIImage* image, OFInvocation* onSuccess, OFInvocation* onFailure,
+                                              bool callerTellsFailure = false);
 };

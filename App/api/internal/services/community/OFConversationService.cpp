@@ -24,17 +24,13 @@ void OFConversationService::populateKnownResourceMap(OFResourceMap& map) {
 }
 
 void OFConversationService::startConversationWithUser(const std::string& userId, OFInvocation* onSuccess,
-                                                      OFInvocation* onFailure) {
+                                                      OFInvocation* onFailure, bool callerTellsFailure) {
     auto* s = running(onFailure);
     if (!s) return;
     OFQueryStringWriter* w = OFQueryStringWriter::writer();
     w->ioNSStringToKey("discussion[other_user_id]", userId);
-    // Every screen that starts a conversation (the conversation itself, a
-    // profile, the inbox) tells a failed start its own way; an error of the
-    // request layer would come first and, on the dashboard, keep the
-    // conversation's own error screen away (one per stack).
     s->postAction("discussions.xml", w->getQueryParametersAsOFURLRequestParameters(), onSuccess, onFailure,
-                  OFActionRequestSilentIgnoreErrors, nullptr);
+                  OFActionRequestSilent, nullptr, callerTellsFailure);
 }
 
 void OFConversationService::getConversationHistory(const std::string& conversationId, int page,

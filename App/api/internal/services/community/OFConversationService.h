@@ -11,7 +11,11 @@ class OFConversationService : public OFService {
 
     void populateKnownResourceMap(OFResourceMap& map) override;
 
-    static void startConversationWithUser(const std::string& userId, OFInvocation* onSuccess, OFInvocation* onFailure);
+    // With `callerTellsFailure` an ordinary refusal shows no error of the
+    // request layer: the caller says what went wrong. Maintenance, upgrade
+    // and not-authorised answers stay the request layer's.
+    static void startConversationWithUser(const std::string& userId, OFInvocation* onSuccess, OFInvocation* onFailure,
+                                          bool callerTellsFailure = false);
     static void getConversationHistory(const std::string& conversationId, int page, OFInvocation* onSuccess,
                                        OFInvocation* onFailure);
     static void postMessage(const std::string& text, const std::string& conversationId, OFInvocation* onSuccess,

@@ -73,22 +73,17 @@ void OFForumService::replyToThread(const std::string& threadId, const std::strin
         s->postAction("discussions/" + threadId + "/posts.xml", one("post[body]", body), onSuccess, onFailure, 0, nullptr);
 }
 
-namespace {
-// The thread's screen tells a failed (un)subscription in its own alert: the
-// request layer adds no error of its own, silent and never showing one.
-constexpr int kThreadTellsFailure = OFActionRequestSilentIgnoreErrors;
-}  // namespace
-
 void OFForumService::subscribeToThread(const std::string& threadId, const std::string& topicId,
-                                       OFInvocation* onSuccess, OFInvocation* onFailure) {
+                                       OFInvocation* onSuccess, OFInvocation* onFailure, bool callerTellsFailure) {
     if (auto* s = running(onFailure))
         s->postAction("discussions/" + threadId + "/subscribe.xml", one("topic_id", topicId), onSuccess, onFailure,
-                      kThreadTellsFailure, nullptr);
+                      OFActionRequestSilent, nullptr, callerTellsFailure);
 }
 
 void OFForumService::unsubscribeFromThread(const std::string& threadId, const std::string& topicId,
-                                           OFInvocation* onSuccess, OFInvocation* onFailure) {
+                                           OFInvocation* onSuccess, OFInvocation* onFailure,
+                                           bool callerTellsFailure) {
     if (auto* s = running(onFailure))
         s->postAction("discussions/" + threadId + "/unsubscribe.xml", one("topic_id", topicId), onSuccess, onFailure,
-                      kThreadTellsFailure, nullptr);
+                      OFActionRequestSilent, nullptr, callerTellsFailure);
 }

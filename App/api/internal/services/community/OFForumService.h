@@ -23,8 +23,11 @@ class OFForumService : public OFService {
                                      OFInvocation* onSuccess, OFInvocation* onFailure);
     static void replyToThread(const std::string& threadId, const std::string& body, OFInvocation* onSuccess,
                               OFInvocation* onFailure);
+    // With `callerTellsFailure` an ordinary refusal shows no error of the
+    // request layer: the caller says what went wrong. Maintenance, upgrade
+    // and not-authorised answers stay the request layer's.
     static void subscribeToThread(const std::string& threadId, const std::string& topicId, OFInvocation* onSuccess,
-                                  OFInvocation* onFailure);
+                                  OFInvocation* onFailure, bool callerTellsFailure = false);
     static void unsubscribeFromThread(const std::string& threadId, const std::string& topicId, OFInvocation* onSuccess,
-                                      OFInvocation* onFailure);
+                                      OFInvocation* onFailure, bool callerTellsFailure = false);
 };

@@ -119,17 +119,14 @@ void OFUserService::getEmailForUser(const std::string& userId, OFInvocation* onS
 }
 
 void OFUserService::setUserLocation(const std::string& userId, double latitude, double longitude, bool allowed,
-                                    OFInvocation* onSuccess, OFInvocation* onFailure) {
+                                    OFInvocation* onSuccess, OFInvocation* onFailure, bool callerTellsFailure) {
     auto* s = running(onFailure);
     if (!s) return;
     OFQueryStringWriter* w = OFQueryStringWriter::writer();
     w->addStringParameter("lat", NSFormat("%f", latitude));
     w->addStringParameter("lng", NSFormat("%f", longitude));
     if (allowed) w->addStringParameter("allowed", "1");
-    // Sent in the background whatever screen is up; a refusal is the caller's
-    // to handle (the client stops sharing the place), never an error shown
-    // over the game or the dashboard by the request layer.
     s->postAction("users/" + (userId.empty() ? std::string("@me") : userId) + "/set_location.xml",
-                  w->getQueryParametersAsOFURLRequestParameters(), onSuccess, onFailure,
-                  OFActionRequestSilentIgnoreErrors, nullptr);
+                  w->getQueryParametersAsOFURLRequestParameters(), onSuccess, onFailure, OFActionRequestSilent, nullptr,
+                  callerTellsFailure);
 }

@@ -31,6 +31,9 @@ class OFUserService : public OFService {
     static void findUsersForLocalDevice(OFInvocation* onSuccess, OFInvocation* onFailure);
     // An empty id means the signed-in player ("@me").
     static void getEmailForUser(const std::string& userId, OFInvocation* onSuccess, OFInvocation* onFailure);
+    // With `callerTellsFailure` an ordinary refusal shows no error of the
+    // request layer: the caller handles it. Maintenance, upgrade and
+    // not-authorised answers stay the request layer's.
     static void setUserLocation(const std::string& userId, double latitude, double longitude, bool allowed,
-                                OFInvocation* onSuccess, OFInvocation* onFailure);
+                                OFInvocation* onSuccess, OFInvocation* onFailure, bool callerTellsFailure = false);
 };
