@@ -119,6 +119,36 @@ protected:
     }
 
     UINavigationController* stack() { return home_.meStack(); }
+
+    // What follows a refusal once its alert is answered: the request layer's
+    // screen for one that concerns the whole client (maintenance, an upgrade),
+    // none for an ordinary one; then back on `page`.
+    enum class Screen { None, Maintenance, Upgrade };
+    void expectErrorScreenThenBackTo(Screen screen, size_t depth, UIViewController* page) {
+        UIViewController* top = stack()->topViewController();
+        switch (screen) {
+            case Screen::None:
+                EXPECT_EQ(stack()->viewControllers().size(), depth);
+                EXPECT_EQ(top, page);
+                break;
+            case Screen::Maintenance:
+                EXPECT_EQ(stack()->viewControllers().size(), depth + 1);
+                EXPECT_NE(dynamic_cast<OFServerMaintenanceNoticeController*>(top), nullptr) << top->className();
+                break;
+            case Screen::Upgrade: {
+                EXPECT_EQ(stack()->viewControllers().size(), depth + 1);
+                auto* deadEnd = dynamic_cast<OFDeadEndErrorController*>(top);
+                ASSERT_NE(deadEnd, nullptr) << top->className();
+                EXPECT_EQ(deadEnd->message(), "Please update " + VuzoVedev::applicationDisplayName() + ".");
+                break;
+            }
+        }
+        if (top != page) {
+            stack()->popViewControllerAnimated(false);
+            home_.driver().advance(0.5);
+        }
+        ASSERT_EQ(stack()->topViewController(), page);
+    }
     OFNavigationController* framed() { return dynamic_cast<OFNavigationController*>(stack()); }
     int gets() {
         int n = 0;
@@ -460,7 +490,6 @@ TEST_F(UserSettings, ASaveRefusedForMaintenanceOrAnUpgradeStillBringsThatScreen)
     OFUserSettingController* list = open();
     ASSERT_NE(list, nullptr) << home_.driver().dump();
     const size_t depth = stack()->viewControllers().size();
-    enum class Screen { None, Maintenance, Upgrade };
     struct Case {
         const char* what;
         SocialTestServer::Reply refusal;
@@ -483,29 +512,7 @@ TEST_F(UserSettings, ASaveRefusedForMaintenanceOrAnUpgradeStillBringsThatScreen)
         ASSERT_EQ(alerts.size(), 1u) << alerts.back()->title();
         EXPECT_EQ(alerts[0]->title(), "Oops! There was a problem");
         ASSERT_TRUE(home_.driver().answerAlert("OK"));
-        UIViewController* top = stack()->topViewController();
-        switch (c.screen) {
-            case Screen::None:
-                EXPECT_EQ(stack()->viewControllers().size(), depth);
-                EXPECT_EQ(top, list);
-                break;
-            case Screen::Maintenance:
-                EXPECT_EQ(stack()->viewControllers().size(), depth + 1);
-                EXPECT_NE(dynamic_cast<OFServerMaintenanceNoticeController*>(top), nullptr) << top->className();
-                break;
-            case Screen::Upgrade: {
-                EXPECT_EQ(stack()->viewControllers().size(), depth + 1);
-                auto* deadEnd = dynamic_cast<OFDeadEndErrorController*>(top);
-                ASSERT_NE(deadEnd, nullptr) << top->className();
-                EXPECT_EQ(deadEnd->message(), "Please update " + VuzoVedev::applicationDisplayName() + ".");
-                break;
-            }
-        }
-        if (top != list) {
-            stack()->popViewControllerAnimated(false);
-            home_.driver().advance(0.5);
-        }
-        ASSERT_EQ(stack()->topViewController(), list);
+        ASSERT_NO_FATAL_FAILURE(expectErrorScreenThenBackTo(c.screen, depth, list));
     }
 }
 
@@ -538,7 +545,6 @@ TEST_F(UserSettings, APictureChoiceRefusedForMaintenanceOrAnUpgradeStillBringsTh
     home_.driver().advance(0.7);
     const size_t depth = stack()->viewControllers().size();
 
-    enum class Screen { None, Maintenance, Upgrade };
     struct Case {
         const char* what;
         SocialTestServer::Reply refusal;
@@ -568,29 +574,7 @@ TEST_F(UserSettings, APictureChoiceRefusedForMaintenanceOrAnUpgradeStillBringsTh
         EXPECT_EQ(alerts[0]->message(),
                   "Something went wrong and we weren't able to save your change. Please try again later.");
         ASSERT_TRUE(home_.driver().answerAlert("Ok"));
-        UIViewController* top = stack()->topViewController();
-        switch (c.screen) {
-            case Screen::None:
-                EXPECT_EQ(stack()->viewControllers().size(), depth);
-                EXPECT_EQ(top, screen);
-                break;
-            case Screen::Maintenance:
-                EXPECT_EQ(stack()->viewControllers().size(), depth + 1);
-                EXPECT_NE(dynamic_cast<OFServerMaintenanceNoticeController*>(top), nullptr) << top->className();
-                break;
-            case Screen::Upgrade: {
-                EXPECT_EQ(stack()->viewControllers().size(), depth + 1);
-                auto* deadEnd = dynamic_cast<OFDeadEndErrorController*>(top);
-                ASSERT_NE(deadEnd, nullptr) << top->className();
-                EXPECT_EQ(deadEnd->message(), "Please update " + VuzoVedev::applicationDisplayName() + ".");
-                break;
-            }
-        }
-        if (top != screen) {
-            stack()->popViewControllerAnimated(false);
-            home_.driver().advance(0.5);
-        }
-        ASSERT_EQ(stack()->topViewController(), screen);
+        ASSERT_NO_FATAL_FAILURE(expectErrorScreenThenBackTo(c.screen, depth, screen));
         ASSERT_TRUE(home_.spinUntil([&] { return quiet(); }));
     }
 }
