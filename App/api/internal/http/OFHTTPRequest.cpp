@@ -1027,12 +1027,15 @@ void OFHTTPRequest::startRequest() {
     // script is not evaluated and counts as connecting directly).
     std::string scheme = NSStr::lowercase(url_->scheme());
     const std::string host = url_->host();
-    if (seldom().proxyHost.empty() && proxyPort_ == 0 && !PACurl_ && !excludedFromProxy(host)) {
-        const char* names[] = {scheme == "https" ? "https_proxy" : "http_proxy", scheme == "https" ? "HTTPS_PROXY" : "HTTP_PROXY"};
-        for (const char* n : names) {
-            const char* v = std::getenv(n);
-            if (v && *v && parseProxy(v, &seldomForWriting().proxyHost, &proxyPort_)) break;
-        }
+    if (seldom().proxyHost.empty() && proxyPort_ == 0 && !PACurl_) {
+        const bool https = scheme == "https";
+        const char* values[] = {std::getenv(https ? "https_proxy" : "http_proxy"),
+                                std::getenv(https ? "HTTPS_PROXY" : "HTTP_PROXY")};
+        // The exclusions are read only when there is a proxy to exclude from.
+        const bool someProxy = (values[0] && *values[0]) || (values[1] && *values[1]);
+        if (someProxy && !excludedFromProxy(host))
+            for (const char* v : values)
+                if (v && *v && parseProxy(v, &seldomForWriting().proxyHost, &proxyPort_)) break;
     }
     proxySettings_ = nullptr;
     if (!seldom().proxyHost.empty() && proxyPort_) {
@@ -1087,8 +1090,13 @@ void OFHTTPRequest::startRequest() {
                     auto* stream = NSCast<OFConnectionStream>(r->objectForKey("stream"));
                     return !stream || !stream->activeTransfer.load();
                 };
-                for (auto& r : pool)
-                    if (!r->objectForKey("request") && matches(r) && idle(r)) connectionInfo_ = r;
+                // The newest free record of the host is taken: looked for from
+                // the end, the search stops at the first one.
+                for (auto r = pool.rbegin(); r != pool.rend(); ++r)
+                    if (!(*r)->objectForKey("request") && matches(*r) && idle(*r)) {
+                        connectionInfo_ = *r;
+                        break;
+                    }
             }
             if (connectionInfo_) conn = NSCast<OFConnectionStream>(connectionInfo_->objectForKey("stream"));
             if (!connectionInfo_ || !conn || !conn->easy) {
