@@ -426,7 +426,7 @@ int main(int argc, char** argv) {
         double w = median(walls[i]), c = median(cpus[i]);
         std::printf("  %-40s %8.1f %8.1f %10.1f %9.2f %11.2f", sides[i].name, w * 1e3, c * 1e3, c * 1e6 / g_requests,
                     median(waits[i]) / g_requests, median(preempted[i]) / g_requests);
-        if (sides[i].peer >= 0) {
+        if (sides[i].peer >= 0 && sides[i].measured && sides[sides[i].peer].measured) {
             const auto wallRatios = roundRatios(walls[i], walls[sides[i].peer]);
             std::printf(" %7.2f %5.2f-%-5.2f %7.2f %9.3f %8.3f", median(wallRatios), percentile(wallRatios, 0.25),
                         percentile(wallRatios, 0.75), median(roundRatios(cpus[i], cpus[sides[i].peer])),
