@@ -438,7 +438,7 @@ int main(int argc, char** argv) {
         std::find_if(sides.begin(), sides.end(),
                      [](const Side& s) { return std::string(s.name) == "engine queues, 8 in flight"; }) -
         sides.begin());
-    if (busy && queues < sides.size() && sides[queues].measured) {
+    if (busy && queues < sides.size() && sides[queues].measured && sides[sides[queues].peer].measured) {
         const double ratio = median(roundRatios(walls[queues], walls[sides[queues].peer]));
         std::printf("busy machine: the engine's queues at 8 in flight x%.2f of curl's multi interface in wall time "
                     "(at most 1.2) %s\n",
