@@ -2801,6 +2801,22 @@ void OFHTTPRequest::performSelector(SEL selector, NSObject* target, NSObject* ob
     performWithAmount(selector, target, object, NSArg(amount));
 }
 
+// A network queue of its own class keeps its counts under its own lock: told
+// at once on any thread, instead of every request costing it a call handed to
+// the main thread. A count its progress delegate watches, and a queue of a
+// subclass (which may do more with the call), are told there as before.
+void OFHTTPRequest::tellQueue(SEL selector, int64_t amount) {
+    NSObject* target = queue();
+    if (target && target->isMemberOfClass(OFNetworkQueue::staticClass()) && !NSThread::isMainThread()) {
+        auto* q = static_cast<OFNetworkQueue*>(target);
+        if (selector == selRequestIncrementDownloadSizeBy()) return q->requestIncrementDownloadSizeBy(this, amount);
+        if (selector == selRequestIncrementUploadSizeBy()) return q->requestIncrementUploadSizeBy(this, amount);
+        if (selector == selRequestDidReceiveBytes() && q->addProgressUnwatched(true, amount)) return;
+        if (selector == selRequestDidSendBytes() && q->addProgressUnwatched(false, amount)) return;
+    }
+    performSelector(selector, target, this, amount);
+}
+
 void OFHTTPRequest::updateProgressIndicator(NSObject* indicator, uint64_t progress, uint64_t total) {
     if (!indicator) return;
     double fraction = total ? static_cast<double>(static_cast<float>(progress) / static_cast<float>(total)) : 0.0;
@@ -2809,20 +2825,27 @@ void OFHTTPRequest::updateProgressIndicator(NSObject* indicator, uint64_t progre
 }
 
 void OFHTTPRequest::incrementUploadSizeBy(int64_t amount) {
-    performSelector(selRequestIncrementUploadSizeBy(), queue(), this, amount);
+    tellQueue(selRequestIncrementUploadSizeBy(), amount);
     performSelector(selRequestIncrementUploadSizeBy(), uploadProgressDelegate_, this, amount);
 }
 
 void OFHTTPRequest::incrementDownloadSizeBy(int64_t amount) {
-    performSelector(selRequestIncrementDownloadSizeBy(), queue(), this, amount);
+    tellQueue(selRequestIncrementDownloadSizeBy(), amount);
     performSelector(selRequestIncrementDownloadSizeBy(), downloadProgressDelegate_, this, amount);
 }
 
 void OFHTTPRequest::updateProgressIndicators() {
     if (mainRequest_) return;
     if (!showAccurateProgress_ && (!complete_ || updatedProgress_)) return;
+    // Each direction counts its one unit: the upload's marks the request
+    // updated only once the download has had its turn (else a request with a
+    // body never counts its download, and a queue's download never completes).
+    const bool wasUpdated = updatedProgress_;
     updateUploadProgress();
+    const bool markedByUpload = updatedProgress_ && !wasUpdated;
+    updatedProgress_ = wasUpdated;
     updateDownloadProgress();
+    if (markedByUpload) updatedProgress_ = true;
 }
 
 void OFHTTPRequest::updateUploadProgress() {
@@ -2840,7 +2863,7 @@ void OFHTTPRequest::updateUploadProgress() {
         updatedProgress_ = true;
     }
     if (!amount) return;
-    performSelector(selRequestDidSendBytes(), queue(), this, amount);
+    tellQueue(selRequestDidSendBytes(), amount);
     performSelector(selRequestDidSendBytes(), uploadProgressDelegate_, this, amount);
     updateProgressIndicator(uploadProgressDelegate_, totalBytesSent_ - std::min(uploadBufferSize_, totalBytesSent_), postLength_);
 }
@@ -2858,7 +2881,7 @@ void OFHTTPRequest::updateDownloadProgress() {
         amount = 1;
         updatedProgress_ = true;
     }
-    performSelector(selRequestDidReceiveBytes(), queue(), this, amount);
+    tellQueue(selRequestDidReceiveBytes(), amount);
     performSelector(selRequestDidReceiveBytes(), downloadProgressDelegate_, this, amount);
     updateProgressIndicator(downloadProgressDelegate_, soFar, contentLength_ + partialDownloadSize_);
     lastBytesRead_ = soFar;
@@ -2866,7 +2889,7 @@ void OFHTTPRequest::updateDownloadProgress() {
 
 void OFHTTPRequest::removeUploadProgressSoFar() {
     int64_t amount = -static_cast<int64_t>(totalBytesSent_);
-    performSelector(selRequestDidSendBytes(), queue(), this, amount);
+    tellQueue(selRequestDidSendBytes(), amount);
     performSelector(selRequestDidSendBytes(), uploadProgressDelegate_, this, amount);
     updateProgressIndicator(uploadProgressDelegate_, 0, postLength_);
 }
