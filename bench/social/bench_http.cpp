@@ -1,19 +1,22 @@
 // The HTTP engine beside libcurl's multi interface on the same loopback nginx
 // (kept-alive connections, at most 100 requests on one, as nginx is set up
-// by default): 10,000 GETs of 10,000 small files, with 1, 4 and 8 in flight,
-// and one after the other. Every side runs in turn, rounds interleaved (the
-// order alternating); the medians of the wall time and of the process's CPU
-// time (all threads: the engine's request loop, the main thread taking the
-// delegates' calls, libcurl's own) are printed with the ratios to curl
-// (above 1 is slower).
+// by default): GETs of small files, with 1, 4 and 8 in flight, and one after
+// the other. Every side runs in turn, rounds interleaved (the order
+// alternating). Printed: the medians of the wall time and of the process's
+// CPU time (all threads: the engine's request loop, the main thread taking
+// the delegates' calls, libcurl's own), and the ratios to curl (above 1 is
+// slower) as the median of each round's own ratio: a side and its peer run
+// seconds apart within a round, so the load's drift between rounds on a
+// shared machine stays out of the ratio. The ratios' quartiles show how
+// steady the machine was.
 //
 // The engine's sides: its queue (at most four requests at a time, so eight
 // in flight are two queues), and requests started directly, each ending one
 // starting the next (for 1, 4 and 8 in flight). Synchronous: startSynchronous
 // on the main thread beside curl_easy_perform on one handle.
 //
-//   bench_http [--busy] [rounds] [requests] [only]   (defaults 5 and 10000;
-//   `only`: run the sides whose names contain it, for a profile)
+//   bench_http [--busy] [rounds] [requests] [only]   (defaults 11 rounds of
+//   5,000 requests; `only`: run the sides whose names contain it, for a profile)
 //
 // --busy keeps every core busy for the whole run: one burner process per
 // core, spinning at the same priority, started before the warm-up and
@@ -21,6 +24,8 @@
 // same load (a machine with other programs running, where a request that
 // crosses threads waits for a core at each crossing). The burners are
 // processes of their own, so their CPU time is not counted in the sides'.
+// There the engine's queues at 8 in flight are held to 1.2 times curl's
+// multi interface in wall time.
 #include <curl/curl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -50,7 +55,7 @@
 
 namespace {
 
-int g_requests = 10000;
+int g_requests = 5000;
 std::vector<std::string> g_urls;
 std::vector<std::size_t> g_sizes;
 bool g_failed = false;
@@ -273,6 +278,7 @@ struct Side {
     const char* name;
     std::function<void()> run;
     int peer;  // the index of the side it is compared with; -1 for a peer
+    bool measured = true;  // false when left out by `only`
 };
 
 // One spinning child process per core, until stop() (or the destructor).
@@ -312,9 +318,18 @@ double loadAverage() {
     return getloadavg(load, 1) == 1 ? load[0] : -1;
 }
 
-double median(std::vector<double> v) {
+double percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return v[static_cast<std::size_t>(p * double(v.size() - 1) + 0.5)];
+}
+
+double median(const std::vector<double>& v) { return percentile(v, 0.5); }
+
+// Each round's ratio of a side to its peer.
+std::vector<double> roundRatios(const std::vector<double>& side, const std::vector<double>& peer) {
+    std::vector<double> r;
+    for (std::size_t i = 0; i < side.size() && i < peer.size(); ++i) r.push_back(side[i] / peer[i]);
+    return r;
 }
 
 }  // namespace
@@ -332,7 +347,7 @@ int main(int argc, char** argv) {
         --argc;
         ++argv;
     }
-    int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
     if (argc > 2) g_requests = std::max(1, std::atoi(argv[2]));
     // The heap as the application sets it up at start (for both sides: one process).
     NSProcessHeap::keepFreedMemory();
@@ -366,7 +381,10 @@ int main(int argc, char** argv) {
     if (argc > 3) {
         std::string only = argv[3];
         for (auto& s : sides)
-            if (std::string(s.name).find(only) == std::string::npos) s.run = [] {};
+            if (std::string(s.name).find(only) == std::string::npos) {
+                s.run = [] {};
+                s.measured = false;
+            }
     }
     Burners burners;
     if (busy && !burners.start()) {
@@ -393,23 +411,38 @@ int main(int argc, char** argv) {
     const std::size_t burning = burners.count();
     burners.stop();
     if (g_failed) return 1;  // no ratios from a partial run
-    std::printf("%d GETs of small files from a loopback nginx, medians of %d rounds", g_requests, rounds);
+    std::printf("%d GETs of small files from a loopback nginx in each of %d rounds", g_requests, rounds);
     if (busy) std::printf(", every core kept busy (%zu burners)", burning);
     std::printf("; load average %.1f at the first round, %.1f after the last\n", loadBefore, loadAfter);
+    // Times are medians over the rounds; "wall x" and "CPU x" are the medians
+    // of the rounds' own ratios to the peer, "wall x q1-q3" their quartiles.
     // Switches per request: "waits" when a thread gave up its core to wait
     // for another, "preempted" when one was put off its core. The engine's
     // sides also count the wake-ups signalled to its loop and the hand-overs
     // to the main thread, per request.
-    std::printf("  %-40s %10s %10s %12s %9s %11s %8s %8s %10s %10s\n", "", "wall ms", "CPU ms", "CPU us/req",
-                "waits/req", "preempt/req", "wall x", "CPU x", "wakes/req", "main/req");
+    std::printf("  %-40s %8s %8s %10s %9s %11s %7s %11s %7s %9s %8s\n", "", "wall ms", "CPU ms", "CPU us/req",
+                "waits/req", "preempt/req", "wall x", "wall x q1-q3", "CPU x", "wakes/req", "main/req");
     for (std::size_t i = 0; i < sides.size(); ++i) {
         double w = median(walls[i]), c = median(cpus[i]);
-        std::printf("  %-40s %10.1f %10.1f %12.1f %9.2f %11.2f", sides[i].name, w * 1e3, c * 1e3,
-                    c * 1e6 / g_requests, median(waits[i]) / g_requests, median(preempted[i]) / g_requests);
-        if (sides[i].peer >= 0)
-            std::printf(" %8.2f %8.2f %10.3f %10.3f", w / median(walls[sides[i].peer]), c / median(cpus[sides[i].peer]),
+        std::printf("  %-40s %8.1f %8.1f %10.1f %9.2f %11.2f", sides[i].name, w * 1e3, c * 1e3, c * 1e6 / g_requests,
+                    median(waits[i]) / g_requests, median(preempted[i]) / g_requests);
+        if (sides[i].peer >= 0 && sides[i].measured && sides[sides[i].peer].measured) {
+            const auto wallRatios = roundRatios(walls[i], walls[sides[i].peer]);
+            std::printf(" %7.2f %5.2f-%-5.2f %7.2f %9.3f %8.3f", median(wallRatios), percentile(wallRatios, 0.25),
+                        percentile(wallRatios, 0.75), median(roundRatios(cpus[i], cpus[sides[i].peer])),
                         median(loopWakes[i]) / g_requests, median(handOffs[i]) / g_requests);
+        }
         std::printf("\n");
+    }
+    const auto queues = static_cast<std::size_t>(
+        std::find_if(sides.begin(), sides.end(),
+                     [](const Side& s) { return std::string(s.name) == "engine queues, 8 in flight"; }) -
+        sides.begin());
+    if (busy && queues < sides.size() && sides[queues].measured && sides[sides[queues].peer].measured) {
+        const double ratio = median(roundRatios(walls[queues], walls[sides[queues].peer]));
+        std::printf("busy machine: the engine's queues at 8 in flight x%.2f of curl's multi interface in wall time "
+                    "(at most 1.2) %s\n",
+                    ratio, ratio <= 1.2 ? "met" : "MISSED");
     }
     return g_failed ? 1 : 0;
 }

@@ -39,6 +39,18 @@ public:
     int finishes = 0, failures = 0, queueFinishes = 0;
 };
 
+// A progress bar: the fractions it is given, and whether any came off the main thread.
+class ProgressBar : public NSObject {
+    NS_CLASS(ProgressBar, NSObject)
+public:
+    void setProgress(double p) {
+        if (!NSThread::isMainThread()) offMain = true;
+        values.push_back(p);
+    }
+    std::vector<double> values;
+    bool offMain = false;
+};
+
 // Each step of each request, in the order the queue's delegate hears of them.
 class StepLog : public NSObject {
     NS_CLASS(StepLog, NSObject)
@@ -71,6 +83,9 @@ NS_IMPLEMENT_CLASS(QueueDelegate, NSObject,
     cls.method("finished:", &QueueDelegate::finished);
     cls.method("failed:", &QueueDelegate::failed);
     cls.method("queueDone:", &QueueDelegate::queueDone);
+)
+NS_IMPLEMENT_CLASS(ProgressBar, NSObject,
+    cls.method("setProgress:", &ProgressBar::setProgress);
 )
 NS_IMPLEMENT_CLASS(StepLog, NSObject,
     cls.method("started:", &StepLog::started);
@@ -379,6 +394,68 @@ TEST(OFNetworkQueue, NoHeadTwinForRequestsThatAreNotGets) {
     ASSERT_TRUE(spinUntil([&] { return delegate->queueFinishes == 1; }));
     EXPECT_EQ(server.hits("/f"), 3);
     EXPECT_EQ(body(getWithBody), "POST");
+}
+
+// The queue's byte counts add up whether progress bars watch them or not
+// (counts nobody watches are kept as the requests run, on the request loop's
+// thread), can be read while they run, and a bar is only ever told on the
+// main thread.
+TEST(OFNetworkQueue, ProgressCountsAddUpWithAndWithoutBars) {
+    HTTPTestServer server;
+    server.handle("/p", [](auto& req, auto& c) { c.respond(200, std::string(std::stoul(req.query), 'r')); });
+    constexpr int kRequests = 12;
+    struct Case {
+        bool accurate, bars;
+    };
+    for (Case k : {Case{false, false}, Case{false, true}, Case{true, false}, Case{true, true}}) {
+        SCOPED_TRACE(std::string(k.accurate ? "accurate" : "one unit a request") + (k.bars ? ", bars" : ""));
+        auto* delegate = NSCreate<QueueDelegate>();
+        auto* up = NSCreate<ProgressBar>();
+        auto* down = NSCreate<ProgressBar>();
+        OFNetworkQueue* q = OFNetworkQueue::queue();
+        q->setShowAccurateProgress(k.accurate);
+        q->setDelegate(delegate);
+        q->setQueueDidFinishSelector(sel("queueDone:"));
+        if (k.bars) {
+            q->setUploadProgressDelegate(up);
+            q->setDownloadProgressDelegate(down);
+        }
+        uint64_t sent = 0, received = 0;
+        for (int i = 0; i < kRequests; ++i) {
+            const int replyLength = 10 + i, bodyLength = 3 + i;
+            OFHTTPRequest* r = request(server.url("/p?" + std::to_string(replyLength)));
+            r->setRequestMethod("POST");
+            r->appendPostData(NSData::dataWithBytes(std::string(bodyLength, 'b').data(), bodyLength));
+            q->addOperation(r);
+            sent += bodyLength;
+            received += replyLength;
+        }
+        q->go();
+        uint64_t lastSeen = 0;
+        bool monotonic = true;
+        ASSERT_TRUE(spinUntil([&] {
+            // Read while the loop counts: never more than the total, never back.
+            const uint64_t now = q->bytesDownloadedSoFar();
+            monotonic = monotonic && now >= lastSeen;
+            lastSeen = now;
+            return delegate->queueFinishes == 1;
+        }));
+        EXPECT_TRUE(monotonic);
+        NSRunLoop::mainRunLoop()->runOnce(0.05);
+        EXPECT_EQ(q->totalBytesToUpload(), k.accurate ? sent : kRequests);
+        EXPECT_EQ(q->bytesUploadedSoFar(), q->totalBytesToUpload());
+        EXPECT_EQ(q->totalBytesToDownload(), k.accurate ? received : kRequests);
+        EXPECT_EQ(q->bytesDownloadedSoFar(), q->totalBytesToDownload());
+        for (ProgressBar* bar : {up, down}) {
+            EXPECT_FALSE(bar->offMain);
+            if (k.bars) {
+                ASSERT_FALSE(bar->values.empty());
+                EXPECT_DOUBLE_EQ(bar->values.back(), 1.0);
+            } else {
+                EXPECT_TRUE(bar->values.empty());
+            }
+        }
+    }
 }
 
 TEST(OFInvocationForwarder, BodiesReachTheInvocations) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "Foundation/NSMutableArray.h"
 #include "Foundation/NSPathUtilities.h"
@@ -52,9 +53,11 @@ std::string param(const std::string& header, const std::string& name) {
 }
 
 struct ScopedEnv {
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    // Sets the variable, or unsets it for no value, until the end of the scope.
+    ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
         if (const char* old = getenv(name)) old_ = old, had_ = true;
-        setenv(name, value.c_str(), 1);
+        if (value) setenv(name, value->c_str(), 1);
+        else unsetenv(name);
     }
     ~ScopedEnv() {
         if (had_) setenv(name_, old_.c_str(), 1);
@@ -453,6 +456,56 @@ TEST(OFHTTPRequestProxy, FromTheEnvironmentWithChallengesAndTheDialog) {
     EXPECT_EQ(s->proxySettings()->stringForKey("HTTPSProxy"), "127.0.0.1");
     EXPECT_EQ(proxy.hits(""), 0);
     OFHTTPRequest::clearSession();
+}
+
+// Which requests the environment's proxy carries: "no_proxy" (or
+// "NO_PROXY") lists hosts that are connected to directly, and a proxy
+// variable that names no usable proxy gives way to the other spelling.
+TEST(OFHTTPRequestProxy, EnvironmentExclusionsAndSpellings) {
+    HTTPTestServer origin, proxy;
+    origin.handle("/p", [](auto&, auto& c) { c.respond(200, "direct"); });
+    proxy.handle("/p", [](auto&, auto& c) { c.respond(200, "proxied"); });
+    const std::string viaProxy = "http://127.0.0.1:" + std::to_string(proxy.port());
+    struct Case {
+        const char* lowerProxy;  // http_proxy; nullptr for unset
+        const char* upperProxy;  // HTTP_PROXY
+        const char* lowerNoProxy;
+        const char* upperNoProxy;
+        const char* expected;
+    };
+    const char* const kProxy = "proxy";  // stands for the test proxy's address
+    const Case cases[] = {
+        {kProxy, nullptr, nullptr, nullptr, "proxied"},
+        {kProxy, nullptr, "", nullptr, "proxied"},
+        {kProxy, nullptr, "*", nullptr, "direct"},
+        {kProxy, nullptr, "127.0.0.1", nullptr, "direct"},
+        {kProxy, nullptr, "example.com, 127.0.0.1:80", nullptr, "direct"},
+        {kProxy, nullptr, "example.com,.0.0.1", nullptr, "direct"},
+        {kProxy, nullptr, "example.com", nullptr, "proxied"},
+        {kProxy, nullptr, "27.0.0.1", nullptr, "proxied"},
+        {kProxy, nullptr, nullptr, "127.0.0.1", "direct"},
+        {nullptr, kProxy, nullptr, nullptr, "proxied"},
+        {nullptr, kProxy, "127.0.0.1", nullptr, "direct"},
+        {"http://:0", kProxy, nullptr, nullptr, "proxied"},
+        {"", kProxy, nullptr, nullptr, "proxied"},
+        {nullptr, nullptr, "127.0.0.1", nullptr, "direct"},
+        {nullptr, nullptr, nullptr, nullptr, "direct"},
+    };
+    for (const Case& k : cases) {
+        auto value = [&](const char* v) -> std::optional<std::string> {
+            if (!v) return std::nullopt;
+            return v == kProxy ? viaProxy : std::string(v);
+        };
+        ScopedEnv a("http_proxy", value(k.lowerProxy)), b("HTTP_PROXY", value(k.upperProxy)),
+            c("no_proxy", value(k.lowerNoProxy)), d("NO_PROXY", value(k.upperNoProxy));
+        const std::string label = std::string(k.lowerProxy ? k.lowerProxy : "-") + " " +
+                                  (k.upperProxy ? k.upperProxy : "-") + " " + (k.lowerNoProxy ? k.lowerNoProxy : "-") +
+                                  " " + (k.upperNoProxy ? k.upperNoProxy : "-");
+        OFHTTPRequest* r = request(origin.url("/p"));
+        r->startSynchronous();
+        EXPECT_EQ(body(r), k.expected) << label;
+        EXPECT_EQ(r->proxySettings() != nullptr, std::string(k.expected) == "proxied") << label;
+    }
 }
 
 TEST(OFHTTPRequestProxy, TunnelChallengeForHTTPS) {

@@ -1027,12 +1027,15 @@ void OFHTTPRequest::startRequest() {
     // script is not evaluated and counts as connecting directly).
     std::string scheme = NSStr::lowercase(url_->scheme());
     const std::string host = url_->host();
-    if (seldom().proxyHost.empty() && proxyPort_ == 0 && !PACurl_ && !excludedFromProxy(host)) {
-        const char* names[] = {scheme == "https" ? "https_proxy" : "http_proxy", scheme == "https" ? "HTTPS_PROXY" : "HTTP_PROXY"};
-        for (const char* n : names) {
-            const char* v = std::getenv(n);
-            if (v && *v && parseProxy(v, &seldomForWriting().proxyHost, &proxyPort_)) break;
-        }
+    if (seldom().proxyHost.empty() && proxyPort_ == 0 && !PACurl_) {
+        const bool https = scheme == "https";
+        const char* values[] = {std::getenv(https ? "https_proxy" : "http_proxy"),
+                                std::getenv(https ? "HTTPS_PROXY" : "HTTP_PROXY")};
+        // The exclusions are read only when there is a proxy to exclude from.
+        const bool someProxy = (values[0] && *values[0]) || (values[1] && *values[1]);
+        if (someProxy && !excludedFromProxy(host))
+            for (const char* v : values)
+                if (v && *v && parseProxy(v, &seldomForWriting().proxyHost, &proxyPort_)) break;
     }
     proxySettings_ = nullptr;
     if (!seldom().proxyHost.empty() && proxyPort_) {
@@ -1087,8 +1090,13 @@ void OFHTTPRequest::startRequest() {
                     auto* stream = NSCast<OFConnectionStream>(r->objectForKey("stream"));
                     return !stream || !stream->activeTransfer.load();
                 };
-                for (auto& r : pool)
-                    if (!r->objectForKey("request") && matches(r) && idle(r)) connectionInfo_ = r;
+                // The newest free record of the host is taken: looked for from
+                // the end, the search stops at the first one.
+                for (auto r = pool.rbegin(); r != pool.rend(); ++r)
+                    if (!(*r)->objectForKey("request") && matches(*r) && idle(*r)) {
+                        connectionInfo_ = *r;
+                        break;
+                    }
             }
             if (connectionInfo_) conn = NSCast<OFConnectionStream>(connectionInfo_->objectForKey("stream"));
             if (!connectionInfo_ || !conn || !conn->easy) {
@@ -2793,6 +2801,22 @@ void OFHTTPRequest::performSelector(SEL selector, NSObject* target, NSObject* ob
     performWithAmount(selector, target, object, NSArg(amount));
 }
 
+// A network queue of its own class keeps its counts under its own lock: told
+// at once on any thread, instead of every request costing it a call handed to
+// the main thread. A count its progress delegate watches, and a queue of a
+// subclass (which may do more with the call), are told there as before.
+void OFHTTPRequest::tellQueue(SEL selector, int64_t amount) {
+    NSObject* target = queue();
+    if (target && target->isMemberOfClass(OFNetworkQueue::staticClass()) && !NSThread::isMainThread()) {
+        auto* q = static_cast<OFNetworkQueue*>(target);
+        if (selector == selRequestIncrementDownloadSizeBy()) return q->requestIncrementDownloadSizeBy(this, amount);
+        if (selector == selRequestIncrementUploadSizeBy()) return q->requestIncrementUploadSizeBy(this, amount);
+        if (selector == selRequestDidReceiveBytes() && q->addProgressUnwatched(true, amount)) return;
+        if (selector == selRequestDidSendBytes() && q->addProgressUnwatched(false, amount)) return;
+    }
+    performSelector(selector, target, this, amount);
+}
+
 void OFHTTPRequest::updateProgressIndicator(NSObject* indicator, uint64_t progress, uint64_t total) {
     if (!indicator) return;
     double fraction = total ? static_cast<double>(static_cast<float>(progress) / static_cast<float>(total)) : 0.0;
@@ -2801,20 +2825,27 @@ void OFHTTPRequest::updateProgressIndicator(NSObject* indicator, uint64_t progre
 }
 
 void OFHTTPRequest::incrementUploadSizeBy(int64_t amount) {
-    performSelector(selRequestIncrementUploadSizeBy(), queue(), this, amount);
+    tellQueue(selRequestIncrementUploadSizeBy(), amount);
     performSelector(selRequestIncrementUploadSizeBy(), uploadProgressDelegate_, this, amount);
 }
 
 void OFHTTPRequest::incrementDownloadSizeBy(int64_t amount) {
-    performSelector(selRequestIncrementDownloadSizeBy(), queue(), this, amount);
+    tellQueue(selRequestIncrementDownloadSizeBy(), amount);
     performSelector(selRequestIncrementDownloadSizeBy(), downloadProgressDelegate_, this, amount);
 }
 
 void OFHTTPRequest::updateProgressIndicators() {
     if (mainRequest_) return;
     if (!showAccurateProgress_ && (!complete_ || updatedProgress_)) return;
+    // Each direction counts its one unit: the upload's marks the request
+    // updated only once the download has had its turn (else a request with a
+    // body never counts its download, and a queue's download never completes).
+    const bool wasUpdated = updatedProgress_;
     updateUploadProgress();
+    const bool markedByUpload = updatedProgress_ && !wasUpdated;
+    updatedProgress_ = wasUpdated;
     updateDownloadProgress();
+    if (markedByUpload) updatedProgress_ = true;
 }
 
 void OFHTTPRequest::updateUploadProgress() {
@@ -2832,7 +2863,7 @@ void OFHTTPRequest::updateUploadProgress() {
         updatedProgress_ = true;
     }
     if (!amount) return;
-    performSelector(selRequestDidSendBytes(), queue(), this, amount);
+    tellQueue(selRequestDidSendBytes(), amount);
     performSelector(selRequestDidSendBytes(), uploadProgressDelegate_, this, amount);
     updateProgressIndicator(uploadProgressDelegate_, totalBytesSent_ - std::min(uploadBufferSize_, totalBytesSent_), postLength_);
 }
@@ -2850,7 +2881,7 @@ void OFHTTPRequest::updateDownloadProgress() {
         amount = 1;
         updatedProgress_ = true;
     }
-    performSelector(selRequestDidReceiveBytes(), queue(), this, amount);
+    tellQueue(selRequestDidReceiveBytes(), amount);
     performSelector(selRequestDidReceiveBytes(), downloadProgressDelegate_, this, amount);
     updateProgressIndicator(downloadProgressDelegate_, soFar, contentLength_ + partialDownloadSize_);
     lastBytesRead_ = soFar;
@@ -2858,7 +2889,7 @@ void OFHTTPRequest::updateDownloadProgress() {
 
 void OFHTTPRequest::removeUploadProgressSoFar() {
     int64_t amount = -static_cast<int64_t>(totalBytesSent_);
-    performSelector(selRequestDidSendBytes(), queue(), this, amount);
+    tellQueue(selRequestDidSendBytes(), amount);
     performSelector(selRequestDidSendBytes(), uploadProgressDelegate_, this, amount);
     updateProgressIndicator(uploadProgressDelegate_, 0, postLength_);
 }

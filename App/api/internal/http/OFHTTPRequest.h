@@ -278,6 +278,9 @@ public:
     void incrementUploadSizeBy(int64_t amount);
     void incrementDownloadSizeBy(int64_t amount);
     static void updateProgressIndicator(NSObject* indicator, uint64_t progress, uint64_t total);
+    // Tells the request's queue a progress amount (`selector` one of its
+    // "request:...:" progress calls).
+    void tellQueue(SEL selector, int64_t amount);
     // Calls `selector` (object, amount) on the target on the main thread when it answers it.
     static void performSelector(SEL selector, NSObject* target, NSObject* object, int64_t amount);
     static void performSelector(SEL selector, NSObject* target, NSObject* object, double amount);

@@ -227,7 +227,10 @@ void OFNetworkQueue::cancelAllOperations() {
 void OFNetworkQueue::reset() {
     cancelAllOperations();
     delegate_ = nullptr;
-    uploadProgressDelegate_ = downloadProgressDelegate_ = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> g(lock_);
+        uploadProgressDelegate_ = downloadProgressDelegate_ = nullptr;
+    }
     requestDidStartSelector_ = requestDidReceiveResponseHeadersSelector_ = requestDidFinishSelector_ =
         requestDidFailSelector_ = queueDidFinishSelector_ = nullptr;
     noteWhatIsPassedOn();
@@ -305,11 +308,19 @@ void OFNetworkQueue::addProgress(uint64_t& soFar, const uint64_t& total, NSObjec
 }
 
 void OFNetworkQueue::requestDidSendBytes(NSObject*, int64_t amount) {
-    addProgress(bytesUploadedSoFar_, totalBytesToUpload_, uploadProgressDelegate_, amount);
+    addProgress(bytesUploadedSoFar_, totalBytesToUpload_, uploadProgressDelegate(), amount);
 }
 
 void OFNetworkQueue::requestDidReceiveBytes(NSObject*, int64_t amount) {
-    addProgress(bytesDownloadedSoFar_, totalBytesToDownload_, downloadProgressDelegate_, amount);
+    addProgress(bytesDownloadedSoFar_, totalBytesToDownload_, downloadProgressDelegate(), amount);
+}
+
+bool OFNetworkQueue::addProgressUnwatched(bool download, int64_t amount) {
+    std::lock_guard<std::recursive_mutex> g(lock_);
+    if (download ? downloadProgressDelegate_ : uploadProgressDelegate_) return false;
+    uint64_t& soFar = download ? bytesDownloadedSoFar_ : bytesUploadedSoFar_;
+    soFar = static_cast<uint64_t>(static_cast<int64_t>(soFar) + amount);
+    return true;
 }
 
 void OFNetworkQueue::resetProgressDelegate(NSObject* delegate) {
@@ -318,12 +329,18 @@ void OFNetworkQueue::resetProgressDelegate(NSObject* delegate) {
 }
 
 void OFNetworkQueue::setUploadProgressDelegate(NSObject* d) {
-    uploadProgressDelegate_ = d;
+    {
+        std::lock_guard<std::recursive_mutex> g(lock_);
+        uploadProgressDelegate_ = d;
+    }
     resetProgressDelegate(d);
 }
 
 void OFNetworkQueue::setDownloadProgressDelegate(NSObject* d) {
-    downloadProgressDelegate_ = d;
+    {
+        std::lock_guard<std::recursive_mutex> g(lock_);
+        downloadProgressDelegate_ = d;
+    }
     resetProgressDelegate(d);
 }
 

@@ -55,6 +55,11 @@ class OFNetworkQueue : public NSObject {
     void requestDidSendBytes(NSObject* request, int64_t amount);
     void requestDidReceiveBytes(NSObject* request, int64_t amount);
     void resetProgressDelegate(NSObject* delegate);
+    // Adds a request's sent (`download` false) or received bytes from any
+    // thread when no progress delegate watches that count, and answers
+    // true; false when one does (the delegate is the application's object,
+    // told on the main thread only).
+    bool addProgressUnwatched(bool download, int64_t amount);
 
     NSObject* delegate() const { return delegate_; }
     void setDelegate(NSObject* d) {
@@ -82,14 +87,21 @@ class OFNetworkQueue : public NSObject {
     void setRequestDidFailSelector(SEL s) { requestDidFailSelector_ = s; }
     SEL queueDidFinishSelector() const { return queueDidFinishSelector_; }
     void setQueueDidFinishSelector(SEL s) { queueDidFinishSelector_ = s; }
-    NSObject* uploadProgressDelegate() const { return uploadProgressDelegate_; }
+    NSObject* uploadProgressDelegate() const {
+        std::lock_guard<std::recursive_mutex> g(lock_);
+        return uploadProgressDelegate_;
+    }
     void setUploadProgressDelegate(NSObject* d);
-    NSObject* downloadProgressDelegate() const { return downloadProgressDelegate_; }
+    NSObject* downloadProgressDelegate() const {
+        std::lock_guard<std::recursive_mutex> g(lock_);
+        return downloadProgressDelegate_;
+    }
     void setDownloadProgressDelegate(NSObject* d);
-    uint64_t bytesUploadedSoFar() const { return bytesUploadedSoFar_; }
-    uint64_t totalBytesToUpload() const { return totalBytesToUpload_; }
-    uint64_t bytesDownloadedSoFar() const { return bytesDownloadedSoFar_; }
-    uint64_t totalBytesToDownload() const { return totalBytesToDownload_; }
+    // Counted on the request loop's thread as well: read under the queue's lock.
+    uint64_t bytesUploadedSoFar() const { return locked(bytesUploadedSoFar_); }
+    uint64_t totalBytesToUpload() const { return locked(totalBytesToUpload_); }
+    uint64_t bytesDownloadedSoFar() const { return locked(bytesDownloadedSoFar_); }
+    uint64_t totalBytesToDownload() const { return locked(totalBytesToDownload_); }
     bool shouldCancelAllRequestsOnFailure() const { return shouldCancelAllRequestsOnFailure_; }
     void setShouldCancelAllRequestsOnFailure(bool v) { shouldCancelAllRequestsOnFailure_ = v; }
     int requestsCount() const { return requestsCount_; }
@@ -123,6 +135,10 @@ private:
     void requestEnded(SEL selector, NSObject* request);
     void addProgress(uint64_t& soFar, const uint64_t& total, NSObject* indicator, int64_t amount);
     void noteWhatIsPassedOn();
+    uint64_t locked(const uint64_t& count) const {
+        std::lock_guard<std::recursive_mutex> g(lock_);
+        return count;
+    }
 
     mutable std::recursive_mutex lock_;
     // In the order added (each request's end hook holds its place), and the
