@@ -10,6 +10,11 @@ NS_IMPLEMENT_CLASS(NSString, NSObject)
 // allocation stops there, short of an ordinary string's std::string.
 static_assert(sizeof(std::atomic<std::string*>) == sizeof(std::string*));
 
+namespace {
+// What a std::string holds without an allocation of its own.
+const std::size_t kShortRoom = std::string().capacity();
+}  // namespace
+
 NSString::NSString(const char* bytes, std::uint32_t length) : inlineLength_(length) {
     new (&lazy_) std::atomic<std::string*>(nullptr);
     char* to = const_cast<char*>(inlineBytes());
@@ -50,7 +55,10 @@ NSString* NSString::stringWithString(const std::string& text) {
 }
 
 NSString* NSString::newWithBytes(const char* bytes, std::size_t length) {
-    if (length == 0 || length > std::numeric_limits<std::uint32_t>::max())
+    // A text that fits a std::string's own room is kept in one: it takes no
+    // allocation there either, and string() then costs nothing. Only a longer
+    // one, which would take a heap allocation, is kept inline.
+    if (length <= kShortRoom || length > std::numeric_limits<std::uint32_t>::max())
         return NSMake<NSString>([&](NSString* s) { return s->initWithBytes(bytes, length); });
     // Carved from the open arena like any object, the bytes in the same piece.
     void* place = NSObjectArena::allocate(inlineAllocationSize(length));

@@ -2,11 +2,11 @@
 // An immutable boxed string, so that text can live in object collections.
 // The text is UTF-8, as every string of the system.
 //
-// A string a parser makes (newWithBytes) keeps its bytes in its own
-// allocation, right after its fields: one piece per value and no second copy.
-// Such a string makes its std::string only when string() is first called
-// (once, whichever thread asks first), so readers that can take a
-// std::string_view should use view().
+// A string a parser makes (newWithBytes) past a std::string's own room keeps
+// its bytes in its own allocation, right after its fields: one piece per value
+// and no second copy. Such a string makes its std::string only when string()
+// is first called (once, whichever thread asks first), so readers that can
+// take a std::string_view should use view().
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -25,7 +25,7 @@ class NSString final : public NSObject {
     // Autoreleased.
     static NSString* stringWithString(const std::string& text);
     // Owned (+1): `length` UTF-8 bytes copied once into the string's own
-    // allocation (a parser's view of its input).
+    // allocation, inline when longer than a std::string holds in place.
     static NSString* newWithBytes(const char* bytes, std::size_t length);
     bool initWithString(const std::string& text);
     bool initWithString(std::string&& text);

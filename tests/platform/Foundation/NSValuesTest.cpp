@@ -57,10 +57,11 @@ TEST(NSString, FromBytesAtEveryLengthRoundTheInlineRoom) {
     }
 }
 
-// A string whose bytes share its object's piece behaves as any other: equal
-// both ways and hashed alike, found in a set made of the other kind, its
-// std::string made once and whole, its copy itself; carved in an arena or on
-// the heap (the sanitizer checks each piece goes back at its own size).
+// A parser's string (in a std::string up to its own room, its bytes inline in
+// the object's piece past it) behaves as any other: equal both ways and hashed
+// alike, found in a set made of the other kind, its std::string made once and
+// whole, its copy itself; carved in an arena or on the heap (the sanitizer
+// checks each piece goes back at its own size).
 TEST(NSString, InlineStringsAreEqualToAnyOtherOfTheSameBytes) {
     std::vector<std::string> texts{"", "1", "seeds"};
     for (std::size_t length : {15u, 16u, 17u, 23u, 24u, 25u, 300u, 5000u}) {
