@@ -316,7 +316,7 @@ NSObject* NSDictionary::objectForKey(std::string_view key) const {
 
 std::string NSDictionary::stringForKey(std::string_view key) const {
     auto* s = NSCast<NSString>(objectForKey(key));
-    return s ? s->string() : std::string();
+    return s ? std::string(s->view()) : std::string();
 }
 
 NSString* NSDictionary::stringObjectForKey(std::string_view key) const { return NSCast<NSString>(objectForKey(key)); }

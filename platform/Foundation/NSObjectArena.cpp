@@ -154,12 +154,13 @@ NSObjectArena::~NSObjectArena() { retire(); }
 void NSObjectArena::retire() noexcept {
     if (!block_) return;
     Block* block = std::exchange(block_, nullptr);
+    used_ = kBlockSize;
     const std::uint32_t hold = kHold - std::uint32_t(pieces_);
     // Release order: every write to the block's pieces happens before reuse.
     if (block->live.fetch_sub(hold, std::memory_order_acq_rel) == hold) giveBack(block);
 }
 
-void* NSObjectArena::carve(std::size_t size) {
+void* NSObjectArena::carveChecked(std::size_t size) {
     const std::size_t need = pieceSize(size);
     if (!block_ || used_ + need > kBlockSize) {
         Block* fresh = takeBlock();

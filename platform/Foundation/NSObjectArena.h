@@ -22,6 +22,14 @@
 #include <cstdint>
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define NS_ARENA_CHECKED_PIECES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NS_ARENA_CHECKED_PIECES 1
+#endif
+#endif
+
 class NSObjectArena {
 public:
     NSObjectArena() = default;
@@ -128,7 +136,22 @@ private:
     static Block* takeBlock();
     static void giveBack(Block* block) noexcept;
 
-    void* carve(std::size_t size);
+    // The common case inline: room left in the current block. With no block
+    // used_ is kBlockSize, so the test fails and a block is taken. Under
+    // AddressSanitizer every piece takes the road that unpoisons it.
+    void* carve(std::size_t size) {
+#if !defined(NS_ARENA_CHECKED_PIECES)
+        const std::size_t need = size <= 16 ? 16 : (size + 15) & ~std::size_t(15);
+        if (used_ + need <= kBlockSize) [[likely]] {
+            char* piece = reinterpret_cast<char*>(block_) + used_;
+            used_ += need;
+            ++pieces_;
+            return piece;
+        }
+#endif
+        return carveChecked(size);
+    }
+    void* carveChecked(std::size_t size);
     void retire() noexcept;
     static void release(void* p, std::size_t size) noexcept;
     static void drop(Block* block) noexcept;
@@ -144,6 +167,6 @@ private:
     static inline std::atomic<std::uintptr_t> rangeSize_{0};
 
     Block* block_ = nullptr;
-    std::size_t used_ = 0;
+    std::size_t used_ = kBlockSize;
     std::size_t pieces_ = 0;
 };

@@ -3,7 +3,11 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <atomic>
 #include <string>
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include "Foundation/NSClock.h"
 #include "Foundation/NSData.h"
@@ -12,6 +16,9 @@
 #include "Foundation/NSMutableData.h"
 #include "Foundation/NSNull.h"
 #include "Foundation/NSNumber.h"
+#include "Foundation/NSObjectArena.h"
+#include "Foundation/NSSet.h"
+#include "Foundation/NSStringUtilities.h"
 #include "Foundation/NSString.h"
 #include "Foundation/Ref.h"
 #include "TestPaths.h"
@@ -47,6 +54,86 @@ TEST(NSString, FromBytesAtEveryLengthRoundTheInlineRoom) {
         EXPECT_EQ(made->hash(), same->hash()) << length;
         EXPECT_TRUE(made->initWithBytes("xyz", 2));
         EXPECT_EQ(made->string(), "xy") << length;
+    }
+}
+
+// A parser's string (in a std::string up to its own room, its bytes inline in
+// the object's piece past it) behaves as any other: equal both ways and hashed
+// alike, found in a set made of the other kind, its std::string made once and
+// whole, its copy itself; carved in an arena or on the heap (the sanitizer
+// checks each piece goes back at its own size).
+TEST(NSString, InlineStringsAreEqualToAnyOtherOfTheSameBytes) {
+    std::vector<std::string> texts{"", "1", "seeds"};
+    for (std::size_t length : {15u, 16u, 17u, 23u, 24u, 25u, 300u, 5000u}) {
+        std::string t(length, 'q');
+        t[length / 3] = 'r';
+        texts.push_back(t);
+    }
+    texts.push_back(std::string("nul\0inside", 10));
+    texts.push_back(std::string("\0", 1));
+    for (bool carved : {false, true}) {
+        NSObjectArena arena;
+        std::optional<NSObjectArena::Scope> scope;
+        if (carved) scope.emplace(arena);
+        for (const std::string& text : texts) {
+            SCOPED_TRACE(testing::Message() << "length " << text.size() << (carved ? " carved" : " heap"));
+            Ref<NSString> in = Ref<NSString>::adopt(NSString::newWithBytes(text.data(), text.size()));
+            Ref<NSString> plain = Ref<NSString>::adopt(NSMake<NSString>([&](NSString* s) { return s->initWithString(text); }));
+            EXPECT_EQ(in->view(), text);
+            EXPECT_EQ(in->length(), text.size());
+            EXPECT_TRUE(in->isEqualToString(text));
+            EXPECT_TRUE(in->isEqual(plain.get()));
+            EXPECT_TRUE(plain->isEqual(in.get()));
+            EXPECT_EQ(in->hash(), plain->hash());
+            EXPECT_EQ(in->description(), text);
+            EXPECT_EQ(NSStr::substring16(in->view(), 1, 3), NSStr::substring16(text, 1, 3));
+            const std::string& made = in->string();
+            EXPECT_EQ(made, text);
+            EXPECT_EQ(&in->string(), &made);  // made once
+            NSObject* copy = in->copy();
+            EXPECT_EQ(copy, in.get());
+            copy->release();
+            NSSet* set = NSSet::setWithObjects({plain.get()});
+            EXPECT_TRUE(set->containsObject(in.get()));
+            // One byte more or less is another string.
+            const std::string longer = text + "x";
+            Ref<NSString> other = Ref<NSString>::adopt(NSString::newWithBytes(longer.data(), longer.size()));
+            EXPECT_FALSE(in->isEqual(other.get()));
+            EXPECT_FALSE(other->isEqual(plain.get()));
+            EXPECT_FALSE(in->isEqualToString(longer));
+        }
+    }
+}
+
+// Threads that first ask for an inline string's std::string at the same
+// moment all get the one string, whole.
+TEST(NSString, ConcurrentFirstCallsOfStringAllSeeOneWholeText) {
+    constexpr int kThreads = 6;
+    constexpr int kStrings = 300;
+    std::vector<Ref<NSString>> strings;
+    std::vector<std::string> texts;
+    for (int i = 0; i < kStrings; ++i) {
+        texts.push_back("a decoded value past the short room, number " + std::to_string(i));
+        strings.push_back(Ref<NSString>::adopt(NSString::newWithBytes(texts.back().data(), texts.back().size())));
+    }
+    std::vector<std::vector<const std::string*>> seen(kThreads, std::vector<const std::string*>(kStrings));
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            ready.fetch_add(1);
+            while (ready.load() < kThreads) std::this_thread::yield();
+            for (int i = 0; i < kStrings; ++i) {
+                // Half the threads walk backwards, so pairs meet on every string.
+                const int k = t % 2 ? kStrings - 1 - i : i;
+                seen[t][k] = &strings[k]->string();
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    for (int i = 0; i < kStrings; ++i) {
+        for (int t = 0; t < kThreads; ++t) ASSERT_EQ(seen[t][i], seen[0][i]) << "string " << i << " thread " << t;
+        EXPECT_EQ(*seen[0][i], texts[i]);
     }
 }
 

@@ -421,6 +421,34 @@ TEST(OFJsonCoder, RegisteredClassesAndKnownClassFields) {
     EXPECT_TRUE(c->enabled);
 }
 
+// Numeric fields read the decoded text in place: digits as a number or a
+// string, signs and leading spaces, a text too long for a small buffer, and
+// an integer past 32 bits held at the limit.
+TEST(OFJsonCoder, NumericFieldsReadTheDecodedTextsAsTheyStand) {
+    const std::string longRatio = "1" + std::string(69, '0');
+    struct Case {
+        std::string ratio;
+        double ratioValue;
+        std::string code;
+        int codeValue;
+    };
+    const Case cases[] = {
+        {"2.5", 2.5, "42", 42},
+        {"\"  -0.125\"", -0.125, "\" +17\"", 17},
+        {"1.5e3", 1500.0, "-8", -8},
+        {longRatio, 1e69, "99999999999", 2147483647},
+        {"\"" + longRatio + ".5\"", 1e69, "\"-99999999999\"", -2147483647 - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ratio + " / " + c.code);
+        auto* e = NSCast<TestException>(OFJsonCoder::decodeJson("{\"test_exception\": {\"ratio\": " + c.ratio +
+                                                                ", \"code\": " + c.code + "}}"));
+        ASSERT_NE(e, nullptr);
+        EXPECT_DOUBLE_EQ(e->ratio, c.ratioValue);
+        EXPECT_EQ(e->code, c.codeValue);
+    }
+}
+
 TEST(OFJsonCoder, EncodingIsCompactAndStable) {
     auto* d = NSMutableDictionary::dictionary();
     d->setObject(NSNumber::numberWithBool(true), "t");

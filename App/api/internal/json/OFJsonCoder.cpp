@@ -85,7 +85,7 @@ void OFJsonCoder::beginEncode() {
     yajl_gen_config(gen(generator_), yajl_gen_beautify, 0);
 }
 
-void OFJsonCoder::writeString(const std::string& s) {
+void OFJsonCoder::writeString(std::string_view s) {
     yajl_gen_string(gen(generator_), reinterpret_cast<const unsigned char*>(s.data()), s.size());
 }
 
@@ -97,7 +97,7 @@ void OFJsonCoder::internalEncodeObject(NSObject* object) {
         // comparison costs a fraction of the casts below.
         const std::type_info& type = typeid(*object);
         if (type == typeid(NSString)) {
-            writeString(static_cast<NSString*>(object)->string());
+            writeString(static_cast<NSString*>(object)->view());
             return;
         }
         if (type == typeid(NSMutableDictionary) || type == typeid(NSDictionary)) {
@@ -117,7 +117,7 @@ void OFJsonCoder::internalEncodeObject(NSObject* object) {
     // derives from them, so they are never arrays, dictionaries or coding
     // objects; the cross-cast to OFJsonCoding is the dearest test and comes last.
     if (auto* string = NSCast<NSString>(object)) {
-        writeString(string->string());
+        writeString(string->view());
     } else if (auto* number = NSCast<NSNumber>(object)) {
         if (number->isBoolean()) {
             yajl_gen_bool(g, number->boolValue());

@@ -94,7 +94,7 @@ private:
     // Files a finished value in the open container (or as the root); the
     // graph takes the reference.
     void receive(Ref<NSObject>&& value);
-    void writeString(const std::string& s);
+    void writeString(std::string_view s);
 
     Ref<NSObject> rootObject_;
     std::vector<Ref<OFJsonObjectContext>> objectContextStack_;

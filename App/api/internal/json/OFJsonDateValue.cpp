@@ -9,6 +9,7 @@ NS_IMPLEMENT_CLASS(OFJsonDateValue, OFJsonValueType)
 
 void OFJsonDateValue::setValue(NSObject* value, NSObject* target) const {
     auto* s = NSCast<NSString>(value);
-    NSDate* date = s ? OFDateFormatter::railsFormatter()->dateFromString(s->string()) : nullptr;
+    // A temporary from the view: the decoded string keeps no std::string of its own.
+    NSDate* date = s ? OFDateFormatter::railsFormatter()->dateFromString(std::string(s->view())) : nullptr;
     target->performSelector(selector(), NSArg(static_cast<NSObject*>(date)));
 }

@@ -4,13 +4,14 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "Foundation/NSNumber.h"
 #include "Foundation/NSString.h"
 
 namespace {
 
-int64_t scanLongLong(const std::string& s) {
+int64_t scanLongLong(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
     bool negative = false;
@@ -30,14 +31,14 @@ int64_t scanLongLong(const std::string& s) {
 
 int64_t OFJsonLongLongValue(const NSObject* value) {
     if (auto* n = NSCast<NSNumber>(value)) return n->longLongValue();
-    if (auto* s = NSCast<NSString>(value)) return scanLongLong(s->string());
+    if (auto* s = NSCast<NSString>(value)) return scanLongLong(s->view());
     return 0;
 }
 
 int32_t OFJsonIntValue(const NSObject* value) {
     if (auto* n = NSCast<NSNumber>(value)) return n->intValue();
     if (auto* s = NSCast<NSString>(value)) {
-        int64_t v = scanLongLong(s->string());
+        int64_t v = scanLongLong(s->view());
         if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
         if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
         return int32_t(v);
@@ -47,14 +48,22 @@ int32_t OFJsonIntValue(const NSObject* value) {
 
 double OFJsonDoubleValueOf(const NSObject* value) {
     if (auto* n = NSCast<NSNumber>(value)) return n->doubleValue();
-    if (auto* s = NSCast<NSString>(value)) return std::strtod(s->string().c_str(), nullptr);
+    if (auto* s = NSCast<NSString>(value)) {
+        // strtod wants a terminated text; a number's digits fit on the stack.
+        const std::string_view digits = s->view();
+        char buffer[64];
+        if (digits.size() >= sizeof buffer) return std::strtod(std::string(digits).c_str(), nullptr);
+        digits.copy(buffer, digits.size());
+        buffer[digits.size()] = '\0';
+        return std::strtod(buffer, nullptr);
+    }
     return 0.0;
 }
 
 bool OFJsonBoolValueOf(const NSObject* value) {
     if (auto* n = NSCast<NSNumber>(value)) return n->boolValue();
     if (auto* s = NSCast<NSString>(value)) {
-        const std::string& t = s->string();
+        const std::string_view t = s->view();
         std::size_t i = 0;
         while (i < t.size() && std::isspace(static_cast<unsigned char>(t[i]))) ++i;
         if (i < t.size() && (t[i] == 'Y' || t[i] == 'y' || t[i] == 'T' || t[i] == 't')) return true;

@@ -84,7 +84,8 @@ Ref<NSObject> OFJsonParser::stringValue(const char* bytes, std::size_t length) {
     // Each value its own string, never one shared across the document: a
     // shared string costs a locked count change on every record that holds
     // it and again when the graph goes, dearer than making the string.
-    return Ref<NSObject>::adopt(NSMake<NSString>([&](NSString* str) { return str->initWithBytes(bytes, length); }));
+    // Its bytes share the object's piece: one allocation, one copy.
+    return Ref<NSObject>::adopt(NSString::newWithBytes(bytes, length));
 }
 
 OFJsonParser::OFJsonParser() = default;
