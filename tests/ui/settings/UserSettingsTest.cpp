@@ -149,6 +149,24 @@ protected:
         }
         ASSERT_EQ(stack()->topViewController(), page);
     }
+    // The settings list with its one "Profile Picture" row, and the picture
+    // chooser that row opens, its four sources listed.
+    void openPictureChooser(OFSelectProfilePictureController*& screen) {
+        Row chooser;
+        chooser.id = "30";
+        chooser.controllerName = "SelectProfilePicture";
+        chooser.settingTitle = "Profile Picture";
+        routes_->setSections({{"Account", {chooser}}});
+        ASSERT_NE(open(), nullptr) << home_.driver().dump();
+        UIView* row = home_.driver().findByText("Profile Picture");
+        ASSERT_NE(row, nullptr) << home_.driver().dump();
+        home_.driver().tap(row);
+        ASSERT_TRUE(home_.spinUntil([&] {
+            screen = dynamic_cast<OFSelectProfilePictureController*>(stack()->topViewController());
+            return screen && screen->tableView()->numberOfRowsInSection(0) >= 4 && quiet();
+        })) << home_.driver().dump();
+        home_.driver().advance(0.7);
+    }
     OFNavigationController* framed() { return dynamic_cast<OFNavigationController*>(stack()); }
     int gets() {
         int n = 0;
@@ -527,22 +545,8 @@ TEST_F(UserSettings, APictureChoiceRefusedForMaintenanceOrAnUpgradeStillBringsTh
     } shutdown;
     pictures->setCredentials({{"fbconnect", true, "", "f1"}, {"twitter", false, "", "t1"}, {"http_basic", true, "", "h1"}});
     VuzoVedev::localUser()->changeProfilePictureUrl("", false, false, false);
-    Row chooser;
-    chooser.id = "30";
-    chooser.controllerName = "SelectProfilePicture";
-    chooser.settingTitle = "Profile Picture";
-    routes_->setSections({{"Account", {chooser}}});
-    OFUserSettingController* list = open();
-    ASSERT_NE(list, nullptr) << home_.driver().dump();
-    UIView* entry = home_.driver().findByText("Profile Picture");
-    ASSERT_NE(entry, nullptr) << home_.driver().dump();
-    home_.driver().tap(entry);
     OFSelectProfilePictureController* screen = nullptr;
-    ASSERT_TRUE(home_.spinUntil([&] {
-        screen = dynamic_cast<OFSelectProfilePictureController*>(stack()->topViewController());
-        return screen && screen->tableView()->numberOfRowsInSection(0) >= 4 && quiet();
-    })) << home_.driver().dump();
-    home_.driver().advance(0.7);
+    ASSERT_NO_FATAL_FAILURE(openPictureChooser(screen));
     const size_t depth = stack()->viewControllers().size();
 
     struct Case {
@@ -739,22 +743,8 @@ void UserSettings::reviewProfilePictures(const std::string& suffix) {
         std::ofstream(folder + "/Cave trip.png", std::ios::binary)
             .write(static_cast<const char*>(png->bytes()), static_cast<std::streamsize>(png->length()));
     }
-    Row chooser;
-    chooser.id = "30";
-    chooser.controllerName = "SelectProfilePicture";
-    chooser.settingTitle = "Profile Picture";
-    routes_->setSections({{"Account", {chooser}}});
-    OFUserSettingController* list = open();
-    ASSERT_NE(list, nullptr) << home_.driver().dump();
-    UIView* row = home_.driver().findByText("Profile Picture");
-    ASSERT_NE(row, nullptr) << home_.driver().dump();
-    home_.driver().tap(row);
     OFSelectProfilePictureController* chooserScreen = nullptr;
-    ASSERT_TRUE(home_.spinUntil([&] {
-        chooserScreen = dynamic_cast<OFSelectProfilePictureController*>(stack()->topViewController());
-        return chooserScreen && chooserScreen->tableView()->numberOfRowsInSection(0) >= 4 && quiet();
-    })) << home_.driver().dump();
-    home_.driver().advance(0.7);
+    ASSERT_NO_FATAL_FAILURE(openPictureChooser(chooserScreen));
     auto* facebook = dynamic_cast<OFProfilePictureCell*>(
         chooserScreen->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0)));
     ASSERT_NE(facebook, nullptr);
