@@ -124,6 +124,18 @@ protected:
     // screen for one that concerns the whole client (maintenance, an upgrade),
     // none for an ordinary one; then back on `page`.
     enum class Screen { None, Maintenance, Upgrade };
+    // A refusal the server sends and the screen it should bring.
+    struct Refusal {
+        const char* what;
+        SocialTestServer::Reply reply;
+        Screen screen;
+    };
+    // The screen's own refusal, then the two that concern the whole client.
+    static std::vector<Refusal> refusalsAfter(Refusal ordinary) {
+        return {ordinary,
+                {"maintenance", {450, "<html><body>Back at noon</body></html>", "text/html"}, Screen::Maintenance},
+                {"an upgrade", {426, "<error_message>Please update %@.</error_message>"}, Screen::Upgrade}};
+    }
     void expectErrorScreenThenBackTo(Screen screen, size_t depth, UIViewController* page) {
         UIViewController* top = stack()->topViewController();
         switch (screen) {
@@ -508,19 +520,11 @@ TEST_F(UserSettings, ASaveRefusedForMaintenanceOrAnUpgradeStillBringsThatScreen)
     OFUserSettingController* list = open();
     ASSERT_NE(list, nullptr) << home_.driver().dump();
     const size_t depth = stack()->viewControllers().size();
-    struct Case {
-        const char* what;
-        SocialTestServer::Reply refusal;
-        Screen screen;
-    };
-    const Case cases[] = {
-        {"reasons the row tells alone", {422, "<errors><error field=\"value\" reason=\"locked\"/></errors>"}, Screen::None},
-        {"maintenance", {450, "<html><body>Back at noon</body></html>", "text/html"}, Screen::Maintenance},
-        {"an upgrade", {426, "<error_message>Please update %@.</error_message>"}, Screen::Upgrade},
-    };
-    for (const Case& c : cases) {
+    for (const Refusal& c : refusalsAfter({"reasons the row tells alone",
+                                           {422, "<errors><error field=\"value\" reason=\"locked\"/></errors>"},
+                                           Screen::None})) {
         SCOPED_TRACE(c.what);
-        routes_->refuseSavesWith(c.refusal);
+        routes_->refuseSavesWith(c.reply);
         ASSERT_TRUE(toggle(list, "4"));
         ASSERT_TRUE(home_.spinUntil([] { return !UIAlertView::visibleAlerts().empty(); }));
         // Past the moment an error screen is pushed.
@@ -549,19 +553,9 @@ TEST_F(UserSettings, APictureChoiceRefusedForMaintenanceOrAnUpgradeStillBringsTh
     ASSERT_NO_FATAL_FAILURE(openPictureChooser(screen));
     const size_t depth = stack()->viewControllers().size();
 
-    struct Case {
-        const char* what;
-        SocialTestServer::Reply refusal;
-        Screen screen;
-    };
-    const Case cases[] = {
-        {"an ordinary refusal", {500, "<error>try again later</error>"}, Screen::None},
-        {"maintenance", {450, "<html><body>Back at noon</body></html>", "text/html"}, Screen::Maintenance},
-        {"an upgrade", {426, "<error_message>Please update %@.</error_message>"}, Screen::Upgrade},
-    };
-    for (const Case& c : cases) {
+    for (const Refusal& c : refusalsAfter({"an ordinary refusal", {500, "<error>try again later</error>"}, Screen::None})) {
         SCOPED_TRACE(c.what);
-        pictures->failSelectionsWith(c.refusal);
+        pictures->failSelectionsWith(c.reply);
         const size_t chosen = pictures->selections().size();
         auto* facebook = dynamic_cast<OFProfilePictureCell*>(
             screen->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0)));
