@@ -1,8 +1,13 @@
 #include "Foundation/NSUserDefaults.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <thread>
 
 #include "Foundation/NSArray.h"
+#include "Foundation/NSData.h"
+#include "Foundation/NSFileIO.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/NSMutableDictionary.h"
@@ -140,14 +145,96 @@ void NSUserDefaults::setInteger(long v, const std::string& key) { setObject(NSNu
 void NSUserDefaults::setFloat(float v, const std::string& key) { setObject(NSNumber::numberWithFloat(v), key); }
 void NSUserDefaults::setDouble(double v, const std::string& key) { setObject(NSNumber::numberWithDouble(v), key); }
 
-bool NSUserDefaults::synchronize() {
-    std::lock_guard<std::recursive_mutex> guard(lock_);
-    if (!dirty_) return true;
-    std::string error;
-    if (!NSPropertyListSerialization::writePropertyListToFile(values_, path_, true, &error)) {
-        NSLog("NSUserDefaults: cannot write %s: %s", path_, error);
+bool NSUserDefaults::snapshot(std::string& bytes, uint64_t& generation, std::string& error) {
+    NSData* data = NSPropertyListSerialization::dataWithPropertyList(values_, &error);
+    if (!data) return false;
+    bytes.assign(static_cast<const char*>(data->bytes()), data->length());
+    generation = ++taken_;
+    return true;
+}
+
+bool NSUserDefaults::writeSnapshot(const std::string& bytes, uint64_t generation, std::string& error) {
+    std::lock_guard<std::mutex> guard(fileLock_);
+    if (generation <= written_) return true;
+    errno = 0;
+    if (!NSWriteFileAtomically(path_, bytes.data(), bytes.size())) {
+        const int why = errno;
+        error = "cannot write " + path_ + (why ? std::string(": ") + std::strerror(why) : std::string());
         return false;
     }
-    dirty_ = false;
+    written_ = generation;
     return true;
+}
+
+bool NSUserDefaults::synchronize() {
+    waitForBackgroundWrites();
+    std::string bytes, error;
+    uint64_t generation = 0;
+    {
+        std::lock_guard<std::recursive_mutex> guard(lock_);
+        if (!dirty_) return true;
+        if (!snapshot(bytes, generation, error)) {
+            NSLog("NSUserDefaults: cannot write %s: %s", path_, error);
+            return false;
+        }
+        dirty_ = false;
+    }
+    if (writeSnapshot(bytes, generation, error)) return true;
+    NSLog("NSUserDefaults: cannot write %s: %s", path_, error);
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    dirty_ = true;
+    return false;
+}
+
+void NSUserDefaults::synchronizeInBackground() {
+    std::string bytes, error;
+    uint64_t generation = 0;
+    {
+        std::lock_guard<std::recursive_mutex> guard(lock_);
+        if (!dirty_) return;
+        if (!snapshot(bytes, generation, error)) {
+            NSLog("NSUserDefaults: cannot write %s: %s", path_, error);
+            return;
+        }
+        dirty_ = false;
+    }
+    std::lock_guard<std::mutex> guard(writerLock_);
+    // Two threads can reach here out of the order they took their values in;
+    // the later snapshot holds everything the earlier one did.
+    if (generation > pendingGeneration_) {
+        pendingBytes_ = std::move(bytes);
+        pendingGeneration_ = generation;
+    }
+    if (writerRunning_) return;  // it takes the newest snapshot when it is done
+    writerRunning_ = true;
+    retain();
+    std::thread([this] {
+        runWriter();
+        release();
+    }).detach();
+}
+
+void NSUserDefaults::runWriter() {
+    std::unique_lock<std::mutex> queue(writerLock_);
+    while (pendingGeneration_ != 0) {
+        const std::string bytes = std::move(pendingBytes_);
+        const uint64_t generation = pendingGeneration_;
+        pendingBytes_.clear();
+        pendingGeneration_ = 0;
+        queue.unlock();
+        std::string error;
+        if (!writeSnapshot(bytes, generation, error)) {
+            NSLog("NSUserDefaults: cannot write %s: %s", path_, error);
+            std::lock_guard<std::recursive_mutex> guard(lock_);
+            dirty_ = true;
+        }
+        queue.lock();
+    }
+    writerRunning_ = false;
+    writerIdle_.notify_all();
+}
+
+void NSUserDefaults::waitForBackgroundWrites() {
+    std::unique_lock<std::mutex> queue(writerLock_);
+    writerIdle_.wait(queue, [this] { return !writerRunning_; });
 }

@@ -2,6 +2,8 @@
 // The user's defaults: property-list values by key, kept in memory and
 // persisted to "Library/Preferences/<domain>.plist" under the home folder on
 // synchronize and when the process exits. Safe to use from any thread.
+#include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -50,7 +52,17 @@ class NSUserDefaults : public NSObject {
     void setDouble(double v, const std::string& key);
 
     // Writes the file when something changed; false when it cannot be written.
+    // Waits for a write handed to the writer thread first, so the file ends
+    // with the newest values.
     bool synchronize();
+    // The same write, on a thread of its own: the caller does not wait on the
+    // disk (a write that reaches the disk can take the main thread several
+    // frames). The values are taken now; a later synchronize, the reset of
+    // the shared defaults and the program's exit wait for the write. A write
+    // that fails is logged and leaves the values to the next synchronize.
+    void synchronizeInBackground();
+    // Until no write handed to the writer thread is left.
+    void waitForBackgroundWrites();
     const std::string& path() const { return path_; }
 
 private:
@@ -61,4 +73,22 @@ private:
     Ref<NSMutableDictionary> values_;
     Ref<NSMutableDictionary> registered_;
     bool dirty_ = false;
+
+    // The values as the file's bytes, numbered in the order they were taken;
+    // false when they are not a property list.
+    bool snapshot(std::string& bytes, uint64_t& generation, std::string& error);
+    // Writes a snapshot unless a newer one is already in the file.
+    bool writeSnapshot(const std::string& bytes, uint64_t generation, std::string& error);
+    void runWriter();
+
+    uint64_t taken_ = 0;
+    // Guards the file and written_: snapshots reach it one at a time.
+    std::mutex fileLock_;
+    uint64_t written_ = 0;
+    // The writer thread's queue: the newest snapshot not yet written.
+    std::mutex writerLock_;
+    std::condition_variable writerIdle_;
+    std::string pendingBytes_;
+    uint64_t pendingGeneration_ = 0;
+    bool writerRunning_ = false;
 };

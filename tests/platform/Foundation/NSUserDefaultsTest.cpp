@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "Foundation/NSDictionary.h"
+#include "Foundation/NSFileManager.h"
 #include "Foundation/NSMutableDictionary.h"
 #include "Foundation/NSNumber.h"
 #include "Foundation/NSPathUtilities.h"
@@ -79,4 +84,63 @@ TEST(NSUserDefaults, RegisteredDefaultsAnswerUntilAValueIsSetAndAreNeverWritten)
     EXPECT_EQ(d->objectForKey("poll"), nullptr) << "registered values stay in memory";
     ASSERT_NE(d->objectForKey("flag"), nullptr);
     EXPECT_FALSE(d->boolForKey("flag"));
+}
+
+namespace {
+// What the file holds under `key` now, read by a fresh instance.
+long inTheFile(const std::string& path, const std::string& key) {
+    auto fresh = Ref<NSUserDefaults>::adopt(
+        NSMake<NSUserDefaults>([&](NSUserDefaults* d) { return d->initWithFile(path); }));
+    return fresh->integerForKey(key);
+}
+}  // namespace
+
+// A write handed to the writer thread reaches the file, and never lands on
+// top of newer values: neither those a later synchronize wrote nor those of
+// a later background write.
+TEST(NSUserDefaults, BackgroundWritesReachTheFileInTheOrderTheValuesWereTaken) {
+    HomeFolder home;
+    NSUserDefaults* d = NSUserDefaults::standardUserDefaults();
+    d->setInteger(1, "n");
+    d->synchronizeInBackground();
+    d->waitForBackgroundWrites();
+    EXPECT_EQ(inTheFile(d->path(), "n"), 1);
+
+    d->setInteger(2, "n");
+    d->synchronizeInBackground();
+    d->setInteger(3, "n");
+    EXPECT_TRUE(d->synchronize()) << "waits for the write before it, then writes its own";
+    EXPECT_EQ(inTheFile(d->path(), "n"), 3);
+
+    // Two threads setting and handing over writes as fast as they can: the
+    // file ends with the last values once the writes are done.
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 2; ++t)
+        writers.emplace_back([d, t] {
+            for (int i = 1; i <= 200; ++i) {
+                d->setInteger(i, "t" + std::to_string(t));
+                d->synchronizeInBackground();
+            }
+        });
+    for (std::thread& w : writers) w.join();
+    d->waitForBackgroundWrites();
+    EXPECT_EQ(inTheFile(d->path(), "t0"), 200);
+    EXPECT_EQ(inTheFile(d->path(), "t1"), 200);
+    EXPECT_EQ(inTheFile(d->path(), "n"), 3);
+}
+
+// A background write that cannot reach the disk loses nothing: the values
+// stay to be written, and the next synchronize says whether it could.
+TEST(NSUserDefaults, AFailedBackgroundWriteLeavesTheValuesToTheNextSynchronize) {
+    HomeFolder home;
+    const std::string folder = home.dir.path() + "/Elsewhere";
+    auto d = Ref<NSUserDefaults>::adopt(
+        NSMake<NSUserDefaults>([&](NSUserDefaults* u) { return u->initWithFile(folder + "/Prefs.plist"); }));
+    d->setInteger(7, "kept");
+    d->synchronizeInBackground();  // the folder does not exist yet
+    d->waitForBackgroundWrites();
+    EXPECT_FALSE(d->synchronize()) << "still cannot be written, and says so";
+    ASSERT_TRUE(NSFileManager::defaultManager()->createDirectoryAtPath(folder, true));
+    EXPECT_TRUE(d->synchronize());
+    EXPECT_EQ(inTheFile(folder + "/Prefs.plist", "kept"), 7);
 }

@@ -340,7 +340,8 @@ void VuzoVedev::destroyDashboard() {
     }
     self->mIsShowingOverlayModal = false;
     self->mLaunchDelegate = nullptr;
-    NSUserDefaults::standardUserDefaults()->synchronize();
+    // Not waited for: the disk can take longer than several frames.
+    NSUserDefaults::standardUserDefaults()->synchronizeInBackground();
     if (OFImageCache* cache = OFImageCache::sharedInstance()) cache->purge();
     // The dashboard's screens, cells, text and textures were most of what the
     // heap held; the game alone does not need them kept for reuse.

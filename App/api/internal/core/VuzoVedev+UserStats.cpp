@@ -125,7 +125,9 @@ std::string VuzoVedev::statUserKeyName(const std::string& statName) {
 void VuzoVedev::setUserStatValue(const std::string& statName, long value) {
     NSUserDefaults* d = NSUserDefaults::standardUserDefaults();
     d->setInteger(value, statUserKeyName(statName));
-    d->synchronize();
+    // Stats change as the dashboard opens and closes, between two frames of
+    // the running game: the file is written without the game waiting on it.
+    d->synchronizeInBackground();
 }
 
 long VuzoVedev::getUserStatValue(const std::string& statName) {
