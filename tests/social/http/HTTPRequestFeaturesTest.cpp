@@ -632,6 +632,25 @@ TEST(OFHTTPRequestTLS, SelfSignedCertificateFailsUnlessValidationIsOff) {
     trusting->startSynchronous();
     EXPECT_EQ(trusting->error(), nullptr);
     EXPECT_EQ(body(trusting), "over tls");
+    // The next request to the host takes the trusting one's kept connection
+    // record, on the loop and off it: it checks the certificate again.
+    for (bool onLoop : {true, false}) {
+        auto* rec = NSCreate<Recorder>();
+        OFHTTPRequest* again = request(secure.url("/s"), rec);
+        if (onLoop) {
+            again->startAsynchronous();
+            ASSERT_TRUE(spinUntil([&] { return rec->ended(); }));
+        } else {
+            again->startSynchronous();
+        }
+        ASSERT_TRUE(again->error()) << "on the loop: " << onLoop;
+        EXPECT_NE(again->error()->localizedDescription().find("SSL problem"), std::string::npos);
+        // And one that trusts it again gets through.
+        OFHTTPRequest* trustingAgain = request(secure.url("/s"));
+        trustingAgain->setValidatesSecureCertificate(false);
+        trustingAgain->startSynchronous();
+        EXPECT_EQ(body(trustingAgain), "over tls") << "on the loop: " << onLoop;
+    }
 }
 
 TEST(OFHTTPRequestBandwidth, ThrottleWindowAndUploadReads) {
