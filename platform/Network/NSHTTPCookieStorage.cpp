@@ -114,22 +114,25 @@ NSArray* NSHTTPCookieStorage::cookiesForURL(const NSURL* url) {
     std::vector<Entry> found;
     if (url) {
         std::lock_guard<std::mutex> g(lock_);
-        double now = now1970();
-        std::vector<std::pair<std::string, uint64_t>> expired;
-        // The host and each domain above it, the only keys a cookie for it can have.
-        const std::string host = NSStr::lowercase(url->host());
-        for (std::size_t at = 0; at != std::string::npos && at < host.size();) {
-            auto it = byDomain_.find(host.substr(at));
-            if (it != byDomain_.end()) {
-                for (const Entry& e : it->second) {
-                    if (e.cookie->isExpired(now)) expired.emplace_back(it->first, e.created);
-                    else if (e.cookie->matchesURL(url)) found.push_back(e);
+        // An empty store (no cookie yet) needs no look at the address.
+        if (!byDomain_.empty()) {
+            double now = now1970();
+            std::vector<std::pair<std::string, uint64_t>> expired;
+            // The host and each domain above it, the only keys a cookie for it can have.
+            const std::string host = NSStr::lowercase(url->host());
+            for (std::size_t at = 0; at != std::string::npos && at < host.size();) {
+                auto it = byDomain_.find(host.substr(at));
+                if (it != byDomain_.end()) {
+                    for (const Entry& e : it->second) {
+                        if (e.cookie->isExpired(now)) expired.emplace_back(it->first, e.created);
+                        else if (e.cookie->matchesURL(url)) found.push_back(e);
+                    }
                 }
+                at = host.find('.', at);
+                if (at != std::string::npos) ++at;
             }
-            at = host.find('.', at);
-            if (at != std::string::npos) ++at;
+            for (auto& [domain, created] : expired) removeLocked(domain, created);
         }
-        for (auto& [domain, created] : expired) removeLocked(domain, created);
     }
     std::sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) {
         if (a.cookie->path().size() != b.cookie->path().size()) return a.cookie->path().size() > b.cookie->path().size();

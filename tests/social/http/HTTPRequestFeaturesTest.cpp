@@ -508,6 +508,46 @@ TEST(OFHTTPRequestProxy, EnvironmentExclusionsAndSpellings) {
     }
 }
 
+// Requests on the request loop, one after another on the same kept-alive
+// connection: each sees the environment as it was when it was started (the
+// loop reads it once per round), and the caller's own proxy still gives way
+// to "no_proxy" after a direct request on the same connection.
+TEST(OFHTTPRequestProxy, EnvironmentChangesBetweenRequestsOnTheLoop) {
+    HTTPTestServer origin, proxy;
+    origin.handle("/p", [](auto&, auto& c) { c.respond(200, "direct"); });
+    proxy.handle("/p", [](auto&, auto& c) { c.respond(200, "proxied"); });
+    const std::string viaProxy = "http://127.0.0.1:" + std::to_string(proxy.port());
+    struct Step {
+        bool environmentProxy;  // http_proxy names the test proxy (else unset)
+        const char* noProxy;    // nullptr for unset
+        bool callersProxy;      // the request names the test proxy itself
+        const char* expected;
+    };
+    const Step steps[] = {
+        {true, nullptr, false, "proxied"},   {false, nullptr, false, "direct"},
+        {true, nullptr, false, "proxied"},   {true, "127.0.0.1", false, "direct"},
+        {false, nullptr, true, "proxied"},   {false, "127.0.0.1", true, "direct"},
+        {false, "127.0.0.1", false, "direct"}, {false, nullptr, true, "proxied"},
+        {false, nullptr, false, "direct"},
+    };
+    ScopedEnv upper("HTTP_PROXY", std::nullopt), upperNo("NO_PROXY", std::nullopt);
+    int index = 0;
+    for (const Step& k : steps) {
+        ScopedEnv http("http_proxy", k.environmentProxy ? std::optional<std::string>(viaProxy) : std::nullopt);
+        ScopedEnv noProxy("no_proxy", k.noProxy ? std::optional<std::string>(k.noProxy) : std::nullopt);
+        OFHTTPRequest* r = request(origin.url("/p"));
+        if (k.callersProxy) {
+            r->setProxyHost("127.0.0.1");
+            r->setProxyPort(proxy.port());
+        }
+        r->start();
+        ASSERT_TRUE(spinUntil([&] { return r->complete() && !r->inProgress(); })) << "step " << index;
+        EXPECT_EQ(r->error(), nullptr) << "step " << index;
+        EXPECT_EQ(body(r), k.expected) << "step " << index;
+        ++index;
+    }
+}
+
 TEST(OFHTTPRequestProxy, TunnelChallengeForHTTPS) {
     HTTPTestServer secure(true), proxy;
     secure.handle("/s", [](auto&, auto& c) { c.respond(200, "secure"); });
@@ -592,6 +632,25 @@ TEST(OFHTTPRequestTLS, SelfSignedCertificateFailsUnlessValidationIsOff) {
     trusting->startSynchronous();
     EXPECT_EQ(trusting->error(), nullptr);
     EXPECT_EQ(body(trusting), "over tls");
+    // The next request to the host takes the trusting one's kept connection
+    // record, on the loop and off it: it checks the certificate again.
+    for (bool onLoop : {true, false}) {
+        auto* rec = NSCreate<Recorder>();
+        OFHTTPRequest* again = request(secure.url("/s"), rec);
+        if (onLoop) {
+            again->startAsynchronous();
+            ASSERT_TRUE(spinUntil([&] { return rec->ended(); }));
+        } else {
+            again->startSynchronous();
+        }
+        ASSERT_TRUE(again->error()) << "on the loop: " << onLoop;
+        EXPECT_NE(again->error()->localizedDescription().find("SSL problem"), std::string::npos);
+        // And one that trusts it again gets through.
+        OFHTTPRequest* trustingAgain = request(secure.url("/s"));
+        trustingAgain->setValidatesSecureCertificate(false);
+        trustingAgain->startSynchronous();
+        EXPECT_EQ(body(trustingAgain), "over tls") << "on the loop: " << onLoop;
+    }
 }
 
 TEST(OFHTTPRequestBandwidth, ThrottleWindowAndUploadReads) {

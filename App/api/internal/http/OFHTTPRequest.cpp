@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "Foundation/NSArray.h"
@@ -249,6 +250,32 @@ bool excludedFromProxy(const std::string& host) {
 }  // namespace
 
 namespace {
+// The environment's proxy variables for a scheme, lower case name first.
+struct ProxyVariables {
+    unsigned round = 0;
+    std::optional<std::string> values[2];
+};
+
+// Read once per round of the request loop, whose round begins only requests
+// added before it started (a change made before adding one is seen); read
+// each time on any other thread. The environment is searched name by name, a
+// cost each request paid twice.
+const ProxyVariables& proxyVariables(bool https) {
+    thread_local ProxyVariables kept[2];
+    ProxyVariables& p = kept[https ? 1 : 0];
+    const unsigned round = OFRequestLoop::roundOnThisThread();
+    if (round == 0 || p.round != round) {
+        const char* names[] = {https ? "https_proxy" : "http_proxy", https ? "HTTPS_PROXY" : "HTTP_PROXY"};
+        for (int i = 0; i < 2; ++i) {
+            const char* value = std::getenv(names[i]);
+            if (value) p.values[i] = value;
+            else p.values[i].reset();
+        }
+        p.round = round;
+    }
+    return p;
+}
+
 // How deep this thread is in libcurl's calls into requests: while inside, no
 // easy handle may be added to or removed from a multi handle.
 thread_local int t_insideCurl = 0;
@@ -275,6 +302,7 @@ class OFConnectionStream : public NSObject {
         if (headers) curl_slist_free_all(headers);
         headers = nullptr;
         headerLines.clear();
+        headersGiven = false;
     }
     CURLM* ownMulti() {
         if (!multi) {
@@ -292,6 +320,14 @@ class OFConnectionStream : public NSObject {
     // building libcurl's list again (it lives as long as the handle uses it).
     curl_slist* headers = nullptr;
     std::string headerLines;
+    // The handle was given `headers` and has had no reset since.
+    bool headersGiven = false;
+    // The values the handle was last given for the options every transfer
+    // sets (-1: not given since the last reset, which restores libcurl's
+    // defaults): an option whose value has not changed is not set again.
+    struct GivenOptions {
+        long httpVersion = -1, verifyPeer = -1, verifyHost = -1, forbidReuse = -1, freshConnect = -1, bufferSize = -1;
+    } given;
     // The handle's options are those of a plain GET (no body, no
     // authentication, no custom method): the next plain GET overwrites every
     // one of them and needs no reset, which would reallocate libcurl's defaults.
@@ -538,15 +574,16 @@ public:
     // nullptr when the bundle names no application.
     Ref<NSString> agent() {
         const unsigned profileNow = g_profileChanges.load();
-        std::string locale = OFSettings::instance()->clientLocale();
         std::lock_guard<std::mutex> g(lock_);
         // The request loop begins only requests added before its round
-        // started, so one look at the watch per round sees every change made
-        // before any of them: the rest of the round costs no read.
+        // started, so one look at the watch and at the environment's locale
+        // per round sees every change made before any of them: the rest of
+        // the round costs no read.
         const unsigned round = OFRequestLoop::roundOnThisThread();
         const bool lookedThisRound = round != 0 && lookedInRound_ == round;
         bool bundleChanged = refreshNameAndVersion(lookedThisRound);
         lookedInRound_ = round;
+        std::string locale = lookedThisRound ? locale_ : OFSettings::instance()->clientLocale();
         if (nameAndVersion_.empty()) {
             agent_ = nullptr;
             return nullptr;
@@ -1029,8 +1066,9 @@ void OFHTTPRequest::startRequest() {
     const std::string host = url_->host();
     if (seldom().proxyHost.empty() && proxyPort_ == 0 && !PACurl_) {
         const bool https = scheme == "https";
-        const char* values[] = {std::getenv(https ? "https_proxy" : "http_proxy"),
-                                std::getenv(https ? "HTTPS_PROXY" : "HTTP_PROXY")};
+        const ProxyVariables& variables = proxyVariables(https);
+        const char* values[] = {variables.values[0] ? variables.values[0]->c_str() : nullptr,
+                                variables.values[1] ? variables.values[1]->c_str() : nullptr};
         // The exclusions are read only when there is a proxy to exclude from.
         const bool someProxy = (values[0] && *values[0]) || (values[1] && *values[1]);
         if (someProxy && !excludedFromProxy(host))
@@ -1136,30 +1174,47 @@ void OFHTTPRequest::startRequest() {
     const bool hasProxyAuth = !seldom().curlProxyUserPwd.empty() && proxySettings_;
     const bool plain = requestMethod_ == "GET" && !postBodyReadStream_ && seldom().curlAuthScheme.empty() && !hasProxyAuth;
     const bool reset = !(plain && conn->plainConfigured);
-    if (reset) curl_easy_reset(e);
+    if (reset) {
+        curl_easy_reset(e);
+        conn->given = {};
+        conn->headersGiven = false;
+    }
     conn->plainConfigured = plain;
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    // Each option costs a pass through libcurl's option switch: those the
+    // handle already has from the last transfer are not given again.
+    auto setLong = [e](long& given, CURLoption option, long value) {
+        if (given == value) return;
+        curl_easy_setopt(e, option, value);
+        given = value;
+    };
+    if (reset) {
+        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::onData);
+    }
     curl_easy_setopt(e, CURLOPT_URL, url_->absoluteString().c_str());
-    if (reset) curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_HTTP_VERSION, useHTTPVersionOne_ ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
+    setLong(conn->given.httpVersion, CURLOPT_HTTP_VERSION, useHTTPVersionOne_ ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::onData);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, validatesSecureCertificate_ ? 1L : 0L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, validatesSecureCertificate_ ? 2L : 0L);
-    curl_easy_setopt(e, CURLOPT_FORBID_REUSE, shouldAttemptPersistentConnection_ ? 0L : 1L);
+    setLong(conn->given.verifyPeer, CURLOPT_SSL_VERIFYPEER, validatesSecureCertificate_ ? 1L : 0L);
+    setLong(conn->given.verifyHost, CURLOPT_SSL_VERIFYHOST, validatesSecureCertificate_ ? 2L : 0L);
+    setLong(conn->given.forbidReuse, CURLOPT_FORBID_REUSE, shouldAttemptPersistentConnection_ ? 0L : 1L);
     // The loop's pool is shared: a request that keeps no connection takes none either.
-    curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, shouldAttemptPersistentConnection_ ? 0L : 1L);
+    setLong(conn->given.freshConnect, CURLOPT_FRESH_CONNECT, shouldAttemptPersistentConnection_ ? 0L : 1L);
     curl_easy_setopt(e, CURLOPT_PRIVATE, this);
     // Under throttling each read takes at most a quarter of the second's
     // allowance (libcurl reads no less than 1 KiB at a time).
-    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, throttledReadLength());
+    setLong(conn->given.bufferSize, CURLOPT_BUFFERSIZE, throttledReadLength());
     // An empty proxy keeps libcurl from reading the environment on its own.
     std::string proxy = proxySettings_ ? "http://" + seldom().proxyHost + ":" + std::to_string(proxyPort_) : std::string();
     if (reset || proxy != conn->proxy) {
         curl_easy_setopt(e, CURLOPT_PROXY, proxy.c_str());
+        // Without a proxy there is nothing to exclude from one: libcurl need
+        // not read "no_proxy" from the environment (twice) on every transfer.
+        // Through a proxy it reads the exclusions as it always did.
+        curl_easy_setopt(e, CURLOPT_NOPROXY, proxy.empty() ? "" : nullptr);
         conn->proxy = std::move(proxy);
     }
     if (!seldom().curlAuthScheme.empty()) {
@@ -1174,7 +1229,8 @@ void OFHTTPRequest::startRequest() {
     if (requestMethod_ == "HEAD") {
         curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
     } else if (requestMethod_ == "GET" && !postBodyReadStream_) {
-        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+        // A handle that is not reset had a plain GET last: it is one still.
+        if (reset) curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
     } else {
         curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, requestMethod_.c_str());
     }
@@ -1241,7 +1297,10 @@ void OFHTTPRequest::startRequest() {
         failWith(OFInternalErrorWhileBuildingRequestType, "Unable to create read stream");
         return;
     }
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, conn->headers);
+    if (!conn->headersGiven) {
+        curl_easy_setopt(e, CURLOPT_HTTPHEADER, conn->headers);
+        conn->headersGiven = true;
+    }
 
     readStream_ = t;
     conn->detach();
