@@ -145,59 +145,52 @@ void NSUserDefaults::setInteger(long v, const std::string& key) { setObject(NSNu
 void NSUserDefaults::setFloat(float v, const std::string& key) { setObject(NSNumber::numberWithFloat(v), key); }
 void NSUserDefaults::setDouble(double v, const std::string& key) { setObject(NSNumber::numberWithDouble(v), key); }
 
-bool NSUserDefaults::snapshot(std::string& bytes, uint64_t& generation, std::string& error) {
+NSUserDefaults::Snapshot NSUserDefaults::takeSnapshot(std::string& bytes, uint64_t& generation) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (!dirty_) return Snapshot::Unchanged;
+    std::string error;
     NSData* data = NSPropertyListSerialization::dataWithPropertyList(values_, &error);
-    if (!data) return false;
+    if (!data) {
+        NSLog("NSUserDefaults: cannot write %s: %s", path_, error);
+        return Snapshot::Failed;
+    }
     bytes.assign(static_cast<const char*>(data->bytes()), data->length());
     generation = ++taken_;
-    return true;
+    dirty_ = false;
+    return Snapshot::Taken;
 }
 
-bool NSUserDefaults::writeSnapshot(const std::string& bytes, uint64_t generation, std::string& error) {
-    std::lock_guard<std::mutex> guard(fileLock_);
-    if (generation <= written_) return true;
-    errno = 0;
-    if (!NSWriteFileAtomically(path_, bytes.data(), bytes.size())) {
-        const int why = errno;
-        error = "cannot write " + path_ + (why ? std::string(": ") + std::strerror(why) : std::string());
-        return false;
-    }
-    written_ = generation;
-    return true;
-}
-
-bool NSUserDefaults::synchronize() {
-    waitForBackgroundWrites();
-    std::string bytes, error;
-    uint64_t generation = 0;
+bool NSUserDefaults::writeSnapshot(const std::string& bytes, uint64_t generation) {
     {
-        std::lock_guard<std::recursive_mutex> guard(lock_);
-        if (!dirty_) return true;
-        if (!snapshot(bytes, generation, error)) {
-            NSLog("NSUserDefaults: cannot write %s: %s", path_, error);
-            return false;
+        std::lock_guard<std::mutex> guard(fileLock_);
+        if (generation <= written_) return true;
+        errno = 0;
+        if (NSWriteFileAtomically(path_, bytes.data(), bytes.size())) {
+            written_ = generation;
+            return true;
         }
-        dirty_ = false;
     }
-    if (writeSnapshot(bytes, generation, error)) return true;
-    NSLog("NSUserDefaults: cannot write %s: %s", path_, error);
+    const int why = errno;
+    NSLog("NSUserDefaults: cannot write %s%s", path_, why ? std::string(": ") + std::strerror(why) : std::string());
+    // The values stay to be written by the next synchronize.
     std::lock_guard<std::recursive_mutex> guard(lock_);
     dirty_ = true;
     return false;
 }
 
-void NSUserDefaults::synchronizeInBackground() {
-    std::string bytes, error;
+bool NSUserDefaults::synchronize() {
+    waitForBackgroundWrites();
+    std::string bytes;
     uint64_t generation = 0;
-    {
-        std::lock_guard<std::recursive_mutex> guard(lock_);
-        if (!dirty_) return;
-        if (!snapshot(bytes, generation, error)) {
-            NSLog("NSUserDefaults: cannot write %s: %s", path_, error);
-            return;
-        }
-        dirty_ = false;
-    }
+    const Snapshot taken = takeSnapshot(bytes, generation);
+    if (taken != Snapshot::Taken) return taken == Snapshot::Unchanged;
+    return writeSnapshot(bytes, generation);
+}
+
+void NSUserDefaults::synchronizeInBackground() {
+    std::string bytes;
+    uint64_t generation = 0;
+    if (takeSnapshot(bytes, generation) != Snapshot::Taken) return;
     std::lock_guard<std::mutex> guard(writerLock_);
     // Two threads can reach here out of the order they took their values in;
     // the later snapshot holds everything the earlier one did.
@@ -222,12 +215,7 @@ void NSUserDefaults::runWriter() {
         pendingBytes_.clear();
         pendingGeneration_ = 0;
         queue.unlock();
-        std::string error;
-        if (!writeSnapshot(bytes, generation, error)) {
-            NSLog("NSUserDefaults: cannot write %s: %s", path_, error);
-            std::lock_guard<std::recursive_mutex> guard(lock_);
-            dirty_ = true;
-        }
+        writeSnapshot(bytes, generation);
         queue.lock();
     }
     writerRunning_ = false;

@@ -74,11 +74,14 @@ private:
     Ref<NSMutableDictionary> registered_;
     bool dirty_ = false;
 
-    // The values as the file's bytes, numbered in the order they were taken;
-    // false when they are not a property list.
-    bool snapshot(std::string& bytes, uint64_t& generation, std::string& error);
-    // Writes a snapshot unless a newer one is already in the file.
-    bool writeSnapshot(const std::string& bytes, uint64_t generation, std::string& error);
+    // The values as the file's bytes, numbered in the order they were taken,
+    // when they changed since the last snapshot (Failed, logged, when they
+    // are not a property list).
+    enum class Snapshot { Unchanged, Taken, Failed };
+    Snapshot takeSnapshot(std::string& bytes, uint64_t& generation);
+    // Writes a snapshot unless a newer one is already in the file; a write
+    // that fails is logged and leaves the values to the next synchronize.
+    bool writeSnapshot(const std::string& bytes, uint64_t generation);
     void runWriter();
 
     uint64_t taken_ = 0;

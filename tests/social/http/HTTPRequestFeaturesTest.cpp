@@ -72,6 +72,18 @@ std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
+
+// An origin answering "/p" with "direct" and a forwarding proxy answering it
+// with "proxied": which one a request reached shows in its body.
+struct OriginAndProxy {
+    HTTPTestServer origin, proxy;
+    std::string viaProxy;
+    OriginAndProxy() {
+        origin.handle("/p", [](auto&, auto& c) { c.respond(200, "direct"); });
+        proxy.handle("/p", [](auto&, auto& c) { c.respond(200, "proxied"); });
+        viaProxy = "http://127.0.0.1:" + std::to_string(proxy.port());
+    }
+};
 }  // namespace
 
 TEST(OFHTTPRequestBody, MethodLengthAndCompression) {
@@ -462,10 +474,9 @@ TEST(OFHTTPRequestProxy, FromTheEnvironmentWithChallengesAndTheDialog) {
 // "NO_PROXY") lists hosts that are connected to directly, and a proxy
 // variable that names no usable proxy gives way to the other spelling.
 TEST(OFHTTPRequestProxy, EnvironmentExclusionsAndSpellings) {
-    HTTPTestServer origin, proxy;
-    origin.handle("/p", [](auto&, auto& c) { c.respond(200, "direct"); });
-    proxy.handle("/p", [](auto&, auto& c) { c.respond(200, "proxied"); });
-    const std::string viaProxy = "http://127.0.0.1:" + std::to_string(proxy.port());
+    OriginAndProxy servers;
+    HTTPTestServer& origin = servers.origin;
+    const std::string& viaProxy = servers.viaProxy;
     struct Case {
         const char* lowerProxy;  // http_proxy; nullptr for unset
         const char* upperProxy;  // HTTP_PROXY
@@ -513,10 +524,9 @@ TEST(OFHTTPRequestProxy, EnvironmentExclusionsAndSpellings) {
 // loop reads it once per round), and the caller's own proxy still gives way
 // to "no_proxy" after a direct request on the same connection.
 TEST(OFHTTPRequestProxy, EnvironmentChangesBetweenRequestsOnTheLoop) {
-    HTTPTestServer origin, proxy;
-    origin.handle("/p", [](auto&, auto& c) { c.respond(200, "direct"); });
-    proxy.handle("/p", [](auto&, auto& c) { c.respond(200, "proxied"); });
-    const std::string viaProxy = "http://127.0.0.1:" + std::to_string(proxy.port());
+    OriginAndProxy servers;
+    HTTPTestServer& origin = servers.origin;
+    const std::string& viaProxy = servers.viaProxy;
     struct Step {
         bool environmentProxy;  // http_proxy names the test proxy (else unset)
         const char* noProxy;    // nullptr for unset
@@ -538,7 +548,7 @@ TEST(OFHTTPRequestProxy, EnvironmentChangesBetweenRequestsOnTheLoop) {
         OFHTTPRequest* r = request(origin.url("/p"));
         if (k.callersProxy) {
             r->setProxyHost("127.0.0.1");
-            r->setProxyPort(proxy.port());
+            r->setProxyPort(servers.proxy.port());
         }
         r->start();
         ASSERT_TRUE(spinUntil([&] { return r->complete() && !r->inProgress(); })) << "step " << index;
