@@ -1,4 +1,6 @@
 #include "Foundation/NSDictionary.h"
+
+#include <cstring>
 #include "Foundation/NSValueConversions.h"
 
 #include "Foundation/NSArray.h"
@@ -34,6 +36,37 @@ NSDictionary::const_iterator& NSDictionary::const_iterator::operator++() {
     ++position_;
     skipRemoved();
     return *this;
+}
+
+NSDictionary::SlotIndex& NSDictionary::SlotIndex::operator=(const SlotIndex& other) {
+    if (this == &other) return *this;
+    if (size_ != other.size_) {
+        clear();
+        if (other.size_ != 0) {
+            slots_ = static_cast<Slot*>(NSObjectArena::allocate(other.size_ * sizeof(Slot)));
+            size_ = other.size_;
+        }
+    }
+    if (size_ != 0) std::memcpy(slots_, other.slots_, size_ * sizeof(Slot));
+    return *this;
+}
+
+void NSDictionary::SlotIndex::clear() noexcept {
+    if (slots_) NSObjectArena::deallocate(slots_, size_ * sizeof(Slot));
+    slots_ = nullptr;
+    size_ = 0;
+}
+
+void NSDictionary::SlotIndex::assign(std::size_t size) {
+    if (size > UINT32_MAX) throw std::bad_array_new_length();
+    if (size != size_) {
+        clear();
+        if (size != 0) {
+            slots_ = static_cast<Slot*>(NSObjectArena::allocate(size * sizeof(Slot)));
+            size_ = uint32_t(size);
+        }
+    }
+    if (size_ != 0) std::memset(static_cast<void*>(slots_), 0, size_ * sizeof(Slot));
 }
 
 void NSDictionary::checkUnchanged(uint64_t mutations) const {
@@ -104,7 +137,7 @@ void NSDictionary::rebuildIndex() {
     }
     std::size_t size = 16;
     while (size < (live_ + 1) * 2) size *= 2;
-    index_.assign(size, Slot{0, 0});
+    index_.assign(size);
     const std::size_t mask = size - 1;
     for (std::size_t p = 0; p < entries_.size(); ++p) {
         if (!entries_[p].value) continue;
@@ -194,7 +227,7 @@ void NSDictionary::copyEntriesFrom(const NSDictionary* other) {
         entries_.reserve(other->live_);
         for (const Entry& e : other->entries_)
             if (e.value) entries_.push_back(e);
-        live_ = entries_.size();
+        live_ = uint32_t(entries_.size());
         if (live_ == other->entries_.size() && !other->index_.empty()) index_ = other->index_;
         else if (entries_.size() > kLinearLimit) rebuildIndex();
         ++mutations_;
@@ -297,7 +330,7 @@ bool NSDictionary::initWithBuiltEntries(EntryVector&& built) {
         ++kept;
     }
     entries_.erase(entries_.begin() + std::ptrdiff_t(kept), entries_.end());
-    live_ = kept;
+    live_ = uint32_t(kept);
     ++mutations_;
     return true;
 }

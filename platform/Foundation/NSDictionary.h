@@ -48,6 +48,27 @@ protected:
         uint32_t position;
         uint32_t hash;
     };
+    // The index's slots in one buffer, carved during a decode like the
+    // entries: a pointer and a count, not a vector's three words, so that a
+    // dictionary fits one cache line.
+    class SlotIndex {
+    public:
+        SlotIndex() = default;
+        SlotIndex(const SlotIndex& other) { *this = other; }
+        SlotIndex& operator=(const SlotIndex& other);
+        ~SlotIndex() { clear(); }
+        bool empty() const { return size_ == 0; }
+        std::size_t size() const { return size_; }
+        Slot& operator[](std::size_t i) { return slots_[i]; }
+        const Slot& operator[](std::size_t i) const { return slots_[i]; }
+        void clear() noexcept;
+        // `size` free slots.
+        void assign(std::size_t size);
+
+    private:
+        Slot* slots_ = nullptr;
+        uint32_t size_ = 0;
+    };
     static constexpr std::size_t kLinearLimit = 8;
     static constexpr std::size_t kNotFound = ~std::size_t(0);
 
@@ -169,10 +190,11 @@ protected:
     // Drops the removed entries, keeping the order.
     void compact();
 
+    // First, where it fills the space the reference count leaves.
+    uint32_t live_ = 0;
     EntryVector entries_;
     // Empty while entries_ holds at most kLinearLimit entries; else a power
     // of two at least twice the live entries.
-    std::vector<Slot, NSObjectArena::Allocator<Slot>> index_;
-    std::size_t live_ = 0;
+    SlotIndex index_;
     uint64_t mutations_ = 0;
 };

@@ -1,10 +1,12 @@
 #include "Foundation/NSObject.h"
 
 #include <cstdio>
+#include <typeinfo>
 
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSException.h"
 #include "Foundation/NSRunLoop.h"
+#include "Foundation/NSString.h"
 #include "Foundation/NSThread.h"
 #include "Foundation/NSTimer.h"
 
@@ -28,7 +30,12 @@ void NSObject::release() {
     if (refs_.load(std::memory_order_acquire) == 1 || refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
         // The graph this object heads gives its pieces back block by block.
         NSObjectArena::BatchedReleases batch;
-        delete this;
+        // Strings are most of a decoded graph's objects and their class is
+        // final: deleted without the virtual destructor's indirect call.
+        if (&typeid(*this) == &typeid(NSString))
+            delete static_cast<NSString*>(this);
+        else
+            delete this;
     }
 }
 

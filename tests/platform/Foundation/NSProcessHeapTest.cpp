@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -34,8 +36,16 @@ TEST(NSProcessHeap, FreedBlocksBelowALiveOneGoBackWhenAsked) {
         ASSERT_NE(b, nullptr);
         std::memset(b, 0x5a, kBlock);
     }
-    void* top = std::malloc(kBlock);
-    std::memset(top, 1, kBlock);
+    // The block kept is the highest: a later one can land in a hole that
+    // earlier tests left lower down, and the heap would then shrink at once.
+    blocks.push_back(std::malloc(kBlock));
+    ASSERT_NE(blocks.back(), nullptr);
+    std::memset(blocks.back(), 1, kBlock);
+    auto highest = std::max_element(blocks.begin(), blocks.end(), [](void* a, void* b) {
+        return reinterpret_cast<std::uintptr_t>(a) < reinterpret_cast<std::uintptr_t>(b);
+    });
+    void* top = *highest;
+    blocks.erase(highest);
     const long long filled = residentBytes();
     for (void* b : blocks) std::free(b);
     const long long freed = residentBytes();

@@ -239,6 +239,17 @@ TEST(OFJsonCoder, BadInputGivesNilOrWhatWasComplete) {
     EXPECT_EQ(OFJsonCoder::decodeJson(deep), nullptr);
     std::string nested = std::string(100, '[') + std::string(100, ']');
     EXPECT_NE(OFJsonCoder::decodeJson(nested), nullptr);
+    // The limit itself, in objects as in arrays.
+    for (const char* open : {"[", "{\"a\":"}) {
+        std::string within, over;
+        for (int i = 0; i < kOFJsonMaxDepth; ++i) within += open;
+        within += "1";
+        over = open + within;
+        for (int i = 0; i < kOFJsonMaxDepth; ++i) within += open[0] == '[' ? "]" : "}";
+        over += std::string(std::size_t(kOFJsonMaxDepth) + 1, open[0] == '[' ? ']' : '}');
+        EXPECT_NE(OFJsonCoder::decodeJson(within), nullptr) << open;
+        EXPECT_EQ(OFJsonCoder::decodeJson(over), nullptr) << open;
+    }
     std::string huge = "[" + std::string(5000, '9') + "]";
     auto* a = NSCast<NSArray>(OFJsonCoder::decodeJson(huge));
     ASSERT_NE(a, nullptr);
@@ -372,6 +383,8 @@ TEST(OFJsonParser, APlainDelegateSeesEveryEventAndOwnsWhatItKeeps) {
         ASSERT_TRUE(parser->parse("{\"a\": [1, \"x\", true, null], \"" + longKey + "\": \"x\"}"));
         EXPECT_EQ(delegate.events, (std::vector<std::string>{"{", "k:a", "[", "v:1", "v:x", "v:1", "v:<null>", "]",
                                                              "k:" + longKey, "v:x", "}"}));
+        // Its events cannot be taken over once it parses.
+        EXPECT_FALSE(parser->initWithCallbacks(parser, parser));
     }
     // The values outlive the parser: the delegate's references are its own.
     ASSERT_EQ(delegate.kept.size(), 5u);
@@ -529,4 +542,34 @@ TEST(OFJsonCoder, AGraphPartKeptOutlivesTheRestAndGrowsOnTheHeap) {
     EXPECT_EQ(NSCast<NSString>(tags->objectAtIndex(0))->string(), "b250");
     EXPECT_EQ(NSCast<NSNumber>(tags->lastObject())->intValue(), 299);
     EXPECT_EQ(record->message->string(), "made after");
+}
+
+TEST(OFJsonCoder, AWideRecordKeptAfterItsDecodeStillGrowsShrinksAndCopies) {
+    // Past a handful of members a record keeps a lookup index, made in the
+    // decode's blocks; kept after the decode, it is edited on the heap.
+    std::string doc = "{";
+    for (int i = 0; i < 20; ++i) doc += std::string(i ? "," : "") + "\"k" + std::to_string(i) + "\": " + std::to_string(i);
+    doc += ", \"k3\": \"again\"}";
+    Ref<NSMutableDictionary> wide;
+    {
+        NSAutoreleasePool pool;
+        wide = NSCast<NSMutableDictionary>(OFJsonCoder::decodeJson(doc));
+        ASSERT_NE(wide, nullptr);
+        EXPECT_TRUE(NSObjectArena::isCarved(wide.get()));
+    }
+    EXPECT_EQ(wide->count(), 20u);
+    EXPECT_EQ(wide->stringForKey("k3"), "again");
+    EXPECT_EQ(wide->allKeys()[3], "k3");
+    for (int i = 20; i < 200; ++i) wide->setObject(NSNumber::numberWithInt(i), "k" + std::to_string(i));
+    for (int i = 0; i < 200; i += 3) wide->removeObjectForKey("k" + std::to_string(i));
+    auto copy = Ref<NSObject>::adopt(wide->copy());
+    auto* copied = NSCast<NSDictionary>(copy.get());
+    ASSERT_NE(copied, nullptr);
+    for (int i = 0; i < 200; ++i) {
+        const std::string key = "k" + std::to_string(i);
+        EXPECT_EQ(wide->containsKey(key), i % 3 != 0) << key;
+        EXPECT_EQ(copied->containsKey(key), i % 3 != 0) << key;
+    }
+    EXPECT_EQ(copied->intForKey("k199"), 199);
+    EXPECT_EQ(copied->allKeys().front(), "k1");
 }

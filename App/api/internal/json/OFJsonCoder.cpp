@@ -1,6 +1,7 @@
 #include "OFJsonCoder.h"
 
 #include <yajl/yajl_gen.h>
+#include <yajl/yajl_parse.h>
 
 #include <cmath>
 #include <map>
@@ -46,8 +47,66 @@ const OFJsonClassRecord* OFJsonCoder::registeredClass(std::string_view jsonClass
     return it == r.end() ? nullptr : &it->second;
 }
 
+// The decoder's own event table: yajl calls the coder directly, with no
+// stop at the parser and no virtual call per event (a document's events are
+// most of a decode's calls). The same steps as the parser's own table.
+namespace {
+OFJsonCoder* coderOf(void* ctx) { return static_cast<OFJsonCoder*>(ctx); }
+
+int decodeNull(void* ctx) {
+    OFJsonCoder* c = coderOf(ctx);
+    c->OFJsonCoder::jsonParserDidEncounterNull(c->parser());
+    return 1;
+}
+int decodeBoolean(void* ctx, int b) {
+    OFJsonCoder* c = coderOf(ctx);
+    c->OFJsonCoder::jsonParserDidEncounterOwnedValue(c->parser(), Ref<NSObject>(c->parser()->booleanValue(b != 0)));
+    return 1;
+}
+int decodeText(void* ctx, const char* s, size_t n) {
+    OFJsonCoder* c = coderOf(ctx);
+    c->OFJsonCoder::jsonParserDidEncounterOwnedValue(c->parser(), c->parser()->stringValue(s, n));
+    return 1;
+}
+int decodeString(void* ctx, const unsigned char* s, size_t n) {
+    return decodeText(ctx, reinterpret_cast<const char*>(s), n);
+}
+int decodeMapKey(void* ctx, const unsigned char* s, size_t n) {
+    OFJsonCoder* c = coderOf(ctx);
+    c->OFJsonCoder::jsonParserDidEncounterKeyText(c->parser(), std::string_view(reinterpret_cast<const char*>(s), n));
+    return 1;
+}
+int decodeStartMap(void* ctx) {
+    OFJsonCoder* c = coderOf(ctx);
+    if (++c->parser()->depth > kOFJsonMaxDepth) return 0;
+    c->OFJsonCoder::jsonParserDidStartObject(c->parser());
+    return 1;
+}
+int decodeEndMap(void* ctx) {
+    OFJsonCoder* c = coderOf(ctx);
+    --c->parser()->depth;
+    c->OFJsonCoder::jsonParserDidEndObject(c->parser());
+    return 1;
+}
+int decodeStartArray(void* ctx) {
+    OFJsonCoder* c = coderOf(ctx);
+    if (++c->parser()->depth > kOFJsonMaxDepth) return 0;
+    c->OFJsonCoder::jsonParserDidStartArray(c->parser());
+    return 1;
+}
+int decodeEndArray(void* ctx) {
+    OFJsonCoder* c = coderOf(ctx);
+    --c->parser()->depth;
+    c->OFJsonCoder::jsonParserDidEndArray(c->parser());
+    return 1;
+}
+const yajl_callbacks kDecodeEvents{decodeNull,     decodeBoolean, nullptr,      nullptr,          decodeText,    decodeString,
+                                   decodeStartMap, decodeMapKey,  decodeEndMap, decodeStartArray, decodeEndArray};
+}  // namespace
+
 bool OFJsonCoder::init() {
-    parser_ = Ref<OFJsonParser>::adopt(NSMake<OFJsonParser>([](OFJsonParser* p) { return p->init(); }));
+    parser_ = Ref<OFJsonParser>::adopt(
+        NSMake<OFJsonParser>([this](OFJsonParser* p) { return p->initWithCallbacks(&kDecodeEvents, this); }));
     if (!parser_) return false;
     parser_->setDelegate(this);
     null_ = NSNull::null();
@@ -234,12 +293,16 @@ OFJsonObjectContext* OFJsonCoder::push() {
     } else {
         OFJsonObjectContext* c = objectContextStack_[openContexts_].get();
         c->shape = OFJsonObjectContext::Shape::Undecided;
-        c->object = nullptr;
         c->entries.clear();
-        c->unresolvedKey.clear();
-        c->hasUnresolvedKey = false;
-        c->klassInfo = nullptr;
-        c->shouldIgnoreNextMapStart = c->shouldIgnoreNextMapEnd = false;
+        // The rest is set only by a registered class's record: a plain one
+        // leaves nothing behind.
+        if (c->klassInfo || c->object) [[unlikely]] {
+            c->object = nullptr;
+            c->unresolvedKey.clear();
+            c->hasUnresolvedKey = false;
+            c->klassInfo = nullptr;
+            c->shouldIgnoreNextMapStart = c->shouldIgnoreNextMapEnd = false;
+        }
     }
     return objectContextStack_[openContexts_++].get();
 }

@@ -96,8 +96,11 @@ const yajl_callbacks kCallbacks{onNull,     onBoolean, nullptr,  nullptr,      o
                                 onStartMap, onMapKey,  onEndMap, onStartArray, onEndArray};
 }  // namespace
 
-bool OFJsonParser::init() {
-    yajl_handle h = yajl_alloc(&kCallbacks, nullptr, this);
+bool OFJsonParser::init() { return initWithCallbacks(&kCallbacks, this); }
+
+bool OFJsonParser::initWithCallbacks(const void* yajlCallbacks, void* context) {
+    if (handle_ || !yajlCallbacks) return false;
+    yajl_handle h = yajl_alloc(static_cast<const yajl_callbacks*>(yajlCallbacks), nullptr, context);
     if (!h) return false;
     yajl_config(h, yajl_allow_comments, 1);
     handle_ = h;

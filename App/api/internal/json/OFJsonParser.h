@@ -21,6 +21,11 @@ class OFJsonParser : public NSObject {
 
     OFJsonParser();
     bool init() override;
+    // Hands yajl's events straight to `yajlCallbacks` (a yajl_callbacks table
+    // that outlives the parser) with `context` as their context, skipping the
+    // delegate calls: for a delegate that keeps its own table. False when the
+    // parser was initialised already.
+    bool initWithCallbacks(const void* yajlCallbacks, void* context);
     ~OFJsonParser() override;
 
     // Each answers false after logging (level 100) when the text is not JSON.
