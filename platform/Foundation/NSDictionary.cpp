@@ -1,7 +1,7 @@
 #include "Foundation/NSDictionary.h"
+#include "Foundation/NSValueConversions.h"
 
 #include <cstring>
-#include "Foundation/NSValueConversions.h"
 
 #include "Foundation/NSArray.h"
 #include "Foundation/NSData.h"
