@@ -78,25 +78,25 @@ int decodeMapKey(void* ctx, const unsigned char* s, size_t n) {
 }
 int decodeStartMap(void* ctx) {
     OFJsonCoder* c = coderOf(ctx);
-    if (++c->parser()->depth > kOFJsonMaxDepth) return 0;
+    if (!c->parser()->enterLevel()) return 0;
     c->OFJsonCoder::jsonParserDidStartObject(c->parser());
     return 1;
 }
 int decodeEndMap(void* ctx) {
     OFJsonCoder* c = coderOf(ctx);
-    --c->parser()->depth;
+    c->parser()->leaveLevel();
     c->OFJsonCoder::jsonParserDidEndObject(c->parser());
     return 1;
 }
 int decodeStartArray(void* ctx) {
     OFJsonCoder* c = coderOf(ctx);
-    if (++c->parser()->depth > kOFJsonMaxDepth) return 0;
+    if (!c->parser()->enterLevel()) return 0;
     c->OFJsonCoder::jsonParserDidStartArray(c->parser());
     return 1;
 }
 int decodeEndArray(void* ctx) {
     OFJsonCoder* c = coderOf(ctx);
-    --c->parser()->depth;
+    c->parser()->leaveLevel();
     c->OFJsonCoder::jsonParserDidEndArray(c->parser());
     return 1;
 }

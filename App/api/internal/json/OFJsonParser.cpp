@@ -52,22 +52,22 @@ int onMapKey(void* ctx, const unsigned char* s, size_t n) {
     return 1;
 }
 int onStartMap(void* ctx) {
-    if (++parserOf(ctx)->depth > kOFJsonMaxDepth) return 0;
+    if (!parserOf(ctx)->enterLevel()) return 0;
     if (auto* d = parserOf(ctx)->delegate()) d->jsonParserDidStartObject(parserOf(ctx));
     return 1;
 }
 int onEndMap(void* ctx) {
-    --parserOf(ctx)->depth;
+    parserOf(ctx)->leaveLevel();
     if (auto* d = parserOf(ctx)->delegate()) d->jsonParserDidEndObject(parserOf(ctx));
     return 1;
 }
 int onStartArray(void* ctx) {
-    if (++parserOf(ctx)->depth > kOFJsonMaxDepth) return 0;
+    if (!parserOf(ctx)->enterLevel()) return 0;
     if (auto* d = parserOf(ctx)->delegate()) d->jsonParserDidStartArray(parserOf(ctx));
     return 1;
 }
 int onEndArray(void* ctx) {
-    --parserOf(ctx)->depth;
+    parserOf(ctx)->leaveLevel();
     if (auto* d = parserOf(ctx)->delegate()) d->jsonParserDidEndArray(parserOf(ctx));
     return 1;
 }

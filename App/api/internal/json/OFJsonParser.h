@@ -38,8 +38,10 @@ class OFJsonParser : public NSObject {
     OFJsonParserDelegate* delegate() const { return delegate_; }
     void setDelegate(OFJsonParserDelegate* delegate) { delegate_ = delegate; }
 
-    // Used by the callbacks.
-    int depth = 0;
+    // Used by the callbacks of every event table. A level entered past
+    // kOFJsonMaxDepth answers false: the callback then stops the parse.
+    bool enterLevel() { return ++depth_ <= kOFJsonMaxDepth; }
+    void leaveLevel() { --depth_; }
     // Reused for every key a delegate takes as a std::string.
     std::string keyBuffer;
     // The two booleans, made once per parser: numbers are immutable, so a
@@ -52,6 +54,7 @@ private:
     bool report(int status, const unsigned char* bytes, std::size_t length);
 
     Ref<NSObject> booleans_[2];
+    int depth_ = 0;
     void* handle_ = nullptr;
     OFJsonParserDelegate* delegate_ = nullptr;
 };
