@@ -19,15 +19,20 @@ std::shared_ptr<std::function<double()>>& monotonicSource() {
     static std::shared_ptr<std::function<double()>> s;
     return s;
 }
+// Whether a source is set, read without the lock: only tests set one, while
+// the clocks are read several times per request on every thread.
+std::atomic<bool> sourceSet{false}, monotonicSourceSet{false};
 }  // namespace
 
 double NSClock::now() {
-    std::shared_ptr<std::function<double()>> s;
-    {
-        std::lock_guard g(lock());
-        s = source();
+    if (sourceSet.load(std::memory_order_acquire)) {
+        std::shared_ptr<std::function<double()>> s;
+        {
+            std::lock_guard g(lock());
+            s = source();
+        }
+        if (s) return (*s)();
     }
-    if (s) return (*s)();
     using namespace std::chrono;
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
@@ -46,12 +51,14 @@ void NSClock::timeOfDay(long* seconds, long* microseconds) {
 }
 
 double NSClock::monotonic() {
-    std::shared_ptr<std::function<double()>> s;
-    {
-        std::lock_guard g(lock());
-        s = monotonicSource();
+    if (monotonicSourceSet.load(std::memory_order_acquire)) {
+        std::shared_ptr<std::function<double()>> s;
+        {
+            std::lock_guard g(lock());
+            s = monotonicSource();
+        }
+        if (s) return (*s)();
     }
-    if (s) return (*s)();
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
@@ -59,11 +66,13 @@ double NSClock::monotonic() {
 void NSClock::setSource(std::function<double()> s) {
     std::lock_guard g(lock());
     source() = s ? std::make_shared<std::function<double()>>(std::move(s)) : nullptr;
+    sourceSet.store(source() != nullptr, std::memory_order_release);
 }
 
 void NSClock::setMonotonicSource(std::function<double()> s) {
     std::lock_guard g(lock());
     monotonicSource() = s ? std::make_shared<std::function<double()>>(std::move(s)) : nullptr;
+    monotonicSourceSet.store(monotonicSource() != nullptr, std::memory_order_release);
 }
 
 NSManualClock::NSManualClock(double start) : now_(start) {

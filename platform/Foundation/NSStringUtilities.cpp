@@ -422,6 +422,13 @@ std::string trimCharacters(std::string_view s, std::string_view set) {
     return std::string(s.substr(first, last - first + 1));
 }
 
+std::size_t findFirstOf(std::string_view s, std::string_view set, std::size_t from) {
+    for (std::size_t i = from; i < s.size(); ++i)
+        for (char c : set)
+            if (s[i] == c) return i;
+    return std::string_view::npos;
+}
+
 // --- paths ------------------------------------------------------------------------
 
 std::string lastPathComponent(std::string_view path) {

@@ -79,6 +79,10 @@ std::string stringByReplacingOccurrencesOfString(std::string_view s, std::string
 std::string trimWhitespace(std::string_view s);
 // Every byte of `set` at both ends.
 std::string trimCharacters(std::string_view s, std::string_view set);
+// The first position at or after `from` holding a byte of the short `set`, or
+// npos. One pass over the text, where std::string_view::find_first_of calls
+// memchr on the set for every byte of it: for URLs and header lines.
+std::size_t findFirstOf(std::string_view s, std::string_view set, std::size_t from = 0);
 
 // --- paths ------------------------------------------------------------------------
 // Trailing slashes are ignored ("/a/b/" is "/a/b"); "/" is the root.

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string_view>
 
+#include "Foundation/NSStringUtilities.h"
+
 NS_IMPLEMENT_CLASS(NSURL, NSObject)
 
 namespace {
@@ -35,7 +37,7 @@ Parts split(std::string_view s) {
     if (colon != std::string_view::npos && colon > 0) {
         bool ok = true;
         for (std::size_t k = 0; k < colon && ok; ++k) ok = isSchemeChar(s[k], k == 0);
-        std::size_t firstDelimiter = s.find_first_of("/?#");
+        std::size_t firstDelimiter = NSStr::findFirstOf(s, "/?#");
         if (ok && (firstDelimiter == std::string_view::npos || colon < firstDelimiter)) {
             p.scheme = s.substr(0, colon);
             p.hasScheme = true;
@@ -43,13 +45,13 @@ Parts split(std::string_view s) {
         }
     }
     if (s.substr(i, 2) == "//") {
-        std::size_t end = s.find_first_of("/?#", i + 2);
+        std::size_t end = NSStr::findFirstOf(s, "/?#", i + 2);
         if (end == std::string_view::npos) end = s.size();
         p.authority = s.substr(i + 2, end - i - 2);
         p.hasAuthority = true;
         i = end;
     }
-    std::size_t end = s.find_first_of("?#", i);
+    std::size_t end = NSStr::findFirstOf(s, "?#", i);
     if (end == std::string_view::npos) end = s.size();
     p.path = s.substr(i, end - i);
     i = end;

@@ -58,6 +58,8 @@ TEST(OFHTTPResponseHead, FieldsAreTrimmedFoldedAndFoundWithoutCase) {
         "Set-Cookie: a=1",
         "set-cookie: b=2",
         "Bad Name: ignored",
+        "Tab\tName: ignored",
+        "Blanks: \t \t",
         ": no name",
         "no colon at all",
         "Empty:",
@@ -72,6 +74,9 @@ TEST(OFHTTPResponseHead, FieldsAreTrimmedFoldedAndFoundWithoutCase) {
     EXPECT_EQ(head.field("content-type"), "text/plain; charset=utf-8");
     EXPECT_EQ(head.field("X-LONG"), "first part second part");
     EXPECT_EQ(head.field("Empty"), "");
+    EXPECT_TRUE(head.hasField("blanks"));
+    EXPECT_EQ(head.field("Blanks"), "");
+    EXPECT_FALSE(head.hasField("Tab\tName"));
     EXPECT_TRUE(head.hasField("EMPTY"));
     // A name that only begins like a present one is absent.
     EXPECT_EQ(head.field("Content-Length"), "");
@@ -79,7 +84,7 @@ TEST(OFHTTPResponseHead, FieldsAreTrimmedFoldedAndFoundWithoutCase) {
     EXPECT_FALSE(head.hasField("Content-Typ"));
     EXPECT_FALSE(head.hasField("Bad Name"));
     EXPECT_EQ(head.allValues("SET-COOKIE"), (std::vector<std::string>{"a=1", "b=2"}));
-    ASSERT_EQ(head.fields().size(), 8u);
+    ASSERT_EQ(head.fields().size(), 9u);
     // Joined only with fields spelled exactly alike.
     EXPECT_EQ(head.joinedValue(2), "a=1");
     EXPECT_EQ(head.joinedValue("SET-COOKIE"), "a=1");

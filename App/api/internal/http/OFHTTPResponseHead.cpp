@@ -7,12 +7,16 @@
 #include <cstring>
 
 namespace {
-constexpr std::string_view kBlanks = " \t";
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
+// Blanks at both ends dropped. Plain loops: a reply's head is read line by
+// line on every request, and the search functions of std::string_view call
+// memchr on the blanks for each byte they pass.
 std::string_view trimmed(std::string_view s) {
-    std::size_t first = s.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
+    std::size_t first = 0, end = s.size();
+    while (first < end && isBlank(s[first])) ++first;
+    while (end > first && isBlank(s[end - 1])) --end;
+    return s.substr(first, end - first);
 }
 
 // Names compared without case; the lengths first, as most names differ there.
@@ -69,7 +73,8 @@ OFHTTPResponseHead::State OFHTTPResponseHead::addLine(std::string_view line) {
     }
     size_t colon = line.find(':');
     if (colon == std::string_view::npos || colon == 0) return state_;  // a line without a name is ignored
-    if (line.substr(0, colon).find_first_of(kBlanks) != std::string_view::npos) return state_;
+    for (std::size_t i = 0; i < colon; ++i)
+        if (isBlank(line[i])) return state_;  // nor one whose name holds a blank
     // Room for a usual reply's fields at once, not grown one by one.
     if (fields_.empty()) fields_.reserve(12);
     fields_.emplace_back(line.substr(0, colon), trimmed(line.substr(colon + 1)));
