@@ -59,6 +59,10 @@ int g_requests = 5000;
 std::vector<std::string> g_urls;
 std::vector<std::size_t> g_sizes;
 bool g_failed = false;
+// The header lines the engine sends with each GET, sent by curl's sides too:
+// the same request on the wire for every side (libcurl writes each header
+// byte through its formatter, so a side sending fewer bytes does less).
+curl_slist* g_requestLines = nullptr;
 
 struct Cost {
     double wall = 0, cpu = 0;
@@ -230,6 +234,7 @@ void curlMulti(int inFlight) {
         curl_easy_setopt(s.easy, CURLOPT_PRIVATE, &s);
         curl_easy_setopt(s.easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(s.easy, CURLOPT_PROXY, "");
+        curl_easy_setopt(s.easy, CURLOPT_HTTPHEADER, g_requestLines);
         if (next < g_requests) begin(s);
     }
     int running = 1;
@@ -261,6 +266,7 @@ void curlSequential() {
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_PROXY, "");
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, g_requestLines);
     int good = 0;
     for (int i = 0; i < g_requests; ++i) {
         body.clear();
@@ -365,6 +371,12 @@ int main(int argc, char** argv) {
         g_urls.push_back(nginx.url("/files/" + name));
         g_sizes.push_back(text.size());
     }
+    const std::string agent = OFHTTPRequest::defaultUserAgentString();
+    if (agent.empty()) {
+        std::fprintf(stderr, "bench_http: the engine makes no User-Agent here\n");
+        return 1;
+    }
+    g_requestLines = curl_slist_append(curl_slist_append(nullptr, ("User-Agent: " + agent).c_str()), "Accept:");
 
     std::vector<Side> sides = {
         {"curl multi, 1 in flight", [] { curlMulti(1); }, -1},
@@ -444,5 +456,6 @@ int main(int argc, char** argv) {
                     "(at most 1.2) %s\n",
                     ratio, ratio <= 1.2 ? "met" : "MISSED");
     }
+    curl_slist_free_all(g_requestLines);
     return g_failed ? 1 : 0;
 }
