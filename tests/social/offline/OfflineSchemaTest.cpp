@@ -93,6 +93,24 @@ TEST_F(OfflineSchema, AFreshFileEndsAtTheCurrentVersionsAndStartsAgainCleanly) {
     ASSERT_EQ(list->count(), 2u);
 }
 
+// The set-up runs on the main thread before the game's first frame: a start
+// of a file already at the current versions commits at most once (each
+// commit is a journal and its syncs). The database header's change counter
+// steps once per committed write.
+TEST_F(OfflineSchema, ASecondStartCommitsAtMostOnce) {
+    FreshClientHome::start();
+    const std::string path = OFSettings::instance()->savePathForFile(VuzoVedev::offlineDatabaseFileName());
+    auto commits = [&] {
+        unsigned char header[28] = {};
+        std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(header), sizeof header);
+        return uint32_t(header[24]) << 24 | uint32_t(header[25]) << 16 | uint32_t(header[26]) << 8 | header[27];
+    };
+    const uint32_t before = commits();
+    restart();
+    EXPECT_EQ(versions(), kCurrent);
+    EXPECT_LE(commits() - before, 1u);
+}
+
 TEST_F(OfflineSchema, HighScoreFilesAtVersionsOneAndTwoKeepTheirRows) {
     struct Case {
         int version;

@@ -163,16 +163,29 @@ bool OFOfflineService::setupOfflineSupport() {
     return OFOfflineStore::guarded("setupOfflineSupport", false, [&] {
         sqlite3* db = OFOfflineStore::generalConnection();
         if (!db) return false;
-        OFOfflineStore::execute(
-            db, "CREATE TABLE IF NOT EXISTS table_versions(name TEXT NOT NULL,version INTEGER NOT NULL,UNIQUE(name))");
-        OFOfflineStore::forgetStatements();
-        if (!setTableVersion("table_versions", 1)) return false;
-        OFOfflineStore::execute(db, "INSERT INTO table_versions (name, version) values ('unlocked_achievements', 1)");
-        OFAchievementService::setupOfflineSupport(false);
-        OFHighScoreService::setupOfflineSupport(false);
-        OFLeaderboardService::setupOfflineSupport(false);
-        OFUserService::setupOfflineSupport(false);
-        return true;
+        bool versioned = false;
+        // One transaction for the whole set-up, which runs on the main thread
+        // before the game's first frame at every start: each statement alone
+        // was a commit of its own (a journal and four syncs), and a failure
+        // now leaves no half-migrated tables behind.
+        OFOfflineStore::transaction(
+            db,
+            [&] {
+                OFOfflineStore::execute(
+                    db,
+                    "CREATE TABLE IF NOT EXISTS table_versions(name TEXT NOT NULL,version INTEGER NOT NULL,UNIQUE(name))");
+                OFOfflineStore::forgetStatements();
+                if (!setTableVersion("table_versions", 1)) return;
+                OFOfflineStore::execute(db,
+                                        "INSERT INTO table_versions (name, version) values ('unlocked_achievements', 1)");
+                OFAchievementService::setupOfflineSupport(false);
+                OFHighScoreService::setupOfflineSupport(false);
+                OFLeaderboardService::setupOfflineSupport(false);
+                OFUserService::setupOfflineSupport(false);
+                versioned = true;
+            },
+            true);
+        return versioned;
     });
 }
 
