@@ -283,7 +283,8 @@ TEST(NSStringSearch, CaseAndSearch) {
     EXPECT_EQ(findFirstOf("http://h/p?q#f", "?#/"), 5u);
     EXPECT_EQ(findFirstOf("http://h/p?q#f", "?#", 6), 10u);
     EXPECT_EQ(findFirstOf("abc", "c", 2), 2u);
-    for (std::size_t from : {std::size_t(3), std::size_t(9)}) EXPECT_EQ(findFirstOf("abc", "abc", from), std::string_view::npos);
+    for (std::size_t from : {std::size_t(3), std::size_t(9)})
+        EXPECT_EQ(findFirstOf("abc", "abc", from), std::string_view::npos);
     EXPECT_EQ(findFirstOf("abc", ""), std::string_view::npos);
     EXPECT_EQ(findFirstOf(std::string_view("a\0b", 3), std::string_view("\0", 1)), 1u);
 }
