@@ -106,6 +106,8 @@ TEST_F(OfflineSchema, ASecondStartCommitsAtMostOnce) {
         return uint32_t(header[24]) << 24 | uint32_t(header[25]) << 16 | uint32_t(header[26]) << 8 | header[27];
     };
     const uint32_t before = commits();
+    // The first start wrote the file: a counter of 0 means the header was not read.
+    ASSERT_GT(before, 0u);
     restart();
     EXPECT_EQ(versions(), kCurrent);
     EXPECT_LE(commits() - before, 1u);
