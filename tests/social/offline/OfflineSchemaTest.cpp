@@ -94,10 +94,10 @@ TEST_F(OfflineSchema, AFreshFileEndsAtTheCurrentVersionsAndStartsAgainCleanly) {
 }
 
 // The set-up runs on the main thread before the game's first frame: a start
-// of a file already at the current versions commits at most once (each
-// commit is a journal and its syncs). The database header's change counter
-// steps once per committed write.
-TEST_F(OfflineSchema, ASecondStartCommitsAtMostOnce) {
+// of a file already at the current versions writes nothing (each commit is a
+// journal and its syncs). The database header's change counter steps once
+// per committed write.
+TEST_F(OfflineSchema, ASecondStartWritesNothing) {
     FreshClientHome::start();
     const std::string path = OFSettings::instance()->savePathForFile(VuzoVedev::offlineDatabaseFileName());
     auto commits = [&] {
@@ -110,7 +110,7 @@ TEST_F(OfflineSchema, ASecondStartCommitsAtMostOnce) {
     ASSERT_GT(before, 0u);
     restart();
     EXPECT_EQ(versions(), kCurrent);
-    EXPECT_LE(commits() - before, 1u);
+    EXPECT_EQ(commits(), before);
 }
 
 TEST_F(OfflineSchema, HighScoreFilesAtVersionsOneAndTwoKeepTheirRows) {

@@ -127,6 +127,10 @@ int OFOfflineService::getTableVersion(const std::string& table) {
 }
 
 bool OFOfflineService::setTableVersion(const std::string& table, int version) {
+    // Every start sets every table's version: one already stored is not
+    // written again, so that a start of a file at the current versions
+    // writes nothing (no journal, no syncs before the first frame).
+    if (getTableVersion(table) == version) return true;
     return OFOfflineStore::guarded("setTableVersion", false, [&] {
         OFSqlQuery* q = OFOfflineStore::statement(OFOfflineStore::generalConnection(),
                                                   "REPLACE INTO table_versions (name, version) values (:name, :version)");
