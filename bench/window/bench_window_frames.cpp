@@ -40,17 +40,18 @@
 //
 // Start-up: beside `birdgame`, the same game with the social client started
 // only once its first frame is shown (BIRD_SOCIAL_START=late, "birdgame,
-// client late"); the medians of their start-up to the first frame are set
-// side by side (the client's files, offline store and keychain may delay the
-// first frame by at most 10%). The closed dashboard: `birdgame` (its client
+// client late"); each round's two start-ups to the first frame are set side
+// by side and the median of those ratios taken (the client's files, offline
+// store and keychain may delay the first frame by at most 10%); the medians
+// of the two sides are printed beside it. The closed dashboard: `birdgame` (its client
 // started, the dashboard never opened, so the view layer has nothing to
 // draw) beside the same game whose client never starts
 // (BIRD_SOCIAL_START=off, "birdgame, no client"): their processor time per
 // frame once started (from the 120th frame; the client's start-up is the
 // start-up figure's), each round's two neighbouring runs set side by side
 // and the median of those ratios taken (at most 1.02); the whole runs'
-// medians are printed beside it. --closed-only runs these two alone, so
-// that many rounds fit in a short run.
+// medians are printed beside it. --closed-only runs these two figures
+// alone (the three games), so that many rounds fit in a short run.
 //
 // With --open-close N the game runs alone, headless on a fixed step: on the
 // summary the dashboard is opened, its long list shown and closed, N times;
@@ -616,11 +617,12 @@ int main(int argc, char** argv) {
     }
     if (dashboardOnly) systems.clear();
     if (closedOnly) {
-        // The closed dashboard alone: the two games, many rounds side by side.
-        std::vector<System> two;
+        // The start-up and the closed dashboard alone: the three games, many
+        // rounds side by side.
+        std::vector<System> three;
         for (auto& s : systems)
-            if (s.name == "birdgame" || s.name == kNoClient) two.push_back(s);
-        systems = two;
+            if (s.name == "birdgame" || s.name == kDeferred || s.name == kNoClient) three.push_back(s);
+        systems = three;
     }
     const std::string dashHome = (scratch / "dashboard-home").string();
     auto dashboardArgs = [&](const char* script, const std::string& program = LONG_LIST_GAME_PATH) {
@@ -726,7 +728,7 @@ int main(int argc, char** argv) {
     // The client's start-up (its files, offline store and keychain) against
     // the same game starting it only once the first frame is shown.
     bool startupFailed = false;
-    if (!dashboardOnly && !closedOnly) {
+    if (!dashboardOnly) {
         const auto& now = results["birdgame"];
         const auto& late = results[kDeferred];
         if (now.size() != static_cast<size_t>(rounds) || late.size() != static_cast<size_t>(rounds)) {
@@ -739,10 +741,22 @@ int main(int argc, char** argv) {
                 return percentile(v, 0.5);
             };
             const double a = firstFrame(now), b = firstFrame(late);
-            const bool missed = a > 1.1 * b;
+            // Each round's two runs were neighbours: the median of the rounds'
+            // own ratios leaves out the drift of the machine's speed between
+            // rounds, which moves a first frame by more than the client does.
+            std::vector<double> ratios;
+            for (size_t k = 0; k < now.size(); ++k)
+                if (now[k].startupMs > 0 && late[k].startupMs > 0) ratios.push_back(now[k].startupMs / late[k].startupMs);
+            if (ratios.size() != now.size()) {
+                std::printf("\nstart-up: a run logged no first frame, no ratio from a partial run\n");
+                return 1;
+            }
+            const double ratio = percentile(ratios, 0.5);
             std::printf("\nstart-up to the first frame, load average %s: with the client's start-up %.0f ms, with it "
-                        "after the first frame %.0f ms: x%.3f (at most 1.10) %s\n",
-                        loadAverage().c_str(), a, b, a / b, missed ? "MISSED" : "met");
+                        "after the first frame %.0f ms (x%.3f); the rounds' ratios x%.3f (x%.3f - x%.3f) (at most "
+                        "1.10) %s\n",
+                        loadAverage().c_str(), a, b, a / b, ratio, *std::min_element(ratios.begin(), ratios.end()),
+                        *std::max_element(ratios.begin(), ratios.end()), ratio > 1.1 ? "MISSED" : "met");
         }
     }
 
