@@ -43,9 +43,9 @@
 // client late"); each round's two start-ups to the first frame are set side
 // by side and the median of those ratios taken (the client's files, offline
 // store and keychain may delay the first frame by at most 10%); the medians
-// of the two sides are printed beside it. The closed dashboard: `birdgame` (its client
-// started, the dashboard never opened, so the view layer has nothing to
-// draw) beside the same game whose client never starts
+// of the two sides are printed beside it. The closed dashboard: `birdgame`
+// (its client started, the dashboard never opened, so the view layer has
+// nothing to draw) beside the same game whose client never starts
 // (BIRD_SOCIAL_START=off, "birdgame, no client"): their processor time per
 // frame once started (from the 120th frame; the client's start-up is the
 // start-up figure's), each round's two neighbouring runs set side by side
@@ -749,14 +749,15 @@ int main(int argc, char** argv) {
                 if (now[k].startupMs > 0 && late[k].startupMs > 0) ratios.push_back(now[k].startupMs / late[k].startupMs);
             if (ratios.size() != now.size()) {
                 std::printf("\nstart-up: a run logged no first frame, no ratio from a partial run\n");
-                return 1;
+                startupFailed = true;
+            } else {
+                const double ratio = percentile(ratios, 0.5);
+                std::printf("\nstart-up to the first frame, load average %s: with the client's start-up %.0f ms, with "
+                            "it after the first frame %.0f ms (x%.3f); the rounds' ratios x%.3f (x%.3f - x%.3f) (at "
+                            "most 1.10) %s\n",
+                            loadAverage().c_str(), a, b, a / b, ratio, *std::min_element(ratios.begin(), ratios.end()),
+                            *std::max_element(ratios.begin(), ratios.end()), ratio > 1.1 ? "MISSED" : "met");
             }
-            const double ratio = percentile(ratios, 0.5);
-            std::printf("\nstart-up to the first frame, load average %s: with the client's start-up %.0f ms, with it "
-                        "after the first frame %.0f ms (x%.3f); the rounds' ratios x%.3f (x%.3f - x%.3f) (at most "
-                        "1.10) %s\n",
-                        loadAverage().c_str(), a, b, a / b, ratio, *std::min_element(ratios.begin(), ratios.end()),
-                        *std::max_element(ratios.begin(), ratios.end()), ratio > 1.1 ? "MISSED" : "met");
         }
     }
 
