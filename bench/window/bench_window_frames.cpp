@@ -270,6 +270,24 @@ double percentile(std::vector<double> v, double p) {
     return v[i];
 }
 
+double medianOf(const std::vector<Round>& rs, double Round::*field) {
+    std::vector<double> v;
+    for (auto& r : rs) v.push_back(r.*field);
+    return percentile(v, 0.5);
+}
+
+// Each round's ratio of `field` in two sides' runs, which were neighbours:
+// their median leaves out most of the machine's drift between rounds. Empty
+// when a run of either side logged no value.
+std::vector<double> pairedRatios(const std::vector<Round>& side, const std::vector<Round>& peer, double Round::*field) {
+    std::vector<double> ratios;
+    for (size_t k = 0; k < side.size() && k < peer.size(); ++k) {
+        if (side[k].*field <= 0 || peer[k].*field <= 0) return {};
+        ratios.push_back(side[k].*field / peer[k].*field);
+    }
+    return ratios;
+}
+
 // Reads a swap log; the first frames (the first of every texture and label
 // is drawn then) are left out of the intervals but not of the start-up.
 struct PhaseRange {
@@ -735,19 +753,11 @@ int main(int argc, char** argv) {
             std::printf("\nstart-up: rounds failed, no ratio from a partial run\n");
             startupFailed = true;
         } else {
-            auto firstFrame = [](const std::vector<Round>& rs) {
-                std::vector<double> v;
-                for (auto& r : rs) v.push_back(r.startupMs);
-                return percentile(v, 0.5);
-            };
-            const double a = firstFrame(now), b = firstFrame(late);
-            // Each round's two runs were neighbours: the median of the rounds'
-            // own ratios leaves out the drift of the machine's speed between
-            // rounds, which moves a first frame by more than the client does.
-            std::vector<double> ratios;
-            for (size_t k = 0; k < now.size(); ++k)
-                if (now[k].startupMs > 0 && late[k].startupMs > 0) ratios.push_back(now[k].startupMs / late[k].startupMs);
-            if (ratios.size() != now.size()) {
+            const double a = medianOf(now, &Round::startupMs), b = medianOf(late, &Round::startupMs);
+            // Paired by round: the machine's drift between rounds moves a
+            // first frame by more than the client does.
+            const std::vector<double> ratios = pairedRatios(now, late, &Round::startupMs);
+            if (ratios.empty()) {
                 std::printf("\nstart-up: a run logged no first frame, no ratio from a partial run\n");
                 startupFailed = true;
             } else {
@@ -769,20 +779,11 @@ int main(int argc, char** argv) {
             std::printf("closed dashboard: rounds failed, no ratio from a partial run\n");
             startupFailed = true;
         } else {
-            auto cpu = [](const std::vector<Round>& rs, double Round::*field) {
-                std::vector<double> v;
-                for (auto& r : rs) v.push_back(r.*field);
-                return percentile(v, 0.5);
-            };
-            const double a = cpu(now, &Round::cpuMsPerFrame), b = cpu(none, &Round::cpuMsPerFrame);
-            // Once started (the client's start-up is the start-up figure's):
-            // each round's two runs were neighbours, so the median of the
-            // rounds' own ratios leaves out most of the load's drift.
-            std::vector<double> ratios;
-            for (size_t k = 0; k < now.size(); ++k)
-                if (now[k].steadyCpuMsPerFrame > 0 && none[k].steadyCpuMsPerFrame > 0)
-                    ratios.push_back(now[k].steadyCpuMsPerFrame / none[k].steadyCpuMsPerFrame);
-            if (ratios.size() != now.size()) {
+            const double a = medianOf(now, &Round::cpuMsPerFrame), b = medianOf(none, &Round::cpuMsPerFrame);
+            // Once started (the client's start-up is the start-up figure's),
+            // paired by round.
+            const std::vector<double> ratios = pairedRatios(now, none, &Round::steadyCpuMsPerFrame);
+            if (ratios.empty()) {
                 std::printf("closed dashboard: a run logged no processor times, no ratio from a partial run\n");
                 startupFailed = true;
             } else {
@@ -790,8 +791,8 @@ int main(int argc, char** argv) {
                 std::printf("closed dashboard, load average %s, %d rounds: whole runs' cpu per frame with the client "
                             "started %.2f ms, without a client %.2f ms (x%.3f); once started %.2f and %.2f ms, the "
                             "rounds' ratios x%.3f (x%.3f - x%.3f) (at most 1.02) %s\n",
-                            loadAverage().c_str(), rounds, a, b, a / b, cpu(now, &Round::steadyCpuMsPerFrame),
-                            cpu(none, &Round::steadyCpuMsPerFrame), ratio,
+                            loadAverage().c_str(), rounds, a, b, a / b, medianOf(now, &Round::steadyCpuMsPerFrame),
+                            medianOf(none, &Round::steadyCpuMsPerFrame), ratio,
                             *std::min_element(ratios.begin(), ratios.end()),
                             *std::max_element(ratios.begin(), ratios.end()), ratio <= 1.02 ? "met" : "MISSED");
             }
