@@ -35,7 +35,7 @@ TEST(SocialClientRun, StartsAndQuitsWithTheRealClientAndTheNextStartReadsItsOpti
         EXPECT_EQ(game.status(), 0) << game.err();
         const std::string log = game.err();
         EXPECT_NE(log.find("Using VuzoVedev version 9202011 (2.12.3). "), std::string::npos) << log;
-        EXPECT_EQ(log.find("VuzoVedev (interim): initializeWithProductKey"), std::string::npos)
+        EXPECT_EQ(log.find("VuzoVedev call: initializeWithProductKey"), std::string::npos)
             << "start-up is the real client's, not a recorded call";
         const std::string stored = readFile(prefs);
         EXPECT_NE(stored.find("VuzoVedevSettingUnviewedChallengesCount"), std::string::npos) << stored;

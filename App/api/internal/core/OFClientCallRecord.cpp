@@ -12,7 +12,7 @@ std::vector<OFClientCallRecord::Call>& list() {
 void OFClientCallRecord::record(const std::string& selector, std::vector<std::string> arguments) {
     std::string text;
     for (const std::string& a : arguments) text += (text.empty() ? "" : ", ") + a;
-    NSLog("VuzoVedev (interim): %s (%s)", selector, text);
+    NSLog("VuzoVedev call: %s (%s)", selector, text);
     list().push_back({selector, std::move(arguments)});
 }
 
