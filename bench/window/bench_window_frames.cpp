@@ -50,8 +50,11 @@
 // frame once started (from the 120th frame; the client's start-up is the
 // start-up figure's), each round's two neighbouring runs set side by side
 // and the median of those ratios taken (at most 1.02); the whole runs'
-// medians are printed beside it. --closed-only runs these two figures
-// alone (the three games), so that many rounds fit in a short run.
+// medians are printed beside it. The same pair runs headless on the game's
+// fixed step too ("headless", "headless, no client"), where no swap interval
+// hides a frame's cost, and is held to the same 1.02. --closed-only runs
+// these figures alone (the three games and the two headless), so that many
+// rounds fit in a short run.
 //
 // With --open-close N the game runs alone, headless on a fixed step: on the
 // summary the dashboard is opened, its long list shown and closed, N times;
@@ -620,11 +623,26 @@ int main(int argc, char** argv) {
     const std::vector<std::string> gameArgs = {game, "--frames", std::to_string(frames), "--home", (scratch / "home").string(),
                                                "--resources", BIRD_SOURCE_DIR "/resources"};
     const std::string kDeferred = "birdgame, client late", kNoClient = "birdgame, no client";
+    // The same game headless on its fixed step, as fast as it goes: no swap
+    // interval hides a frame's cost there.
+    const std::string kHeadless = "headless", kHeadlessNoClient = "headless, no client";
+    std::vector<std::string> headlessArgs = gameArgs;
+    headlessArgs.insert(headlessArgs.begin() + 1, {"--headless", "--fixed-step"});
+    const std::vector<std::string> headlessEnv = {"SDL_VIDEODRIVER=offscreen", "LP_NUM_THREADS=0", "ALSOFT_DRIVERS=null",
+                                                  "MESA_SHADER_CACHE_DIR=" + (scratch / "cache").string(),
+                                                  "LD_PRELOAD=" + timer};
+    auto headlessWith = [&](std::vector<std::string> extra) {
+        std::vector<std::string> env = headlessEnv;
+        env.insert(env.end(), extra.begin(), extra.end());
+        return env;
+    };
     std::vector<System> systems = {
         {"birdgame", gameArgs, with({"LD_PRELOAD=" + timer})},
         {"birdgame (EGL)", gameArgs, with({"LD_PRELOAD=" + timer, "BIRD_GL_PRESENT=egl"})},
         {kDeferred, gameArgs, with({"LD_PRELOAD=" + timer, "BIRD_SOCIAL_START=late"})},
         {kNoClient, gameArgs, with({"LD_PRELOAD=" + timer, "BIRD_SOCIAL_START=off"})},
+        {kHeadless, headlessArgs, headlessWith({})},
+        {kHeadlessNoClient, headlessArgs, headlessWith({"BIRD_SOCIAL_START=off"})},
         {"plain SDL2 window", {self, "--plain", std::to_string(frames), ""}, with({})},
         {"plain, paced", {self, "--plain-paced", std::to_string(frames), ""}, with({})},
     };
@@ -635,12 +653,14 @@ int main(int argc, char** argv) {
     }
     if (dashboardOnly) systems.clear();
     if (closedOnly) {
-        // The start-up and the closed dashboard alone: the three games, many
-        // rounds side by side.
-        std::vector<System> three;
+        // The start-up and the closed dashboard alone: the three games in a
+        // window and the two headless, many rounds side by side.
+        std::vector<System> closed;
         for (auto& s : systems)
-            if (s.name == "birdgame" || s.name == kDeferred || s.name == kNoClient) three.push_back(s);
-        systems = three;
+            if (s.name == "birdgame" || s.name == kDeferred || s.name == kNoClient || s.name == kHeadless ||
+                s.name == kHeadlessNoClient)
+                closed.push_back(s);
+        systems = closed;
     }
     const std::string dashHome = (scratch / "dashboard-home").string();
     auto dashboardArgs = [&](const char* script, const std::string& program = LONG_LIST_GAME_PATH) {
@@ -771,33 +791,38 @@ int main(int argc, char** argv) {
         }
     }
 
-    // A started client with its dashboard closed against no client at all.
-    if (!dashboardOnly) {
-        const auto& now = results["birdgame"];
-        const auto& none = results[kNoClient];
+    // A started client with its dashboard closed against no client at all,
+    // in a window and headless.
+    auto closedFigure = [&](const char* what, const std::string& side, const std::string& peer) {
+        const auto& now = results[side];
+        const auto& none = results[peer];
         if (now.size() != static_cast<size_t>(rounds) || none.size() != static_cast<size_t>(rounds)) {
-            std::printf("closed dashboard: rounds failed, no ratio from a partial run\n");
+            std::printf("%s: rounds failed, no ratio from a partial run\n", what);
             startupFailed = true;
-        } else {
-            const double a = medianOf(now, &Round::cpuMsPerFrame), b = medianOf(none, &Round::cpuMsPerFrame);
-            // Once started (the client's start-up is the start-up figure's),
-            // paired by round.
-            const std::vector<double> ratios = pairedRatios(now, none, &Round::steadyCpuMsPerFrame);
-            if (ratios.empty()) {
-                std::printf("closed dashboard: a run logged no processor times, no ratio from a partial run\n");
-                startupFailed = true;
-            } else {
-                const double ratio = percentile(ratios, 0.5);
-                std::printf("closed dashboard, load average %s, %d rounds: whole runs' cpu per frame with the client "
-                            "started %.2f ms, without a client %.2f ms (x%.3f); once started %.2f and %.2f ms, the "
-                            "rounds' ratios x%.3f (x%.3f - x%.3f) (at most 1.02) %s\n",
-                            loadAverage().c_str(), rounds, a, b, a / b, medianOf(now, &Round::steadyCpuMsPerFrame),
-                            medianOf(none, &Round::steadyCpuMsPerFrame), ratio,
-                            *std::min_element(ratios.begin(), ratios.end()),
-                            *std::max_element(ratios.begin(), ratios.end()), ratio <= 1.02 ? "met" : "MISSED");
-            }
+            return;
         }
+        const double a = medianOf(now, &Round::cpuMsPerFrame), b = medianOf(none, &Round::cpuMsPerFrame);
+        // Once started (the client's start-up is the start-up figure's),
+        // paired by round.
+        const std::vector<double> ratios = pairedRatios(now, none, &Round::steadyCpuMsPerFrame);
+        if (ratios.empty()) {
+            std::printf("%s: a run logged no processor times, no ratio from a partial run\n", what);
+            startupFailed = true;
+            return;
+        }
+        const double ratio = percentile(ratios, 0.5);
+        std::printf("%s, load average %s, %d rounds: whole runs' cpu per frame with the client started %.2f ms, "
+                    "without a client %.2f ms (x%.3f); once started %.2f and %.2f ms, the rounds' ratios x%.3f "
+                    "(x%.3f - x%.3f) (at most 1.02) %s\n",
+                    what, loadAverage().c_str(), rounds, a, b, a / b, medianOf(now, &Round::steadyCpuMsPerFrame),
+                    medianOf(none, &Round::steadyCpuMsPerFrame), ratio, *std::min_element(ratios.begin(), ratios.end()),
+                    *std::max_element(ratios.begin(), ratios.end()), ratio <= 1.02 ? "met" : "MISSED");
+    };
+    if (!dashboardOnly) {
+        closedFigure("closed dashboard", "birdgame", kNoClient);
+        closedFigure("closed dashboard, headless", kHeadless, kHeadlessNoClient);
     }
+
     if (closedOnly) return startupFailed ? 1 : 0;
 
     // The dashboard's phases beside the game alone over the same frames.
