@@ -611,11 +611,11 @@ int main(int argc, char** argv) {
     };
     const std::vector<std::string> common = {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "LP_NUM_THREADS=0",
                                              "ALSOFT_DRIVERS=null", "MESA_SHADER_CACHE_DIR=" + (scratch / "cache").string()};
-    auto with = [&](std::vector<std::string> extra) {
-        std::vector<std::string> env = common;
+    auto extended = [](std::vector<std::string> env, const std::vector<std::string>& extra) {
         env.insert(env.end(), extra.begin(), extra.end());
         return env;
     };
+    auto with = [&](const std::vector<std::string>& extra) { return extended(common, extra); };
     const std::string game = BIRDGAME_PATH, timer = SWAP_TIMER_PATH;
     // The game's own rounds start as a player who answered before: a fresh
     // home's first start shows the approval screen over the game.
@@ -631,18 +631,13 @@ int main(int argc, char** argv) {
     const std::vector<std::string> headlessEnv = {"SDL_VIDEODRIVER=offscreen", "LP_NUM_THREADS=0", "ALSOFT_DRIVERS=null",
                                                   "MESA_SHADER_CACHE_DIR=" + (scratch / "cache").string(),
                                                   "LD_PRELOAD=" + timer};
-    auto headlessWith = [&](std::vector<std::string> extra) {
-        std::vector<std::string> env = headlessEnv;
-        env.insert(env.end(), extra.begin(), extra.end());
-        return env;
-    };
     std::vector<System> systems = {
         {"birdgame", gameArgs, with({"LD_PRELOAD=" + timer})},
         {"birdgame (EGL)", gameArgs, with({"LD_PRELOAD=" + timer, "BIRD_GL_PRESENT=egl"})},
         {kDeferred, gameArgs, with({"LD_PRELOAD=" + timer, "BIRD_SOCIAL_START=late"})},
         {kNoClient, gameArgs, with({"LD_PRELOAD=" + timer, "BIRD_SOCIAL_START=off"})},
-        {kHeadless, headlessArgs, headlessWith({})},
-        {kHeadlessNoClient, headlessArgs, headlessWith({"BIRD_SOCIAL_START=off"})},
+        {kHeadless, headlessArgs, headlessEnv},
+        {kHeadlessNoClient, headlessArgs, extended(headlessEnv, {"BIRD_SOCIAL_START=off"})},
         {"plain SDL2 window", {self, "--plain", std::to_string(frames), ""}, with({})},
         {"plain, paced", {self, "--plain-paced", std::to_string(frames), ""}, with({})},
     };
