@@ -609,12 +609,14 @@ int main(int argc, char** argv) {
         std::vector<std::string> args, env;
         bool dashboardRound = false, opensDashboard = false;
     };
-    const std::vector<std::string> common = {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "LP_NUM_THREADS=0",
-                                             "ALSOFT_DRIVERS=null", "MESA_SHADER_CACHE_DIR=" + (scratch / "cache").string()};
     auto extended = [](std::vector<std::string> env, const std::vector<std::string>& extra) {
         env.insert(env.end(), extra.begin(), extra.end());
         return env;
     };
+    // The drivers every game run shares, in a window or headless.
+    const std::vector<std::string> drivers = {"LP_NUM_THREADS=0", "ALSOFT_DRIVERS=null",
+                                              "MESA_SHADER_CACHE_DIR=" + (scratch / "cache").string()};
+    const std::vector<std::string> common = extended(drivers, {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11"});
     auto with = [&](const std::vector<std::string>& extra) { return extended(common, extra); };
     const std::string game = BIRDGAME_PATH, timer = SWAP_TIMER_PATH;
     // The game's own rounds start as a player who answered before: a fresh
@@ -628,9 +630,7 @@ int main(int argc, char** argv) {
     const std::string kHeadless = "headless", kHeadlessNoClient = "headless, no client";
     std::vector<std::string> headlessArgs = gameArgs;
     headlessArgs.insert(headlessArgs.begin() + 1, {"--headless", "--fixed-step"});
-    const std::vector<std::string> headlessEnv = {"SDL_VIDEODRIVER=offscreen", "LP_NUM_THREADS=0", "ALSOFT_DRIVERS=null",
-                                                  "MESA_SHADER_CACHE_DIR=" + (scratch / "cache").string(),
-                                                  "LD_PRELOAD=" + timer};
+    const std::vector<std::string> headlessEnv = extended(drivers, {"SDL_VIDEODRIVER=offscreen", "LD_PRELOAD=" + timer});
     std::vector<System> systems = {
         {"birdgame", gameArgs, with({"LD_PRELOAD=" + timer})},
         {"birdgame (EGL)", gameArgs, with({"LD_PRELOAD=" + timer, "BIRD_GL_PRESENT=egl"})},
