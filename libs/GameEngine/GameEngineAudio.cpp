@@ -25,7 +25,7 @@ constexpr double kFadeStep = 0.01;
 
 SimpleAudioEngine* audio() { return SimpleAudioEngine::sharedEngine(); }
 // Read at each use: the engine's start-up owns the store.
-GameEngineStorage* storage() { return GameEngineStorage::Instance(); }
+GameEngineStorage* audioStorage() { return GameEngineStorage::Instance(); }
 }  // namespace
 
 GameEngineAudio* GameEngineAudio::Instance() {
@@ -37,7 +37,7 @@ GameEngineAudio* GameEngineAudio::Instance() {
 bool GameEngineAudio::init() {
     if (!super::init()) return false;
     isFading_ = false;
-    storage()->initValueForKey(kInGameMusicKey, 0);
+    audioStorage()->initValueForKey(kInGameMusicKey, 0);
     CDAudioManager::sharedManager()->setResignBehavior(CDResignStopAndResume, true);
 
     audioEffectFiles_ = {
@@ -55,8 +55,8 @@ bool GameEngineAudio::init() {
     disabled_ = false;
     backgroundMusicInGameEnabled_ = false;
 
-    if (storage()->getBoolValueForKey(kSoundDisabledKey)) setDisabled(true);
-    if (storage()->getBoolValueForKey(kInGameMusicKey)) setBackgroundMusicInGameEnabled(true);
+    if (audioStorage()->getBoolValueForKey(kSoundDisabledKey)) setDisabled(true);
+    if (audioStorage()->getBoolValueForKey(kInGameMusicKey)) setBackgroundMusicInGameEnabled(true);
     return true;
 }
 
@@ -138,14 +138,14 @@ void GameEngineAudio::fadeBackgroundTo(float volume) {
 
 void GameEngineAudio::setDisabled(bool disabled) {
     disabled_ = disabled;
-    storage()->setValueForKey(kSoundDisabledKey, disabled);
+    audioStorage()->setValueForKey(kSoundDisabledKey, disabled);
     audio()->setEnabled(!disabled);
     if (disabled) backgroundMusicPlaying_ = false;
 }
 
 void GameEngineAudio::setBackgroundMusicInGameEnabled(bool enabled) {
     backgroundMusicInGameEnabled_ = enabled;
-    storage()->setValueForKey(kInGameMusicKey, enabled);
+    audioStorage()->setValueForKey(kInGameMusicKey, enabled);
 }
 
 // --- frame and application life -----------------------------------------------------

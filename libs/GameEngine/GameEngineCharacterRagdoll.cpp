@@ -20,7 +20,7 @@
 NS_IMPLEMENT_CLASS(GameEngineCharacterRagdoll, GameEngineCharacter)
 
 namespace {
-constexpr float kPointsPerMetre = 8.0f;
+constexpr float kRagdollPointsPerMetre = 8.0f;
 // Below this the smallest parts' outlines weld into nothing in Box2D; above
 // it the figure is kilometres tall.
 constexpr float kMinScale = 0.1f;
@@ -69,7 +69,7 @@ bool GameEngineCharacterRagdoll::create(CGPoint position, float scale, float den
 
 void GameEngineCharacterRagdoll::build(const Figure& figure, CGPoint position) {
     b2World* world = physicsWorld()->world();
-    const b2Vec2 origin(position.x / kPointsPerMetre, position.y / kPointsPerMetre);
+    const b2Vec2 origin(position.x / kRagdollPointsPerMetre, position.y / kRagdollPointsPerMetre);
     const float s = initialScale_;
     std::array<b2Body*, kPartCount + kMaxLooseBodies> bodies{};
 

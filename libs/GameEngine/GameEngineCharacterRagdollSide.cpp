@@ -7,7 +7,7 @@ using R = GameEngineCharacterRagdoll;
 constexpr int kFirstFoot = R::kLooseBody;
 constexpr int kSecondFoot = R::kLooseBody + 1;
 
-R::BodySpec box(int part, b2Vec2 offset, b2Vec2 halfExtents, float densityFactor = 1) {
+R::BodySpec sideBox(int part, b2Vec2 offset, b2Vec2 halfExtents, float densityFactor = 1) {
     return {part, offset, R::BodySpec::kBox, halfExtents, {}, 0, densityFactor};
 }
 // The arms are of their own category and pass through other figures' arms.
@@ -31,19 +31,19 @@ void GameEngineCharacterRagdollSide::createPhysicObjects(CGPoint position) {
         -1,
         {
             {kHead, {0, 0}, BodySpec::kCircle, {0, 0}, {}, 0.4453125f},
-            box(kChest, {0, -0.9975f}, {0.534375f, 0.35625f}),
-            box(kStomach, {0, -1.531875f}, {0.534375f, 0.35625f}),
-            box(kPelvis, {0, -2.06625f}, {0.534375f, 0.35625f}),
+            sideBox(kChest, {0, -0.9975f}, {0.534375f, 0.35625f}),
+            sideBox(kStomach, {0, -1.531875f}, {0.534375f, 0.35625f}),
+            sideBox(kPelvis, {0, -2.06625f}, {0.534375f, 0.35625f}),
             arm(kLUpperArm, {0.64125f, -0.7125f}, {0.64125f, 0.2315625f}),
             arm(kRUpperArm, {0.64125f, -0.7125f}, {0.64125f, 0.2315625f}),
             arm(kLForearm, {1.603125f, -0.7125f}, {0.605625f, 0.21375f}),
             arm(kRForearm, {1.603125f, -0.7125f}, {0.605625f, 0.21375f}),
-            box(kLThigh, {0, -3.028125f}, {0.2671875f, 0.78375f}, 0.9f),
-            box(kRThigh, {0, -3.028125f}, {0.2671875f, 0.78375f}),
-            box(kLCalf, {0, -4.275f}, {0.21375f, 0.7125f}),
-            box(kRCalf, {0, -4.275f}, {0.21375f, 0.7125f}, 0.9f),
-            box(kFirstFoot, {0.178125f, -4.7025f}, {0.4275f, 0.1425f}),
-            box(kSecondFoot, {0.178125f, -4.7025f}, {0.4275f, 0.1425f}),
+            sideBox(kLThigh, {0, -3.028125f}, {0.2671875f, 0.78375f}, 0.9f),
+            sideBox(kRThigh, {0, -3.028125f}, {0.2671875f, 0.78375f}),
+            sideBox(kLCalf, {0, -4.275f}, {0.21375f, 0.7125f}),
+            sideBox(kRCalf, {0, -4.275f}, {0.21375f, 0.7125f}, 0.9f),
+            sideBox(kFirstFoot, {0.178125f, -4.7025f}, {0.4275f, 0.1425f}),
+            sideBox(kSecondFoot, {0.178125f, -4.7025f}, {0.4275f, 0.1425f}),
         },
         {
             {0, kUpperNeck, kChest, kHead, {0, -0.534375f}, -40, 40},

@@ -5,7 +5,7 @@ NS_IMPLEMENT_CLASS(GameEngineCharacterRagdollSimple, GameEngineCharacterRagdoll)
 namespace {
 using R = GameEngineCharacterRagdoll;
 
-R::BodySpec box(int part, b2Vec2 offset, b2Vec2 halfExtents) {
+R::BodySpec simpleBox(int part, b2Vec2 offset, b2Vec2 halfExtents) {
     return {part, offset, R::BodySpec::kBox, halfExtents, {}, 0};
 }
 }  // namespace
@@ -25,17 +25,17 @@ void GameEngineCharacterRagdollSimple::createPhysicObjects(CGPoint position) {
         0,
         {
             {kHead, {0, 0}, BodySpec::kCircle, {0, 0}, {}, 0.4453125f},
-            box(kChest, {0, -0.9975f}, {0.534375f, 0.35625f}),
-            box(kStomach, {0, -1.531875f}, {0.534375f, 0.35625f}),
-            box(kPelvis, {0, -2.06625f}, {0.534375f, 0.35625f}),
-            box(kLUpperArm, {-1.06875f, -0.7125f}, {0.64125f, 0.2315625f}),
-            box(kRUpperArm, {1.06875f, -0.7125f}, {0.64125f, 0.2315625f}),
-            box(kLForearm, {-2.030625f, -0.7125f}, {0.605625f, 0.21375f}),
-            box(kRForearm, {2.030625f, -0.7125f}, {0.605625f, 0.21375f}),
-            box(kLThigh, {-0.285f, -3.028125f}, {0.2671875f, 0.78375f}),
-            box(kRThigh, {0.285f, -3.028125f}, {0.2671875f, 0.78375f}),
-            box(kLCalf, {-0.285f, -4.275f}, {0.21375f, 0.7125f}),
-            box(kRCalf, {0.285f, -4.275f}, {0.21375f, 0.7125f}),
+            simpleBox(kChest, {0, -0.9975f}, {0.534375f, 0.35625f}),
+            simpleBox(kStomach, {0, -1.531875f}, {0.534375f, 0.35625f}),
+            simpleBox(kPelvis, {0, -2.06625f}, {0.534375f, 0.35625f}),
+            simpleBox(kLUpperArm, {-1.06875f, -0.7125f}, {0.64125f, 0.2315625f}),
+            simpleBox(kRUpperArm, {1.06875f, -0.7125f}, {0.64125f, 0.2315625f}),
+            simpleBox(kLForearm, {-2.030625f, -0.7125f}, {0.605625f, 0.21375f}),
+            simpleBox(kRForearm, {2.030625f, -0.7125f}, {0.605625f, 0.21375f}),
+            simpleBox(kLThigh, {-0.285f, -3.028125f}, {0.2671875f, 0.78375f}),
+            simpleBox(kRThigh, {0.285f, -3.028125f}, {0.2671875f, 0.78375f}),
+            simpleBox(kLCalf, {-0.285f, -4.275f}, {0.21375f, 0.7125f}),
+            simpleBox(kRCalf, {0.285f, -4.275f}, {0.21375f, 0.7125f}),
         },
         {
             {0, kUpperNeck, kChest, kHead, {0, -0.534375f}, -40, 40},

@@ -13,22 +13,22 @@
 NS_IMPLEMENT_CLASS(GameEngineInAppPurchase, NSObject)
 
 namespace {
-GameEngineInAppPurchase* g_instance = nullptr;
+GameEngineInAppPurchase* g_inAppPurchase = nullptr;
 
 std::string grantKey(SKPaymentTransaction* t) { return "InAppGranted_" + t->transactionIdentifier(); }
 }  // namespace
 
 GameEngineInAppPurchase* GameEngineInAppPurchase::Instance() {
-    if (!g_instance) NSMake<GameEngineInAppPurchase>([](GameEngineInAppPurchase* p) { return p->init(); });
-    return g_instance;
+    if (!g_inAppPurchase) NSMake<GameEngineInAppPurchase>([](GameEngineInAppPurchase* p) { return p->init(); });
+    return g_inAppPurchase;
 }
 
-GameEngineInAppPurchase* GameEngineInAppPurchase::existingInstance() { return g_instance; }
+GameEngineInAppPurchase* GameEngineInAppPurchase::existingInstance() { return g_inAppPurchase; }
 
 bool GameEngineInAppPurchase::init() {
     availableProducts_.clear();
     availableProductIds_.clear();
-    if (!g_instance) g_instance = this;
+    if (!g_inAppPurchase) g_inAppPurchase = this;
     // The engine object exists before the services (it is made first at
     // start-up); a service made on its own (tests) registers nothing here.
     if (GameEngineBase* engine = GameEngineBase::existingInstance()) engine->registerInAppPurchaseProducts();
@@ -40,7 +40,7 @@ bool GameEngineInAppPurchase::init() {
 GameEngineInAppPurchase::~GameEngineInAppPurchase() {
     if (observedQueue_) observedQueue_->removeTransactionObserver(this);
     if (lastRequest_) lastRequest_->cancel();
-    if (g_instance == this) g_instance = nullptr;
+    if (g_inAppPurchase == this) g_inAppPurchase = nullptr;
 }
 
 void GameEngineInAppPurchase::addProduct(GameEngineInAppProduct* product) {

@@ -19,7 +19,7 @@
 NS_IMPLEMENT_CLASS(GameEngineMenuLayer, CCLayer)
 
 namespace {
-GameEngineMenuLayer* g_shared = nullptr;
+GameEngineMenuLayer* g_sharedMenuLayer = nullptr;
 std::map<std::string, Ref<NSDictionary>>* g_cache = nullptr;
 unsigned g_reads = 0;
 
@@ -33,11 +33,11 @@ std::string kindOf(NSObject* value) { return value ? value->className() : std::s
 }  // namespace
 
 GameEngineMenuLayer* GameEngineMenuLayer::Instance() {
-    if (!g_shared) {
-        g_shared = NSMake<GameEngineMenuLayer>([](GameEngineMenuLayer* l) { return l->init(); });
+    if (!g_sharedMenuLayer) {
+        g_sharedMenuLayer = NSMake<GameEngineMenuLayer>([](GameEngineMenuLayer* l) { return l->init(); });
         cache();
     }
-    return g_shared;
+    return g_sharedMenuLayer;
 }
 
 NSDictionary* GameEngineMenuLayer::menudataNamed(const std::string& fileName, const std::string& who,

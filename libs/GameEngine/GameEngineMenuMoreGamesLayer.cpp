@@ -21,7 +21,7 @@ constexpr int kRowHeight = 140;
 
 // The Back button whole in the bottom right corner, a few points from both
 // edges, at every screen size.
-void placeBackButton(CCSprite* back) {
+void placeMoreGamesBackButton(CCSprite* back) {
     if (!back) return;
     const CGSize screen = GameEngineDevice::Instance()->logicalScreenSize();
     const CGRect box = back->boundingBox();
@@ -34,7 +34,7 @@ bool GameEngineMenuMoreGamesLayer::initFromDict(const std::string& fileName, con
     spriteBack_ = CCSprite::spriteWithFile("buttonBack.png");
     if (spriteBack_) {
         addChild(spriteBack_, 1);
-        placeBackButton(spriteBack_);
+        placeMoreGamesBackButton(spriteBack_);
     } else {
         NSLog("GameEngineMenuMoreGamesLayer: no \"buttonBack.png\"");
     }

@@ -28,7 +28,7 @@ void showAlert(const std::string& title, const std::string& message) {
 
 // The Back button whole in the bottom right corner, a few points from both
 // edges, at every screen size.
-void placeBackButton(CCSprite* back) {
+void placeShopBackButton(CCSprite* back) {
     if (!back) return;
     const CGSize screen = GameEngineDevice::Instance()->logicalScreenSize();
     const CGRect box = back->boundingBox();
@@ -49,7 +49,7 @@ bool GameEngineMenuShopLayer::initFromDict(const std::string& fileName, const st
     spriteHeader_ = layerSprite(this, "buttonShopHeader.png");
     spriteFooter_ = layerSprite(this, "buttonRestore.png");
     NSSend(spriteFooter_, &CCNode::setVisible, false);
-    placeBackButton(spriteBack_);
+    placeShopBackButton(spriteBack_);
     if (!lbConnectionState_) NSLog("GameEngineMenuShopLayer: %s has no label \"lbConnectionState\"", where());
     return true;
 }

@@ -25,7 +25,7 @@
 NS_IMPLEMENT_CLASS(GameEnginePhysicObject, NSObject)
 
 namespace {
-constexpr float kDegreesPerRadian = 57.29578f;
+constexpr float kBodyDegreesPerRadian = 57.29578f;
 constexpr float kRadiansPerDegree = 0.0174532924f;
 
 GameEnginePhysicObject::DebrisFrameSource& debrisFrameSource() {
@@ -278,7 +278,9 @@ void GameEnginePhysicObject::setAngularVelocity(float omega) {
     if (body_) body_->SetAngularVelocity(omega);
 }
 
-float GameEnginePhysicObject::getAngleInDegress() const { return body_ ? body_->GetAngle() * kDegreesPerRadian : 0; }
+float GameEnginePhysicObject::getAngleInDegress() const {
+    return body_ ? body_->GetAngle() * kBodyDegreesPerRadian : 0;
+}
 
 void GameEnginePhysicObject::setBodyVelocity(const b2Vec2& v) {
     if (body_ && body_->GetType() != b2_staticBody) body_->SetLinearVelocity(v);

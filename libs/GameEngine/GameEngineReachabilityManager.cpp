@@ -8,13 +8,14 @@ NS_IMPLEMENT_CLASS(GameEngineReachabilityManager, NSObject,
 )
 
 namespace {
-GameEngineReachabilityManager* g_instance = nullptr;
+GameEngineReachabilityManager* g_reachabilityManager = nullptr;
 }
 
 GameEngineReachabilityManager* GameEngineReachabilityManager::Instance() {
-    if (!g_instance)
-        g_instance = NSMake<GameEngineReachabilityManager>([](GameEngineReachabilityManager* m) { return m->init(); });
-    return g_instance;
+    if (!g_reachabilityManager)
+        g_reachabilityManager =
+            NSMake<GameEngineReachabilityManager>([](GameEngineReachabilityManager* m) { return m->init(); });
+    return g_reachabilityManager;
 }
 
 bool GameEngineReachabilityManager::init() {

@@ -12,7 +12,7 @@
 NS_IMPLEMENT_CLASS(GameEngineStatistics, NSObject)
 
 namespace {
-GameEngineStatistics* g_instance = nullptr;
+GameEngineStatistics* g_statistics = nullptr;
 
 constexpr const char* kLastPlayedVersion = "StatisticsLastPlayedVersion";
 constexpr const char* kStartCountOverall = "StatisticsGameStartCountOverall";
@@ -24,37 +24,37 @@ constexpr const char* kRatingDate = "StatisticsRatingDate";
 constexpr const char* kReminderDate = "StatisticsRatingReminderDate";
 constexpr double kOneDay = 86400;
 
-NSDictionary* bundlePlist(const std::string& name) {
+NSDictionary* statisticsBundlePlist(const std::string& name) {
     const std::string path = NSBundle::mainBundle()->pathForResource(name, "plist");
     return path.empty() ? nullptr : NSDictionary::dictionaryWithContentsOfFile(path);
 }
 
-GameEngineStorage* storage() { return GameEngineStorage::Instance(); }
+GameEngineStorage* statisticsStorage() { return GameEngineStorage::Instance(); }
 }  // namespace
 
 GameEngineStatistics* GameEngineStatistics::Instance() {
-    if (!g_instance) g_instance = NSMake<GameEngineStatistics>([](GameEngineStatistics* s) { return s->init(); });
-    return g_instance;
+    if (!g_statistics) g_statistics = NSMake<GameEngineStatistics>([](GameEngineStatistics* s) { return s->init(); });
+    return g_statistics;
 }
 
 bool GameEngineStatistics::init() {
-    NSString* stored = storage()->getStringValueForKey(kLastPlayedVersion);
+    NSString* stored = statisticsStorage()->getStringValueForKey(kLastPlayedVersion);
     lastPlayedVersion_ = stored ? stored->string() : "0.0";
     return true;
 }
 
 std::string GameEngineStatistics::getCurrentVersion() const {
-    NSDictionary* info = bundlePlist("Info");
+    NSDictionary* info = statisticsBundlePlist("Info");
     return info ? info->stringForKey("CFBundleVersion") : std::string();
 }
 
 void GameEngineStatistics::updateLastPlayedVersion() {
     lastPlayedVersion_ = getCurrentVersion();
-    storage()->setValueForKey(kLastPlayedVersion, lastPlayedVersion_);
+    statisticsStorage()->setValueForKey(kLastPlayedVersion, lastPlayedVersion_);
 }
 
 void GameEngineStatistics::updateStatistics() {
-    GameEngineStorage* s = storage();
+    GameEngineStorage* s = statisticsStorage();
     const double now = NSClock::now();
     if (lastPlayedVersion_ != getCurrentVersion()) {
         s->setValueForKey(kStartCount, 0);
@@ -70,14 +70,14 @@ void GameEngineStatistics::updateStatistics() {
     if (s->getDoubleValueForKey(kRatingDate) == 0) s->setValueForKey(kRatingDate, now);
 }
 
-void GameEngineStatistics::incSpecialRatingCounter() { storage()->addToValueForKey(kSpecialCounter, 1); }
+void GameEngineStatistics::incSpecialRatingCounter() { statisticsStorage()->addToValueForKey(kSpecialCounter, 1); }
 
 int GameEngineStatistics::getGameStartCount(bool overall) const {
-    return storage()->getIntValueForKey(overall ? kStartCountOverall : kStartCount);
+    return statisticsStorage()->getIntValueForKey(overall ? kStartCountOverall : kStartCount);
 }
 
 bool GameEngineStatistics::showRatingAlert() {
-    GameEngineStorage* s = storage();
+    GameEngineStorage* s = statisticsStorage();
     if (s->getBoolValueForKey(kRateDeclined) || s->getBoolValueForKey(kRatedAlready)) return false;
     const double now = NSClock::now();
     if (s->getIntValueForKey(kSpecialCounter) < 30) {
@@ -94,7 +94,7 @@ bool GameEngineStatistics::showRatingAlert() {
 }
 
 std::string GameEngineStatistics::reviewURL() {
-    NSDictionary* deployment = bundlePlist("Deployment");
+    NSDictionary* deployment = statisticsBundlePlist("Deployment");
     if (!deployment) return "";
     std::string url = deployment->stringForKey("ReviewURLTemplate");
     const std::string id =
@@ -106,7 +106,7 @@ std::string GameEngineStatistics::reviewURL() {
 }
 
 void GameEngineStatistics::alertViewClickedButtonAtIndex(UIAlertView*, int buttonIndex) {
-    GameEngineStorage* s = storage();
+    GameEngineStorage* s = statisticsStorage();
     switch (buttonIndex) {
         case 0:
             s->setValueForKey(kRateDeclined, true);

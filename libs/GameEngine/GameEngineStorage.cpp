@@ -23,7 +23,7 @@ namespace {
 const char* const kGameDataFile = "gamedata.plist";
 const char* const kOnlineServiceKey = "OnlineService";
 
-GameEngineStorage* g_shared = nullptr;
+GameEngineStorage* g_sharedStorage = nullptr;
 
 GameEngineStorage* makeShared() {
     return NSMake<GameEngineStorage>([](GameEngineStorage* s) { return s->initWithFile(kGameDataFile); });
@@ -75,8 +75,8 @@ const NSObject* numeric(const NSObject* value) {
 }  // namespace
 
 GameEngineStorage* GameEngineStorage::Instance() {
-    if (!g_shared) g_shared = makeShared();
-    return g_shared;
+    if (!g_sharedStorage) g_sharedStorage = makeShared();
+    return g_sharedStorage;
 }
 
 void GameEngineStorage::reset() {
@@ -85,9 +85,9 @@ void GameEngineStorage::reset() {
     const std::string backup = NSDocumentsDirectory() + "/" + kGameDataFile + ".backup";
     if (NSFileManager::defaultManager()->fileExistsAtPath(backup))
         NSFileManager::defaultManager()->removeItemAtPath(backup);
-    if (g_shared) {
-        GameEngineStorage* old = g_shared;
-        g_shared = makeShared();
+    if (g_sharedStorage) {
+        GameEngineStorage* old = g_sharedStorage;
+        g_sharedStorage = makeShared();
         old->release();
     }
 }

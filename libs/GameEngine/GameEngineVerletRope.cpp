@@ -20,8 +20,8 @@
 NS_IMPLEMENT_CLASS(GameEngineVerletRope, NSObject)
 
 namespace {
-constexpr float kDegreesPerRadian = -57.29578f;
-constexpr float kPointsPerMetre = 8.0f;
+constexpr float kRopeDegreesPerRadian = -57.29578f;
+constexpr float kRopePointsPerMetre = 8.0f;
 
 bool powerOfTwo(unsigned v) { return v && !(v & (v - 1)); }
 }  // namespace
@@ -60,7 +60,7 @@ bool GameEngineVerletRope::init(b2Body* body1, b2Body* body2, const std::string&
 
 CGPoint GameEngineVerletRope::bodyPoint(const b2Body* body) const {
     const b2Vec2& p = body->GetPosition();
-    return ccp(p.x * kPointsPerMetre, p.y * kPointsPerMetre);
+    return ccp(p.x * kRopePointsPerMetre, p.y * kRopePointsPerMetre);
 }
 
 void GameEngineVerletRope::createRope(CGPoint a, CGPoint b, const std::string& frameName) {
@@ -100,7 +100,7 @@ void GameEngineVerletRope::createRope(CGPoint a, CGPoint b, const std::string& f
         const CGPoint A = ccp(stick->pointA()->x(), stick->pointA()->y());
         const CGPoint B = ccp(stick->pointB()->x(), stick->pointB()->y());
         sprite->setPosition(ccpMidpoint(A, B));
-        sprite->setRotation(kDegreesPerRadian * pointToAngle(ccpSub(A, B)));
+        sprite->setRotation(kRopeDegreesPerRadian * pointToAngle(ccpSub(A, B)));
         ropeSprites_.push_back(Ref<CCSprite>(sprite));
     }
 }
@@ -172,7 +172,7 @@ void GameEngineVerletRope::updateSprites() {
         const CGPoint B = ccp(stick->pointB()->x(), stick->pointB()->y());
         CCSprite* sprite = ropeSprites_[i].get();
         sprite->setPosition(ccpMidpoint(A, B));
-        sprite->setRotation(kDegreesPerRadian * pointToAngle(ccpSub(A, B)));
+        sprite->setRotation(kRopeDegreesPerRadian * pointToAngle(ccpSub(A, B)));
         // Ten per cent longer than the stick, so neighbours overlap.
         sprite->setScaleX(1.1f / segmentLength_ * pointDistance(A, B));
     }

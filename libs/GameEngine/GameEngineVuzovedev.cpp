@@ -22,10 +22,10 @@
 NS_IMPLEMENT_CLASS(GameEngineVuzovedev, NSObject)
 
 namespace {
-GameEngineVuzovedev* g_instance = nullptr;
+GameEngineVuzovedev* g_vuzovedev = nullptr;
 constexpr const char* kDisplayName = "Bird Game";
 
-NSDictionary* bundlePlist(const std::string& name) {
+NSDictionary* vuzovedevBundlePlist(const std::string& name) {
     const std::string path = NSBundle::mainBundle()->pathForResource(name, "plist");
     return path.empty() ? nullptr : NSDictionary::dictionaryWithContentsOfFile(path);
 }
@@ -49,8 +49,8 @@ int compareVersions(const std::string& a, const std::string& b) {
 }  // namespace
 
 GameEngineVuzovedev* GameEngineVuzovedev::Instance() {
-    if (!g_instance) g_instance = NSMake<GameEngineVuzovedev>([](GameEngineVuzovedev* v) { return v->init(); });
-    return g_instance;
+    if (!g_vuzovedev) g_vuzovedev = NSMake<GameEngineVuzovedev>([](GameEngineVuzovedev* v) { return v->init(); });
+    return g_vuzovedev;
 }
 
 NSDictionary* GameEngineVuzovedev::clientSettings() {
@@ -65,9 +65,9 @@ NSDictionary* GameEngineVuzovedev::clientSettings() {
 
 bool GameEngineVuzovedev::init() {
     vuzovedevInitialized_ = true;
-    mappings_ = bundlePlist("OFGameCenter");
+    mappings_ = vuzovedevBundlePlist("OFGameCenter");
     if (!mappings_) NSLog("GameEngineVuzovedev: no OFGameCenter.plist, Game Center shows its default leaderboard");
-    NSDictionary* deployment = bundlePlist("Deployment");
+    NSDictionary* deployment = vuzovedevBundlePlist("Deployment");
     const std::string key = deployment ? deployment->stringForKey("SocialProductKey") : "";
     const std::string secret = deployment ? deployment->stringForKey("SocialProductSecret") : "";
     if (key.empty() || secret.empty()) NSLog("GameEngineVuzovedev: Deployment.plist has no social product key or secret");

@@ -11,8 +11,6 @@ struct OpaqueAudioFileID {
     AudioStreamBasicDescription format;
 };
 
-using namespace audiotoolbox_detail;
-
 OSStatus AudioFileOpenURL(const std::string& path, AudioFilePermissions permissions, AudioFileTypeID,
                           AudioFileID* outFile) {
     if (!outFile) return kAudioFileUnspecifiedError;
@@ -20,11 +18,11 @@ OSStatus AudioFileOpenURL(const std::string& path, AudioFilePermissions permissi
     if (permissions != kAudioFileReadPermission) return kAudioFilePermissionsError;
     SNDFILE* f = nullptr;
     SF_INFO info{};
-    if (OSStatus st = openForReading(path, &f, &info); st != noErr) return st;
+    if (OSStatus st = audiotoolbox_detail::openForReading(path, &f, &info); st != noErr) return st;
     auto* id = new OpaqueAudioFileID;
     id->file = f;
     id->info = info;
-    id->format = describe(f, info);
+    id->format = audiotoolbox_detail::describe(f, info);
     *outFile = id;
     return noErr;
 }

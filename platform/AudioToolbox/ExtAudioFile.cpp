@@ -8,11 +8,11 @@
 #include "AudioToolbox/AudioFile.h"
 #include "SndfileFormat.h"
 
-namespace {
-enum class ClientKind { Unset, Int16, Float32 };
-}
-
 struct OpaqueExtAudioFile {
+    // Nested rather than file-local: GCC rejects a field of a file-local type in
+    // this externally linked struct once the file is compiled inside another.
+    enum class ClientKind { Unset, Int16, Float32 };
+
     SNDFILE* file = nullptr;
     SF_INFO info{};
     AudioStreamBasicDescription fileFormat;
@@ -24,9 +24,9 @@ struct OpaqueExtAudioFile {
     std::vector<float> scratch;
 };
 
-using namespace audiotoolbox_detail;
-
 namespace {
+using ClientKind = OpaqueExtAudioFile::ClientKind;
+
 // The client formats the stand-in converts to.
 ClientKind clientKindOf(const AudioStreamBasicDescription& c, const AudioStreamBasicDescription& file) {
     if (c.mFormatID != kAudioFormatLinearPCM) return ClientKind::Unset;
@@ -51,11 +51,11 @@ OSStatus ExtAudioFileOpenURL(const std::string& path, ExtAudioFileRef* outFile) 
     *outFile = nullptr;
     SNDFILE* f = nullptr;
     SF_INFO info{};
-    if (OSStatus st = openForReading(path, &f, &info); st != noErr) return st;
+    if (OSStatus st = audiotoolbox_detail::openForReading(path, &f, &info); st != noErr) return st;
     auto* ref = new OpaqueExtAudioFile;
     ref->file = f;
     ref->info = info;
-    ref->fileFormat = describe(f, info);
+    ref->fileFormat = audiotoolbox_detail::describe(f, info);
     const int subtype = info.format & SF_FORMAT_SUBMASK;
     ref->floatSource = subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
     // Until a client format is set, a file that is already in a client

@@ -6,14 +6,14 @@
 NS_IMPLEMENT_CLASS(CGColor, NSObject)
 
 namespace {
-float unit(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
+float unitColorComponent(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
 }  // namespace
 
 bool CGColor::initWithComponents(float r, float g, float b, float a) {
-    rgba_[0] = unit(r);
-    rgba_[1] = unit(g);
-    rgba_[2] = unit(b);
-    rgba_[3] = unit(a);
+    rgba_[0] = unitColorComponent(r);
+    rgba_[1] = unitColorComponent(g);
+    rgba_[2] = unitColorComponent(b);
+    rgba_[3] = unitColorComponent(a);
     pattern_ = nullptr;
     return true;
 }

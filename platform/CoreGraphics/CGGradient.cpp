@@ -6,7 +6,7 @@
 NS_IMPLEMENT_CLASS(CGGradient, NSObject)
 
 namespace {
-float unit(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
+float unitGradientValue(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
 }  // namespace
 
 bool CGGradient::initWithComponents(CGColorSpace* space, const float* components, const float* locations,
@@ -19,12 +19,12 @@ bool CGGradient::initWithComponents(CGColorSpace* space, const float* components
         Stop s{};
         const float* c = components + i * n;
         if (gray) {
-            s.rgba[0] = s.rgba[1] = s.rgba[2] = unit(c[0]);
-            s.rgba[3] = unit(c[1]);
+            s.rgba[0] = s.rgba[1] = s.rgba[2] = unitGradientValue(c[0]);
+            s.rgba[3] = unitGradientValue(c[1]);
         } else {
-            for (int k = 0; k < 4; ++k) s.rgba[k] = unit(c[k]);
+            for (int k = 0; k < 4; ++k) s.rgba[k] = unitGradientValue(c[k]);
         }
-        s.location = locations ? unit(locations[i])
+        s.location = locations ? unitGradientValue(locations[i])
                                : (count == 1 ? 0.0f : static_cast<float>(i) / static_cast<float>(count - 1));
         stops_.push_back(s);
     }

@@ -21,7 +21,7 @@ struct SyncEntry {
     int users = 0;
 };
 std::mutex g_tableLock;
-std::unordered_map<const void*, SyncEntry>& table() {
+std::unordered_map<const void*, SyncEntry>& syncTable() {
     static auto* t = new std::unordered_map<const void*, SyncEntry>;
     return *t;
 }
@@ -30,7 +30,7 @@ std::unordered_map<const void*, SyncEntry>& table() {
 NSSynchronized::NSSynchronized(const void* object) : object_(object) {
     {
         std::lock_guard g(g_tableLock);
-        SyncEntry& e = table()[object];
+        SyncEntry& e = syncTable()[object];
         ++e.users;
         m_ = &e.mutex;  // node-based map: the address stays valid while users > 0
     }
@@ -40,6 +40,6 @@ NSSynchronized::NSSynchronized(const void* object) : object_(object) {
 NSSynchronized::~NSSynchronized() {
     m_->unlock();
     std::lock_guard g(g_tableLock);
-    auto it = table().find(object_);
-    if (--it->second.users == 0) table().erase(it);
+    auto it = syncTable().find(object_);
+    if (--it->second.users == 0) syncTable().erase(it);
 }

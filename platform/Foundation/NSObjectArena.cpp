@@ -35,7 +35,7 @@ struct NSObjectArena::Block {
 
 namespace {
 
-constexpr std::size_t kHeader = 16;
+constexpr std::size_t kArenaBlockHeader = 16;
 // The arena's hold while it carves from a block: more than the pieces a block
 // can hold, so that pieces released meanwhile never bring the count to zero,
 // and carving needs no atomic step per piece.
@@ -113,8 +113,8 @@ NSObjectArena::Block* NSObjectArena::takeBlock() {
         }
     }
     p.inUse.fetch_add(1, std::memory_order_relaxed);
-    NS_ARENA_UNPOISON(block, kHeader);
-    NS_ARENA_POISON(reinterpret_cast<char*>(block) + kHeader, kBlockSize - kHeader);
+    NS_ARENA_UNPOISON(block, kArenaBlockHeader);
+    NS_ARENA_POISON(reinterpret_cast<char*>(block) + kArenaBlockHeader, kBlockSize - kArenaBlockHeader);
     block->live.store(kHold, std::memory_order_relaxed);
     block->next = nullptr;
     return block;
@@ -125,8 +125,8 @@ void NSObjectArena::giveBack(Block* block) noexcept {
 #if defined(NS_ARENA_ASAN)
     // Stale pointers in a free block would hide leaks from the leak checker.
     NS_ARENA_UNPOISON(block, kBlockSize);
-    std::memset(reinterpret_cast<char*>(block) + kHeader, 0, kBlockSize - kHeader);
-    NS_ARENA_POISON(reinterpret_cast<char*>(block) + kHeader, kBlockSize - kHeader);
+    std::memset(reinterpret_cast<char*>(block) + kArenaBlockHeader, 0, kBlockSize - kArenaBlockHeader);
+    NS_ARENA_POISON(reinterpret_cast<char*>(block) + kArenaBlockHeader, kBlockSize - kArenaBlockHeader);
 #endif
     p.inUse.fetch_sub(1, std::memory_order_relaxed);
     bool keepPages;
@@ -167,7 +167,7 @@ void* NSObjectArena::carveChecked(std::size_t size) {
         if (!fresh) return ::operator new(size);  // no address space left: the heap
         retire();
         block_ = fresh;
-        used_ = kHeader;
+        used_ = kArenaBlockHeader;
         pieces_ = 0;
     }
     char* piece = reinterpret_cast<char*>(block_) + used_;

@@ -34,9 +34,9 @@ namespace {
 constexpr std::size_t kHeaderSize = 8;
 constexpr std::size_t kTrailerSize = 32;
 
-class Reader {
+class BinaryPlistReader {
 public:
-    Reader(const uint8_t* bytes, std::size_t length) : p_(bytes), length_(length) {}
+    BinaryPlistReader(const uint8_t* bytes, std::size_t length) : p_(bytes), length_(length) {}
 
     Ref<NSObject> run(std::string& error) {
         Ref<NSObject> root = readTrailer() ? object(topObject_, 0, nullptr) : nullptr;
@@ -390,7 +390,7 @@ private:
 }  // namespace
 
 Ref<NSObject> readBinary(const uint8_t* bytes, std::size_t length, std::string& error) {
-    Reader reader(bytes, length);
+    BinaryPlistReader reader(bytes, length);
     return reader.run(error);
 }
 

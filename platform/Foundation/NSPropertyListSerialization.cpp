@@ -68,7 +68,7 @@ double dateLimit() { return static_cast<double>(NSDateSecondsFromFields({9999, 1
 
 namespace {
 
-const char kHeader[] =
+const char kXMLPlistHeader[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
     "<plist version=\"1.0\">\n";
@@ -76,7 +76,7 @@ const char kHeader[] =
 class Writer {
 public:
     bool write(const NSObject* root, std::string& out, std::string& error) {
-        out = kHeader;
+        out = kXMLPlistHeader;
         if (!value(root, 0, out)) {
             error = error_;
             return false;

@@ -216,9 +216,9 @@ struct Frame {
     bool haveKey = false;
 };
 
-class Reader {
+class XMLPlistReader {
 public:
-    Reader(bool mutableContainers) : mutable_(mutableContainers) {}
+    XMLPlistReader(bool mutableContainers) : mutable_(mutableContainers) {}
 
     Ref<NSObject> run(const uint8_t* bytes, std::size_t length, std::string& error) {
         parser_ = XML_ParserCreate(nullptr);
@@ -227,10 +227,10 @@ public:
             return nullptr;
         }
         XML_SetUserData(parser_, this);
-        XML_SetElementHandler(parser_, &Reader::onStart, &Reader::onEnd);
-        XML_SetCharacterDataHandler(parser_, &Reader::onText);
-        XML_SetEntityDeclHandler(parser_, &Reader::onEntityDecl);
-        XML_SetSkippedEntityHandler(parser_, &Reader::onSkippedEntity);
+        XML_SetElementHandler(parser_, &XMLPlistReader::onStart, &XMLPlistReader::onEnd);
+        XML_SetCharacterDataHandler(parser_, &XMLPlistReader::onText);
+        XML_SetEntityDeclHandler(parser_, &XMLPlistReader::onEntityDecl);
+        XML_SetSkippedEntityHandler(parser_, &XMLPlistReader::onSkippedEntity);
         // Never read the DTD or anything else outside the document.
         XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
 
@@ -269,18 +269,18 @@ private:
     }
 
     static void onStart(void* self, const XML_Char* name, const XML_Char**) {
-        static_cast<Reader*>(self)->start(name);
+        static_cast<XMLPlistReader*>(self)->start(name);
     }
-    static void onEnd(void* self, const XML_Char*) { static_cast<Reader*>(self)->end(); }
+    static void onEnd(void* self, const XML_Char*) { static_cast<XMLPlistReader*>(self)->end(); }
     static void onText(void* self, const XML_Char* s, int len) {
-        static_cast<Reader*>(self)->text(std::string_view(s, static_cast<std::size_t>(len)));
+        static_cast<XMLPlistReader*>(self)->text(std::string_view(s, static_cast<std::size_t>(len)));
     }
     static void onEntityDecl(void* self, const XML_Char*, int, const XML_Char*, int, const XML_Char*, const XML_Char*,
                              const XML_Char*, const XML_Char*) {
-        static_cast<Reader*>(self)->fail("entity declarations are not allowed");
+        static_cast<XMLPlistReader*>(self)->fail("entity declarations are not allowed");
     }
     static void onSkippedEntity(void* self, const XML_Char* name, int) {
-        static_cast<Reader*>(self)->fail(NSFormat("undefined entity &%s;", name));
+        static_cast<XMLPlistReader*>(self)->fail(NSFormat("undefined entity &%s;", name));
     }
 
     void start(const char* name) {
@@ -409,7 +409,7 @@ private:
 }  // namespace
 
 Ref<NSObject> readXML(const uint8_t* bytes, std::size_t length, bool mutableContainers, std::string& error) {
-    Reader reader(mutableContainers);
+    XMLPlistReader reader(mutableContainers);
     return reader.run(bytes, length, error);
 }
 

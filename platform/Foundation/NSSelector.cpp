@@ -14,7 +14,7 @@ struct SelectorTable {
     std::mutex lock;
     std::unordered_map<std::string, std::unique_ptr<NSSelectorRecord>> byName;
 };
-SelectorTable& table() {
+SelectorTable& selectorTable() {
     static SelectorTable* t = new SelectorTable;  // outlives every static user
     return *t;
 }
@@ -22,7 +22,7 @@ SelectorTable& table() {
 
 SEL NSSelectorFromString(std::string_view name) {
     if (name.empty()) return nullptr;
-    auto& t = table();
+    auto& t = selectorTable();
     std::lock_guard g(t.lock);
     auto [it, inserted] = t.byName.try_emplace(std::string(name));
     if (inserted) it->second = std::make_unique<NSSelectorRecord>(std::string(name));

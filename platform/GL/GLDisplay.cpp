@@ -34,7 +34,7 @@ bool GLDisplay::isHeadless() const {
 }
 
 namespace {
-int roundUp(float v) { return static_cast<int>(std::lround(std::ceil(v - 1e-4f))); }
+int roundUpToPixels(float v) { return static_cast<int>(std::lround(std::ceil(v - 1e-4f))); }
 
 int nextPowerOfTwo(int v) {
     int p = 1;
@@ -75,7 +75,7 @@ bool GLDisplay::open() {
         z = config_.scale;
         if (!isHeadless()) z = std::max(z, std::ceil(960.0f / land.width));
     }
-    int w = roundUp(land.width * z), h = roundUp(land.height * z);
+    int w = roundUpToPixels(land.width * z), h = roundUpToPixels(land.height * z);
     // A window larger than the screen would hang over its edges (at a
     // negative position, its title bar out of reach): the largest zoom that
     // fits the display's usable area (without panels and docks) instead.

@@ -70,7 +70,7 @@ double parseCookieDate(const std::string& text) {
     return static_cast<double>(timegm(&tm));
 }
 
-double now1970() { return NSDate::timeIntervalSinceReferenceDateNow() + NSTimeIntervalSince1970; }
+double cookieNow1970() { return NSDate::timeIntervalSinceReferenceDateNow() + NSTimeIntervalSince1970; }
 
 // The system's list (package publicsuffix) when installed, else the one
 // built into libpsl; kept for the life of the process.
@@ -143,7 +143,7 @@ NSHTTPCookie* NSHTTPCookie::cookieFromSetCookieValue(const std::string& value, c
             long long secs = std::strtoll(arg.c_str(), &end, 10);
             if (!arg.empty() && end && *end == 0) {
                 haveMaxAge = true;
-                expires = secs <= 0 ? 1 : now1970() + static_cast<double>(std::min(secs, 400LL * 86400));
+                expires = secs <= 0 ? 1 : cookieNow1970() + static_cast<double>(std::min(secs, 400LL * 86400));
             }
         } else if (key == "expires" && !haveMaxAge) {
             expires = parseCookieDate(arg);

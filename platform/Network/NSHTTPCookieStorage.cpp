@@ -11,7 +11,7 @@
 NS_IMPLEMENT_CLASS(NSHTTPCookieStorage, NSObject)
 
 namespace {
-double now1970() { return NSDate::timeIntervalSinceReferenceDateNow() + NSTimeIntervalSince1970; }
+double storageNow1970() { return NSDate::timeIntervalSinceReferenceDateNow() + NSTimeIntervalSince1970; }
 
 std::string domainKey(const NSHTTPCookie* cookie) {
     const std::string& d = cookie->domain();
@@ -42,7 +42,7 @@ void NSHTTPCookieStorage::dropOneOfSiteLocked(const std::string& site) {
     auto it = bySite_.find(site);
     if (it == bySite_.end() || it->second.empty()) return;
     // An expired cookie of the site goes first, else its oldest.
-    double now = now1970();
+    double now = storageNow1970();
     for (auto& [created, domain] : it->second) {
         for (const Entry& e : byDomain_[domain]) {
             if (e.created == created && e.cookie->isExpired(now)) {
@@ -71,7 +71,7 @@ void NSHTTPCookieStorage::setCookie(NSHTTPCookie* cookie) {
     }
     // A replacement keeps the first setting's place.
     if (created) removeLocked(domain, created);
-    if (cookie->isExpired(now1970())) return;
+    if (cookie->isExpired(storageNow1970())) return;
     if (!created) created = ++nextCreated_;
     const std::string site = NSHTTPCookie::siteOfDomain(domain);
     byDomain_[domain].push_back(Entry{Ref<NSHTTPCookie>(cookie), created});
@@ -116,7 +116,7 @@ NSArray* NSHTTPCookieStorage::cookiesForURL(const NSURL* url) {
         std::lock_guard<std::mutex> g(lock_);
         // An empty store (no cookie yet) needs no look at the address.
         if (!byDomain_.empty()) {
-            double now = now1970();
+            double now = storageNow1970();
             std::vector<std::pair<std::string, uint64_t>> expired;
             // The host and each domain above it, the only keys a cookie for it can have.
             const std::string host = NSStr::lowercase(url->host());

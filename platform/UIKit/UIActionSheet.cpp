@@ -19,16 +19,16 @@
 NS_IMPLEMENT_CLASS(UIActionSheet, UIModalPanel)
 
 namespace {
-constexpr float kMargin = 20;
-constexpr float kButtonHeight = 44;
-constexpr float kGap = 8;
+constexpr float kSheetMargin = 20;
+constexpr float kSheetButtonHeight = 44;
+constexpr float kSheetGap = 8;
 constexpr float kCancelGap = 16;
 
-std::vector<Ref<UIActionSheet>>& shown() {
+std::vector<Ref<UIActionSheet>>& shownSheets() {
     static auto* list = new std::vector<Ref<UIActionSheet>>();  // main thread only; lives with the process
     return *list;
 }
-std::deque<int>& scripted() {
+std::deque<int>& scriptedSheetAnswers() {
     static auto* answers = new std::deque<int>();
     return *answers;
 }
@@ -38,8 +38,8 @@ UIWindow* sheetWindow() {
     if (!window) window = UIModalPanel::makeWindow(UIWindowLevelAlert - 1);
     return window;
 }
-UIFont* titleFont() { return UIFont::systemFontOfSize(13); }
-UIFont* buttonFont() { return UIFont::boldSystemFontOfSize(19); }
+UIFont* sheetTitleFont() { return UIFont::systemFontOfSize(13); }
+UIFont* sheetButtonFont() { return UIFont::boldSystemFontOfSize(19); }
 constexpr float kPopoverWidth = 272;
 }  // namespace
 
@@ -56,7 +56,7 @@ struct UIActionSheet::PopoverLink : UIPopoverControllerDelegate {
 UIActionSheetDelegate::~UIActionSheetDelegate() { UIActionSheet::delegateWillGo(this); }
 
 void UIActionSheet::delegateWillGo(UIActionSheetDelegate* delegate) {
-    for (auto& s : shown())
+    for (auto& s : shownSheets())
         if (s->delegate_ == delegate) s->delegate_ = nullptr;
 }
 
@@ -115,50 +115,56 @@ UIActionSheet::Layout UIActionSheet::layout() const {
     Layout l;
     const CGRect b = bounds();
     const float width = b.size.width;
-    const float inner = inPopover() ? width - 2 * kGap : width - 2 * kMargin;
+    const float inner = inPopover() ? width - 2 * kSheetGap : width - 2 * kSheetMargin;
     float titleH = 0;
-    if (!title_.empty()) titleH = sizeWithFont(title_, titleFont(), CGSizeMake(inner, 200), UILineBreakModeWordWrap).height;
+    if (!title_.empty())
+        titleH = sizeWithFont(title_, sheetTitleFont(), CGSizeMake(inner, 200), UILineBreakModeWordWrap).height;
     const int n = numberOfButtons();
     if (inPopover()) {
         // A popover has no cancel button: a tap outside it cancels.
         l.panel = b;
-        float y = b.origin.y + kGap;
-        l.title = CGRectMake(b.origin.x + kGap, y, width - 2 * kGap, titleH);
-        if (titleH > 0) y += titleH + kGap;
+        float y = b.origin.y + kSheetGap;
+        l.title = CGRectMake(b.origin.x + kSheetGap, y, width - 2 * kSheetGap, titleH);
+        if (titleH > 0) y += titleH + kSheetGap;
         l.buttons.assign(static_cast<size_t>(n), CGRectNull);
         for (int i = 0; i < n; ++i) {
             if (i == cancel_) continue;
-            l.buttons[static_cast<size_t>(i)] = CGRectMake(b.origin.x + kGap, y, width - 2 * kGap, kButtonHeight);
-            y += kButtonHeight + kGap;
+            l.buttons[static_cast<size_t>(i)] =
+                CGRectMake(b.origin.x + kSheetGap, y, width - 2 * kSheetGap, kSheetButtonHeight);
+            y += kSheetButtonHeight + kSheetGap;
         }
         return l;
     }
     const bool cancelApart = cancel_ >= 0 && cancel_ < n;
-    float height = kGap + (titleH > 0 ? titleH + kGap : 0) + static_cast<float>(n) * (kButtonHeight + kGap) +
-                   (cancelApart ? kCancelGap - kGap : 0) + kGap;
+    float height = kSheetGap + (titleH > 0 ? titleH + kSheetGap : 0) +
+                   static_cast<float>(n) * (kSheetButtonHeight + kSheetGap) +
+                   (cancelApart ? kCancelGap - kSheetGap : 0) + kSheetGap;
     l.panel = CGRectMake(b.origin.x, b.origin.y + b.size.height - height, width, height);
-    float y = l.panel.origin.y + kGap;
-    l.title = CGRectMake(b.origin.x + kMargin, y, inner, titleH);
-    if (titleH > 0) y += titleH + kGap;
+    float y = l.panel.origin.y + kSheetGap;
+    l.title = CGRectMake(b.origin.x + kSheetMargin, y, inner, titleH);
+    if (titleH > 0) y += titleH + kSheetGap;
     l.buttons.assign(static_cast<size_t>(n), CGRectNull);
     for (int i = 0; i < n; ++i) {
         if (i == cancel_) continue;
-        l.buttons[static_cast<size_t>(i)] = CGRectMake(b.origin.x + kMargin, y, inner, kButtonHeight);
-        y += kButtonHeight + kGap;
+        l.buttons[static_cast<size_t>(i)] = CGRectMake(b.origin.x + kSheetMargin, y, inner, kSheetButtonHeight);
+        y += kSheetButtonHeight + kSheetGap;
     }
-    if (cancelApart) l.buttons[static_cast<size_t>(cancel_)] = CGRectMake(b.origin.x + kMargin, y + kCancelGap - kGap, inner, kButtonHeight);
+    if (cancelApart)
+        l.buttons[static_cast<size_t>(cancel_)] =
+            CGRectMake(b.origin.x + kSheetMargin, y + kCancelGap - kSheetGap, inner, kSheetButtonHeight);
     return l;
 }
 
 CGRect UIActionSheet::panelRect() const { return layout().panel; }
 
 CGSize UIActionSheet::sizeInPopover() const {
-    const float inner = kPopoverWidth - 2 * kGap;
-    float height = kGap;
+    const float inner = kPopoverWidth - 2 * kSheetGap;
+    float height = kSheetGap;
     if (!title_.empty())
-        height += sizeWithFont(title_, titleFont(), CGSizeMake(inner, 200), UILineBreakModeWordWrap).height + kGap;
+        height +=
+            sizeWithFont(title_, sheetTitleFont(), CGSizeMake(inner, 200), UILineBreakModeWordWrap).height + kSheetGap;
     for (int i = 0; i < numberOfButtons(); ++i)
-        if (i != cancel_) height += kButtonHeight + kGap;
+        if (i != cancel_) height += kSheetButtonHeight + kSheetGap;
     return CGSizeMake(kPopoverWidth, height);
 }
 
@@ -168,7 +174,7 @@ void UIActionSheet::beginShowing() {
     if (delegate_) delegate_->willPresentActionSheet(this);
     dismissing_ = false;
     clearPress();
-    shown().emplace_back(this);
+    shownSheets().emplace_back(this);
 }
 
 bool UIActionSheet::prepareForPopover() {
@@ -190,7 +196,7 @@ bool UIActionSheet::prepareForPopover() {
 void UIActionSheet::presentedInPopover() {
     setNeedsDisplay();
     if (delegate_) delegate_->didPresentActionSheet(this);
-    answerFromScript(scripted(), title_);
+    answerFromScript(scriptedSheetAnswers(), title_);
 }
 
 void UIActionSheet::showFromRect(CGRect rect, UIView* view, bool animated) {
@@ -238,7 +244,7 @@ void UIActionSheet::showInView(UIView* view) {
     setAlpha(1);
     UIView::commitAnimations();
     if (delegate_) delegate_->didPresentActionSheet(this);
-    answerFromScript(scripted(), title_);
+    answerFromScript(scriptedSheetAnswers(), title_);
 }
 
 void UIActionSheet::dismissWithClickedButtonIndex(int buttonIndex, bool animated) {
@@ -275,7 +281,7 @@ void UIActionSheet::finishDismiss(int buttonIndex) {
     Ref<UIActionSheet> keep(this);
     dismissing_ = false;
     setUserInteractionEnabled(true);
-    auto& list = shown();
+    auto& list = shownSheets();
     list.erase(std::remove(list.begin(), list.end(), keep), list.end());
     removeFromSuperview();
     setAlpha(1);
@@ -290,21 +296,21 @@ void UIActionSheet::finishDismiss(int buttonIndex) {
 }
 
 bool UIActionSheet::isVisible() const {
-    const auto& list = shown();
+    const auto& list = shownSheets();
     return std::any_of(list.begin(), list.end(), [this](const Ref<UIActionSheet>& s) { return s.get() == this; });
 }
 
 std::vector<UIActionSheet*> UIActionSheet::visibleSheets() {
     std::vector<UIActionSheet*> out;
-    for (auto& s : shown()) out.push_back(s.get());
+    for (auto& s : shownSheets()) out.push_back(s.get());
     return out;
 }
 
 void UIActionSheet::scriptAnswers(const std::vector<int>& buttonIndexes) {
-    scripted().insert(scripted().end(), buttonIndexes.begin(), buttonIndexes.end());
+    scriptedSheetAnswers().insert(scriptedSheetAnswers().end(), buttonIndexes.begin(), buttonIndexes.end());
 }
-void UIActionSheet::clearScriptedAnswers() { scripted().clear(); }
-size_t UIActionSheet::scriptedAnswersLeft() { return scripted().size(); }
+void UIActionSheet::clearScriptedAnswers() { scriptedSheetAnswers().clear(); }
+size_t UIActionSheet::scriptedAnswersLeft() { return scriptedSheetAnswers().size(); }
 
 // --- drawing ------------------------------------------------------------------------
 
@@ -326,7 +332,7 @@ void UIActionSheet::drawRect(CGRect) {
     }
     if (!title_.empty()) {
         CGContextSetRGBFillColor(c, 0.9f, 0.92f, 0.95f, 1);
-        drawInRect(title_, l.title, titleFont(), UILineBreakModeWordWrap, UITextAlignmentCenter);
+        drawInRect(title_, l.title, sheetTitleFont(), UILineBreakModeWordWrap, UITextAlignmentCenter);
     }
     for (int i = 0; i < numberOfButtons(); ++i) {
         const CGRect r = l.buttons[static_cast<size_t>(i)];
@@ -347,8 +353,8 @@ void UIActionSheet::drawRect(CGRect) {
         if (lightText) CGContextSetRGBFillColor(c, 1, 1, 1, 1);
         else CGContextSetRGBFillColor(c, 0.05f, 0.05f, 0.08f, 1);
         const std::string& text = buttons_[static_cast<size_t>(i)];
-        const CGSize s = sizeWithFont(text, buttonFont());
+        const CGSize s = sizeWithFont(text, sheetButtonFont());
         drawAtPoint(text, CGPointMake(r.origin.x + (r.size.width - s.width) / 2, r.origin.y + (r.size.height - s.height) / 2),
-                    buttonFont());
+                    sheetButtonFont());
     }
 }

@@ -16,17 +16,17 @@ NS_IMPLEMENT_CLASS(UIAlertView, UIModalPanel)
 namespace {
 
 constexpr float kPanelWidth = 284;
-constexpr float kPadding = 16;
-constexpr float kGap = 8;
-constexpr float kButtonHeight = 40;
+constexpr float kAlertPadding = 16;
+constexpr float kAlertGap = 8;
+constexpr float kAlertButtonHeight = 40;
 constexpr float kMinButtonHeight = 28;
 
-std::vector<Ref<UIAlertView>>& shown() {
+std::vector<Ref<UIAlertView>>& shownAlerts() {
     static std::vector<Ref<UIAlertView>> list;
     return list;
 }
 
-std::deque<int>& scripted() {
+std::deque<int>& scriptedAlertAnswers() {
     static std::deque<int> answers;
     return answers;
 }
@@ -38,9 +38,9 @@ UIWindow* alertWindow() {
     return window;
 }
 
-UIFont* titleFont() { return UIFont::boldSystemFontOfSize(17); }
+UIFont* alertTitleFont() { return UIFont::boldSystemFontOfSize(17); }
 UIFont* messageFont() { return UIFont::systemFontOfSize(15); }
-UIFont* buttonFont() { return UIFont::boldSystemFontOfSize(16); }
+UIFont* alertButtonFont() { return UIFont::boldSystemFontOfSize(16); }
 
 
 float textHeight(const std::string& text, UIFont* font, float width, float maxHeight = 10000) {
@@ -78,14 +78,14 @@ void UIAlertView::show() {
     Ref<UIAlertView> keep(this);
     if (delegate_) delegate_->willPresentAlertView(this);
     clearPress();
-    auto& list = shown();
+    auto& list = shownAlerts();
     for (auto& other : list) other->setHidden(true);
     list.emplace_back(this);
     placeOnScreen(alertWindow());
     setHidden(false);
     alertWindow()->makeVisible();
     if (delegate_) delegate_->didPresentAlertView(this);
-    answerFromScript(scripted(), title_);
+    answerFromScript(scriptedAlertAnswers(), title_);
 }
 
 void UIAlertView::dismiss(int buttonIndex, bool clicked) {
@@ -95,7 +95,7 @@ void UIAlertView::dismiss(int buttonIndex, bool clicked) {
     if (!isVisible()) return;  // the delegate dismissed it already
     if (delegate_) delegate_->alertViewWillDismissWithButtonIndex(this, buttonIndex);
     clearPress();
-    auto& list = shown();
+    auto& list = shownAlerts();
     list.erase(std::remove(list.begin(), list.end(), keep), list.end());
     removeFromSuperview();
     if (list.empty()) alertWindow()->setHidden(true);
@@ -106,61 +106,62 @@ void UIAlertView::dismiss(int buttonIndex, bool clicked) {
 void UIAlertView::dismissWithClickedButtonIndex(int buttonIndex, bool) { dismiss(buttonIndex, true); }
 
 bool UIAlertView::isVisible() const {
-    const auto& list = shown();
+    const auto& list = shownAlerts();
     return std::any_of(list.begin(), list.end(), [this](const Ref<UIAlertView>& a) { return a.get() == this; });
 }
 
 std::vector<UIAlertView*> UIAlertView::visibleAlerts() {
     std::vector<UIAlertView*> out;
-    for (auto& a : shown()) out.push_back(a.get());
+    for (auto& a : shownAlerts()) out.push_back(a.get());
     return out;
 }
 
 void UIAlertView::scriptAnswers(const std::vector<int>& buttonIndexes) {
-    scripted().insert(scripted().end(), buttonIndexes.begin(), buttonIndexes.end());
+    scriptedAlertAnswers().insert(scriptedAlertAnswers().end(), buttonIndexes.begin(), buttonIndexes.end());
 }
 
-void UIAlertView::clearScriptedAnswers() { scripted().clear(); }
+void UIAlertView::clearScriptedAnswers() { scriptedAlertAnswers().clear(); }
 
-size_t UIAlertView::scriptedAnswersLeft() { return scripted().size(); }
+size_t UIAlertView::scriptedAnswersLeft() { return scriptedAlertAnswers().size(); }
 
 // --- geometry --------------------------------------------------------------------------------
 
 UIAlertView::Layout UIAlertView::layout() const {
     Layout l;
     const CGRect b = bounds();
-    const float width = std::min(kPanelWidth, b.size.width - 2 * kGap);
-    const float inner = width - 2 * kPadding;
+    const float width = std::min(kPanelWidth, b.size.width - 2 * kAlertGap);
+    const float inner = width - 2 * kAlertPadding;
     const size_t n = buttons_.size();
     const bool sideBySide = n == 2;
     const size_t rows = sideBySide ? 1 : n;
     // The buttons always fit on the screen: the title and a long message
     // give up lines first, down to buttons of the least height.
-    const float room = b.size.height - 2 * kGap;
-    const float buttonsAtLeast = rows * kMinButtonHeight + (rows ? (rows - 1) * kGap : 0);
-    const float textRoom = room - 3 * kPadding - buttonsAtLeast - kGap;
-    const float titleH = textHeight(title_, titleFont(), inner, textRoom);
+    const float room = b.size.height - 2 * kAlertGap;
+    const float buttonsAtLeast = rows * kMinButtonHeight + (rows ? (rows - 1) * kAlertGap : 0);
+    const float textRoom = room - 3 * kAlertPadding - buttonsAtLeast - kAlertGap;
+    const float titleH = textHeight(title_, alertTitleFont(), inner, textRoom);
     const float messageH = textHeight(message_, messageFont(), inner, textRoom - titleH);
-    float buttonH = kButtonHeight;
-    const float textH = titleH + (titleH > 0 && messageH > 0 ? kGap : 0) + messageH;
-    float height = kPadding + textH + (n ? kPadding : 0) + rows * buttonH + (rows ? (rows - 1) * kGap : 0) + kPadding;
+    float buttonH = kAlertButtonHeight;
+    const float textH = titleH + (titleH > 0 && messageH > 0 ? kAlertGap : 0) + messageH;
+    float height = kAlertPadding + textH + (n ? kAlertPadding : 0) + rows * buttonH +
+                   (rows ? (rows - 1) * kAlertGap : 0) + kAlertPadding;
     if (height > room && rows > 0) {
         buttonH = std::max(kMinButtonHeight, buttonH - (height - room) / static_cast<float>(rows));
-        height = kPadding + textH + kPadding + rows * buttonH + (rows - 1) * kGap + kPadding;
+        height = kAlertPadding + textH + kAlertPadding + rows * buttonH + (rows - 1) * kAlertGap + kAlertPadding;
     }
     l.panel = CGRectMake(b.origin.x + std::round((b.size.width - width) / 2),
-                         b.origin.y + std::max(kGap, std::round((b.size.height - height) / 2)), width, height);
-    float y = l.panel.origin.y + kPadding;
-    const float x = l.panel.origin.x + kPadding;
+                         b.origin.y + std::max(kAlertGap, std::round((b.size.height - height) / 2)), width, height);
+    float y = l.panel.origin.y + kAlertPadding;
+    const float x = l.panel.origin.x + kAlertPadding;
     l.title = CGRectMake(x, y, inner, titleH);
-    if (titleH > 0) y += titleH + (messageH > 0 ? kGap : 0);
+    if (titleH > 0) y += titleH + (messageH > 0 ? kAlertGap : 0);
     l.message = CGRectMake(x, y, inner, messageH);
-    y += messageH + kPadding;
+    y += messageH + kAlertPadding;
     l.buttons.assign(n, CGRectNull);
     if (sideBySide) {
-        const float w = (inner - kGap) / 2;
+        const float w = (inner - kAlertGap) / 2;
         l.buttons[0] = CGRectMake(x, y, w, buttonH);
-        l.buttons[1] = CGRectMake(x + w + kGap, y, w, buttonH);
+        l.buttons[1] = CGRectMake(x + w + kAlertGap, y, w, buttonH);
     } else {
         // The cancel button goes last.
         std::vector<int> order;
@@ -169,7 +170,7 @@ UIAlertView::Layout UIAlertView::layout() const {
         if (cancelButtonIndex() >= 0 && n > 0) order.push_back(cancelButtonIndex());
         for (int i : order) {
             l.buttons[static_cast<size_t>(i)] = CGRectMake(x, y, inner, buttonH);
-            y += buttonH + kGap;
+            y += buttonH + kAlertGap;
         }
     }
     return l;
@@ -191,11 +192,11 @@ void UIAlertView::drawRect(CGRect) {
 
     UIColor::whiteColor()->setFill();
     if (!title_.empty())
-        drawInRect(title_, l.title, titleFont(), UILineBreakModeWordWrap, UITextAlignmentCenter);
+        drawInRect(title_, l.title, alertTitleFont(), UILineBreakModeWordWrap, UITextAlignmentCenter);
     if (!message_.empty())
         drawInRect(message_, l.message, messageFont(), UILineBreakModeWordWrap, UITextAlignmentCenter);
 
-    UIFont* font = buttonFont();
+    UIFont* font = alertButtonFont();
     for (size_t i = 0; i < l.buttons.size(); ++i) {
         const CGRect r = l.buttons[i];
         const bool pressed = static_cast<int>(i) == highlightedButtonIndex();

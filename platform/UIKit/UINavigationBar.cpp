@@ -20,8 +20,8 @@ NS_IMPLEMENT_CLASS(UINavigationBar, UIView,
 )
 
 namespace {
-constexpr float kMargin = 5;
-constexpr float kButtonHeight = 30;
+constexpr float kNavBarMargin = 5;
+constexpr float kNavBarButtonHeight = 30;
 constexpr float kButtonPadding = 10;
 constexpr float kTitleGap = 8;
 
@@ -214,9 +214,9 @@ UIButton* UINavigationBar::makeButton(UIBarButtonItem* item) {
             b->setBackgroundColor(UIColor::colorWithRed(rgb[0] * 0.8f, rgb[1] * 0.8f, rgb[2] * 0.8f, 1));
         }
     }
-    CGSize size = b->sizeThatFits(CGSizeMake(200, kButtonHeight));
+    CGSize size = b->sizeThatFits(CGSizeMake(200, kNavBarButtonHeight));
     float w = item->width() > 0 ? item->width() : std::max(size.width + 2 * kButtonPadding, 34.0f);
-    b->setFrame(CGRectMake(0, 0, w, kButtonHeight));
+    b->setFrame(CGRectMake(0, 0, w, kNavBarButtonHeight));
     b->setEnabled(item->isEnabled());
     b->addTarget(this, sel("barButtonPressed:"), UIControlEventTouchUpInside);
     return b;
@@ -240,8 +240,9 @@ UIButton* UINavigationBar::makeBackButton(const std::string& title) {
         barColour(barStyle_, tintColor_.get(), rgb);
         b->setBackgroundColor(UIColor::colorWithRed(rgb[0] * 0.8f, rgb[1] * 0.8f, rgb[2] * 0.8f, 1));
     }
-    const CGSize size = b->sizeThatFits(CGSizeMake(200, kButtonHeight));
-    b->setFrame(CGRectMake(0, 0, std::min(std::max(size.width + 2 * kButtonPadding + 4, 50.0f), 120.0f), kButtonHeight));
+    const CGSize size = b->sizeThatFits(CGSizeMake(200, kNavBarButtonHeight));
+    b->setFrame(
+        CGRectMake(0, 0, std::min(std::max(size.width + 2 * kButtonPadding + 4, 50.0f), 120.0f), kNavBarButtonHeight));
     b->addTarget(this, sel("backButtonTapped"), UIControlEventTouchUpInside);
     return b;
 }
@@ -309,19 +310,19 @@ void UINavigationBar::rebuild() {
 void UINavigationBar::layoutSubviews() {
     const CGRect b = bounds();
     const float midY = b.size.height / 2;
-    float leftEdge = kMargin, rightEdge = b.size.width - kMargin;
+    float leftEdge = kNavBarMargin, rightEdge = b.size.width - kNavBarMargin;
     for (UIView* v : {static_cast<UIView*>(backButton_.get()), static_cast<UIView*>(leftButton_.get()), leftCustom_.get()}) {
         if (!v) continue;
         const CGRect f = v->frame();
-        v->setFrame(CGRectMake(kMargin, midY - f.size.height / 2, f.size.width, f.size.height));
-        leftEdge = kMargin + f.size.width;
+        v->setFrame(CGRectMake(kNavBarMargin, midY - f.size.height / 2, f.size.width, f.size.height));
+        leftEdge = kNavBarMargin + f.size.width;
     }
     for (UIView* v : {static_cast<UIView*>(rightButton_.get()), rightCustom_.get()}) {
         if (!v) continue;
         const CGRect f = v->frame();
-        v->setFrame(CGRectMake(b.size.width - kMargin - f.size.width, midY - f.size.height / 2, f.size.width,
+        v->setFrame(CGRectMake(b.size.width - kNavBarMargin - f.size.width, midY - f.size.height / 2, f.size.width,
                                f.size.height));
-        rightEdge = b.size.width - kMargin - f.size.width;
+        rightEdge = b.size.width - kNavBarMargin - f.size.width;
     }
     // The title keeps to the middle of the bar, narrowed evenly by the wider side.
     const float side = std::max(leftEdge, b.size.width - rightEdge) + kTitleGap;

@@ -23,7 +23,7 @@ bool onLargeScreen() { return UIDevice::currentDevice()->userInterfaceIdiom() ==
 // Phones have no popovers: screens that look the class up by name take their phone path.
 [[maybe_unused]] const bool g_registered = (NSClass::setAvailability("UIPopoverController", &onLargeScreen), true);
 
-std::vector<UIPopoverController*>& shown() {
+std::vector<UIPopoverController*>& shownPopovers() {
     static auto* list = new std::vector<UIPopoverController*>();  // main thread only; lives with the process
     return *list;
 }
@@ -130,7 +130,7 @@ NS_IMPLEMENT_CLASS(UIPopoverPanel, UIView)
 UIPopoverControllerDelegate::~UIPopoverControllerDelegate() { UIPopoverController::delegateWillGo(this); }
 
 void UIPopoverController::delegateWillGo(UIPopoverControllerDelegate* delegate) {
-    for (UIPopoverController* p : shown())
+    for (UIPopoverController* p : shownPopovers())
         if (p->delegate_ == delegate) p->delegate_ = nullptr;
 }
 
@@ -170,7 +170,7 @@ void UIPopoverController::setPassthroughViews(const std::vector<UIView*>& views)
         if (v) passthrough_.emplace_back(v);
 }
 
-std::vector<UIPopoverController*> UIPopoverController::visiblePopovers() { return shown(); }
+std::vector<UIPopoverController*> UIPopoverController::visiblePopovers() { return shownPopovers(); }
 
 void UIPopoverController::layoutFor(CGRect anchor, unsigned permitted) {
     const CGRect screen = turned_->bounds();
@@ -304,7 +304,7 @@ void UIPopoverController::present(CGRect anchor, unsigned permitted, bool animat
     if (!visible_) {
         visible_ = true;
         retain();  // a showing popover lives until it closes
-        shown().push_back(this);
+        shownPopovers().push_back(this);
         content_->viewWillAppear(animated);
     }
     window->makeVisible();
@@ -343,7 +343,7 @@ void UIPopoverController::close(bool animated, bool tellDelegate) {
     visible_ = false;
     Ref<UIPopoverController> keep(this);
     release();  // the reference taken when shown; `keep` holds it to the end
-    auto& list = shown();
+    auto& list = shownPopovers();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
     if (overlay_) static_cast<UIPopoverOverlay*>(overlay_.get())->owner = nullptr;
     if (content_) content_->viewWillDisappear(animated);

@@ -11,7 +11,7 @@
 NS_IMPLEMENT_CLASS(UISegmentedControl, UIControl)
 
 namespace {
-constexpr float kPadding = 12;
+constexpr float kSegmentPadding = 12;
 UIFont* segmentFont(UISegmentedControlStyle style) {
     return UIFont::boldSystemFontOfSize(style == UISegmentedControlStyleBar ? 12 : 14);
 }
@@ -147,7 +147,7 @@ CGSize UISegmentedControl::sizeThatFits(CGSize) const {
             continue;
         }
         const float content = s.image ? s.image->size().width : sizeWithFont(s.title, segmentFont(style_)).width;
-        w += std::max(content + 2 * kPadding, 44.0f);
+        w += std::max(content + 2 * kSegmentPadding, 44.0f);
     }
     return CGSizeMake(w, height());
 }

@@ -61,7 +61,7 @@ private:
     std::vector<int> units_;
 };
 
-CGSize roundUp(CGSize s) { return CGSizeMake(std::ceil(s.width), std::ceil(s.height)); }
+CGSize roundUpTextSize(CGSize s) { return CGSizeMake(std::ceil(s.width), std::ceil(s.height)); }
 
 CGSize layout(std::string_view text, UIFont* font, CGPoint origin, float w, float h, unsigned lines,
               UILineBreakMode mode, UITextAlignment alignment, bool draw) {
@@ -75,8 +75,8 @@ CGSize layout(std::string_view text, UIFont* font, CGPoint origin, float w, floa
 }  // namespace
 
 CGSize sizeWithFont(std::string_view text, UIFont* font) {
-    return roundUp(layout(text, font, CGPointZero, kTextUnbounded, kTextUnbounded, 1, UILineBreakModeClip,
-                          UITextAlignmentLeft, false));
+    return roundUpTextSize(layout(text, font, CGPointZero, kTextUnbounded, kTextUnbounded, 1, UILineBreakModeClip,
+                                  UITextAlignmentLeft, false));
 }
 
 CGSize sizeWithFont(std::string_view text, UIFont* font, CGSize size, UILineBreakMode mode) {
@@ -84,8 +84,8 @@ CGSize sizeWithFont(std::string_view text, UIFont* font, CGSize size, UILineBrea
 }
 
 CGSize sizeWithFont(std::string_view text, UIFont* font, CGSize size, UILineBreakMode mode, unsigned numberOfLines) {
-    return roundUp(layout(text, font, CGPointZero, size.width, size.height, numberOfLines, mode, UITextAlignmentLeft,
-                          false));
+    return roundUpTextSize(
+        layout(text, font, CGPointZero, size.width, size.height, numberOfLines, mode, UITextAlignmentLeft, false));
 }
 
 CGSize drawAtPoint(std::string_view text, CGPoint point, UIFont* font) {

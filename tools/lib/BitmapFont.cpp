@@ -11,7 +11,7 @@ namespace birdtools {
 
 namespace {
 
-void setError(std::string* error, const std::string& text) {
+void setBitmapFontError(std::string* error, const std::string& text) {
     if (error) *error = text;
 }
 
@@ -96,7 +96,7 @@ bool parseCodePoints(const std::string& text, std::vector<uint32_t>& out, std::s
                                             : parseCode(trim(part.substr(0, dash)), first) &&
                                                   parseCode(trim(part.substr(dash + 1)), last);
         if (!ok || first > last) {
-            setError(error, "bad code point or range \"" + part + "\" in \"" + text + "\"");
+            setBitmapFontError(error, "bad code point or range \"" + part + "\" in \"" + text + "\"");
             return false;
         }
         for (uint32_t c = first; c <= last; ++c) parsed.push_back(c);
@@ -111,23 +111,23 @@ bool generateBitmapFont(const BitmapFontOptions& options, BitmapFont& out, std::
                         std::vector<uint32_t>* missing) {
     const BitmapFontPadding& pad = options.padding;
     if (pad.top < 0 || pad.right < 0 || pad.bottom < 0 || pad.left < 0 || options.spacing < 0) {
-        setError(error, "padding and spacing must not be negative");
+        setBitmapFontError(error, "padding and spacing must not be negative");
         return false;
     }
     if (options.maxPage < 1 || options.maxPage > kBitmapFontMaxPage) {
-        setError(error, "the page limit must lie between 1 and " + std::to_string(kBitmapFontMaxPage));
+        setBitmapFontError(error, "the page limit must lie between 1 and " + std::to_string(kBitmapFontMaxPage));
         return false;
     }
     std::vector<uint32_t> codes = options.codes;
     std::sort(codes.begin(), codes.end());
     codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
     if (codes.empty()) {
-        setError(error, "no characters asked for");
+        setBitmapFontError(error, "no characters asked for");
         return false;
     }
     if (codes.back() >= kBitmapFontMaxCode) {
-        setError(error, "character code " + std::to_string(codes.back()) + " is beyond the engine's limit of " +
-                            std::to_string(kBitmapFontMaxCode - 1));
+        setBitmapFontError(error, "character code " + std::to_string(codes.back()) +
+                                      " is beyond the engine's limit of " + std::to_string(kBitmapFontMaxCode - 1));
         return false;
     }
 
@@ -167,7 +167,7 @@ bool generateBitmapFont(const BitmapFontOptions& options, BitmapFont& out, std::
         glyphs.push_back(std::move(glyph));
     }
     if (font.chars.empty()) {
-        setError(error, "the font has none of the characters asked for");
+        setBitmapFontError(error, "the font has none of the characters asked for");
         return false;
     }
 
@@ -191,8 +191,8 @@ bool generateBitmapFont(const BitmapFontOptions& options, BitmapFont& out, std::
         }
     }
     if (bestWidth == 0) {
-        setError(error, "the glyphs do not fit on one page of " + std::to_string(options.maxPage) + " by " +
-                            std::to_string(options.maxPage) + " pixels");
+        setBitmapFontError(error, "the glyphs do not fit on one page of " + std::to_string(options.maxPage) + " by " +
+                                      std::to_string(options.maxPage) + " pixels");
         return false;
     }
 

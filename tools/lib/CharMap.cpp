@@ -8,7 +8,7 @@ namespace birdtools {
 
 namespace {
 
-void setError(std::string* error, const std::string& text) {
+void setCharMapError(std::string* error, const std::string& text) {
     if (error) *error = text;
 }
 
@@ -53,24 +53,24 @@ bool fits(const Layout& layout, int innerWidth, int innerHeight) {
 bool generateCharMap(const CharMapOptions& options, RgbaImage& out, std::string* error, int* usedSize) {
     if (options.cellWidth <= 0 || options.cellHeight <= 0 || options.count <= 0 || options.columns < 0 ||
         options.margin < 0) {
-        setError(error, "cell size, count, columns and margin must be positive");
+        setCharMapError(error, "cell size, count, columns and margin must be positive");
         return false;
     }
     if (options.first + static_cast<uint32_t>(options.count) - 1 > 255) {
-        setError(error, "label atlases index cells by byte: the last character must be at most 255");
+        setCharMapError(error, "label atlases index cells by byte: the last character must be at most 255");
         return false;
     }
     int innerWidth = options.cellWidth - 2 * options.margin;
     int innerHeight = options.cellHeight - 2 * options.margin;
     if (innerWidth <= 0 || innerHeight <= 0) {
-        setError(error, "the margin leaves no room in the cell");
+        setCharMapError(error, "the margin leaves no room in the cell");
         return false;
     }
     int columns = options.columns > 0 ? std::min(options.columns, options.count) : options.count;
     int rows = (options.count + columns - 1) / columns;
     if (static_cast<long long>(columns) * options.cellWidth > 4096 ||
         static_cast<long long>(rows) * options.cellHeight > 4096) {
-        setError(error, "the character map would be larger than 4096 pixels");
+        setCharMapError(error, "the character map would be larger than 4096 pixels");
         return false;
     }
 
@@ -78,7 +78,7 @@ bool generateCharMap(const CharMapOptions& options, RgbaImage& out, std::string*
     if (!face) return false;
     for (int i = 0; i < options.count; ++i)
         if (!face->hasCharacter(options.first + static_cast<uint32_t>(i))) {
-            setError(error, "the font has no glyph for code " + std::to_string(options.first + i));
+            setCharMapError(error, "the font has no glyph for code " + std::to_string(options.first + i));
             return false;
         }
 
@@ -87,7 +87,7 @@ bool generateCharMap(const CharMapOptions& options, RgbaImage& out, std::string*
     if (size > 0) {
         if (!renderAll(*face, options, size, layout, error)) return false;
         if (!fits(layout, innerWidth, innerHeight)) {
-            setError(error, "at " + std::to_string(size) + " pixels the characters do not fit their cells");
+            setCharMapError(error, "at " + std::to_string(size) + " pixels the characters do not fit their cells");
             return false;
         }
     } else {
@@ -97,7 +97,7 @@ bool generateCharMap(const CharMapOptions& options, RgbaImage& out, std::string*
             if (fits(layout, innerWidth, innerHeight)) break;
         }
         if (size == 0) {
-            setError(error, "the characters fit the cells at no size");
+            setCharMapError(error, "the characters fit the cells at no size");
             return false;
         }
     }
@@ -119,7 +119,7 @@ bool generateCharMap(const CharMapOptions& options, RgbaImage& out, std::string*
                     return false;
             }
             if (!fitsCell(glyph)) {
-                setError(error, "the character of code " + std::to_string(code) + " fits its cell at no size");
+                setCharMapError(error, "the character of code " + std::to_string(code) + " fits its cell at no size");
                 return false;
             }
             const int lastRow = options.cellHeight - options.margin;  // the cell's inner bottom

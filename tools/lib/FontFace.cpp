@@ -17,7 +17,7 @@ struct FontFace::Impl {
 
 namespace {
 
-void setError(std::string* error, const std::string& text) {
+void setFontFaceError(std::string* error, const std::string& text) {
     if (error) *error = text;
 }
 
@@ -64,19 +64,19 @@ std::unique_ptr<FontFace> FontFace::open(const std::string& path, std::string* e
     std::unique_ptr<FontFace> font(new FontFace);
     font->impl_ = new Impl;
     if (FT_Init_FreeType(&font->impl_->library) != 0) {
-        setError(error, "FreeType could not start");
+        setFontFaceError(error, "FreeType could not start");
         return nullptr;
     }
     if (FT_New_Face(font->impl_->library, path.c_str(), 0, &font->impl_->face) != 0) {
-        setError(error, "cannot open font " + path);
+        setFontFaceError(error, "cannot open font " + path);
         return nullptr;
     }
     if (!FT_IS_SCALABLE(font->impl_->face)) {
-        setError(error, path + " is not a scalable font");
+        setFontFaceError(error, path + " is not a scalable font");
         return nullptr;
     }
     if (FT_Select_Charmap(font->impl_->face, FT_ENCODING_UNICODE) != 0) {
-        setError(error, path + " has no Unicode character map");
+        setFontFaceError(error, path + " has no Unicode character map");
         return nullptr;
     }
     return font;
@@ -87,7 +87,7 @@ bool FontFace::setPixelSize(int pixels, std::string* error, double widthScale) {
     if (pixels <= 0 || pixels > 1024 || !(widthScale > 0 && widthScale <= 4) ||
         (widthScale != 1.0 && width < 1) ||
         FT_Set_Pixel_Sizes(impl_->face, static_cast<FT_UInt>(width), static_cast<FT_UInt>(pixels)) != 0) {
-        setError(error, "unusable pixel size " + std::to_string(pixels));
+        setFontFaceError(error, "unusable pixel size " + std::to_string(pixels));
         return false;
     }
     return true;
@@ -119,12 +119,12 @@ bool FontFace::render(uint32_t code, const GlyphStyle& style, Glyph& out, std::s
     FT_Face face = impl_->face;
     FT_UInt index = FT_Get_Char_Index(face, code);
     if (index == 0) {
-        setError(error, "the font has no glyph for U+" + std::to_string(code));
+        setFontFaceError(error, "the font has no glyph for U+" + std::to_string(code));
         return false;
     }
     if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0 ||
         face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
-        setError(error, "cannot load the glyph of U+" + std::to_string(code));
+        setFontFaceError(error, "cannot load the glyph of U+" + std::to_string(code));
         return false;
     }
     out = Glyph{};
@@ -132,7 +132,7 @@ bool FontFace::render(uint32_t code, const GlyphStyle& style, Glyph& out, std::s
 
     FT_Glyph fillGlyph = nullptr;
     if (FT_Get_Glyph(face->glyph, &fillGlyph) != 0) {
-        setError(error, "out of memory");
+        setFontFaceError(error, "out of memory");
         return false;
     }
     FT_Glyph borderGlyph = nullptr;
@@ -153,7 +153,7 @@ bool FontFace::render(uint32_t code, const GlyphStyle& style, Glyph& out, std::s
     FT_Done_Glyph(fillGlyph);
     if (borderGlyph) FT_Done_Glyph(borderGlyph);
     if (!ok) {
-        setError(error, "cannot render the glyph of U+" + std::to_string(code));
+        setFontFaceError(error, "cannot render the glyph of U+" + std::to_string(code));
         return false;
     }
 

@@ -21,7 +21,7 @@ RgbaImage::RgbaImage(int w, int h, Rgb colour, uint8_t alpha) : width(w), height
 
 namespace {
 
-void setError(std::string* error, const std::string& text) {
+void setImageError(std::string* error, const std::string& text) {
     if (error) *error = text;
 }
 
@@ -51,7 +51,7 @@ bool encodePng(const RgbaImage& image, std::vector<uint8_t>& out, std::string* e
     out.clear();
     if (image.width <= 0 || image.height <= 0 ||
         image.pixels.size() != static_cast<size_t>(image.width) * image.height * 4) {
-        setError(error, "image has no pixels");
+        setImageError(error, "image has no pixels");
         return false;
     }
     PngSink sink{&out, {0}};
@@ -59,13 +59,13 @@ bool encodePng(const RgbaImage& image, std::vector<uint8_t>& out, std::string* e
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
-        setError(error, "out of memory");
+        setImageError(error, "out of memory");
         return false;
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         out.clear();
-        setError(error, std::string("PNG encoding failed: ") + sink.message);
+        setImageError(error, std::string("PNG encoding failed: ") + sink.message);
         return false;
     }
     png_set_write_fn(png, &sink, pngWrite, pngFlush);
@@ -82,14 +82,14 @@ bool encodePng(const RgbaImage& image, std::vector<uint8_t>& out, std::string* e
 bool writeFileBytes(const std::string& path, const void* data, size_t size, std::string* error) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
-        setError(error, "cannot write " + path + ": " + std::strerror(errno));
+        setImageError(error, "cannot write " + path + ": " + std::strerror(errno));
         return false;
     }
     bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
     ok = (std::fclose(f) == 0) && ok;
     if (!ok) {
         std::remove(path.c_str());
-        setError(error, "cannot write " + path);
+        setImageError(error, "cannot write " + path);
     }
     return ok;
 }
@@ -105,7 +105,7 @@ bool readPng(const std::string& path, RgbaImage& out, std::string* error) {
     std::memset(&reader, 0, sizeof reader);
     reader.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&reader, path.c_str())) {
-        setError(error, path + ": " + reader.message);
+        setImageError(error, path + ": " + reader.message);
         return false;
     }
     reader.format = PNG_FORMAT_RGBA;
@@ -114,7 +114,7 @@ bool readPng(const std::string& path, RgbaImage& out, std::string* error) {
     image.height = static_cast<int>(reader.height);
     image.pixels.resize(PNG_IMAGE_SIZE(reader));
     if (!png_image_finish_read(&reader, nullptr, image.pixels.data(), 0, nullptr)) {
-        setError(error, path + ": " + reader.message);
+        setImageError(error, path + ": " + reader.message);
         png_image_free(&reader);
         return false;
     }

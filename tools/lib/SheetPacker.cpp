@@ -7,7 +7,7 @@ namespace birdtools {
 
 namespace {
 
-void setError(std::string* error, const std::string& text) {
+void setPackError(std::string* error, const std::string& text) {
     if (error) *error = text;
 }
 
@@ -90,17 +90,17 @@ bool tryPack(std::vector<SheetFrame>& frames, const std::vector<size_t>& order, 
 
 bool packSheet(std::vector<SheetFrame>& frames, const SheetOptions& options, RgbaImage& page, std::string* error) {
     if (frames.empty()) {
-        setError(error, "no frames to pack");
+        setPackError(error, "no frames to pack");
         return false;
     }
     for (size_t i = 0; i < frames.size(); ++i) {
         if (frames[i].image.width <= 0 || frames[i].image.height <= 0) {
-            setError(error, "frame " + frames[i].name + " has no pixels");
+            setPackError(error, "frame " + frames[i].name + " has no pixels");
             return false;
         }
         for (size_t j = 0; j < i; ++j)
             if (frames[j].name == frames[i].name) {
-                setError(error, "frame " + frames[i].name + " is given twice");
+                setPackError(error, "frame " + frames[i].name + " is given twice");
                 return false;
             }
     }
@@ -134,7 +134,7 @@ bool packSheet(std::vector<SheetFrame>& frames, const SheetOptions& options, Rgb
                 std::memcpy(page.at(f.x, f.y + row), f.image.at(0, row), static_cast<size_t>(f.image.width) * 4);
         return true;
     }
-    setError(error, "the frames do not fit a page of " + std::to_string(options.maxPage) + " pixels");
+    setPackError(error, "the frames do not fit a page of " + std::to_string(options.maxPage) + " pixels");
     return false;
 }
 
@@ -168,7 +168,7 @@ std::string formatSheetPlist(const std::vector<SheetFrame>& frames, int pageWidt
 
 bool cropImage(const RgbaImage& image, int x, int y, int w, int h, RgbaImage& out, std::string* error) {
     if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > image.width || y + h > image.height) {
-        setError(error, "crop rectangle lies outside the image");
+        setPackError(error, "crop rectangle lies outside the image");
         return false;
     }
     RgbaImage part(w, h);

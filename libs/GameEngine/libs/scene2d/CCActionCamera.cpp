@@ -9,9 +9,9 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979323846f;
+constexpr float kCameraPi = 3.14159265358979323846f;
 // π/180 as stored: 0.017453292.
-constexpr float kDegreesToRadians = kPi / 180;
+constexpr float kDegreesToRadians = kCameraPi / 180;
 
 inline CCCamera* cameraOf(NSObject* target) {
     auto* node = dynamic_cast<CCNode*>(target);
@@ -104,6 +104,6 @@ void CCOrbitCamera::sphericalRadius(float* radius, float* zenith, float* azimuth
     if (r == 0.0f) r = FLT_EPSILON;
 
     if (zenith) *zenith = std::acos(z / r);
-    if (azimuth) *azimuth = x < 0 ? kPi - std::asin(y / s) : std::asin(y / s);
+    if (azimuth) *azimuth = x < 0 ? kCameraPi - std::asin(y / s) : std::asin(y / s);
     if (radius) *radius = r / CCCamera::getZEye();
 }

@@ -8,9 +8,9 @@
 namespace {
 
 // The single-precision constants of the curves.
-constexpr float kPi = 3.14159265358979323846f;     // 0x40490FDB
-constexpr float kHalfPi = kPi / 2;                 // 0x3FC90FDB
-constexpr float kTwoPi = kPi * 2.0f;
+constexpr float kEasePi = 3.14159265358979323846f;     // 0x40490FDB
+constexpr float kHalfPi = kEasePi / 2;                 // 0x3FC90FDB
+constexpr float kTwoPi = kEasePi * 2.0f;
 constexpr float kExpInEndGap = 0.001f;             // 0x3A83126F
 constexpr float kDefaultPeriod = 0.3f;             // 0x3E99999A
 constexpr float kInOutFallbackPeriod = 0.3f * 1.5f;  // 0.45000002
@@ -197,7 +197,7 @@ CCEaseSineInOut* CCEaseSineInOut::actionWithAction(CCActionInterval* action) {
     return NSMakeAutoreleased<CCEaseSineInOut>([&](CCEaseSineInOut* a) { return a->initWithAction(action); });
 }
 
-void CCEaseSineInOut::update(float t) { other_->update(-0.5f * (std::cos(kPi * t) - 1)); }
+void CCEaseSineInOut::update(float t) { other_->update(-0.5f * (std::cos(kEasePi * t) - 1)); }
 
 // ---------------------------------------------------------------------------
 // Elastic

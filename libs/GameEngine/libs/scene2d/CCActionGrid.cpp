@@ -18,7 +18,7 @@ NS_IMPLEMENT_CLASS(CCStopGrid, CCActionInstant)
 NS_IMPLEMENT_CLASS(CCReuseGrid, CCActionInstant)
 
 namespace {
-CCNode* nodeOf(NSObject* target) { return dynamic_cast<CCNode*>(target); }
+CCNode* gridTargetNode(NSObject* target) { return dynamic_cast<CCNode*>(target); }
 }  // namespace
 
 // --- grid action ----------------------------------------------------------------------------------
@@ -35,7 +35,7 @@ bool CCGridAction::initWithSize(ccGridSize gridSize, float duration) {
 
 void CCGridAction::startWithTarget(NSObject* target) {
     CCActionInterval::startWithTarget(target);
-    CCNode* node = nodeOf(target);
+    CCNode* node = gridTargetNode(target);
     Ref<CCGridBase> newGrid = grid();
     CCGridBase* current = node->grid();
     if (current && current->reuseGrid() > 0) {
@@ -65,7 +65,7 @@ CCGridBase* CCGridAction::grid() {
 
 CCGridBase* CCGrid3DAction::grid() { return CCGrid3D::gridWithSize(gridSize_); }
 
-CCGrid3D* CCGrid3DAction::targetGrid() const { return static_cast<CCGrid3D*>(nodeOf(target_)->grid()); }
+CCGrid3D* CCGrid3DAction::targetGrid() const { return static_cast<CCGrid3D*>(gridTargetNode(target_)->grid()); }
 ccVertex3F CCGrid3DAction::vertex(ccGridSize pos) const { return targetGrid()->vertex(pos); }
 ccVertex3F CCGrid3DAction::originalVertex(ccGridSize pos) const { return targetGrid()->originalVertex(pos); }
 void CCGrid3DAction::setVertex(ccGridSize pos, ccVertex3F vertex) { targetGrid()->setVertex(pos, vertex); }
@@ -73,7 +73,7 @@ void CCGrid3DAction::setVertex(ccGridSize pos, ccVertex3F vertex) { targetGrid()
 CCGridBase* CCTiledGrid3DAction::grid() { return CCTiledGrid3D::gridWithSize(gridSize_); }
 
 CCTiledGrid3D* CCTiledGrid3DAction::targetGrid() const {
-    return static_cast<CCTiledGrid3D*>(nodeOf(target_)->grid());
+    return static_cast<CCTiledGrid3D*>(gridTargetNode(target_)->grid());
 }
 ccQuad3 CCTiledGrid3DAction::tile(ccGridSize pos) const { return targetGrid()->tile(pos); }
 ccQuad3 CCTiledGrid3DAction::originalTile(ccGridSize pos) const { return targetGrid()->originalTile(pos); }
@@ -151,7 +151,7 @@ CCStopGrid* CCStopGrid::action() { return NSCreate<CCStopGrid>(); }
 
 void CCStopGrid::startWithTarget(NSObject* target) {
     CCActionInstant::startWithTarget(target);
-    CCNode* node = nodeOf(target);
+    CCNode* node = gridTargetNode(target);
     CCGridBase* grid = node ? node->grid() : nullptr;
     if (grid && grid->active()) grid->setActive(false);
 }
@@ -168,7 +168,7 @@ bool CCReuseGrid::initWithTimes(int times) {
 
 void CCReuseGrid::startWithTarget(NSObject* target) {
     CCActionInstant::startWithTarget(target);
-    CCNode* node = nodeOf(target);
+    CCNode* node = gridTargetNode(target);
     CCGridBase* grid = node ? node->grid() : nullptr;
     if (grid && grid->active()) grid->setReuseGrid(grid->reuseGrid() + times_);
 }

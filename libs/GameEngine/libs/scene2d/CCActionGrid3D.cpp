@@ -21,7 +21,7 @@ NS_IMPLEMENT_CLASS(CCTwirl, CCGrid3DAction)
 NS_IMPLEMENT_CLASS(CCPageTurn3D, CCGrid3DAction)
 
 namespace {
-constexpr float kPi = static_cast<float>(M_PI);
+constexpr float kGrid3DPi = static_cast<float>(M_PI);
 
 CGPoint inPixels(CGPoint p) {
     const float s = effectiveContentScaleFactor();
@@ -29,7 +29,7 @@ CGPoint inPixels(CGPoint p) {
 }
 
 // A whole number from -range to range - 1 from the process-wide sequence.
-float randomShift(int range) { return static_cast<float>(rand() % (range * 2) - range); }
+float grid3DRandomShift(int range) { return static_cast<float>(rand() % (range * 2) - range); }
 }  // namespace
 
 // --- waves 3D ------------------------------------------------------------------------------------
@@ -51,7 +51,7 @@ void CCWaves3D::update(float t) {
     for (int i = 0; i <= gridSize_.x; ++i) {
         for (int j = 0; j <= gridSize_.y; ++j) {
             ccVertex3F v = originalVertex(ccg(i, j));
-            v.z += sinf(kPi * t * waves_ * 2 + (v.x + v.y) * .01f) * amplitude_ * amplitudeRate_;
+            v.z += sinf(kGrid3DPi * t * waves_ * 2 + (v.x + v.y) * .01f) * amplitude_ * amplitudeRate_;
             setVertex(ccg(i, j), v);
         }
     }
@@ -75,7 +75,7 @@ bool CCFlipX3D::initWithSize(ccGridSize gridSize, float duration) {
 }
 
 void CCFlipX3D::update(float t) {
-    const float angle = kPi * t;
+    const float angle = kGrid3DPi * t;
     const float mz = sinf(angle);
     const float mx = cosf(angle / 2);
     const ccVertex3F v0 = originalVertex(ccg(1, 1));
@@ -122,7 +122,7 @@ CCFlipY3D* CCFlipY3D::actionWithDuration(float duration) {
 }
 
 void CCFlipY3D::update(float t) {
-    const float angle = kPi * t;
+    const float angle = kGrid3DPi * t;
     const float mz = sinf(angle);
     const float my = cosf(angle / 2);
     const ccVertex3F v0 = originalVertex(ccg(1, 1));
@@ -252,7 +252,7 @@ void CCRipple3D::update(float t) {
             if (r < radius_) {
                 const float inner = radius_ - r;
                 const float rate = powf(inner / radius_, 2);
-                v.z += sinf(t * kPi * waves_ * 2 + inner * 0.1f) * amplitude_ * amplitudeRate_ * rate;
+                v.z += sinf(t * kGrid3DPi * waves_ * 2 + inner * 0.1f) * amplitude_ * amplitudeRate_ * rate;
             }
             setVertex(ccg(i, j), v);
         }
@@ -285,9 +285,9 @@ void CCShaky3D::update(float) {
     for (int i = 0; i <= gridSize_.x; ++i) {
         for (int j = 0; j <= gridSize_.y; ++j) {
             ccVertex3F v = originalVertex(ccg(i, j));
-            v.x += randomShift(randrange_);
-            v.y += randomShift(randrange_);
-            if (shakeZ_) v.z += randomShift(randrange_);
+            v.x += grid3DRandomShift(randrange_);
+            v.y += grid3DRandomShift(randrange_);
+            if (shakeZ_) v.z += grid3DRandomShift(randrange_);
             setVertex(ccg(i, j), v);
         }
     }
@@ -318,8 +318,8 @@ void CCLiquid::update(float t) {
         for (int j = 1; j < gridSize_.y; ++j) {
             ccVertex3F v = originalVertex(ccg(i, j));
             const float x = v.x, y = v.y;
-            v.x = x + sinf(t * kPi * waves_ * 2 + x * .01f) * amplitude_ * amplitudeRate_;
-            v.y = y + sinf(t * kPi * waves_ * 2 + y * .01f) * amplitude_ * amplitudeRate_;
+            v.x = x + sinf(t * kGrid3DPi * waves_ * 2 + x * .01f) * amplitude_ * amplitudeRate_;
+            v.y = y + sinf(t * kGrid3DPi * waves_ * 2 + y * .01f) * amplitude_ * amplitudeRate_;
             setVertex(ccg(i, j), v);
         }
     }
@@ -353,8 +353,8 @@ void CCWaves::update(float t) {
     for (int i = 0; i <= gridSize_.x; ++i) {
         for (int j = 0; j <= gridSize_.y; ++j) {
             ccVertex3F v = originalVertex(ccg(i, j));
-            if (vertical_) v.x += sinf(t * kPi * waves_ * 2 + v.y * .01f) * amplitude_ * amplitudeRate_;
-            if (horizontal_) v.y += sinf(t * kPi * waves_ * 2 + v.x * .01f) * amplitude_ * amplitudeRate_;
+            if (vertical_) v.x += sinf(t * kGrid3DPi * waves_ * 2 + v.y * .01f) * amplitude_ * amplitudeRate_;
+            if (horizontal_) v.y += sinf(t * kGrid3DPi * waves_ * 2 + v.x * .01f) * amplitude_ * amplitudeRate_;
             setVertex(ccg(i, j), v);
         }
     }
@@ -396,7 +396,7 @@ void CCTwirl::update(float t) {
             const CGPoint avg = CGPointMake(i - gridSize_.x / 2.0f, j - gridSize_.y / 2.0f);
             const float r = pointLength(avg);
             const float amp = 0.1f * amplitude_ * amplitudeRate_;
-            const float a = r * cosf(kPi / 2.0f + t * kPi * twirls_ * 2) * amp;
+            const float a = r * cosf(kGrid3DPi / 2.0f + t * kGrid3DPi * twirls_ * 2) * amp;
             const float dx = sinf(a) * (v.y - c.y) + cosf(a) * (v.x - c.x);
             const float dy = cosf(a) * (v.y - c.y) - sinf(a) * (v.x - c.x);
             v.x = c.x + dx;

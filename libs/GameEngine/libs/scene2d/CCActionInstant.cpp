@@ -12,7 +12,7 @@
 
 namespace {
 
-inline CCNode* asNode(NSObject* target) { return dynamic_cast<CCNode*>(target); }
+inline CCNode* instantTargetNode(NSObject* target) { return dynamic_cast<CCNode*>(target); }
 
 }  // namespace
 
@@ -50,7 +50,7 @@ CCShow* CCShow::action() { return NSCreate<CCShow>(); }
 
 void CCShow::startWithTarget(NSObject* target) {
     CCActionInstant::startWithTarget(target);
-    NSSend(asNode(target_), &CCNode::setVisible, true);
+    NSSend(instantTargetNode(target_), &CCNode::setVisible, true);
 }
 
 CCActionInstant* CCShow::reverse() { return CCHide::action(); }
@@ -61,7 +61,7 @@ CCHide* CCHide::action() { return NSCreate<CCHide>(); }
 
 void CCHide::startWithTarget(NSObject* target) {
     CCActionInstant::startWithTarget(target);
-    NSSend(asNode(target_), &CCNode::setVisible, false);
+    NSSend(instantTargetNode(target_), &CCNode::setVisible, false);
 }
 
 CCActionInstant* CCHide::reverse() { return CCShow::action(); }
@@ -72,7 +72,7 @@ CCToggleVisibility* CCToggleVisibility::action() { return NSCreate<CCToggleVisib
 
 void CCToggleVisibility::startWithTarget(NSObject* target) {
     CCActionInstant::startWithTarget(target);
-    if (CCNode* node = asNode(target_)) node->setVisible(!node->visible());
+    if (CCNode* node = instantTargetNode(target_)) node->setVisible(!node->visible());
 }
 
 // ---------------------------------------------------------------------------
@@ -141,7 +141,7 @@ bool CCPlace::initWithPosition(CGPoint position) {
 
 void CCPlace::startWithTarget(NSObject* target) {
     CCActionInstant::startWithTarget(target);
-    NSSend(asNode(target_), &CCNode::setPosition, position_);
+    NSSend(instantTargetNode(target_), &CCNode::setPosition, position_);
 }
 
 NSObject* CCPlace::copyWithZone(void*) const {
@@ -300,7 +300,7 @@ void CCCallBlockN::startWithTarget(NSObject* target) {
 }
 
 void CCCallBlockN::execute() {
-    if (block_) block_(asNode(target_));
+    if (block_) block_(instantTargetNode(target_));
 }
 
 NSObject* CCCallBlockN::copyWithZone(void*) const {

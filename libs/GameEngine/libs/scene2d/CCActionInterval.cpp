@@ -23,7 +23,7 @@ Ref<T> copyOf(const Ref<T>& action) {
     return Ref<T>::adopt(static_cast<T*>(action->copy()));
 }
 
-inline CCNode* asNode(NSObject* target) { return dynamic_cast<CCNode*>(target); }
+inline CCNode* intervalTargetNode(NSObject* target) { return dynamic_cast<CCNode*>(target); }
 inline CCRGBAProtocol* asRGBA(NSObject* target) { return dynamic_cast<CCRGBAProtocol*>(target); }
 
 // A float result stored into an 8-bit channel: truncated toward zero, low
@@ -393,7 +393,7 @@ bool CCRotateTo::initWithDuration(float duration, float angle) {
 
 void CCRotateTo::startWithTarget(NSObject* target) {
     CCActionInterval::startWithTarget(target);
-    CCNode* node = asNode(target_);
+    CCNode* node = intervalTargetNode(target_);
     // Reduced to (-360, 360) keeping the sign; the shorter way round from there.
     startAngle_ = std::fmod(NSSend(node, &CCNode::rotation), 360.0f);
     diffAngle_ = dstAngle_ - startAngle_;
@@ -401,7 +401,9 @@ void CCRotateTo::startWithTarget(NSObject* target) {
     if (diffAngle_ < -180) diffAngle_ += 360;
 }
 
-void CCRotateTo::update(float t) { NSSend(asNode(target_), &CCNode::setRotation, startAngle_ + diffAngle_ * t); }
+void CCRotateTo::update(float t) {
+    NSSend(intervalTargetNode(target_), &CCNode::setRotation, startAngle_ + diffAngle_ * t);
+}
 
 NSObject* CCRotateTo::copyWithZone(void*) const {
     return NSMakeSameClass(this, [&](CCRotateTo* a) { return a->initWithDuration(duration_, dstAngle_); });
@@ -424,10 +426,12 @@ bool CCRotateBy::initWithDuration(float duration, float angle) {
 
 void CCRotateBy::startWithTarget(NSObject* target) {
     CCActionInterval::startWithTarget(target);
-    startAngle_ = NSSend(asNode(target_), &CCNode::rotation);
+    startAngle_ = NSSend(intervalTargetNode(target_), &CCNode::rotation);
 }
 
-void CCRotateBy::update(float t) { NSSend(asNode(target_), &CCNode::setRotation, startAngle_ + angle_ * t); }
+void CCRotateBy::update(float t) {
+    NSSend(intervalTargetNode(target_), &CCNode::setRotation, startAngle_ + angle_ * t);
+}
 
 CCRotateBy* CCRotateBy::reverse() {
     return NSMakeSameClassAutoreleased(this, [&](CCRotateBy* a) { return a->initWithDuration(duration_, -angle_); });
@@ -454,12 +458,12 @@ bool CCMoveTo::initWithDuration(float duration, CGPoint position) {
 
 void CCMoveTo::startWithTarget(NSObject* target) {
     CCActionInterval::startWithTarget(target);
-    startPosition_ = NSSend(asNode(target_), &CCNode::position);
+    startPosition_ = NSSend(intervalTargetNode(target_), &CCNode::position);
     delta_ = ccpSub(endPosition_, startPosition_);
 }
 
 void CCMoveTo::update(float t) {
-    NSSend(asNode(target_), &CCNode::setPosition,
+    NSSend(intervalTargetNode(target_), &CCNode::setPosition,
            ccp(startPosition_.x + delta_.x * t, startPosition_.y + delta_.y * t));
 }
 
@@ -513,7 +517,7 @@ bool CCJumpBy::initWithDuration(float duration, CGPoint position, float height, 
 
 void CCJumpBy::startWithTarget(NSObject* target) {
     CCActionInterval::startWithTarget(target);
-    startPosition_ = NSSend(asNode(target_), &CCNode::position);
+    startPosition_ = NSSend(intervalTargetNode(target_), &CCNode::position);
     runDelta_ = delta_;
 }
 
@@ -523,7 +527,7 @@ void CCJumpBy::update(float t) {
     float y = height_ * 4 * frac * (1 - frac);
     y += runDelta_.y * t;
     const float x = runDelta_.x * t;
-    NSSend(asNode(target_), &CCNode::setPosition, ccp(startPosition_.x + x, startPosition_.y + y));
+    NSSend(intervalTargetNode(target_), &CCNode::setPosition, ccp(startPosition_.x + x, startPosition_.y + y));
 }
 
 CCJumpBy* CCJumpBy::reverse() {
@@ -574,14 +578,14 @@ bool CCBezierBy::initWithDuration(float duration, ccBezierConfig config) {
 
 void CCBezierBy::startWithTarget(NSObject* target) {
     CCActionInterval::startWithTarget(target);
-    startPosition_ = NSSend(asNode(target_), &CCNode::position);
+    startPosition_ = NSSend(intervalTargetNode(target_), &CCNode::position);
     runConfig_ = config_;
 }
 
 void CCBezierBy::update(float t) {
     const float x = bezierAt(0, runConfig_.controlPoint_1.x, runConfig_.controlPoint_2.x, runConfig_.endPosition.x, t);
     const float y = bezierAt(0, runConfig_.controlPoint_1.y, runConfig_.controlPoint_2.y, runConfig_.endPosition.y, t);
-    NSSend(asNode(target_), &CCNode::setPosition, ccpAdd(startPosition_, ccp(x, y)));
+    NSSend(intervalTargetNode(target_), &CCNode::setPosition, ccpAdd(startPosition_, ccp(x, y)));
 }
 
 CCBezierBy* CCBezierBy::reverse() {
@@ -633,7 +637,7 @@ bool CCScaleTo::initWithDuration(float duration, float scaleX, float scaleY) {
 
 void CCScaleTo::startWithTarget(NSObject* target) {
     CCActionInterval::startWithTarget(target);
-    CCNode* node = asNode(target_);
+    CCNode* node = intervalTargetNode(target_);
     startScaleX_ = NSSend(node, &CCNode::scaleX);
     startScaleY_ = NSSend(node, &CCNode::scaleY);
     deltaX_ = endScaleX_ - startScaleX_;
@@ -641,7 +645,7 @@ void CCScaleTo::startWithTarget(NSObject* target) {
 }
 
 void CCScaleTo::update(float t) {
-    CCNode* node = asNode(target_);
+    CCNode* node = intervalTargetNode(target_);
     NSSend(node, &CCNode::setScaleX, startScaleX_ + deltaX_ * t);
     NSSend(node, &CCNode::setScaleY, startScaleY_ + deltaY_ * t);
 }
@@ -692,12 +696,12 @@ void CCBlink::update(float t) {
     // and on the rounding of the time a composite hands down. Told by t, not
     // by the own clock: a composite drives this action through update alone.
     if (t >= 1 || times_ == 0) {
-        NSSend(asNode(target_), &CCNode::setVisible, true);
+        NSSend(intervalTargetNode(target_), &CCNode::setVisible, true);
         return;
     }
     const float slice = 1.0f / times_;
     const float m = std::fmod(t, slice);
-    NSSend(asNode(target_), &CCNode::setVisible, m > slice / 2);
+    NSSend(intervalTargetNode(target_), &CCNode::setVisible, m > slice / 2);
 }
 
 CCBlink* CCBlink::reverse() {

@@ -22,18 +22,18 @@ NS_IMPLEMENT_CLASS(CCSplitRows, CCTiledGrid3DAction)
 NS_IMPLEMENT_CLASS(CCSplitCols, CCTiledGrid3DAction)
 
 namespace {
-constexpr float kPi = static_cast<float>(M_PI);
+constexpr float kTiledGridPi = static_cast<float>(M_PI);
 
-float randomShift(int range) { return static_cast<float>(rand() % (range * 2) - range); }
+float tileRandomShift(int range) { return static_cast<float>(rand() % (range * 2) - range); }
 
 // The twelve (or eight) draws of a shaken tile: x of the four corners, then
 // y, then z.
 void shakeTile(ccQuad3& q, int range, bool withZ) {
     ccVertex3F* corners[4] = {&q.bl, &q.br, &q.tl, &q.tr};
-    for (ccVertex3F* c : corners) c->x += randomShift(range);
-    for (ccVertex3F* c : corners) c->y += randomShift(range);
+    for (ccVertex3F* c : corners) c->x += tileRandomShift(range);
+    for (ccVertex3F* c : corners) c->y += tileRandomShift(range);
     if (withZ)
-        for (ccVertex3F* c : corners) c->z += randomShift(range);
+        for (ccVertex3F* c : corners) c->z += tileRandomShift(range);
 }
 
 // A tile of zero size draws nothing.
@@ -49,8 +49,8 @@ std::vector<int> shuffledOrder(int seed, unsigned count) {
     return order;
 }
 
-CCNode* nodeOf(NSObject* target) { return dynamic_cast<CCNode*>(target); }
-CGPoint gridStep(NSObject* target) { return nodeOf(target)->grid()->step(); }
+CCNode* tiledGridNode(NSObject* target) { return dynamic_cast<CCNode*>(target); }
+CGPoint gridStep(NSObject* target) { return tiledGridNode(target)->grid()->step(); }
 }  // namespace
 
 // --- shaky --------------------------------------------------------------------------------------
@@ -337,7 +337,7 @@ void CCWavesTiles3D::update(float t) {
         for (int j = 0; j < gridSize_.y; ++j) {
             ccQuad3 q = originalTile(ccg(i, j));
             const float z =
-                sinf(t * kPi * waves_ * 2 + (q.bl.y + q.bl.x) * .01f) * amplitude_ * amplitudeRate_;
+                sinf(t * kTiledGridPi * waves_ * 2 + (q.bl.y + q.bl.x) * .01f) * amplitude_ * amplitudeRate_;
             q.bl.z = q.br.z = q.tl.z = q.tr.z = z;
             setTile(ccg(i, j), q);
         }
@@ -363,8 +363,8 @@ bool CCJumpTiles3D::initWithJumps(int jumps, float amplitude, ccGridSize gridSiz
 }
 
 void CCJumpTiles3D::update(float t) {
-    const float sinz = sinf(kPi * t * jumps_ * 2) * amplitude_ * amplitudeRate_;
-    const float sinz2 = sinf(kPi * (t * jumps_ * 2 + 1)) * amplitude_ * amplitudeRate_;
+    const float sinz = sinf(kTiledGridPi * t * jumps_ * 2) * amplitude_ * amplitudeRate_;
+    const float sinz2 = sinf(kTiledGridPi * (t * jumps_ * 2 + 1)) * amplitude_ * amplitudeRate_;
     for (int i = 0; i < gridSize_.x; ++i) {
         for (int j = 0; j < gridSize_.y; ++j) {
             ccQuad3 q = originalTile(ccg(i, j));

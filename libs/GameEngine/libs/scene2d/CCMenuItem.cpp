@@ -12,7 +12,7 @@
 
 namespace {
 
-CCRGBAProtocol* rgba(CCNode* node) { return dynamic_cast<CCRGBAProtocol*>(node); }
+CCRGBAProtocol* rgbaProtocolOf(CCNode* node) { return dynamic_cast<CCRGBAProtocol*>(node); }
 
 }  // namespace
 
@@ -113,7 +113,7 @@ bool CCMenuItemLabel::initWithLabel(CCNode* label, CCMenuItemBlock block) {
 
 void CCMenuItemLabel::setLabel(CCNode* label) {
     if (label == label_) return;
-    NSAssert(!label || (dynamic_cast<CCLabelProtocol*>(label) && rgba(label)),
+    NSAssert(!label || (dynamic_cast<CCLabelProtocol*>(label) && rgbaProtocolOf(label)),
              "Label must have a text and a colour");
     if (label_) removeChild(label_, true);
     label_ = label;
@@ -129,22 +129,22 @@ void CCMenuItemLabel::setString(const std::string& string) {
     setContentSize(label_->contentSize());
 }
 
-ccColor3B CCMenuItemLabel::color() const { return label_ ? rgba(label_)->color() : ccc3(0, 0, 0); }
+ccColor3B CCMenuItemLabel::color() const { return label_ ? rgbaProtocolOf(label_)->color() : ccc3(0, 0, 0); }
 void CCMenuItemLabel::setColor(ccColor3B color) {
-    if (label_) rgba(label_)->setColor(color);
+    if (label_) rgbaProtocolOf(label_)->setColor(color);
 }
-GLubyte CCMenuItemLabel::opacity() const { return label_ ? rgba(label_)->opacity() : 0; }
+GLubyte CCMenuItemLabel::opacity() const { return label_ ? rgbaProtocolOf(label_)->opacity() : 0; }
 void CCMenuItemLabel::setOpacity(GLubyte opacity) {
-    if (label_) rgba(label_)->setOpacity(opacity);
+    if (label_) rgbaProtocolOf(label_)->setOpacity(opacity);
 }
 
 void CCMenuItemLabel::setIsEnabled(bool enabled) {
     if (isEnabled_ != enabled && label_) {
         if (!enabled) {
-            colorBackup_ = rgba(label_)->color();
-            rgba(label_)->setColor(disabledColor_);
+            colorBackup_ = rgbaProtocolOf(label_)->color();
+            rgbaProtocolOf(label_)->setColor(disabledColor_);
         } else {
-            rgba(label_)->setColor(colorBackup_);
+            rgbaProtocolOf(label_)->setColor(colorBackup_);
         }
     }
     CCMenuItem::setIsEnabled(enabled);
@@ -320,7 +320,7 @@ namespace {
 // Swaps one of the item's looks: the old node leaves, the new one joins.
 void replaceImage(CCNode* item, CCNode*& slot, CCNode* image, bool visible) {
     if (image == slot) return;
-    NSAssert(!image || rgba(image), "Menu images must have a colour");
+    NSAssert(!image || rgbaProtocolOf(image), "Menu images must have a colour");
     if (image) {
         image->setAnchorPoint(ccp(0, 0));
         image->setVisible(visible);
@@ -335,17 +335,19 @@ void CCMenuItemSprite::setNormalImage(CCNode* image) { replaceImage(this, normal
 void CCMenuItemSprite::setSelectedImage(CCNode* image) { replaceImage(this, selectedImage_, image, false); }
 void CCMenuItemSprite::setDisabledImage(CCNode* image) { replaceImage(this, disabledImage_, image, false); }
 
-ccColor3B CCMenuItemSprite::color() const { return normalImage_ ? rgba(normalImage_)->color() : ccc3(0, 0, 0); }
-GLubyte CCMenuItemSprite::opacity() const { return normalImage_ ? rgba(normalImage_)->opacity() : 0; }
+ccColor3B CCMenuItemSprite::color() const {
+    return normalImage_ ? rgbaProtocolOf(normalImage_)->color() : ccc3(0, 0, 0);
+}
+GLubyte CCMenuItemSprite::opacity() const { return normalImage_ ? rgbaProtocolOf(normalImage_)->opacity() : 0; }
 
 void CCMenuItemSprite::setColor(ccColor3B color) {
     for (CCNode* n : {normalImage_, selectedImage_, disabledImage_})
-        if (n) rgba(n)->setColor(color);
+        if (n) rgbaProtocolOf(n)->setColor(color);
 }
 
 void CCMenuItemSprite::setOpacity(GLubyte opacity) {
     for (CCNode* n : {normalImage_, selectedImage_, disabledImage_})
-        if (n) rgba(n)->setOpacity(opacity);
+        if (n) rgbaProtocolOf(n)->setOpacity(opacity);
 }
 
 namespace {

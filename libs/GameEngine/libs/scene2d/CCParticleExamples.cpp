@@ -11,7 +11,7 @@ CGSize presetWinSize() { return ccDirectorWinSize(); }
 
 CCTexture2D* presetTexture() { return CCTextureCache::sharedTextureCache()->addImage("fire.png"); }
 
-ccColor4F rgba(float r, float g, float b, float a) { return {r, g, b, a}; }
+ccColor4F presetColor(float r, float g, float b, float a) { return {r, g, b, a}; }
 
 }  // namespace
 
@@ -53,10 +53,10 @@ bool CCParticleFireworks::initWithTotalParticles(unsigned count) {
     setStartSizeVar(2.0f);
     setEndSize(kCCParticleStartSizeEqualToEndSize);
     setEmissionRate(static_cast<float>(totalParticles_) / life_);
-    setStartColor(rgba(0.5f, 0.5f, 0.5f, 1.0f));
-    setStartColorVar(rgba(0.5f, 0.5f, 0.5f, 0.1f));
-    setEndColor(rgba(0.1f, 0.1f, 0.1f, 0.2f));
-    setEndColorVar(rgba(0.1f, 0.1f, 0.1f, 0.2f));
+    setStartColor(presetColor(0.5f, 0.5f, 0.5f, 1.0f));
+    setStartColorVar(presetColor(0.5f, 0.5f, 0.5f, 0.1f));
+    setEndColor(presetColor(0.1f, 0.1f, 0.1f, 0.2f));
+    setEndColorVar(presetColor(0.1f, 0.1f, 0.1f, 0.2f));
     setTexture(presetTexture());
     setBlendAdditive(false);
     return true;
@@ -82,10 +82,10 @@ bool CCParticleFire::initWithTotalParticles(unsigned count) {
     setStartSizeVar(10.0f);
     setEndSize(kCCParticleStartSizeEqualToEndSize);
     setEmissionRate(static_cast<float>(totalParticles_) / life_);
-    setStartColor(rgba(0.76f, 0.25f, 0.12f, 1.0f));
-    setStartColorVar(rgba(0, 0, 0, 0));
-    setEndColor(rgba(0, 0, 0, 1));
-    setEndColorVar(rgba(0, 0, 0, 0));
+    setStartColor(presetColor(0.76f, 0.25f, 0.12f, 1.0f));
+    setStartColorVar(presetColor(0, 0, 0, 0));
+    setEndColor(presetColor(0, 0, 0, 1));
+    setEndColorVar(presetColor(0, 0, 0, 0));
     setTexture(presetTexture());
     setBlendAdditive(true);
     return true;
@@ -113,10 +113,10 @@ bool CCParticleSun::initWithTotalParticles(unsigned count) {
     setStartSizeVar(10.0f);
     setEndSize(kCCParticleStartSizeEqualToEndSize);
     setEmissionRate(static_cast<float>(totalParticles_) / life_);
-    setStartColor(rgba(0.76f, 0.25f, 0.12f, 1.0f));
-    setStartColorVar(rgba(0, 0, 0, 0));
-    setEndColor(rgba(0, 0, 0, 1));
-    setEndColorVar(rgba(0, 0, 0, 0));
+    setStartColor(presetColor(0.76f, 0.25f, 0.12f, 1.0f));
+    setStartColorVar(presetColor(0, 0, 0, 0));
+    setEndColor(presetColor(0, 0, 0, 1));
+    setEndColorVar(presetColor(0, 0, 0, 0));
     setTexture(presetTexture());
     return true;
 }
@@ -143,10 +143,10 @@ bool CCParticleGalaxy::initWithTotalParticles(unsigned count) {
     setStartSizeVar(10.0f);
     setEndSize(kCCParticleStartSizeEqualToEndSize);
     setEmissionRate(static_cast<float>(totalParticles_) / life_);
-    setStartColor(rgba(0.12f, 0.25f, 0.76f, 1.0f));
-    setStartColorVar(rgba(0, 0, 0, 0));
-    setEndColor(rgba(0, 0, 0, 1));
-    setEndColorVar(rgba(0, 0, 0, 0));
+    setStartColor(presetColor(0.12f, 0.25f, 0.76f, 1.0f));
+    setStartColorVar(presetColor(0, 0, 0, 0));
+    setEndColor(presetColor(0, 0, 0, 1));
+    setEndColorVar(presetColor(0, 0, 0, 0));
     setTexture(presetTexture());
     setBlendAdditive(true);
     return true;
@@ -174,10 +174,10 @@ bool CCParticleFlower::initWithTotalParticles(unsigned count) {
     setStartSizeVar(10.0f);
     setEndSize(kCCParticleStartSizeEqualToEndSize);
     setEmissionRate(static_cast<float>(totalParticles_) / life_);
-    setStartColor(rgba(0.5f, 0.5f, 0.5f, 1.0f));
-    setStartColorVar(rgba(0.5f, 0.5f, 0.5f, 0.5f));
-    setEndColor(rgba(0, 0, 0, 1));
-    setEndColorVar(rgba(0, 0, 0, 0));
+    setStartColor(presetColor(0.5f, 0.5f, 0.5f, 1.0f));
+    setStartColorVar(presetColor(0.5f, 0.5f, 0.5f, 0.5f));
+    setEndColor(presetColor(0, 0, 0, 1));
+    setEndColorVar(presetColor(0, 0, 0, 0));
     setTexture(presetTexture());
     setBlendAdditive(true);
     return true;
@@ -205,10 +205,10 @@ bool CCParticleMeteor::initWithTotalParticles(unsigned count) {
     setStartSizeVar(10.0f);
     setEndSize(kCCParticleStartSizeEqualToEndSize);
     setEmissionRate(static_cast<float>(totalParticles_) / life_);
-    setStartColor(rgba(0.2f, 0.4f, 0.7f, 1.0f));
-    setStartColorVar(rgba(0, 0, 0.2f, 0.1f));
-    setEndColor(rgba(0, 0, 0, 1));
-    setEndColorVar(rgba(0, 0, 0, 0));
+    setStartColor(presetColor(0.2f, 0.4f, 0.7f, 1.0f));
+    setStartColorVar(presetColor(0, 0, 0.2f, 0.1f));
+    setEndColor(presetColor(0, 0, 0, 1));
+    setEndColorVar(presetColor(0, 0, 0, 0));
     setTexture(presetTexture());
     setBlendAdditive(true);
     return true;
@@ -236,10 +236,10 @@ bool CCParticleSpiral::initWithTotalParticles(unsigned count) {
     setStartSizeVar(0.0f);
     setEndSize(kCCParticleStartSizeEqualToEndSize);
     setEmissionRate(static_cast<float>(totalParticles_) / life_);
-    setStartColor(rgba(0.5f, 0.5f, 0.5f, 1.0f));
-    setStartColorVar(rgba(0.5f, 0.5f, 0.5f, 0.0f));
-    setEndColor(rgba(0.5f, 0.5f, 0.5f, 1.0f));
-    setEndColorVar(rgba(0.5f, 0.5f, 0.5f, 0.0f));
+    setStartColor(presetColor(0.5f, 0.5f, 0.5f, 1.0f));
+    setStartColorVar(presetColor(0.5f, 0.5f, 0.5f, 0.0f));
+    setEndColor(presetColor(0.5f, 0.5f, 0.5f, 1.0f));
+    setEndColorVar(presetColor(0.5f, 0.5f, 0.5f, 0.0f));
     setTexture(presetTexture());
     setBlendAdditive(false);
     return true;
@@ -268,10 +268,10 @@ bool CCParticleExplosion::initWithTotalParticles(unsigned count) {
     setEndSize(kCCParticleStartSizeEqualToEndSize);
     // The whole pool within the duration.
     setEmissionRate(static_cast<float>(totalParticles_) / duration_);
-    setStartColor(rgba(0.7f, 0.1f, 0.2f, 1.0f));
-    setStartColorVar(rgba(0.5f, 0.5f, 0.5f, 0.0f));
-    setEndColor(rgba(0.5f, 0.5f, 0.5f, 0.0f));
-    setEndColorVar(rgba(0.5f, 0.5f, 0.5f, 0.0f));
+    setStartColor(presetColor(0.7f, 0.1f, 0.2f, 1.0f));
+    setStartColorVar(presetColor(0.5f, 0.5f, 0.5f, 0.0f));
+    setEndColor(presetColor(0.5f, 0.5f, 0.5f, 0.0f));
+    setEndColorVar(presetColor(0.5f, 0.5f, 0.5f, 0.0f));
     setTexture(presetTexture());
     setBlendAdditive(false);
     return true;
@@ -297,10 +297,10 @@ bool CCParticleSmoke::initWithTotalParticles(unsigned count) {
     setStartSizeVar(10.0f);
     setEndSize(kCCParticleStartSizeEqualToEndSize);
     setEmissionRate(static_cast<float>(totalParticles_) / life_);
-    setStartColor(rgba(0.8f, 0.8f, 0.8f, 1.0f));
-    setStartColorVar(rgba(0.02f, 0.02f, 0.02f, 0.0f));
-    setEndColor(rgba(0, 0, 0, 1));
-    setEndColorVar(rgba(0, 0, 0, 0));
+    setStartColor(presetColor(0.8f, 0.8f, 0.8f, 1.0f));
+    setStartColorVar(presetColor(0.02f, 0.02f, 0.02f, 0.0f));
+    setEndColor(presetColor(0, 0, 0, 1));
+    setEndColorVar(presetColor(0, 0, 0, 0));
     setTexture(presetTexture());
     setBlendAdditive(false);
     return true;
@@ -328,10 +328,10 @@ bool CCParticleSnow::initWithTotalParticles(unsigned count) {
     setStartSizeVar(5.0f);
     setEndSize(kCCParticleStartSizeEqualToEndSize);
     setEmissionRate(10);
-    setStartColor(rgba(1, 1, 1, 1));
-    setStartColorVar(rgba(0, 0, 0, 0));
-    setEndColor(rgba(1, 1, 1, 0));
-    setEndColorVar(rgba(0, 0, 0, 0));
+    setStartColor(presetColor(1, 1, 1, 1));
+    setStartColorVar(presetColor(0, 0, 0, 0));
+    setEndColor(presetColor(1, 1, 1, 0));
+    setEndColorVar(presetColor(0, 0, 0, 0));
     setTexture(presetTexture());
     setBlendAdditive(false);
     return true;
@@ -359,10 +359,10 @@ bool CCParticleRain::initWithTotalParticles(unsigned count) {
     setStartSizeVar(2.0f);
     setEndSize(kCCParticleStartSizeEqualToEndSize);
     setEmissionRate(20);
-    setStartColor(rgba(0.7f, 0.8f, 1.0f, 1.0f));
-    setStartColorVar(rgba(0, 0, 0, 0));
-    setEndColor(rgba(0.7f, 0.8f, 1.0f, 0.5f));
-    setEndColorVar(rgba(0, 0, 0, 0));
+    setStartColor(presetColor(0.7f, 0.8f, 1.0f, 1.0f));
+    setStartColorVar(presetColor(0, 0, 0, 0));
+    setEndColor(presetColor(0.7f, 0.8f, 1.0f, 0.5f));
+    setEndColorVar(presetColor(0, 0, 0, 0));
     setTexture(presetTexture());
     setBlendAdditive(false);
     return true;

@@ -19,7 +19,7 @@ NS_IMPLEMENT_CLASS(CCSprite, CCNode)
 
 namespace {
 
-GLuint nameOf(const CCTexture2D* texture) { return texture ? texture->name() : 0; }
+GLuint spriteTextureName(const CCTexture2D* texture) { return texture ? texture->name() : 0; }
 
 const ccColor4B kOpaqueWhite{255, 255, 255, 255};
 
@@ -443,14 +443,15 @@ void CCSprite::setDisplayFrame(CCSpriteFrame* frame) {
     if (!frame) return;
     unflippedOffsetPositionFromCenter_ = frame->offsetInPixels();
     CCTexture2D* newTexture = frame->texture();
-    if (nameOf(newTexture) != nameOf(texture_.get())) setTexture(newTexture);
+    if (spriteTextureName(newTexture) != spriteTextureName(texture_.get())) setTexture(newTexture);
     rectRotated_ = frame->rotated();
     setTextureRectInPixels(frame->rectInPixels(), frame->rotated(), frame->originalSizeInPixels());
 }
 
 bool CCSprite::isFrameDisplayed(CCSpriteFrame* frame) const {
     if (!frame) return false;
-    return CGRectEqualToRect(frame->rect(), rect_) && nameOf(frame->texture()) == nameOf(texture_.get());
+    return CGRectEqualToRect(frame->rect(), rect_) &&
+           spriteTextureName(frame->texture()) == spriteTextureName(texture_.get());
 }
 
 CCSpriteFrame* CCSprite::displayedFrame() const { return CCSpriteFrame::frameWithTexture(texture_.get(), rect_); }
@@ -507,7 +508,8 @@ void CCSprite::addChild(CCNode* child, int z, int tag) {
         // Checked before the child is taken, so a refusal changes nothing.
         sprite = dynamic_cast<CCSprite*>(child);
         NSAssert(sprite != nullptr, "CCSprite only supports CCSprites as children when using CCSpriteBatchNode");
-        NSAssert(nameOf(sprite->texture()) == nameOf(textureAtlas_ ? textureAtlas_->texture() : nullptr),
+        NSAssert(spriteTextureName(sprite->texture()) ==
+                     spriteTextureName(textureAtlas_ ? textureAtlas_->texture() : nullptr),
                  "CCSprite is not using the same texture id");
     }
     CCNode::addChild(child, z, tag);
@@ -612,7 +614,7 @@ void CCSprite::draw() {
     const bool newBlend = blendFunc_.src != CC_BLEND_SRC || blendFunc_.dst != CC_BLEND_DST;
     if (newBlend) glBlendFunc(blendFunc_.src, blendFunc_.dst);
 
-    glBindTexture(GL_TEXTURE_2D, nameOf(texture_.get()));
+    glBindTexture(GL_TEXTURE_2D, spriteTextureName(texture_.get()));
 
     const auto* base = reinterpret_cast<const char*>(&quad_);
     const GLsizei stride = sizeof(ccV3F_C4B_T2F);

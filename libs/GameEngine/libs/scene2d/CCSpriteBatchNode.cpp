@@ -9,7 +9,7 @@ NS_IMPLEMENT_CLASS(CCSpriteBatchNode, CCNode)
 
 namespace {
 
-GLuint nameOf(const CCTexture2D* texture) { return texture ? texture->name() : 0; }
+GLuint batchTextureName(const CCTexture2D* texture) { return texture ? texture->name() : 0; }
 
 CCArray* newArray(unsigned capacity) {
     return NSMake<CCArray>([&](CCArray* a) { return a->initWithCapacity(capacity); });
@@ -97,7 +97,7 @@ void CCSpriteBatchNode::addChild(CCNode* child, int z, int tag) {
     NSAssert(child != nullptr, "Argument must be non-nil");
     auto* sprite = dynamic_cast<CCSprite*>(child);
     NSAssert(sprite != nullptr, "CCSpriteBatchNode only supports CCSprites as children");
-    NSAssert(nameOf(sprite->texture()) == nameOf(textureAtlas_->texture()),
+    NSAssert(batchTextureName(sprite->texture()) == batchTextureName(textureAtlas_->texture()),
              "CCSprite is not using the same texture id");
     CCNode::addChild(child, z, tag);
     const unsigned index = atlasIndexForChild(sprite, z);

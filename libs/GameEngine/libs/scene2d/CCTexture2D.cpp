@@ -21,7 +21,7 @@ namespace {
 CCTexturePixelFormat g_defaultAlphaPixelFormat = kCCTexturePixelFormat_Default;
 bool g_PVRHaveAlphaPremultiplied = false;
 
-bool isPowerOfTwo(unsigned v) { return nextPowerOfTwo(v) == v; }
+bool isPowerOfTwoSide(unsigned v) { return nextPowerOfTwo(v) == v; }
 
 }  // namespace
 
@@ -303,7 +303,7 @@ void CCTexture2D::drawInRect(CGRect rect) {
 // --- filters ----------------------------------------------------------------------
 
 void CCTexture2D::setTexParameters(const ccTexParams* params) {
-    NSAssert((isPowerOfTwo(width_) && isPowerOfTwo(height_)) ||
+    NSAssert((isPowerOfTwoSide(width_) && isPowerOfTwoSide(height_)) ||
                  (params->wrapS == GL_CLAMP_TO_EDGE && params->wrapT == GL_CLAMP_TO_EDGE),
              "GL_CLAMP_TO_EDGE should be used in NPOT textures");
     glBindTexture(GL_TEXTURE_2D, name_);
@@ -324,7 +324,7 @@ void CCTexture2D::setAliasTexParameters() {
 }
 
 void CCTexture2D::generateMipmap() {
-    NSAssert(isPowerOfTwo(width_) && isPowerOfTwo(height_), "Mimpap texture only works in POT textures");
+    NSAssert(isPowerOfTwoSide(width_) && isPowerOfTwoSide(height_), "Mimpap texture only works in POT textures");
     glBindTexture(GL_TEXTURE_2D, name_);
     // The entry point exists once the display has resolved the extensions.
     if (glGenerateMipmapOES) glGenerateMipmapOES(GL_TEXTURE_2D);

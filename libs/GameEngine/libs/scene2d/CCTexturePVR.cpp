@@ -64,7 +64,7 @@ uint32_t readLE32(const unsigned char* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-bool isPowerOfTwo(uint32_t v) { return nextPowerOfTwo(v) == v; }
+bool isPvrPowerOfTwo(uint32_t v) { return nextPowerOfTwo(v) == v; }
 
 }  // namespace
 
@@ -116,7 +116,7 @@ bool CCTexturePVR::unpackPVRData(const unsigned char* data, size_t length) {
 
     const uint32_t width = readLE32(data + kWidth);
     const uint32_t height = readLE32(data + kHeight);
-    if (!isPowerOfTwo(width) || !isPowerOfTwo(height)) return false;
+    if (!isPvrPowerOfTwo(width) || !isPvrPowerOfTwo(height)) return false;
 
     const uint32_t pixelType = readLE32(data + kFlags) & 0xFF;
     int row = -1;
