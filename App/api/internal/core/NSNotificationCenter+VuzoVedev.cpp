@@ -10,7 +10,7 @@
 #include "Foundation/NSThread.h"
 
 namespace {
-std::mutex g_lock;
+std::mutex g_notificationCenterLock;
 std::condition_variable g_changed;
 bool g_shuttingDown = false;
 // Counts shutdowns begun: a waiter released by one must stay released even when
@@ -35,16 +35,16 @@ void OFPostNotificationOnMainThread(NSNotification* notification) {
         try {
             NSNotificationCenter::defaultCenter()->postNotification(held);
         } catch (...) {
-            std::lock_guard<std::mutex> hold(g_lock);
+            std::lock_guard<std::mutex> hold(g_notificationCenterLock);
             delivery->done = true;
             g_changed.notify_all();
             throw;
         }
-        std::lock_guard<std::mutex> hold(g_lock);
+        std::lock_guard<std::mutex> hold(g_notificationCenterLock);
         delivery->done = true;
         g_changed.notify_all();
     });
-    std::unique_lock<std::mutex> hold(g_lock);
+    std::unique_lock<std::mutex> hold(g_notificationCenterLock);
     ++g_waiting;
     const unsigned long shutdownsBefore = g_shutdowns;
     g_changed.wait(hold, [&] { return delivery->done || g_shuttingDown || g_shutdowns != shutdownsBefore; });
@@ -56,18 +56,18 @@ void OFPostNotificationOnMainThreadName(const std::string& name, NSObject* objec
 }
 
 void OFMainThreadPostsBeginShutdown() {
-    std::lock_guard<std::mutex> hold(g_lock);
+    std::lock_guard<std::mutex> hold(g_notificationCenterLock);
     g_shuttingDown = true;
     ++g_shutdowns;
     g_changed.notify_all();
 }
 
 void OFMainThreadPostsEndShutdown() {
-    std::lock_guard<std::mutex> hold(g_lock);
+    std::lock_guard<std::mutex> hold(g_notificationCenterLock);
     g_shuttingDown = false;
 }
 
 int OFMainThreadPostsWaiting() {
-    std::lock_guard<std::mutex> hold(g_lock);
+    std::lock_guard<std::mutex> hold(g_notificationCenterLock);
     return g_waiting;
 }

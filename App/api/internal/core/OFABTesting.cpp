@@ -6,7 +6,7 @@
 #include "UIKit/UIDevice.h"
 
 namespace {
-std::mutex g_lock;
+std::mutex g_abTestingLock;
 float g_testingValue = -1.0f;
 uint32_t g_deviceNumber = 0;
 bool g_deviceNumberKnown = false;
@@ -14,13 +14,13 @@ bool g_deviceNumberKnown = false;
 
 bool OFABTesting::setTestingValue(float value) {
     if (!((value >= 0.0f && value < 1.0f) || value == -1.0f)) return false;
-    std::lock_guard<std::mutex> hold(g_lock);
+    std::lock_guard<std::mutex> hold(g_abTestingLock);
     g_testingValue = value;
     return true;
 }
 
 float OFABTesting::getTestingValue() {
-    std::lock_guard<std::mutex> hold(g_lock);
+    std::lock_guard<std::mutex> hold(g_abTestingLock);
     return g_testingValue;
 }
 
@@ -39,7 +39,7 @@ uint32_t OFABTesting::deviceNumberFromHash(const std::string& hash) {
 }
 
 uint32_t OFABTesting::calculateDeviceNumber() {
-    std::lock_guard<std::mutex> hold(g_lock);
+    std::lock_guard<std::mutex> hold(g_abTestingLock);
     if (!g_deviceNumberKnown) {
         g_deviceNumber = deviceNumberFromHash(OFStringSha1(UIDevice::currentDevice()->uniqueIdentifier()));
         g_deviceNumberKnown = true;
@@ -62,7 +62,7 @@ bool OFABTesting::isWithinRangeFrom(float from, float to) {
 }
 
 void OFABTesting::reset() {
-    std::lock_guard<std::mutex> hold(g_lock);
+    std::lock_guard<std::mutex> hold(g_abTestingLock);
     g_testingValue = -1.0f;
     g_deviceNumber = 0;
     g_deviceNumberKnown = false;

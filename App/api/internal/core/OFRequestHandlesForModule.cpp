@@ -19,7 +19,7 @@ std::mutex& registryLock() {
     return lock;
 }
 // Made on the first registration, dropped when it holds no entries.
-std::unique_ptr<std::vector<Entry>>& registry() {
+std::unique_ptr<std::vector<Entry>>& handlesRegistry() {
     static std::unique_ptr<std::vector<Entry>> entries;
     return entries;
 }
@@ -29,7 +29,7 @@ std::unique_ptr<std::vector<Entry>>& registry() {
 void OFRequestHandlesForModule::addHandle(OFRequestHandle* handle, const NSClass* module) {
     if (!handle) return;
     std::lock_guard<std::mutex> guard(registryLock());
-    auto& entries = registry();
+    auto& entries = handlesRegistry();
     if (!entries) {
         entries = std::make_unique<std::vector<Entry>>();
         entries->reserve(64);
@@ -51,7 +51,7 @@ void OFRequestHandlesForModule::completeRequest(NSObject* request) {
     std::vector<Ref<OFRequestHandle>> dropped;  // released outside the lock
     {
         std::lock_guard<std::mutex> guard(registryLock());
-        auto& entries = registry();
+        auto& entries = handlesRegistry();
         if (!entries) return;
         for (Entry& entry : *entries) {
             for (auto it = entry.handles.begin(); it != entry.handles.end(); ++it) {
@@ -71,7 +71,7 @@ void OFRequestHandlesForModule::cancelAllRequestsForModule(const NSClass* module
     std::vector<Ref<OFRequestHandle>> handles;
     {
         std::lock_guard<std::mutex> guard(registryLock());
-        auto& entries = registry();
+        auto& entries = handlesRegistry();
         if (!entries) return;
         for (auto it = entries->begin(); it != entries->end(); ++it) {
             if (it->module == module) {
@@ -87,12 +87,12 @@ void OFRequestHandlesForModule::cancelAllRequestsForModule(const NSClass* module
 
 bool OFRequestHandlesForModule::registryExists() {
     std::lock_guard<std::mutex> guard(registryLock());
-    return registry() != nullptr;
+    return handlesRegistry() != nullptr;
 }
 
 std::size_t OFRequestHandlesForModule::handleCount(const NSClass* module) {
     std::lock_guard<std::mutex> guard(registryLock());
-    auto& entries = registry();
+    auto& entries = handlesRegistry();
     if (!entries) return 0;
     for (Entry& entry : *entries)
         if (entry.module == module) return entry.handles.size();
@@ -111,7 +111,7 @@ NSObject* OFRequestHandlesForModule::takeRequest(OFRequestHandle* handle, NSClas
     handle->mRequestKlass = nullptr;
     // A cancelled handle leaves its module too: once cleared, completeRequest
     // can no longer find it, and image views cancel often.
-    if (auto& entries = registry())
+    if (auto& entries = handlesRegistry())
         for (Entry& entry : *entries)
             for (auto it = entry.handles.begin(); it != entry.handles.end(); ++it)
                 if (it->get() == handle) {

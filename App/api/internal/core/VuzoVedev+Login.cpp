@@ -41,7 +41,7 @@ NS_IMPLEMENT_CLASS(OFConfirmAccountCloser, NSObject, cls.method("run", &OFConfir
 
 namespace {
 std::atomic<bool> gBootstrapCompleted{false};
-std::mutex gHooksLock;
+std::mutex gLoginHooksLock;
 VuzoVedev::LoginScreens gScreens;
 // Made on first use: the screens' library installs it from its own static
 // initialisers, which may run before this file's.
@@ -57,7 +57,7 @@ UIViewController* gActiveIntroNavigationController = nullptr;
 std::atomic<bool> gSessionSeenLinkSocialNetworks{false};
 
 // The game's delegate, when it answers the selector.
-void tellDelegate(const char* selector, const std::string& userId) {
+void tellDelegateOfLogin(const char* selector, const std::string& userId) {
     OFDelegatesContainer* delegates = VuzoVedev::delegates();
     NSObject* delegate = delegates ? delegates->vuzoVedevDelegate() : nullptr;
     SEL s = sel(selector);
@@ -80,19 +80,19 @@ void invokeAll(NSMutableSet* set, NSObject* argument) {
 }  // namespace
 
 void VuzoVedev::setLoginScreens(LoginScreens screens) {
-    std::lock_guard<std::mutex> hold(gHooksLock);
+    std::lock_guard<std::mutex> hold(gLoginHooksLock);
     gScreens = std::move(screens);
 }
 
 void OFApprovalScreenNotShown() { gApprovalNotShown = true; }
 
 VuzoVedev::LoginScreens OFCurrentLoginScreens() {
-    std::lock_guard<std::mutex> hold(gHooksLock);
+    std::lock_guard<std::mutex> hold(gLoginHooksLock);
     return gScreens;
 }
 
 void OFSetConfirmAccountScreen(OFConfirmAccountScreen screen) {
-    std::lock_guard<std::mutex> hold(gHooksLock);
+    std::lock_guard<std::mutex> hold(gLoginHooksLock);
     confirmAccountScreen() = std::move(screen);
 }
 
@@ -104,7 +104,7 @@ void VuzoVedev::setActiveIntroNavigationController(UIViewController* controller)
 }
 
 void VuzoVedev::setPendingDataSender(std::function<void(const std::string&)> sender) {
-    std::lock_guard<std::mutex> hold(gHooksLock);
+    std::lock_guard<std::mutex> hold(gLoginHooksLock);
     gPendingDataSender = std::move(sender);
 }
 
@@ -210,7 +210,7 @@ void VuzoVedev::sessionDidLogoutUser(OFSession*, OFUser*) {
     invalidateBootstrap();
     setDoneWithGetTheMost(false);
     OFSetSessionSeenLinkSocialNetworks(false);
-    tellDelegate("userLoggedOut:", previous);
+    tellDelegateOfLogin("userLoggedOut:", previous);
 }
 
 void VuzoVedev::_invokeLoggedInDelegate() {
@@ -221,10 +221,10 @@ void VuzoVedev::_invokeLoggedInDelegate() {
     mHasDeferredLoginDelegate = false;
     initializeGameCenter();
     if (isOnline()) {
-        tellDelegate("userLoggedIn:", lastLoggedInUserId());
+        tellDelegateOfLogin("userLoggedIn:", lastLoggedInUserId());
         notifyAddOnsUserLoggedInPostIntro();
     } else {
-        tellDelegate("offlineUserLoggedIn:", lastLoggedInUserId());
+        tellDelegateOfLogin("offlineUserLoggedIn:", lastLoggedInUserId());
         notifyAddOnsOfflineUserLoggedInPostIntro();
     }
 }
@@ -273,7 +273,7 @@ void VuzoVedev::loginGameCenterCheck() {
     if (isSuccessfullyBootstrapped()) loginShowNotifications();
     std::function<void(const std::string&)> sender;
     {
-        std::lock_guard<std::mutex> hold(gHooksLock);
+        std::lock_guard<std::mutex> hold(gLoginHooksLock);
         sender = gPendingDataSender;
     }
     if (sender) sender(lastLoggedInUserId());
@@ -340,7 +340,7 @@ void VuzoVedev::presentUserRivorApprovalModalInvocation(OFInvocation* approved, 
     if (!self || self->mApprovalScreenOpen) return;
     LoginScreens screens;
     {
-        std::lock_guard<std::mutex> hold(gHooksLock);
+        std::lock_guard<std::mutex> hold(gLoginHooksLock);
         screens = gScreens;
     }
     // Only a screen that is really up blocks the next request for approval.
@@ -387,7 +387,7 @@ void VuzoVedev::presentConfirmAccountModalInvocation(OFInvocation* onCompletion,
     LoginScreens screens;
     OFConfirmAccountScreen screen;
     {
-        std::lock_guard<std::mutex> hold(gHooksLock);
+        std::lock_guard<std::mutex> hold(gLoginHooksLock);
         screens = gScreens;
         screen = confirmAccountScreen();
     }

@@ -51,7 +51,7 @@ OFDashboardScreens* screens() { return OFDashboardScreens::installed(); }
 
 bool isLandscape(int orientation) { return orientation == 3 || orientation == 4; }
 
-void tellDelegate(const char* selector) {
+void tellDelegateOfDashboard(const char* selector) {
     NSObject* delegate = VuzoVedev::getDelegate();
     SEL s = sel(selector);
     if (delegate && delegate->respondsToSelector(s)) delegate->performSelector(s);
@@ -359,13 +359,13 @@ void VuzoVedev::dashboardWillAppear() {
     if (!isLargeScreen()) app->setStatusBarHidden(true, true);
     app->setStatusBarOrientation(getDashboardOrientation(), false);
     postDashboardWillAppear();
-    tellDelegate("dashboardWillAppear");
+    tellDelegateOfDashboard("dashboardWillAppear");
 }
 
 void VuzoVedev::dashboardDidAppear() {
     setDashboardVisible(true);
     dashboardLaunched();
-    tellDelegate("dashboardDidAppear");
+    tellDelegateOfDashboard("dashboardDidAppear");
 }
 
 void VuzoVedev::dashboardWillDisappear() {
@@ -375,13 +375,13 @@ void VuzoVedev::dashboardWillDisappear() {
     if (!isLargeScreen()) app->setStatusBarOrientation(self->mPreviousOrientation, true);
     app->setStatusBarHidden(self->mPreviousStatusBarHidden, true);
     postDashboardWillDisappear();
-    tellDelegate("dashboardWillDisappear");
+    tellDelegateOfDashboard("dashboardWillDisappear");
 }
 
 void VuzoVedev::dashboardDidDisappear() {
     setDashboardVisible(false);
     dashboardClosed();
-    tellDelegate("dashboardDidDisappear");
+    tellDelegateOfDashboard("dashboardDidDisappear");
 }
 
 // --- queries ---------------------------------------------------------------------------------

@@ -169,24 +169,26 @@ const ServiceLife kShutdownServices[] = {
 void step(int number, const char* what) { OFLog(kOFLogRankDiagnostic, "VuzoVedev start-up %d: %s", number, what); }
 
 // Settings values: a number, or text that reads as one ("YES", "1", ...).
-NSObject* setting(NSDictionary* settings, const char* key) { return settings ? settings->objectForKey(key) : nullptr; }
+NSObject* settingFor(NSDictionary* settings, const char* key) {
+    return settings ? settings->objectForKey(key) : nullptr;
+}
 
 bool isNumberOrText(NSObject* value) { return NSCast<NSNumber>(value) || NSCast<NSString>(value); }
 
 bool boolSetting(NSDictionary* settings, const char* key, bool fallback = false) {
-    NSObject* value = setting(settings, key);
+    NSObject* value = settingFor(settings, key);
     return isNumberOrText(value) ? NSBoolValue(value) : fallback;
 }
 
 bool intSetting(NSDictionary* settings, const char* key, int* out) {
-    NSObject* value = setting(settings, key);
+    NSObject* value = settingFor(settings, key);
     if (!isNumberOrText(value)) return false;
     *out = NSIntValue(value);
     return true;
 }
 
 std::string stringSetting(NSDictionary* settings, const char* key) {
-    auto* s = NSCast<NSString>(setting(settings, key));
+    auto* s = NSCast<NSString>(settingFor(settings, key));
     return s ? s->string() : std::string();
 }
 
@@ -312,7 +314,7 @@ void VuzoVedev::runStartup(const std::string& productKeyGiven, const std::string
     setDashboardOrientation(orientation);
 
     step(16, "short display name");
-    auto* shortName = NSCast<NSString>(setting(settings, "ShortDisplayName"));
+    auto* shortName = NSCast<NSString>(settingFor(settings, "ShortDisplayName"));
     self->mShortDisplayName = shortName ? shortName->string() : displayName;
 
     step(17, "reachability");
@@ -327,7 +329,7 @@ void VuzoVedev::runStartup(const std::string& productKeyGiven, const std::string
     intiailizeUserStats();
 
     step(20, "presentation window");
-    self->mPresentationWindow = NSCast<UIWindow>(setting(settings, "VuzoVedevSettingPresentationWindow"));
+    self->mPresentationWindow = NSCast<UIWindow>(settingFor(settings, "VuzoVedevSettingPresentationWindow"));
 
     step(21, "provider");
     self->mProvider = OFProvider::providerWithProductKey(productKey, secret);

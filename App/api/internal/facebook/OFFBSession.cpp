@@ -22,7 +22,7 @@ const char* const kSessionExpiresKey = "OFFBSessionExpires";
 constexpr int kRequestBurstMax = 3;
 constexpr double kRequestBurstDuration = 2.0;
 
-std::string setting(const char* key, const char* fallback) {
+std::string facebookSetting(const char* key, const char* fallback) {
     std::string value = OFSettings::instance()->getSetting(key);
     return value.empty() ? fallback : value;
 }
@@ -63,14 +63,16 @@ OFFBSession::~OFFBSession() {
 OFFBSession* OFFBSession::session() { return gSession; }
 void OFFBSession::setSession(OFFBSession* session) { gSession = session; }
 
-std::string OFFBSession::apiURL() { return setting("facebook-rest-url", "http://api.facebook.com/restserver.php"); }
+std::string OFFBSession::apiURL() {
+    return facebookSetting("facebook-rest-url", "http://api.facebook.com/restserver.php");
+}
 std::string OFFBSession::apiSecureURL() {
-    return setting("facebook-rest-secure-url", "https://api.facebook.com/restserver.php");
+    return facebookSetting("facebook-rest-secure-url", "https://api.facebook.com/restserver.php");
 }
 std::string OFFBSession::videoUploadURL() {
-    return setting("facebook-video-upload-url", "http://api-video.facebook.com/restserver.php");
+    return facebookSetting("facebook-video-upload-url", "http://api-video.facebook.com/restserver.php");
 }
-std::string OFFBSession::loginURL() { return setting("facebook-login-url", "http://www.facebook.com/"); }
+std::string OFFBSession::loginURL() { return facebookSetting("facebook-login-url", "http://www.facebook.com/"); }
 
 void OFFBSession::save() {
     NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();

@@ -10,8 +10,8 @@
 NS_IMPLEMENT_CLASS(OFFBTranslationsLoader, NSObject)
 
 namespace {
-std::mutex gLock;
-OFFBTranslationsLoader* gShared = nullptr;
+std::mutex gTranslationsLoaderLock;
+OFFBTranslationsLoader* gTranslationsLoader = nullptr;
 Ref<NSDictionary> gLocaleMap;
 bool gLocaleMapRead = false;
 
@@ -22,13 +22,14 @@ const char* const kNotLoaded =
 }  // namespace
 
 OFFBTranslationsLoader* OFFBTranslationsLoader::sharedInstance() {
-    std::lock_guard<std::mutex> hold(gLock);
-    if (!gShared) gShared = NSMake<OFFBTranslationsLoader>([](OFFBTranslationsLoader* l) { return l->init(); });
-    return gShared;
+    std::lock_guard<std::mutex> hold(gTranslationsLoaderLock);
+    if (!gTranslationsLoader)
+        gTranslationsLoader = NSMake<OFFBTranslationsLoader>([](OFFBTranslationsLoader* l) { return l->init(); });
+    return gTranslationsLoader;
 }
 
 NSDictionary* OFFBTranslationsLoader::localeMap() {
-    std::lock_guard<std::mutex> hold(gLock);
+    std::lock_guard<std::mutex> hold(gTranslationsLoaderLock);
     if (!gLocaleMapRead) {
         gLocaleMapRead = true;
         std::string path = NSBundle::mainBundle()->pathForResource("AppleToFbLocales", "plist", "translations");
@@ -38,7 +39,7 @@ NSDictionary* OFFBTranslationsLoader::localeMap() {
 }
 
 void OFFBTranslationsLoader::reloadLocaleMap() {
-    std::lock_guard<std::mutex> hold(gLock);
+    std::lock_guard<std::mutex> hold(gTranslationsLoaderLock);
     gLocaleMapRead = false;
     gLocaleMap = nullptr;
 }

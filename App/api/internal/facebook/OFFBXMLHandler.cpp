@@ -10,7 +10,7 @@
 NS_IMPLEMENT_CLASS(OFFBXMLHandler, NSObject)
 
 namespace {
-bool isBlank(const std::string& text) {
+bool isBlankText(const std::string& text) {
     for (char c : text)
         if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return false;
     return true;
@@ -42,7 +42,7 @@ void OFFBXMLHandler::flushCharacters() {
     std::string text = std::move(chars_);
     chars_.clear();
     haveChars_ = false;
-    if (isBlank(text) || stack_.empty()) return;
+    if (isBlankText(text) || stack_.empty()) return;
     NSObject* value = NSString::stringWithString(text);
     if (stack_.size() >= 2) {
         NSObject* parent = containerAt(stack_.size() - 2);

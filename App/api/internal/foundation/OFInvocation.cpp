@@ -6,31 +6,32 @@
 NS_IMPLEMENT_CLASS(OFInvocation, NSObject)
 
 namespace {
-OFInvocation* make(NSObject* target, SEL selector, OFInvocation* chained, NSObject* userParam, NSRunLoop* thread) {
+OFInvocation* makeInvocation(NSObject* target, SEL selector, OFInvocation* chained, NSObject* userParam,
+                             NSRunLoop* thread) {
     return NSMakeAutoreleased<OFInvocation>(
         [&](OFInvocation* i) { return i->initWithTarget(target, selector, chained, userParam, thread); });
 }
 }  // namespace
 
 OFInvocation* OFInvocation::invocationForTarget(NSObject* target, SEL selector) {
-    return make(target, selector, nullptr, nullptr, NSRunLoop::mainRunLoop());
+    return makeInvocation(target, selector, nullptr, nullptr, NSRunLoop::mainRunLoop());
 }
 OFInvocation* OFInvocation::invocationForTarget(NSObject* target, SEL selector, NSRunLoop* thread) {
-    return make(target, selector, nullptr, nullptr, thread);
+    return makeInvocation(target, selector, nullptr, nullptr, thread);
 }
 OFInvocation* OFInvocation::invocationForTarget(NSObject* target, SEL selector, OFInvocation* chained) {
-    return make(target, selector, chained, nullptr, NSRunLoop::mainRunLoop());
+    return makeInvocation(target, selector, chained, nullptr, NSRunLoop::mainRunLoop());
 }
 OFInvocation* OFInvocation::invocationForTarget(NSObject* target, SEL selector, OFInvocation* chained,
                                                 NSRunLoop* thread) {
-    return make(target, selector, chained, nullptr, thread);
+    return makeInvocation(target, selector, chained, nullptr, thread);
 }
 OFInvocation* OFInvocation::invocationForTargetWithUserParam(NSObject* target, SEL selector, NSObject* userParam) {
-    return make(target, selector, nullptr, userParam, NSRunLoop::mainRunLoop());
+    return makeInvocation(target, selector, nullptr, userParam, NSRunLoop::mainRunLoop());
 }
 OFInvocation* OFInvocation::invocationForTargetWithUserParam(NSObject* target, SEL selector, NSObject* userParam,
                                                              NSRunLoop* thread) {
-    return make(target, selector, nullptr, userParam, thread);
+    return makeInvocation(target, selector, nullptr, userParam, thread);
 }
 
 bool OFInvocation::initWithTarget(NSObject* target, SEL selector, OFInvocation* chained, NSObject* userParam,

@@ -9,22 +9,22 @@
 NS_IMPLEMENT_CLASS(OFReachability, NSObject)
 
 namespace {
-OFReachability* gInstance = nullptr;
+OFReachability* gReachability = nullptr;
 }
 
 void OFReachability::initializeReachability() {
-    NSRelease(gInstance);
-    gInstance = NSMake<OFReachability>([](OFReachability* r) { return r->init(); });
+    NSRelease(gReachability);
+    gReachability = NSMake<OFReachability>([](OFReachability* r) { return r->init(); });
 }
 
 void OFReachability::shutdownReachability() {
-    NSRelease(gInstance);
-    gInstance = nullptr;
+    NSRelease(gReachability);
+    gReachability = nullptr;
 }
 
-OFReachability* OFReachability::instance() { return gInstance; }
+OFReachability* OFReachability::instance() { return gReachability; }
 
-int OFReachability::reachability() { return gInstance ? gInstance->status_ : OFReachabilityNotReachable; }
+int OFReachability::reachability() { return gReachability ? gReachability->status_ : OFReachabilityNotReachable; }
 
 bool OFReachability::isConnectedToInternet() {
     int s = reachability();
@@ -32,12 +32,12 @@ bool OFReachability::isConnectedToInternet() {
 }
 
 void OFReachability::addObserver(OFReachabilityObserver* observer) {
-    if (gInstance && observer) gInstance->observers_.push_back(observer);
+    if (gReachability && observer) gReachability->observers_.push_back(observer);
 }
 
 void OFReachability::removeObserver(OFReachabilityObserver* observer) {
-    if (!gInstance) return;
-    auto& o = gInstance->observers_;
+    if (!gReachability) return;
+    auto& o = gReachability->observers_;
     auto it = std::find(o.begin(), o.end(), observer);
     if (it != o.end()) o.erase(it);
 }
@@ -65,7 +65,7 @@ OFReachability::~OFReachability() {
 }
 
 void OFReachability::callback(SCNetworkReachability*, SCNetworkReachabilityFlags flags, void*) {
-    if (gInstance) gInstance->_setReachabilityFromFlags(flags);
+    if (gReachability) gReachability->_setReachabilityFromFlags(flags);
 }
 
 void OFReachability::_setReachabilityFromFlags(SCNetworkReachabilityFlags flags) {

@@ -16,7 +16,7 @@ NS_IMPLEMENT_CLASS(OFRunLoopThread, NSObject)
 namespace {
 // Run loops live as long as the process (others may still post to them);
 // these keep the loops of ended threads reachable.
-std::mutex gLoopsLock;
+std::mutex gRunLoopThreadLoopsLock;
 struct ThreadLoop {
     Ref<NSRunLoop> loop;
     std::thread::id thread;
@@ -33,7 +33,7 @@ void OFRunLoopStarter::beginLoop() {
         runLoop_ = NSRunLoop::currentRunLoop();
     }
     {
-        std::lock_guard<std::mutex> g(gLoopsLock);
+        std::lock_guard<std::mutex> g(gRunLoopThreadLoopsLock);
         threadLoops().push_back({runLoop_, std::this_thread::get_id()});
     }
     cond_.notify_all();
@@ -84,7 +84,7 @@ void OFRunLoopThread::terminateRunLoop() {
 bool OFRunLoopThread::isCurrentThread(NSRunLoop* loop) {
     if (loop == NSRunLoop::mainRunLoop()) return NSThread::isMainThread();
     {
-        std::lock_guard<std::mutex> g(gLoopsLock);
+        std::lock_guard<std::mutex> g(gRunLoopThreadLoopsLock);
         for (const ThreadLoop& t : threadLoops())
             if (t.loop.get() == loop) return t.thread == std::this_thread::get_id();
     }

@@ -13,7 +13,7 @@
 NS_IMPLEMENT_CLASS(OFSettings, NSObject)
 
 namespace {
-OFSettings* gInstance = nullptr;
+OFSettings* gSettings = nullptr;
 
 // No server is built in: a game names its own in the bundle's settings file,
 // and one that names none stays offline rather than talking to hosts whoever
@@ -30,14 +30,14 @@ std::mutex& instanceLock() {
 
 OFSettings* OFSettings::instance() {
     std::lock_guard<std::mutex> hold(instanceLock());
-    if (!gInstance) gInstance = NSMake<OFSettings>([](OFSettings* s) { return s->init(); });
-    return gInstance;
+    if (!gSettings) gSettings = NSMake<OFSettings>([](OFSettings* s) { return s->init(); });
+    return gSettings;
 }
 
 void OFSettings::deleteInstance() {
     std::lock_guard<std::mutex> hold(instanceLock());
-    NSRelease(gInstance);
-    gInstance = nullptr;
+    NSRelease(gSettings);
+    gSettings = nullptr;
 }
 
 bool OFSettings::init() {

@@ -13,7 +13,7 @@ NS_IMPLEMENT_CLASS(OFFormDataRequest, OFHTTPRequest)
 namespace {
 const char* const kBoundary = "0xKhTmLbOuNdArY";
 
-NSString* str(const std::string& s) { return NSString::stringWithString(s); }
+NSString* formDataString(const std::string& s) { return NSString::stringWithString(s); }
 
 std::string lastPathComponent(const std::string& path) {
     std::string p = path;
@@ -37,7 +37,7 @@ bool OFFormDataRequest::initWithURL(NSURL* url) {
 void OFFormDataRequest::addPostValue(NSObject* value, const std::string& key) {
     if (!postData_) postData_ = NSMutableArray::array();
     postData_->addObject(NSDictionary::dictionaryWithEntries(
-        {{"key", str(key)}, {"value", str(value ? value->description() : "")}}));
+        {{"key", formDataString(key)}, {"value", formDataString(value ? value->description() : "")}}));
 }
 
 void OFFormDataRequest::setPostValue(NSObject* value, const std::string& key) {
@@ -57,17 +57,20 @@ void OFFormDataRequest::addFile(const std::string& path, const std::string& file
     struct stat st {};
     bool isFile = ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
     if (!isFile) {
-        failWithError(NSError::errorWithDomain(
-            OFHTTPRequestErrorDomain, OFInternalErrorWhileBuildingRequestType,
-            NSDictionary::dictionaryWithObject(str("No file exists at " + path), NSLocalizedDescriptionKey)));
+        failWithError(
+            NSError::errorWithDomain(OFHTTPRequestErrorDomain, OFInternalErrorWhileBuildingRequestType,
+                                     NSDictionary::dictionaryWithObject(formDataString("No file exists at " + path),
+                                                                        NSLocalizedDescriptionKey)));
     }
     std::string name = fileName.empty() ? lastPathComponent(path) : fileName;
     std::string type = contentType;
     if (type.empty()) type = mimeTypeForFileAtPath(path);
     if (type.empty()) type = "application/octet-stream";
     if (!fileData_) fileData_ = NSMutableArray::array();
-    fileData_->addObject(NSDictionary::dictionaryWithEntries(
-        {{"data", str(path)}, {"contentType", str(type)}, {"fileName", str(name)}, {"key", str(key)}}));
+    fileData_->addObject(NSDictionary::dictionaryWithEntries({{"data", formDataString(path)},
+                                                              {"contentType", formDataString(type)},
+                                                              {"fileName", formDataString(name)},
+                                                              {"key", formDataString(key)}}));
 }
 
 void OFFormDataRequest::removeFilesForKey(const std::string& key) {
@@ -93,9 +96,9 @@ void OFFormDataRequest::addData(NSData* data, const std::string& fileName, const
     if (!fileData_) fileData_ = NSMutableArray::array();
     fileData_->addObject(NSDictionary::dictionaryWithEntries(
         {{"data", data ? static_cast<NSObject*>(data) : NSData::data()},
-         {"contentType", str(contentType.empty() ? "application/octet-stream" : contentType)},
-         {"fileName", str(fileName.empty() ? "file" : fileName)},
-         {"key", str(key)}}));
+         {"contentType", formDataString(contentType.empty() ? "application/octet-stream" : contentType)},
+         {"fileName", formDataString(fileName.empty() ? "file" : fileName)},
+         {"key", formDataString(key)}}));
 }
 
 void OFFormDataRequest::setData(NSData* data, const std::string& key) { setData(data, "file", "", key); }

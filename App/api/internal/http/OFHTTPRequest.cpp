@@ -142,7 +142,7 @@ void dropFromPool(const NSMutableDictionary* record) {
     std::erase_if(state().connectionPool, [&](const Ref<NSMutableDictionary>& r) { return r.get() == record; });
 }
 
-NSError* makeError(long code, const std::string& description, NSError* underlying = nullptr) {
+NSError* makeRequestError(long code, const std::string& description, NSError* underlying = nullptr) {
     auto* info = NSMutableDictionary::dictionaryWithObject(NSString::stringWithString(description),
                                                            NSLocalizedDescriptionKey);
     if (underlying) info->setObject(underlying, kUnderlyingErrorKey);
@@ -542,7 +542,7 @@ NSError* OFHTTPRequest::sharedError(long code) {
     static std::once_flag once;
     std::call_once(once, [] {
         auto make = [](long c, const char* text) {
-            NSError* e = makeError(c, text);
+            NSError* e = makeRequestError(c, text);
             e->retain();
             return e;
         };
@@ -874,7 +874,7 @@ void OFHTTPRequest::requestFinished() {
 }
 
 void OFHTTPRequest::failWith(long code, const std::string& description, NSError* underlying) {
-    failWithError(makeError(code, description, underlying));
+    failWithError(makeRequestError(code, description, underlying));
 }
 
 void OFHTTPRequest::failWithError(NSError* theError) {
@@ -1087,7 +1087,7 @@ void OFHTTPRequest::startRequest() {
     // itself connects to nothing else, and looks no name up.
     if (!NetworkPolicy::allowsHost(proxySettings_ ? seldom().proxyHost : host)) {
         failWith(OFConnectionFailureErrorType, "A connection failure occurred",
-                 makeError(OFConnectionFailureErrorType, "Only this machine may be connected to"));
+                 makeRequestError(OFConnectionFailureErrorType, "Only this machine may be connected to"));
         return;
     }
 
@@ -1487,7 +1487,7 @@ void OFHTTPRequest::handleBytes(const char* bytes, std::size_t length) {
         std::size_t held = rawResponseData_->length();
         if (held + length > OFMaxResponseDataLength) {
             failWith(OFConnectionFailureErrorType, "A connection failure occurred",
-                     makeError(OFConnectionFailureErrorType, "The response is too large to hold in memory"));
+                     makeRequestError(OFConnectionFailureErrorType, "The response is too large to hold in memory"));
             return;
         }
         // A reply of unknown length that passes its first MiB gets room for the
@@ -1582,8 +1582,9 @@ void OFHTTPRequest::readResponseHeaders() {
             isSigned()) {
             // A signed request is never replayed in the clear.
             failWith(OFConnectionFailureErrorType, "A connection failure occurred",
-                     makeError(OFConnectionFailureErrorType,
-                               "Refused to follow a redirect of a signed request from https to " + next->scheme()));
+                     makeRequestError(
+                         OFConnectionFailureErrorType,
+                         "Refused to follow a redirect of a signed request from https to " + next->scheme()));
             return;
         }
         bool keepsRequest = status == 307 || (shouldUseRFC2616RedirectBehaviour_ && status != 303);
@@ -2800,16 +2801,18 @@ void OFHTTPRequest::finishDownloadFile(NSError** fileErr) {
     if (isResponseCompressed()) {
         int r = uncompressZippedDataFromFile(seldom().temporaryFileDownloadPath, seldom().downloadDestinationPath);
         if (r != 0) {
-            *fileErr = makeError(OFFileManagementError, "Decompression of " + seldom().temporaryFileDownloadPath +
-                                                            " failed with code " + std::to_string(static_cast<short>(r)));
+            *fileErr = makeRequestError(OFFileManagementError,
+                                        "Decompression of " + seldom().temporaryFileDownloadPath +
+                                            " failed with code " + std::to_string(static_cast<short>(r)));
             ::unlink(seldom().downloadDestinationPath.c_str());
         }
         removeTemporaryDownloadFile();
         return;
     }
     if (fileExists(seldom().downloadDestinationPath) && ::unlink(seldom().downloadDestinationPath.c_str()) != 0) {
-        *fileErr = makeError(OFFileManagementError, "Unable to remove file at path '" + seldom().downloadDestinationPath + "'",
-                             posixError(errno));
+        *fileErr = makeRequestError(OFFileManagementError,
+                                    "Unable to remove file at path '" + seldom().downloadDestinationPath + "'",
+                                    posixError(errno));
         return;
     }
     if (::rename(seldom().temporaryFileDownloadPath.c_str(), seldom().downloadDestinationPath.c_str()) != 0) {
@@ -2818,9 +2821,10 @@ void OFHTTPRequest::finishDownloadFile(NSError** fileErr) {
         if (err == EXDEV) moved = NSFileManager::defaultManager()->copyItemAtPath(seldom().temporaryFileDownloadPath, seldom().downloadDestinationPath) &&
                                   ::unlink(seldom().temporaryFileDownloadPath.c_str()) == 0;
         if (!moved) {
-            *fileErr = makeError(OFFileManagementError, "Failed to move file from '" + seldom().temporaryFileDownloadPath +
-                                                            "' to '" + seldom().downloadDestinationPath + "'",
-                                 posixError(err));
+            *fileErr = makeRequestError(OFFileManagementError,
+                                        "Failed to move file from '" + seldom().temporaryFileDownloadPath + "' to '" +
+                                            seldom().downloadDestinationPath + "'",
+                                        posixError(err));
             return;
         }
     }

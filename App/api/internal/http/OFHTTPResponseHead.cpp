@@ -7,15 +7,15 @@
 #include <cstring>
 
 namespace {
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isHeaderBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Blanks at both ends dropped. Plain loops: a reply's head is read line by
 // line on every request, and the search functions of std::string_view call
 // memchr on the blanks for each byte they pass.
-std::string_view trimmed(std::string_view s) {
+std::string_view trimmedHeaderText(std::string_view s) {
     std::size_t first = 0, end = s.size();
-    while (first < end && isBlank(s[first])) ++first;
-    while (end > first && isBlank(s[end - 1])) --end;
+    while (first < end && isHeaderBlank(s[first])) ++first;
+    while (end > first && isHeaderBlank(s[end - 1])) --end;
     return s.substr(first, end - first);
 }
 
@@ -68,16 +68,16 @@ OFHTTPResponseHead::State OFHTTPResponseHead::addLine(std::string_view line) {
     if (line.empty()) return state_ = State::Complete;
     if ((line[0] == ' ' || line[0] == '\t')) {
         if (fields_.empty()) return state_ = State::Invalid;
-        fields_.back().second.append(" ").append(trimmed(line));
+        fields_.back().second.append(" ").append(trimmedHeaderText(line));
         return state_;
     }
     size_t colon = line.find(':');
     if (colon == std::string_view::npos || colon == 0) return state_;  // a line without a name is ignored
     for (std::size_t i = 0; i < colon; ++i)
-        if (isBlank(line[i])) return state_;  // nor one whose name holds a blank
+        if (isHeaderBlank(line[i])) return state_;  // nor one whose name holds a blank
     // Room for a usual reply's fields at once, not grown one by one.
     if (fields_.empty()) fields_.reserve(12);
-    fields_.emplace_back(line.substr(0, colon), trimmed(line.substr(colon + 1)));
+    fields_.emplace_back(line.substr(0, colon), trimmedHeaderText(line.substr(colon + 1)));
     return state_;
 }
 

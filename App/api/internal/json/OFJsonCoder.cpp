@@ -28,7 +28,7 @@ NS_IMPLEMENT_CLASS(OFJsonCoder, NSObject)
 
 namespace {
 // Filled while the program starts, read afterwards.
-std::map<std::string, OFJsonClassRecord, std::less<>>& registry() {
+std::map<std::string, OFJsonClassRecord, std::less<>>& codingClassRegistry() {
     static std::map<std::string, OFJsonClassRecord, std::less<>> r;
     return r;
 }
@@ -36,13 +36,13 @@ yajl_gen gen(void* g) { return static_cast<yajl_gen>(g); }
 }  // namespace
 
 void OFJsonCoder::registerClass(NSClass* klass, const std::string& jsonClassName, NSMutableDictionary* valueMap) {
-    auto& r = registry();
+    auto& r = codingClassRegistry();
     if (r.count(jsonClassName)) return;
     r[jsonClassName] = OFJsonClassRecord{klass, valueMap};
 }
 
 const OFJsonClassRecord* OFJsonCoder::registeredClass(std::string_view jsonClassName) {
-    auto& r = registry();
+    auto& r = codingClassRegistry();
     auto it = r.find(jsonClassName);
     return it == r.end() ? nullptr : &it->second;
 }

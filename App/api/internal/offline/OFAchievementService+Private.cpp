@@ -40,11 +40,11 @@ constexpr const char* kServerWrite =
     ":server_sync_at, :server_sync_at)";
 constexpr const char* kAnyDefinition = "SELECT * FROM achievement_definitions ORDER BY position";
 constexpr const char* kOneDefinition = "SELECT *, 0 AS unlocked_date FROM achievement_definitions WHERE id = :id";
-constexpr const char* kDefinitionWrite =
+constexpr const char* kAchievementDefinitionWrite =
     "REPLACE INTO achievement_definitions (id, title, description, gamerscore, is_secret, icon_file_name, position, "
     "start_version, end_version, server_sync_at) VALUES (:id , :title , :description , :gamerscore , :is_secret , "
     ":icon_file_name, :position, :start_version, :end_version, strftime('%s', 'now'))";
-constexpr const char* kLastSync =
+constexpr const char* kAchievementLastSync =
     "SELECT datetime(MAX(server_sync_at), 'unixepoch') as last_sync_date FROM (SELECT MIN(server_sync_at) AS "
     "server_sync_at FROM (SELECT MAX(server_sync_at) AS server_sync_at FROM (SELECT MAX(synch_date) AS "
     "server_sync_at FROM unlocked_achievements_synch_date WHERE user_id = :user_id UNION SELECT 0 AS server_sync_at) "
@@ -61,18 +61,18 @@ constexpr const char* kOneWithUnlock =
     "unlocked_achievements ON unlocked_achievements.achievement_definition_id = defs.id AND "
     "unlocked_achievements.user_id = :user_id ORDER BY unlocked_achievements.created_at DESC, position ASC, defs.id "
     "ASC";
-constexpr const char* kAdoptRows =
+constexpr const char* kAchievementAdoptRows =
     "UPDATE unlocked_achievements SET user_id = :user_id WHERE user_id IS NULL or user_id = 0";
 constexpr const char* kSyncTime =
     "REPLACE INTO unlocked_achievements_synch_date (user_id, synch_date) VALUES (:user_id, strftime('%s', 'now'))";
 
-constexpr auto bindOptional = &OFOfflineStore::bindOptional;
+constexpr auto bindOptionalAchievementField = &OFOfflineStore::bindOptional;
 
 bool serverWrite(sqlite3* db, const std::string& achievementId, const std::string& userId,
                  const std::string& gamerScore, NSDate* date, double percent) {
     OFSqlQuery* q = OFOfflineStore::statement(db, kServerWrite);
-    bindOptional(q, "user_id", userId);
-    bindOptional(q, "achievement_definition_id", achievementId);
+    bindOptionalAchievementField(q, "user_id", userId);
+    bindOptionalAchievementField(q, "achievement_definition_id", achievementId);
     q->bind("gamerscore", gamerScore);
     q->bind("server_sync_at", OFOfflineStore::secondsText(date));
     q->bind("percent_complete", NSFormat("%lf", percent));
@@ -182,7 +182,7 @@ bool OFAchievementService::localUpdateAchievement(const std::string& achievement
         }
         OFSqlQuery* q = OFOfflineStore::statement(db, kLocalWrite);
         q->bind("achievement_definition_id", achievementId);
-        bindOptional(q, "user_id", userId);
+        bindOptionalAchievementField(q, "user_id", userId);
         q->bind("percent_complete", NSFormat("%lf", percentComplete));
         q->execute();
         const bool written = q->lastStepResult() == 0 && sqlite3_changes(db) > 0;
@@ -203,17 +203,17 @@ bool OFAchievementService::synchUnlockedAchievement(const std::string& achieveme
 bool OFAchievementService::synchAchievementsList(NSArray* achievements, const std::string& userId) {
     return OFOfflineStore::synchronise("synchAchievementsList", [&](sqlite3* db) {
         OFOfflineStore::writeEach<OFAchievement>(
-            db, achievements, kDefinitionWrite,
+            db, achievements, kAchievementDefinitionWrite,
             [](OFSqlQuery* q, OFAchievement* a) {
-                bindOptional(q, "id", a->resourceId());
-                bindOptional(q, "title", a->title);
-                bindOptional(q, "description", a->description);
+                bindOptionalAchievementField(q, "id", a->resourceId());
+                bindOptionalAchievementField(q, "title", a->title);
+                bindOptionalAchievementField(q, "description", a->description);
                 q->bind("gamerscore", NSFormat("%d", static_cast<int>(a->gamerscore)));
                 q->bind("is_secret", a->isSecret ? "1" : "0");
                 q->bind("position", NSFormat("%d", static_cast<int>(a->position)));
-                bindOptional(q, "icon_file_name", a->iconUrl);
-                bindOptional(q, "start_version", a->startVersion);
-                bindOptional(q, "end_version", a->endVersion);
+                bindOptionalAchievementField(q, "icon_file_name", a->iconUrl);
+                bindOptionalAchievementField(q, "start_version", a->startVersion);
+                bindOptionalAchievementField(q, "end_version", a->endVersion);
             },
             [&](OFAchievement* a) {
                 if (a->percentComplete > 0 && !userId.empty())
@@ -249,7 +249,7 @@ void OFAchievementService::finishAchievementsPage(NSObject* page, bool duringSyn
 
 std::string OFAchievementService::getLastSyncDateForUserId(const std::string& userId) {
     return OFOfflineStore::guarded("getLastSyncDateForUserId", std::string("1970-01-01 00:00:00"), [&] {
-        OFSqlQuery* q = OFOfflineStore::statement(OFOfflineStore::generalConnection(), kLastSync);
+        OFSqlQuery* q = OFOfflineStore::statement(OFOfflineStore::generalConnection(), kAchievementLastSync);
         q->bind("user_id", userId);
         q->execute();
         std::string date = q->stringValue("last_sync_date");
@@ -280,7 +280,7 @@ std::vector<OFAchievementService::PendingProgress> OFAchievementService::collect
         replaced->bind("user_id", userId);
         replaced->execute();
         replaced->reset();
-        OFSqlQuery* adopt = OFOfflineStore::statement(db, kAdoptRows);
+        OFSqlQuery* adopt = OFOfflineStore::statement(db, kAchievementAdoptRows);
         adopt->bind("user_id", userId);
         adopt->execute();
         adopt->reset();

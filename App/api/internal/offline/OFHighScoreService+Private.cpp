@@ -35,7 +35,8 @@ constexpr const char* kPendingRows =
 constexpr const char* kSettleOthers =
     "UPDATE high_scores SET server_sync_at = :server_sync_at WHERE user_id = :user_id AND leaderboard_id = "
     ":leaderboard_id AND score != :score AND server_sync_at IS NULL";
-constexpr const char* kAdoptRows = "UPDATE high_scores SET user_id = :user_id WHERE user_id IS NULL or user_id = 0";
+constexpr const char* kHighScoreAdoptRows =
+    "UPDATE high_scores SET user_id = :user_id WHERE user_id IS NULL or user_id = 0";
 constexpr const char* kUnownedBoards =
     "SELECT DISTINCT(leaderboard_id) FROM high_scores WHERE user_id IS NULL or user_id = 0";
 
@@ -49,7 +50,7 @@ void bindUser(OFSqlQuery* q, const std::string& userId) {
     if (userId.empty()) q->bindNull("user_id");
     else q->bind("user_id", userId);
 }
-constexpr auto bindOptional = &OFOfflineStore::bindOptional;
+constexpr auto bindOptionalHighScoreField = &OFOfflineStore::bindOptional;
 
 bool bestOf(sqlite3* db, const std::string& leaderboardId, const std::string& userId, bool descending, int64_t* best) {
     OFSqlQuery* q = OFOfflineStore::statement(db, OFHighScoreService::buildGetHighScoresQuery(descending, 1));
@@ -135,8 +136,8 @@ bool recordScore(sqlite3* db, int64_t score, const std::string& leaderboardId, c
         bindUser(q, userId);
         q->bind("leaderboard_id", leaderboardId);
         q->bind("score", scoreText(score));
-        bindOptional(q, "display_text", displayText);
-        bindOptional(q, "custom_data", customData);
+        bindOptionalHighScoreField(q, "display_text", displayText);
+        bindOptionalHighScoreField(q, "custom_data", customData);
         if (blob && blob->length()) q->bind("blob", blob->bytes(), static_cast<int>(blob->length()));
         else q->bindNull("blob");
         if (serverDate)
@@ -164,8 +165,8 @@ bool recordScore(sqlite3* db, int64_t score, const std::string& leaderboardId, c
     bindUser(write, userId);
     write->bind("leaderboard_id", leaderboardId);
     write->bind("score", scoreText(score));
-    bindOptional(write, "display_text", displayText);
-    bindOptional(write, "custom_data", customData);
+    bindOptionalHighScoreField(write, "display_text", displayText);
+    bindOptionalHighScoreField(write, "custom_data", customData);
     if (blob && blob->length()) write->bind("blob", blob->bytes(), static_cast<int>(blob->length()));
     else write->bindNull("blob");
     if (!serverTime.empty()) write->bind("server_sync_at", serverTime);
@@ -308,7 +309,7 @@ std::vector<OFHighScoreService::PendingScore> OFHighScoreService::collectPending
         boards->reset();
         std::vector<PendingScore> pending;
         OFOfflineStore::transaction(db, [&] {
-            OFSqlQuery* adopt = OFOfflineStore::statement(db, kAdoptRows);
+            OFSqlQuery* adopt = OFOfflineStore::statement(db, kHighScoreAdoptRows);
             adopt->bind("user_id", userId);
             adopt->execute();
             adopt->reset();

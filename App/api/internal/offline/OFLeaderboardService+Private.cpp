@@ -19,13 +19,13 @@
 #include "VuzoVedev.h"
 
 namespace {
-constexpr const char* kLastSync =
+constexpr const char* kLeaderboardLastSync =
     "SELECT datetime(MAX(server_sync_at), 'unixepoch') last_sync_date, MAX(server_sync_at) last_sync_unix FROM "
     "(SELECT MIN(server_sync_at) AS server_sync_at FROM (SELECT MAX(server_sync_at) AS server_sync_at FROM (SELECT "
     "MAX(server_sync_at) AS server_sync_at FROM high_scores WHERE user_id = :user_id AND server_sync_at IS NOT NULL "
     "UNION SELECT 0 AS server_sync_at) X UNION SELECT MAX(server_sync_at) AS server_sync_at FROM leaderboards WHERE "
     "server_sync_at IS NOT NULL) Y ) Z";
-constexpr const char* kDefinitionWrite =
+constexpr const char* kLeaderboardDefinitionWrite =
     "REPLACE INTO leaderboards(id, name, descending_sort_order, active, is_aggregate, visible, "
     "allow_posting_lower_scores, start_version, end_version, server_sync_at) VALUES (:id, :name, "
     ":descending_sort_order, :active, :is_aggregate, :visible, :allow_posting_lower_scores, :start_version, "
@@ -42,7 +42,7 @@ constexpr const char* kAggregationWrite =
     "server_sync_at) VALUES (:aggregate_leaderboard_id, :leaderboard_pushing_changes_id, :server_sync_at)";
 
 const char* flag(bool v) { return v ? "1" : "0"; }
-constexpr auto bindOptional = &OFOfflineStore::bindOptional;
+constexpr auto bindOptionalLeaderboardField = &OFOfflineStore::bindOptional;
 
 OFLeaderboard_Sync* readDetails(sqlite3* db, const std::string& leaderboardId) {
     OFSqlQuery* q = OFOfflineStore::statement(db, kOne);
@@ -87,23 +87,23 @@ bool OFLeaderboardService::synchLeaderboardsList(NSArray* leaderboards, NSArray*
         OFOfflineStore::writeEach<OFLeaderboardAggregation>(
             db, aggregations, kAggregationWrite, [&](OFSqlQuery* q, OFLeaderboardAggregation* a) {
                 // A missing id breaks NOT NULL and the row is not written.
-                bindOptional(q, "aggregate_leaderboard_id", a->aggregateLeaderboardId);
-                bindOptional(q, "leaderboard_pushing_changes_id", a->leaderboardPushingChangesId);
-                bindOptional(q, "server_sync_at", syncTime);
+                bindOptionalLeaderboardField(q, "aggregate_leaderboard_id", a->aggregateLeaderboardId);
+                bindOptionalLeaderboardField(q, "leaderboard_pushing_changes_id", a->leaderboardPushingChangesId);
+                bindOptionalLeaderboardField(q, "server_sync_at", syncTime);
             });
         OFOfflineStore::writeEach<OFLeaderboard_Sync>(
-            db, leaderboards, kDefinitionWrite,
+            db, leaderboards, kLeaderboardDefinitionWrite,
             [&](OFSqlQuery* q, OFLeaderboard_Sync* b) {
-                bindOptional(q, "id", b->resourceId());
-                bindOptional(q, "name", b->name);
+                bindOptionalLeaderboardField(q, "id", b->resourceId());
+                bindOptionalLeaderboardField(q, "name", b->name);
                 q->bind("descending_sort_order", flag(b->descendingSortOrder));
                 q->bind("active", flag(b->active));
                 q->bind("is_aggregate", flag(b->isAggregate));
                 q->bind("visible", flag(b->visible));
                 q->bind("allow_posting_lower_scores", flag(b->allowPostingLowerScores));
-                bindOptional(q, "start_version", b->startVersion);
-                bindOptional(q, "end_version", b->endVersion);
-                bindOptional(q, "server_sync_at", syncTime);
+                bindOptionalLeaderboardField(q, "start_version", b->startVersion);
+                bindOptionalLeaderboardField(q, "end_version", b->endVersion);
+                bindOptionalLeaderboardField(q, "server_sync_at", syncTime);
             },
             [&](OFLeaderboard_Sync* b) {
                 if (b->score > 0 && setSynchTime && !b->resourceId().empty())
@@ -116,7 +116,7 @@ bool OFLeaderboardService::synchLeaderboardsList(NSArray* leaderboards, NSArray*
 
 std::string OFLeaderboardService::getLastSyncDateForUserId(const std::string& userId) {
     return OFOfflineStore::guarded("getLastSyncDateForUserId", std::string("1970-01-01 00:00:00"), [&] {
-        OFSqlQuery* q = OFOfflineStore::statement(OFOfflineStore::generalConnection(), kLastSync);
+        OFSqlQuery* q = OFOfflineStore::statement(OFOfflineStore::generalConnection(), kLeaderboardLastSync);
         q->bind("user_id", userId);
         q->execute();
         std::string date = q->stringValue("last_sync_date");
@@ -127,7 +127,7 @@ std::string OFLeaderboardService::getLastSyncDateForUserId(const std::string& us
 
 std::string OFLeaderboardService::getLastSyncDateUnixForUserId(const std::string& userId) {
     return OFOfflineStore::guarded("getLastSyncDateUnixForUserId", std::string("0"), [&] {
-        OFSqlQuery* q = OFOfflineStore::statement(OFOfflineStore::connectionForThread(), kLastSync);
+        OFSqlQuery* q = OFOfflineStore::statement(OFOfflineStore::connectionForThread(), kLeaderboardLastSync);
         q->bind("user_id", userId);
         q->execute();
         std::string unix = q->stringValue("last_sync_unix");

@@ -43,13 +43,13 @@ const char* const kOFAsyncSocketTLSAllowAnyCertificate = "OFAsyncSocketTLSAllowA
 
 namespace {
 
-NSError* makeError(const std::string& domain, long code, const std::string& text) {
+NSError* makeSocketError(const std::string& domain, long code, const std::string& text) {
     return NSError::errorWithDomain(domain, code,
                                     NSDictionary::dictionaryWithObject(NSString::stringWithString(text),
                                                                        NSLocalizedDescriptionKey));
 }
 
-NSError* errnoError(int err) { return makeError("NSPOSIXErrorDomain", err, std::strerror(err)); }
+NSError* errnoError(int err) { return makeSocketError("NSPOSIXErrorDomain", err, std::strerror(err)); }
 
 // The last OpenSSL failure of this thread, with the certificate check's
 // verdict when that is what failed.
@@ -58,10 +58,10 @@ NSError* sslError(SSL* ssl) {
     unsigned long e = ERR_get_error();
     ERR_clear_error();
     if (verify != X509_V_OK)
-        return makeError("kCFStreamErrorDomainSSL", verify, X509_verify_cert_error_string(verify));
+        return makeSocketError("kCFStreamErrorDomainSSL", verify, X509_verify_cert_error_string(verify));
     char text[256] = "TLS failure";
     if (e) ERR_error_string_n(e, text, sizeof text);
-    return makeError("kCFStreamErrorDomainSSL", static_cast<long>(ERR_GET_REASON(e)), text);
+    return makeSocketError("kCFStreamErrorDomainSSL", static_cast<long>(ERR_GET_REASON(e)), text);
 }
 
 NSData* bytesData(std::initializer_list<uint8_t> bytes) {
@@ -92,7 +92,7 @@ NSError* OFAsyncSocket::errorWithCode(OFAsyncSocketError code) {
         case OFAsyncSocketWriteTimeoutError: text = "Write operation timed out"; break;
         case OFAsyncSocketNoError: break;
     }
-    return makeError(OFAsyncSocketErrorDomain, code, text);
+    return makeSocketError(OFAsyncSocketErrorDomain, code, text);
 }
 
 bool OFAsyncSocket::initWithDelegate(OFAsyncSocketDelegate* delegate, long userData) {
@@ -143,7 +143,7 @@ bool OFAsyncSocket::connectToHost(const std::string& host, unsigned port, double
     // A name the machine may not connect to is not even looked up.
     int rc = NetworkPolicy::allowsHost(host) ? getaddrinfo(host.c_str(), service.c_str(), &hints, &res) : EAI_NONAME;
     if (rc != 0 || !res) {
-        if (error) *error = makeError("kCFStreamErrorDomainNetDB", rc, gai_strerror(rc));
+        if (error) *error = makeSocketError("kCFStreamErrorDomainNetDB", rc, gai_strerror(rc));
         close();
         return false;
     }
@@ -708,7 +708,7 @@ void OFAsyncSocket::maybeStartTLS() {
         // and the delegate hears why.
         NSError* cause = sslError(ssl_);
         const std::string what = "TLS could not be set up" + (caFile.empty() ? std::string() : " with the CA file " + caFile);
-        NSError* error = makeError(cause->domain(), cause->code(), what + ": " + cause->localizedDescription());
+        NSError* error = makeSocketError(cause->domain(), cause->code(), what + ": " + cause->localizedDescription());
         NSLog("AsyncSocket %p %@", static_cast<void*>(this), error->localizedDescription());
         if (ssl_) SSL_free(ssl_);
         if (sslCtx_) SSL_CTX_free(sslCtx_);
@@ -737,7 +737,7 @@ void OFAsyncSocket::continueHandshake() {
         return;
     }
     NSError* error = (e == SSL_ERROR_SYSCALL && ERR_peek_error() == 0)
-                         ? makeError("kCFStreamErrorDomainSSL", -9806, "The peer closed during the TLS handshake")
+                         ? makeSocketError("kCFStreamErrorDomainSSL", -9806, "The peer closed during the TLS handshake")
                          : sslError(ssl_);
     handshaking_ = false;
     closeWithError(error);

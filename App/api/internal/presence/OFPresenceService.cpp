@@ -49,7 +49,7 @@ constexpr int kBannerTypeNewMessage = 8;
 
 // Run loops live as long as the process (others may still post to them):
 // this keeps those of ended presence threads reachable.
-std::mutex gLoopsLock;
+std::mutex gPresenceLoopsLock;
 std::vector<Ref<NSRunLoop>>& endedLoops() {
     static auto* loops = new std::vector<Ref<NSRunLoop>>();
     return *loops;
@@ -196,7 +196,7 @@ void OFPresenceService::_reconnect() {
 void OFPresenceService::presenceMain(std::shared_ptr<std::atomic<bool>> cancelled) {
     NSRunLoop* loop = NSRunLoop::currentRunLoop();
     {
-        std::lock_guard g(gLoopsLock);
+        std::lock_guard g(gPresenceLoopsLock);
         endedLoops().emplace_back(loop);
     }
     {

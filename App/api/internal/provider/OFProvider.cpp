@@ -49,7 +49,7 @@ struct OFProvider::State {
 
 namespace {
 std::mutex gSharedLock;
-OFProvider* gShared = nullptr;
+OFProvider* gSharedProvider = nullptr;
 
 // A loader in flight belongs to the request thread, so it is cancelled there.
 // It has already left the list of loaders in flight, so whatever it still
@@ -167,12 +167,12 @@ bool OFProvider::initWithProductKey(const std::string& productKey, const std::st
 OFProvider::~OFProvider() {
     shutdown();
     std::lock_guard<std::mutex> guard(gSharedLock);
-    if (gShared == this) gShared = nullptr;
+    if (gSharedProvider == this) gSharedProvider = nullptr;
 }
 
 OFProvider* OFProvider::sharedProvider() {
     std::lock_guard<std::mutex> guard(gSharedLock);
-    return NSAutorelease(NSRetain(gShared));
+    return NSAutorelease(NSRetain(gSharedProvider));
 }
 
 void OFProvider::setHost(OFProviderHost* host) {
@@ -199,7 +199,7 @@ void OFProvider::startupRequestThread() {
     mState->finished.wait(guard, [&] { return mState->runLoop != nullptr; });
     guard.unlock();
     std::lock_guard<std::mutex> shared(gSharedLock);
-    gShared = this;
+    gSharedProvider = this;
 }
 
 bool OFProvider::cleanupRequestThread(double timeLimitSeconds) {
@@ -222,7 +222,7 @@ bool OFProvider::cleanupRequestThread(double timeLimitSeconds) {
         thread.detach();
     }
     std::lock_guard<std::mutex> shared(gSharedLock);
-    if (gShared == this) gShared = nullptr;
+    if (gSharedProvider == this) gSharedProvider = nullptr;
     return ended;
 }
 

@@ -53,7 +53,7 @@ void fault() {
 
 bool faulted() { return tReadState && tReadState->fault; }
 
-std::string_view trimmed(const std::string& text) {
+std::string_view trimmedResourceText(const std::string& text) {
     std::size_t begin = text.find_first_not_of(" \t\r\n");
     if (begin == std::string::npos) return {};
     std::size_t end = text.find_last_not_of(" \t\r\n");
@@ -67,7 +67,7 @@ bool parseWhole(std::string_view text, T& out) {
     return ec == std::errc() && ptr == text.data() + text.size();
 }
 
-NSArg argumentFor(NSObject* object) { return object ? NSArg(object) : NSArg(); }
+NSArg resourceArgumentFor(NSObject* object) { return object ? NSArg(object) : NSArg(); }
 
 }  // namespace
 
@@ -87,7 +87,7 @@ void OFResource::forgotToOverride(const char* selector) const {
 // --- text rules ------------------------------------------------------------------
 
 int OFResource::intFromString(const std::string& text) {
-    std::string_view t = trimmed(text);
+    std::string_view t = trimmedResourceText(text);
     if (t.empty()) return 0;
     int value = 0;
     if (parseWhole(t, value)) return value;
@@ -99,7 +99,7 @@ int OFResource::intFromString(const std::string& text) {
 }
 
 int64_t OFResource::longLongFromString(const std::string& text) {
-    std::string_view t = trimmed(text);
+    std::string_view t = trimmedResourceText(text);
     if (t.empty()) return 0;
     long long value = 0;
     if (parseWhole(t, value)) return value;
@@ -108,7 +108,7 @@ int64_t OFResource::longLongFromString(const std::string& text) {
 }
 
 double OFResource::doubleFromString(const std::string& text) {
-    std::string_view t = trimmed(text);
+    std::string_view t = trimmedResourceText(text);
     if (t.empty()) return 0;
     double value = 0;
     if (parseWhole(t, value) && std::isfinite(value)) return value;
@@ -119,7 +119,7 @@ double OFResource::doubleFromString(const std::string& text) {
 bool OFResource::boolFromString(const std::string& text) { return NSStr::boolValue(text); }
 
 NSDate* OFResource::dateFromString(const std::string& text) {
-    std::string_view t = trimmed(text);
+    std::string_view t = trimmedResourceText(text);
     if (t.empty()) return nullptr;
     long long seconds = 0;
     if (parseWhole(t, seconds)) return NSDate::dateWithTimeIntervalSince1970(static_cast<double>(seconds));
@@ -272,9 +272,9 @@ void OFResource::populateFromXml(OFXmlElement* element, const OFResourceMap& map
         if (!field || !field->setter()) continue;
         NSArg value;
         if (field->isArray()) {
-            value = argumentFor(parseNestedResourceArrayFromXml(child, map));
+            value = resourceArgumentFor(parseNestedResourceArrayFromXml(child, map));
         } else if (field->resourceClass()) {
-            value = argumentFor(buildIdentifiedResource(child, field->resourceClass(), map));
+            value = resourceArgumentFor(buildIdentifiedResource(child, field->resourceClass(), map));
         } else if (child->value()) {
             value = *child->value();
         }

@@ -5,7 +5,7 @@
 NS_IMPLEMENT_CLASS(OFResourceField, NSObject)
 
 namespace {
-OFResourceField* make(SEL setter, SEL getter, NSClass* klass, bool isArray) {
+OFResourceField* makeResourceField(SEL setter, SEL getter, NSClass* klass, bool isArray) {
     return NSMakeAutoreleased<OFResourceField>(
         [&](OFResourceField* f) { return f->initWithSetter(setter, getter, klass, isArray); });
 }
@@ -19,14 +19,18 @@ bool OFResourceField::initWithSetter(SEL setter, SEL getter, NSClass* klass, boo
     return true;
 }
 
-OFResourceField* OFResourceField::fieldSetter(SEL setter) { return make(setter, nullptr, nullptr, false); }
-OFResourceField* OFResourceField::fieldSetter(SEL setter, SEL getter) { return make(setter, getter, nullptr, false); }
-OFResourceField* OFResourceField::nestedResourceSetter(SEL setter, SEL getter, NSClass* klass) {
-    return make(setter, getter, klass, false);
+OFResourceField* OFResourceField::fieldSetter(SEL setter) { return makeResourceField(setter, nullptr, nullptr, false); }
+OFResourceField* OFResourceField::fieldSetter(SEL setter, SEL getter) {
+    return makeResourceField(setter, getter, nullptr, false);
 }
-OFResourceField* OFResourceField::nestedResourceArraySetter(SEL setter) { return make(setter, nullptr, nullptr, true); }
+OFResourceField* OFResourceField::nestedResourceSetter(SEL setter, SEL getter, NSClass* klass) {
+    return makeResourceField(setter, getter, klass, false);
+}
+OFResourceField* OFResourceField::nestedResourceArraySetter(SEL setter) {
+    return makeResourceField(setter, nullptr, nullptr, true);
+}
 OFResourceField* OFResourceField::nestedResourceArraySetter(SEL setter, SEL getter) {
-    return make(setter, getter, nullptr, true);
+    return makeResourceField(setter, getter, nullptr, true);
 }
 
 std::string OFResourceField::description() const {

@@ -18,6 +18,7 @@ NS_IMPLEMENT_CLASS(OFServerNotification, OFResource,
                    OF_FIELD_METHODS(statusImage, setStatusImage) OF_FIELD_METHODS(score, setScore)
                    OF_FIELD_METHODS(inputTab, setInputTab)
                    OF_FIELD_METHODS(inputControllerName, setInputControllerName))
+#undef OF_FIELD_METHODS
 
 OFService* OFServerNotification::service() const { return OFServerNotificationService::sharedInstance(); }
 

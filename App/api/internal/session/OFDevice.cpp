@@ -13,7 +13,7 @@ NS_IMPLEMENT_CLASS(OFDevice, NSObject,
 )
 
 namespace {
-[[maybe_unused]] const bool registeredAtLoad = [] {
+[[maybe_unused]] const bool deviceRegisteredAtLoad = [] {
     OFDevice::registerForJsonCoding();
     return true;
 }();

@@ -31,7 +31,7 @@ std::atomic<bool> gVerbose{false};
 
 bool verboseDiagnostics() { return gVerbose.load() && OFLogging::loggingLevel() >= kOFLogRankDiagnostic; }
 
-NSString* str(const std::string& s) { return NSString::stringWithString(s); }
+NSString* eventLogString(const std::string& s) { return NSString::stringWithString(s); }
 }  // namespace
 
 void OFEventLog::setVerboseConsoleLoggingEnabled(bool enabled) { gVerbose = enabled; }
@@ -137,7 +137,7 @@ void OFEventLog::logEventWithActionKey(const std::string& actionKey, const std::
     else OFLog(kOFLogRankDiagnostic, "EventLog: %s", actionKey);
     NSMutableDictionary* fields = parameters ? NSMutableDictionary::dictionaryWithDictionary(parameters)
                                              : NSMutableDictionary::dictionary();
-    fields->setObject(str(actionKey), "action");
+    fields->setObject(eventLogString(actionKey), "action");
     logEventNamed("event", logName, fields);
 }
 
@@ -160,7 +160,7 @@ std::string OFEventLog::infoJson() {
     // Every value that is present goes; a missing one is left out alone.
     NSMutableDictionary* info = NSMutableDictionary::dictionary();
     auto put = [&](const char* key, const std::string& value) {
-        if (!value.empty()) info->setObject(str(value), key);
+        if (!value.empty()) info->setObject(eventLogString(value), key);
     };
     put("hardware", OFHardwareModelString());
     put("client_application_id", VuzoVedev::clientApplicationId());
@@ -185,8 +185,8 @@ void OFEventLog::upload() {
         batch = sentEvents_;
     }
     NSMutableDictionary* body = NSMutableDictionary::dictionary();
-    body->setObject(str(infoJson()), "info");
-    body->setObject(str(OFTimeIntervalEncoder::encode(batch)), "event");
+    body->setObject(eventLogString(infoJson()), "info");
+    body->setObject(eventLogString(OFTimeIntervalEncoder::encode(batch)), "event");
     OFXPRequest* request = OFXPRequest::postRequestWithPath("xp/events", body);
     request->setRequiresDeviceSession(false);
     request->setRequiresUserSession(false);

@@ -15,7 +15,7 @@ NS_IMPLEMENT_CLASS(OFServerException, NSObject,
 
 namespace {
 // Known to the decoder before any reply can arrive.
-[[maybe_unused]] const bool registeredAtLoad = [] {
+[[maybe_unused]] const bool serverExceptionRegisteredAtLoad = [] {
     OFServerException::registerForJsonCoding();
     return true;
 }();

@@ -35,7 +35,7 @@ NS_IMPLEMENT_CLASS(OFSession, NSObject,
 namespace {
 bool succeeded(int status) { return status >= 200 && status <= 299; }
 
-NSString* str(const std::string& s) { return NSString::stringWithString(s); }
+NSString* sessionString(const std::string& s) { return NSString::stringWithString(s); }
 }  // namespace
 
 bool OFSession::initWithProductKey(const std::string& productKey, const std::string& secret) {
@@ -175,21 +175,22 @@ void OFSession::establishDeviceSession() {
     UIDevice* device = UIDevice::currentDevice();
     CGRect bounds = UIScreen::mainScreen()->bounds();
     NSMutableDictionary* deviceFields = NSMutableDictionary::dictionary();
-    deviceFields->setObject(str(device->uniqueIdentifier()), "identifier");
-    deviceFields->setObject(str(device->name()), "name");
-    deviceFields->setObject(str(OFHardwareModelString()), "hardware");
-    deviceFields->setObject(str(device->systemVersion()), "os");
-    deviceFields->setObject(str(std::to_string(static_cast<int>(bounds.size.width)) + "x" +
-                                std::to_string(static_cast<int>(bounds.size.height))),
+    deviceFields->setObject(sessionString(device->uniqueIdentifier()), "identifier");
+    deviceFields->setObject(sessionString(device->name()), "name");
+    deviceFields->setObject(sessionString(OFHardwareModelString()), "hardware");
+    deviceFields->setObject(sessionString(device->systemVersion()), "os");
+    deviceFields->setObject(sessionString(std::to_string(static_cast<int>(bounds.size.width)) + "x" +
+                                          std::to_string(static_cast<int>(bounds.size.height))),
                             "screen_resolution");
-    deviceFields->setObject(str("dunno"), "processor");
+    deviceFields->setObject(sessionString("dunno"), "processor");
     NSMutableDictionary* body = NSMutableDictionary::dictionary();
-    body->setObject(str("iOS"), "platform");
+    body->setObject(sessionString("iOS"), "platform");
     body->setObject(deviceFields, "device");
     // Sent only once the game's id is known.
-    if (std::string gsdi = VuzoVedev::gameSpecificDeviceIdentifier(); !gsdi.empty()) body->setObject(str(gsdi), "gsdi");
-    body->setObject(str(protocolVersion()), "protocol_version");
-    body->setObject(str(OFSettings::instance()->clientBundleVersion()), "game_version");
+    if (std::string gsdi = VuzoVedev::gameSpecificDeviceIdentifier(); !gsdi.empty())
+        body->setObject(sessionString(gsdi), "gsdi");
+    body->setObject(sessionString(protocolVersion()), "protocol_version");
+    body->setObject(sessionString(OFSettings::instance()->clientBundleVersion()), "game_version");
 
     OFResourceRequest* request = OFResourceRequest::postRequestWithPath("/xp/devices", body);
     request->setRetryIfNotLoggedIn(false);
@@ -285,11 +286,11 @@ bool OFSession::loginNewUser() {
 
 void OFSession::establishUserSessionForId(const std::string& userId, const std::string& password) {
     NSMutableDictionary* body = NSMutableDictionary::dictionary();
-    body->setObject(str("iOS"), "platform");
-    body->setObject(str(VuzoVedev::releaseVersionString()), "of-version");
-    body->setObject(str(OFSettings::instance()->clientBundleVersion()), "app-version");
-    body->setObject(str(userId), "user_id");
-    if (!password.empty()) body->setObject(str(password), "password");
+    body->setObject(sessionString("iOS"), "platform");
+    body->setObject(sessionString(VuzoVedev::releaseVersionString()), "of-version");
+    body->setObject(sessionString(OFSettings::instance()->clientBundleVersion()), "app-version");
+    body->setObject(sessionString(userId), "user_id");
+    if (!password.empty()) body->setObject(sessionString(password), "password");
     OFResourceRequest* request = OFResourceRequest::postRequestWithPath("/xp/sessions", body);
     request->setRetryIfNotLoggedIn(false);
     request->setRequiresUserSession(false);

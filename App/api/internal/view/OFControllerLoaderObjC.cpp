@@ -140,7 +140,7 @@ UITableViewCell* loadCellNamed(const std::string& name, NSObject* owner, const s
 
 // A parameter as the setter's argument: strings and numbers as values, other
 // objects as they are.
-NSArg argumentFor(NSObject* value) {
+NSArg controllerArgumentFor(NSObject* value) {
     if (auto* s = NSCast<NSString>(value)) return NSArg(s->string());
     if (auto* n = NSCast<NSNumber>(value)) {
         if (n->isBoolean()) return NSArg(n->boolValue());
@@ -223,7 +223,7 @@ void OFControllerLoaderObjC::applyParams(UIViewController* controller, NSDiction
             continue;
         }
         try {
-            controller->performSelector(setter, argumentFor(value));
+            controller->performSelector(setter, controllerArgumentFor(value));
         } catch (const NSException& e) {
             if (e.name() != NSInvalidArgumentException) throw;
             // A setter that takes an object gets the object itself.

@@ -12,7 +12,7 @@ NS_IMPLEMENT_CLASS(OFImageCache, NSObject,
 )
 
 namespace {
-OFImageCache* gInstance = nullptr;
+OFImageCache* gImageCache = nullptr;
 }
 
 void OFImageCache::initializeCache() {
@@ -20,21 +20,21 @@ void OFImageCache::initializeCache() {
     // must load its own, not reuse what was picked for the last one.
     static const bool observing = [] {
         UIDevice::addProfileObserver([] {
-            if (gInstance) gInstance->purge();
+            if (gImageCache) gImageCache->purge();
         });
         return true;
     }();
     (void)observing;
-    NSRelease(gInstance);
-    gInstance = NSMake<OFImageCache>([](OFImageCache* c) { return c->init(); });
+    NSRelease(gImageCache);
+    gImageCache = NSMake<OFImageCache>([](OFImageCache* c) { return c->init(); });
 }
 
 void OFImageCache::shutdownCache() {
-    NSRelease(gInstance);
-    gInstance = nullptr;
+    NSRelease(gImageCache);
+    gImageCache = nullptr;
 }
 
-OFImageCache* OFImageCache::sharedInstance() { return gInstance; }
+OFImageCache* OFImageCache::sharedInstance() { return gImageCache; }
 
 bool OFImageCache::init() {
     mCache = NSMutableDictionary::dictionaryWithCapacity(50);

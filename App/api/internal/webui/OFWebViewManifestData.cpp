@@ -7,7 +7,7 @@ NS_IMPLEMENT_CLASS(OFWebViewManifestData, NSObject)
 
 namespace {
 // Spaces and tabs only: a carriage return stays part of the line.
-std::string_view trimmed(std::string_view s) {
+std::string_view trimmedManifestLine(std::string_view s) {
     std::size_t b = 0, e = s.size();
     while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
     while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
@@ -38,14 +38,14 @@ void OFWebViewManifestData::populateWithData(std::string_view body) {
         if (end == std::string_view::npos) end = body.size();
         std::string_view raw = body.substr(start, end - start);
         start = end + 1;
-        std::string_view line = trimmed(raw);
+        std::string_view line = trimmedManifestLine(raw);
         if (line.empty() || line[0] == '#') continue;
         if (line[0] == '-') {
             if (!last) {
                 OFLog(kOFLogRankDiagnostic, "Manifest syntax error: dependency without an item: %s", std::string(raw));
                 continue;
             }
-            last->dependentObjects().insert(std::string(trimmed(line.substr(1))));
+            last->dependentObjects().insert(std::string(trimmedManifestLine(line.substr(1))));
             continue;
         }
         bool global = line[0] == '@';

@@ -16,14 +16,14 @@ namespace {
 // The class's values for the process; the start-up, the screens and the
 // shutdown all run on the main thread, the lock only guards against a
 // stray caller elsewhere.
-std::mutex gLock;
-OFWebViewManifestService* gInstance = nullptr;
+std::mutex gManifestServiceLock;
+OFWebViewManifestService* gManifestService = nullptr;
 Ref<OFWebViewCacheLoader> gLoader;
 std::string gRootPath;
 std::string gApplication;
 
 Ref<OFWebViewCacheLoader> currentLoader() {
-    std::lock_guard<std::mutex> guard(gLock);
+    std::lock_guard<std::mutex> guard(gManifestServiceLock);
     return gLoader;
 }
 }  // namespace
@@ -35,7 +35,7 @@ bool OFWebViewManifestService::init() {
 }
 
 OFWebViewManifestService::~OFWebViewManifestService() {
-    std::lock_guard<std::mutex> guard(gLock);
+    std::lock_guard<std::mutex> guard(gManifestServiceLock);
     gLoader = nullptr;
     gRootPath.clear();
     gApplication.clear();
@@ -47,8 +47,8 @@ void OFWebViewManifestService::populateKnownResourceMap(OFResourceMap&) {
 
 void OFWebViewManifestService::initializeService() {
     {
-        std::lock_guard<std::mutex> guard(gLock);
-        if (gInstance) return;
+        std::lock_guard<std::mutex> guard(gManifestServiceLock);
+        if (gManifestService) return;
     }
     // A process that exits without shutting the client down still stops the cache's
     // threads before the objects they read are destroyed.
@@ -59,17 +59,17 @@ void OFWebViewManifestService::initializeService() {
         });
     });
     OFWebViewManifestService* service = NSMake<OFWebViewManifestService>([](auto* s) { return s->init(); });
-    std::lock_guard<std::mutex> guard(gLock);
-    gInstance = service;
+    std::lock_guard<std::mutex> guard(gManifestServiceLock);
+    gManifestService = service;
 }
 
 void OFWebViewManifestService::shutdownService() {
     OFWebViewManifestService* service;
     Ref<OFWebViewCacheLoader> loader;
     {
-        std::lock_guard<std::mutex> guard(gLock);
-        service = gInstance;
-        gInstance = nullptr;
+        std::lock_guard<std::mutex> guard(gManifestServiceLock);
+        service = gManifestService;
+        gManifestService = nullptr;
         if (!service) return;
         // A screen still held somewhere must not be told that a stopped cache holds its pages.
         loader = std::move(gLoader);
@@ -82,35 +82,35 @@ void OFWebViewManifestService::shutdownService() {
 }
 
 OFWebViewManifestService* OFWebViewManifestService::sharedInstance() {
-    std::lock_guard<std::mutex> guard(gLock);
-    return gInstance;
+    std::lock_guard<std::mutex> guard(gManifestServiceLock);
+    return gManifestService;
 }
 
 OFWebViewCacheLoader* OFWebViewManifestService::loader() {
-    std::lock_guard<std::mutex> guard(gLock);
+    std::lock_guard<std::mutex> guard(gManifestServiceLock);
     return gLoader.get();
 }
 
 void OFWebViewManifestService::_start() {
     std::string application;
     {
-        std::lock_guard<std::mutex> guard(gLock);
+        std::lock_guard<std::mutex> guard(gManifestServiceLock);
         application = gApplication;
     }
     auto loader = Ref<OFWebViewCacheLoader>::adopt(
         NSMake<OFWebViewCacheLoader>([&](auto* l) { return l->initForApplication(application); }));
-    std::lock_guard<std::mutex> guard(gLock);
+    std::lock_guard<std::mutex> guard(gManifestServiceLock);
     gLoader = loader;
     gRootPath = loader ? loader->rootPath() : std::string();
 }
 
 std::string OFWebViewManifestService::rootPath() {
-    std::lock_guard<std::mutex> guard(gLock);
+    std::lock_guard<std::mutex> guard(gManifestServiceLock);
     return gRootPath;
 }
 
 void OFWebViewManifestService::setManifestApplication(const std::string& application) {
-    std::lock_guard<std::mutex> guard(gLock);
+    std::lock_guard<std::mutex> guard(gManifestServiceLock);
     gApplication = application;
 }
 
@@ -121,7 +121,7 @@ void OFWebViewManifestService::updateToManifest() {
 void OFWebViewManifestService::startOver() {
     Ref<OFWebViewCacheLoader> old;
     {
-        std::lock_guard<std::mutex> guard(gLock);
+        std::lock_guard<std::mutex> guard(gManifestServiceLock);
         old = gLoader;
         gLoader = nullptr;
     }

@@ -20,7 +20,7 @@ std::string textOfTag(UIView* root, int tag) {
     return field ? field->text() : std::string();
 }
 
-void setText(UITextField* field, const std::string& text) {
+void setPasswordFieldText(UITextField* field, const std::string& text) {
     if (field) field->setText(text);
 }
 }  // namespace
@@ -37,9 +37,9 @@ void OFChangePasswordController::forgetTypedPasswords() {
 
 void OFChangePasswordController::viewWillAppear(bool animated) {
     OFFormControllerHelper::viewWillAppear(animated);
-    setText(mOldPasswordField, "");
-    setText(mPasswordField, "");
-    setText(mPasswordConfirmationField, "");
+    setPasswordFieldText(mOldPasswordField, "");
+    setPasswordFieldText(mPasswordField, "");
+    setPasswordFieldText(mPasswordConfirmationField, "");
 }
 
 void OFChangePasswordController::populateViewDataMap(NSMutableDictionary* dataMap) {
@@ -59,9 +59,9 @@ void OFChangePasswordController::onBeforeFormSubmitted() {
 }
 
 void OFChangePasswordController::onFormSubmitted(NSObject*) {
-    setText(mOldPasswordField, mOldPassword);
-    setText(mPasswordField, mPassword);
-    setText(mPasswordConfirmationField, mPasswordConfirmation);
+    setPasswordFieldText(mOldPasswordField, mOldPassword);
+    setPasswordFieldText(mPasswordField, mPassword);
+    setPasswordFieldText(mPasswordConfirmationField, mPasswordConfirmation);
     const bool changed = !mPassword.empty() && !mPasswordConfirmation.empty();
     UIViewController* done = OFAccountSetupBaseController::messageController(
         changed ? "Your password has been successfully changed!" : "Your password has not been changed.",

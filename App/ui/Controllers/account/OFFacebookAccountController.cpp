@@ -25,7 +25,7 @@ NS_IMPLEMENT_CLASS(OFFacebookAccountController, OFAccountSetupBaseController,
 namespace {
 // Only web pages leave for the system browser; any other scheme a page
 // offers could start another program.
-bool isWebAddress(const std::string& url) {
+bool isFacebookAccountWebAddress(const std::string& url) {
     NSURL* parsed = NSURL::URLWithString(url);
     if (!parsed || parsed->host().empty()) return false;
     std::string scheme = parsed->scheme();
@@ -223,5 +223,5 @@ void OFFacebookAccountController::alertViewClickedButtonAtIndex(UIAlertView* ale
     mLinkAlert = nullptr;
     const std::string url = mUrlToLaunch;
     mUrlToLaunch.clear();
-    if (buttonIndex == 1 && isWebAddress(url)) UIApplication::sharedApplication()->openURL(url);
+    if (buttonIndex == 1 && isFacebookAccountWebAddress(url)) UIApplication::sharedApplication()->openURL(url);
 }

@@ -20,10 +20,10 @@ NS_IMPLEMENT_CLASS(OFAchievementCompareListCell, OFTableCellHelper,
 )
 
 namespace {
-void hide(UIView* view, bool hidden) {
+void hideCompareCellView(UIView* view, bool hidden) {
     if (view) view->setHidden(hidden);
 }
-void setText(UILabel* label, const std::string& text) {
+void setCompareCellLabelText(UILabel* label, const std::string& text) {
     if (label) label->setText(text);
 }
 void showLocked(OFImageView* icon) {
@@ -51,22 +51,22 @@ void OFAchievementCompareListCell::onResourceChanged(NSObject* resource) {
     OFImageView* localUnlocked = mFirstUnlockedIcon;
     if (compares) {
         const bool theirs = achievement->isUnlockedByComparedToUser;
-        hide(mFirstIconContainer, theirs);
-        hide(mFirstGamerScoreContainer, !theirs);
-        if (theirs) setText(mFirstGamerScoreLabel, score);
+        hideCompareCellView(mFirstIconContainer, theirs);
+        hideCompareCellView(mFirstGamerScoreContainer, !theirs);
+        if (theirs) setCompareCellLabelText(mFirstGamerScoreLabel, score);
         else showLocked(mFirstUnlockedIcon);
         localIcons = mSecondIconContainer;
         localScores = mSecondGamerScoreContainer;
         localScore = mSecondGamerScoreLabel;
         localUnlocked = mSecondUnlockedIcon;
     } else {
-        hide(mSecondGamerScoreContainer, true);
-        hide(mSecondIconContainer, true);
+        hideCompareCellView(mSecondGamerScoreContainer, true);
+        hideCompareCellView(mSecondIconContainer, true);
     }
     const bool mine = achievement->isUnlocked();
-    hide(localIcons, mine);
-    hide(localScores, !mine);
-    if (mine) setText(localScore, score);
+    hideCompareCellView(localIcons, mine);
+    hideCompareCellView(localScores, !mine);
+    if (mine) setCompareCellLabelText(localScore, score);
     else showLocked(localUnlocked);
 
     if (mTitleLabel) {

@@ -34,7 +34,7 @@ NS_IMPLEMENT_CLASS(OFAchievementListController, OFTableSequenceControllerHelper,
 )
 
 namespace {
-std::string stringParam(NSDictionary* params, const char* key) {
+std::string achievementListStringParam(NSDictionary* params, const char* key) {
     auto* value = params ? dynamic_cast<NSString*>(params->objectForKey(key)) : nullptr;
     return value ? value->string() : std::string();
 }
@@ -56,9 +56,9 @@ void OFAchievementListController::takeLocalGame() {
 void OFAchievementListController::customLoader(NSObject* object) {
     takeLocalGame();
     auto* params = dynamic_cast<NSDictionary*>(object);
-    mComparisonUserId = stringParam(params, "user_id");
-    mComparisonUserName = stringParam(params, "user_name");
-    mComparisonUserProfileImageUrl = stringParam(params, "user_picture");
+    mComparisonUserId = achievementListStringParam(params, "user_id");
+    mComparisonUserName = achievementListStringParam(params, "user_name");
+    mComparisonUserProfileImageUrl = achievementListStringParam(params, "user_picture");
     if (!mComparingUserForBannerCell && !mComparisonUserId.empty())
         OFUserService::getUser(mComparisonUserId,
                                OFInvocation::invocationForTarget(this, sel("getComparingUserSuccess:")),

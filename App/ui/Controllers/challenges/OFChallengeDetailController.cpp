@@ -28,7 +28,7 @@ NS_IMPLEMENT_CLASS(OFChallengeDetailController, OFTableSequenceControllerHelper,
 )
 
 namespace {
-std::string stringParam(NSDictionary* params, const char* key) {
+std::string challengeDetailStringParam(NSDictionary* params, const char* key) {
     auto* value = params ? dynamic_cast<NSString*>(params->objectForKey(key)) : nullptr;
     return value ? value->string() : std::string();
 }
@@ -52,8 +52,8 @@ OFChallengeDetailController::~OFChallengeDetailController() {
 
 void OFChallengeDetailController::customLoader(NSObject* object) {
     auto* params = dynamic_cast<NSDictionary*>(object);
-    mChallengeId = stringParam(params, "challenge_id");
-    mClientApplicationId = stringParam(params, "application_id");
+    mChallengeId = challengeDetailStringParam(params, "challenge_id");
+    mClientApplicationId = challengeDetailStringParam(params, "application_id");
 }
 
 void OFChallengeDetailController::setUserChallenge(OFChallengeToUser* challenge) { mUserChallenge = challenge; }

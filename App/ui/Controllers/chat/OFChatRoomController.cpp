@@ -36,7 +36,7 @@ NS_IMPLEMENT_CLASS(OFChatRoomController, OFTableSequenceControllerHelper,
 )
 
 namespace {
-bool isLandscape() { return VuzoVedev::isInLandscapeMode(); }
+bool isChatRoomLandscape() { return VuzoVedev::isInLandscapeMode(); }
 }  // namespace
 
 OFChatRoomController::~OFChatRoomController() { observeKeyboard(false); }
@@ -175,7 +175,7 @@ void OFChatRoomController::viewDidAppear(bool animated) {
 
 void OFChatRoomController::viewWillDisappear(bool animated) {
     OFTableSequenceControllerHelper::viewWillDisappear(animated);
-    if (isLandscape()) setTopBarsVisible(true);
+    if (isChatRoomLandscape()) setTopBarsVisible(true);
     if (mMessageBox) mMessageBox->viewWillDisappear(animated);
     mShowing = false;
     VuzoVedev::stopPolling();
@@ -236,7 +236,7 @@ void OFChatRoomController::_KeyboardWillShow(NSNotification* notification) {
     } else {
         const CGSize keyboard = OFGetKeyboardSize(notification ? notification->userInfo() : nullptr);
         mKeyboardHeight = static_cast<float>(keyboard.height);
-        if (isLandscape()) setTopBarsVisible(false);
+        if (isChatRoomLandscape()) setTopBarsVisible(false);
         if (auto* framed = dynamic_cast<OFFramedNavigationController*>(navigationController()))
             framed->adjustForKeyboard(true, mKeyboardHeight);
         // The last rows move up with the keyboard; a list shorter than the
@@ -256,7 +256,7 @@ void OFChatRoomController::_KeyboardWillHide(NSNotification* notification) {
     const CGSize keyboard = OFGetKeyboardSize(notification ? notification->userInfo() : nullptr);
     const float height = keyboard.height > 0 ? static_cast<float>(keyboard.height) : mKeyboardHeight;
     float barHeight = 0;
-    if (isLandscape()) {
+    if (isChatRoomLandscape()) {
         setTopBarsVisible(true);
         if (navigationController()) barHeight = static_cast<float>(navigationController()->navigationBar()->frame().size.height);
     }

@@ -36,7 +36,7 @@ NS_IMPLEMENT_CLASS(OFFramedNavigationController, OFNavigationController,
 
 namespace {
 
-const char* const kFullscreenFrameOn = "OFNSNotificationFullscreenFrameOn";
+const char* const kFramedFullscreenFrameOn = "OFNSNotificationFullscreenFrameOn";
 const char* const kSlidingOut = "slidingOut";
 const char* const kSlidingIn = "slidingIn";
 const char* const kNavBarAdjustment = "navBarAdjustment";
@@ -57,7 +57,7 @@ bool screenShouldApplyFrame(UIViewController* screen, OFFramedNavigationControll
     return answersYes(screen->performSelector(s, NSArg(static_cast<NSObject*>(nav))), true);
 }
 
-bool sameUser(OFUser* a, OFUser* b) { return a && b && a->resourceId() == b->resourceId(); }
+bool sameFramedUser(OFUser* a, OFUser* b) { return a && b && a->resourceId() == b->resourceId(); }
 
 }  // namespace
 
@@ -86,7 +86,7 @@ void OFFramedNavigationController::sharedInit() {
 OFFramedNavigationController::~OFFramedNavigationController() {
     auto* center = NSNotificationCenter::defaultCenter();
     center->removeObserver(this, OFNSNotificationUserChanged, nullptr);
-    center->removeObserver(this, kFullscreenFrameOn, nullptr);
+    center->removeObserver(this, kFramedFullscreenFrameOn, nullptr);
     center->removeObserver(this, OFNSNotificationFullscreenFrameOff, nullptr);
     cancelPreviousPerformRequests(this);
     if (bannerView_) {
@@ -316,11 +316,11 @@ void OFFramedNavigationController::_userChanged(NSNotification* notification) {
     // What the top screen was about before the rewrite: the screen hears of a change.
     Ref<OFUser> topUser(top ? top->user() : nullptr), topCompared(top ? top->comparedToUser() : nullptr);
     for (const auto& entry : controllerInfos_) {
-        if (sameUser(entry->user(), previous)) {
+        if (sameFramedUser(entry->user(), previous)) {
             entry->setUser(current);
             entry->setComparedToUser(nullptr);
         }
-        if (sameUser(entry->comparedToUser(), previous)) entry->setComparedToUser(current);
+        if (sameFramedUser(entry->comparedToUser(), previous)) entry->setComparedToUser(current);
         if (dynamic_cast<OFPlayerBannerCell*>(entry->banner())) entry->banner()->changeResource(current);
     }
     if (!top) return;
@@ -659,10 +659,10 @@ void OFFramedNavigationController::setShouldHandleFullscreenFrame(bool handle) {
     shouldHandleFullscreenFrame_ = handle;
     auto* center = NSNotificationCenter::defaultCenter();
     if (handle) {
-        center->addObserver(this, sel("fullscreenFrameOn"), kFullscreenFrameOn, nullptr);
+        center->addObserver(this, sel("fullscreenFrameOn"), kFramedFullscreenFrameOn, nullptr);
         center->addObserver(this, sel("fullscreenFrameOff"), OFNSNotificationFullscreenFrameOff, nullptr);
     } else {
-        center->removeObserver(this, kFullscreenFrameOn, nullptr);
+        center->removeObserver(this, kFramedFullscreenFrameOn, nullptr);
         center->removeObserver(this, OFNSNotificationFullscreenFrameOff, nullptr);
         if (!fullscreenFrame_) {
             fullscreenFrame_ = true;

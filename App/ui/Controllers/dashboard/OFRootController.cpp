@@ -35,7 +35,7 @@ NS_IMPLEMENT_CLASS(OFRootController, UIViewController,
 
 namespace {
 
-bool isLandscape(int orientation) { return orientation == 3 || orientation == 4; }
+bool isRootLandscape(int orientation) { return orientation == 3 || orientation == 4; }
 
 }  // namespace
 
@@ -46,7 +46,7 @@ OFRootController::~OFRootController() {
 
 void OFRootController::loadView() {
     const CGRect screen = UIScreen::mainScreen()->bounds();
-    const bool landscape = isLandscape(VuzoVedev::getDashboardOrientation());
+    const bool landscape = isRootLandscape(VuzoVedev::getDashboardOrientation());
     const CGRect whole = landscape ? CGRectMake(0, 0, screen.size.height, screen.size.width) : screen;
     auto* root = NSMakeAutoreleased<UIView>([&](UIView* v) { return v->initWithFrame(whole); });
     root->setOpaque(false);
@@ -270,15 +270,15 @@ void OFRootController::_dashboardWillRotate(NSNotification* note) {
     auto* newO = dynamic_cast<NSNumber*>(note->userInfo()->objectForKey(OFNSNotificationInfoNewOrientation));
     auto* oldO = dynamic_cast<NSNumber*>(note->userInfo()->objectForKey(OFNSNotificationInfoOldOrientation));
     if (!newO || !oldO) return;
-    if (isLandscape(newO->intValue()) != isLandscape(oldO->intValue())) _adjustForKeyboard(newO->intValue());
+    if (isRootLandscape(newO->intValue()) != isRootLandscape(oldO->intValue())) _adjustForKeyboard(newO->intValue());
 }
 
 void OFRootController::_adjustForKeyboard(int orientation) {
     if (!containerView_) return;
-    const bool lift = keyboardShowing_ && isLandscape(orientation);
+    const bool lift = keyboardShowing_ && isRootLandscape(orientation);
     CGPoint c = containerView_->center();
     if (lift) c.y = containerView_->bounds().size.height * 0.5f + kLandscapeKeyboardLift;
-    else c.y = isLandscape(orientation) ? kLandscapeCenterY : kPortraitCenterY;
+    else c.y = isRootLandscape(orientation) ? kLandscapeCenterY : kPortraitCenterY;
     containerView_->setCenter(c);
     _adjustController(contentController_.get(), lift);
 }

@@ -10,10 +10,10 @@ NS_IMPLEMENT_CLASS(OFFindUserController, OFTableSequenceControllerHelper)
 
 namespace {
 // Ends editing anywhere under the view: the keyboard goes once a search starts.
-void resignFirstResponderRecursive(UIView* view) {
+void resignFirstRespondersInFindUser(UIView* view) {
     if (!view) return;
     if (view->isFirstResponder()) view->resignFirstResponder();
-    for (UIView* child : view->subviews()) resignFirstResponderRecursive(child);
+    for (UIView* child : view->subviews()) resignFirstRespondersInFindUser(child);
 }
 }  // namespace
 
@@ -54,7 +54,7 @@ void OFFindUserController::onCellWasClicked(NSObject* resource, NSIndexPath*) {
 
 void OFFindUserController::searchBarSearchButtonClicked(UISearchBar* bar) {
     showLoadingScreen();
-    resignFirstResponderRecursive(view());
+    resignFirstRespondersInFindUser(view());
     mCurrentName = bar ? bar->text() : std::string();
     reloadDataFromServer();
 }

@@ -34,17 +34,17 @@ NS_IMPLEMENT_CLASS(OFPlayedGameCell, OFTableCellHelper,
 )
 
 namespace {
-void hide(UIView* view, bool hidden = true) {
+void hidePlayedGameView(UIView* view, bool hidden = true) {
     if (view) view->setHidden(hidden);
 }
-void setText(UILabel* label, const std::string& text) {
+void setPlayedGameLabelText(UILabel* label, const std::string& text) {
     if (label) label->setText(text);
 }
 void setIcon(UIImageView* view, const char* name) {
     if (view) view->setImage(OFImageLoader::loadImage(name));
 }
 // Store addresses come from the server: only web addresses leave the program.
-bool isWebAddress(const std::string& url) {
+bool isPlayedGameWebAddress(const std::string& url) {
     std::string lower = url.substr(0, 8);
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
     return lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
@@ -58,13 +58,13 @@ void OFPlayedGameCell::onResourceChanged(NSObject* resource) {
     if (!game) return;
     mClientApplicationId = game->clientApplicationId();
     mAppStoreUrl = game->iTunesAppStoreUrl();
-    setText(mNameLabel, game->name());
+    setPlayedGameLabelText(mNameLabel, game->name());
     const int friends = game->friendsWithApp();
     if (friends != 0) {
-        setText(mFriendsWithAppLabel, NSFormat("%d %s this game", friends, friends == 1 ? "friend has" : "friends have"));
-        hide(mFriendsWithAppLabel, false);
+        setPlayedGameLabelText(mFriendsWithAppLabel, NSFormat("%d %s this game", friends, friends == 1 ? "friend has" : "friends have"));
+        hidePlayedGameView(mFriendsWithAppLabel, false);
     } else {
-        hide(mFriendsWithAppLabel);
+        hidePlayedGameView(mFriendsWithAppLabel);
     }
     if (mIconView) {
         mIconView->setDefaultImage(OFImageLoader::loadImage("OFDefaultApplicationIcon.png"));
@@ -73,7 +73,7 @@ void OFPlayedGameCell::onResourceChanged(NSObject* resource) {
 
     for (UIView* v : std::initializer_list<UIView*>{mFirstStatView, mSecondStatView, mShoppingCartButton,
                                                     mFirstFavoritedIcon, mSecondFavoritedIcon, mComparisonDividerIcon})
-        hide(v);
+        hidePlayedGameView(v);
 
     bool cart = false;
     NSMutableArray* stats = game->userGameStats();
@@ -82,7 +82,7 @@ void OFPlayedGameCell::onResourceChanged(NSObject* resource) {
         auto* b = stats->count() > 1 ? dynamic_cast<OFUserGameStat*>(stats->objectAtIndex(1)) : nullptr;
         setIcon(mFirstGamerScoreIcon, "OFTableRivorPoints.png");
         setIcon(mSecondGamerScoreIcon, "OFTableRivorPoints.png");
-        hide(mFirstStatView, false);
+        hidePlayedGameView(mFirstStatView, false);
         const std::string local = VuzoVedev::lastLoggedInUserId();
         OFUserGameStat* l = (a && a->userId() == local) ? a : b;
         OFUserGameStat* o = l == a ? b : a;
@@ -90,20 +90,21 @@ void OFPlayedGameCell::onResourceChanged(NSObject* resource) {
             // One column, whoever it belongs to.
             OFUserGameStat* only = l ? l : o;
             if (only) {
-                setText(mFirstGamerScoreLabel, NSFormat("%u", static_cast<unsigned>(only->userGamerScore())));
-                hide(mFirstFavoritedIcon, !only->userFavoritedGame());
+                setPlayedGameLabelText(mFirstGamerScoreLabel,
+                                       NSFormat("%u", static_cast<unsigned>(only->userGamerScore())));
+                hidePlayedGameView(mFirstFavoritedIcon, !only->userFavoritedGame());
             }
         } else {
             cart = !l->userHasGame() && !game->iconUrl().empty();
-            hide(mSecondStatView, cart);
-            setText(mFirstGamerScoreLabel, NSFormat("%u", static_cast<unsigned>(o->userGamerScore())));
-            setText(mSecondGamerScoreLabel, NSFormat("%u", static_cast<unsigned>(l->userGamerScore())));
+            hidePlayedGameView(mSecondStatView, cart);
+            setPlayedGameLabelText(mFirstGamerScoreLabel, NSFormat("%u", static_cast<unsigned>(o->userGamerScore())));
+            setPlayedGameLabelText(mSecondGamerScoreLabel, NSFormat("%u", static_cast<unsigned>(l->userGamerScore())));
             if (mComparisonDividerIcon) {
                 if (UIView* parent = mComparisonDividerIcon->superview()) parent->bringSubviewToFront(mComparisonDividerIcon);
-                hide(mComparisonDividerIcon, false);
+                hidePlayedGameView(mComparisonDividerIcon, false);
             }
-            hide(mFirstFavoritedIcon, !o->userFavoritedGame());
-            hide(mSecondFavoritedIcon, !l->userFavoritedGame());
+            hidePlayedGameView(mFirstFavoritedIcon, !o->userFavoritedGame());
+            hidePlayedGameView(mSecondFavoritedIcon, !l->userFavoritedGame());
             if (!cart) {
                 const unsigned theirs = static_cast<unsigned>(o->userGamerScore());
                 const unsigned mine = static_cast<unsigned>(l->userGamerScore());
@@ -112,13 +113,13 @@ void OFPlayedGameCell::onResourceChanged(NSObject* resource) {
             }
         }
     }
-    hide(mMiniScreenshotOneView);
-    hide(mMiniScreenshotTwoView);
+    hidePlayedGameView(mMiniScreenshotOneView);
+    hidePlayedGameView(mMiniScreenshotTwoView);
     CGRect frame = this->frame();
     frame.size.height = kHeight;
     setFrame(frame);
     if (mShoppingCartButton) {
-        hide(mShoppingCartButton, !cart);
+        hidePlayedGameView(mShoppingCartButton, !cart);
         mShoppingCartButton->setUserInteractionEnabled(cart);
     }
     const bool statsShown = mFirstStatView && !mFirstStatView->isHidden();
@@ -135,6 +136,6 @@ void OFPlayedGameCell::showIPurchasePage() {
 }
 
 void OFPlayedGameCell::showAppStorePage() {
-    if (!isWebAddress(mAppStoreUrl)) return;
+    if (!isPlayedGameWebAddress(mAppStoreUrl)) return;
     if (UIApplication* app = UIApplication::sharedApplication()) app->openURL(mAppStoreUrl);
 }

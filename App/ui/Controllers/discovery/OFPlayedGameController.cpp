@@ -45,7 +45,7 @@ constexpr const char* kAllGamesTab = "All Games";
 constexpr const char* kFavoriteGamesTab = "Favorite Games";
 constexpr int kPerPage = 10;
 
-std::string stringParam(NSDictionary* params, const char* key) {
+std::string playedGameStringParam(NSDictionary* params, const char* key) {
     auto* value = params ? dynamic_cast<NSString*>(params->objectForKey(key)) : nullptr;
     return value ? value->string() : std::string();
 }
@@ -84,7 +84,7 @@ void OFPlayedGameController::pushDiscoveryPage(UINavigationController* navigatio
 void OFPlayedGameController::customLoader(NSObject* object) {
     auto* params = dynamic_cast<NSDictionary*>(object);
     if (!params) return;
-    const std::string context = stringParam(params, "context");
+    const std::string context = playedGameStringParam(params, "context");
     if (context == "more_games") {
         setTargetDiscoveryPageName("developers_picks");
         setTitle("More Games");
@@ -101,12 +101,12 @@ void OFPlayedGameController::customLoader(NSObject* object) {
         const int scope = number->intValue();
         if (scope >= kUsersGames && scope <= kDiscoveryPage) mScope = scope;
     } else {
-        const std::string scope = stringParam(params, "scope");
+        const std::string scope = playedGameStringParam(params, "scope");
         if (scope == "0" || scope == "1" || scope == "2") mScope = scope[0] - '0';
     }
-    const std::string page = stringParam(params, "target_discovery_page_name");
+    const std::string page = playedGameStringParam(params, "target_discovery_page_name");
     if (isPlainPageName(page)) setTargetDiscoveryPageName(page);
-    const std::string title = stringParam(params, "title");
+    const std::string title = playedGameStringParam(params, "title");
     if (!title.empty()) setTitle(title);
 }
 

@@ -55,7 +55,7 @@ constexpr float kTitleOutline[4] = {0x18 / 255.f, 0x51 / 255.f, 0x50 / 255.f, 1}
 constexpr float kPageOutline[4] = {0x18 / 255.f, 0x51 / 255.f, 0x50 / 255.f, 1};
 constexpr float kCloseTitle[4] = {0xae / 255.f, 0xf2 / 255.f, 0xb8 / 255.f, 1};
 
-bool isLandscape(int orientation) {
+bool isDialogLandscape(int orientation) {
     return orientation == UIInterfaceOrientationLandscapeLeft || orientation == UIInterfaceOrientationLandscapeRight;
 }
 
@@ -193,7 +193,7 @@ void OFTFBDialog::sizeToFitOrientation(bool transform) {
     const float width = std::floor(scale * frame.size.width) - kPadding * 2;
     const float height = std::floor(scale * frame.size.height) - kPadding * 2;
     orientation_ = statusBarOrientation();
-    if (isLandscape(orientation_))
+    if (isDialogLandscape(orientation_))
         setFrame(CGRectMake(kPadding, kPadding, height, width));
     else
         setFrame(CGRectMake(kPadding, kPadding, width, height));
@@ -407,7 +407,7 @@ void OFTFBDialog::webViewDidFailLoadWithError(UIWebView*, NSError* error) {
 }
 
 void OFTFBDialog::updateWebOrientation() {
-    if (isLandscape(statusBarOrientation()))
+    if (isDialogLandscape(statusBarOrientation()))
         webView_->stringByEvaluatingJavaScriptFromString("document.body.setAttribute('orientation', 90);");
     else
         webView_->stringByEvaluatingJavaScriptFromString("document.body.removeAttribute('orientation');");
@@ -416,7 +416,7 @@ void OFTFBDialog::updateWebOrientation() {
 bool OFTFBDialog::shouldRotateToOrientation(int orientation) const {
     if (orientation == orientation_) return false;
     return orientation == UIInterfaceOrientationPortrait || orientation == UIInterfaceOrientationPortraitUpsideDown ||
-           isLandscape(orientation);
+           isDialogLandscape(orientation);
 }
 
 void OFTFBDialog::deviceOrientationDidChange(NSNotification*) {
@@ -431,7 +431,7 @@ void OFTFBDialog::deviceOrientationDidChange(NSNotification*) {
 
 void OFTFBDialog::keyboardWillShow(NSNotification*) {
     if (VuzoVedev::isLargeScreen() || showingKeyboard_) return;
-    if (!isLandscape(orientation_)) return;
+    if (!isDialogLandscape(orientation_)) return;
     showingKeyboard_ = true;
     const float t = titleHeight();
     CGRect frame = webView_->frame();

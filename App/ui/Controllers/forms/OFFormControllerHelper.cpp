@@ -41,13 +41,13 @@ NS_IMPLEMENT_CLASS(OFFormControllerHelper, OFViewController,
 )
 
 namespace {
-void resignFirstResponderRecursive(UIView* view) {
+void resignFirstRespondersInForm(UIView* view) {
     if (!view) return;
     if (view->isFirstResponder()) view->resignFirstResponder();
-    for (UIView* sub : view->subviews()) resignFirstResponderRecursive(sub);
+    for (UIView* sub : view->subviews()) resignFirstRespondersInForm(sub);
 }
 
-void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+void replaceAllInFormText(std::string& text, const std::string& from, const std::string& to) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
 }
@@ -119,7 +119,7 @@ void OFFormControllerHelper::viewDidAppear(bool animated) {
 }
 
 void OFFormControllerHelper::viewWillDisappear(bool animated) {
-    resignFirstResponderRecursive(viewIfLoaded());
+    resignFirstRespondersInForm(viewIfLoaded());
     OFViewController::viewWillDisappear(animated);
 }
 
@@ -231,7 +231,7 @@ void OFFormControllerHelper::_scrollToActiveTextField() {
 void OFFormControllerHelper::onSubmitForm(NSObject*) {
     if (mIsSubmitting) return;
     if (shouldShowLoadingScreenWhileSubmitting()) showLoadingScreen();
-    if (shouldDismissKeyboardWhenSubmitting()) resignFirstResponderRecursive(viewIfLoaded());
+    if (shouldDismissKeyboardWhenSubmitting()) resignFirstRespondersInForm(viewIfLoaded());
     mIsSubmitting = true;
     mSubmittedFromStack = navigationController() != nullptr;
     submitForm();
@@ -318,9 +318,9 @@ std::string OFFormControllerHelper::errorMessageForReply(NSData* body, NSError* 
             const std::string field = attribute(element, "field");
             // The parse decoded the reply's entities once; the server escapes its reasons once more.
             std::string reason = attribute(element, "reason");
-            replaceAll(reason, "&lt;", "<");
-            replaceAll(reason, "&gt;", ">");
-            replaceAll(reason, "&amp;", "&");
+            replaceAllInFormText(reason, "&lt;", "<");
+            replaceAllInFormText(reason, "&gt;", ">");
+            replaceAllInFormText(reason, "&amp;", "&");
             if (field == "base") message += reason + "\n";
             else message += "- " + field + ": " + reason + "\n";
         }

@@ -36,7 +36,7 @@ namespace {
 constexpr const char* kFriendsTabName = "Friends";
 constexpr const char* kPendingTabName = "Pending";
 
-int badgeValue(long count) { return count < 0 ? 0 : count > 0x7fffffff ? 0x7fffffff : static_cast<int>(count); }
+int friendsBadgeValue(long count) { return count < 0 ? 0 : count > 0x7fffffff ? 0x7fffffff : static_cast<int>(count); }
 
 // Users in a downloaded page, whether it came sectioned or flat.
 int countUsers(OFPaginatedSeries* series) {
@@ -122,7 +122,7 @@ void OFFriendsController::onTableHeaderCreated(UIViewController* controller) {
     header->addTab(kFriendsTabName, "onFollowingSelected");
     header->addTab(kPendingTabName, "onFollowersSelected");
     header->setIsDisplayingForLocalUser(localUsersFriends());
-    header->setBadgeValue(badgeValue(VuzoVedev::pendingFriendsCount()), kPendingTabName);
+    header->setBadgeValue(friendsBadgeValue(VuzoVedev::pendingFriendsCount()), kPendingTabName);
     header->showTab(mCurTabType != kFriendsTab ? kPendingTabName : kFriendsTabName);
 }
 
@@ -263,7 +263,7 @@ void OFFriendsController::_notificationCallback(NSObject* object) {
     const std::string& name = notification->name();
     if (name == OFNSNotificationPendingFriendCountChanged) {
         if (auto* header = dynamic_cast<OFFriendsHeaderController*>(tableHeaderController()))
-            header->setBadgeValue(badgeValue(VuzoVedev::pendingFriendsCount()), kPendingTabName);
+            header->setBadgeValue(friendsBadgeValue(VuzoVedev::pendingFriendsCount()), kPendingTabName);
     } else if (name == OFNSNotificationAddFriend) {
         ++mFriendCount;
         mRefreshOnNextDidAppear = true;

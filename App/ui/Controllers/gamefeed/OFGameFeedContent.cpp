@@ -35,7 +35,7 @@ NS_IMPLEMENT_CLASS(OFGameFeedContent, NSObject,
 
 namespace {
 
-double now() { return NSDate::timeIntervalSinceReferenceDateNow(); }
+double gameFeedContentNow() { return NSDate::timeIntervalSinceReferenceDateNow(); }
 
 std::string setting(const std::string& key) {
     OFSettings* settings = OFSettings::instance();
@@ -352,9 +352,10 @@ void OFGameFeedContent::adResponseSuccess(const std::string& body) {
     delegate_->gameFeedContentSetDisplay(4);
     NSDictionary* parameters = nullptr;
     if (loadStart_) {
-        parameters = NSDictionary::dictionaryWithObject(NSNumber::numberWithDouble(now() - *loadStart_), "duration");
+        parameters = NSDictionary::dictionaryWithObject(NSNumber::numberWithDouble(gameFeedContentNow() - *loadStart_),
+                                                        "duration");
         loadStart_.reset();
-        showStart_ = now();
+        showStart_ = gameFeedContentNow();
     }
     logEvent("game_feed_ads_shown", parameters);
 }

@@ -107,7 +107,7 @@ CGAffineTransform transformFromMainScreen(const UIView* view) {
     return t;
 }
 
-double now() { return NSDate::timeIntervalSinceReferenceDateNow(); }
+double gameFeedViewNow() { return NSDate::timeIntervalSinceReferenceDateNow(); }
 
 }  // namespace
 
@@ -744,7 +744,7 @@ void OFGameFeedView::didMoveToWindow() {
     if (superview() && window()) {
         if (animateInWhenBecomesVisible_) animateIn();
         else moveViewIntoPlace();
-        content_->setLoadStartDate(now());
+        content_->setLoadStartDate(gameFeedViewNow());
         OFGameFeedContent::logEvent("game_feed_begin");
         checkItemVisibility();
         return;
@@ -752,7 +752,7 @@ void OFGameFeedView::didMoveToWindow() {
     // Left the screen: how long the feed was shown, when it was.
     NSDictionary* params = nullptr;
     if (std::optional<double> shown = content_->showStartDate()) {
-        params = NSDictionary::dictionaryWithObject(NSNumber::numberWithDouble(now() - *shown), "duration");
+        params = NSDictionary::dictionaryWithObject(NSNumber::numberWithDouble(gameFeedViewNow() - *shown), "duration");
         content_->clearShowStartDate();
     }
     OFGameFeedContent::logEvent("game_feed_end", params);

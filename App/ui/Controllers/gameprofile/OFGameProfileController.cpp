@@ -68,7 +68,7 @@ NS_IMPLEMENT_CLASS(OFGameProfileController, OFViewController,
 namespace {
 bool g_forumRulesShown = false;
 
-bool isKindOfClassNamed(const NSObject* object, const char* name) {
+bool isPageKindOfClassNamed(const NSObject* object, const char* name) {
     for (const NSClass* k = object ? object->getClass() : nullptr; k; k = k->superclass())
         if (k->name() == name) return true;
     return false;
@@ -136,18 +136,18 @@ void OFGameProfileController::showGameProfileWithLocalApplication() {
 void OFGameProfileController::setPushControllerData(UIViewController* controller, OFGameProfilePageInfo* info) {
     if (!controller || !info) return;
     NSObject* game = info;
-    if (isKindOfClassNamed(controller, "OFLeaderboardController")) {
+    if (isPageKindOfClassNamed(controller, "OFLeaderboardController")) {
         sendIfAnswered(controller, "setGameProfileInfo:", NSArg(game));
-    } else if (isKindOfClassNamed(controller, "OFAchievementListController")) {
+    } else if (isPageKindOfClassNamed(controller, "OFAchievementListController")) {
         sendIfAnswered(controller, "setApplicationName:", NSArg(info->name()));
         sendIfAnswered(controller, "setApplicationId:", NSArg(info->resourceId()));
         sendIfAnswered(controller, "setApplicationIconUrl:", NSArg(info->iconUrl()));
         sendIfAnswered(controller, "setDoesUserHaveApplication:", NSArg(info->ownedByLocalPlayer()));
-    } else if (isKindOfClassNamed(controller, "OFWhosPlayingController")) {
+    } else if (isPageKindOfClassNamed(controller, "OFWhosPlayingController")) {
         sendIfAnswered(controller, "setApplicationName:", NSArg(info->name()));
         sendIfAnswered(controller, "setApplicationId:", NSArg(info->resourceId()));
         sendIfAnswered(controller, "setApplicationIconUrl:", NSArg(info->iconUrl()));
-    } else if (isKindOfClassNamed(controller, "OFChallengeListController")) {
+    } else if (isPageKindOfClassNamed(controller, "OFChallengeListController")) {
         sendIfAnswered(controller, "setClientApplicationId:", NSArg(info->resourceId()));
         sendIfAnswered(controller, "setListType:", NSArg(int64_t{0}));
     }

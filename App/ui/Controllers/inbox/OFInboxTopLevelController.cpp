@@ -28,7 +28,7 @@ NS_IMPLEMENT_CLASS(OFInboxTopLevelController, OFTableStaticControllerHelper,
 
 namespace {
 // Counts come from the server and the poller: never below 0, never past int.
-int badgeValue(long long n) {
+int inboxBadgeValue(long long n) {
     if (n < 0) return 0;
     return n > INT_MAX ? INT_MAX : static_cast<int>(n);
 }
@@ -52,11 +52,11 @@ void OFInboxTopLevelController::createCell(NSMutableArray* cells, const std::str
 
 NSMutableArray* OFInboxTopLevelController::buildTableSectionDescriptions() {
     NSMutableArray* cells = NSMutableArray::array();
-    createCell(cells, "Invitations", "OFInboxAcceptInviteIcon.png", badgeValue(VuzoVedev::unreadInviteCount()),
+    createCell(cells, "Invitations", "OFInboxAcceptInviteIcon.png", inboxBadgeValue(VuzoVedev::unreadInviteCount()),
                "onInvitations");
-    createCell(cells, "IM Conversations", "OFInboxIMIcon.png", badgeValue(VuzoVedev::unreadIMCount()),
+    createCell(cells, "IM Conversations", "OFInboxIMIcon.png", inboxBadgeValue(VuzoVedev::unreadIMCount()),
                "onIMConversations");
-    createCell(cells, "Starred Forum Posts", "OFInboxForumsIcon.png", badgeValue(VuzoVedev::unreadPostCount()),
+    createCell(cells, "Starred Forum Posts", "OFInboxForumsIcon.png", inboxBadgeValue(VuzoVedev::unreadPostCount()),
                "onForumPosts");
     NSMutableArray* sections = NSMutableArray::array();
     sections->addObject(OFTableSectionDescription::sectionWithTitleAndStaticCells("", cells));
@@ -133,5 +133,5 @@ void OFInboxTopLevelController::_somethingHappened(NSNotification* notification)
     } else {
         value = number->longLongValue();
     }
-    cell->badgeView()->setValue(badgeValue(value));
+    cell->badgeView()->setValue(inboxBadgeValue(value));
 }

@@ -10,7 +10,7 @@
 #include "VuzoVedev.h"
 
 namespace {
-[[maybe_unused]] const bool g_installed = (OFConfirmAccountPresenter::install(), true);
+[[maybe_unused]] const bool g_confirmAccountPresenterInstalled = (OFConfirmAccountPresenter::install(), true);
 }  // namespace
 
 void OFConfirmAccountPresenter::install() { OFSetConfirmAccountScreen(&OFConfirmAccountPresenter::present); }

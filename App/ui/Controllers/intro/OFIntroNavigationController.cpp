@@ -23,7 +23,7 @@ NS_IMPLEMENT_CLASS(OFIntroNavigationController, OFViewController,
 )
 
 namespace {
-constexpr const char* kFullscreenFrameOn = "OFNSNotificationFullscreenFrameOn";
+constexpr const char* kIntroFullscreenFrameOn = "OFNSNotificationFullscreenFrameOn";
 OFIntroNavigationController* g_active = nullptr;
 }  // namespace
 
@@ -32,7 +32,7 @@ OFIntroNavigationController* OFIntroNavigationController::activeIntroNavigationC
 bool OFIntroNavigationController::initWithNavigationController(UINavigationController* controller) {
     if (!init()) return false;
     NSNotificationCenter* center = NSNotificationCenter::defaultCenter();
-    center->addObserver(this, sel("fullscreenFrameOn"), kFullscreenFrameOn, nullptr);
+    center->addObserver(this, sel("fullscreenFrameOn"), kIntroFullscreenFrameOn, nullptr);
     center->addObserver(this, sel("fullscreenFrameOff"), OFNSNotificationFullscreenFrameOff, nullptr);
     mNavController = controller;
     // The wrapped stack's screens find this container above their stack.
@@ -45,7 +45,7 @@ bool OFIntroNavigationController::initWithNavigationController(UINavigationContr
 
 OFIntroNavigationController::~OFIntroNavigationController() {
     NSNotificationCenter* center = NSNotificationCenter::defaultCenter();
-    center->removeObserver(this, kFullscreenFrameOn, nullptr);
+    center->removeObserver(this, kIntroFullscreenFrameOn, nullptr);
     center->removeObserver(this, OFNSNotificationFullscreenFrameOff, nullptr);
     if (mNavController && mNavController->parentViewController() == this) mNavController->setParentViewController(nullptr);
     mNavController = nullptr;

@@ -46,7 +46,7 @@ NS_IMPLEMENT_CLASS(OFNewAccountController, OFFormControllerHelper,
 )
 
 namespace {
-constexpr const char* kFullscreenFrameOn = "OFNSNotificationFullscreenFrameOn";
+constexpr const char* kNewAccountFullscreenFrameOn = "OFNSNotificationFullscreenFrameOn";
 
 void post(const char* name) { NSNotificationCenter::defaultCenter()->postNotificationName(name, nullptr); }
 
@@ -123,7 +123,7 @@ void OFNewAccountController::viewWillAppear(bool animated) {
         mNameEntryField->setPlaceholder(name);
     }
     navigationItem()->setHidesBackButton(!mAllowNavigatingBack);
-    post(mAreIntroFlowViewsHidden ? kFullscreenFrameOn : OFNSNotificationFullscreenFrameOff);
+    post(mAreIntroFlowViewsHidden ? kNewAccountFullscreenFrameOn : OFNSNotificationFullscreenFrameOff);
     mHasBeenDismissed = false;
 }
 
@@ -134,7 +134,7 @@ void OFNewAccountController::viewDidAppear(bool animated) {
 
 void OFNewAccountController::viewWillDisappear(bool animated) {
     OFFormControllerHelper::viewWillDisappear(animated);
-    post(kFullscreenFrameOn);
+    post(kNewAccountFullscreenFrameOn);
 }
 
 void OFNewAccountController::viewDidDisappear(bool animated) {
@@ -211,7 +211,7 @@ void OFNewAccountController::hideIntroFlowViews() {
     for (int tag : {103, 104})
         if (UIView* v = root->viewWithTag(tag)) v->setHidden(true);
     mAreIntroFlowViewsHidden = true;
-    post(kFullscreenFrameOn);
+    post(kNewAccountFullscreenFrameOn);
     if (mContentView) setView(mContentView);
 }
 

@@ -36,10 +36,10 @@ OFDashboardScreensUI& instance() {
 // Wherever this library is linked in, the client can open the dashboard.
 // (The login screens wait for install(): the client's own statics may not
 // be made yet while this library's are.)
-[[maybe_unused]] const bool g_installed = (OFDashboardScreens::install(&instance()), true);
+[[maybe_unused]] const bool g_dashboardScreensInstalled = (OFDashboardScreens::install(&instance()), true);
 
 // By name: the game's page answers refreshView whichever screen family holds it.
-bool isKindOfClassNamed(UIViewController* c, const char* name) {
+bool isScreenKindOfClassNamed(UIViewController* c, const char* name) {
     for (NSClass* k = c->getClass(); k; k = k->superclass())
         if (k->name() == name) return true;
     return false;
@@ -138,7 +138,7 @@ void OFDashboardScreensUI::refreshGameProfile(UIViewController* dashboard) {
     UINavigationController* nav = selectedNavigationController(dashboard);
     UIViewController* top = nav ? nav->topViewController() : nullptr;
     SEL refresh = sel("refreshView");
-    if (top && isKindOfClassNamed(top, "OFGameProfileController") && top->respondsToSelector(refresh))
+    if (top && isScreenKindOfClassNamed(top, "OFGameProfileController") && top->respondsToSelector(refresh))
         top->performSelector(refresh);
 }
 
@@ -252,7 +252,7 @@ void OFDashboardScreensUI::showWaitingWebApproval(UIViewController* introContain
     // By name: the web screens are left out of builds without a web engine.
     UIViewController* first = nav->viewControllers()[0];
     SEL show = sel("show");
-    if (isKindOfClassNamed(first, "OFWebApprovalController") && first->respondsToSelector(show))
+    if (isScreenKindOfClassNamed(first, "OFWebApprovalController") && first->respondsToSelector(show))
         first->performSelector(show);
 }
 

@@ -50,7 +50,7 @@ NS_IMPLEMENT_CLASS(OFProfileController, OFViewController,
 )
 
 namespace {
-bool sameUser(OFUser* a, OFUser* b) { return a && b && a->resourceId() == b->resourceId(); }
+bool sameProfileUser(OFUser* a, OFUser* b) { return a && b && a->resourceId() == b->resourceId(); }
 
 OFFramedNavigationController* framed(UINavigationController* nav) {
     return dynamic_cast<OFFramedNavigationController*>(nav);
@@ -72,7 +72,7 @@ void OFProfileController::showProfileForUser(OFUser* user) {
 
 OFProfileController* OFProfileController::getProfileControllerForUser(OFUser* user, UINavigationController* nav) {
     if (auto* shown = dynamic_cast<OFProfileController*>(nav ? nav->visibleViewController() : nullptr))
-        if (sameUser(shown->getUser(), user)) return nullptr;
+        if (sameProfileUser(shown->getUser(), user)) return nullptr;
     auto* controller = dynamic_cast<OFProfileController*>(OFControllerLoaderObjC::loader()->load("Profile"));
     if (controller && user) controller->setTitle(user->name());
     return controller;

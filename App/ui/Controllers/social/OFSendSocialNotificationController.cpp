@@ -55,7 +55,7 @@ std::string firstCharacters(const std::string& text, std::size_t count) {
     return text;
 }
 
-std::size_t characterCount(const std::string& text) {
+std::size_t notificationCharacterCount(const std::string& text) {
     std::size_t n = 0;
     for (unsigned char c : text)
         if ((c & 0xC0) != 0x80) ++n;
@@ -118,7 +118,9 @@ void OFSendSocialNotificationController::setPrepopulatedText(const std::string& 
     ensureSubmitCell();
     std::string fixed;
     if (!text.empty()) {
-        fixed = characterCount(text) > kMaxFixedTextCharacters ? firstCharacters(text, kMaxFixedTextCharacters) : text;
+        fixed = notificationCharacterCount(text) > kMaxFixedTextCharacters
+                    ? firstCharacters(text, kMaxFixedTextCharacters)
+                    : text;
         if (mSubmitTextCell && mSubmitTextCell->prePopulatedText()) {
             UILabel* label = mSubmitTextCell->prePopulatedText();
             label->setText(fixed);
@@ -130,14 +132,14 @@ void OFSendSocialNotificationController::setPrepopulatedText(const std::string& 
     } else if (mSubmitTextCell && mSubmitTextCell->prePopulatedText()) {
         mSubmitTextCell->prePopulatedText()->setText("");
     }
-    const std::size_t used = characterCount(fixed);
+    const std::size_t used = notificationCharacterCount(fixed);
     const unsigned left = used >= OFSendSocialNotificationSubmitTextCell::kPostBudget
                               ? 0
                               : OFSendSocialNotificationSubmitTextCell::kPostBudget - static_cast<unsigned>(used);
     if (!mSubmitTextCell) return;
     mSubmitTextCell->setMaxMessageCharacters(left);
     if (!originalMessage.empty() && mSubmitTextCell->message())
-        mSubmitTextCell->message()->setText(characterCount(originalMessage) > left ? firstCharacters(originalMessage, left)
+        mSubmitTextCell->message()->setText(notificationCharacterCount(originalMessage) > left ? firstCharacters(originalMessage, left)
                                                                                   : originalMessage);
 }
 

@@ -22,7 +22,7 @@ NS_IMPLEMENT_CLASS(OFSendSocialNotificationSubmitTextCell, OFTableCellHelper,
 
 namespace {
 // Characters as the budget counts them: code points of the UTF-8 text.
-std::size_t characterCount(std::string_view text) {
+std::size_t submitTextCharacterCount(std::string_view text) {
     std::size_t n = 0;
     for (unsigned char c : text)
         if ((c & 0xC0) != 0x80) ++n;
@@ -60,9 +60,9 @@ bool OFSendSocialNotificationSubmitTextCell::textFieldShouldChangeCharactersInRa
     if (range.location > text.size() || range.length > text.size() - range.location) return false;
     // Judged on the text the change leaves, so a paste or a replaced
     // selection cannot pass the budget any more than typing can.
-    const std::size_t after = characterCount(std::string_view(text).substr(0, range.location)) +
-                              characterCount(replacement) +
-                              characterCount(std::string_view(text).substr(range.location + range.length));
+    const std::size_t after = submitTextCharacterCount(std::string_view(text).substr(0, range.location)) +
+                              submitTextCharacterCount(replacement) +
+                              submitTextCharacterCount(std::string_view(text).substr(range.location + range.length));
     return after <= mMaxMessageCharacters || replacement.empty();
 }
 

@@ -37,9 +37,9 @@ NS_IMPLEMENT_CLASS(OFTableControllerHelper, UITableViewController,
 namespace {
 const char* const kPollerResourcesKey = "OFPollerNotificationKeyResources";
 
-void resignFirstResponderRecursive(UIView* view) {
+void resignFirstRespondersInTable(UIView* view) {
     if (view->isFirstResponder()) view->resignFirstResponder();
-    for (UIView* sub : view->subviews()) resignFirstResponderRecursive(sub);
+    for (UIView* sub : view->subviews()) resignFirstRespondersInTable(sub);
 }
 }  // namespace
 
@@ -163,7 +163,7 @@ void OFTableControllerHelper::viewDidAppear(bool animated) {
 
 void OFTableControllerHelper::viewWillDisappear(bool animated) {
     UITableViewController::viewWillDisappear(animated);
-    if (UIView* v = viewIfLoaded()) resignFirstResponderRecursive(v);
+    if (UIView* v = viewIfLoaded()) resignFirstRespondersInTable(v);
     hideLoadingScreen();
     if (mObservingRefresh) {
         NSNotificationCenter::defaultCenter()->removeObserver(this, getNotificationToRefreshAfter(), nullptr);

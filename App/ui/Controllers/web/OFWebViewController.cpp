@@ -37,8 +37,6 @@ NS_IMPLEMENT_CLASS(OFWebViewController, OFViewController,
     cls.method("_followRedirect:", &OFWebViewController::_followRedirect);
 )
 
-using namespace OFWebURLTrust;
-
 namespace {
 
 NSURL* serverURL() {
@@ -179,16 +177,16 @@ NSURL* OFWebViewController::documentURL() const {
     return shown ? NSURL::URLWithString(shown->URL()) : nullptr;
 }
 
-bool OFWebViewController::showingServerPage() const { return sameOrigin(documentURL(), serverURL()); }
+bool OFWebViewController::showingServerPage() const { return OFWebURLTrust::sameOrigin(documentURL(), serverURL()); }
 
 bool OFWebViewController::showingTrustedDocument() const {
     NSURL* document = documentURL();
     if (!document) return false;
     if (document->isFileURL()) {
         // A page of the bundle, and no way out of it.
-        return fileUnder(document->path(), NSBundle::mainBundle()->resourcePath());
+        return OFWebURLTrust::fileUnder(document->path(), NSBundle::mainBundle()->resourcePath());
     }
-    return sameOrigin(document, serverURL());
+    return OFWebURLTrust::sameOrigin(document, serverURL());
 }
 
 bool OFWebViewController::dispatchOwnSchemeLink(const std::string& url) {
@@ -213,7 +211,7 @@ bool OFWebViewController::webViewShouldStartLoadWithRequest(UIWebView*, NSURLReq
     const std::string& text = request ? request->URL() : std::string();
     NSURL* url = NSURL::URLWithString(text);
     if (!url) return true;
-    if (lowercase(url->scheme()) == kOwnScheme) {
+    if (OFWebURLTrust::lowercase(url->scheme()) == OFWebURLTrust::kOwnScheme) {
         if (!showingTrustedDocument()) {
             NSLog("Refused a link action from a page not of the server: %@", text);
             return false;
@@ -221,11 +219,11 @@ bool OFWebViewController::webViewShouldStartLoadWithRequest(UIWebView*, NSURLReq
         return dispatchOwnSchemeLink(text);
     }
     OFSettings* settings = OFSettings::instance();
-    if (matchesHostSetting(url, settings->getSetting("store-link-host"))) {
+    if (OFWebURLTrust::matchesHostSetting(url, settings->getSetting("store-link-host"))) {
         UIApplication::sharedApplication()->openURL(text);
         return false;
     }
-    if (matchesHostSetting(url, settings->getSetting("oauth-redirect-host"))) {
+    if (OFWebURLTrust::matchesHostSetting(url, settings->getSetting("oauth-redirect-host"))) {
         if (!showingTrustedDocument()) {
             NSLog("Refused a sign-in redirect from a page not of the server: %@", text);
             return false;
@@ -236,7 +234,7 @@ bool OFWebViewController::webViewShouldStartLoadWithRequest(UIWebView*, NSURLReq
         return false;
     }
     // A signed page's address must not leave the server as a Referer.
-    if (isWeb(url) && !sameOrigin(url, serverURL()) && showingServerPage()) {
+    if (OFWebURLTrust::isWeb(url) && !OFWebURLTrust::sameOrigin(url, serverURL()) && showingServerPage()) {
         UIApplication::sharedApplication()->openURL(text);
         return false;
     }

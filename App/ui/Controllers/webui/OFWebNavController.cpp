@@ -48,11 +48,9 @@ NS_IMPLEMENT_CLASS(OFWebNavController, OFFramedNavigationController,
     cls.method("_fixNavBar", &OFWebNavController::_fixNavBar);
 )
 
-using namespace OFWebURLTrust;
-
 namespace {
 
-std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+std::string replaceAllInNavText(std::string text, const std::string& from, const std::string& to) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
@@ -67,7 +65,7 @@ UIScrollView* firstScrollView(UIView* view) {
 }
 
 // Runs the block after the delay on the main run loop (the clock tests drive).
-void after(double seconds, std::function<void()> block) {
+void afterNavDelay(double seconds, std::function<void()> block) {
     NSTimer::scheduledTimerWithTimeInterval(seconds, false, [block = std::move(block)](NSTimer*) { block(); });
 }
 
@@ -229,10 +227,10 @@ bool OFWebNavController::showingTrustedDocument() const {
     NSURL* document = shown ? NSURL::URLWithString(shown->URL()) : nullptr;
     if (!document) return false;
     if (document->isFileURL())
-        return fileUnder(document->path(), OFWebViewManifestService::rootPath()) ||
-               fileUnder(document->path(), NSBundle::mainBundle()->resourcePath());
+        return OFWebURLTrust::fileUnder(document->path(), OFWebViewManifestService::rootPath()) ||
+               OFWebURLTrust::fileUnder(document->path(), NSBundle::mainBundle()->resourcePath());
     NSURL* server = NSURL::URLWithString(OFSettings::instance()->getSetting("server-url"));
-    return sameOrigin(document, server);
+    return OFWebURLTrust::sameOrigin(document, server);
 }
 
 bool OFWebNavController::webViewShouldStartLoadWithRequest(UIWebView*, NSURLRequest* request,
@@ -240,8 +238,8 @@ bool OFWebNavController::webViewShouldStartLoadWithRequest(UIWebView*, NSURLRequ
     const std::string text = request ? request->URL() : std::string();
     NSURL* url = NSURL::URLWithString(text);
     if (!url) return true;
-    if (lowercase(url->scheme()) == kOwnScheme) {
-        const std::string host = lowercase(url->host());
+    if (OFWebURLTrust::lowercase(url->scheme()) == OFWebURLTrust::kOwnScheme) {
+        const std::string host = OFWebURLTrust::lowercase(url->host());
         if (host != "action" && host != "controller") return false;
         if (!showingTrustedDocument()) {
             NSLog("Refused a bridge call from a page that is not the client's or the server's: %@", text);
@@ -256,8 +254,8 @@ bool OFWebNavController::webViewShouldStartLoadWithRequest(UIWebView*, NSURLRequ
         return false;
     }
     OFSettings* settings = OFSettings::instance();
-    if (matchesHostSetting(url, settings->getSetting("store-link-host")) ||
-        matchesHostSetting(url, settings->getSetting("affiliate-link-host"))) {
+    if (OFWebURLTrust::matchesHostSetting(url, settings->getSetting("store-link-host")) ||
+        OFWebURLTrust::matchesHostSetting(url, settings->getSetting("affiliate-link-host"))) {
         UIApplication::sharedApplication()->openURL(text);
         return false;
     }
@@ -266,7 +264,7 @@ bool OFWebNavController::webViewShouldStartLoadWithRequest(UIWebView*, NSURLRequ
 
 NSDictionary* OFWebNavController::optionsForAction(NSURL* url) {
     if (!url || url->query().empty()) return nullptr;
-    const std::string query = replaceAll(url->query(), "%20", " ");
+    const std::string query = replaceAllInNavText(url->query(), "%20", " ");
     NSMutableDictionary* options = NSMutableDictionary::dictionary();
     std::size_t start = 0;
     while (start <= query.size()) {
@@ -326,7 +324,9 @@ void OFWebNavController::pushURLString(const std::string& text) {
     evaluate(NSFormat("OF.navigateToUrl(%@, {})", OFJavaScriptLiteral::quoted(target->absoluteString())));
 }
 
-std::string OFWebNavController::controllerName(NSURL* url) { return url ? replaceAll(url->path(), "/", "") : ""; }
+std::string OFWebNavController::controllerName(NSURL* url) {
+    return url ? replaceAllInNavText(url->path(), "/", "") : "";
+}
 
 void OFWebNavController::pushControllerURL(NSURL* url) { pushControllerName(controllerName(url), optionsForAction(url)); }
 
@@ -441,8 +441,8 @@ void OFWebNavController::actionAddBarButton(NSDictionary* options) {
         // Read at once, so only from this device: a file of the cache or the bundle.
         NSURL* address = NSURL::URLWithString(image);
         const bool local = address && address->isFileURL() &&
-                           (fileUnder(address->path(), OFWebViewManifestService::rootPath()) ||
-                            fileUnder(address->path(), NSBundle::mainBundle()->resourcePath()));
+                           (OFWebURLTrust::fileUnder(address->path(), OFWebViewManifestService::rootPath()) ||
+                            OFWebURLTrust::fileUnder(address->path(), NSBundle::mainBundle()->resourcePath()));
         if (UIImage* picture = local ? UIImage::imageWithContentsOfFile(address->path()) : nullptr)
             button = NSMakeAutoreleased<UIBarButtonItem>([&](UIBarButtonItem* b) {
                 return b->initWithImage(picture, UIBarButtonItemStylePlain, this, sel("didTapBarButton"));
@@ -458,7 +458,7 @@ void OFWebNavController::setDelayedRightBarButton(NSObject* item) {
     if (!top) return;
     Ref<UINavigationItem> navItem(top->navigationItem());
     Ref<UIBarButtonItem> button(dynamic_cast<UIBarButtonItem*>(item));
-    after(kBarButtonDelay, [navItem, button] { navItem->setRightBarButtonItem(button.get()); });
+    afterNavDelay(kBarButtonDelay, [navItem, button] { navItem->setRightBarButtonItem(button.get()); });
 }
 
 void OFWebNavController::didTapBarButton() {

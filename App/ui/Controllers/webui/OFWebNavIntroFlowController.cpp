@@ -60,7 +60,8 @@ bool cacheHolds(const std::string& path) {
 bool hasOption(NSDictionary* options, const std::string& key) { return options && options->objectForKey(key); }
 
 // On the main run loop's clock, holding the controller until then.
-void after(OFWebNavIntroFlowController* self, double seconds, std::function<void(OFWebNavIntroFlowController*)> block) {
+void afterIntroFlowDelay(OFWebNavIntroFlowController* self, double seconds,
+                         std::function<void(OFWebNavIntroFlowController*)> block) {
     Ref<OFWebNavIntroFlowController> hold(self);
     NSTimer::scheduledTimerWithTimeInterval(seconds, false,
                                             [hold, block = std::move(block)](NSTimer*) { block(hold.get()); });
@@ -101,7 +102,7 @@ void OFWebNavIntroFlowController::actionApprove(NSDictionary* options) {
         return;
     }
     const std::string url = option(options, "url");
-    after(this, kNavigateDelay, [url](OFWebNavIntroFlowController* self) { self->pushURLString(url); });
+    afterIntroFlowDelay(this, kNavigateDelay, [url](OFWebNavIntroFlowController* self) { self->pushURLString(url); });
 }
 
 std::string OFWebNavIntroFlowController::addressWithDeviceIdentifier(const std::string& url) {
@@ -124,7 +125,8 @@ void OFWebNavIntroFlowController::actionNavigateToURLWithUDID(NSDictionary* opti
     const std::string url = option(options, "url");
     if (url.empty()) return;
     const std::string address = addressWithDeviceIdentifier(url);
-    after(this, kNavigateDelay, [address](OFWebNavIntroFlowController* self) { self->pushURLString(address); });
+    afterIntroFlowDelay(this, kNavigateDelay,
+                        [address](OFWebNavIntroFlowController* self) { self->pushURLString(address); });
 }
 
 void OFWebNavIntroFlowController::actionBootstrap(NSDictionary* options) {

@@ -59,8 +59,6 @@ NS_IMPLEMENT_CLASS(OFWebUIController, UIViewController,
     cls.method("leaveToScreenBelow", &OFWebUIController::leaveToScreenBelow);
 )
 
-using namespace OFWebURLTrust;
-
 namespace {
 
 std::string trim(const std::string& text) {
@@ -414,10 +412,10 @@ bool OFWebUIController::showingTrustedDocument() const {
     NSURL* document = shown ? NSURL::URLWithString(shown->URL()) : nullptr;
     if (!document) return false;
     if (document->isFileURL())
-        return fileUnder(document->path(), OFWebViewManifestService::rootPath()) ||
-               fileUnder(document->path(), NSBundle::mainBundle()->resourcePath());
+        return OFWebURLTrust::fileUnder(document->path(), OFWebViewManifestService::rootPath()) ||
+               OFWebURLTrust::fileUnder(document->path(), NSBundle::mainBundle()->resourcePath());
     NSURL* server = NSURL::URLWithString(OFSettings::instance()->getSetting("server-url"));
-    return sameOrigin(document, server);
+    return OFWebURLTrust::sameOrigin(document, server);
 }
 
 bool OFWebUIController::webViewShouldStartLoadWithRequest(UIWebView*, NSURLRequest* request,
@@ -460,7 +458,9 @@ void OFWebUIController::dispatchAction(NSURL* url) {
 
 NSURL* OFWebUIController::actionURL(const std::string& text) {
     NSURL* url = NSURL::URLWithString(text);
-    if (!url || lowercase(url->scheme()) != kOwnScheme || lowercase(url->host()) != "action") return nullptr;
+    if (!url || OFWebURLTrust::lowercase(url->scheme()) != OFWebURLTrust::kOwnScheme ||
+        OFWebURLTrust::lowercase(url->host()) != "action")
+        return nullptr;
     return url;
 }
 

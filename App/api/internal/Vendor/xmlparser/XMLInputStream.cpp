@@ -6,7 +6,7 @@
 
 namespace {
 
-bool equalsIgnoringCase(const std::string& a, const char* b) {
+bool streamEqualsIgnoringCase(const std::string& a, const char* b) {
     std::size_t n = std::strlen(b);
     if (a.size() != n) return false;
     for (std::size_t i = 0; i < n; ++i) {
@@ -124,10 +124,10 @@ void XMLInputStream::skipRaw(std::size_t n) { stageOff_ = std::min(stageLen_, st
 int XMLInputStream::selectEncoding(const std::string& name) {
     Decoder wanted;
     const char* canonical;
-    if (equalsIgnoringCase(name, "UTF-8")) {
+    if (streamEqualsIgnoringCase(name, "UTF-8")) {
         wanted = Decoder::Utf8;
         canonical = "UTF-8";
-    } else if (equalsIgnoringCase(name, "ISO-8859-1") || equalsIgnoringCase(name, "US-ASCII")) {
+    } else if (streamEqualsIgnoringCase(name, "ISO-8859-1") || streamEqualsIgnoringCase(name, "US-ASCII")) {
         wanted = Decoder::Latin1;
         canonical = "ISO-8859-1";
     } else {

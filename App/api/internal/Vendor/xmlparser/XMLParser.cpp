@@ -100,7 +100,7 @@ void appendUtf8(std::string& out, uint32_t c) {
     }
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+bool parserEqualsIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         char x = a[i], y = b[i];
@@ -143,25 +143,27 @@ inline char predefinedEntity(std::string_view name) {
     }
 }
 
-struct Binding {
-    std::string prefix;  // "" for the default namespace
-    std::string uri;     // "" removes the default namespace
-};
-
-struct OpenElement {
-    std::string qName;
-    std::size_t localOffset = 0;
-    const char* uri = nullptr;
-    std::size_t bindingMark = 0;
-};
-
-struct AttributeSpan {
-    std::size_t name, nameLength, value, valueLength;
-};
-
 }  // namespace
 
 struct XMLParserState {
+    // Member types rather than file-local ones: the header names this struct,
+    // so its fields must not depend on an unnamed namespace.
+    struct Binding {
+        std::string prefix;  // "" for the default namespace
+        std::string uri;     // "" removes the default namespace
+    };
+
+    struct OpenElement {
+        std::string qName;
+        std::size_t localOffset = 0;
+        const char* uri = nullptr;
+        std::size_t bindingMark = 0;
+    };
+
+    struct AttributeSpan {
+        std::size_t name, nameLength, value, valueLength;
+    };
+
     explicit XMLParserState(XMLParser* owner) : p(owner) {}
 
     XMLParser* p;
@@ -473,7 +475,7 @@ struct XMLParserState {
         in.pos += 2;  // "<?"
         std::string target;
         if (!requireName(target)) return false;
-        if (equalsIgnoringCase(target, "xml")) return fail(XMLERR_INVALID_DECLARATION, "xml");
+        if (parserEqualsIgnoringCase(target, "xml")) return fail(XMLERR_INVALID_DECLARATION, "xml");
         scratch.clear();
         if (!lookingAt("?>")) {
             if (failed()) return false;

@@ -14,7 +14,7 @@ NS_IMPLEMENT_CLASS(OFUserSettingService, OFService)
 OF_IMPLEMENT_SERVICE(OFUserSettingService)
 
 namespace {
-OFUserSettingService* running(OFInvocation* onFailure) {
+OFUserSettingService* runningUserSettingService(OFInvocation* onFailure) {
     OFUserSettingService* s = OFUserSettingService::sharedInstance();
     if (!s && onFailure) onFailure->invoke();
     return s;
@@ -34,7 +34,7 @@ void OFUserSettingService::populateKnownResourceMap(OFResourceMap& map) {
 }
 
 void OFUserSettingService::getIndex(OFInvocation* onSuccess, OFInvocation* onFailure) {
-    if (auto* s = running(onFailure)) {
+    if (auto* s = runningUserSettingService(onFailure)) {
         OFQueryStringWriter* w = OFQueryStringWriter::writer();
         w->ioNSStringToKey("udid", UIDevice::currentDevice()->uniqueIdentifier());
         s->getAction("users/@me/settings.xml", w->getQueryParametersAsOFURLRequestParameters(), onSuccess, onFailure, 2,
@@ -44,7 +44,7 @@ void OFUserSettingService::getIndex(OFInvocation* onSuccess, OFInvocation* onFai
 
 void OFUserSettingService::getUserSettingWithKey(const std::string& key, OFInvocation* onSuccess,
                                                  OFInvocation* onFailure) {
-    if (auto* s = running(onFailure))
+    if (auto* s = runningUserSettingService(onFailure))
         s->getAction("users/@me/settings/" + key + ".xml", nullptr, onSuccess, onFailure, 2,
                      OFNotificationData::foreGroundDataWithText("Downloaded Settings"));
 }
@@ -65,24 +65,25 @@ void postSetting(OFUserSettingService* s, const char* field, const std::string& 
 
 void OFUserSettingService::setUserSettingWithKey(const std::string& key, bool value, OFInvocation* onSuccess,
                                                  OFInvocation* onFailure) {
-    if (auto* s = running(onFailure)) postSetting(s, "key", key, value, onSuccess, onFailure, false);
+    if (auto* s = runningUserSettingService(onFailure)) postSetting(s, "key", key, value, onSuccess, onFailure, false);
 }
 
 void OFUserSettingService::setUserSettingWithId(const std::string& settingId, bool value, OFInvocation* onSuccess,
                                                 OFInvocation* onFailure, bool callerTellsFailure) {
-    if (auto* s = running(onFailure)) postSetting(s, "id", settingId, value, onSuccess, onFailure, callerTellsFailure);
+    if (auto* s = runningUserSettingService(onFailure))
+        postSetting(s, "id", settingId, value, onSuccess, onFailure, callerTellsFailure);
 }
 
 void OFUserSettingService::getSubscribingToDeveloperNewsLetter(const std::string& applicationId,
                                                                OFInvocation* onSuccess, OFInvocation* onFailure) {
-    if (auto* s = running(onFailure))
+    if (auto* s = runningUserSettingService(onFailure))
         s->getAction(newsletterPath(applicationId), nullptr, onSuccess, onFailure, 2,
                      OFNotificationData::foreGroundDataWithText("Retrieving Data"));
 }
 
 void OFUserSettingService::setSubscribeToDeveloperNewsLetter(bool subscribe, const std::string& applicationId,
                                                              OFInvocation* onSuccess, OFInvocation* onFailure) {
-    auto* s = running(onFailure);
+    auto* s = runningUserSettingService(onFailure);
     if (!s) return;
     if (subscribe)
         s->postAction(newsletterPath(applicationId), nullptr, onSuccess, onFailure, 2,

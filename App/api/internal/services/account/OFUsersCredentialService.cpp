@@ -11,7 +11,7 @@ NS_IMPLEMENT_CLASS(OFUsersCredentialService, OFService)
 OF_IMPLEMENT_SERVICE(OFUsersCredentialService)
 
 namespace {
-OFUsersCredentialService* running(OFInvocation* onFailure) {
+OFUsersCredentialService* runningUsersCredentialService(OFInvocation* onFailure) {
     OFUsersCredentialService* s = OFUsersCredentialService::sharedInstance();
     if (!s && onFailure) onFailure->invoke();
     return s;
@@ -22,7 +22,7 @@ void OFUsersCredentialService::populateKnownResourceMap(OFResourceMap& map) { ad
 
 OFRequestHandle* OFUsersCredentialService::getIndex(OFInvocation* onSuccess, OFInvocation* onFailure,
                                                     bool onlyIncludeLinkedCredentials) {
-    auto* s = running(onFailure);
+    auto* s = runningUsersCredentialService(onFailure);
     if (!s) return nullptr;
     OFQueryStringWriter* w = OFQueryStringWriter::writer();
     w->ioBoolToKey("only_include_linked_credentials", onlyIncludeLinkedCredentials);
@@ -34,7 +34,7 @@ OFRequestHandle* OFUsersCredentialService::getIndex(OFInvocation* onSuccess, OFI
 OFRequestHandle* OFUsersCredentialService::getIndex(OFInvocation* onSuccess, OFInvocation* onFailure,
                                                     bool onlyIncludeNotLinkedCredentials,
                                                     bool onlyIncludeFriendsCredentials) {
-    auto* s = running(onFailure);
+    auto* s = runningUsersCredentialService(onFailure);
     if (!s) return nullptr;
     OFQueryStringWriter* w = OFQueryStringWriter::writer();
     w->ioBoolToKey("only_include_not_linked_credentials", onlyIncludeNotLinkedCredentials);
@@ -46,7 +46,7 @@ OFRequestHandle* OFUsersCredentialService::getIndex(OFInvocation* onSuccess, OFI
 
 void OFUsersCredentialService::importFriendsFromCredentialType(const std::string& credentialType,
                                                                OFInvocation* onSuccess, OFInvocation* onFailure) {
-    auto* s = running(onFailure);
+    auto* s = runningUsersCredentialService(onFailure);
     if (!s) return;
     OFQueryStringWriter* w = OFQueryStringWriter::writer();
     w->ioNSStringToKey("credential_name", credentialType);
@@ -58,7 +58,7 @@ void OFUsersCredentialService::importFriendsFromCredentialType(const std::string
 void OFUsersCredentialService::getProfilePictureCredentialsForLocalUser(OFInvocation* onSuccess,
                                                                         OFInvocation* onFailure,
                                                                         bool callerTellsFailure) {
-    if (auto* s = running(onFailure))
+    if (auto* s = runningUsersCredentialService(onFailure))
         s->getAction("profile_picture", nullptr, onSuccess, onFailure, OFActionRequestSilent, nullptr,
                      callerTellsFailure);
 }
@@ -66,7 +66,7 @@ void OFUsersCredentialService::getProfilePictureCredentialsForLocalUser(OFInvoca
 void OFUsersCredentialService::requestProfilePictureUpdateForLocalUser(OFInvocation* onSuccess,
                                                                        OFInvocation* onFailure,
                                                                        bool callerTellsFailure) {
-    if (auto* s = running(onFailure))
+    if (auto* s = runningUsersCredentialService(onFailure))
         s->postAction("profile_picture/refresh", nullptr, onSuccess, onFailure, OFActionRequestSilent, nullptr,
                       callerTellsFailure);
 }
@@ -75,14 +75,14 @@ void OFUsersCredentialService::selectProfilePictureSourceForLocalUser(const std:
                                                                       OFInvocation* onSuccess,
                                                                       OFInvocation* onFailure,
                                                                       bool callerTellsFailure) {
-    if (auto* s = running(onFailure))
+    if (auto* s = runningUsersCredentialService(onFailure))
         s->postAction("profile_picture/select/" + (credentialType.empty() ? std::string("http_basic") : credentialType),
                       nullptr, onSuccess, onFailure, OFActionRequestSilent, nullptr, callerTellsFailure);
 }
 
 void OFUsersCredentialService::uploadProfilePictureLocalUser(UIImage* image, OFInvocation* onSuccess,
                                                              OFInvocation* onFailure, bool callerTellsFailure) {
-    auto* s = running(onFailure);
+    auto* s = runningUsersCredentialService(onFailure);
     if (!s) return;
     OFQueryStringWriter* w = OFQueryStringWriter::writer();
     NSData* jpeg = image ? UIImageJPEGRepresentation(image, 0.7f) : nullptr;

@@ -27,17 +27,17 @@ NS_IMPLEMENT_CLASS(OFBootstrapService, OFService,
 OF_IMPLEMENT_SERVICE(OFBootstrapService)
 
 namespace {
-std::mutex gHooksLock;
+std::mutex gBootstrapHooksLock;
 OFBootstrapService::Hooks gHooks;
 }  // namespace
 
 void OFBootstrapService::setHooks(Hooks hooks) {
-    std::lock_guard<std::mutex> hold(gHooksLock);
+    std::lock_guard<std::mutex> hold(gBootstrapHooksLock);
     gHooks = std::move(hooks);
 }
 
 OFBootstrapService::Hooks OFBootstrapService::hooks() {
-    std::lock_guard<std::mutex> hold(gHooksLock);
+    std::lock_guard<std::mutex> hold(gBootstrapHooksLock);
     return gHooks;
 }
 

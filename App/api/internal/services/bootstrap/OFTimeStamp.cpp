@@ -37,24 +37,24 @@ std::string OFTimeStamp::timeAsString() const {
 }
 
 namespace {
-std::atomic<OFTimeStampDelegate*> g_delegate{nullptr};
+std::atomic<OFTimeStampDelegate*> g_timeStampDelegate{nullptr};
 
 // The class's invocations aim at one object that lives for the process.
-OFTimeStamp* classTarget() {
+OFTimeStamp* timeStampClassTarget() {
     static OFTimeStamp* one = NSMake<OFTimeStamp>([](OFTimeStamp* t) { return t->init(); });
     return one;
 }
 }  // namespace
 
 void OFTimeStamp::setDelegate(OFTimeStampDelegate* delegate) {
-    g_delegate = delegate;
+    g_timeStampDelegate = delegate;
     if (!delegate) OFRequestHandlesForModule::cancelAllRequestsForModule(staticClass());
 }
 
-OFTimeStampDelegate* OFTimeStamp::delegate() { return g_delegate; }
+OFTimeStampDelegate* OFTimeStamp::delegate() { return g_timeStampDelegate; }
 
 OFRequestHandle* OFTimeStamp::getServerTime() {
-    OFTimeStamp* target = classTarget();
+    OFTimeStamp* target = timeStampClassTarget();
     OFRequestHandle* handle =
         OFTimeStampService::getServerTime(OFInvocation::invocationForTarget(target, sel("_getServerTimeSuccess:")),
                                           OFInvocation::invocationForTarget(target, sel("_getServerTimeFailure")));

@@ -57,15 +57,15 @@ bool OFChallenge::initWithDefinition(OFChallengeDefinition* definition, const st
 bool OFChallenge::usesChallengeData() const { return !mDataUrl.empty() && mDataUrl != "/empty.blob"; }
 
 namespace {
-std::atomic<OFChallengeSendDelegate*> g_delegate{nullptr};
+std::atomic<OFChallengeSendDelegate*> g_challengeDelegate{nullptr};
 }
 
 void OFChallenge::setDelegate(OFChallengeSendDelegate* delegate) {
-    g_delegate = delegate;
+    g_challengeDelegate = delegate;
     if (!delegate) OFRequestHandlesForModule::cancelAllRequestsForModule(staticClass());
 }
 
-OFChallengeSendDelegate* OFChallenge::delegate() { return g_delegate; }
+OFChallengeSendDelegate* OFChallenge::delegate() { return g_challengeDelegate; }
 
 OFRequestHandle* OFChallenge::sendChallenge(const std::vector<std::string>& userIds, OFChallengeToUser* answered) {
     OFRequestHandle* handle = OFChallengeService::sendChallenge(

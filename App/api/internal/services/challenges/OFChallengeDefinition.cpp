@@ -44,38 +44,38 @@ NSDictionary* OFChallengeDefinition::dataDictionary() const {
 }
 
 namespace {
-std::atomic<OFChallengeDefinitionDelegate*> g_delegate{nullptr};
+std::atomic<OFChallengeDefinitionDelegate*> g_challengeDefinitionDelegate{nullptr};
 
 // The class's invocations aim at one object that lives for the process.
-OFChallengeDefinition* classTarget() {
+OFChallengeDefinition* challengeDefinitionClassTarget() {
     static OFChallengeDefinition* one =
         NSMake<OFChallengeDefinition>([](OFChallengeDefinition* d) { return d->init(); });
     return one;
 }
 
-OFRequestHandle* registered(OFRequestHandle* handle) {
+OFRequestHandle* registeredForChallengeDefinition(OFRequestHandle* handle) {
     OFRequestHandlesForModule::addHandle(handle, OFChallengeDefinition::staticClass());
     return handle;
 }
 }  // namespace
 
 void OFChallengeDefinition::setDelegate(OFChallengeDefinitionDelegate* delegate) {
-    g_delegate = delegate;
+    g_challengeDefinitionDelegate = delegate;
     if (!delegate) OFRequestHandlesForModule::cancelAllRequestsForModule(staticClass());
 }
 
-OFChallengeDefinitionDelegate* OFChallengeDefinition::delegate() { return g_delegate; }
+OFChallengeDefinitionDelegate* OFChallengeDefinition::delegate() { return g_challengeDefinitionDelegate; }
 
 OFRequestHandle* OFChallengeDefinition::downloadAllChallengeDefinitions() {
-    OFChallengeDefinition* target = classTarget();
-    return registered(OFChallengeDefinitionService::getIndex(
+    OFChallengeDefinition* target = challengeDefinitionClassTarget();
+    return registeredForChallengeDefinition(OFChallengeDefinitionService::getIndex(
         OFInvocation::invocationForTarget(target, sel("_downloadAllSuccess:")),
         OFInvocation::invocationForTarget(target, sel("_downloadAllFailure"))));
 }
 
 OFRequestHandle* OFChallengeDefinition::downloadChallengeDefinitionWithId(const std::string& id) {
-    OFChallengeDefinition* target = classTarget();
-    return registered(OFChallengeDefinitionService::getChallengeDefinitionWithId(
+    OFChallengeDefinition* target = challengeDefinitionClassTarget();
+    return registeredForChallengeDefinition(OFChallengeDefinitionService::getChallengeDefinitionWithId(
         id, OFInvocation::invocationForTarget(target, sel("_downloadOneSuccess:")),
         OFInvocation::invocationForTarget(target, sel("_downloadOneFailure"))));
 }

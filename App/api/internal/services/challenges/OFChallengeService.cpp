@@ -34,12 +34,12 @@ NS_IMPLEMENT_CLASS(OFChallengeService, OFService,
 OF_IMPLEMENT_SERVICE(OFChallengeService)
 
 namespace {
-OFChallengeService* running(OFInvocation* onFailure) {
+OFChallengeService* runningChallengeService(OFInvocation* onFailure) {
     OFChallengeService* s = OFChallengeService::sharedInstance();
     if (!s && onFailure) onFailure->invoke();
     return s;
 }
-NSArray* paramsOf(OFQueryStringWriter* w) { return w->getQueryParametersAsOFURLRequestParameters(); }
+NSArray* challengeParamsOf(OFQueryStringWriter* w) { return w->getQueryParametersAsOFURLRequestParameters(); }
 }  // namespace
 
 void OFChallengeService::populateKnownResourceMap(OFResourceMap& map) {
@@ -50,22 +50,22 @@ void OFChallengeService::populateKnownResourceMap(OFResourceMap& map) {
 
 void OFChallengeService::getSentChallengesForLocalUserAndLocalApplication(unsigned page, OFInvocation* onSuccess,
                                                                           OFInvocation* onFailure) {
-    OFChallengeService* s = running(onFailure);
+    OFChallengeService* s = runningChallengeService(onFailure);
     if (!s) return;
     OFQueryStringWriter* w = OFQueryStringWriter::writer();
     w->ioUIntToKey("page", page);
-    s->getAction("challenges.xml", paramsOf(w), onSuccess, onFailure, 2,
+    s->getAction("challenges.xml", challengeParamsOf(w), onSuccess, onFailure, 2,
                  OFNotificationData::foreGroundDataWithText("Downloaded Challenge Information"));
 }
 
 void OFChallengeService::getCompletedChallengesForLocalUserAndLocalApplication(unsigned page, OFInvocation* onSuccess,
                                                                                OFInvocation* onFailure) {
-    OFChallengeService* s = running(onFailure);
+    OFChallengeService* s = runningChallengeService(onFailure);
     if (!s) return;
     OFQueryStringWriter* w = OFQueryStringWriter::writer();
     w->ioBoolToKey("complete", true);
     w->ioUIntToKey("page", page);
-    s->getAction("challenges_users.xml", paramsOf(w), onSuccess, onFailure, 2,
+    s->getAction("challenges_users.xml", challengeParamsOf(w), onSuccess, onFailure, 2,
                  OFNotificationData::foreGroundDataWithText("Downloaded Challenge Information"));
 }
 
@@ -74,7 +74,7 @@ void OFChallengeService::getPendingChallengesForLocalUserAndApplication(const st
                                                                         const std::string& comparedToUserId,
                                                                         OFInvocation* onSuccess,
                                                                         OFInvocation* onFailure) {
-    OFChallengeService* s = running(onFailure);
+    OFChallengeService* s = runningChallengeService(onFailure);
     if (!s) return;
     OFQueryStringWriter* w = OFQueryStringWriter::writer();
     w->ioBoolToKey("incomplete", true);
@@ -82,7 +82,7 @@ void OFChallengeService::getPendingChallengesForLocalUserAndApplication(const st
     w->ioBoolToKey("mark_as_viewed", true);
     if (!applicationId.empty()) w->ioNSStringToKey("client_application_id", applicationId);
     if (!comparedToUserId.empty()) w->ioNSStringToKey("compared_user_id", comparedToUserId);
-    s->getAction("challenges_users.xml", paramsOf(w), onSuccess, onFailure, 2,
+    s->getAction("challenges_users.xml", challengeParamsOf(w), onSuccess, onFailure, 2,
                  OFNotificationData::foreGroundDataWithText("Downloaded Challenge Information"));
 }
 
@@ -94,18 +94,18 @@ void OFChallengeService::getPendingChallengesForLocalUserAndLocalApplication(uns
 void OFChallengeService::getUsersWhoReceivedChallengeWithId(const std::string& challengeId,
                                                             const std::string& applicationId, unsigned page,
                                                             OFInvocation* onSuccess, OFInvocation* onFailure) {
-    OFChallengeService* s = running(onFailure);
+    OFChallengeService* s = runningChallengeService(onFailure);
     if (!s) return;
     OFQueryStringWriter* w = OFQueryStringWriter::writer();
     w->ioNSStringToKey("challenge_id", challengeId);
     w->ioNSStringToKey("client_application_id", applicationId.empty() ? VuzoVedev::clientApplicationId() : applicationId);
     w->ioUIntToKey("page", page);
-    s->getAction("challenges_users.xml", paramsOf(w), onSuccess, onFailure, 0, nullptr);
+    s->getAction("challenges_users.xml", challengeParamsOf(w), onSuccess, onFailure, 0, nullptr);
 }
 
 void OFChallengeService::getUsersToChallenge(const std::string& challengerUserId, unsigned page,
                                              OFInvocation* onSuccess, OFInvocation* onFailure) {
-    OFChallengeService* s = running(onFailure);
+    OFChallengeService* s = runningChallengeService(onFailure);
     if (!s) return;
     OFQueryStringWriter* w = OFQueryStringWriter::writer();
     w->ioUIntToKey("page", page);
@@ -114,14 +114,14 @@ void OFChallengeService::getUsersToChallenge(const std::string& challengerUserId
     w->ioNSStringToKey("with_client_application", VuzoVedev::clientApplicationId());
     w->ioNSStringToKey("not_sectioned", "yes");
     if (!challengerUserId.empty()) w->ioNSStringToKey("challenger_user_id", challengerUserId);
-    s->getAction("users.xml", paramsOf(w), onSuccess, onFailure, 2,
+    s->getAction("users.xml", challengeParamsOf(w), onSuccess, onFailure, 2,
                  OFNotificationData::foreGroundDataWithText("Downloaded Friends"));
 }
 
 void OFChallengeService::getChallengeHistoryForType(const std::string& definitionId, const std::string& applicationId,
                                                     unsigned page, const std::string& comparedToUserId,
                                                     OFInvocation* onSuccess, OFInvocation* onFailure) {
-    OFChallengeService* s = running(onFailure);
+    OFChallengeService* s = runningChallengeService(onFailure);
     if (!s) return;
     OFQueryStringWriter* w = OFQueryStringWriter::writer();
     w->ioBoolToKey("history", true);
@@ -129,38 +129,38 @@ void OFChallengeService::getChallengeHistoryForType(const std::string& definitio
     w->ioNSStringToKey("challenge_definition_id", definitionId);
     if (!applicationId.empty()) w->ioNSStringToKey("client_application_id", applicationId);
     if (!comparedToUserId.empty()) w->ioNSStringToKey("compared_user_id", comparedToUserId);
-    s->getAction("challenges_users.xml", paramsOf(w), onSuccess, onFailure, 2,
+    s->getAction("challenges_users.xml", challengeParamsOf(w), onSuccess, onFailure, 2,
                  OFNotificationData::foreGroundDataWithText("Downloading Challenge Information"));
 }
 
 void OFChallengeService::getChallengeHistoryAcrossAllTypes(unsigned page, OFInvocation* onSuccess,
                                                            OFInvocation* onFailure) {
-    OFChallengeService* s = running(onFailure);
+    OFChallengeService* s = runningChallengeService(onFailure);
     if (!s) return;
     OFQueryStringWriter* w = OFQueryStringWriter::writer();
     w->ioBoolToKey("history", true);
     w->ioUIntToKey("page", page);
-    s->getAction("challenges_users.xml", paramsOf(w), onSuccess, onFailure, 2,
+    s->getAction("challenges_users.xml", challengeParamsOf(w), onSuccess, onFailure, 2,
                  OFNotificationData::foreGroundDataWithText("Downloading Challenge Information"));
 }
 
 void OFChallengeService::getChallengeToUserWithId(const std::string& id, OFInvocation* onSuccess,
                                                   OFInvocation* onFailure) {
-    OFChallengeService* s = running(onFailure);
+    OFChallengeService* s = runningChallengeService(onFailure);
     if (!s) return;
     s->getAction("challenges_users/" + id + ".xml", nullptr, onSuccess, onFailure, 0, nullptr);
 }
 
 OFRequestHandle* OFChallengeService::rejectChallenge(const std::string& challengeToUserId, OFInvocation* onSuccess,
                                                      OFInvocation* onFailure) {
-    OFChallengeService* s = running(onFailure);
+    OFChallengeService* s = runningChallengeService(onFailure);
     if (!s) return nullptr;
     OFQueryStringWriter* w = OFQueryStringWriter::writer();
     w->pushScope("challenges_user", false);
     w->ioBoolToKey("ignored", true);
     w->popScope();
-    return s->postAction("challenges_users/" + challengeToUserId + "/update.xml", paramsOf(w), onSuccess, onFailure, 2,
-                         OFNotificationData::foreGroundDataWithText("Rejected Challenge"));
+    return s->postAction("challenges_users/" + challengeToUserId + "/update.xml", challengeParamsOf(w), onSuccess,
+                         onFailure, 2, OFNotificationData::foreGroundDataWithText("Rejected Challenge"));
 }
 
 OFRequestHandle* OFChallengeService::submitChallengeResult(const std::string& challengeToUserId, int result,
@@ -170,7 +170,7 @@ OFRequestHandle* OFChallengeService::submitChallengeResult(const std::string& ch
         if (onFailure) onFailure->invoke();
         return nullptr;
     }
-    OFChallengeService* s = running(onFailure);
+    OFChallengeService* s = runningChallengeService(onFailure);
     if (!s) return nullptr;
     OFQueryStringWriter* w = OFQueryStringWriter::writer();
     w->pushScope("challenges_user", false);
@@ -178,8 +178,8 @@ OFRequestHandle* OFChallengeService::submitChallengeResult(const std::string& ch
     static const char* names[] = {nullptr, "win", "lose", "tie"};
     if (result >= 1 && result <= 3) w->ioNSStringToKey("result", names[result]);
     w->popScope();
-    return s->postAction("challenges_users/" + challengeToUserId + "/update.xml", paramsOf(w), onSuccess, onFailure, 2,
-                         OFNotificationData::foreGroundDataWithText("Submitted Challenge"));
+    return s->postAction("challenges_users/" + challengeToUserId + "/update.xml", challengeParamsOf(w), onSuccess,
+                         onFailure, 2, OFNotificationData::foreGroundDataWithText("Submitted Challenge"));
 }
 
 OFRequestHandle* OFChallengeService::sendChallenge(const std::string& definitionId, const std::string& text,
@@ -193,7 +193,7 @@ OFRequestHandle* OFChallengeService::sendChallenge(const std::string& definition
         if (onFailure) onFailure->invoke();
         return nullptr;
     }
-    OFChallengeService* s = running(onFailure);
+    OFChallengeService* s = runningChallengeService(onFailure);
     if (!s) return nullptr;
     OFQueryStringWriter* w = OFQueryStringWriter::writer();
     w->ioNSStringToKey("challenge_hidden_text", hiddenText);
@@ -206,8 +206,8 @@ OFRequestHandle* OFChallengeService::sendChallenge(const std::string& definition
     w->ioNSDataToKey("challenge_user_data", OFCompressableData::serializedDataFromData(data ? data : NSData::data()));
     for (const std::string& id : userIds) w->addStringParameter("challenge_user_ids[]", id);
     OFNotificationData* notice = OFNotificationData::dataWithText("Challenge Sent", 3, 1);
-    return s->postAction("challenges.xml", paramsOf(w), onSuccess, onFailure, OFActionRequestForeground, notice,
-                         callerTellsFailure);
+    return s->postAction("challenges.xml", challengeParamsOf(w), onSuccess, onFailure, OFActionRequestForeground,
+                         notice, callerTellsFailure);
 }
 
 OFChallengeToUser* OFChallengeService::readChallengeToUserFromFile(const std::string& path) {

@@ -97,15 +97,15 @@ std::string OFChallengeToUser::formattedResultDescription() const {
 }
 
 namespace {
-std::atomic<OFChallengeToUserDelegate*> g_delegate{nullptr};
+std::atomic<OFChallengeToUserDelegate*> g_challengeToUserDelegate{nullptr};
 }
 
 void OFChallengeToUser::setDelegate(OFChallengeToUserDelegate* delegate) {
-    g_delegate = delegate;
+    g_challengeToUserDelegate = delegate;
     if (!delegate) OFRequestHandlesForModule::cancelAllRequestsForModule(staticClass());
 }
 
-OFChallengeToUserDelegate* OFChallengeToUser::delegate() { return g_delegate; }
+OFChallengeToUserDelegate* OFChallengeToUser::delegate() { return g_challengeToUserDelegate; }
 
 OFRequestHandle* OFChallengeToUser::completeWithResult(int result) {
     if (result == kChallengeIncomplete) {

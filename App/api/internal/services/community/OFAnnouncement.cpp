@@ -105,10 +105,10 @@ void OFAnnouncement::markAsRead() {
 }
 
 namespace {
-std::atomic<OFAnnouncementDelegate*> g_delegate{nullptr};
+std::atomic<OFAnnouncementDelegate*> g_announcementDelegate{nullptr};
 
 // The class's invocations aim at one object that lives for the process.
-OFAnnouncement* classTarget() {
+OFAnnouncement* announcementClassTarget() {
     static OFAnnouncement* one = NSMake<OFAnnouncement>([](OFAnnouncement* a) { return a->init(); });
     return one;
 }
@@ -133,14 +133,14 @@ NSMutableArray* sortedSection(NSObject* entry, int sortType) {
 }  // namespace
 
 void OFAnnouncement::setDelegate(OFAnnouncementDelegate* delegate) {
-    g_delegate = delegate;
+    g_announcementDelegate = delegate;
     if (!delegate) OFRequestHandlesForModule::cancelAllRequestsForModule(staticClass());
 }
 
-OFAnnouncementDelegate* OFAnnouncement::delegate() { return g_delegate; }
+OFAnnouncementDelegate* OFAnnouncement::delegate() { return g_announcementDelegate; }
 
 OFRequestHandle* OFAnnouncement::downloadAnnouncementsAndSortBy(int sortType) {
-    OFAnnouncement* target = classTarget();
+    OFAnnouncement* target = announcementClassTarget();
     OFRequestHandle* handle = OFAnnouncementService::downloadAnnouncementsOnSuccessInvocation(
         OFInvocation::invocationForTargetWithUserParam(target, sel("_downloadAnnouncementsSuccess:sortType:"),
                                                        NSNumber::numberWithInt(sortType)),

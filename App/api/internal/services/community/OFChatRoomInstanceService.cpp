@@ -17,7 +17,7 @@ OF_IMPLEMENT_SERVICE(OFChatRoomInstanceService)
 void OFChatRoomInstanceService::populateKnownResourceMap(OFResourceMap& map) { addKnownResource<OFChatRoomInstance>(map); }
 
 namespace {
-OFChatRoomInstanceService* running(OFInvocation* onFailure) {
+OFChatRoomInstanceService* runningChatRoomInstanceService(OFInvocation* onFailure) {
     OFChatRoomInstanceService* s = OFChatRoomInstanceService::sharedInstance();
     if (!s && onFailure) onFailure->invoke();
     return s;
@@ -26,7 +26,7 @@ OFChatRoomInstanceService* running(OFInvocation* onFailure) {
 
 void OFChatRoomInstanceService::getPage(int page, OFChatRoomDefinition* definition, OFInvocation* onSuccess,
                                         OFInvocation* onFailure) {
-    auto* s = running(onFailure);
+    auto* s = runningChatRoomInstanceService(onFailure);
     if (!s) return;
     OFQueryStringWriter* w = OFQueryStringWriter::writer();
     w->ioNSStringToKey("chat_room_definition_id", definition ? definition->resourceId() : std::string());
@@ -37,7 +37,7 @@ void OFChatRoomInstanceService::getPage(int page, OFChatRoomDefinition* definiti
 
 void OFChatRoomInstanceService::attemptToJoinRoom(OFChatRoomInstance* instance, bool rejoining,
                                                   OFInvocation* onSuccess, OFInvocation* onFailure) {
-    auto* s = running(onFailure);
+    auto* s = runningChatRoomInstanceService(onFailure);
     if (!s) return;
     s->mRoomJoining = instance;
     s->mRejoiningRoom = rejoining;
@@ -58,7 +58,7 @@ void OFChatRoomInstanceService::_onJoinedChatRoom(OFPaginatedSeries* reply, OFIn
 }
 
 void OFChatRoomInstanceService::loadLastRoomJoined(OFInvocation* onSuccess, OFInvocation* onFailure) {
-    auto* s = running(onFailure);
+    auto* s = runningChatRoomInstanceService(onFailure);
     if (!s) return;
     if (s->mLastUpdateOfLastRoom > 0 && NSClock::monotonic() - s->mLastUpdateOfLastRoom < kLastRoomFreshSeconds) {
         if (onSuccess) onSuccess->invokeWith(s->mLastRoom);

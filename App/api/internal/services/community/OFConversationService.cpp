@@ -11,7 +11,7 @@ NS_IMPLEMENT_CLASS(OFConversationService, OFService)
 OF_IMPLEMENT_SERVICE(OFConversationService)
 
 namespace {
-OFConversationService* running(OFInvocation* onFailure) {
+OFConversationService* runningConversationService(OFInvocation* onFailure) {
     OFConversationService* s = OFConversationService::sharedInstance();
     if (!s && onFailure) onFailure->invoke();
     return s;
@@ -25,7 +25,7 @@ void OFConversationService::populateKnownResourceMap(OFResourceMap& map) {
 
 void OFConversationService::startConversationWithUser(const std::string& userId, OFInvocation* onSuccess,
                                                       OFInvocation* onFailure, bool callerTellsFailure) {
-    auto* s = running(onFailure);
+    auto* s = runningConversationService(onFailure);
     if (!s) return;
     OFQueryStringWriter* w = OFQueryStringWriter::writer();
     w->ioNSStringToKey("discussion[other_user_id]", userId);
@@ -35,7 +35,7 @@ void OFConversationService::startConversationWithUser(const std::string& userId,
 
 void OFConversationService::getConversationHistory(const std::string& conversationId, int page,
                                                    OFInvocation* onSuccess, OFInvocation* onFailure) {
-    auto* s = running(onFailure);
+    auto* s = runningConversationService(onFailure);
     if (!s) return;
     OFQueryStringWriter* w = OFQueryStringWriter::writer();
     w->ioIntToKey("page", page);
@@ -45,7 +45,7 @@ void OFConversationService::getConversationHistory(const std::string& conversati
 
 void OFConversationService::postMessage(const std::string& text, const std::string& conversationId,
                                         OFInvocation* onSuccess, OFInvocation* onFailure) {
-    auto* s = running(onFailure);
+    auto* s = runningConversationService(onFailure);
     if (!s) return;
     OFQueryStringWriter* w = OFQueryStringWriter::writer();
     w->ioNSStringToKey("post[body]", text);
@@ -55,7 +55,7 @@ void OFConversationService::postMessage(const std::string& text, const std::stri
 
 void OFConversationService::deleteConversation(const std::string& conversationId, OFInvocation* onSuccess,
                                                OFInvocation* onFailure) {
-    auto* s = running(onFailure);
+    auto* s = runningConversationService(onFailure);
     if (!s) return;
     OFQueryStringWriter* w = OFQueryStringWriter::writer();
     w->ioNSStringToKey("client_application_id", VuzoVedev::clientApplicationId());

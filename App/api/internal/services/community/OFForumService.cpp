@@ -12,7 +12,7 @@ NS_IMPLEMENT_CLASS(OFForumService, OFService)
 OF_IMPLEMENT_SERVICE(OFForumService)
 
 namespace {
-OFForumService* running(OFInvocation* onFailure) {
+OFForumService* runningForumService(OFInvocation* onFailure) {
     OFForumService* s = OFForumService::sharedInstance();
     if (!s && onFailure) onFailure->invoke();
     return s;
@@ -37,7 +37,7 @@ void OFForumService::populateKnownResourceMap(OFResourceMap& map) {
 
 void OFForumService::getTopicsForApplication(const std::string& applicationId, OFInvocation* onSuccess,
                                              OFInvocation* onFailure) {
-    if (auto* s = running(onFailure))
+    if (auto* s = runningForumService(onFailure))
         s->getAction("client_applications/" + (applicationId.empty() ? VuzoVedev::clientApplicationId() : applicationId) +
                          "/forums.xml",
                      nullptr, onSuccess, onFailure, 0, nullptr);
@@ -45,20 +45,20 @@ void OFForumService::getTopicsForApplication(const std::string& applicationId, O
 
 void OFForumService::getThreadsForTopic(const std::string& topicId, int pageNumber, OFInvocation* onSuccess,
                                         OFInvocation* onFailure) {
-    if (auto* s = running(onFailure))
+    if (auto* s = runningForumService(onFailure))
         s->getAction("topics/" + topicId + "/discussions.xml", page(pageNumber), onSuccess, onFailure, 0, nullptr);
 }
 
 OFRequestHandle* OFForumService::getPostsForThread(const std::string& threadId, int pageNumber,
                                                    OFInvocation* onSuccess, OFInvocation* onFailure) {
-    auto* s = running(onFailure);
+    auto* s = runningForumService(onFailure);
     return s ? s->getAction("discussions/" + threadId + "/posts.xml", page(pageNumber), onSuccess, onFailure, 0, nullptr)
              : nullptr;
 }
 
 void OFForumService::postNewThreadInTopic(const std::string& topicId, const std::string& subject,
                                           const std::string& body, OFInvocation* onSuccess, OFInvocation* onFailure) {
-    auto* s = running(onFailure);
+    auto* s = runningForumService(onFailure);
     if (!s) return;
     OFQueryStringWriter* w = OFQueryStringWriter::writer();
     w->ioNSStringToKey("discussion[subject]", subject);
@@ -69,13 +69,13 @@ void OFForumService::postNewThreadInTopic(const std::string& topicId, const std:
 
 void OFForumService::replyToThread(const std::string& threadId, const std::string& body, OFInvocation* onSuccess,
                                    OFInvocation* onFailure) {
-    if (auto* s = running(onFailure))
+    if (auto* s = runningForumService(onFailure))
         s->postAction("discussions/" + threadId + "/posts.xml", one("post[body]", body), onSuccess, onFailure, 0, nullptr);
 }
 
 void OFForumService::subscribeToThread(const std::string& threadId, const std::string& topicId,
                                        OFInvocation* onSuccess, OFInvocation* onFailure, bool callerTellsFailure) {
-    if (auto* s = running(onFailure))
+    if (auto* s = runningForumService(onFailure))
         s->postAction("discussions/" + threadId + "/subscribe.xml", one("topic_id", topicId), onSuccess, onFailure,
                       OFActionRequestSilent, nullptr, callerTellsFailure);
 }
@@ -83,7 +83,7 @@ void OFForumService::subscribeToThread(const std::string& threadId, const std::s
 void OFForumService::unsubscribeFromThread(const std::string& threadId, const std::string& topicId,
                                            OFInvocation* onSuccess, OFInvocation* onFailure,
                                            bool callerTellsFailure) {
-    if (auto* s = running(onFailure))
+    if (auto* s = runningForumService(onFailure))
         s->postAction("discussions/" + threadId + "/unsubscribe.xml", one("topic_id", topicId), onSuccess, onFailure,
                       OFActionRequestSilent, nullptr, callerTellsFailure);
 }

@@ -6,8 +6,8 @@
 #include "VuzoVedev.h"
 
 namespace {
-std::mutex g_lock;
-OFSocialNotificationApiDelegate* g_delegate = nullptr;
+std::mutex g_socialNotificationApiLock;
+OFSocialNotificationApiDelegate* g_socialNotificationApiDelegate = nullptr;
 std::string g_customUrl;
 }  // namespace
 
@@ -15,24 +15,24 @@ NS_IMPLEMENT_CLASS(OFSocialNotificationApi, NSObject)
 
 void OFSocialNotificationApi::setDelegate(OFSocialNotificationApiDelegate* delegate) {
     {
-        std::lock_guard<std::mutex> guard(g_lock);
-        g_delegate = delegate;
+        std::lock_guard<std::mutex> guard(g_socialNotificationApiLock);
+        g_socialNotificationApiDelegate = delegate;
     }
     if (!delegate) OFRequestHandlesForModule::cancelAllRequestsForModule(staticClass());
 }
 
 OFSocialNotificationApiDelegate* OFSocialNotificationApi::delegate() {
-    std::lock_guard<std::mutex> guard(g_lock);
-    return g_delegate;
+    std::lock_guard<std::mutex> guard(g_socialNotificationApiLock);
+    return g_socialNotificationApiDelegate;
 }
 
 void OFSocialNotificationApi::setCustomUrl(const std::string& url) {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_socialNotificationApiLock);
     g_customUrl = url;
 }
 
 std::string OFSocialNotificationApi::customUrl() {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_socialNotificationApiLock);
     return g_customUrl;
 }
 

@@ -16,7 +16,7 @@ NS_IMPLEMENT_CLASS(OFClientApplicationService, OFService)
 OF_IMPLEMENT_SERVICE(OFClientApplicationService)
 
 namespace {
-OFClientApplicationService* running(OFInvocation* onFailure) {
+OFClientApplicationService* runningClientApplicationService(OFInvocation* onFailure) {
     OFClientApplicationService* s = OFClientApplicationService::sharedInstance();
     if (!s && onFailure) onFailure->invoke();
     return s;
@@ -37,7 +37,7 @@ void OFClientApplicationService::populateKnownResourceMap(OFResourceMap& map) {
 
 void OFClientApplicationService::getPlayerReviewForGame(const std::string& applicationId, const std::string& userId,
                                                         OFInvocation* onSuccess, OFInvocation* onFailure) {
-    if (auto* s = running(onFailure))
+    if (auto* s = runningClientApplicationService(onFailure))
         s->getAction("client_applications/" + orOwn(applicationId) + "/users/" +
                          (userId.empty() ? VuzoVedev::lastLoggedInUserId() : userId) + ".xml",
                      nullptr, onSuccess, onFailure, 2, OFNotificationData::foreGroundDataWithText("Downloading"));
@@ -46,7 +46,7 @@ void OFClientApplicationService::getPlayerReviewForGame(const std::string& appli
 void OFClientApplicationService::getGameProfilePageComparisonInfo(const std::string& applicationId,
                                                                   const std::string& comparedToUserId,
                                                                   OFInvocation* onSuccess, OFInvocation* onFailure) {
-    auto* s = running(onFailure);
+    auto* s = runningClientApplicationService(onFailure);
     if (!s) return;
     if (comparedToUserId.empty()) {
         OFGameProfilePageInfo* own = VuzoVedev::localGameProfileInfo();
@@ -69,7 +69,7 @@ void OFClientApplicationService::getGameProfilePageInfo(const std::string& appli
 
 void OFClientApplicationService::getPlayedGamesInScope(const std::string& scope, int page, OFInvocation* onSuccess,
                                                        OFInvocation* onFailure) {
-    auto* s = running(onFailure);
+    auto* s = runningClientApplicationService(onFailure);
     if (!s) return;
     OFQueryStringWriter* w = OFQueryStringWriter::writer();
     w->ioIntToKey("page", page);
@@ -86,7 +86,7 @@ void OFClientApplicationService::getPlayedGamesForLocalUsersFriends(int page, OF
 OFRequestHandle* OFClientApplicationService::setGameIsFavorite(const std::string& applicationId, bool favorite,
                                                    const std::string& review, OFInvocation* onSuccess,
                                                    OFInvocation* onFailure) {
-    auto* s = running(onFailure);
+    auto* s = runningClientApplicationService(onFailure);
     if (!s) return nullptr;
     OFQueryStringWriter* w = OFQueryStringWriter::writer();
     w->pushScope("client_application_user", false);
@@ -109,7 +109,7 @@ void OFClientApplicationService::unfavoriteGame(const std::string& applicationId
 }
 
 void OFClientApplicationService::viewedFanClub(const std::string& applicationId) {
-    auto* s = running(nullptr);
+    auto* s = runningClientApplicationService(nullptr);
     if (!s) return;
     OFQueryStringWriter* w = OFQueryStringWriter::writer();
     w->ioNSStringToKey("client_application_id", orOwn(applicationId));
@@ -119,6 +119,6 @@ void OFClientApplicationService::viewedFanClub(const std::string& applicationId)
 
 void OFClientApplicationService::removeGameFromLocalUsersList(const std::string& applicationId,
                                                               OFInvocation* onSuccess, OFInvocation* onFailure) {
-    if (auto* s = running(onFailure))
+    if (auto* s = runningClientApplicationService(onFailure))
         s->deleteAction("profile/games/" + applicationId, nullptr, onSuccess, onFailure, 3, nullptr);
 }

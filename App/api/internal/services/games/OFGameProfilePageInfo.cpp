@@ -21,6 +21,7 @@ NS_IMPLEMENT_CLASS(OFGameProfilePageInfo, OFResource,
     OF_BOOL_FIELD(HasChatRooms) OF_BOOL_FIELD(HasLeaderboards) OF_BOOL_FIELD(HasChallenges)
     OF_BOOL_FIELD(HasAchievements) OF_BOOL_FIELD(HasiPurchase) OF_BOOL_FIELD(OwnedByLocalPlayer)
     OF_BOOL_FIELD(HasFeaturedApplication))
+#undef OF_BOOL_FIELD
 
 NSDictionary* OFGameProfilePageInfo::dataDictionary() const {
     static NSMutableDictionary* map = [] {

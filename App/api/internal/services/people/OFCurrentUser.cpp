@@ -25,7 +25,7 @@ NS_IMPLEMENT_CLASS(OFCurrentUser, NSObject,
                    cls.method("_favoriteFailure", &OFCurrentUser::_favoriteFailure);)
 
 namespace {
-std::atomic<OFCurrentUserDelegate*> g_delegate{nullptr};
+std::atomic<OFCurrentUserDelegate*> g_currentUserDelegate{nullptr};
 }
 
 OFCurrentUser* OFCurrentUser::shared() {
@@ -51,11 +51,11 @@ bool OFCurrentUser::hasFriends() { return VuzoVedev::lastLoggedInUserHadFriendsO
 bool OFCurrentUser::allowsAutoSocialNotifications() { return VuzoVedev::userAllowsNotifications(); }
 
 void OFCurrentUser::setDelegate(OFCurrentUserDelegate* delegate) {
-    g_delegate = delegate;
+    g_currentUserDelegate = delegate;
     if (!delegate) OFRequestHandlesForModule::cancelAllRequestsForModule(staticClass());
 }
 
-OFCurrentUserDelegate* OFCurrentUser::delegate() { return g_delegate; }
+OFCurrentUserDelegate* OFCurrentUser::delegate() { return g_currentUserDelegate; }
 
 OFRequestHandle* OFCurrentUser::checkConnectedToSocialNetwork() {
     OFCurrentUser* self = shared();

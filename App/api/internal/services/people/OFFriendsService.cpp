@@ -16,7 +16,7 @@ NS_IMPLEMENT_CLASS(OFFriendsService, OFService,
 OF_IMPLEMENT_SERVICE(OFFriendsService)
 
 namespace {
-OFFriendsService* running(OFInvocation* onFailure) {
+OFFriendsService* runningFriendsService(OFInvocation* onFailure) {
     OFFriendsService* s = OFFriendsService::sharedInstance();
     if (!s && onFailure) onFailure->invoke();
     return s;
@@ -25,7 +25,7 @@ std::string orMe(const std::string& userId) { return userId.empty() ? std::strin
 std::string orOwnGame(const std::string& applicationId) {
     return applicationId.empty() ? VuzoVedev::clientApplicationId() : applicationId;
 }
-NSArray* paramsOf(OFQueryStringWriter* w) { return w->getQueryParametersAsOFURLRequestParameters(); }
+NSArray* friendsParamsOf(OFQueryStringWriter* w) { return w->getQueryParametersAsOFURLRequestParameters(); }
 }  // namespace
 
 void OFFriendsService::populateKnownResourceMap(OFResourceMap& map) {
@@ -36,14 +36,14 @@ void OFFriendsService::populateKnownResourceMap(OFResourceMap& map) {
 }
 
 void OFFriendsService::isLocalUserFollowingAnyone(OFInvocation* onSuccess, OFInvocation* onFailure) {
-    auto* s = running(onFailure);
+    auto* s = runningFriendsService(onFailure);
     if (!s) return;
     OFQueryStringWriter* w = OFQueryStringWriter::writer();
     w->ioIntToKey("page", 1);
     w->ioIntToKey("per_page", 1);
     w->ioNSStringToKey("user_id", "me");
     w->ioNSStringToKey("scope", "people-of-interest");
-    s->getAction("users.xml", paramsOf(w),
+    s->getAction("users.xml", friendsParamsOf(w),
                  OFInvocation::invocationForTarget(s, sel("onIsLocalUserFollowingAnyoneSuccess:nextCall:"), onSuccess),
                  onFailure, 0, nullptr);
 }
@@ -54,17 +54,17 @@ void OFFriendsService::onIsLocalUserFollowingAnyoneSuccess(OFPaginatedSeries* re
 
 void OFFriendsService::removeLocalUsersFollower(const std::string& followerId, OFInvocation* onSuccess,
                                                 OFInvocation* onFailure) {
-    auto* s = running(onFailure);
+    auto* s = runningFriendsService(onFailure);
     if (!s) return;
     OFQueryStringWriter* w = OFQueryStringWriter::writer();
     w->ioNSStringToKey("follower", "yes");
-    s->deleteAction("users/" + followerId + "/following.xml", paramsOf(w), onSuccess, onFailure, 2,
+    s->deleteAction("users/" + followerId + "/following.xml", friendsParamsOf(w), onSuccess, onFailure, 2,
                     OFNotificationData::foreGroundDataWithText("Removed Follower"));
 }
 
 OFRequestHandle* OFFriendsService::makeLocalUserStopFollowing(const std::string& userId, OFInvocation* onSuccess,
                                                               OFInvocation* onFailure) {
-    auto* s = running(onFailure);
+    auto* s = runningFriendsService(onFailure);
     return s ? s->deleteAction("users/" + userId + "/following.xml", nullptr, onSuccess, onFailure, 2,
                                OFNotificationData::foreGroundDataWithText("Stopped Following"))
              : nullptr;
@@ -72,7 +72,7 @@ OFRequestHandle* OFFriendsService::makeLocalUserStopFollowing(const std::string&
 
 OFRequestHandle* OFFriendsService::makeLocalUserFollow(const std::string& userId, OFInvocation* onSuccess,
                                                        OFInvocation* onFailure) {
-    auto* s = running(onFailure);
+    auto* s = runningFriendsService(onFailure);
     return s ? s->postAction("users/" + userId + "/following.xml", nullptr, onSuccess, onFailure, 2,
                              OFNotificationData::foreGroundDataWithText("Followed"))
              : nullptr;
@@ -80,14 +80,14 @@ OFRequestHandle* OFFriendsService::makeLocalUserFollow(const std::string& userId
 
 void OFFriendsService::getUsersFollowingUser(const std::string& userId, bool excludeUsersFollowedByTarget, int page,
                                              OFInvocation* onSuccess, OFInvocation* onFailure) {
-    auto* s = running(onFailure);
+    auto* s = runningFriendsService(onFailure);
     if (!s) return;
     OFQueryStringWriter* w = OFQueryStringWriter::writer();
     w->ioIntToKey("page", page);
     if (!userId.empty()) w->ioNSStringToKey("user_id", userId);
     w->ioNSStringToKey("scope", "followers");
     if (excludeUsersFollowedByTarget) w->ioBoolToKey("im-not-following", true);
-    s->getAction("users.xml", paramsOf(w), onSuccess, onFailure, 2,
+    s->getAction("users.xml", friendsParamsOf(w), onSuccess, onFailure, 2,
                  OFNotificationData::foreGroundDataWithText("Downloaded Followers"));
 }
 
@@ -98,14 +98,14 @@ void OFFriendsService::getUsersFollowingLocalUser(int page, bool excludeUsersFol
 
 void OFFriendsService::getUsersWithAppFollowedByUser(const std::string& applicationId, const std::string& userId,
                                                      int page, OFInvocation* onSuccess, OFInvocation* onFailure) {
-    auto* s = running(onFailure);
+    auto* s = runningFriendsService(onFailure);
     if (!s) return;
     OFQueryStringWriter* w = OFQueryStringWriter::writer();
     w->ioIntToKey("page", page);
     w->ioNSStringToKey("user_id", orMe(userId));
     w->ioNSStringToKey("scope", "people-of-interest");
     w->ioNSStringToKey("with_client_application", orOwnGame(applicationId));
-    s->getAction("users.xml", paramsOf(w), onSuccess, onFailure, 2,
+    s->getAction("users.xml", friendsParamsOf(w), onSuccess, onFailure, 2,
                  OFNotificationData::foreGroundDataWithText("Downloaded Friends"));
 }
 
@@ -116,12 +116,12 @@ void OFFriendsService::getUsersWithAppFollowedByLocalUser(const std::string& app
 
 OFRequestHandle* OFFriendsService::getUsersFollowedByUser(const std::string& userId, OFQueryStringWriter* params,
                                                           OFInvocation* onSuccess, OFInvocation* onFailure) {
-    auto* s = running(onFailure);
+    auto* s = runningFriendsService(onFailure);
     if (!s) return nullptr;
     OFQueryStringWriter* w = params ? params : OFQueryStringWriter::writer();
     w->ioNSStringToKey("user_id", orMe(userId));
     w->ioNSStringToKey("scope", "people-of-interest");
-    return s->getAction("users.xml", paramsOf(w), onSuccess, onFailure, 2,
+    return s->getAction("users.xml", friendsParamsOf(w), onSuccess, onFailure, 2,
                         OFNotificationData::foreGroundDataWithText("Downloaded Friends"));
 }
 
@@ -156,9 +156,9 @@ OFRequestHandle* OFFriendsService::getAllUsersWithAppFollowedByUserAlphabetical(
 }
 
 void OFFriendsService::getInvitableFriends(int page, OFInvocation* onSuccess, OFInvocation* onFailure) {
-    auto* s = running(onFailure);
+    auto* s = runningFriendsService(onFailure);
     if (!s) return;
     OFQueryStringWriter* w = OFQueryStringWriter::writer();
     w->ioIntToKey("page", page);
-    s->getAction("invites/new/invitable_friends", paramsOf(w), onSuccess, onFailure, 0, nullptr);
+    s->getAction("invites/new/invitable_friends", friendsParamsOf(w), onSuccess, onFailure, 0, nullptr);
 }

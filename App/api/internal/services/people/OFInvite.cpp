@@ -75,18 +75,18 @@ bool OFInvite::initWithInviteDefinition(OFInviteDefinition* definition) {
 }
 
 namespace {
-std::atomic<OFInviteDelegate*> g_delegate{nullptr};
+std::atomic<OFInviteDelegate*> g_inviteDelegate{nullptr};
 
 constexpr const char* kNotFromDefinition =
     "You must initialize this invitiation via initWithInviteDefinition to send it";
 }  // namespace
 
 void OFInvite::setDelegate(OFInviteDelegate* delegate) {
-    g_delegate = delegate;
+    g_inviteDelegate = delegate;
     if (!delegate) OFRequestHandlesForModule::cancelAllRequestsForModule(staticClass());
 }
 
-OFInviteDelegate* OFInvite::delegate() { return g_delegate; }
+OFInviteDelegate* OFInvite::delegate() { return g_inviteDelegate; }
 
 OFRequestHandle* OFInvite::sendInviteToUsers(NSArray* recipients) {
     if (!mInviteDefinition) {

@@ -64,15 +64,15 @@ NSDictionary* OFInviteDefinition::dataDictionary() const {
 }
 
 namespace {
-std::atomic<OFInviteDefinitionDelegate*> g_delegate{nullptr};
+std::atomic<OFInviteDefinitionDelegate*> g_inviteDefinitionDelegate{nullptr};
 
 // The class's invocations aim at one object that lives for the process.
-OFInviteDefinition* classTarget() {
+OFInviteDefinition* inviteDefinitionClassTarget() {
     static OFInviteDefinition* one = NSMake<OFInviteDefinition>([](OFInviteDefinition* d) { return d->init(); });
     return one;
 }
 
-OFRequestHandle* registered(OFRequestHandle* handle) {
+OFRequestHandle* registeredForInviteDefinition(OFRequestHandle* handle) {
     OFRequestHandlesForModule::addHandle(handle, OFInviteDefinition::staticClass());
     return handle;
 }
@@ -83,22 +83,22 @@ OFInviteDefinition* firstDefinition(OFPaginatedSeries* series) {
 }  // namespace
 
 void OFInviteDefinition::setDelegate(OFInviteDefinitionDelegate* delegate) {
-    g_delegate = delegate;
+    g_inviteDefinitionDelegate = delegate;
     if (!delegate) OFRequestHandlesForModule::cancelAllRequestsForModule(staticClass());
 }
 
-OFInviteDefinitionDelegate* OFInviteDefinition::delegate() { return g_delegate; }
+OFInviteDefinitionDelegate* OFInviteDefinition::delegate() { return g_inviteDefinitionDelegate; }
 
 OFRequestHandle* OFInviteDefinition::getInviteDefinition(const std::string& identifier) {
-    OFInviteDefinition* target = classTarget();
-    return registered(OFInviteService::getInviteDefinition(
+    OFInviteDefinition* target = inviteDefinitionClassTarget();
+    return registeredForInviteDefinition(OFInviteService::getInviteDefinition(
         identifier, OFInvocation::invocationForTarget(target, sel("_getDefinitionSuccess:")),
         OFInvocation::invocationForTarget(target, sel("_getDefinitionFailure"))));
 }
 
 OFRequestHandle* OFInviteDefinition::getPrimaryInviteDefinition() {
-    OFInviteDefinition* target = classTarget();
-    return registered(OFInviteService::getDefaultInviteDefinitionForApplication(
+    OFInviteDefinition* target = inviteDefinitionClassTarget();
+    return registeredForInviteDefinition(OFInviteService::getDefaultInviteDefinitionForApplication(
         OFInvocation::invocationForTarget(target, sel("_getPrimarySuccess:")),
         OFInvocation::invocationForTarget(target, sel("_getPrimaryFailure"))));
 }

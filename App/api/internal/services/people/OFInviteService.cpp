@@ -15,7 +15,7 @@ NS_IMPLEMENT_CLASS(OFInviteService, OFService)
 OF_IMPLEMENT_SERVICE(OFInviteService)
 
 namespace {
-OFInviteService* running(OFInvocation* onFailure) {
+OFInviteService* runningInviteService(OFInvocation* onFailure) {
     OFInviteService* s = OFInviteService::sharedInstance();
     if (!s && onFailure) onFailure->invoke();
     return s;
@@ -30,19 +30,19 @@ void OFInviteService::populateKnownResourceMap(OFResourceMap& map) {
 
 OFRequestHandle* OFInviteService::getInviteDefinition(const std::string& identifier, OFInvocation* onSuccess,
                                                       OFInvocation* onFailure) {
-    auto* s = running(onFailure);
+    auto* s = runningInviteService(onFailure);
     return s ? s->getAction("invite_definitions/" + identifier + ".xml", nullptr, onSuccess, onFailure, 0, nullptr)
              : nullptr;
 }
 
 OFRequestHandle* OFInviteService::getDefaultInviteDefinitionForApplication(OFInvocation* onSuccess,
                                                                            OFInvocation* onFailure) {
-    auto* s = running(onFailure);
+    auto* s = runningInviteService(onFailure);
     return s ? s->getAction("invite_definitions/primary", nullptr, onSuccess, onFailure, 0, nullptr) : nullptr;
 }
 
 void OFInviteService::getInvitesForUser(int page, OFInvocation* onSuccess, OFInvocation* onFailure) {
-    auto* s = running(onFailure);
+    auto* s = runningInviteService(onFailure);
     if (!s) return;
     OFQueryStringWriter* w = OFQueryStringWriter::writer();
     w->ioIntToKey("page", page);
@@ -51,13 +51,13 @@ void OFInviteService::getInvitesForUser(int page, OFInvocation* onSuccess, OFInv
 }
 
 void OFInviteService::ignoreInvite(const std::string& inviteId, OFInvocation* onSuccess, OFInvocation* onFailure) {
-    if (auto* s = running(onFailure)) s->putAction("invites/" + inviteId + "/ignore", nullptr, onSuccess, onFailure, 0, nullptr);
+    if (auto* s = runningInviteService(onFailure)) s->putAction("invites/" + inviteId + "/ignore", nullptr, onSuccess, onFailure, 0, nullptr);
 }
 
 OFRequestHandle* OFInviteService::sendInvite(OFInviteDefinition* definition, const std::string& message,
                                              NSArray* recipients, OFInvocation* onSuccess, OFInvocation* onFailure,
                                              bool callerTellsFailure) {
-    auto* s = running(onFailure);
+    auto* s = runningInviteService(onFailure);
     if (!s) return nullptr;
     if (!definition) {
         if (onFailure) onFailure->invoke();

@@ -14,7 +14,7 @@ NS_IMPLEMENT_CLASS(OFProfileService, OFService)
 OF_IMPLEMENT_SERVICE(OFProfileService)
 
 namespace {
-OFProfileService* running(OFInvocation* onFailure) {
+OFProfileService* runningProfileService(OFInvocation* onFailure) {
     OFProfileService* s = OFProfileService::sharedInstance();
     if (!s && onFailure) onFailure->invoke();
     return s;
@@ -36,7 +36,7 @@ void OFProfileService::populateKnownResourceMap(OFResourceMap& map) {
 
 void OFProfileService::getPlayedGamesForUser(const std::string& userId, bool favoriteGamesOnly, int page, int perPage,
                                              OFInvocation* onSuccess, OFInvocation* onFailure) {
-    auto* s = running(onFailure);
+    auto* s = runningProfileService(onFailure);
     if (!s) return;
     bool other = false;
     const std::string who = pathUser(userId, other);
@@ -50,7 +50,7 @@ void OFProfileService::getPlayedGamesForUser(const std::string& userId, bool fav
 }
 
 void OFProfileService::getProfileForUser(const std::string& userId, OFInvocation* onSuccess, OFInvocation* onFailure) {
-    auto* s = running(onFailure);
+    auto* s = runningProfileService(onFailure);
     if (!s) return;
     bool other = false;
     const std::string who = pathUser(userId, other);
@@ -66,11 +66,12 @@ void OFProfileService::getLocalPlayerProfile(OFInvocation* onSuccess, OFInvocati
 
 void OFProfileService::getGamerscoreForUser(const std::string& userId, OFInvocation* onSuccess,
                                             OFInvocation* onFailure) {
-    if (auto* s = running(onFailure))
+    if (auto* s = runningProfileService(onFailure))
         s->getAction("profiles/" + (userId.empty() ? std::string("me") : userId) + "/gamerscore", nullptr, onSuccess,
                      onFailure, 0, nullptr);
 }
 
 void OFProfileService::viewedOwnProfilePage() {
-    if (auto* s = running(nullptr)) s->getAction("profiles/viewed_own", nullptr, nullptr, nullptr, 3, nullptr);
+    if (auto* s = runningProfileService(nullptr))
+        s->getAction("profiles/viewed_own", nullptr, nullptr, nullptr, 3, nullptr);
 }

@@ -155,31 +155,32 @@ bool OFUser::initWithCoder(NSCoder* coder) {
 }
 
 namespace {
-std::atomic<OFUserDelegate*> g_delegate{nullptr};
+std::atomic<OFUserDelegate*> g_userDelegate{nullptr};
 
 // The class's invocations aim at one object that lives for the process.
-OFUser* classTarget() {
+OFUser* userClassTarget() {
     static OFUser* one = NSMake<OFUser>([](OFUser* u) { return u->init(); });
     return one;
 }
 
-OFRequestHandle* registered(OFRequestHandle* handle) {
+OFRequestHandle* registeredForUser(OFRequestHandle* handle) {
     OFRequestHandlesForModule::addHandle(handle, OFUser::staticClass());
     return handle;
 }
 }  // namespace
 
 void OFUser::setDelegate(OFUserDelegate* delegate) {
-    g_delegate = delegate;
+    g_userDelegate = delegate;
     if (!delegate) OFRequestHandlesForModule::cancelAllRequestsForModule(staticClass());
 }
 
-OFUserDelegate* OFUser::delegate() { return g_delegate; }
+OFUserDelegate* OFUser::delegate() { return g_userDelegate; }
 
 OFRequestHandle* OFUser::getUser(const std::string& userId) {
-    OFUser* target = classTarget();
-    return registered(OFUserService::getUser(userId, OFInvocation::invocationForTarget(target, sel("_getUserSuccess:")),
-                                             OFInvocation::invocationForTarget(target, sel("_getUserFailure"))));
+    OFUser* target = userClassTarget();
+    return registeredForUser(OFUserService::getUser(userId,
+                                                    OFInvocation::invocationForTarget(target, sel("_getUserSuccess:")),
+                                                    OFInvocation::invocationForTarget(target, sel("_getUserFailure"))));
 }
 
 void OFUser::_getUserSuccess(NSObject* reply) {
@@ -200,13 +201,13 @@ void OFUser::_getUserFailure() {
 }
 
 OFRequestHandle* OFUser::getFriends() {
-    return registered(OFFriendsService::getAllUsersFollowedByUserAlphabetical(
+    return registeredForUser(OFFriendsService::getAllUsersFollowedByUserAlphabetical(
         resourceId(), OFInvocation::invocationForTarget(this, sel("_getFriendsSuccess:")),
         OFInvocation::invocationForTarget(this, sel("_getFriendsFailure"))));
 }
 
 OFRequestHandle* OFUser::getFriendsWithThisApplication() {
-    return registered(OFFriendsService::getAllUsersWithAppFollowedByUserAlphabetical(
+    return registeredForUser(OFFriendsService::getAllUsersWithAppFollowedByUserAlphabetical(
         VuzoVedev::clientApplicationId(), resourceId(),
         OFInvocation::invocationForTarget(this, sel("_getFriendsWithThisApplicationSuccess:")),
         OFInvocation::invocationForTarget(this, sel("_getFriendsWithThisApplicationFailure"))));

@@ -70,7 +70,7 @@ void OFUserService::getLocalUser(const std::string& userId, OFInvocation* onSucc
 }
 
 namespace {
-OFUserService* running(OFInvocation* onFailure) {
+OFUserService* runningUserService(OFInvocation* onFailure) {
     OFUserService* s = OFUserService::sharedInstance();
     if (!s && onFailure) onFailure->invoke();
     return s;
@@ -89,13 +89,13 @@ OFRequestHandle* OFUserService::getUser(const std::string& userId, OFInvocation*
         getLocalUser(userId, onSuccess, onFailure);
         return nullptr;
     }
-    auto* s = running(onFailure);
+    auto* s = runningUserService(onFailure);
     return s ? s->getAction("users/" + userId + "/", nullptr, onSuccess, onFailure, 0, nullptr) : nullptr;
 }
 
 void OFUserService::findUsersByName(const std::string& name, int page, OFInvocation* onSuccess,
                                     OFInvocation* onFailure) {
-    auto* s = running(onFailure);
+    auto* s = runningUserService(onFailure);
     if (!s) return;
     OFQueryStringWriter* w = OFQueryStringWriter::writer();
     w->ioNSStringToKey("name", name);
@@ -104,7 +104,7 @@ void OFUserService::findUsersByName(const std::string& name, int page, OFInvocat
 }
 
 void OFUserService::findUsersForLocalDevice(OFInvocation* onSuccess, OFInvocation* onFailure) {
-    auto* s = running(onFailure);
+    auto* s = runningUserService(onFailure);
     if (!s) return;
     OFQueryStringWriter* w = OFQueryStringWriter::writer();
     w->ioNSStringToKey("udid", UIDevice::currentDevice()->uniqueIdentifier());
@@ -113,14 +113,14 @@ void OFUserService::findUsersForLocalDevice(OFInvocation* onSuccess, OFInvocatio
 }
 
 void OFUserService::getEmailForUser(const std::string& userId, OFInvocation* onSuccess, OFInvocation* onFailure) {
-    if (auto* s = running(onFailure))
+    if (auto* s = runningUserService(onFailure))
         s->getAction("http_basic_credentials/" + (userId.empty() ? std::string("@me") : userId) + ".xml", nullptr,
                      onSuccess, onFailure, 0, nullptr);
 }
 
 void OFUserService::setUserLocation(const std::string& userId, double latitude, double longitude, bool allowed,
                                     OFInvocation* onSuccess, OFInvocation* onFailure, bool callerTellsFailure) {
-    auto* s = running(onFailure);
+    auto* s = runningUserService(onFailure);
     if (!s) return;
     OFQueryStringWriter* w = OFQueryStringWriter::writer();
     w->addStringParameter("lat", NSFormat("%f", latitude));

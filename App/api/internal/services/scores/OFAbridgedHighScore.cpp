@@ -56,14 +56,14 @@ void OFAbridgedHighScore::setUserGamerScoreFromString(const std::string& v) {
 }
 
 namespace {
-std::atomic<OFAbridgedHighScoreDelegate*> g_delegate{nullptr};
+std::atomic<OFAbridgedHighScoreDelegate*> g_abridgedHighScoreDelegate{nullptr};
 }  // namespace
 
 void OFAbridgedHighScore::setDelegate(OFAbridgedHighScoreDelegate* delegate) {
-    g_delegate = delegate;
+    g_abridgedHighScoreDelegate = delegate;
     if (!delegate) OFRequestHandlesForModule::cancelAllRequestsForModule(staticClass());
 }
-OFAbridgedHighScoreDelegate* OFAbridgedHighScore::delegate() { return g_delegate; }
+OFAbridgedHighScoreDelegate* OFAbridgedHighScore::delegate() { return g_abridgedHighScoreDelegate; }
 
 OFRequestHandle* OFAbridgedHighScore::getProfilePicture() {
     return VuzoVedev::getImageFromUrl(userProfilePictureUrl, staticClass(),

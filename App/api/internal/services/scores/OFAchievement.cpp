@@ -84,23 +84,23 @@ bool OFAchievement::initWithLocalSQL(OFSqlQuery* row) {
 }
 
 namespace {
-std::atomic<OFAchievementDelegate*> g_delegate{nullptr};
+std::atomic<OFAchievementDelegate*> g_achievementDelegate{nullptr};
 // The class's invocations aim at one object that lives for the process.
-OFAchievement* classTarget() {
+OFAchievement* achievementClassTarget() {
     static OFAchievement* one = NSMake<OFAchievement>([](OFAchievement* a) { return a->init(); });
     return one;
 }
-OFRequestHandle* registered(OFRequestHandle* handle) {
+OFRequestHandle* registeredForAchievement(OFRequestHandle* handle) {
     if (handle) OFRequestHandlesForModule::addHandle(handle, OFAchievement::staticClass());
     return handle;
 }
 }  // namespace
 
 void OFAchievement::setDelegate(OFAchievementDelegate* delegate) {
-    g_delegate = delegate;
+    g_achievementDelegate = delegate;
     if (!delegate) OFRequestHandlesForModule::cancelAllRequestsForModule(staticClass());
 }
-OFAchievementDelegate* OFAchievement::delegate() { return g_delegate; }
+OFAchievementDelegate* OFAchievement::delegate() { return g_achievementDelegate; }
 
 OFAchievement* OFAchievement::achievement(const std::string& achievementId) {
     if (OFAchievement* local = OFAchievementService::getAchievementLocalWithUnlockInfo(achievementId)) return local;
@@ -110,14 +110,14 @@ OFAchievement* OFAchievement::achievement(const std::string& achievementId) {
 NSArray* OFAchievement::achievements() { return OFAchievementService::getAchievementsLocal(); }
 
 OFRequestHandle* OFAchievement::submitDeferredAchievements() {
-    OFAchievement* target = classTarget();
-    return registered(OFAchievementService::submitQueuedUpdateAchievements(
+    OFAchievement* target = achievementClassTarget();
+    return registeredForAchievement(OFAchievementService::submitQueuedUpdateAchievements(
         OFInvocation::invocationForTarget(target, sel("_submitDeferredSuccess")),
         OFInvocation::invocationForTarget(target, sel("_submitDeferredFailure"))));
 }
 
 void OFAchievement::forceSyncGameCenterAchievements() {
-    OFAchievement* target = classTarget();
+    OFAchievement* target = achievementClassTarget();
     if (!VuzoVedevGameCenter::isLoggedIntoGameCenter()) {
         target->_forceSyncFailure();
         return;
@@ -144,7 +144,7 @@ void OFAchievement::setCustomUrlForSocialNotificaion(const std::string& url) {
 }
 
 OFRequestHandle* OFAchievement::updateProgressionComplete(double percent, bool showNotification) {
-    return registered(OFAchievementService::updateAchievement(
+    return registeredForAchievement(OFAchievementService::updateAchievement(
         resourceId(), percent, showNotification,
         OFInvocation::invocationForTarget(this, sel("_updateProgressionSuccess")),
         OFInvocation::invocationForTarget(this, sel("_updateProgressionFailure"))));

@@ -14,7 +14,7 @@ NS_IMPLEMENT_CLASS(OFDistributedScoreEnumerator, NSObject,
     cls.method("_onScoresFailed:", &OFDistributedScoreEnumerator::_onScoresFailed);)
 
 namespace {
-std::atomic<OFDistributedScoreEnumeratorDelegate*> g_delegate{nullptr};
+std::atomic<OFDistributedScoreEnumeratorDelegate*> g_distributedScoreEnumeratorDelegate{nullptr};
 }
 
 OFDistributedScoreEnumerator* OFDistributedScoreEnumerator::scoreEnumeratorForLeaderboard(
@@ -42,8 +42,10 @@ bool OFDistributedScoreEnumerator::initWithLeaderboardId(const std::string& lead
 
 OFDistributedScoreEnumerator::~OFDistributedScoreEnumerator() { setActiveRequest(nullptr); }
 
-void OFDistributedScoreEnumerator::setDelegate(OFDistributedScoreEnumeratorDelegate* delegate) { g_delegate = delegate; }
-OFDistributedScoreEnumeratorDelegate* OFDistributedScoreEnumerator::delegate() { return g_delegate; }
+void OFDistributedScoreEnumerator::setDelegate(OFDistributedScoreEnumeratorDelegate* delegate) { g_distributedScoreEnumeratorDelegate = delegate; }
+OFDistributedScoreEnumeratorDelegate* OFDistributedScoreEnumerator::delegate() {
+    return g_distributedScoreEnumeratorDelegate;
+}
 
 void OFDistributedScoreEnumerator::setActiveRequest(OFRequestHandle* request) {
     if (mActiveRequest.get() == request) return;

@@ -137,32 +137,32 @@ void OFHighScore::setGameCenterTimestampFromString(const std::string& v) {
 void OFHighScore::setBlobUploadParameters(OFS3UploadParameters* p) { blobUploadParameters = p; }
 
 namespace {
-std::atomic<OFHighScoreDelegate*> g_delegate{nullptr};
+std::atomic<OFHighScoreDelegate*> g_highScoreDelegate{nullptr};
 // The class's invocations aim at one object that lives for the process.
-OFHighScore* classTarget() {
+OFHighScore* highScoreClassTarget() {
     static OFHighScore* one = NSMake<OFHighScore>([](OFHighScore* s) { return s->init(); });
     return one;
 }
-OFRequestHandle* registered(OFRequestHandle* handle) {
+OFRequestHandle* registeredForHighScore(OFRequestHandle* handle) {
     OFRequestHandlesForModule::addHandle(handle, OFHighScore::staticClass());
     return handle;
 }
 }  // namespace
 
 void OFHighScore::setDelegate(OFHighScoreDelegate* delegate) {
-    g_delegate = delegate;
+    g_highScoreDelegate = delegate;
     if (!delegate) OFRequestHandlesForModule::cancelAllRequestsForModule(staticClass());
 }
-OFHighScoreDelegate* OFHighScore::delegate() { return g_delegate; }
+OFHighScoreDelegate* OFHighScore::delegate() { return g_highScoreDelegate; }
 
 OFRequestHandle* OFHighScore::getHighScoresNearCurrentUserForLeaderboard(OFLeaderboard* leaderboard, int betterCount,
                                                                         int worseCount) {
-    OFHighScore* target = classTarget();
+    OFHighScore* target = highScoreClassTarget();
     if (!leaderboard) {
         target->_nearCurrentUserFailure();
         return nullptr;
     }
-    return registered(OFHighScoreService::getHighScoreNearCurrentUserForLeaderboard(
+    return registeredForHighScore(OFHighScoreService::getHighScoreNearCurrentUserForLeaderboard(
         leaderboard->resourceId(), betterCount, worseCount,
         OFInvocation::invocationForTarget(target, sel("_nearCurrentUserSuccess:")),
         OFInvocation::invocationForTarget(target, sel("_nearCurrentUserFailure"))));
@@ -192,7 +192,7 @@ void OFHighScore::submitTo(OFLeaderboard* leaderboard) {
 }
 
 OFRequestHandle* OFHighScore::downloadBlob() {
-    return registered(OFHighScoreService::downloadBlobForHighScore(
+    return registeredForHighScore(OFHighScoreService::downloadBlobForHighScore(
         this, OFInvocation::invocationForTarget(this, sel("_downloadBlobSuccess")),
         OFInvocation::invocationForTarget(this, sel("_downloadBlobFailure"))));
 }

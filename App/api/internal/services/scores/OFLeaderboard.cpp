@@ -55,14 +55,14 @@ void OFLeaderboard::setCurrentUserScore(OFHighScore* s) { currentUserScore = s; 
 void OFLeaderboard::setComparedUserScore(OFHighScore* s) { comparedUserScore = s; }
 
 namespace {
-std::atomic<OFLeaderboardDelegate*> g_delegate{nullptr};
+std::atomic<OFLeaderboardDelegate*> g_leaderboardDelegate{nullptr};
 }  // namespace
 
 void OFLeaderboard::setDelegate(OFLeaderboardDelegate* delegate) {
-    g_delegate = delegate;
+    g_leaderboardDelegate = delegate;
     if (!delegate) OFRequestHandlesForModule::cancelAllRequestsForModule(staticClass());
 }
-OFLeaderboardDelegate* OFLeaderboard::delegate() { return g_delegate; }
+OFLeaderboardDelegate* OFLeaderboard::delegate() { return g_leaderboardDelegate; }
 
 OFLeaderboard* OFLeaderboard::leaderboard(const std::string& leaderboardId) {
     return OFLeaderboardService::getLeaderboard(leaderboardId);

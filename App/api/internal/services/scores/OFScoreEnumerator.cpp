@@ -18,7 +18,7 @@ NS_IMPLEMENT_CLASS(OFScoreEnumerator, NSObject,
     cls.method("_onScoresFailed:", &OFScoreEnumerator::_onScoresFailed);)
 
 namespace {
-std::atomic<OFScoreEnumeratorDelegate*> g_delegate{nullptr};
+std::atomic<OFScoreEnumeratorDelegate*> g_scoreEnumeratorDelegate{nullptr};
 }
 
 OFScoreEnumerator* OFScoreEnumerator::scoreEnumeratorForLeaderboard(OFLeaderboard* leaderboard, int pageSize,
@@ -42,8 +42,8 @@ bool OFScoreEnumerator::initWithLeaderboardId(const std::string& leaderboardId, 
 
 OFScoreEnumerator::~OFScoreEnumerator() { setActiveRequest(nullptr); }
 
-void OFScoreEnumerator::setDelegate(OFScoreEnumeratorDelegate* delegate) { g_delegate = delegate; }
-OFScoreEnumeratorDelegate* OFScoreEnumerator::delegate() { return g_delegate; }
+void OFScoreEnumerator::setDelegate(OFScoreEnumeratorDelegate* delegate) { g_scoreEnumeratorDelegate = delegate; }
+OFScoreEnumeratorDelegate* OFScoreEnumerator::delegate() { return g_scoreEnumeratorDelegate; }
 
 void OFScoreEnumerator::setActiveRequest(OFRequestHandle* request) {
     if (mActiveRequest.get() == request) return;

@@ -20,7 +20,7 @@ NS_IMPLEMENT_CLASS(OFCloudStorage, NSObject,
                    cls.method("_downloadKeysForCurrentUserFail", &OFCloudStorage::_downloadKeysForCurrentUserFail);)
 
 namespace {
-std::atomic<OFCloudStorageDelegate*> g_delegate{nullptr};
+std::atomic<OFCloudStorageDelegate*> g_cloudStorageDelegate{nullptr};
 }
 
 OFCloudStorage* OFCloudStorage::shared() {
@@ -35,11 +35,11 @@ OFRequestHandle* OFCloudStorage::registered(OFRequestHandle* handle) {
 }
 
 void OFCloudStorage::setDelegate(OFCloudStorageDelegate* delegate) {
-    g_delegate = delegate;
+    g_cloudStorageDelegate = delegate;
     if (!delegate) OFRequestHandlesForModule::cancelAllRequestsForModule(staticClass());
 }
 
-OFCloudStorageDelegate* OFCloudStorage::delegate() { return g_delegate; }
+OFCloudStorageDelegate* OFCloudStorage::delegate() { return g_cloudStorageDelegate; }
 
 OFRequestHandle* OFCloudStorage::upload(NSData* data, const std::string& key) {
     OFCloudStorage* self = shared();
