@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 
 // "Play", "Fly!", the tutorial's three taps, then the tap that starts the run
 // (which unlocks the first achievement) and nothing after it.
-const char* const kOneShortRun =
+const char* const kAchievementRoadShortRun =
     "80 b 1 240 186\n82 e 1 240 186\n"
     "110 b 1 396 34\n112 e 1 396 34\n"
     "170 b 1 240 160\n172 e 1 240 160\n"
@@ -42,7 +42,7 @@ const char* const kOneShortRun =
 // The main menu's trophy, left of the menu's planks (y up).
 const char* const kTapAchievements = "400 b 1 56 72\n402 e 1 56 72\n";
 
-bool waitFor(const std::function<bool()>& condition, double seconds) {
+bool achievementRoadWaitFor(const std::function<bool()>& condition, double seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
@@ -90,9 +90,9 @@ TEST(AchievementRoad, TheMenusAchievementsButtonOpensThePlayersListFromTheStore)
     // The earlier run: its start unlocks the first achievement, which the
     // logged-in player's client hands the server.
     {
-        auto game = start(kOneShortRun, {"--frames", "100000"});
+        auto game = start(kAchievementRoadShortRun, {"--frames", "100000"});
         ASSERT_TRUE(game->waitForError("LrGame: the bird died", 60)) << game->err();
-        const bool sent = waitFor([&] { return !server.achievements().empty(); }, 40);
+        const bool sent = achievementRoadWaitFor([&] { return !server.achievements().empty(); }, 40);
         game->signal(SIGTERM);
         ASSERT_TRUE(game->wait(30)) << "still runs";
         EXPECT_EQ(game->status(), 0) << game->err();

@@ -14,9 +14,9 @@
 namespace fs = std::filesystem;
 
 namespace {
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool bundleCheckContains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-int occurrences(const std::string& text, const std::string& part) {
+int bundleCheckOccurrences(const std::string& text, const std::string& part) {
     int n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
     return n;
@@ -70,11 +70,11 @@ TEST(BundleCheck, MissingAndDamagedFilesAreNamedAndTheFirstScreensEndTheStart) {
         ASSERT_TRUE(game.wait());
         EXPECT_EQ(game.status(), c.status) << game.err();
         const std::string err = game.err();
-        EXPECT_EQ(occurrences(err, "is not whole"), c.files.empty() ? 0 : 1) << err;
-        for (const char* message : c.messages) EXPECT_TRUE(contains(err, message)) << message << " in\n" << err;
+        EXPECT_EQ(bundleCheckOccurrences(err, "is not whole"), c.files.empty() ? 0 : 1) << err;
+        for (const char* message : c.messages) EXPECT_TRUE(bundleCheckContains(err, message)) << message << " in\n" << err;
         if (c.status == 1) {
-            EXPECT_TRUE(contains(err, "the first screen cannot be shown without them")) << err;
-            EXPECT_FALSE(contains(err, "GameEngineBase: created")) << "the game started";
+            EXPECT_TRUE(bundleCheckContains(err, "the first screen cannot be shown without them")) << err;
+            EXPECT_FALSE(bundleCheckContains(err, "GameEngineBase: created")) << "the game started";
         }
     }
 }
@@ -90,5 +90,5 @@ TEST(BundleCheck, ABundleWithoutAManifestIsNotChecked) {
                        "--resources", copy});
     ASSERT_TRUE(game.wait());
     EXPECT_EQ(game.status(), 0) << game.err();
-    EXPECT_FALSE(contains(game.err(), "is not whole")) << game.err();
+    EXPECT_FALSE(bundleCheckContains(game.err(), "is not whole")) << game.err();
 }

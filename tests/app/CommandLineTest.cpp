@@ -15,7 +15,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool commandLineContains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 void writeFile(const std::string& path, const std::string& text, bool executable = false) {
     std::ofstream(path) << text;
@@ -33,7 +33,6 @@ protected:
     }
     ScratchDir scratch;
 };
-}  // namespace
 
 TEST(CommandLine, BadOptionsGetTheUsageAndStatusTwo) {
     struct Case {
@@ -59,8 +58,8 @@ TEST(CommandLine, BadOptionsGetTheUsageAndStatusTwo) {
         ChildProcess game(args);
         ASSERT_TRUE(game.wait()) << c.args[0] << " still runs";
         EXPECT_EQ(game.status(), c.status) << c.args[0];
-        EXPECT_TRUE(contains(game.err(), c.message)) << game.err();
-        EXPECT_TRUE(contains(game.err(), "usage: birdgame")) << game.err();
+        EXPECT_TRUE(commandLineContains(game.err(), c.message)) << game.err();
+        EXPECT_TRUE(commandLineContains(game.err(), "usage: birdgame")) << game.err();
     }
 
     ChildProcess help({BIRDGAME_PATH, "--help"});
@@ -68,8 +67,8 @@ TEST(CommandLine, BadOptionsGetTheUsageAndStatusTwo) {
     EXPECT_EQ(help.status(), 0);
     for (const char* option : {"--home", "--resources", "--headless", "--frames", "--screenshot", "--touches",
                                "--window-scale Z    window pixels per landscape point, above 0 and at most 16"})
-        EXPECT_TRUE(contains(help.out(), option)) << option;
-    EXPECT_FALSE(contains(help.err(), "home"));  // the game did not start
+        EXPECT_TRUE(commandLineContains(help.out(), option)) << option;
+    EXPECT_FALSE(commandLineContains(help.err(), "home"));  // the game did not start
 }
 
 TEST(CommandLine, NoDisplayOrNoOpenGLSaysWhatToDoAndFails) {
@@ -77,15 +76,15 @@ TEST(CommandLine, NoDisplayOrNoOpenGLSaysWhatToDoAndFails) {
                            {.unset = {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}});
     ASSERT_TRUE(noDisplay.wait());
     EXPECT_EQ(noDisplay.status(), 1);
-    EXPECT_TRUE(contains(noDisplay.err(), "display")) << noDisplay.err();
-    EXPECT_TRUE(contains(noDisplay.err(), "--headless")) << noDisplay.err();
+    EXPECT_TRUE(commandLineContains(noDisplay.err(), "display")) << noDisplay.err();
+    EXPECT_TRUE(commandLineContains(noDisplay.err(), "--headless")) << noDisplay.err();
 
     ScratchDir home;
     ChildProcess noGL({BIRDGAME_PATH, "--headless", "--frames", "2", "--home", home.path()},
                       {.set = {"SDL_VIDEO_EGL_DRIVER=/no/such/libEGL.so"}});
     ASSERT_TRUE(noGL.wait());
     EXPECT_EQ(noGL.status(), 1);
-    EXPECT_TRUE(contains(noGL.err(), "cannot make the OpenGL ES view")) << noGL.err();
+    EXPECT_TRUE(commandLineContains(noGL.err(), "cannot make the OpenGL ES view")) << noGL.err();
 }
 
 TEST_F(GameRun, MissingFoldersAreReportedAndTheHomeIsMade) {
@@ -94,8 +93,8 @@ TEST_F(GameRun, MissingFoldersAreReportedAndTheHomeIsMade) {
     EXPECT_EQ(fine.status(), 0) << fine.err();
     EXPECT_TRUE(fs::is_directory(scratch.file("home/Documents")));
     EXPECT_TRUE(fs::is_directory(scratch.file("home/Library")));
-    EXPECT_FALSE(contains(fine.err(), "resources folder")) << fine.err();
-    EXPECT_FALSE(contains(fine.err(), "cannot be written")) << fine.err();
+    EXPECT_FALSE(commandLineContains(fine.err(), "resources folder")) << fine.err();
+    EXPECT_FALSE(commandLineContains(fine.err(), "cannot be written")) << fine.err();
 
     fs::create_directories(scratch.file("empty"));
     writeFile(scratch.file("file"), "not a folder");
@@ -111,7 +110,7 @@ TEST_F(GameRun, MissingFoldersAreReportedAndTheHomeIsMade) {
         ChildProcess game(headless(c.args));
         ASSERT_TRUE(game.wait());
         EXPECT_EQ(game.status(), 0) << game.err();  // the game still starts
-        EXPECT_TRUE(contains(game.err(), c.message)) << game.err();
+        EXPECT_TRUE(commandLineContains(game.err(), c.message)) << game.err();
     }
 }
 
@@ -136,7 +135,7 @@ TEST_F(GameRun, FilesThatCannotBeWrittenOrReadGiveTheReason) {
         ChildProcess game(headless(c.args));
         ASSERT_TRUE(game.wait());
         EXPECT_EQ(game.status(), c.status) << game.err();
-        EXPECT_TRUE(contains(game.err(), c.message)) << game.err();
+        EXPECT_TRUE(commandLineContains(game.err(), c.message)) << game.err();
     }
 }
 
@@ -146,7 +145,7 @@ TEST_F(GameRun, ATouchScriptWithAByteOrderMarkIsRead) {
     ChildProcess game(headless({"--touches", scratch.file("bom.touches")}));
     ASSERT_TRUE(game.wait());
     EXPECT_EQ(game.status(), 0) << game.err();
-    EXPECT_FALSE(contains(game.err(), "touch script line")) << game.err();
+    EXPECT_FALSE(commandLineContains(game.err(), "touch script line")) << game.err();
 }
 
 // In a window the frames reach the X server through GLX, where the driver
@@ -173,7 +172,7 @@ TEST(Window, GLXAndEGLPresentTheSamePicture) {
                                    "ASAN_OPTIONS=detect_leaks=0:intercept_tls_get_addr=0"}});
         ASSERT_TRUE(game.wait());
         EXPECT_EQ(game.status(), 0) << game.err();
-        EXPECT_FALSE(contains(game.err(), "presenting through EGL")) << game.err();
+        EXPECT_FALSE(commandLineContains(game.err(), "presenting through EGL")) << game.err();
         std::ifstream png(shot, std::ios::binary);
         pictures[i].assign(std::istreambuf_iterator<char>(png), {});
     }
@@ -207,7 +206,7 @@ TEST(Window, ALargerThanTheScreenWindowIsFittedAndSaysSo) {
     server.signal(SIGTERM);
     EXPECT_TRUE(server.wait(20)) << "Xvfb did not end";  // and removed its lock and socket
     EXPECT_EQ(game.status(), 0) << game.err();
-    EXPECT_TRUE(contains(game.err(), "a window of 2048 x 1536 pixels does not fit the display's usable 800 x 600; "
+    EXPECT_TRUE(commandLineContains(game.err(), "a window of 2048 x 1536 pixels does not fit the display's usable 800 x 600; "
                                      "opening it at 800 x 600"))
         << game.err();
     // The picture is the window's pixels: 800 x 600.
@@ -242,8 +241,8 @@ TEST_F(GameRun, OneSignalQuitsBetweenFramesASecondAtOnce) {
         } else {
             EXPECT_TRUE(game.status() == 128 + SIGINT || game.status() == 128 + SIGTERM) << game.status();
         }
-        EXPECT_TRUE(contains(game.err(), c.message)) << game.err();
-        EXPECT_EQ(contains(game.err(), "ending at once"), c.signals.size() > 1) << game.err();
+        EXPECT_TRUE(commandLineContains(game.err(), c.message)) << game.err();
+        EXPECT_EQ(commandLineContains(game.err(), "ending at once"), c.signals.size() > 1) << game.err();
     }
 }
 
@@ -255,9 +254,9 @@ TEST_F(GameRun, ASecondGameOnTheSameHomeNamesTheFirstAndExitsOne) {
     ChildProcess second(headless({}));
     ASSERT_TRUE(second.wait());
     EXPECT_EQ(second.status(), 1) << second.err();
-    EXPECT_TRUE(contains(second.err(), "is in use by another birdgame, process " + std::to_string(first.pid())))
+    EXPECT_TRUE(commandLineContains(second.err(), "is in use by another birdgame, process " + std::to_string(first.pid())))
         << second.err();
-    EXPECT_FALSE(contains(second.err(), "GameEngineBase: created")) << "the second game started";
+    EXPECT_FALSE(commandLineContains(second.err(), "GameEngineBase: created")) << "the second game started";
 
     // Another home is free, and so is this one once the first has ended.
     ChildProcess elsewhere(headless({"--home", scratch.file("other")}));
@@ -290,3 +289,5 @@ TEST(RunScript, TheGameStartsInTheCallersFolder) {
     EXPECT_EQ(run.out(), fs::canonical(here).string() + "\n--resources " + fs::canonical(root).string() +
                              "/resources --frames 1 --screenshot shot.png\n");
 }
+
+}  // namespace

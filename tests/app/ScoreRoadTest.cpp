@@ -35,7 +35,7 @@ namespace fs = std::filesystem;
 
 // "Play", "Fly!", the tutorial's three taps, then one tap that starts the run
 // and nothing after it: the bird falls and the summary screen follows.
-const char* const kOneShortRun =
+const char* const kScoreRoadShortRun =
     "80 b 1 240 186\n82 e 1 240 186\n"
     "110 b 1 396 34\n112 e 1 396 34\n"
     "170 b 1 240 160\n172 e 1 240 160\n"
@@ -46,7 +46,7 @@ const char* const kOneShortRun =
 // The same start, then a flap held 9 of every 20 frames (about level flight)
 // until frame 400, then a fall: a longer run than the one above.
 std::string aLongerRun() {
-    std::string script = std::string(kOneShortRun).substr(0, std::string(kOneShortRun).rfind("240 b"));
+    std::string script = std::string(kScoreRoadShortRun).substr(0, std::string(kScoreRoadShortRun).rfind("240 b"));
     for (int f = 240; f < 400; f += 20)
         script += std::to_string(f) + " b 2 400 160\n" + std::to_string(f + 9) + " e 2 400 160\n";
     return script;
@@ -61,7 +61,7 @@ std::string leaderboardForCaveType(int caveType) {
     return caveType >= 0 && caveType < 4 ? boards[caveType] : "";
 }
 
-bool waitFor(const std::function<bool()>& condition, double seconds) {
+bool scoreRoadWaitFor(const std::function<bool()>& condition, double seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
@@ -163,10 +163,10 @@ protected:
         ASSERT_GT(down.port(), 0);
         pointClientAt(down.url());
         const std::string touches = scratch_.file("run.touches");
-        std::ofstream(touches) << kOneShortRun;
+        std::ofstream(touches) << kScoreRoadShortRun;
         auto game = startGame({"--fixed-step", "--seed", "4242", "--frames", "100000", "--touches", touches});
         ASSERT_TRUE(game->waitForError("LrGame: the bird died", 45)) << game->err();
-        ASSERT_TRUE(waitFor([&] { return !readOfflineStore(offlineStorePath()).scores.empty(); }, 15))
+        ASSERT_TRUE(scoreRoadWaitFor([&] { return !readOfflineStore(offlineStorePath()).scores.empty(); }, 15))
             << "no score recorded\n" << game->err();
         game->signal(SIGKILL);
         ASSERT_TRUE(game->wait(10));
@@ -224,7 +224,7 @@ TEST_F(ScoreRoad, ARunPlayedOfflineReachesTheServerAtTheNextStart) {
     SocialTestServer server(serverOptions_);
     pointClientAt(server.url());
     auto game = startGame({});
-    const bool delivered = waitFor(
+    const bool delivered = scoreRoadWaitFor(
         [&] {
             return !server.scores().empty() && !server.achievements().empty() &&
                    readOfflineStore(offlineStorePath()).allSettled();
@@ -283,7 +283,7 @@ TEST_F(ScoreRoad, AScoreWhoseAnswerWasLostIsSentAgainAndHeldOnce) {
         server.setFault(path, slowAnswer);
     {
         auto game = startGame({});
-        const bool taken = waitFor([&] { return !server.scores().empty(); }, 40);
+        const bool taken = scoreRoadWaitFor([&] { return !server.scores().empty(); }, 40);
         game->signal(SIGKILL);
         ASSERT_TRUE(game->wait(10));
         ASSERT_TRUE(taken) << game->err();
@@ -294,7 +294,7 @@ TEST_F(ScoreRoad, AScoreWhoseAnswerWasLostIsSentAgainAndHeldOnce) {
 
     server.clearFaults();
     auto game = startGame({});
-    const bool resent = waitFor([&] { return readOfflineStore(offlineStorePath()).allSettled(); }, 40);
+    const bool resent = scoreRoadWaitFor([&] { return readOfflineStore(offlineStorePath()).allSettled(); }, 40);
     ASSERT_NO_FATAL_FAILURE(quit(*game));
     ASSERT_TRUE(resent) << game->err();
 
@@ -330,7 +330,7 @@ TEST_F(ScoreRoad, AScoreRefusedInTheFirstOnlineSessionIsSentByTheNextStart) {
         server.setFault(path, refused);
     {
         auto game = startGame({});
-        const bool tried = waitFor(
+        const bool tried = scoreRoadWaitFor(
             [&] {
                 const auto posts = scorePosts(server);
                 return !posts.empty() && posts.back().status == 404 && !server.achievements().empty();
@@ -350,7 +350,7 @@ TEST_F(ScoreRoad, AScoreRefusedInTheFirstOnlineSessionIsSentByTheNextStart) {
     const std::size_t refusedPosts = scorePosts(server).size();
     auto game = startGame({});
     const std::string ownFile = home_ + "/Documents/rivor_offline_4242";
-    const bool sent = waitFor(
+    const bool sent = scoreRoadWaitFor(
         [&] {
             const auto posts = scorePosts(server);
             if (posts.size() <= refusedPosts || posts.back().status != 200) return false;
@@ -383,7 +383,7 @@ TEST_F(ScoreRoad, ALoggedInPlayersBestsAreSentAndTheFirstRunsAchievementOnce) {
         std::string script;
         int64_t distance = 0;
         std::string board;
-    } runs[] = {{kOneShortRun, 0, ""}, {aLongerRun(), 0, ""}};
+    } runs[] = {{kScoreRoadShortRun, 0, ""}, {aLongerRun(), 0, ""}};
     for (std::size_t i = 0; i < 2; ++i) {
         const std::string touches = scratch_.file("run" + std::to_string(i) + ".touches");
         std::ofstream(touches) << runs[i].script;
@@ -395,7 +395,7 @@ TEST_F(ScoreRoad, ALoggedInPlayersBestsAreSentAndTheFirstRunsAchievementOnce) {
         runs[i].distance = std::stoll(m[1]);
         ASSERT_TRUE(std::regex_search(log, m, std::regex("started at frame [0-9]+ \\(cave type ([0-9]+)"))) << log;
         runs[i].board = leaderboardForCaveType(std::stoi(m[1]));
-        const bool sent = waitFor(
+        const bool sent = scoreRoadWaitFor(
             [&] {
                 const OfflineStore store = readOfflineStore(offlineStorePath());
                 return server.scores().size() == i + 1 && store.scores.size() == i + 1 && store.allSettled();
@@ -438,7 +438,7 @@ TEST_F(ScoreRoad, TheSummarysScoresButtonOpensTheRunsHighScores) {
     // The short run ends at frame 275 and its summary is in well before the
     // tap at 540 on the Scores button (330, 66).
     const std::string touches = scratch_.file("scores.touches");
-    std::ofstream(touches) << kOneShortRun << "540 b 3 330 66\n542 e 3 330 66\n";
+    std::ofstream(touches) << kScoreRoadShortRun << "540 b 3 330 66\n542 e 3 330 66\n";
     const int frames = 1500;
 
     struct Seen {

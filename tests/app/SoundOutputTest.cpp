@@ -14,7 +14,7 @@
 #include "TestPaths.h"
 
 namespace {
-int occurrences(const std::string& text, const std::string& part) {
+int soundOutputOccurrences(const std::string& text, const std::string& part) {
     int n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
     return n;
@@ -38,7 +38,7 @@ TEST(SoundOutput, WithoutASoundDeviceOneLineSaysSoundIsOff) {
     ASSERT_TRUE(game.wait());
     EXPECT_EQ(game.status(), 0) << game.err();
     const std::string err = game.err();
-    EXPECT_EQ(occurrences(err, "no sound device: sound is off"), 1) << err;
+    EXPECT_EQ(soundOutputOccurrences(err, "no sound device: sound is off"), 1) << err;
     for (const char* noise : {"ALSA lib", "AL lib", "(EE)", "(WW)", "[ALSOFT]"})
         EXPECT_EQ(err.find(noise), std::string::npos) << noise << " in\n" << err;
 }

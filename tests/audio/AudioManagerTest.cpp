@@ -46,7 +46,6 @@ protected:
     double musicTime() { return manager()->backgroundMusic()->audioSourcePlayer()->currentTime(); }
     ScratchDir dir;
 };
-}  // namespace
 NS_IMPLEMENT_CLASS(CompletionListener, NSObject, cls.method("musicDone", &CompletionListener::musicDone);)
 
 TEST_F(AudioManager, ModeChoosesTheCategoryAndWhetherMusicPlays) {
@@ -314,3 +313,5 @@ TEST_F(AudioManager, CreatedAsynchronouslyOnceAndSharedWithTheMainThread) {
     EXPECT_EQ(announced, 1);
     NSNotificationCenter::defaultCenter()->removeObserver(token);
 }
+
+}  // namespace

@@ -21,12 +21,12 @@
 using namespace audiotest;
 
 namespace {
-constexpr double kEffectHz = 440, kMusicHz = 880;
+constexpr double kFadeEffectHz = 440, kFadeMusicHz = 880;
 constexpr float kFadeSeconds = 1.0f;
 const char* const kDirVariable = "BIRD_AUDIO_FADE_RECORDING_DIR";
 
 // Positions in the music, in seconds of its own samples.
-struct Times {
+struct FadeTimes {
     double fade = 0, stop = 0;
 };
 
@@ -34,20 +34,20 @@ struct Times {
 // once per process. Every wait and every step of the fade follows the audio's
 // own clock (the sources' sample positions and the frames written), never the
 // wall clock, so a loaded machine records the same sequence.
-bool recordSession(const std::string& dir) {
+bool recordFadeSession(const std::string& dir) {
     recordOpenALOutputTo(dir);
 
     Tone effect;
-    effect.frequency = kEffectHz;
+    effect.frequency = kFadeEffectHz;
     effect.seconds = 0.3;
     Tone music;
-    music.frequency = kMusicHz;
+    music.frequency = kFadeMusicHz;
     music.seconds = 5;
     music.rate = 44100;
     music.channels = 2;
     if (!writeTone(dir + "/effect.wav", effect) || !writeTone(dir + "/music.wav", music)) return false;
 
-    Times t;
+    FadeTimes t;
     bool ok = true;
     {
         NSAutoreleasePool pool;
@@ -105,10 +105,10 @@ TEST(EndToEnd, WaveOutputHoldsTheEffectThenMusicFadingOutThenSilence) {
         dir = own->path();
         setenv(kDirVariable, dir.c_str(), 1);
     }
-    EXPECT_EXIT(std::exit(recordSession(dir) ? 0 : 1), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::exit(recordFadeSession(dir) ? 0 : 1), testing::ExitedWithCode(0), "");
     unsetenv(kDirVariable);
 
-    Times t;
+    FadeTimes t;
     ASSERT_TRUE(static_cast<bool>(std::ifstream(dir + "/times.txt") >> t.fade >> t.stop));
     EXPECT_GE(t.stop - t.fade, kFadeSeconds - 1e-3);
     EXPECT_LT(t.stop - t.fade, kFadeSeconds + 0.25);
@@ -123,7 +123,7 @@ TEST(EndToEnd, WaveOutputHoldsTheEffectThenMusicFadingOutThenSilence) {
     std::optional<size_t> firstEffect, firstMusic;
     int effectWindows = 0;
     for (size_t w = 0; w + window <= s.frames(); w += window) {
-        const double e = toneAmplitude(s, w, window, kEffectHz), m = toneAmplitude(s, w, window, kMusicHz);
+        const double e = toneAmplitude(s, w, window, kFadeEffectHz), m = toneAmplitude(s, w, window, kFadeMusicHz);
         if (e > 0.1 && m < 0.05) {
             ++effectWindows;
             if (!firstEffect) firstEffect = w;
@@ -137,7 +137,7 @@ TEST(EndToEnd, WaveOutputHoldsTheEffectThenMusicFadingOutThenSilence) {
 
     // Full volume until the fade, then falling about linearly to nothing.
     auto musicAt = [&](double secondsIntoMusic) {
-        return toneAmplitude(s, *firstMusic + at(secondsIntoMusic), window, kMusicHz);
+        return toneAmplitude(s, *firstMusic + at(secondsIntoMusic), window, kFadeMusicHz);
     };
     const double full = musicAt(t.fade - 0.2);
     EXPECT_GT(full, 0.3);

@@ -18,11 +18,11 @@
 using namespace audiotest;
 
 namespace {
-constexpr double kEffectHz = 440, kMusicHz = 880;
+constexpr double kEndToEndEffectHz = 440, kEndToEndMusicHz = 880;
 
 // Positions in the music, in seconds of its own samples: where it was
 // stopped.
-struct Times {
+struct EndToEndTimes {
     double stop = 0;
 };
 
@@ -30,21 +30,21 @@ struct Times {
 // once per process. The waits follow the audio's own clock (the sources'
 // positions and the frames written), not the wall clock, so that a loaded
 // machine records the same sequence.
-bool recordSession(const std::string& dir) {
+bool recordEndToEndSession(const std::string& dir) {
     recordOpenALOutputTo(dir);
 
     Tone effect;
-    effect.frequency = kEffectHz;
+    effect.frequency = kEndToEndEffectHz;
     effect.seconds = 0.3;
     Tone music;
-    music.frequency = kMusicHz;
+    music.frequency = kEndToEndMusicHz;
     music.seconds = 5;
     music.rate = 44100;
     music.channels = 2;
     music.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
     if (!writeTone(dir + "/effect.wav", effect) || !writeTone(dir + "/music.ogg", music)) return false;
 
-    Times t;
+    EndToEndTimes t;
     bool ok = true;
     {
         NSAutoreleasePool pool;
@@ -82,10 +82,10 @@ TEST(EndToEnd, WaveOutputHoldsTheEffectThenTheMusicThenSilence) {
         dir = own->path();
         setenv("BIRD_AUDIO_RECORDING_DIR", dir.c_str(), 1);
     }
-    EXPECT_EXIT(std::exit(recordSession(dir) ? 0 : 1), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::exit(recordEndToEndSession(dir) ? 0 : 1), testing::ExitedWithCode(0), "");
     unsetenv("BIRD_AUDIO_RECORDING_DIR");
 
-    Times t;
+    EndToEndTimes t;
     ASSERT_TRUE(static_cast<bool>(std::ifstream(dir + "/times.txt") >> t.stop));
     Samples s;
     ASSERT_TRUE(readSamples(dir + "/out.wav", &s));
@@ -98,7 +98,7 @@ TEST(EndToEnd, WaveOutputHoldsTheEffectThenTheMusicThenSilence) {
     std::optional<size_t> firstEffect, firstMusic, lastMusic;
     int effectWindows = 0, musicWindows = 0;
     for (size_t w = 0; w + window <= s.frames(); w += window) {
-        const double e = toneAmplitude(s, w, window, kEffectHz), m = toneAmplitude(s, w, window, kMusicHz);
+        const double e = toneAmplitude(s, w, window, kEndToEndEffectHz), m = toneAmplitude(s, w, window, kEndToEndMusicHz);
         if (e > 0.1 && m < 0.05) {
             ++effectWindows;
             if (!firstEffect) firstEffect = w;

@@ -46,7 +46,6 @@ protected:
     SimpleAudioEngine* audio = nullptr;
     CDAudioManager* manager = nullptr;
 };
-}  // namespace
 
 TEST_F(FadeAction, MusicFadeStepsTheVolumeAndPausesAtTheEnd) {
     audio->playBackgroundMusic(dir.file("loop.wav"), true);
@@ -153,3 +152,5 @@ TEST_F(FadeAction, CopySharesTheModifierAndDuration) {
     EXPECT_EQ(same->modifier(), modifier.get());
     EXPECT_EQ(same->duration(), 2.0f);
 }
+
+}  // namespace

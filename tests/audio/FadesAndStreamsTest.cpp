@@ -40,7 +40,6 @@ protected:
     void TearDown() override { SimpleAudioEngine::end(); }
     ScratchDir dir;
 };
-}  // namespace
 
 TEST(FloatInterpolator, CurvesFromStartToEnd) {
     struct Case {
@@ -127,3 +126,5 @@ TEST_F(FadesAndStreams, StreamHoldsAReservedSourceAndNilStreamsDoNothing) {
     EXPECT_EQ(none->gain(), 0.0f);
     none->setGain(1.0f);
 }
+
+}  // namespace

@@ -54,7 +54,6 @@ protected:
     }
     ScratchDir dir;
 };
-}  // namespace
 
 TEST_F(LongAudio, PlayerPausesStopsKeepingThePositionAndGoesOn) {
     Ref<AVAudioPlayer> player = makePlayer(dir.file("music.wav"));
@@ -252,3 +251,5 @@ TEST_F(LongAudio, ChannelResumesItsPlayerWhenTheInterruptionEnds) {
     EXPECT_TRUE(channel->isPlaying());
     EXPECT_GE(channel->audioSourcePlayer()->currentTime(), at);
 }
+
+}  // namespace

@@ -35,7 +35,6 @@ protected:
         return AVAudioOutputDevice::openDefault();
     }
 };
-}  // namespace
 
 // The device opened ahead is the next one asked for, its contexts go to the
 // first asking for a context on it, and later ones are made as before.
@@ -87,3 +86,5 @@ TEST_F(OutputDevicePreparation, WhatNobodyTookIsDestroyed) {
     alcDestroyContext(context);
     AVAudioOutputDevice::closeDevice(again);
 }
+
+}  // namespace

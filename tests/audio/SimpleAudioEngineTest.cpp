@@ -55,7 +55,6 @@ protected:
     SimpleAudioEngine* audio = nullptr;
     CDSoundEngine* engine = nullptr;
 };
-}  // namespace
 
 TEST_F(SimpleAudio, FreedSoundIdsAreReusedLastInFirstOut) {
     audio->preloadEffect("a.wav");
@@ -189,3 +188,5 @@ TEST_F(SimpleAudio, AFacadeHeldPastEndTouchesNothingFreed) {
     EXPECT_FLOAT_EQ(audio->effectsVolume(), 0.25f);
     EXPECT_NE(audio->playEffect("b.wav"), CDPlayRefused);
 }
+
+}  // namespace

@@ -50,7 +50,6 @@ protected:
     ScratchDir dir;
     Ref<CDSoundEngine> engine;
 };
-}  // namespace
 
 TEST_F(SoundEngine, StartsWithAFullPoolInOneGroupAndAWorkingGainTest) {
     EXPECT_EQ(engine->sourceTotal(), 32);
@@ -370,3 +369,5 @@ TEST(SoundEngineWithoutDevice, RefusesEveryPlay) {
         },
         testing::ExitedWithCode(0), "");
 }
+
+}  // namespace

@@ -48,7 +48,7 @@ std::string hd(const std::string& name) {
     return name.substr(0, dot) + "-hd" + name.substr(dot);
 }
 
-RgbaImage readImage(const std::string& name) {
+RgbaImage lintReadImage(const std::string& name) {
     RgbaImage image;
     std::string error;
     EXPECT_TRUE(birdtools::readPng(kBundle + name, image, &error)) << error;
@@ -167,7 +167,7 @@ TEST_F(BundleLint, EveryNamedFileExistsAtBothScales) {
     // A shop row's status line (14 points of that face, from x 225) ends
     // before the row's Buy button (centred on x 420) begins.
     ASSERT_TRUE(face->setPixelSize(14, &error)) << error;
-    const int buyLeft = 420 - readImage("buttonBuy.png").width / 2;
+    const int buyLeft = 420 - lintReadImage("buttonBuy.png").width / 2;
     for (const char* line : {"You already own this item.", "Purchasing... Please wait...", "Price: $99.99"}) {
         int width = 0;
         for (const char* c = line; *c; ++c) {
@@ -353,10 +353,10 @@ TEST_F(BundleLint, MenuFileHasTheSevenScreensAndWhatTheyBind) {
     // The preview element is the size of every bird's preview, at both scales.
     std::string preview = stringOf(layers["LrGameMode"]["spBird"], "image");
     for (const std::string& name : {preview, hd(preview)}) {
-        RgbaImage element = readImage(name);
+        RgbaImage element = lintReadImage(name);
         for (const std::string& bird : kBirds) {
             std::string file = "bird_" + bird + "_preview" + (name == preview ? ".png" : "-hd.png");
-            RgbaImage image = readImage(file);
+            RgbaImage image = lintReadImage(file);
             EXPECT_EQ(image.width, element.width) << file;
             EXPECT_EQ(image.height, element.height) << file;
         }
@@ -514,7 +514,7 @@ RgbaImage decodePvr565(const std::string& name) {
     return image;
 }
 
-void blend(RgbaImage& dst, const RgbaImage& src, int ox, int oy) {
+void lintBlend(RgbaImage& dst, const RgbaImage& src, int ox, int oy) {
     for (int y = 0; y < src.height; ++y)
         for (int x = 0; x < src.width; ++x) {
             int dx = ox + x, dy = oy + y;
@@ -551,7 +551,7 @@ TEST(BundleContactSheet, WritesEveryImageIntoOnePicture) {
     std::vector<Placed> placed;
     int x = gap, y = gap, rowHeight = 0;
     for (const std::string& n : names) {
-        RgbaImage image = n.ends_with(".pvr") ? decodePvr565(n) : readImage(n);
+        RgbaImage image = n.ends_with(".pvr") ? decodePvr565(n) : lintReadImage(n);
         if (x + image.width + gap > width && x > gap) {
             x = gap;
             y += rowHeight + labelHeight + gap;
@@ -568,13 +568,13 @@ TEST(BundleContactSheet, WritesEveryImageIntoOnePicture) {
             std::fill(sheet.at(px, py), sheet.at(px, py) + 3, v);
         }
     for (const Placed& p : placed) {
-        blend(sheet, p.image, p.x, p.y);
+        lintBlend(sheet, p.image, p.x, p.y);
         int pen = p.x;
         for (unsigned char c : p.name) {
             birdtools::Glyph glyph;
             if (!face->render(c, {}, glyph, &error)) continue;
             if (glyph.image.width > 0) {
-                blend(sheet, glyph.image, pen + glyph.left, p.y + p.image.height + 12 - glyph.top);
+                lintBlend(sheet, glyph.image, pen + glyph.left, p.y + p.image.height + 12 - glyph.top);
             }
             pen += glyph.advance;
         }

@@ -82,7 +82,7 @@ std::vector<Listed> readList() {
 
 std::string at2x(const std::string& name) { return name.substr(0, name.size() - 4) + "@2x.png"; }
 
-RgbaImage readImage(const std::string& path) {
+RgbaImage dashboardArtReadImage(const std::string& path) {
     RgbaImage image;
     std::string error;
     EXPECT_TRUE(birdtools::readPng(path, image, &error)) << path << ": " << error;
@@ -154,8 +154,8 @@ TEST(DashboardArt, EveryListedImageIsDrawnAtBothScalesAndFitsItsCaps) {
         SCOPED_TRACE(l.name);
         ASSERT_TRUE(fs::is_regular_file(kUiBundle + l.name)) << "missing at scale 1";
         ASSERT_TRUE(fs::is_regular_file(kUiBundle + at2x(l.name))) << "missing at scale 2";
-        RgbaImage one = readImage(kUiBundle + l.name);
-        RgbaImage two = readImage(kUiBundle + at2x(l.name));
+        RgbaImage one = dashboardArtReadImage(kUiBundle + l.name);
+        RgbaImage two = dashboardArtReadImage(kUiBundle + at2x(l.name));
         EXPECT_EQ(one.width, l.width);
         EXPECT_EQ(one.height, l.height);
         EXPECT_EQ(two.width, 2 * l.width);
@@ -182,7 +182,7 @@ TEST(DashboardArt, ArtIsEvenWhereItStretches) {
     for (const Listed& l : readList()) {
         if (!fs::is_regular_file(kUiBundle + at2x(l.name))) continue;
         SCOPED_TRACE(l.name);
-        RgbaImage image = readImage(kUiBundle + at2x(l.name));
+        RgbaImage image = dashboardArtReadImage(kUiBundle + at2x(l.name));
         if (image.width != 2 * l.width || image.height != 2 * l.height) continue;  // reported elsewhere
         // Scale 2: the stretching point is the pixels x and x + 1 (rows y and y + 1).
         if (l.leftCap > 0 && l.leftCap + 1 < l.width) {
@@ -246,13 +246,13 @@ TEST(DashboardArt, EveryImageTheClientNamesIsListed) {
 // ---- The family composer ----------------------------------------------------------------
 
 // A scratch folder removed with everything in it when the test ends.
-struct ScratchDir {
+struct DashboardArtScratchDir {
     fs::path path;
-    ScratchDir() {
+    DashboardArtScratchDir() {
         path = fs::temp_directory_path() / ("dashboard-art-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
         fs::create_directories(path / "src");
     }
-    ~ScratchDir() {
+    ~DashboardArtScratchDir() {
         std::error_code ec;
         fs::remove_all(path, ec);
     }
@@ -278,7 +278,7 @@ struct ScratchDir {
 };
 
 TEST(DashboardArtComposer, FillsKeysWorksOutExpressionsAndPastesParts) {
-    ScratchDir dir;
+    DashboardArtScratchDir dir;
     dir.write("pill.svg.in", "<svg width=\"@W@\" x=\"@W-2*PAD@\" y=\"@(H-1)/2@\" fill=\"@TOP@\">@MARK@</svg>\n");
     dir.write("pill.list",
               "# a comment, then a blank line\n\n"
@@ -313,7 +313,7 @@ TEST(DashboardArtComposer, RefusesBrokenFamilies) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ScratchDir dir;
+        DashboardArtScratchDir dir;
         for (const auto& [name, text] : c.files) dir.write(name, text);
         std::string errors;
         EXPECT_NE(dir.compose(errors), 0);
@@ -323,7 +323,7 @@ TEST(DashboardArtComposer, RefusesBrokenFamilies) {
 
 // ---- The contact sheet ------------------------------------------------------------------
 
-void blend(RgbaImage& dst, const RgbaImage& src, int ox, int oy) {
+void dashboardArtBlend(RgbaImage& dst, const RgbaImage& src, int ox, int oy) {
     for (int y = 0; y < src.height; ++y)
         for (int x = 0; x < src.width; ++x) {
             int dx = ox + x, dy = oy + y;
@@ -367,7 +367,7 @@ RgbaImage tile(const RgbaImage& src, int w, int h) {
 }
 
 RgbaImage load(const std::string& name, int scale) {
-    return readImage(kUiBundle + (scale == 2 ? at2x(name) : name));
+    return dashboardArtReadImage(kUiBundle + (scale == 2 ? at2x(name) : name));
 }
 
 struct Sheet {
@@ -415,12 +415,12 @@ struct Sheet {
             }
         std::string error;
         for (const Placed& p : placed) {
-            blend(sheet, p.image, p.x, p.y);
+            dashboardArtBlend(sheet, p.image, p.x, p.y);
             int pen = p.x;
             for (unsigned char c : p.label) {
                 birdtools::Glyph glyph;
                 if (!face.render(c, {}, glyph, &error)) continue;
-                if (glyph.image.width > 0) blend(sheet, glyph.image, pen + glyph.left, p.y + p.image.height + 12 * scale - glyph.top);
+                if (glyph.image.width > 0) dashboardArtBlend(sheet, glyph.image, pen + glyph.left, p.y + p.image.height + 12 * scale - glyph.top);
                 pen += glyph.advance;
             }
         }
@@ -467,9 +467,9 @@ RgbaImage contactSheet(int scale) {
             RgbaImage centre = load(std::string("OFBadgeCenter") + colour + ".png", scale);
             RgbaImage badge(width * scale, left.height);
             int middle = width * scale - left.width - right.width;
-            blend(badge, left, 0, 0);
-            if (middle > 0) blend(badge, stretch(centre, middle, centre.height, 0, 0, scale), left.width, 0);
-            blend(badge, right, width * scale - right.width, 0);
+            dashboardArtBlend(badge, left, 0, 0);
+            if (middle > 0) dashboardArtBlend(badge, stretch(centre, middle, centre.height, 0, 0, scale), left.width, 0);
+            dashboardArtBlend(badge, right, width * scale - right.width, 0);
             sheet.add(std::string("badge ") + colour + " " + std::to_string(width), std::move(badge));
         }
     for (const char* frame : {"OFProfilePhotoFrame", "OFGameCenterProfileFrame"})
@@ -477,9 +477,9 @@ RgbaImage contactSheet(int scale) {
             RgbaImage f = load(std::string(frame) + ".png", scale);
             RgbaImage p = load(std::string(picture) + ".png", scale);
             RgbaImage both(f.width, f.height);
-            blend(both, p, 7 * scale, 5 * scale);
-            blend(both, load("OFProfilePictureFacebookIcon.png", scale), (7 + 50 - 1 - 14) * scale, (5 + 50 - 1 - 14) * scale);
-            blend(both, f, 0, 0);
+            dashboardArtBlend(both, p, 7 * scale, 5 * scale);
+            dashboardArtBlend(both, load("OFProfilePictureFacebookIcon.png", scale), (7 + 50 - 1 - 14) * scale, (5 + 50 - 1 - 14) * scale);
+            dashboardArtBlend(both, f, 0, 0);
             sheet.add(std::string(picture).substr(13) + " in frame", std::move(both));
         }
     for (const char* picture : {"OFPlayerFrame", "OFPlayerFrameIPad"}) {
@@ -488,8 +488,8 @@ RgbaImage contactSheet(int scale) {
         RgbaImage both(f.width, f.height);
         int window = std::string(picture).ends_with("IPad") ? 52 : 38;
         int inset = std::string(picture).ends_with("IPad") ? 6 : 5;
-        blend(both, stretch(p, window * scale, window * scale, 0, 0, scale), inset * scale, inset * scale);
-        blend(both, f, 0, 0);
+        dashboardArtBlend(both, stretch(p, window * scale, window * scale, 0, 0, scale), inset * scale, inset * scale);
+        dashboardArtBlend(both, f, 0, 0);
         sheet.add(std::string(picture) + " in use", std::move(both));
     }
     // A phone dashboard put together from the pieces: the bar, the player banner with
@@ -500,7 +500,7 @@ RgbaImage contactSheet(int scale) {
         auto put = [&](RgbaImage& dst, const std::string& name, int x, int y, int w, int h, int leftCap, int topCap) {
             RgbaImage image = load(name, scale);
             if (w > 0) image = stretch(image, w * scale, h * scale, leftCap, topCap, scale);
-            blend(dst, image, x * scale, y * scale);
+            dashboardArtBlend(dst, image, x * scale, y * scale);
         };
         RgbaImage phone(320 * scale, 440 * scale);
         put(phone, "OFNavBar.png", 0, 0, 320, 44, 5, 0);
@@ -522,7 +522,7 @@ RgbaImage contactSheet(int scale) {
             y += 44;
         }
         RgbaImage panel = tile(load("OFButtonPanelBackgroundPattern.png", scale), 320 * scale, (440 - y) * scale);
-        blend(phone, panel, 0, y * scale);
+        dashboardArtBlend(phone, panel, 0, y * scale);
         put(phone, "OFButtonGreen.png", 20, y + 14, 130, 37, 10, 0);
         put(phone, "OFButtonRed.png", 170, y + 14, 130, 37, 10, 0);
         put(phone, "OFBadgeLeftRed.png", 128, y + 2, 0, 0, 0, 0);
@@ -535,12 +535,12 @@ RgbaImage contactSheet(int scale) {
         RgbaImage pad(460 * scale, 360 * scale);
         put(pad, "OFDashboardShadow.png", 0, 0, 460, 360, 30, 30);
         RgbaImage grey(420 * scale, 40 * scale, birdtools::Rgb{233, 233, 233}, 255);
-        blend(pad, grey, 20 * scale, 64 * scale);
+        dashboardArtBlend(pad, grey, 20 * scale, 64 * scale);
         put(pad, "OFNavBar.png", 20, 20, 420, 44, 5, 0);
         for (int i : {2, 1, 0}) put(pad, "OFTabBarOverlappingSegmentIPad.png", 24 + 134 * i, 64, 136, 40, 27, 0);
         put(pad, "OFTabBarOverlappingSegmentActiveIPad.png", 158, 64, 136, 40, 27, 0);
         RgbaImage white(420 * scale, 204 * scale, birdtools::Rgb{250, 251, 250}, 255);
-        blend(pad, white, 20 * scale, 104 * scale);
+        dashboardArtBlend(pad, white, 20 * scale, 104 * scale);
         put(pad, "OFLeadingCellBackground.png", 26, 112, 408, 50, 0, 0);
         put(pad, "OFTableCellDefaultBackground.png", 26, 162, 408, 44, 0, 0);
         put(pad, "OFTableCellDefaultBackgroundOdd.png", 26, 206, 408, 44, 0, 0);

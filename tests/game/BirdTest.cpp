@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr float kStep = 1.0f / 60;
+constexpr float kBirdStep = 1.0f / 60;
 
 class BirdTest : public GameTest {
 protected:
@@ -27,7 +27,7 @@ protected:
     // Steps until the death reason is set; the step's number, or 0 within max.
     int stepsUntilDeath(int max) {
         for (int i = 1; i <= max; ++i) {
-            bird->tick(kStep);
+            bird->tick(kBirdStep);
             if (gh->deathReason() != 0) return i;
         }
         return 0;
@@ -67,12 +67,12 @@ TEST_F(BirdTest, CeilingKillsOnlyAtFullClimb) {
     // Slower: only budget and a capped speed.
     resetWorld();
     placeAt(308, 6);
-    bird->tick(kStep);
+    bird->tick(kBirdStep);
     EXPECT_TRUE(bird->touchesGround());
     EXPECT_EQ(gh->deathReason(), 0);
     EXPECT_FLOAT_EQ(bird->speedY(), 1.2f);
     EXPECT_FLOAT_EQ(bird->getPosY(), 310);
-    EXPECT_NEAR(bird->allowedGroundTouchTime(), 0.7f - kStep, 1e-6);
+    EXPECT_NEAR(bird->allowedGroundTouchTime(), 0.7f - kBirdStep, 1e-6);
 }
 
 TEST_F(BirdTest, ScrapingBudgetIsSevenTenthsRefilledAtThreeQuarters) {
@@ -89,12 +89,12 @@ TEST_F(BirdTest, ScrapingBudgetIsSevenTenthsRefilledAtThreeQuarters) {
     for (const Case& c : {Case{14, false}, Case{16, true}}) {
         resetWorld();
         placeAt(10, 0);
-        for (int i = 0; i < 36; ++i) bird->tick(kStep);
+        for (int i = 0; i < 36; ++i) bird->tick(kBirdStep);
         placeAt(150, 0);
-        for (int i = 0; i < 12; ++i) bird->tick(kStep);
+        for (int i = 0; i < 12; ++i) bird->tick(kBirdStep);
         EXPECT_NEAR(bird->allowedGroundTouchTime(), 0.1f + 0.15f, 1e-4);
         placeAt(10, 0);
-        for (int i = 0; i < c.secondContactSteps; ++i) bird->tick(kStep);
+        for (int i = 0; i < c.secondContactSteps; ++i) bird->tick(kBirdStep);
         EXPECT_EQ(gh->deathReason() != 0, c.dies) << c.secondContactSteps << " steps";
     }
 }
@@ -103,7 +103,7 @@ TEST_F(BirdTest, ContactRequestsEffectsAboutEveryHalfSecond) {
     placeAt(10, 0);
     std::vector<int> requests;
     for (int i = 1; i <= 72; ++i) {  // 1.2 s
-        bird->tick(kStep);
+        bird->tick(kBirdStep);
         if (bird->requestGroundTouchEffect()) {
             requests.push_back(i);
             bird->setRequestGroundTouchEffect(false);
@@ -124,10 +124,10 @@ TEST_F(BirdTest, AbilityTouchChangesTheFlightRule) {
     placeAt(150, 0);
     bird->setAbilityTouched(true);
     bird->setGravityTouched(true);
-    bird->tick(kStep);
+    bird->tick(kBirdStep);
     EXPECT_FLOAT_EQ(bird->speedY(), 0.3f);
     bird->setGravityTouched(false);
-    bird->tick(kStep);
+    bird->tick(kBirdStep);
     EXPECT_FLOAT_EQ(bird->speedY(), 0.3f - 0.375f);
 
     // Hold height: no climb, no sink, until the ability's time is up.
@@ -137,7 +137,7 @@ TEST_F(BirdTest, AbilityTouchChangesTheFlightRule) {
     bird->setAbilityTouched(true);
     int held = 0;
     for (int i = 0; i < 180; ++i) {
-        bird->tick(kStep);
+        bird->tick(kBirdStep);
         if (bird->speedY() == 0) ++held;
     }
     EXPECT_NEAR(held, 120, 1) << "2.0 s of hold";
@@ -151,21 +151,21 @@ TEST_F(BirdTest, WingsCycleWhileFlappingAndGlideOtherwise) {
     bird->setGravityTouched(true);
     std::vector<int> indices;
     for (int i = 0; i < 9; ++i) {
-        bird->tick(kStep);
+        bird->tick(kBirdStep);
         indices.push_back(bird->animationIndex());
         EXPECT_TRUE(bird->sprite()->isFrameDisplayed(
             static_cast<CCSpriteFrame*>(wings->frames()->objectAtIndex(static_cast<unsigned>(bird->animationIndex())))));
     }
     EXPECT_EQ(indices, (std::vector<int>{1, 1, 2, 2, 2, 0, 0, 0, 1}));
     bird->setGravityTouched(false);
-    bird->tick(kStep);
+    bird->tick(kBirdStep);
     EXPECT_EQ(bird->animationIndex(), 1);
 
     // Sitting in the tree: the standing frame stays.
     resetWorld();
     bird->setSitsInTree(true);
     bird->setGravityTouched(true);
-    for (int i = 0; i < 6; ++i) bird->tick(kStep);
+    for (int i = 0; i < 6; ++i) bird->tick(kBirdStep);
     EXPECT_EQ(bird->animationIndex(), 1);
 }
 
@@ -174,7 +174,7 @@ TEST_F(BirdTest, KindWithoutFramesFliesWithoutLookingPastTheFrames) {
     Ref<BirdType> kirby = bird->birdType();
     bird->setBirdType(ghost.get());
     bird->setGravityTouched(true);
-    for (int i = 0; i < 10; ++i) bird->tick(kStep);
+    for (int i = 0; i < 10; ++i) bird->tick(kBirdStep);
     EXPECT_EQ(bird->sprite(), nullptr);
     bird->setBirdType(kirby.get());
     EXPECT_NE(bird->sprite(), nullptr);
@@ -188,9 +188,9 @@ TEST_F(BirdTest, DeathFallSpinsDownToTheFallFloor) {
     EXPECT_GE(bird->reverseFallSpeed(), 4.0f);
     EXPECT_LE(bird->reverseFallSpeed(), 5.9f);
     const float y0 = bird->sprite()->position().y;
-    bird->tick(kStep);
+    bird->tick(kBirdStep);
     EXPECT_FLOAT_EQ(bird->speedY(), -0.3f);
-    for (int i = 0; i < 100; ++i) bird->tick(kStep);
+    for (int i = 0; i < 100; ++i) bird->tick(kBirdStep);
     EXPECT_FLOAT_EQ(bird->speedY(), -14.5f);
     EXPECT_LT(bird->sprite()->position().y, y0 - 300) << "falls through the ground";
     EXPECT_EQ(gh->deathReason(), 0) << "a falling bird does not die again";
@@ -205,7 +205,7 @@ TEST_F(BirdTest, BeakOpensAtRandomExceptForTheBurpingKind) {
         for (int i = 0; i < steps; ++i) {
             placeAt(150, 0);
             const bool closed = bird->timeBeforeCloseBeak() == -1;
-            bird->tick(kStep);
+            bird->tick(kBirdStep);
             if (closed && bird->timeBeforeCloseBeak() != -1) {
                 ++opened;
                 EXPECT_GT(bird->timeBeforeCloseBeak(), 0.49f);
@@ -252,7 +252,7 @@ TEST_F(BirdTest, NestBirdsRiseFromBelowTheScreenInBursts) {
         EXPECT_LT(b->posX(), 150);
     }
     for (int i = 0; i < 120; ++i) {
-        nest->tick(kStep);
+        nest->tick(kBirdStep);
         for (NSObject* o : *nest->birds()) highest = std::max(highest, static_cast<Bird*>(o)->sprite()->position().y);
     }
     EXPECT_GT(highest, 0) << "some bird came into view";

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr float kStep = 1.0f / 60;
+constexpr float kCoinStep = 1.0f / 60;
 
 class CoinTest : public GameTest {
 protected:
@@ -27,7 +27,7 @@ protected:
     // The camera scrolls 3 points, the seeds and the world step.
     void step() {
         GameEngineCamera::Instance()->moveXBy(3);
-        manager->tick(kStep);
+        manager->tick(kCoinStep);
         stepPhysics();
     }
 };
@@ -37,7 +37,7 @@ TEST_F(CoinTest, BobsAndSpinsAroundItsRestingPlace) {
     Coin* coin = coinAt(0);
     float low = 1000, high = -1000, lastRotation = 0;
     for (int i = 0; i < 120; ++i) {
-        manager->tick(kStep);
+        manager->tick(kCoinStep);
         low = std::min(low, coin->sprite()->position().y);
         high = std::max(high, coin->sprite()->position().y);
         EXPECT_GT(coin->sprite()->rotation(), lastRotation);
@@ -106,14 +106,14 @@ TEST_F(CoinTest, BurpPushSlowsToRestAndBobbingGoesOn) {
     const float limit = 14.0f / (0.05f * gh->scrollSpeed());
     int steps = 0;
     while (pushed->moveRightSpeed() > 0 && steps < 1000) {
-        manager->tick(kStep);
+        manager->tick(kCoinStep);
         ++steps;
     }
     EXPECT_LE(steps, static_cast<int>(std::ceil(limit)) + 1);
     const float restX = pushed->worldPos().x;
     EXPECT_NEAR(restX, 300 + 777, 2) << "13.875 + 13.75 + ... + 0";
     const float y0 = pushed->sprite()->position().y;
-    manager->tick(kStep);
+    manager->tick(kCoinStep);
     EXPECT_FLOAT_EQ(pushed->worldPos().x, restX);
     EXPECT_NE(pushed->sprite()->position().y, y0) << "still bobbing";
 }
@@ -126,16 +126,16 @@ TEST_F(CoinTest, TreeScrollsAwayAndStaysHiddenUntilReset) {
     tree->reset();
     GameEngineCamera* camera = GameEngineCamera::Instance();
     camera->moveXBy(100);
-    tree->tick(kStep);
+    tree->tick(kCoinStep);
     EXPECT_TRUE(tree->sprite()->visible());
     EXPECT_FLOAT_EQ(tree->sprite()->position().x, -43);
     camera->moveXBy(100);
-    tree->tick(kStep);
+    tree->tick(kCoinStep);
     EXPECT_FLOAT_EQ(tree->sprite()->position().x, -143);
-    tree->tick(kStep);
+    tree->tick(kCoinStep);
     EXPECT_FALSE(tree->sprite()->visible());
     camera->reset();
-    tree->tick(kStep);
+    tree->tick(kCoinStep);
     EXPECT_FALSE(tree->sprite()->visible()) << "hidden for good";
     tree->reset();
     EXPECT_TRUE(tree->sprite()->visible());

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr float kStep = 1.0f / 60;
+constexpr float kPlaneStep = 1.0f / 60;
 
 class PlaneTest : public GameTest {
 protected:
@@ -25,13 +25,13 @@ TEST_F(PlaneTest, FliesLeftBobbingAndSlowsWithTheStep) {
     ASSERT_TRUE(plane->isActive());
     EXPECT_FLOAT_EQ(plane->sprite()->position().x, 600);
     EXPECT_FLOAT_EQ(plane->sprite()->scaleX(), -1) << "faces left";
-    plane->tick(kStep);
+    plane->tick(kPlaneStep);
     EXPECT_FLOAT_EQ(plane->sprite()->position().x, 596);
-    plane->tick(kStep / 2);  // half-speed slow motion
+    plane->tick(kPlaneStep / 2);  // half-speed slow motion
     EXPECT_FLOAT_EQ(plane->sprite()->position().x, 594);
     float low = 1000, high = -1000;
     for (int i = 0; i < 400; ++i) {
-        plane->tick(kStep / 4);
+        plane->tick(kPlaneStep / 4);
         low = std::min(low, plane->sprite()->position().y);
         high = std::max(high, plane->sprite()->position().y);
     }
@@ -39,7 +39,7 @@ TEST_F(PlaneTest, FliesLeftBobbingAndSlowsWithTheStep) {
     EXPECT_LE(high, 204);
     EXPECT_GT(high - low, 7.5f) << "bobs 4 points each way";
     // Leaves at the left edge.
-    while (plane->isActive()) plane->tick(kStep);
+    while (plane->isActive()) plane->tick(kPlaneStep);
     EXPECT_LT(plane->sprite()->position().x, -90);
     EXPECT_FALSE(plane->hasPhysics());
 }
@@ -69,7 +69,7 @@ TEST_F(PlaneTest, NoseDiveEndsOnlyBelowTheScreen) {
     int ticks = 0;
     bool passedLeftEdge = false;
     while (plane->isActive() && ticks < 2000) {
-        plane->tick(kStep);
+        plane->tick(kPlaneStep);
         passedLeftEdge |= plane->isActive() && plane->sprite()->position().x < -90;
         ++ticks;
     }
@@ -83,11 +83,11 @@ TEST_F(PlaneTest, HittingTheBirdKillsItAndSendsThePlaneDown) {
     GameHelper* gh = GameHelper::Instance();
     Bird* bird = Bird::Instance();
     plane->activateAt(CGPointMake(152, 151), 3);
-    plane->tick(kStep);
+    plane->tick(kPlaneStep);
     EXPECT_TRUE(plane->hasPhysics()) << "a body once past x 150";
     bird->setPos(CGPointMake(50, 250));
     while (plane->sprite()->position().x > 60) {
-        plane->tick(kStep);
+        plane->tick(kPlaneStep);
         stepPhysics();
     }
     EXPECT_EQ(gh->deathReason(), 0);

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr float kStep = 1.0f / 60;
+constexpr float kRunFrameStep = 1.0f / 60;
 
 // Pixels of a square around p (layout points) that differ between two frames.
 int changed(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, CGPoint p, int r = 4) {
@@ -61,18 +61,18 @@ TEST_F(RunFrameRender, BirdSpikesSeedsTreePlaneAndDisplay) {
     // A short flight off the tree, flapping below y 170.
     for (int i = 0; i < 16; ++i) {
         camera->moveXBy(GameHelper::Instance()->scrollSpeed());
-        spikes->tick(kStep);
-        stats->tick(kStep);
+        spikes->tick(kRunFrameStep);
+        stats->tick(kRunFrameStep);
         stepPhysics();
-        CoinManager::Instance()->tick(kStep);
+        CoinManager::Instance()->tick(kRunFrameStep);
         bird->setGravityTouched(bird->getPosY() < 170);
-        bird->tick(kStep);
-        tree->tick(kStep);
+        bird->tick(kRunFrameStep);
+        tree->tick(kRunFrameStep);
     }
     stepPhysics();  // the sprite follows the body
     CoinManager::Instance()->addCoinAt(camera->posForScreen(CGPointMake(200, 200)));
     CoinManager::Instance()->addCoinAt(camera->posForScreen(CGPointMake(230, 215)));
-    CoinManager::Instance()->tick(kStep);
+    CoinManager::Instance()->tick(kRunFrameStep);
     Plane* plane = Plane::Instance();
     plane->activateAt(camera->posForScreen(CGPointMake(380, 250)), 4);
 

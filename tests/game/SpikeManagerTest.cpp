@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr float kStep = 1.0f / 60;
+constexpr float kSpikeManagerStep = 1.0f / 60;
 
 // Side, world x, length and plane flag of the first fifty spikes of cave 1
 // with the seed 8, start spikes included (two of them make way for a plane).
@@ -149,9 +149,9 @@ protected:
             camera->moveXBy(gh->scrollSpeed());
             manager->updateMinMaxSpikeLen();  // the tick does it again, to the same values
             const float minLen = manager->minSpikeLen(), maxLen = manager->maxSpikeLen();
-            manager->tick(kStep);
-            plane->tick(kStep);
-            CoinManager::Instance()->tick(kStep);
+            manager->tick(kSpikeManagerStep);
+            plane->tick(kSpikeManagerStep);
+            CoinManager::Instance()->tick(kSpikeManagerStep);
             const size_t before = spikes.size();
             collect(seen, known, level, minLen, maxLen, tick);
             for (size_t i = before; i < spikes.size(); ++i)
@@ -300,14 +300,14 @@ TEST_F(SpikeManagerTest, NothingIsAddedWhileASpikeSlidesRight) {
     int ticks = 0;
     while (manager->isSomeSpikeMovingRight()) {
         GameEngineCamera::Instance()->moveXBy(gh->scrollSpeed());
-        manager->tick(kStep);
+        manager->tick(kSpikeManagerStep);
         EXPECT_EQ(manager->getLastSpike(), last);
         ++ticks;
     }
     EXPECT_GT(ticks, 60);
     for (int i = 0; i < 1000 && manager->getLastSpike() == last; ++i) {
         GameEngineCamera::Instance()->moveXBy(gh->scrollSpeed());
-        manager->tick(kStep);
+        manager->tick(kSpikeManagerStep);
     }
     EXPECT_NE(manager->getLastSpike(), last) << "adding resumes";
 }

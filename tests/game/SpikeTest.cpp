@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr float kStep = 1.0f / 60;
+constexpr float kSpikeStep = 1.0f / 60;
 
 class SpikeTest : public GameTest {
 protected:
@@ -61,16 +61,16 @@ TEST_F(SpikeTest, GeometryOfHangingAndStandingSpikes) {
     // Scrolled with the camera.
     Ref<Spike> s = make(0, 300, 100);
     GameEngineCamera::Instance()->moveXBy(120);
-    s->tick(kStep);
+    s->tick(kSpikeStep);
     EXPECT_FLOAT_EQ(s->getScreenX(), 180);
 }
 
 TEST_F(SpikeTest, BodyOfTwoBoxesOnlyNearTheBird) {
     Ref<Spike> s = make(0, 140, 100);
-    s->tick(kStep);
+    s->tick(kSpikeStep);
     EXPECT_FALSE(s->hasPhysics()) << "x 140 is too far from the bird";
     GameEngineCamera::Instance()->moveXBy(41);
-    s->tick(kStep);
+    s->tick(kSpikeStep);
     ASSERT_TRUE(s->hasPhysics());
     ASSERT_NE(s->mainFixture(), nullptr);
     ASSERT_NE(s->edgeFixture(), nullptr);
@@ -90,7 +90,7 @@ TEST_F(SpikeTest, BodyOfTwoBoxesOnlyNearTheBird) {
 TEST_F(SpikeTest, TipGrazeThenBodyHitNeverBack) {
     // A hanging spike over the bird: tip at y 220, main box down to 230.
     Ref<Spike> s = make(0, 50, 100);
-    s->tick(kStep);
+    s->tick(kSpikeStep);
     ASSERT_TRUE(s->hasPhysics());
     birdAt(CGPointMake(50, 150));
     EXPECT_EQ(s->collisionType(), 0);
@@ -105,7 +105,7 @@ TEST_F(SpikeTest, TipGrazeThenBodyHitNeverBack) {
 
     // A vanished bird passes.
     Ref<Spike> t = make(1, 50, 100);
-    t->tick(kStep);
+    t->tick(kSpikeStep);
     Bird::Instance()->setUserData(1);
     birdAt(CGPointMake(50, 150));
     birdAt(CGPointMake(50, 95));
@@ -125,7 +125,7 @@ TEST_F(SpikeTest, ShortenLosesSixtyPercentOverTenTicks) {
         int ticks = 0;
         while (s->isShortening() && ticks < 100) {
             s->shorten();  // ignored while shortening
-            s->tick(kStep);
+            s->tick(kSpikeStep);
             ++ticks;
         }
         EXPECT_EQ(ticks, 10);
@@ -144,7 +144,7 @@ TEST_F(SpikeTest, MoveRightSlowsWithTheScrollSpeed) {
     const float slow = 0.05f * GameHelper::Instance()->scrollSpeed();
     int ticks = 0;
     while (s->isMovingRight() && ticks < 1000) {
-        s->tick(kStep);
+        s->tick(kSpikeStep);
         ++ticks;
     }
     // 10 / 0.125 = 80 ticks, moving 9.875 + 9.75 + ... + 0 = 395 points.
@@ -180,22 +180,22 @@ TEST_F(SpikeTest, ExplodeBurstsIntoFallingPiecesAndNeverCollides) {
     // The pieces fall out of the world and lose their bodies.
     for (int i = 0; i < 240; ++i) {
         stepPhysics();
-        s->tick(kStep);
+        s->tick(kSpikeStep);
     }
     for (NSObject* o : *s->explosionSpikes()) EXPECT_FALSE(static_cast<GameEnginePhysicObject*>(o)->hasBody());
 
     // It stays until x -300 and never gets a body again.
     GameEngineCamera::Instance()->moveXBy(400);
-    s->tick(kStep);
+    s->tick(kSpikeStep);
     EXPECT_FALSE(s->remove());
     EXPECT_FALSE(s->hasPhysics());
     GameEngineCamera::Instance()->moveXBy(101);
-    s->tick(kStep);
+    s->tick(kSpikeStep);
     EXPECT_TRUE(s->remove());
 
     Ref<Spike> whole = make(1, 200, 150);
     GameEngineCamera::Instance()->moveXBy(-250);  // screen x -51
-    whole->tick(kStep);
+    whole->tick(kSpikeStep);
     EXPECT_TRUE(whole->remove());
 }
 
@@ -222,14 +222,14 @@ TEST_F(SpikeTest, GravelStartsOnceAndNeverOnABurstSpike) {
     while (s->getScreenX() >= s->gravelStartX()) {
         EXPECT_FALSE(s->isGravelStarted());
         camera->moveXBy(3);
-        s->tick(kStep);
+        s->tick(kSpikeStep);
     }
     EXPECT_TRUE(s->isGravelStarted());
     EXPECT_TRUE(gravel->active());
     EXPECT_FLOAT_EQ(gravel->position().y, 220);
     gravel->stopSystem();
     camera->moveXBy(3);
-    s->tick(kStep);
+    s->tick(kSpikeStep);
     EXPECT_FALSE(gravel->active()) << "started once only";
     EXPECT_FLOAT_EQ(gravel->position().x, s->getScreenX()) << "but kept under the tip";
 
@@ -238,7 +238,7 @@ TEST_F(SpikeTest, GravelStartsOnceAndNeverOnABurstSpike) {
     burst->explode();
     for (int i = 0; i < 200; ++i) {
         camera->moveXBy(3);
-        burst->tick(kStep);
+        burst->tick(kSpikeStep);
     }
     EXPECT_FALSE(burst->isGravelStarted());
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr float kStep = 1.0f / 60;
+constexpr float kStatsStep = 1.0f / 60;
 
 class StatsTest : public GameTest {
 protected:
@@ -52,7 +52,7 @@ TEST_F(StatsTest, DistanceIsTheCameraOffsetInTensDrawnTopRight) {
     EXPECT_EQ(stats->lbScore()->string(), "0");
     const int zeroInk = inkColumns(gametest::renderFrame(gametest::playLayer()));
     GameEngineCamera::Instance()->moveXTo(1239.9f);
-    stats->tick(kStep);
+    stats->tick(kStatsStep);
     EXPECT_EQ(stats->score(), 123);
     EXPECT_EQ(stats->lbScore()->string(), "123");
     const int ink = inkColumns(gametest::renderFrame(gametest::playLayer()));
@@ -75,7 +75,7 @@ TEST_F(StatsTest, SeedSlotsAndAbilityCount) {
                           Case{6, 3, "2", true, true}, Case{7, 1, "2", true, true}}) {
         gh->setCollectedStars(c.seeds);
         stats->show(true);
-        stats->tick(kStep);
+        stats->tick(kStatsStep);
         int lit = 0, i = 0;
         for (NSObject* o : *stats->stars()) {
             auto* slot = static_cast<CCSprite*>(o);
@@ -116,7 +116,7 @@ TEST_F(StatsTest, StartHintPulsesAndFadesOnce) {
     stats->showStartInfo(false);  // already fading: not restarted
     CCScheduler::sharedScheduler()->tick(0.15f);
     EXPECT_EQ(hint->opacity(), 0);
-    stats->tick(kStep);
+    stats->tick(kStatsStep);
     EXPECT_FALSE(hint->visible()) << "faded out, then hidden";
 
     // The step's own pulse between 1.0 and 1.1.
@@ -126,7 +126,7 @@ TEST_F(StatsTest, StartHintPulsesAndFadesOnce) {
     hint->setScale(1.0f);
     float low = 2, high = 0;
     for (int i = 0; i < 200; ++i) {
-        stats->tick(kStep);
+        stats->tick(kStatsStep);
         low = std::min(low, hint->scaleX());
         high = std::max(high, hint->scaleX());
     }

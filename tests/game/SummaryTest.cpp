@@ -200,8 +200,6 @@ TEST_F(Summary, ButtonsFlyInThenScoresAndMenu) {
     EXPECT_TRUE(shows(scene->lrMenu()));
 }
 
-}  // namespace
-
 // The best reaches the social client's offline store: with no player signed
 // in and no server it waits there, pending, under the device's user "0", and
 // an approved player's unlock waits beside it.
@@ -232,3 +230,5 @@ TEST_F(Summary, ANewBestWaitsInTheOfflineStoreUntilItCanBeSent) {
     EXPECT_DOUBLE_EQ(OFAchievementService::getPercentComplete("1100222", "0"), 100);
     VuzoVedev::_resetHasUserSetRivorAccess();
 }
+
+}  // namespace

@@ -33,8 +33,6 @@ Component* componentOf(Character* character, size_t k) {
 
 class AnimatedCharacterTest : public CharacterTest {};
 
-}  // namespace
-
 TEST_F(AnimatedCharacterTest, BuildsTheTreeWithPivotsAndTheFirstKeyframesImage) {
     Character* walker = Character::characterWithFile("walk");
     ASSERT_NE(walker, nullptr);
@@ -216,3 +214,5 @@ TEST_F(AnimatedCharacterTest, SwitchesThatCannotMorphAndAnimationsThatCannotLoad
     EXPECT_TRUE(log.contains("animation nothing cannot be played; the current one goes on"));
     EXPECT_EQ(bare->dictAnimations()->count(), 2u);
 }
+
+}  // namespace

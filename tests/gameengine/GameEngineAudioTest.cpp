@@ -66,7 +66,6 @@ protected:
     std::string previousBundle;
     Ref<GameEngineAudio> audio;
 };
-}  // namespace
 
 TEST_F(FrontEnd, InitListsTheEffectsAndRegistersTheInGameDefault) {
     GameEngineAudio* a = makeAudio();
@@ -255,7 +254,6 @@ TEST_F(FrontEnd, PreloadLoadsTheListOnceInOrder) {
     EXPECT_FALSE(engine->validateBufferId(19));
 }
 
-namespace {
 // Runs one tick and tells whether it re-evaluated the session mode, which
 // sets the category to Ambient or SoloAmbient (never Playback).
 bool tickReevaluates(GameEngineAudio* a, float dt) {
@@ -263,7 +261,6 @@ bool tickReevaluates(GameEngineAudio* a, float dt) {
     a->tick(dt);
     return AVAudioSession::sharedInstance()->category() != AVAudioSessionCategoryPlayback;
 }
-}  // namespace
 
 TEST_F(FrontEnd, ResumeWindowAsksEveryTenthTickWhileOtherAudioPlays) {
     // 40 ticks of 1/8 s fill the 5-second window exactly.
@@ -337,3 +334,5 @@ TEST_F(FrontEnd, ResigningAndBecomingActiveContinuesTheMusicWhereItWas) {
     runMainLoopFor(0.3);
     EXPECT_GT(music()->audioSourcePlayer()->currentTime(), resumed + 0.1);
 }
+
+}  // namespace

@@ -33,8 +33,8 @@
 
 namespace {
 
-using R = GameEngineCharacterRagdoll;
-using Make = std::function<R*(GameEnginePhysicWorld*, CGPoint, float)>;
+using Ragdoll = GameEngineCharacterRagdoll;
+using Make = std::function<Ragdoll*(GameEnginePhysicWorld*, CGPoint, float)>;
 
 struct FigureCase {
     const char* name;
@@ -44,8 +44,8 @@ struct FigureCase {
     std::set<int> slots;
     float density;
     int16_t group;
-    R::Part followed;  // by getPos
-    R::Part lTop, rTop, lBottom, rBottom;
+    Ragdoll::Part followed;  // by getPos
+    Ragdoll::Part lTop, rTop, lBottom, rBottom;
     float dropY;  // points: the lowest part half a metre above y = 0
 };
 
@@ -62,8 +62,8 @@ std::set<int> range(int from, int to) {
 
 const std::vector<FigureCase>& figures() {
     static const std::vector<FigureCase> cases{
-        {"detailed", maker<GameEngineCharacterRagdollDetailed>(), 17, 17, range(0, 15), 2.0f, -1, R::kChest, R::kLHand,
-         R::kRHand, R::kLFoot, R::kRFoot, 25},
+        {"detailed", maker<GameEngineCharacterRagdollDetailed>(), 17, 17, range(0, 15), 2.0f, -1, Ragdoll::kChest, Ragdoll::kLHand,
+         Ragdoll::kRHand, Ragdoll::kLFoot, Ragdoll::kRFoot, 25},
         {"side",
          maker<GameEngineCharacterRagdollSide>(),
          14,
@@ -71,14 +71,14 @@ const std::vector<FigureCase>& figures() {
          {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13},
          1.5f,
          -1,
-         R::kStomach,
-         R::kLForearm,
-         R::kRForearm,
-         R::kLCalf,
-         R::kRCalf,
+         Ragdoll::kStomach,
+         Ragdoll::kLForearm,
+         Ragdoll::kRForearm,
+         Ragdoll::kLCalf,
+         Ragdoll::kRCalf,
          44},
-        {"simple", maker<GameEngineCharacterRagdollSimple>(), 12, 12, range(0, 10), 1.5f, 0, R::kStomach, R::kLForearm,
-         R::kRForearm, R::kLCalf, R::kRCalf, 44},
+        {"simple", maker<GameEngineCharacterRagdollSimple>(), 12, 12, range(0, 10), 1.5f, 0, Ragdoll::kStomach, Ragdoll::kLForearm,
+         Ragdoll::kRForearm, Ragdoll::kLCalf, Ragdoll::kRCalf, 44},
     };
     return cases;
 }
@@ -113,14 +113,12 @@ protected:
     Ref<GameEnginePhysicWorld> world;
 };
 
-}  // namespace
-
 TEST_F(RagdollTest, EachFigureBuildsItsTableAndTearsDownToAnEmptyWorld) {
     for (const FigureCase& f : figures()) {
         SCOPED_TRACE(f.name);
         {
             NSAutoreleasePool pool;
-            Ref<R> r = f.make(world, CGPointMake(80, 160), 1);
+            Ref<Ragdoll> r = f.make(world, CGPointMake(80, 160), 1);
             ASSERT_NE(r, nullptr);
             EXPECT_TRUE(r->hasPhysics());
             EXPECT_EQ(box2d()->GetBodyCount(), f.bodies);
@@ -128,7 +126,7 @@ TEST_F(RagdollTest, EachFigureBuildsItsTableAndTearsDownToAnEmptyWorld) {
             EXPECT_EQ(r->physicObjects()->count(), static_cast<unsigned>(f.parts));
             EXPECT_EQ(r->sprites()->count(), static_cast<unsigned>(f.parts));
             EXPECT_EQ(sheetChildren(), static_cast<unsigned>(f.parts));
-            for (int slot = 0; slot < R::kJointSlots; ++slot) {
+            for (int slot = 0; slot < Ragdoll::kJointSlots; ++slot) {
                 b2RevoluteJoint* joint = r->joints()[slot];
                 EXPECT_EQ(joint != nullptr, f.slots.count(slot) == 1) << "slot " << slot;
                 if (joint) {
@@ -175,18 +173,18 @@ TEST_F(RagdollTest, LimitsAreTheFiguresInRadians) {
     NSAutoreleasePool pool;
     struct Case {
         Make make;
-        R::Joint joint;
+        Ragdoll::Joint joint;
         float lower, upper;
     } cases[] = {
-        {maker<GameEngineCharacterRagdollDetailed>(), R::kRElbow, -160, 0},
-        {maker<GameEngineCharacterRagdollDetailed>(), R::kLShoulder, -60, 180},
-        {maker<GameEngineCharacterRagdollSide>(), R::kLKnee, -150, 0},
-        {maker<GameEngineCharacterRagdollSide>(), R::kRAnkle, -30, 30},
-        {maker<GameEngineCharacterRagdollSimple>(), R::kRHip, -45, 25},
-        {maker<GameEngineCharacterRagdollSimple>(), R::kLElbow, -130, 10},
+        {maker<GameEngineCharacterRagdollDetailed>(), Ragdoll::kRElbow, -160, 0},
+        {maker<GameEngineCharacterRagdollDetailed>(), Ragdoll::kLShoulder, -60, 180},
+        {maker<GameEngineCharacterRagdollSide>(), Ragdoll::kLKnee, -150, 0},
+        {maker<GameEngineCharacterRagdollSide>(), Ragdoll::kRAnkle, -30, 30},
+        {maker<GameEngineCharacterRagdollSimple>(), Ragdoll::kRHip, -45, 25},
+        {maker<GameEngineCharacterRagdollSimple>(), Ragdoll::kLElbow, -130, 10},
     };
     for (const Case& c : cases) {
-        R* r = c.make(world, CGPointMake(0, 0), 1);
+        Ragdoll* r = c.make(world, CGPointMake(0, 0), 1);
         ASSERT_NE(r, nullptr);
         ASSERT_NE(r->joint(c.joint), nullptr);
         EXPECT_NEAR(degrees(r->joint(c.joint)->GetLowerLimit()), c.lower, 1e-3) << c.joint;
@@ -196,7 +194,7 @@ TEST_F(RagdollTest, LimitsAreTheFiguresInRadians) {
 
 TEST_F(RagdollTest, AtScaleTwoOffsetsShapesAndAnchorsDoubleButThePositionDoesNot) {
     NSAutoreleasePool pool;
-    R* r = GameEngineCharacterRagdollSimple::ragdollWithWorld(world, CGPointMake(80, 40), 2);
+    Ragdoll* r = GameEngineCharacterRagdollSimple::ragdollWithWorld(world, CGPointMake(80, 40), 2);
     ASSERT_NE(r, nullptr);
     b2Body* head = r->Head()->getBody();
     EXPECT_FLOAT_EQ(head->GetPosition().x, 10);
@@ -231,15 +229,15 @@ TEST_F(RagdollTest, AdjustedPropertiesReachEveryPart) {
 
 TEST_F(RagdollTest, ArmLimitsSwitchAndQueriesCompareParts) {
     NSAutoreleasePool pool;
-    R* side = GameEngineCharacterRagdollSide::ragdollWithWorld(world, CGPointZero, 1);
-    R* detailed = GameEngineCharacterRagdollDetailed::ragdollWithWorld(world, CGPointMake(200, 0), 1);
+    Ragdoll* side = GameEngineCharacterRagdollSide::ragdollWithWorld(world, CGPointZero, 1);
+    Ragdoll* detailed = GameEngineCharacterRagdollDetailed::ragdollWithWorld(world, CGPointMake(200, 0), 1);
     ASSERT_NE(side, nullptr);
     ASSERT_NE(detailed, nullptr);
     for (bool on : {false, true}) {
         detailed->enableArmLimits(on);
-        for (R::Joint j : {R::kLShoulder, R::kRShoulder, R::kLElbow, R::kRElbow})
+        for (Ragdoll::Joint j : {Ragdoll::kLShoulder, Ragdoll::kRShoulder, Ragdoll::kLElbow, Ragdoll::kRElbow})
             EXPECT_EQ(detailed->joint(j)->IsLimitEnabled(), on) << j;
-        for (R::Joint j : {R::kLHip, R::kRKnee, R::kUpperNeck, R::kLWrist})
+        for (Ragdoll::Joint j : {Ragdoll::kLHip, Ragdoll::kRKnee, Ragdoll::kUpperNeck, Ragdoll::kLWrist})
             EXPECT_TRUE(detailed->joint(j)->IsLimitEnabled()) << j;
     }
     side->enableArmLimits(false);
@@ -269,7 +267,7 @@ TEST_F(RagdollTest, FiguresFallOntoTheGroundAndComeToRestWithinTheirLimits) {
         SCOPED_TRACE(f.name);
         {
             NSAutoreleasePool pool;
-            Ref<R> r = f.make(world, CGPointMake(40, f.dropY), 1);
+            Ref<Ragdoll> r = f.make(world, CGPointMake(40, f.dropY), 1);
             ASSERT_NE(r, nullptr);
             const float start = r->Head()->getPos().y;
             for (int tick = 1; tick <= 8 * 60; ++tick) {
@@ -281,7 +279,7 @@ TEST_F(RagdollTest, FiguresFallOntoTheGroundAndComeToRestWithinTheirLimits) {
                         fx->GetShape()->ComputeAABB(&box, b->GetTransform(), 0);
                         ASSERT_GT(box.lowerBound.y, -2 * b2_linearSlop) << "through the ground at tick " << tick;
                     }
-                for (int slot = 0; slot < R::kJointSlots; ++slot) {
+                for (int slot = 0; slot < Ragdoll::kJointSlots; ++slot) {
                     const b2RevoluteJoint* j = r->joints()[slot];
                     if (!j) continue;
                     const float angle = degrees(j->GetJointAngle());
@@ -329,7 +327,7 @@ TEST_F(RagdollTest, NoFigureWhereNoneCanBeBuilt) {
     // Without its frames a figure is built but not drawn.
     GameEngineBase::setSpriteSheet(nullptr);
     log.clear();
-    R* bare = GameEngineCharacterRagdollDetailed::ragdollWithWorld(world, CGPointZero, 1);
+    Ragdoll* bare = GameEngineCharacterRagdollDetailed::ragdollWithWorld(world, CGPointZero, 1);
     ASSERT_NE(bare, nullptr);
     EXPECT_EQ(bare->sprites()->count(), 0u);
     EXPECT_EQ(bare->Head()->sprite(), nullptr);
@@ -357,7 +355,7 @@ TEST_F(RagdollTest, ARagdollLiesOnATexturedGroundBesideAHangingRope) {
         ASSERT_NE(groundBody->addEdgeFrom(ground->vertices()[i], ground->vertices()[i + 1], false, 0, 0.8f, 0, false),
                   nullptr);
 
-    Ref<R> figure = GameEngineCharacterRagdollSide::ragdollWithWorld(world, CGPointMake(60, 110), 2);
+    Ref<Ragdoll> figure = GameEngineCharacterRagdollSide::ragdollWithWorld(world, CGPointMake(60, 110), 2);
     ASSERT_NE(figure, nullptr);
     Ref<GameEngineVerletRope> rope = GameEngineVerletRope::ropeWithPoints(CGPointMake(8, 112), CGPointMake(88, 112));
     ASSERT_NE(rope, nullptr);
@@ -397,3 +395,4 @@ TEST_F(RagdollTest, ARagdollLiesOnATexturedGroundBesideAHangingRope) {
     EXPECT_LT(cord[2], 80);
 }
 
+}  // namespace

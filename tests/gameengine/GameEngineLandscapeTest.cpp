@@ -37,7 +37,7 @@
 
 namespace {
 
-struct Recorder : GameEngineLandscapeDelegate {
+struct LandscapeRecorder : GameEngineLandscapeDelegate {
     std::vector<std::string> events;
     void landscapeCreateShapeBezier(GameEngineLandscapeShapeBezier* s) override { events.push_back("+" + s->name()); }
     void landscapeCreateSprite(GameEngineLandscapeSprite* s) override { events.push_back("+" + s->name()); }
@@ -81,10 +81,8 @@ std::vector<CGPoint> square(bool clockwise) {
     return {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
 }
 
-}  // namespace
-
 TEST_F(LandscapeTest, ReadsShapesAndImagesAndSkipsWhatMakesNoNode) {
-    Recorder recorder;
+    LandscapeRecorder recorder;
     NSLogCapture log;
     GameEngineLandscape* land = GameEngineLandscape::landscapeFromFile("hills", &recorder);
     ASSERT_NE(land, nullptr);
@@ -119,7 +117,7 @@ TEST_F(LandscapeTest, ReadsShapesAndImagesAndSkipsWhatMakesNoNode) {
 }
 
 TEST_F(LandscapeTest, StreamsNodesInAndOutOfTheCameraWindowOnce) {
-    Recorder recorder;
+    LandscapeRecorder recorder;
     GameEngineLandscape* land = GameEngineLandscape::landscapeFromFile("hills", &recorder);
     ASSERT_NE(land, nullptr);
     // hill: x 0 to 200; tree: 35 to 65; far: 1000 to 1020.
@@ -137,7 +135,7 @@ TEST_F(LandscapeTest, StreamsNodesInAndOutOfTheCameraWindowOnce) {
 }
 
 TEST_F(LandscapeTest, TheWindowIsHalfOpenAt480Points) {
-    Recorder recorder;
+    LandscapeRecorder recorder;
     GameEngineLandscape* land = GameEngineLandscape::landscapeFromFile("hills", &recorder);
     ASSERT_NE(land, nullptr);
     // The far image spans 1000 to 1020: window 520 to 1000 misses it, 521 to 1001 holds it.
@@ -345,3 +343,5 @@ TEST_F(LandscapeTest, ARopeHangsOverAPatternFilledGround) {
 
     writeReview("extras-rope-over-ground.png", 64, 64, rgba);
 }
+
+}  // namespace

@@ -31,8 +31,6 @@ protected:
     Ref<GameEnginePhysicWorld> world = GameEnginePhysicWorld::worldWithGravity(CGPointZero);
 };
 
-}  // namespace
-
 TEST_F(PhysicObjectTest, ShapesAreGivenInPointsAndFilteredAlike) {
     Ref<GameEnginePhysicObject> box = makeObject();
     ASSERT_TRUE(box->createBoxBody(world, CGPointMake(40, -16), 16, 8, 1, 0.3f, 0.2f, false, true, -3));
@@ -227,12 +225,10 @@ TEST_F(PhysicObjectTest, BadShapesAndPositionsAreRefusedWithALogLine) {
 
 // --- debris ---------------------------------------------------------------------
 
-namespace {
 struct Piece {
     CGPoint centre;
     std::string frame;
 };
-}  // namespace
 
 TEST_F(PhysicObjectTest, DebrisOfTwoByTwoNamedFrames) {
     std::vector<std::string> frames;
@@ -355,3 +351,5 @@ TEST_F(PhysicObjectTest, DebrisCutFromTheTextureJoinsTheParent) {
         }
     }
 }
+
+}  // namespace

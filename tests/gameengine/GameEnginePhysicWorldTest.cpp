@@ -120,7 +120,7 @@ struct Call {
     GameEnginePhysicObject* objectOfA;
 };
 
-struct Recorder : GameEnginePhysicObject {
+struct PhysicRecorder : GameEnginePhysicObject {
     std::vector<Call>* calls = nullptr;
     void collidesWith(GameEnginePhysicObject* other, b2Contact* contact) override {
         calls->push_back({this, other, objectOfBody(contact->GetFixtureA()->GetBody())});
@@ -133,8 +133,8 @@ struct Listener : NSObject, GameEnginePhysicObjectDelegate {
     void collisionWith(GameEnginePhysicObject* other, b2Contact*) override { others.push_back(other); }
 };
 
-Ref<Recorder> makeRecorder(std::vector<Call>& calls, NSObject* delegate = nullptr) {
-    Ref<Recorder> r = Ref<Recorder>::adopt(new Recorder());
+Ref<PhysicRecorder> makeRecorder(std::vector<Call>& calls, NSObject* delegate = nullptr) {
+    Ref<PhysicRecorder> r = Ref<PhysicRecorder>::adopt(new PhysicRecorder());
     r->initWithDelegate(delegate);
     r->calls = &calls;
     return r;
@@ -151,7 +151,7 @@ TEST_F(PhysicsTest, ABodyOfNoObjectGivesOneContactMessageWithNil) {
 
     std::vector<Call> calls;
     Ref<Listener> listener = Ref<Listener>::adopt(NSMake<Listener>([](Listener* l) { return l->init(); }));
-    Ref<Recorder> box = makeRecorder(calls, listener);
+    Ref<PhysicRecorder> box = makeRecorder(calls, listener);
     ASSERT_TRUE(box->createBoxBody(world, CGPointMake(0, 16), 4, 4, 1, 0, 0, false, false));
     for (int i = 0; i < 60; ++i) world->tick(1.0f / 60);  // falls, lands, rests
 
@@ -166,8 +166,8 @@ TEST_F(PhysicsTest, TwoObjectsHearEachOtherFixtureAFirst) {
     Ref<GameEnginePhysicWorld> world = GameEnginePhysicWorld::worldWithGravity(CGPointZero);
     std::vector<Call> calls;
     Ref<NSObject> deaf = NSCreate<NSObject>();  // a delegate that does not listen hears nothing
-    Ref<Recorder> left = makeRecorder(calls, deaf);
-    Ref<Recorder> right = makeRecorder(calls);
+    Ref<PhysicRecorder> left = makeRecorder(calls, deaf);
+    Ref<PhysicRecorder> right = makeRecorder(calls);
     ASSERT_TRUE(left->createBoxBody(world, CGPointMake(0, 0), 8, 8, 1, 0, 0, false, false));
     ASSERT_TRUE(right->createCircleBody(world, CGPointMake(40, 0), 8, 1, 0, 0, false, true));
     left->setVelocity(CGPointMake(20, 0));

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr SCNetworkReachabilityFlags R = kSCNetworkReachabilityFlagsReachable;
+constexpr SCNetworkReachabilityFlags Reachable = kSCNetworkReachabilityFlagsReachable;
 constexpr SCNetworkReachabilityFlags WWAN = kSCNetworkReachabilityFlagsIsWWAN;
 constexpr SCNetworkReachabilityFlags Req = kSCNetworkReachabilityFlagsConnectionRequired;
 constexpr SCNetworkReachabilityFlags Traffic = kSCNetworkReachabilityFlagsConnectionOnTraffic;
@@ -26,7 +26,7 @@ constexpr SCNetworkReachabilityFlags Demand = kSCNetworkReachabilityFlagsConnect
 constexpr SCNetworkReachabilityFlags Intervention = kSCNetworkReachabilityFlagsInterventionRequired;
 constexpr SCNetworkReachabilityFlags Direct = kSCNetworkReachabilityFlagsIsDirect;
 
-void drain() {
+void drainReachabilityRunLoop() {
     for (int i = 0; i < 50 && NSRunLoop::mainRunLoop()->runOnce(0); ++i) {
     }
 }
@@ -40,14 +40,14 @@ TEST(GameEngineReachability, FlagWordsClassifyAsTheTableSays) {
     };
     const Case cases[] = {
         {0, 0, 0},
-        {R, 2, 0},
-        {R | WWAN, 1, 0},
-        {R | WWAN | Req, 1, 0},
-        {R | Req, 0, 0},
-        {R | Req | Demand, 2, 0},
-        {R | Req | Traffic, 2, 0},
-        {R | Req | Traffic | Intervention, 0, 0},
-        {R | Direct, 2, 2},
+        {Reachable, 2, 0},
+        {Reachable | WWAN, 1, 0},
+        {Reachable | WWAN | Req, 1, 0},
+        {Reachable | Req, 0, 0},
+        {Reachable | Req | Demand, 2, 0},
+        {Reachable | Req | Traffic, 2, 0},
+        {Reachable | Req | Traffic | Intervention, 0, 0},
+        {Reachable | Direct, 2, 2},
         {Direct, 0, 0},
         {WWAN, 0, 0},
     };
@@ -55,7 +55,7 @@ TEST(GameEngineReachability, FlagWordsClassifyAsTheTableSays) {
         EXPECT_EQ(GameEngineReachability::networkStatusForFlags(c.flags), c.network) << c.flags;
         EXPECT_EQ(GameEngineReachability::localWiFiStatusForFlags(c.flags), c.localWiFi) << c.flags;
     }
-    EXPECT_EQ(GameEngineReachability::flagsText(R | WWAN | Req | Direct), "Reachability Flags: WR c-----d");
+    EXPECT_EQ(GameEngineReachability::flagsText(Reachable | WWAN | Req | Direct), "Reachability Flags: WR c-----d");
     EXPECT_EQ(GameEngineReachability::flagsText(0), "Reachability Flags: -- -------");
 }
 
@@ -72,15 +72,15 @@ TEST(GameEngineReachability, TargetsReadTheirFlagsAndKnowTheirKeys) {
     EXPECT_EQ(internet->key(), "InternetConnection");
     EXPECT_EQ(GameEngineReachability::reachabilityWithHostName(""), nullptr);
 
-    SCNetworkReachability::setSimulatedFlags(R);
+    SCNetworkReachability::setSimulatedFlags(Reachable);
     EXPECT_EQ(wifi->currentReachabilityStatus(), 0) << "the local network wants a direct route";
     EXPECT_EQ(internet->currentReachabilityStatus(), 2);
     EXPECT_TRUE(host->isReachableViaWiFi());
     EXPECT_FALSE(host->isReachableViaWWAN());
-    SCNetworkReachability::setSimulatedFlags(R | Direct);
+    SCNetworkReachability::setSimulatedFlags(Reachable | Direct);
     EXPECT_EQ(wifi->currentReachabilityStatus(), 2);
     EXPECT_TRUE(wifi->isReachable());
-    SCNetworkReachability::setSimulatedFlags(R | Req | Demand | Intervention);
+    SCNetworkReachability::setSimulatedFlags(Reachable | Req | Demand | Intervention);
     EXPECT_TRUE(host->connectionRequired());
     EXPECT_TRUE(host->isInterventionRequired());
     EXPECT_TRUE(host->isConnectionOnDemand());
@@ -98,7 +98,7 @@ TEST(GameEngineReachability, TargetsReadTheirFlagsAndKnowTheirKeys) {
     } catch (const NSException& e) {
         EXPECT_NE(e.reason().find("isReachable called with NULL reachabilityRef"), std::string::npos) << e.reason();
     }
-    drain();
+    drainReachabilityRunLoop();
 }
 
 TEST(GameEngineReachability, OneNotificationPerChangePerTargetAndTheManagerFollows) {
@@ -114,29 +114,29 @@ TEST(GameEngineReachability, OneNotificationPerChangePerTargetAndTheManagerFollo
     EXPECT_FALSE(manager->isInternetReachable()) << "known at once, before any callback";
     GameEngineReachability* host = manager->addHostObserver("example.org");
     ASSERT_NE(host, nullptr);
-    drain();
+    drainReachabilityRunLoop();
     posts.clear();
 
-    for (SCNetworkReachabilityFlags flags : {R, R | Req, R | WWAN}) {
+    for (SCNetworkReachabilityFlags flags : {Reachable, Reachable | Req, Reachable | WWAN}) {
         SCNetworkReachability::setSimulatedFlags(flags);
-        drain();
+        drainReachabilityRunLoop();
         EXPECT_EQ(posts["InternetConnection"], 1) << flags;
         EXPECT_EQ(posts["example.org"], 1) << flags;
-        EXPECT_EQ(manager->isInternetReachable(), flags != (R | Req)) << flags;
+        EXPECT_EQ(manager->isInternetReachable(), flags != (Reachable | Req)) << flags;
         EXPECT_EQ(host->online(), manager->isInternetReachable());
         posts.clear();
     }
-    SCNetworkReachability::setSimulatedFlags(R | WWAN);
-    drain();
+    SCNetworkReachability::setSimulatedFlags(Reachable | WWAN);
+    drainReachabilityRunLoop();
     EXPECT_TRUE(posts.empty()) << "the same flags again are no change";
     host->stopNotifier();
     SCNetworkReachability::setSimulatedFlags(0);
-    drain();
+    drainReachabilityRunLoop();
     EXPECT_EQ(posts["example.org"], 0) << "a stopped target is silent";
     EXPECT_FALSE(manager->isInternetReachable());
     NSNotificationCenter::defaultCenter()->removeObserver(token);
     SCNetworkReachability::clearSimulatedFlags();
-    drain();
+    drainReachabilityRunLoop();
 }
 
 // When the machine's interfaces cannot be read, nothing is reachable, whatever
@@ -155,9 +155,9 @@ TEST(GameEngineReachability, InterfacesThatCannotBeReadMeanNotReachable) {
     EXPECT_FALSE(host->isReachable());
     EXPECT_EQ(host->reachabilityFlags(), 0u);
     EXPECT_EQ(GameEngineReachability::reachabilityForLocalWiFi()->currentReachabilityStatus(), 0);
-    drain();
+    drainReachabilityRunLoop();
     EXPECT_FALSE(manager->isInternetReachable()) << "the first callback agrees";
     host->stopNotifier();
     SCNetworkReachability::setSystemSource(previous);
-    drain();
+    drainReachabilityRunLoop();
 }

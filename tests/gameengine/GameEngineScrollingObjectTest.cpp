@@ -63,8 +63,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(ScrollingTest, FrameNamesStopAtTheFirstGap) {
     Ref<Trees> trees = makeTrees();
     EXPECT_EQ(trees->frameNames(), (std::vector<std::string>{"tree1.png", "tree2.png"}));
@@ -164,3 +162,5 @@ TEST_F(ScrollingTest, DeactivatingAnInactiveObjectTouchesNoSprite) {
     o->deactivate();
     EXPECT_EQ(o->sprite(), s);
 }
+
+}  // namespace

@@ -72,8 +72,6 @@ CCSprite* cell(GameEngineScoreLabel* label, unsigned k) {
     return static_cast<CCSprite*>(label->sprites()->objectAtIndex(k));
 }
 
-}  // namespace
-
 // A sheet whose image is missing or damaged is named and said to be so.
 TEST_F(SheetsTest, AMissingOrDamagedSheetImageIsNamedAsSuch) {
     struct Case {
@@ -303,3 +301,5 @@ TEST_F(SheetsTest, GLRectanglesBordersAndBatches) {
     EXPECT_EQ(at(45, 45), (std::vector<int>{0, 0, 0}));    // inside
     EXPECT_EQ(at(45, 8), (std::vector<int>{0, 0, 255}));
 }
+
+}  // namespace

@@ -42,8 +42,6 @@ protected:
     std::string previousHome;
 };
 
-}  // namespace
-
 TEST_F(StorageTest, EveryKindReadsBackEqualAndOfTheSameKindAfterSave) {
     GameEngineStorage* store = open();
     EXPECT_FALSE(store->existed());
@@ -307,3 +305,5 @@ TEST_F(StorageTest, AStringXMLCannotCarryIsSavedWithItsCharactersReplaced) {
     EXPECT_EQ(open()->getIntValueForKey("seeds"), 8);
     EXPECT_EQ(log.lines().size(), 1u);
 }
+
+}  // namespace

@@ -108,7 +108,6 @@ protected:
         return n;
     }
 };
-}  // namespace
 
 TEST_F(NewsFeedTest, WithoutNetworkItRetriesEveryTickAndDownloadsOnceBack) {
     reachable = false;
@@ -244,7 +243,6 @@ TEST_F(NewsFeedTest, ManifestTextsThatAreNotDictionaryBodies) {
     EXPECT_NE(GameEngineNewsFeed::manifestFromText(""), nullptr);
 }
 
-namespace {
 // The fixture poster: transparent margin, a sky panel, a green buy button
 // bottom left, a red close box top right.
 std::string posterPNG() {
@@ -268,7 +266,6 @@ std::string posterPNG() {
     CGImageRelease(image);
     return std::string(out.begin(), out.end());
 }
-}  // namespace
 
 // A menu-like screen under the pop-up, drawn headless; the frame is the
 // committed review picture tests/gameengine/news-popup-review.png (rewritten
@@ -322,7 +319,6 @@ TEST_F(NewsFeedTest, ThePopUpDrawsThePictureOverTheScreen) {
     CCTextureCache::purgeSharedTextureCache();
 }
 
-namespace {
 // A menu-like layer that claims touches at the menus' priority.
 class MenuRecorder : public CCLayer {
     NS_CLASS(MenuRecorder, CCLayer)
@@ -334,7 +330,6 @@ public:
     }
 };
 NS_IMPLEMENT_CLASS(MenuRecorder, CCLayer)
-}  // namespace
 
 TEST_F(NewsFeedTest, MenusUnderThePopUpGetNoTouches) {
     start();
@@ -355,3 +350,5 @@ TEST_F(NewsFeedTest, MenusUnderThePopUpGetNoTouches) {
     EXPECT_EQ(menu->touches, 1);
     dispatcher->removeDelegate(menu);
 }
+
+}  // namespace

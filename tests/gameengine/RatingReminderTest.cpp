@@ -92,8 +92,6 @@ protected:
     std::vector<std::string> opened;
 };
 
-}  // namespace
-
 TEST_F(RatingReminderTest, FiveStartsOverADayBeforeTheFirstAsk) {
     GameEngineStatistics* s = nullptr;
     for (int i = 0; i < 4; ++i) {
@@ -156,3 +154,5 @@ TEST_F(RatingReminderTest, RateOpensTheEditionsReviewPageAndIsSavedAtOnce) {
     clock.advance(30 * kDay);
     EXPECT_FALSE(due(s));
 }
+
+}  // namespace

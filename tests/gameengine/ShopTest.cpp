@@ -28,7 +28,7 @@
 
 namespace {
 
-void drain() {
+void drainShopRunLoop() {
     for (int i = 0; i < 100 && NSRunLoop::mainRunLoop()->runOnce(0); ++i) {
     }
 }
@@ -66,7 +66,7 @@ protected:
         if (shop) shop->hide();
         shop = nullptr;
         service = nullptr;
-        drain();
+        drainShopRunLoop();
         SKPaymentQueue::relaunch();
         SKStore::defaultStore()->resetScript();
         GameEngineMenuLayer::purgeMenudataCache();
@@ -122,13 +122,11 @@ protected:
     Ref<GameEngineMenuShopLayer> shop;
 };
 
-}  // namespace
-
 TEST_F(ShopTest, ThreeProductsSitInRowsAndTheOffsetStopsAtTheLastOne) {
     GameEngineMenuShopLayer* s = showShop();
     EXPECT_EQ(s->connectionStateText(), "Connecting to store...");
     EXPECT_TRUE(s->nodeProducts().empty()) << "the store answers later";
-    drain();
+    drainShopRunLoop();
     ASSERT_EQ(s->nodeProducts().size(), 3u);
     EXPECT_FALSE(s->lbConnectionState()->visible());
     const int ys[] = {230, 90, -50};
@@ -157,7 +155,7 @@ TEST_F(ShopTest, ThreeProductsSitInRowsAndTheOffsetStopsAtTheLastOne) {
 TEST_F(ShopTest, AFlickKeepsScrollingAndADimmedBuyButtonDragsInstead) {
     launch({{"SeedPack5", true}, {"UnlockAllBirds", false}, {"Burpy", false}, {"Perky", false}});
     GameEngineMenuShopLayer* s = showShop();
-    drain();
+    drainShopRunLoop();
     ASSERT_EQ(s->nodeProducts().size(), 4u);
     // The owned product's button (opacity 128) takes no purchase: a drag starts.
     EXPECT_TRUE(s->touchBeganAt(buyButtonOf(s->nodeProducts()[1])));
@@ -179,7 +177,7 @@ TEST_F(ShopTest, AFlickKeepsScrollingAndADimmedBuyButtonDragsInstead) {
 
 TEST_F(ShopTest, TwoQuickTapsBuyOnceAndTheSeedsArriveOnce) {
     GameEngineMenuShopLayer* s = showShop();
-    drain();
+    drainShopRunLoop();
     GameEngineShopNode* row = s->nodeProducts()[0];
     EXPECT_TRUE(s->touchBeganAt(buyButtonOf(row)));
     EXPECT_FALSE(s->scroller().touchDown());
@@ -187,7 +185,7 @@ TEST_F(ShopTest, TwoQuickTapsBuyOnceAndTheSeedsArriveOnce) {
     EXPECT_TRUE(s->touchBeganAt(buyButtonOf(row)));
     EXPECT_TRUE(s->scroller().touchDown()) << "the second tap finds the purchase under way";
     EXPECT_EQ(SKPaymentQueue::defaultQueue()->transactions()->count(), 1u);
-    drain();
+    drainShopRunLoop();
     EXPECT_EQ(granter.grants, 1);
     EXPECT_EQ(seeds(), 15);
     EXPECT_EQ(row->price()->string(), "Price: $0.99");
@@ -199,17 +197,17 @@ TEST_F(ShopTest, TwoQuickTapsBuyOnceAndTheSeedsArriveOnce) {
 
 TEST_F(ShopTest, ACancelledPaymentIsQuietAndOtherFailuresShowTheShopAlert) {
     GameEngineMenuShopLayer* s = showShop();
-    drain();
+    drainShopRunLoop();
     GameEngineShopNode* row = s->nodeProducts()[0];
     SKStore::defaultStore()->setOutcomeForProduct("SeedPack5", SKStore::Outcome::cancelled());
     s->purchaseProductClicked(row);
-    drain();
+    drainShopRunLoop();
     EXPECT_TRUE(alerts().empty());
     EXPECT_FALSE(row->product()->purchaseInProgress());
 
     SKStore::defaultStore()->setOutcomeForProduct("SeedPack5", SKStore::Outcome::failed(5, "Your card was declined."));
     s->purchaseProductClicked(row);
-    drain();
+    drainShopRunLoop();
     ASSERT_EQ(alerts().size(), 1u);
     EXPECT_EQ(alerts()[0]->title(), "Shop");
     EXPECT_EQ(alerts()[0]->message(), "Your card was declined.");
@@ -223,7 +221,7 @@ TEST_F(ShopTest, DisabledPaymentsAndAStoreThatCannotAnswerShowTheirStatus) {
     writeCatalogue("<plist><dict><key>PaymentsEnabled</key><false/><key>Products</key><array/></dict></plist>");
     GameEngineMenuShopLayer* s = showShop();
     EXPECT_EQ(s->connectionStateText(), "In App Purchases are disabled on this device");
-    drain();
+    drainShopRunLoop();
     EXPECT_TRUE(s->nodeProducts().empty());
     EXPECT_TRUE(alerts().empty());
     s->hide();
@@ -234,7 +232,7 @@ TEST_F(ShopTest, DisabledPaymentsAndAStoreThatCannotAnswerShowTheirStatus) {
         if (std::string(why) == "missing catalogue") SKStore::defaultStore()->setConfigurationPath(bundle.file("none.plist"));
         else SKStore::defaultStore()->setProductsRequestError(SKStore::error(0, "offline"));
         s = showShop();
-        drain();
+        drainShopRunLoop();
         EXPECT_EQ(s->connectionStateText(), "Can't connect to store");
         EXPECT_TRUE(s->lbConnectionState()->visible());
         ASSERT_EQ(alerts().size(), 1u);
@@ -247,13 +245,13 @@ TEST_F(ShopTest, DisabledPaymentsAndAStoreThatCannotAnswerShowTheirStatus) {
 
 TEST_F(ShopTest, AFailedRestoreStillListsTheProducts) {
     GameEngineMenuShopLayer* s = showShop();
-    drain();
+    drainShopRunLoop();
     SKStore::defaultStore()->setRestoreError(SKStore::error(0, "offline"));
     EXPECT_TRUE(s->touchBeganAt(s->spriteFooter()->position()));
     EXPECT_EQ(s->connectionStateText(), "Restoring purchases\n          Please Wait...");
     EXPECT_TRUE(s->nodeProducts().empty());
     EXPECT_FALSE(s->spriteFooter()->visible());
-    drain();
+    drainShopRunLoop();
     EXPECT_EQ(s->nodeProducts().size(), 3u);
     EXPECT_TRUE(alerts().empty());
 }
@@ -267,9 +265,9 @@ TEST_F(ShopTest, ALeftOverSeedPackIsGrantedOnceAcrossRestarts) {
         unfinished.assign(std::istreambuf_iterator<char>(in), {});
     };
     GameEngineMenuShopLayer* s = showShop();
-    drain();
+    drainShopRunLoop();
     s->purchaseProductClicked(s->nodeProducts()[0]);
-    drain();
+    drainShopRunLoop();
     ASSERT_EQ(granter.grants, 1);
     ASSERT_NE(unfinished.find("SeedPack5"), std::string::npos);
     s->hide();
@@ -280,7 +278,7 @@ TEST_F(ShopTest, ALeftOverSeedPackIsGrantedOnceAcrossRestarts) {
     SKPaymentQueue::relaunch();
     launch();
     NSLogCapture log;
-    drain();
+    drainShopRunLoop();
     EXPECT_TRUE(log.contains("was granted before"));
     EXPECT_EQ(granter.grants, 1);
     EXPECT_EQ(seeds(), 15);
@@ -288,16 +286,16 @@ TEST_F(ShopTest, ALeftOverSeedPackIsGrantedOnceAcrossRestarts) {
 
     // A purchase left pending at quit settles at the next launch and is granted then.
     service->getProductInformation();
-    drain();
+    drainShopRunLoop();
     SKStore::defaultStore()->setOutcomeForProduct("SeedPack5", SKStore::Outcome::purchasing());
     service->purchaseProduct(service->getProductWithId("SeedPack5"));
-    drain();
+    drainShopRunLoop();
     EXPECT_EQ(seeds(), 15);
     EXPECT_EQ(SKPaymentQueue::defaultQueue()->transactions()->count(), 1u);
     SKStore::defaultStore()->resetScript();
     SKPaymentQueue::relaunch();
     launch();
-    drain();
+    drainShopRunLoop();
     EXPECT_EQ(granter.grants, 2);
     EXPECT_EQ(seeds(), 30);
 }
@@ -305,7 +303,9 @@ TEST_F(ShopTest, ALeftOverSeedPackIsGrantedOnceAcrossRestarts) {
 TEST_F(ShopTest, ATransactionOfAnUnknownProductIsLoggedAndLeftUnfinished) {
     NSLogCapture log;
     SKPaymentQueue::defaultQueue()->addPayment(SKPayment::paymentWithProductIdentifier("Perky"));
-    drain();
+    drainShopRunLoop();
     EXPECT_TRUE(log.contains("for the unknown product 'Perky' left unfinished"));
     EXPECT_EQ(SKPaymentQueue::defaultQueue()->transactions()->count(), 1u);
 }
+
+}  // namespace

@@ -50,8 +50,6 @@ protected:
     UIWindow* window = nullptr;
 };
 
-}  // namespace
-
 TEST_F(SocialBannersTest, AnUnlockShowsItsBannerOverTheGame) {
     ASSERT_TRUE(VuzoVedev::hasUserApprovedRivor());
     // An id no other test of the program unlocks: an unlock shows once.
@@ -74,3 +72,5 @@ TEST_F(SocialBannersTest, OtherNoticesReachTheGameAndShowNothing) {
     turns(3);
     EXPECT_TRUE(banners().empty());
 }
+
+}  // namespace

@@ -45,8 +45,6 @@ protected:
     GameEngineVuzovedev* wrapper = nullptr;
 };
 
-}  // namespace
-
 TEST_F(SocialWrapperTest, StartsTheClientWithTheGamesSettings) {
     // The real client starts; of its start-up only the first launch's request
     // for approval is recorded (the approval screen stands in as a record).
@@ -147,3 +145,5 @@ TEST_F(SocialWrapperTest, OnlyNotificationsOfCategorySixShowAndApprovalAsksOnce)
     EXPECT_TRUE(wrapper->approveIfNotApproved());
     EXPECT_TRUE(recorded().empty());
 }
+
+}  // namespace

@@ -51,8 +51,6 @@ std::vector<std::string> linesStartingWith(const std::vector<std::string>& lines
     return out;
 }
 
-}  // namespace
-
 TEST_F(StartUpTest, LaunchCreatesTheSingletonsInOrderOnceAndQuitsCleanly) {
     ProbeProcess probe(args({"--fixed-step", "--frames", "3"}), logs.file("log"));
     ASSERT_EQ(probe.wait(), 0) << probe.log();
@@ -152,3 +150,5 @@ TEST_F(StartUpTest, AProcessKilledRightAfterSaveLeavesACompleteFile) {
         EXPECT_EQ(saved->getDateValueForKey("when")->timeIntervalSince1970(), 1000000000);
     }
 }
+
+}  // namespace

@@ -96,7 +96,6 @@ protected:
         return engine->entry() ? engine->entry()->title() : "nil";
     }
 };
-}  // namespace
 
 TEST_F(NewsEngineTest, StickyItemsFirstThenUnreadOnesAndItemsWithoutGuidAgain) {
     std::string feed = item("ordinary", "a", "<enclosure url=\"" + server.url("/a.png") + "\" length=\"1\" type=\"image/png\"/>") +
@@ -213,3 +212,5 @@ TEST_F(NewsEngineTest, PicturesAreFittedToAMaximumKeepingTheirShape) {
     auto* empty = NSMakeAutoreleased<SLENewsEntry>([](SLENewsEntry* e) { return e->initWithTitle("t", "x"); });
     EXPECT_EQ(empty->copyImageWithMaxDimension(500), nullptr);
 }
+
+}  // namespace

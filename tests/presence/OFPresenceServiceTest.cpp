@@ -199,8 +199,6 @@ std::string postXml(const std::string& author, bool conversation) {
            "</is_discussion_conversation></post></resources>";
 }
 
-}  // namespace
-
 TEST_F(PresenceServiceTest, GetsItsQueueFromTheServerAndSubscribesExclusivelyOverTLS) {
     PresenceBroker::server().clearLog();
     ASSERT_TRUE(connectAndSubscribe());
@@ -460,3 +458,5 @@ TEST(OFPresenceServiceBodies, RequestBodiesBecomeFrameText) {
     EXPECT_NE(out.find("<<"), std::string::npos) << out;
     EXPECT_EQ(out.find("\xff"), std::string::npos) << "no binary byte reaches the frame";
 }
+
+}  // namespace

@@ -25,7 +25,7 @@ protected:
     GLTestContext gl_;
 };
 
-void expectMatrix(const std::array<float, 16>& actual, const std::array<float, 16>& expected) {
+void expectCameraMatrix(const std::array<float, 16>& actual, const std::array<float, 16>& expected) {
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(actual[i], expected[i], 1e-5f) << "element " << i;
 }
 
@@ -34,19 +34,19 @@ constexpr std::array<float, 16> kIdentity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0,
 TEST_F(CameraTest, LookAtBuildsTheViewMatrix) {
     // Straight down the z axis: a pure translation.
     setLookAt(0, 0, 10, 0, 0, 0, 0, 1, 0);
-    expectMatrix(currentModelview(), {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -10, 1});
+    expectCameraMatrix(currentModelview(), {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -10, 1});
 
     // From +x towards the origin: side (0, 0, -1), up (0, 1, 0), forward (1, 0, 0).
     glLoadIdentity();
     setLookAt(10, 0, 0, 0, 0, 0, 0, 1, 0);
-    expectMatrix(currentModelview(), {0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, -10, 1});
+    expectCameraMatrix(currentModelview(), {0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, -10, 1});
 
     // Eye on the centre: the zero forward vector stays zero, no division by zero.
     glLoadIdentity();
     setLookAt(1, 2, 3, 1, 2, 3, 0, 1, 0);
     const std::array<float, 16> degenerate = currentModelview();
     for (float v : degenerate) EXPECT_TRUE(std::isfinite(v));
-    expectMatrix(degenerate, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
+    expectCameraMatrix(degenerate, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
 }
 
 TEST_F(CameraTest, PerspectiveFrustum) {
@@ -75,7 +75,7 @@ TEST_F(CameraTest, StoresPixelsAndLocatesOnlyWhenDirty) {
     EXPECT_EQ(y, 1.0f);
     EXPECT_FALSE(cam->dirty());
     cam->locate();
-    expectMatrix(currentModelview(), kIdentity);
+    expectCameraMatrix(currentModelview(), kIdentity);
 
     ccContentScaleFactor = 2.0f;
     cam->setEyeX(1, 2, 3);
@@ -91,7 +91,7 @@ TEST_F(CameraTest, StoresPixelsAndLocatesOnlyWhenDirty) {
 
     // The stored pixel values reach the matrix: looking down z from 6 pixels away.
     cam->locate();
-    expectMatrix(currentModelview(), {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -2, -4, -6, 1});
+    expectCameraMatrix(currentModelview(), {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -2, -4, -6, 1});
 
     cam->restore();
     EXPECT_FALSE(cam->dirty());

@@ -61,8 +61,6 @@ protected:
     EAGLView* view_ = nullptr;
 };
 
-}  // namespace
-
 TEST_F(PrimitivesTest, OpenOutlinesLackTheClosingSide) {
     // Half-pixel coordinates: one-pixel lines cover exactly one row or column.
     const CGPoint triangle[] = {{10.5f, 10.5f}, {50.5f, 10.5f}, {50.5f, 50.5f}};
@@ -149,3 +147,5 @@ TEST_F(PrimitivesTest, ConfigurationReadsTheDriverOnceWithTheDeviceTextureLimit)
     EXPECT_EQ(assertionReason([] { delete new CCConfiguration(); }),
               "Attempted to allocate a second instance of a singleton.");
 }
+
+}  // namespace

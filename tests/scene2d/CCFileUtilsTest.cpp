@@ -37,8 +37,6 @@ protected:
     float savedScale_ = 1.0f;
 };
 
-}  // namespace
-
 TEST_F(FileUtilsTest, FullPathPicksTheHDVariantOnlyAtScale2WhenItExists) {
     const std::string d = dir_.path() + "/";
     struct Case {
@@ -124,3 +122,5 @@ TEST(ccLoadFileIntoMemory, ReadsWholeFilesAndFailsCleanly) {
 
     EXPECT_THROW(ccLoadFileIntoMemory(dir.file("data").c_str(), nullptr), NSException);
 }
+
+}  // namespace

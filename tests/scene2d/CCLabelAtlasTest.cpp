@@ -24,8 +24,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(LabelAtlasTest, CellsAndContentSizeFollowTheScale) {
     writeCellMap("digits.png", 10, 2);  // 160 × 48 in a 256 × 64 texture
     struct Case {
@@ -178,3 +176,5 @@ TEST_F(LabelAtlasTest, AtlasNodeLeavesTheQuadsToSubclasses) {
     }
     EXPECT_EQ(CCAtlasNode::atlasWithTileFile("missing.png", 16, 24, 4), nullptr);
 }
+
+}  // namespace

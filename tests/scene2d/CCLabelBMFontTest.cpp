@@ -62,8 +62,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(BMFontTest, ReaderTakesValuesByPosition) {
     CCBMFontConfiguration* config = loadFontConfiguration("font.fnt");
     ASSERT_NE(config, nullptr);
@@ -330,3 +328,5 @@ TEST_F(DirectorGLTest, BundleBitmapFontDrawsItsGlyphs) {
     director->end();
     EXPECT_EQ(CCTextureCache::sharedTextureCache()->textureForKey("fonts/bird-font-small.png"), nullptr);
 }
+
+}  // namespace

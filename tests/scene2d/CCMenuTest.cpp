@@ -15,7 +15,7 @@
 
 namespace {
 
-std::vector<std::string> g_log;
+std::vector<std::string> g_menuLog;
 
 // A plain label: a text, a colour and a size, nothing drawn.
 class TextNode : public CCNode, public CCLabelProtocol, public CCRGBAProtocol {
@@ -43,10 +43,10 @@ class TextNode : public CCNode, public CCLabelProtocol, public CCRGBAProtocol {
 // every touch the menu does not claim.
 class Owner : public NSObject, public CCTargetedTouchDelegate {
     NS_CLASS(Owner, NSObject)
-    void pressed() { g_log.push_back("pressed"); }
+    void pressed() { g_menuLog.push_back("pressed"); }
     void pressedBy(NSObject* sender) { senders.push_back(sender); }
     bool ccTouchBegan(UITouch*, UIEvent*) override {
-        g_log.push_back("behind:began");
+        g_menuLog.push_back("behind:began");
         return true;
     }
     std::vector<NSObject*> senders;
@@ -65,7 +65,7 @@ namespace {
 
 // A labelled item whose activation is logged under its name.
 CCMenuItemLabel* named(const std::string& name, float w = 40, float h = 20) {
-    return CCMenuItemLabel::itemWithLabel(TextNode::sized(w, h), [name](CCMenuItem*) { g_log.push_back(name); });
+    return CCMenuItemLabel::itemWithLabel(TextNode::sized(w, h), [name](CCMenuItem*) { g_menuLog.push_back(name); });
 }
 
 class MenuTest : public SceneTest {
@@ -78,7 +78,7 @@ protected:
         ccNodeServices().touchLocation = [](UITouch* t) { return t->windowLocation(); };
         d->removeAllDelegates();
         d->setDispatchEvents(true);
-        g_log.clear();
+        g_menuLog.clear();
         for (int i = 0; i < 2; ++i) fingers.push_back(Ref<UITouch>::adopt(new UITouch()));
     }
     void TearDown() override {
@@ -94,7 +94,7 @@ protected:
         s->addObject(t);
         d->touches(s, event, phase);
     }
-    std::vector<std::string> take() { return std::exchange(g_log, {}); }
+    std::vector<std::string> take() { return std::exchange(g_menuLog, {}); }
 
     CCTouchDispatcher* d = CCTouchDispatcher::sharedDispatcher();
     Ref<UIEvent> event = Ref<UIEvent>::adopt(new UIEvent());
@@ -282,7 +282,7 @@ TEST_F(MenuTest, CallbacksReceiveTheItemWhenTheyTakeAnArgument) {
 TEST_F(MenuTest, DisabledLabelIgnoresPressesAndShowsTheDisabledColour) {
     TextNode* text = TextNode::sized(40, 20);
     text->setColor(ccc3(10, 200, 30));
-    CCMenuItemLabel* item = CCMenuItemLabel::itemWithLabel(text, [](CCMenuItem*) { g_log.push_back("hit"); });
+    CCMenuItemLabel* item = CCMenuItemLabel::itemWithLabel(text, [](CCMenuItem*) { g_menuLog.push_back("hit"); });
     item->onEnter();
     item->setIsEnabled(false);
     EXPECT_EQ(text->color(), ccc3(126, 126, 126));

@@ -592,7 +592,7 @@ std::array<float, 16> glFormOf(CGAffineTransform t, float z = 0) {
     return m;
 }
 
-void expectMatrix(const std::array<float, 16>& actual, const std::array<float, 16>& expected) {
+void expectNodeMatrix(const std::array<float, 16>& actual, const std::array<float, 16>& expected) {
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(actual[i], expected[i], 1e-3f) << "element " << i;
 }
 
@@ -621,15 +621,15 @@ TEST_F(NodeGLTest, VisitMultipliesEachNodesTransformIntoTheModelview) {
     child->addChild(leaf);
 
     root->visit();
-    expectMatrix(root->drawMatrix, glFormOf(root->nodeToWorldTransform()));
-    expectMatrix(child->drawMatrix, glFormOf(child->nodeToWorldTransform(), 3));
-    expectMatrix(leaf->drawMatrix, glFormOf(leaf->nodeToWorldTransform(), 3));
-    expectMatrix(currentModelview(), glFormOf(CGAffineTransformIdentity));  // pushed and popped
+    expectNodeMatrix(root->drawMatrix, glFormOf(root->nodeToWorldTransform()));
+    expectNodeMatrix(child->drawMatrix, glFormOf(child->nodeToWorldTransform(), 3));
+    expectNodeMatrix(leaf->drawMatrix, glFormOf(leaf->nodeToWorldTransform(), 3));
+    expectNodeMatrix(currentModelview(), glFormOf(CGAffineTransformIdentity));  // pushed and popped
 
     // A change between two walks reaches the GL form.
     child->setPosition(CGPointMake(-7, 9));
     root->visit();
-    expectMatrix(leaf->drawMatrix, glFormOf(leaf->nodeToWorldTransform(), 3));
+    expectNodeMatrix(leaf->drawMatrix, glFormOf(leaf->nodeToWorldTransform(), 3));
 }
 
 TEST_F(NodeGLTest, ANodeThatRemovesItselfWhileDrawnIsNotUsedOnceFreed) {
@@ -679,7 +679,7 @@ TEST_F(NodeGLTest, ActiveGridWrapsTheDrawingAndReappliesTheAncestors) {
     root->visit();
     EXPECT_EQ(log, (std::vector<std::string>{"root.draw", "grid.before", "node.draw", "child.draw", "grid.after:node"}));
     // The grid started from identity; the ancestors were applied again.
-    expectMatrix(node->drawMatrix, glFormOf(node->nodeToWorldTransform()));
+    expectNodeMatrix(node->drawMatrix, glFormOf(node->nodeToWorldTransform()));
     grid->setActive(false);
     EXPECT_EQ(restored, 1);
 
@@ -702,7 +702,7 @@ TEST_F(NodeGLTest, TheCameraTurnsAboutTheAnchorUnlessAGridIsActive) {
 
     node->camera();  // a restored camera changes nothing
     node->visit();
-    expectMatrix(node->drawMatrix, glFormOf(node->nodeToWorldTransform()));
+    expectNodeMatrix(node->drawMatrix, glFormOf(node->nodeToWorldTransform()));
 
     node->camera()->setEyeX(0, 10, 100);
     node->visit();
@@ -713,14 +713,14 @@ TEST_F(NodeGLTest, TheCameraTurnsAboutTheAnchorUnlessAGridIsActive) {
     glTranslatef(-50, -25, 0);
     const std::array<float, 16> expected = currentModelview();
     glLoadIdentity();
-    expectMatrix(node->drawMatrix, expected);
+    expectNodeMatrix(node->drawMatrix, expected);
 
     auto* grid = NSCreate<GridDouble>();
     grid->log = &log;
     grid->setActive(true);
     node->setGrid(grid);
     node->visit();
-    expectMatrix(node->drawMatrix, glFormOf(node->nodeToWorldTransform()));
+    expectNodeMatrix(node->drawMatrix, glFormOf(node->nodeToWorldTransform()));
 }
 
 }  // namespace

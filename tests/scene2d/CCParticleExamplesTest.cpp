@@ -48,8 +48,6 @@ std::function<CCParticleSystemQuad*()> maker() {
     return [] { return T::node(); };
 }
 
-}  // namespace
-
 TEST_F(PresetTest, EachPresetHasItsValues) {
     const ccColor4F zero{0, 0, 0, 0}, black{0, 0, 0, 1}, half{0.5f, 0.5f, 0.5f, 0};
     // Where the table leaves tangential acceleration unset it stays 0.
@@ -198,3 +196,5 @@ TEST_F(DirectorGLTest, FireBurnsAtItsEmitterBesideTheLabels) {
     for (int x = 180; x < 300; ++x) lit += at(x, 280).r > 128;
     EXPECT_GT(lit, 10);
 }
+
+}  // namespace

@@ -21,7 +21,7 @@
 namespace {
 
 // Deflated with a gzip (windowBits 31) or zlib (15) wrapper.
-std::vector<uint8_t> compress(const std::vector<uint8_t>& in, int windowBits) {
+std::vector<uint8_t> particleCompress(const std::vector<uint8_t>& in, int windowBits) {
     z_stream z{};
     EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY), Z_OK);
     std::vector<uint8_t> out(deflateBound(&z, in.size()) + 32);
@@ -37,52 +37,52 @@ std::vector<uint8_t> compress(const std::vector<uint8_t>& in, int windowBits) {
 
 using Entries = std::vector<std::pair<std::string, NSObject*>>;
 
-NSNumber* num(double v) { return NSNumber::numberWithDouble(v); }
-NSString* str(const std::string& s) { return NSString::stringWithString(s); }
+NSNumber* particleNum(double v) { return NSNumber::numberWithDouble(v); }
+NSString* particleStr(const std::string& s) { return NSString::stringWithString(s); }
 
 // A gravity-mode file of a 4 × 4 texture named "blob.png".
 Entries gravityFile() {
-    return {{"maxParticles", num(40)},
-            {"angle", num(90)},
-            {"angleVariance", num(10)},
-            {"duration", num(-1)},
-            {"blendFuncSource", num(770)},
-            {"blendFuncDestination", num(1)},
-            {"startColorRed", num(1)},
-            {"startColorGreen", num(0.5)},
-            {"startColorBlue", num(0.25)},
-            {"startColorAlpha", num(1)},
-            {"startColorVarianceRed", num(0.1)},
-            {"startColorVarianceAlpha", num(0.2)},
-            {"finishColorRed", num(0)},
-            {"finishColorGreen", num(0.125)},
-            {"finishColorBlue", num(1)},
-            {"finishColorAlpha", num(0.5)},
-            {"finishColorVarianceBlue", num(0.3)},
-            {"startParticleSize", num(32)},
-            {"startParticleSizeVariance", num(4)},
-            {"finishParticleSize", num(-1)},
-            {"finishParticleSizeVariance", num(2)},
-            {"sourcePositionx", num(160)},
-            {"sourcePositiony", str("240")},  // numeric strings read as numbers
-            {"sourcePositionVariancex", num(5)},
-            {"sourcePositionVariancey", num(6)},
-            {"rotationStart", num(10)},
-            {"rotationStartVariance", num(1)},
-            {"rotationEnd", num(20)},
-            {"rotationEndVariance", num(2)},
-            {"emitterType", num(0)},
-            {"gravityx", num(3)},
-            {"gravityy", num(-9)},
-            {"speed", num(100)},
-            {"speedVariance", num(15)},
-            {"radialAcceleration", num(-7)},
-            {"radialAccelVariance", num(1.5)},
-            {"tangentialAcceleration", num(8)},
-            {"tangentialAccelVariance", num(2.5)},
-            {"particleLifespan", num(2)},
-            {"particleLifespanVariance", num(0.5)},
-            {"textureFileName", str("blob.png")}};
+    return {{"maxParticles", particleNum(40)},
+            {"angle", particleNum(90)},
+            {"angleVariance", particleNum(10)},
+            {"duration", particleNum(-1)},
+            {"blendFuncSource", particleNum(770)},
+            {"blendFuncDestination", particleNum(1)},
+            {"startColorRed", particleNum(1)},
+            {"startColorGreen", particleNum(0.5)},
+            {"startColorBlue", particleNum(0.25)},
+            {"startColorAlpha", particleNum(1)},
+            {"startColorVarianceRed", particleNum(0.1)},
+            {"startColorVarianceAlpha", particleNum(0.2)},
+            {"finishColorRed", particleNum(0)},
+            {"finishColorGreen", particleNum(0.125)},
+            {"finishColorBlue", particleNum(1)},
+            {"finishColorAlpha", particleNum(0.5)},
+            {"finishColorVarianceBlue", particleNum(0.3)},
+            {"startParticleSize", particleNum(32)},
+            {"startParticleSizeVariance", particleNum(4)},
+            {"finishParticleSize", particleNum(-1)},
+            {"finishParticleSizeVariance", particleNum(2)},
+            {"sourcePositionx", particleNum(160)},
+            {"sourcePositiony", particleStr("240")},  // numeric strings read as numbers
+            {"sourcePositionVariancex", particleNum(5)},
+            {"sourcePositionVariancey", particleNum(6)},
+            {"rotationStart", particleNum(10)},
+            {"rotationStartVariance", particleNum(1)},
+            {"rotationEnd", particleNum(20)},
+            {"rotationEndVariance", particleNum(2)},
+            {"emitterType", particleNum(0)},
+            {"gravityx", particleNum(3)},
+            {"gravityy", particleNum(-9)},
+            {"speed", particleNum(100)},
+            {"speedVariance", particleNum(15)},
+            {"radialAcceleration", particleNum(-7)},
+            {"radialAccelVariance", particleNum(1.5)},
+            {"tangentialAcceleration", particleNum(8)},
+            {"tangentialAccelVariance", particleNum(2.5)},
+            {"particleLifespan", particleNum(2)},
+            {"particleLifespanVariance", particleNum(0.5)},
+            {"textureFileName", particleStr("blob.png")}};
 }
 
 class ParticleFileTest : public TextureTest {
@@ -115,14 +115,12 @@ protected:
     }
     std::string embedded(int windowBits) const {
         const std::vector<uint8_t> png = fixtures::encodeRGBAPNG(4, 4, pixels_);
-        const std::vector<uint8_t> packed = compress(png, windowBits);
+        const std::vector<uint8_t> packed = particleCompress(png, windowBits);
         return NSBase64Encode(packed.data(), packed.size());
     }
 
     std::vector<uint8_t> pixels_;
 };
-
-}  // namespace
 
 TEST_F(ParticleFileTest, GravityFileSetsEverything) {
     CCParticleSystemQuad* s = CCParticleSystemQuad::particleWithFile(writeFile("g.plist", gravityFile()));
@@ -176,12 +174,12 @@ TEST_F(ParticleFileTest, GravityFileSetsEverything) {
 }
 
 TEST_F(ParticleFileTest, RadiusFileAndSpecialValues) {
-    Entries radius = with(gravityFile(), "emitterType", num(1));
-    radius.emplace_back("maxRadius", num(100));
-    radius.emplace_back("maxRadiusVariance", num(10));
-    radius.emplace_back("minRadius", num(-1));
-    radius.emplace_back("rotatePerSecond", num(45));
-    radius.emplace_back("rotatePerSecondVariance", num(5));
+    Entries radius = with(gravityFile(), "emitterType", particleNum(1));
+    radius.emplace_back("maxRadius", particleNum(100));
+    radius.emplace_back("maxRadiusVariance", particleNum(10));
+    radius.emplace_back("minRadius", particleNum(-1));
+    radius.emplace_back("rotatePerSecond", particleNum(45));
+    radius.emplace_back("rotatePerSecondVariance", particleNum(5));
     CCParticleSystemQuad* s = CCParticleSystemQuad::particleWithFile(writeFile("r.plist", radius));
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->startRadius(), 100);
@@ -194,12 +192,12 @@ TEST_F(ParticleFileTest, RadiusFileAndSpecialValues) {
     EXPECT_EQ(s->particles()[0].mode.B.deltaRadius, 0);  // keeps its start radius
 
     // "duration" 0 emits in the first update only; "particleLifespan" 0 fills the pool each update.
-    CCParticleSystemQuad* once = CCParticleSystemQuad::particleWithFile(writeFile("d.plist", with(gravityFile(), "duration", num(0))));
+    CCParticleSystemQuad* once = CCParticleSystemQuad::particleWithFile(writeFile("d.plist", with(gravityFile(), "duration", particleNum(0))));
     ASSERT_NE(once, nullptr);
     once->update(0);
     EXPECT_FALSE(once->active());
     CCParticleSystemQuad* flood =
-        CCParticleSystemQuad::particleWithFile(writeFile("l.plist", with(gravityFile(), "particleLifespan", num(0))));
+        CCParticleSystemQuad::particleWithFile(writeFile("l.plist", with(gravityFile(), "particleLifespan", particleNum(0))));
     ASSERT_NE(flood, nullptr);
     EXPECT_EQ(flood->emissionRate(), INFINITY);
     flood->setLife(10);  // so that they outlive the update that makes them
@@ -211,21 +209,21 @@ TEST_F(ParticleFileTest, EmbeddedImageDataGzipOrZlib) {
     for (int windowBits : {31, 15}) {
         SCOPED_TRACE(windowBits);
         const std::string key = "embedded" + std::to_string(windowBits) + ".png";
-        Entries file = with(gravityFile(), "textureFileName", str(key));
-        file.emplace_back("textureImageData", str(embedded(windowBits)));
+        Entries file = with(gravityFile(), "textureFileName", particleStr(key));
+        file.emplace_back("textureImageData", particleStr(embedded(windowBits)));
         CCParticleSystemQuad* s = CCParticleSystemQuad::particleWithFile(writeFile("e.plist", file));
         ASSERT_NE(s, nullptr);
         ASSERT_NE(s->texture(), nullptr);
         EXPECT_EQ(s->texture()->pixelsWide(), 4u);
         // Cached under the file name: the next system finds it without the data.
         EXPECT_EQ(CCTextureCache::sharedTextureCache()->textureForKey(key), s->texture());
-        CCParticleSystemQuad* again = CCParticleSystemQuad::particleWithFile(writeFile("f.plist", with(gravityFile(), "textureFileName", str(key))));
+        CCParticleSystemQuad* again = CCParticleSystemQuad::particleWithFile(writeFile("f.plist", with(gravityFile(), "textureFileName", particleStr(key))));
         ASSERT_NE(again, nullptr);
         EXPECT_EQ(again->texture(), s->texture());
     }
     // A texture file of that name wins over the data.
     Entries both = gravityFile();
-    both.emplace_back("textureImageData", str("not even Base64 !"));
+    both.emplace_back("textureImageData", particleStr("not even Base64 !"));
     CCParticleSystemQuad* s = CCParticleSystemQuad::particleWithFile(writeFile("b.plist", both));
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->texture(), CCTextureCache::sharedTextureCache()->textureForKey("blob.png"));
@@ -264,9 +262,9 @@ TEST_F(ParticleFileTest, EmbeddedImagesAreBoundedByWhatATextureCanBe) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<uint8_t> packed = compress(c.png, 31);
-        Entries file = with(gravityFile(), "textureFileName", str(std::string(c.name) + ".png"));
-        file.emplace_back("textureImageData", str(NSBase64Encode(packed.data(), packed.size())));
+        const std::vector<uint8_t> packed = particleCompress(c.png, 31);
+        Entries file = with(gravityFile(), "textureFileName", particleStr(std::string(c.name) + ".png"));
+        file.emplace_back("textureImageData", particleStr(NSBase64Encode(packed.data(), packed.size())));
         NSLogCapture log;
         CCParticleSystemQuad* s = CCParticleSystemQuad::particleWithFile(writeFile("x.plist", file));
         if (c.line) {
@@ -280,25 +278,25 @@ TEST_F(ParticleFileTest, EmbeddedImagesAreBoundedByWhatATextureCanBe) {
 }
 
 TEST_F(ParticleFileTest, FilesThatCannotMakeASystemGiveNil) {
-    const std::string notImage = NSBase64Encode(compress({1, 2, 3, 4, 5}, 31).data(), compress({1, 2, 3, 4, 5}, 31).size());
+    const std::string notImage = NSBase64Encode(particleCompress({1, 2, 3, 4, 5}, 31).data(), particleCompress({1, 2, 3, 4, 5}, 31).size());
     const std::string plainPNG = [&] {
         const std::vector<uint8_t> png = fixtures::encodeRGBAPNG(4, 4, pixels_);
         return NSBase64Encode(png.data(), png.size());
     }();
-    const Entries noName = with(gravityFile(), "textureFileName", str("none.png"));
+    const Entries noName = with(gravityFile(), "textureFileName", particleStr("none.png"));
     struct Case {
         Entries entries;
         std::string line;
     };
     const Case cases[] = {
-        {with(gravityFile(), "emitterType", num(2)), "scene2d: Invalid emitterType in config file"},
+        {with(gravityFile(), "emitterType", particleNum(2)), "scene2d: Invalid emitterType in config file"},
         {noName, "scene2d: CCParticleSystem: Couldn't load texture"},
         {without(gravityFile(), "textureFileName"), "scene2d: CCParticleSystem: Couldn't load texture"},
-        {with(noName, "textureImageData", str("=")), "scene2d: CCParticleSystem: error decoding textureImageData"},
-        {with(noName, "textureImageData", str(plainPNG)), "scene2d: CCParticleSystem: error ungzipping textureImageData"},
-        {with(noName, "textureImageData", str(notImage)), "scene2d: CCParticleSystem: error loading the texture"},
-        {with(gravityFile(), "maxParticles", num(-1)), "Particle system: not enough memory"},
-        {with(gravityFile(), "maxParticles", num(kCCParticleSystemQuadMaxParticles + 1)),
+        {with(noName, "textureImageData", particleStr("=")), "scene2d: CCParticleSystem: error decoding textureImageData"},
+        {with(noName, "textureImageData", particleStr(plainPNG)), "scene2d: CCParticleSystem: error ungzipping textureImageData"},
+        {with(noName, "textureImageData", particleStr(notImage)), "scene2d: CCParticleSystem: error loading the texture"},
+        {with(gravityFile(), "maxParticles", particleNum(-1)), "Particle system: not enough memory"},
+        {with(gravityFile(), "maxParticles", particleNum(kCCParticleSystemQuadMaxParticles + 1)),
          "scene2d: Particle system: not enough memory"},
     };
     for (const Case& c : cases) {
@@ -319,3 +317,5 @@ TEST_F(ParticleFileTest, FilesThatCannotMakeASystemGiveNil) {
                                         "scene2d: Particles: array.plist is damaged (not a property list of a particle "
                                         "system)"}));
 }
+
+}  // namespace

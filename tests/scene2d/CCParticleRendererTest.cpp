@@ -48,10 +48,8 @@ protected:
     CCTexture2D* white_ = nullptr;
 };
 
-const Color4 kBlack{0, 0, 0, 255};
-const Color4 kRed{255, 0, 0, 255};
-
-}  // namespace
+const Color4 kParticleBlack{0, 0, 0, 255};
+const Color4 kParticleRed{255, 0, 0, 255};
 
 TEST_F(ParticleRendererTest, QuadCornersFollowSizeAndRotation) {
     CCParticleSystemQuad* s = still<CCParticleSystemQuad>(1);
@@ -142,12 +140,12 @@ TEST_F(ParticleRendererTest, QuadSystemDrawsItsParticles) {
     s->addParticle();
     s->update(0);
     s->draw();
-    EXPECT_EQ(probe(20, 20), kRed);
-    EXPECT_EQ(probe(16, 24), kRed);
-    EXPECT_EQ(probe(26, 20), kBlack);  // 10 wide: 15 to 25
-    EXPECT_EQ(probe(44, 40), kRed);
-    EXPECT_EQ(probe(44, 43), kRed);    // a diamond at 45 degrees reaches 4.2 up
-    EXPECT_EQ(probe(47, 43), kBlack);  // but not into the old corner
+    EXPECT_EQ(probe(20, 20), kParticleRed);
+    EXPECT_EQ(probe(16, 24), kParticleRed);
+    EXPECT_EQ(probe(26, 20), kParticleBlack);  // 10 wide: 15 to 25
+    EXPECT_EQ(probe(44, 40), kParticleRed);
+    EXPECT_EQ(probe(44, 43), kParticleRed);    // a diamond at 45 degrees reaches 4.2 up
+    EXPECT_EQ(probe(47, 43), kParticleBlack);  // but not into the old corner
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     GLint buffer = -1;
     glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &buffer);
@@ -176,7 +174,7 @@ TEST_F(ParticleRendererTest, QuadSystemDrawsItsParticles) {
     clear();
     s->draw();
     EXPECT_EQ(probe(20, 20), (Color4{255, 0, 255, 255}));
-    EXPECT_EQ(probe(52, 10), kBlack);
+    EXPECT_EQ(probe(52, 10), kParticleBlack);
     s->update(0);
     clear();
     s->draw();
@@ -188,7 +186,7 @@ TEST_F(ParticleRendererTest, PointSystemDrawsSizedPoints) {
     CCParticleSystemPoint* s = still<CCParticleSystemPoint>(4);
     // Nothing drawn with no live particles.
     s->draw();
-    EXPECT_EQ(probe(20, 20), kBlack);
+    EXPECT_EQ(probe(20, 20), kParticleBlack);
 
     s->setStartSize(12);
     s->setSourcePosition(ccp(20, 20));
@@ -201,10 +199,10 @@ TEST_F(ParticleRendererTest, PointSystemDrawsSizedPoints) {
     EXPECT_EQ(s->vertices()[0].pos, (ccVertex2F{20, 20}));
     EXPECT_EQ(s->vertices()[1].color, (ccColor4B{255, 0, 0, 255}));
     s->draw();
-    EXPECT_EQ(probe(20, 20), kRed);
-    EXPECT_EQ(probe(15, 25), kRed);   // 12 pixels across
-    EXPECT_EQ(probe(44, 44), kRed);
-    EXPECT_EQ(probe(48, 44), kBlack);  // 4 pixels across
+    EXPECT_EQ(probe(20, 20), kParticleRed);
+    EXPECT_EQ(probe(15, 25), kParticleRed);   // 12 pixels across
+    EXPECT_EQ(probe(44, 44), kParticleRed);
+    EXPECT_EQ(probe(48, 44), kParticleBlack);  // 4 pixels across
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_FALSE(glIsEnabled(GL_POINT_SPRITE_OES));
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_COORD_ARRAY));
@@ -237,3 +235,5 @@ TEST_F(ParticleRendererTest, QuadPoolBeyondSixteenBitIndicesIsRefused) {
     EXPECT_EQ(log.lines(), std::vector<std::string>{"scene2d: Particle system: not enough memory"});
     CCScheduler::sharedScheduler()->tick(0.1f);  // the refused one was taken off the scheduler
 }
+
+}  // namespace

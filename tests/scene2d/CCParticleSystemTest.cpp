@@ -56,8 +56,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(ParticleTest, EmitsAtTheFixedStepWhateverTheFrameTime) {
     RecordingSystem* s = RecordingSystem::withParticles(100);
     s->setEmissionRate(10);
@@ -349,3 +347,5 @@ TEST_F(ParticleTest, SettingsGuards) {
     none->step(1);
     EXPECT_EQ(none->particleCount(), 0u);
 }
+
+}  // namespace

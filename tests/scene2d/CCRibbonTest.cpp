@@ -38,8 +38,6 @@ protected:
 
 const Color4 kRedPixel{255, 0, 0, 255}, kBluePixel{0, 0, 255, 255}, kBlackPixel{0, 0, 0, 255};
 
-}  // namespace
-
 TEST_F(RibbonTest, PointsWidenAcrossTheDirectionOfTravel) {
     CCRibbon* r = CCRibbon::ribbonWithWidth(4, "white.png", 64, ccc4(255, 0, 0, 255), 1);
     ASSERT_NE(r, nullptr);
@@ -260,3 +258,5 @@ TEST_F(RibbonTest, ParallaxNodeFirstDrawnAtItsStartMarkKeepsTheAddedPlaces) {
     p->visit();
     EXPECT_EQ(child->position(), ccp(-100 * 0.5f + 100 + 3, 4));
 }
+
+}  // namespace

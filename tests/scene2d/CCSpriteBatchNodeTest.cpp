@@ -66,8 +66,6 @@ protected:
 
 using Tags = std::vector<int>;
 
-}  // namespace
-
 TEST_F(BatchTest, AtlasOrderIsTheDepthFirstWalkByZ) {
     CCSpriteBatchNode* batch = CCSpriteBatchNode::batchNodeWithTexture(texture_);
     CCSprite* a = sprite(1);
@@ -118,7 +116,7 @@ TEST_F(BatchTest, AtlasOrderIsTheDepthFirstWalkByZ) {
     EXPECT_FALSE(parent->usesBatchNode());
     EXPECT_FALSE(grandchild->usesBatchNode());
     nested->visit();
-    EXPECT_EQ(probe(4, 4), kBlack);
+    EXPECT_EQ(probe(4, 4), kSheetBlack);
 }
 
 TEST_F(BatchTest, AtlasOrderFollowsTheWalkWhereverAChildIsAdded) {
@@ -176,8 +174,8 @@ TEST_F(BatchTest, ABatchBeyondWhatSixteenBitIndicesAddressDrawsEverySprite) {
     }
     EXPECT_EQ(batch->textureAtlas()->capacity(), n);
     batch->visit();
-    EXPECT_EQ(probe(30, 32), kRed);
-    EXPECT_EQ(probe(34, 32), kGreen);
+    EXPECT_EQ(probe(30, 32), kSheetRed);
+    EXPECT_EQ(probe(34, 32), kSheetGreen);
 }
 
 TEST_F(BatchTest, TheAtlasGrowsByAThird) {
@@ -199,7 +197,6 @@ TEST_F(BatchTest, TheAtlasGrowsByAThird) {
 
 // 26 sprites on a grid, two of them with a child behind and one in front: 30
 // quads, with turned, flipped, scaled and trimmed frames and mixed z orders.
-namespace {
 void populate(CCNode* parent, std::vector<CCSprite*>& tops) {
     const char* frames[] = {"plain.png", "rot.png", "trim.png"};
     for (int k = 0; k < 26; ++k) {
@@ -247,7 +244,6 @@ int litPixels(const std::vector<uint8_t>& a) {
     for (size_t i = 0; i < a.size(); i += 4) n += (a[i] | a[i + 1] | a[i + 2]) != 0;
     return n;
 }
-}  // namespace
 
 TEST_F(BatchTest, ABatchDrawsWhatItsSpritesWouldDrawThemselves) {
     CCNode* plainParent = CCNode::node();
@@ -378,3 +374,5 @@ TEST_F(BatchTest, MisuseAsserts) {
     loose->setColor(ccc3(1, 2, 3));
     EXPECT_TRUE(loose->dirty());
 }
+
+}  // namespace

@@ -15,8 +15,8 @@ namespace {
 const char* const kUnsupported =
     "scene2d: WARNING: format is not supported for CCSpriteFrameCache addSpriteFramesWithDictionary:texture:";
 
-NSString* str(const char* s) { return NSString::stringWithString(s); }
-NSNumber* num(double v) { return NSNumber::numberWithDouble(v); }
+NSString* frameCacheStr(const char* s) { return NSString::stringWithString(s); }
+NSNumber* frameCacheNum(double v) { return NSNumber::numberWithDouble(v); }
 
 NSDictionary* sheet(NSDictionary* frames, NSObject* format) {
     if (!format) return NSDictionary::dictionaryWithEntries({{"frames", frames}});
@@ -37,8 +37,6 @@ protected:
     CCSpriteFrameCache* cache_ = nullptr;
 };
 
-}  // namespace
-
 TEST_F(FrameCacheTest, SheetFormatsZeroToThree) {
     struct Case {
         const char* name;
@@ -51,46 +49,46 @@ TEST_F(FrameCacheTest, SheetFormatsZeroToThree) {
     const Case cases[] = {
         {"format 0 (no metadata)",
          sheet(NSDictionary::dictionaryWithEntries({{"f0", NSDictionary::dictionaryWithEntries({
-                                                                {"x", num(2)},
-                                                                {"y", num(4)},
-                                                                {"width", num(10)},
-                                                                {"height", num(12)},
-                                                                {"offsetX", num(1.5)},
-                                                                {"offsetY", num(-2)},
-                                                                {"originalWidth", num(-64)},
-                                                                {"originalHeight", num(32)},
+                                                                {"x", frameCacheNum(2)},
+                                                                {"y", frameCacheNum(4)},
+                                                                {"width", frameCacheNum(10)},
+                                                                {"height", frameCacheNum(12)},
+                                                                {"offsetX", frameCacheNum(1.5)},
+                                                                {"offsetY", frameCacheNum(-2)},
+                                                                {"originalWidth", frameCacheNum(-64)},
+                                                                {"originalHeight", frameCacheNum(32)},
                                                             })}}),
                nullptr),
          CGRectMake(2, 4, 10, 12), false, CGPointMake(1.5f, -2), CGSizeMake(64, 32)},
         {"format 1 ignores rotation",
          sheet(NSDictionary::dictionaryWithEntries(
-                   {{"f1", NSDictionary::dictionaryWithEntries({{"frame", str("{{2,4},{10,12}}")},
-                                                                {"offset", str("{1,-1}")},
+                   {{"f1", NSDictionary::dictionaryWithEntries({{"frame", frameCacheStr("{{2,4},{10,12}}")},
+                                                                {"offset", frameCacheStr("{1,-1}")},
                                                                 {"rotated", NSNumber::numberWithBool(true)},
-                                                                {"sourceSize", str("{20,30}")}})}}),
-               num(1)),
+                                                                {"sourceSize", frameCacheStr("{20,30}")}})}}),
+               frameCacheNum(1)),
          CGRectMake(2, 4, 10, 12), false, CGPointMake(1, -1), CGSizeMake(20, 30)},
         {"format 2",
          sheet(NSDictionary::dictionaryWithEntries(
-                   {{"f2", NSDictionary::dictionaryWithEntries({{"frame", str("{{2,4},{10,12}}")},
-                                                                {"offset", str("{1,-1}")},
+                   {{"f2", NSDictionary::dictionaryWithEntries({{"frame", frameCacheStr("{{2,4},{10,12}}")},
+                                                                {"offset", frameCacheStr("{1,-1}")},
                                                                 {"rotated", NSNumber::numberWithBool(true)},
-                                                                {"sourceSize", str("{20,30}")}})}}),
-               num(2)),
+                                                                {"sourceSize", frameCacheStr("{20,30}")}})}}),
+               frameCacheNum(2)),
          CGRectMake(2, 4, 10, 12), true, CGPointMake(1, -1), CGSizeMake(20, 30)},
         {"format 3 (a string format)",
          sheet(NSDictionary::dictionaryWithEntries(
                    {{"f3", NSDictionary::dictionaryWithEntries(
-                               {{"spriteSize", str("{10,12}")},
-                                {"textureRect", str("{{2,4},{99,99}}")},
-                                {"spriteOffset", str("{3,4}")},
-                                {"spriteSourceSize", str("{30,40}")},
+                               {{"spriteSize", frameCacheStr("{10,12}")},
+                                {"textureRect", frameCacheStr("{{2,4},{99,99}}")},
+                                {"spriteOffset", frameCacheStr("{3,4}")},
+                                {"spriteSourceSize", frameCacheStr("{30,40}")},
                                 {"textureRotated", NSNumber::numberWithBool(true)},
-                                {"aliases", NSArray::arrayWithObjects({str("one"), str("two"), num(3)})}})}}),
-               str("3")),
+                                {"aliases", NSArray::arrayWithObjects({frameCacheStr("one"), frameCacheStr("two"), frameCacheNum(3)})}})}}),
+               frameCacheStr("3")),
          CGRectMake(2, 4, 10, 12), true, CGPointMake(3, 4), CGSizeMake(30, 40)},
         {"missing keys read as zero",
-         sheet(NSDictionary::dictionaryWithEntries({{"empty", NSDictionary::dictionary()}}), num(2)), CGRectZero,
+         sheet(NSDictionary::dictionaryWithEntries({{"empty", NSDictionary::dictionary()}}), frameCacheNum(2)), CGRectZero,
          false, CGPointZero, CGSizeZero},
     };
     for (const Case& c : cases) {
@@ -111,17 +109,17 @@ TEST_F(FrameCacheTest, SheetFormatsZeroToThree) {
 
 TEST_F(FrameCacheTest, UnsupportedFormatsAndBadEntriesAreRefused) {
     NSDictionary* frames = NSDictionary::dictionaryWithEntries({
-        {"good", NSDictionary::dictionaryWithEntries({{"frame", str("{{1,2},{3,4}}")}})},
-        {"not a dictionary", str("{{1,2},{3,4}}")},
+        {"good", NSDictionary::dictionaryWithEntries({{"frame", frameCacheStr("{{1,2},{3,4}}")}})},
+        {"not a dictionary", frameCacheStr("{{1,2},{3,4}}")},
     });
-    for (NSObject* format : {static_cast<NSObject*>(num(4)), static_cast<NSObject*>(num(-1))}) {
+    for (NSObject* format : {static_cast<NSObject*>(frameCacheNum(4)), static_cast<NSObject*>(frameCacheNum(-1))}) {
         NSLogCapture log;
         cache_->addSpriteFramesWithDictionary(sheet(frames, format), texture_);
         EXPECT_TRUE(log.contains(kUnsupported));
         EXPECT_EQ(cache_->spriteFrameByName("good"), nullptr);
     }
     NSLogCapture quiet;
-    cache_->addSpriteFramesWithDictionary(sheet(frames, num(1)), texture_);
+    cache_->addSpriteFramesWithDictionary(sheet(frames, frameCacheNum(1)), texture_);
     EXPECT_NE(cache_->spriteFrameByName("good"), nullptr);
     EXPECT_EQ(cache_->spriteFrameByName("not a dictionary"), nullptr);
     cache_->addSpriteFramesWithDictionary(NSDictionary::dictionary(), texture_);
@@ -135,8 +133,8 @@ TEST_F(FrameCacheTest, AliasesFindFramesAndGoWithThemByAliasOnly) {
         return NSDictionary::dictionaryWithEntries(
             {{target, NSDictionary::dictionaryWithEntries({{"aliases", NSArray::arrayWithObjects(aliases)}})}});
     };
-    cache_->addSpriteFramesWithDictionary(sheet(aliased("hero.png", {str("player")}), num(3)), texture_);
-    cache_->addSpriteFramesWithDictionary(sheet(aliased("villain.png", {str("enemy")}), num(3)), texture_);
+    cache_->addSpriteFramesWithDictionary(sheet(aliased("hero.png", {frameCacheStr("player")}), frameCacheNum(3)), texture_);
+    cache_->addSpriteFramesWithDictionary(sheet(aliased("villain.png", {frameCacheStr("enemy")}), frameCacheNum(3)), texture_);
     CCSpriteFrame* hero = cache_->spriteFrameByName("hero.png");
     ASSERT_NE(hero, nullptr);
     EXPECT_EQ(cache_->spriteFrameByName("player"), hero);
@@ -149,7 +147,7 @@ TEST_F(FrameCacheTest, AliasesFindFramesAndGoWithThemByAliasOnly) {
 
     cache_->removeSpriteFrameByName("villain.png");
     EXPECT_EQ(cache_->spriteFrameByName("enemy"), nullptr);
-    cache_->addSpriteFramesWithDictionary(sheet(aliased("villain.png", {}), num(3)), texture_);
+    cache_->addSpriteFramesWithDictionary(sheet(aliased("villain.png", {}), frameCacheNum(3)), texture_);
     EXPECT_NE(cache_->spriteFrameByName("enemy"), nullptr) << "the alias stayed and finds the frame again";
     cache_->removeSpriteFrameByName("");
 }
@@ -181,11 +179,11 @@ TEST_F(FrameCacheTest, SheetFilesFindTheirTextureBesideThem) {
     ASSERT_TRUE(fixtures::writeFile(bundle_.file("sheets/hero.png"), png));
     ASSERT_TRUE(sheetDictionary()->writeToFile(bundle_.file("sheets/hero.plist"), true));
     NSMutableDictionary* renamed = NSMutableDictionary::dictionaryWithDictionary(sheetDictionary());
-    renamed->setObject(NSDictionary::dictionaryWithEntries({{"format", num(2)}, {"textureFileName", str("hero.png")}}),
+    renamed->setObject(NSDictionary::dictionaryWithEntries({{"format", frameCacheNum(2)}, {"textureFileName", frameCacheStr("hero.png")}}),
                        "metadata");
     ASSERT_TRUE(renamed->writeToFile(bundle_.file("sheets/named.plist"), true));
     ASSERT_TRUE(sheet(NSDictionary::dictionaryWithEntries(
-                          {{"bare", NSDictionary::dictionaryWithEntries({{"x", num(1)}})}}),
+                          {{"bare", NSDictionary::dictionaryWithEntries({{"x", frameCacheNum(1)}})}}),
                       nullptr)
                     ->writeToFile(bundle_.file("bare.plist"), true));
     ASSERT_TRUE(fixtures::writeFile(bundle_.file("bare.png"), png));
@@ -242,3 +240,5 @@ TEST_F(FrameCacheTest, RemovalByUseFileAndTexture) {
     EXPECT_EQ(assertionReason([] { new CCSpriteFrameCache(); }),
               "Attempted to allocate a second instance of a singleton.");
 }
+
+}  // namespace

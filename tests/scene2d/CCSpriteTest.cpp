@@ -14,7 +14,7 @@
 namespace {
 
 CCTexture2D* blankTexture(unsigned width, unsigned height, CGSize content, bool premultiplied = true) {
-    const auto pixels = makePixels(int(content.width), int(content.height), [](int, int) { return kWhite; });
+    const auto pixels = makePixels(int(content.width), int(content.height), [](int, int) { return kSheetWhite; });
     UIImage* image = makeImage(int(content.width), int(content.height), pixels,
                                premultiplied ? kCGImageAlphaLast : kCGImageAlphaNone);
     CCTexture2D* t = NSMakeAutoreleased<CCTexture2D>([&](CCTexture2D* tex) { return tex->initWithImage(image); });
@@ -130,7 +130,7 @@ TEST_F(TextureTest, ColourIsPremultipliedByOpacityOnlyForPremultipliedTextures) 
     sprite->setPosition(CGPointMake(32, 32));
     sprite->visit();
     expectColorNear(probe(32, 32), {128, 64, 0, 255});
-    expectColorNear(probe(20, 20), kBlack);
+    expectColorNear(probe(20, 20), kSheetBlack);
 }
 
 TEST_F(TextureTest, SheetFramesDrawUprightRotatedTrimmedAndFlipped) {
@@ -145,31 +145,31 @@ TEST_F(TextureTest, SheetFramesDrawUprightRotatedTrimmedAndFlipped) {
         return s;
     };
     sprite("plain.png", 16, 48);
-    expectColorNear(probe(13, 48), kRed);
-    expectColorNear(probe(18, 48), kGreen);
+    expectColorNear(probe(13, 48), kSheetRed);
+    expectColorNear(probe(18, 48), kSheetGreen);
     sprite("plain.png", 40, 48, true);
-    expectColorNear(probe(37, 48), kGreen);
-    expectColorNear(probe(42, 48), kRed);
+    expectColorNear(probe(37, 48), kSheetGreen);
+    expectColorNear(probe(42, 48), kSheetRed);
 
     CCSprite* rot = sprite("rot.png", 16, 24);
     EXPECT_TRUE(rot->textureRectRotated());
     EXPECT_EQ(rot->contentSize(), CGSizeMake(8, 4));
-    expectColorNear(probe(13, 22), kBlue);
-    expectColorNear(probe(13, 25), kWhite);
-    expectColorNear(probe(18, 23), kYellow);
-    expectColorNear(probe(16, 27), kBlack);  // above its 4 rows
+    expectColorNear(probe(13, 22), kSheetBlue);
+    expectColorNear(probe(13, 25), kSheetWhite);
+    expectColorNear(probe(18, 23), kSheetYellow);
+    expectColorNear(probe(16, 27), kSheetBlack);  // above its 4 rows
     sprite("rot.png", 40, 24, true);
-    expectColorNear(probe(37, 23), kYellow);
-    expectColorNear(probe(42, 22), kBlue);
-    expectColorNear(probe(42, 25), kWhite);
+    expectColorNear(probe(37, 23), kSheetYellow);
+    expectColorNear(probe(42, 22), kSheetBlue);
+    expectColorNear(probe(42, 25), kSheetWhite);
 
     CCSprite* trim = sprite("trim.png", 20, 10);
     EXPECT_EQ(trim->contentSize(), CGSizeMake(16, 16));
     EXPECT_EQ(trim->offsetPositionInPixels(), CGPointMake(6, 2));
-    expectColorNear(probe(22, 8), kMagenta);
-    expectColorNear(probe(16, 8), kBlack);  // inside the untrimmed box, trimmed away
-    expectColorNear(probe(27, 8), kBlack);
-    expectColorNear(probe(22, 13), kBlack);
+    expectColorNear(probe(22, 8), kSheetMagenta);
+    expectColorNear(probe(16, 8), kSheetBlack);  // inside the untrimmed box, trimmed away
+    expectColorNear(probe(27, 8), kSheetBlack);
+    expectColorNear(probe(22, 13), kSheetBlack);
 }
 
 TEST_F(TextureTest, SpriteAnimationsAndFramesByIndex) {

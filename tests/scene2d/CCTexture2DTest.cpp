@@ -16,7 +16,7 @@ CCTexture2D* textureFromImage(UIImage* image) {
     return NSMakeAutoreleased<CCTexture2D>([&](CCTexture2D* t) { return t->initWithImage(image); });
 }
 
-std::vector<uint8_t> solid(int width, int height, Color4 c) {
+std::vector<uint8_t> texture2DSolid(int width, int height, Color4 c) {
     return makePixels(width, height, [&](int, int) { return c; });
 }
 
@@ -60,7 +60,7 @@ std::vector<uint8_t> pvrFile(const PVRHeader& h, size_t bytes) {
 
 std::vector<uint8_t> pvrFile(const PVRHeader& h) { return pvrFile(h, h.dataLength); }
 
-std::vector<uint8_t> ccz(const std::vector<uint8_t>& plain) {
+std::vector<uint8_t> texture2DCcz(const std::vector<uint8_t>& plain) {
     uLongf size = compressBound(plain.size());
     std::vector<uint8_t> packed(size);
     compress(packed.data(), &size, plain.data(), plain.size());
@@ -115,7 +115,7 @@ TEST_F(TextureTest, ImagesBecomePowerOfTwoTexturesInTheFormatTheirFactsChoose) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CCTexture2D::setDefaultAlphaPixelFormat(c.defaultFormat);
-        UIImage* image = makeImage(c.width, c.height, solid(c.width, c.height, {200, 100, 50, 255}), c.info, c.bits,
+        UIImage* image = makeImage(c.width, c.height, texture2DSolid(c.width, c.height, {200, 100, 50, 255}), c.info, c.bits,
                                    c.space);
         CCTexture2D* texture = textureFromImage(image);
         ASSERT_NE(texture, nullptr);
@@ -130,7 +130,7 @@ TEST_F(TextureTest, ImagesBecomePowerOfTwoTexturesInTheFormatTheirFactsChoose) {
     }
     // The case the texture table names.
     CCTexture2D::setDefaultAlphaPixelFormat(kCCTexturePixelFormat_RGBA8888);
-    CCTexture2D* t = textureFromImage(makeImage(100, 60, solid(100, 60, {1, 2, 3, 4})));
+    CCTexture2D* t = textureFromImage(makeImage(100, 60, texture2DSolid(100, 60, {1, 2, 3, 4})));
     EXPECT_EQ(t->maxS(), 0.78125f);
     EXPECT_EQ(t->maxT(), 0.9375f);
 }
@@ -174,20 +174,20 @@ TEST_F(TextureTest, ImagesDrawUprightWithThePaddingOutOfView) {
     // An RGBA4444 upload keeps four bits per channel: FF 80 10 reads back as FF 88 11.
     clear();
     CCTexture2D::setDefaultAlphaPixelFormat(kCCTexturePixelFormat_RGBA4444);
-    CCTexture2D* packed = textureFromImage(makeImage(4, 4, solid(4, 4, {0xFF, 0x80, 0x10, 0xFF})));
+    CCTexture2D* packed = textureFromImage(makeImage(4, 4, texture2DSolid(4, 4, {0xFF, 0x80, 0x10, 0xFF})));
     drawTexture(packed, 10, 10);
     expectColorNear(probe(12, 12), {0xFF, 0x88, 0x11, 255});
 }
 
 TEST_F(TextureTest, ImagesBeyondTheMaximumTextureSizeGiveNil) {
-    EXPECT_EQ(textureFromImage(makeImage(2049, 1, solid(2049, 1, {1, 1, 1, 255}))), nullptr);
-    EXPECT_NE(textureFromImage(makeImage(2048, 1, solid(2048, 1, {1, 1, 1, 255}))), nullptr);
+    EXPECT_EQ(textureFromImage(makeImage(2049, 1, texture2DSolid(2049, 1, {1, 1, 1, 255}))), nullptr);
+    EXPECT_NE(textureFromImage(makeImage(2048, 1, texture2DSolid(2048, 1, {1, 1, 1, 255}))), nullptr);
     ccSetTextureDeviceFactsQuery([] {
         CCTextureDeviceFacts facts;
         facts.maxTextureSize = 1024;
         return facts;
     });
-    EXPECT_EQ(textureFromImage(makeImage(1, 2048, solid(1, 2048, {1, 1, 1, 255}))), nullptr);
+    EXPECT_EQ(textureFromImage(makeImage(1, 2048, texture2DSolid(1, 2048, {1, 1, 1, 255}))), nullptr);
     EXPECT_EQ(textureFromImage(nullptr), nullptr);
 }
 
@@ -224,12 +224,12 @@ TEST_F(TextureTest, MisuseAsserts) {
         EXPECT_EQ(e.reason(), "");
     }
     CCTexture2D::setDefaultAlphaPixelFormat(kCCTexturePixelFormat_AI88);
-    EXPECT_EQ(assertionReason([] { textureFromImage(makeImage(2, 2, solid(2, 2, {1, 2, 3, 4}))); }),
+    EXPECT_EQ(assertionReason([] { textureFromImage(makeImage(2, 2, texture2DSolid(2, 2, {1, 2, 3, 4}))); }),
               "Invalid pixel format");
 }
 
 TEST_F(TextureTest, DescriptionNamesTheTextureAndItsCoordinates) {
-    CCTexture2D* texture = textureFromImage(makeImage(100, 60, solid(100, 60, {1, 2, 3, 4})));
+    CCTexture2D* texture = textureFromImage(makeImage(100, 60, texture2DSolid(100, 60, {1, 2, 3, 4})));
     const std::string d = texture->description();
     EXPECT_EQ(d.rfind("<CCTexture2D = ", 0), 0u) << d;
     EXPECT_NE(d.find(" | Name = " + std::to_string(texture->name()) + " | Dimensions = 128x64 | Coordinates = (0.78, 0.94)>"),
@@ -301,7 +301,7 @@ TEST_F(TextureTest, PVRFilesLoadPlainOrCompressedInAnyCase) {
     red.dataLength = 64;
     const std::vector<uint8_t> plain = pvrFile(red);
     ASSERT_TRUE(fixtures::writeFile(bundle_.file("red.pvr"), plain));
-    ASSERT_TRUE(fixtures::writeFile(bundle_.file("MAP.PVR.CCZ"), ccz(plain)));
+    ASSERT_TRUE(fixtures::writeFile(bundle_.file("MAP.PVR.CCZ"), texture2DCcz(plain)));
     ASSERT_TRUE(writeGzip(bundle_.file("red.pvr.gz"), plain));
 
     CCTexture2D::PVRImagesHavePremultipliedAlpha(true);

@@ -32,7 +32,7 @@ public:
     bool onMainThread = false;
 };
 
-std::vector<uint8_t> solid(int width, int height, Color4 c) {
+std::vector<uint8_t> textureCacheSolid(int width, int height, Color4 c) {
     return makePixels(width, height, [&](int, int) { return c; });
 }
 
@@ -41,8 +41,8 @@ std::vector<uint8_t> solid(int width, int height, Color4 c) {
 NS_IMPLEMENT_CLASS(LoadRecorder, NSObject, cls.method("textureLoaded:", &LoadRecorder::textureLoaded);)
 
 TEST_F(TextureTest, CacheKeysDropTheHDSuffixAtScaleTwo) {
-    writePNG("a.png", 1, 1, solid(1, 1, {255, 0, 0, 255}));
-    writePNG("a-hd.png", 2, 2, solid(2, 2, {0, 255, 0, 255}));
+    writePNG("a.png", 1, 1, textureCacheSolid(1, 1, {255, 0, 0, 255}));
+    writePNG("a-hd.png", 2, 2, textureCacheSolid(2, 2, {0, 255, 0, 255}));
     CCTextureCache* cache = CCTextureCache::sharedTextureCache();
 
     ccContentScaleFactor = 2;
@@ -65,8 +65,8 @@ TEST_F(TextureTest, CacheKeysDropTheHDSuffixAtScaleTwo) {
 }
 
 TEST_F(TextureTest, RemovalKeepsWhatOthersStillUse) {
-    writePNG("a.png", 1, 1, solid(1, 1, {255, 0, 0, 255}));
-    writePNG("b.png", 1, 1, solid(1, 1, {0, 0, 255, 255}));
+    writePNG("a.png", 1, 1, textureCacheSolid(1, 1, {255, 0, 0, 255}));
+    writePNG("b.png", 1, 1, textureCacheSolid(1, 1, {0, 0, 255, 255}));
     CCTextureCache* cache = CCTextureCache::sharedTextureCache();
     CCTexture2D* a = cache->addImage("a.png");
     CCTexture2D* b = cache->addImage("b.png");
@@ -124,7 +124,7 @@ TEST_F(TextureTest, JPEGsLoadThroughThePNGRoundTripOrDirectly) {
 }
 
 TEST_F(TextureTest, BitmapsAreCachedUnderTheirWholeAddress) {
-    const std::vector<uint8_t> rgba = solid(2, 2, {9, 9, 9, 255});
+    const std::vector<uint8_t> rgba = textureCacheSolid(2, 2, {9, 9, 9, 255});
     Ref<CGImage> image =
         Ref<CGImage>::adopt(CGImageCreateWithRGBA(2, 2, rgba.data(), kCGImageAlphaLast, CGColorSpace::deviceRGB()));
     CCTextureCache* cache = CCTextureCache::sharedTextureCache();
@@ -142,7 +142,7 @@ TEST_F(TextureTest, BitmapsAreCachedUnderTheirWholeAddress) {
 }
 
 TEST_F(TextureTest, AsynchronousLoadOfACachedKeyAnswersAtOnce) {
-    writePNG("a.png", 1, 1, solid(1, 1, {255, 0, 0, 255}));
+    writePNG("a.png", 1, 1, textureCacheSolid(1, 1, {255, 0, 0, 255}));
     CCTextureCache* cache = CCTextureCache::sharedTextureCache();
     CCTexture2D* texture = cache->addImage("a.png");
     Ref<LoadRecorder> recorder = Ref<LoadRecorder>::adopt(new LoadRecorder());
@@ -174,7 +174,7 @@ TEST_F(AsyncTextureLoadTest, NewKeysLoadOnAWorkerAndAnswerOnTheMainThread) {
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(EAGLContext::setCurrentContext(view));
     ASSERT_TRUE(fixtures::writeFile(bundle_.file("async.png"),
-                                    fixtures::encodeRGBAPNG(4, 4, solid(4, 4, {0, 255, 0, 255}))));
+                                    fixtures::encodeRGBAPNG(4, 4, textureCacheSolid(4, 4, {0, 255, 0, 255}))));
 
     Ref<LoadRecorder> recorder = Ref<LoadRecorder>::adopt(new LoadRecorder());
     Ref<LoadRecorder> missing = Ref<LoadRecorder>::adopt(new LoadRecorder());
@@ -237,10 +237,10 @@ TEST_F(AsyncTextureLoadTest, PurgeDuringALoadDeletesTexturesInTheViewsContext) {
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(EAGLContext::setCurrentContext(view));
     ASSERT_TRUE(fixtures::writeFile(bundle_.file("held.png"),
-                                    fixtures::encodeRGBAPNG(4, 4, solid(4, 4, {255, 0, 0, 255}))));
+                                    fixtures::encodeRGBAPNG(4, 4, textureCacheSolid(4, 4, {255, 0, 0, 255}))));
     // Large enough that the load is still running when the purge comes.
     ASSERT_TRUE(fixtures::writeFile(bundle_.file("slow.png"),
-                                    fixtures::encodeRGBAPNG(1024, 1024, solid(1024, 1024, {0, 0, 255, 255}))));
+                                    fixtures::encodeRGBAPNG(1024, 1024, textureCacheSolid(1024, 1024, {0, 0, 255, 255}))));
 
     CCTextureCache* cache = CCTextureCache::sharedTextureCache();
     CCTexture2D* held = cache->addImage("held.png");

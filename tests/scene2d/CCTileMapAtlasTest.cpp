@@ -12,7 +12,7 @@ namespace {
 
 // An uncompressed TGA, rows bottom first; `rgb` holds r, g, b per pixel in
 // reading order (x + y × width) and is stored as b, g, r.
-std::vector<uint8_t> tga(int width, int height, const std::vector<uint8_t>& rgb, int depth = 24) {
+std::vector<uint8_t> tileMapTga(int width, int height, const std::vector<uint8_t>& rgb, int depth = 24) {
     std::vector<uint8_t> out = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, uint8_t(width), uint8_t(width >> 8),
                                 uint8_t(height), uint8_t(height >> 8), uint8_t(depth), 0};
     for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
@@ -25,7 +25,7 @@ std::vector<uint8_t> tga(int width, int height, const std::vector<uint8_t>& rgb,
 }  // namespace
 
 TEST_F(TileMapTest, AtlasMakesAQuadPerFilledCellColumnByColumn) {
-    ASSERT_TRUE(fixtures::writeFile(bundle_.file("two.tga"), tga(2, 2, {1, 7, 8, 0, 0, 0, 0, 0, 0, 3, 9, 9})));
+    ASSERT_TRUE(fixtures::writeFile(bundle_.file("two.tga"), tileMapTga(2, 2, {1, 7, 8, 0, 0, 0, 0, 0, 0, 3, 9, 9})));
     CCTileMapAtlas* atlas = CCTileMapAtlas::tileMapAtlasWithTileFile("tiles.png", "two.tga", 8, 8);
     ASSERT_NE(atlas, nullptr);
     EXPECT_EQ(atlas->itemsToRender(), 2);
@@ -72,7 +72,7 @@ TEST_F(TileMapTest, AtlasMakesAQuadPerFilledCellColumnByColumn) {
 TEST_F(TileMapTest, AtlasTileNumbersReadRowByRowAndScaleWithTheContent) {
     // A sheet of four tiles per row: tile 6 is column 2, row 1.
     writePNG("wide.png", 32, 16, makePixels(32, 16, [](int, int) { return Color4{255, 255, 255, 255}; }));
-    ASSERT_TRUE(fixtures::writeFile(bundle_.file("six.tga"), tga(1, 1, {6, 0, 0}, 32)));
+    ASSERT_TRUE(fixtures::writeFile(bundle_.file("six.tga"), tileMapTga(1, 1, {6, 0, 0}, 32)));
     CCTileMapAtlas* atlas = CCTileMapAtlas::tileMapAtlasWithTileFile("wide.png", "six.tga", 8, 8);
     ASSERT_NE(atlas, nullptr);
     EXPECT_EQ(atlas->itemsPerRow(), 4u);
@@ -111,16 +111,16 @@ TEST_F(TileMapTest, AtlasDrawsTheFixtureLayout) {
 }
 
 TEST_F(TileMapTest, AtlasRefusesLayoutsItCannotRead) {
-    std::vector<uint8_t> truncated = tga(4, 4, std::vector<uint8_t>(48, 1));
+    std::vector<uint8_t> truncated = tileMapTga(4, 4, std::vector<uint8_t>(48, 1));
     truncated.resize(18 + 20);
-    std::vector<uint8_t> gray = tga(2, 2, {});
+    std::vector<uint8_t> gray = tileMapTga(2, 2, {});
     gray[2] = 3;
     gray[16] = 8;
     gray.insert(gray.end(), 4, 1);
-    std::vector<uint8_t> huge = tga(1, 1, {1, 1, 1});
+    std::vector<uint8_t> huge = tileMapTga(1, 1, {1, 1, 1});
     huge[12] = huge[13] = huge[14] = huge[15] = 0x7F;  // 32639 x 32639 cells
     std::vector<uint8_t> crowded(18 + 600 * 600 * 3, 1);
-    std::copy_n(tga(600, 600, {}).begin(), 18, crowded.begin());
+    std::copy_n(tileMapTga(600, 600, {}).begin(), 18, crowded.begin());
 
     // A map file that cannot be loaded raises "TileMapAtlasLoadTGA"; one that
     // loads but cannot serve as a layout is refused (nil) with a log line.

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::vector<std::string> g_log;
+std::vector<std::string> g_touchLog;
 
 // A delegate of both kinds that logs what reaches it. It declares no methods;
 // the subclasses below declare which phases they handle.
@@ -24,20 +24,20 @@ class LogBase : public NSObject, public CCTargetedTouchDelegate, public CCStanda
     std::function<void()> onBegan;  // runs inside ccTouchBegan / ccTouchesBegan
 
     bool ccTouchBegan(UITouch*, UIEvent*) override {
-        g_log.push_back(name + ":began");
+        g_touchLog.push_back(name + ":began");
         if (onBegan) onBegan();
         return claim;
     }
-    void ccTouchMoved(UITouch*, UIEvent*) override { g_log.push_back(name + ":moved"); }
-    void ccTouchEnded(UITouch*, UIEvent*) override { g_log.push_back(name + ":ended"); }
-    void ccTouchCancelled(UITouch*, UIEvent*) override { g_log.push_back(name + ":cancelled"); }
+    void ccTouchMoved(UITouch*, UIEvent*) override { g_touchLog.push_back(name + ":moved"); }
+    void ccTouchEnded(UITouch*, UIEvent*) override { g_touchLog.push_back(name + ":ended"); }
+    void ccTouchCancelled(UITouch*, UIEvent*) override { g_touchLog.push_back(name + ":cancelled"); }
     void ccTouchesBegan(UITouchSet* t, UIEvent*) override {
         lastSet = t;
-        g_log.push_back(name + ":Began" + std::to_string(t->count()));
+        g_touchLog.push_back(name + ":Began" + std::to_string(t->count()));
         if (onBegan) onBegan();
     }
-    void ccTouchesMoved(UITouchSet* t, UIEvent*) override { g_log.push_back(name + ":Moved" + std::to_string(t->count())); }
-    void ccTouchesEnded(UITouchSet* t, UIEvent*) override { g_log.push_back(name + ":Ended" + std::to_string(t->count())); }
+    void ccTouchesMoved(UITouchSet* t, UIEvent*) override { g_touchLog.push_back(name + ":Moved" + std::to_string(t->count())); }
+    void ccTouchesEnded(UITouchSet* t, UIEvent*) override { g_touchLog.push_back(name + ":Ended" + std::to_string(t->count())); }
 };
 
 class Recorder : public LogBase {
@@ -84,7 +84,7 @@ protected:
     void SetUp() override {
         d->removeAllDelegates();
         d->setDispatchEvents(true);
-        g_log.clear();
+        g_touchLog.clear();
         for (int i = 0; i < 2; ++i) fingers.push_back(Ref<UITouch>::adopt(new UITouch()));
     }
     void TearDown() override { d->removeAllDelegates(); }
@@ -94,7 +94,7 @@ protected:
         for (int i : which) s->addObject(fingers[static_cast<size_t>(i)]);
         return s;
     }
-    std::vector<std::string> take() { return std::exchange(g_log, {}); }
+    std::vector<std::string> take() { return std::exchange(g_touchLog, {}); }
 };
 
 TEST_F(TouchDispatcherTest, PriorityOrderAndLatestFirstAmongEquals) {

@@ -42,7 +42,7 @@ std::function<CCTransitionScene*(CCScene*)> oriented(int orientation) {
     };
 }
 
-const RGBA kBlack{0, 0, 0, 255};
+const RGBA kTransitionBlack{0, 0, 0, 255};
 
 std::vector<TransitionCase> allTransitions() {
     // Incoming blue from the left: the left side blue, the right still red.
@@ -72,10 +72,10 @@ std::vector<TransitionCase> allTransitions() {
         {"TurnOffTiles", plain<CCTransitionTurnOffTiles>(), {}},
         // The three columns: 0 and 2 slide down, 1 up, leaving black gaps.
         {"SplitCols", plain<CCTransitionSplitCols>(),
-         {{80, 315, kBlack}, {80, 5, kRed}, {240, 315, kRed}, {240, 5, kBlack}}},
+         {{80, 315, kTransitionBlack}, {80, 5, kRed}, {240, 315, kRed}, {240, 5, kTransitionBlack}}},
         // Rows 0 and 2 slide left, row 1 right.
         {"SplitRows", plain<CCTransitionSplitRows>(),
-         {{475, 50, kBlack}, {5, 50, kRed}, {5, 160, kBlack}, {475, 160, kRed}}},
+         {{475, 50, kTransitionBlack}, {5, 50, kRed}, {5, 160, kTransitionBlack}, {475, 160, kRed}}},
         // The tiles go from the corner or edge named, uncovering blue there.
         {"FadeTR", plain<CCTransitionFadeTR>(), {{5, 5, kBlue}, {475, 315, kRed}}},
         {"FadeBL", plain<CCTransitionFadeBL>(), {{5, 5, kRed}, {475, 315, kBlue}}},

@@ -53,8 +53,6 @@ public:
     void touchesCancelled(UITouchSet* t, UIEvent* e) override { calls.push_back({"cancelled", t, e}); }
 };
 
-}  // namespace
-
 TEST_F(EAGLViewTest, ColourFormatsAndNoDepthBufferByDefault) {
     struct Case {
         std::string format;
@@ -356,3 +354,5 @@ TEST_F(EAGLViewTest, WorkPutOffUntilAPresentRunsOnceFromTheRunLoopAfterIt) {
     NSRunLoop::mainRunLoop()->runOnce(0);
     EXPECT_EQ(ran, 1);
 }
+
+}  // namespace

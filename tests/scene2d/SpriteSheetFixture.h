@@ -18,22 +18,22 @@
 #include "Foundation/NSString.h"
 #include "TextureTestSupport.h"
 
-constexpr Color4 kRed{255, 0, 0, 255};
-constexpr Color4 kGreen{0, 255, 0, 255};
-constexpr Color4 kBlue{0, 0, 255, 255};
-constexpr Color4 kWhite{255, 255, 255, 255};
-constexpr Color4 kYellow{255, 255, 0, 255};
-constexpr Color4 kMagenta{255, 0, 255, 255};
-constexpr Color4 kBlack{0, 0, 0, 255};
+constexpr Color4 kSheetRed{255, 0, 0, 255};
+constexpr Color4 kSheetGreen{0, 255, 0, 255};
+constexpr Color4 kSheetBlue{0, 0, 255, 255};
+constexpr Color4 kSheetWhite{255, 255, 255, 255};
+constexpr Color4 kSheetYellow{255, 255, 0, 255};
+constexpr Color4 kSheetMagenta{255, 0, 255, 255};
+constexpr Color4 kSheetBlack{0, 0, 0, 255};
 
 inline std::vector<uint8_t> sheetPixels() {
     return makePixels(32, 32, [](int x, int y) -> Color4 {
-        if (x < 8 && y < 8) return x < 4 ? kRed : kGreen;
+        if (x < 8 && y < 8) return x < 4 ? kSheetRed : kSheetGreen;
         if (x >= 16 && x < 20 && y < 8) {
-            if (y >= 4) return kYellow;
-            return x < 18 ? kBlue : kWhite;
+            if (y >= 4) return kSheetYellow;
+            return x < 18 ? kSheetBlue : kSheetWhite;
         }
-        if (x < 8 && y >= 16 && y < 24) return kMagenta;
+        if (x < 8 && y >= 16 && y < 24) return kSheetMagenta;
         return {0, 0, 0, 0};
     });
 }

@@ -24,7 +24,7 @@ struct Header {
     uint8_t colorMapEntryBits = 0;
 };
 
-Bytes tga(const Header& h, const Bytes& afterHeader) {
+Bytes tgaLibBytes(const Header& h, const Bytes& afterHeader) {
     Bytes b = {h.idLength,
                h.colorMapType,
                h.type,
@@ -100,7 +100,7 @@ TEST(TGAlib, LoadsPixelsOfEachSupportedType) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Loaded l = load(tga(c.header, c.data));
+        Loaded l = load(tgaLibBytes(c.header, c.data));
         ASSERT_EQ(l.status, TGA_OK);
         EXPECT_EQ(l.width, c.header.width);
         EXPECT_EQ(l.height, c.header.height);
@@ -115,20 +115,20 @@ TEST(TGAlib, RefusalsReportTheirStatus) {
         Bytes file;
         int status;
     } cases[] = {
-        {"colour-mapped", tga({.type = 1, .depth = 8, .colorMapType = 1}, {0}), TGA_ERROR_INDEXED_COLOR},
-        {"RLE colour-mapped (type 9)", tga({.type = 9, .depth = 8}, {0}), TGA_ERROR_COMPRESSED_FILE},
-        {"no image (type 0)", tga({.type = 0}, {}), TGA_ERROR_COMPRESSED_FILE},
+        {"colour-mapped", tgaLibBytes({.type = 1, .depth = 8, .colorMapType = 1}, {0}), TGA_ERROR_INDEXED_COLOR},
+        {"RLE colour-mapped (type 9)", tgaLibBytes({.type = 9, .depth = 8}, {0}), TGA_ERROR_COMPRESSED_FILE},
+        {"no image (type 0)", tgaLibBytes({.type = 0}, {}), TGA_ERROR_COMPRESSED_FILE},
         {"short header", Bytes{0, 0, 2, 0, 0, 0, 0, 0, 0, 0}, TGA_ERROR_READING_FILE},
-        {"pixels cut short", tga({.type = 2, .width = 2, .height = 2}, {1, 2, 3, 4, 5}), TGA_ERROR_READING_FILE},
-        {"RLE cut in a pixel", tga({.type = 10, .width = 4, .depth = 24}, {0x01, 1, 2, 3, 4}), TGA_ERROR_READING_FILE},
-        {"RLE missing a packet", tga({.type = 10, .width = 4, .depth = 8}, {0x81, 1}), TGA_ERROR_READING_FILE},
-        {"ID field longer than the file", tga({.type = 3, .depth = 8, .idLength = 200}, {1, 2}),
+        {"pixels cut short", tgaLibBytes({.type = 2, .width = 2, .height = 2}, {1, 2, 3, 4, 5}), TGA_ERROR_READING_FILE},
+        {"RLE cut in a pixel", tgaLibBytes({.type = 10, .width = 4, .depth = 24}, {0x01, 1, 2, 3, 4}), TGA_ERROR_READING_FILE},
+        {"RLE missing a packet", tgaLibBytes({.type = 10, .width = 4, .depth = 8}, {0x81, 1}), TGA_ERROR_READING_FILE},
+        {"ID field longer than the file", tgaLibBytes({.type = 3, .depth = 8, .idLength = 200}, {1, 2}),
          TGA_ERROR_READING_FILE},
-        {"width 0", tga({.type = 3, .width = 0, .depth = 8}, {1}), TGA_ERROR_READING_FILE},
-        {"negative height", tga({.type = 3, .height = 0x8000, .depth = 8}, {1}), TGA_ERROR_READING_FILE},
-        {"depth 0", tga({.type = 2, .depth = 0}, {1}), TGA_ERROR_READING_FILE},
-        {"depth 12", tga({.type = 2, .depth = 12}, {1, 2}), TGA_ERROR_READING_FILE},
-        {"over the size bound", tga({.type = 2, .width = 0x7FFF, .height = 0x7FFF, .depth = 32}, {1}),
+        {"width 0", tgaLibBytes({.type = 3, .width = 0, .depth = 8}, {1}), TGA_ERROR_READING_FILE},
+        {"negative height", tgaLibBytes({.type = 3, .height = 0x8000, .depth = 8}, {1}), TGA_ERROR_READING_FILE},
+        {"depth 0", tgaLibBytes({.type = 2, .depth = 0}, {1}), TGA_ERROR_READING_FILE},
+        {"depth 12", tgaLibBytes({.type = 2, .depth = 12}, {1, 2}), TGA_ERROR_READING_FILE},
+        {"over the size bound", tgaLibBytes({.type = 2, .width = 0x7FFF, .height = 0x7FFF, .depth = 32}, {1}),
          TGA_ERROR_MEMORY},
     };
     for (const auto& c : cases) {
@@ -144,7 +144,7 @@ TEST(TGAlib, RefusalsReportTheirStatus) {
 }
 
 TEST(TGAlib, StreamsLoadLikeFiles) {
-    Bytes file = tga({.type = 2, .depth = 24}, {1, 2, 3});
+    Bytes file = tgaLibBytes({.type = 2, .depth = 24}, {1, 2, 3});
     FILE* f = fmemopen(file.data(), file.size(), "rb");
     ASSERT_NE(f, nullptr);
     sImageTGA* info = tgaLoadFromStream(f);

@@ -40,7 +40,7 @@ Bytes deflateBytes(const Bytes& in, int windowBits) {
     return out;
 }
 
-Bytes ccz(const Bytes& payload, uint16_t type, uint16_t version, uint32_t len) {
+Bytes zipCcz(const Bytes& payload, uint16_t type, uint16_t version, uint32_t len) {
     Bytes out = {'C', 'C', 'Z', '!', uint8_t(type >> 8), uint8_t(type), uint8_t(version >> 8), uint8_t(version),
                  0, 0, 0, 0, uint8_t(len >> 24), uint8_t(len >> 16), uint8_t(len >> 8), uint8_t(len)};
     Bytes z = deflateBytes(payload, 15);
@@ -54,7 +54,7 @@ Bytes take(unsigned char* buffer, size_t length) {
     return out;
 }
 
-void writeFile(const std::string& path, const Bytes& b) { ASSERT_TRUE(NSWriteFile(path, b.data(), b.size())); }
+void zipWriteFile(const std::string& path, const Bytes& b) { ASSERT_TRUE(NSWriteFile(path, b.data(), b.size())); }
 
 }  // namespace
 
@@ -115,17 +115,17 @@ TEST(ccInflateCCZ, HeaderChecksAndExactLength) {
         Bytes file;
         int expected;
     } cases[] = {
-        {"version 0", ccz(plain, 0, 0, n), int(n)},
-        {"version 2", ccz(plain, 0, 2, n), int(n)},
-        {"version 3", ccz(plain, 0, 3, n), -1},
-        {"compression type 1", ccz(plain, 1, 0, n), -1},
-        {"header length too short", ccz(plain, 0, 0, n - 1), -1},
-        {"header length too long", ccz(plain, 0, 0, n + 1), -1},
-        {"length 0", ccz(plain, 0, 0, 0), -1},
-        {"length 4 GB", ccz(plain, 0, 0, 0xFFFFFFFFu), -1},
-        {"length beyond what the stream can hold", ccz(Bytes(10, 'x'), 0, 0, 200000), -1},
-        {"bad signature", [&] { Bytes b = ccz(plain, 0, 0, n); b[3] = '?'; return b; }(), -1},
-        {"cut stream", [&] { Bytes b = ccz(plain, 0, 0, n); b.resize(b.size() - 100); return b; }(), -1},
+        {"version 0", zipCcz(plain, 0, 0, n), int(n)},
+        {"version 2", zipCcz(plain, 0, 2, n), int(n)},
+        {"version 3", zipCcz(plain, 0, 3, n), -1},
+        {"compression type 1", zipCcz(plain, 1, 0, n), -1},
+        {"header length too short", zipCcz(plain, 0, 0, n - 1), -1},
+        {"header length too long", zipCcz(plain, 0, 0, n + 1), -1},
+        {"length 0", zipCcz(plain, 0, 0, 0), -1},
+        {"length 4 GB", zipCcz(plain, 0, 0, 0xFFFFFFFFu), -1},
+        {"length beyond what the stream can hold", zipCcz(Bytes(10, 'x'), 0, 0, 200000), -1},
+        {"bad signature", [&] { Bytes b = zipCcz(plain, 0, 0, n); b[3] = '?'; return b; }(), -1},
+        {"cut stream", [&] { Bytes b = zipCcz(plain, 0, 0, n); b.resize(b.size() - 100); return b; }(), -1},
         {"short header", Bytes{'C', 'C', 'Z', '!', 0, 0, 0, 0, 0, 0}, -1},
     };
     for (const auto& c : cases) {
@@ -145,8 +145,8 @@ TEST(ccInflateCCZ, HeaderChecksAndExactLength) {
 TEST(ccInflateCCZ, ThroughFiles) {
     ScratchDir dir;
     const Bytes plain = sampleData(3000);
-    writeFile(dir.file("good.ccz"), ccz(plain, 0, 1, uint32_t(plain.size())));
-    writeFile(dir.file("v3.ccz"), ccz(plain, 0, 3, uint32_t(plain.size())));
+    zipWriteFile(dir.file("good.ccz"), zipCcz(plain, 0, 1, uint32_t(plain.size())));
+    zipWriteFile(dir.file("v3.ccz"), zipCcz(plain, 0, 3, uint32_t(plain.size())));
 
     unsigned char* out = nullptr;
     ASSERT_EQ(ccInflateCCZFile(dir.file("good.ccz").c_str(), &out), int(plain.size()));
@@ -163,11 +163,11 @@ TEST(ccInflateGZipFile, ReadsWholeFilesWithinTheBound) {
     ScratchDir dir;
     const Bytes big = sampleData(2 * 1000 * 1000);  // several growing reads
     const Bytes gz = deflateBytes(big, 31);
-    writeFile(dir.file("big.gz"), gz);
-    writeFile(dir.file("cut.gz"), Bytes(gz.begin(), gz.begin() + gz.size() / 2));
-    writeFile(dir.file("notrailer.gz"), Bytes(gz.begin(), gz.end() - 8));
-    writeFile(dir.file("empty.gz"), deflateBytes(Bytes(), 31));
-    writeFile(dir.file("plain.txt"), sampleData(100));  // gzip's reader passes plain files through
+    zipWriteFile(dir.file("big.gz"), gz);
+    zipWriteFile(dir.file("cut.gz"), Bytes(gz.begin(), gz.begin() + gz.size() / 2));
+    zipWriteFile(dir.file("notrailer.gz"), Bytes(gz.begin(), gz.end() - 8));
+    zipWriteFile(dir.file("empty.gz"), deflateBytes(Bytes(), 31));
+    zipWriteFile(dir.file("plain.txt"), sampleData(100));  // gzip's reader passes plain files through
 
     struct Case {
         const char* file;

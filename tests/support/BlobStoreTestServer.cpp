@@ -6,7 +6,7 @@ namespace {
 constexpr const char* kAccessKeyId = "LOOPBACKACCESSKEY";
 constexpr const char* kSecret = "loopback-storage-secret";
 
-std::string lower(std::string s) {
+std::string blobLower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
@@ -50,7 +50,7 @@ bool BlobStoreTestServer::parseMultipart(const std::string& body, const std::str
             std::size_t eol = text.find("\r\n", line);
             if (eol == std::string::npos || eol > headersEnd) eol = headersEnd;
             std::string header = text.substr(line, eol - line);
-            std::string name = lower(header.substr(0, header.find(':')));
+            std::string name = blobLower(header.substr(0, header.find(':')));
             std::string value = header.find(':') == std::string::npos ? "" : header.substr(header.find(':') + 1);
             while (!value.empty() && value[0] == ' ') value.erase(0, 1);
             if (name == "content-disposition") {
@@ -92,7 +92,7 @@ BlobStoreTestServer::BlobStoreTestServer() : state_(std::make_shared<State>()), 
         };
         if (r.method != "POST") return answer(405, "method");
         std::size_t b = upload.contentType.find("boundary=");
-        if (lower(upload.contentType).rfind("multipart/form-data", 0) != 0 || b == std::string::npos)
+        if (blobLower(upload.contentType).rfind("multipart/form-data", 0) != 0 || b == std::string::npos)
             return answer(400, "not a form");
         std::vector<Part> parts;
         if (!parseMultipart(r.body, upload.contentType.substr(b + 9), parts)) return answer(400, "malformed form");

@@ -16,7 +16,7 @@
 
 namespace {
 
-std::string lower(std::string s) {
+std::string serverLower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
@@ -31,7 +31,7 @@ std::string trim(const std::string& s) {
 
 // The value of a header parameter such as boundary=... or name="..."; "" when absent.
 std::string headerParameter(const std::string& header, const std::string& name) {
-    std::string l = lower(header);
+    std::string l = serverLower(header);
     size_t at = 0;
     while ((at = l.find(name + "=", at)) != std::string::npos) {
         bool startsWord = at == 0 || l[at - 1] == ' ' || l[at - 1] == ';' || l[at - 1] == ',';
@@ -75,7 +75,7 @@ bool parseMultipart(const std::string& body, const std::string& boundary, std::v
             std::string line = head.substr(lineStart, lineEnd == std::string::npos ? std::string::npos : lineEnd - lineStart);
             size_t colon = line.find(':');
             if (colon != std::string::npos) {
-                std::string name = lower(trim(line.substr(0, colon)));
+                std::string name = serverLower(trim(line.substr(0, colon)));
                 std::string value = trim(line.substr(colon + 1));
                 if (name == "content-disposition") {
                     part.name = headerParameter(value, "name");
@@ -353,7 +353,7 @@ void SocialTestServer::serve(const HTTPTestServer::Request& request, HTTPTestSer
     std::string refusal;
     if (request.method == "POST") {
         std::string type = request.header("Content-Type");
-        if (lower(type).rfind("multipart/form-data", 0) == 0) {
+        if (serverLower(type).rfind("multipart/form-data", 0) == 0) {
             std::vector<Part> parts;
             if (!parseMultipart(request.body, headerParameter(type, "boundary"), parts)) {
                 refusal = "malformed multipart body";
@@ -501,7 +501,7 @@ bool SocialTestServer::verify(LoggedRequest& logged, const std::vector<std::pair
     }
     std::string key = percentEncode(consumerSecret) + "&" + percentEncode(tokenSecretValue);
     std::string host = logged.header("Host");
-    std::string url = "http://" + lower(host) + logged.path;
+    std::string url = "http://" + serverLower(host) + logged.path;
     if (hmacSha1Base64(baseString(logged.method, url, signing, true), key) == signature) {
         logged.rule = "rfc5849";
     } else if (hmacSha1Base64(baseString(logged.method, url, signing, false), key) == signature) {

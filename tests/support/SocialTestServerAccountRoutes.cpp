@@ -25,7 +25,7 @@ void SocialTestServer::bindUdid(const std::string& udid, const std::string& user
 namespace {
 using S = SocialTestServer;
 
-S::Reply fieldError(const std::string& field, const std::string& reason) {
+S::Reply accountFieldError(const std::string& field, const std::string& reason) {
     return S::Reply{422, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><errors><error field=\"" + S::escape(field) +
                              "\" reason=\"" + S::escape(reason) + "\"/></errors>"};
 }
@@ -52,17 +52,17 @@ std::shared_ptr<AccountRoutes> installAccountRoutes(SocialTestServer& server) {
             return S::Reply{200, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><session><user_id>" + c.userId +
                                      "</user_id></session>"};
         }
-        return fieldError("base", AccountRoutes::kWrongLogin);
+        return accountFieldError("base", AccountRoutes::kWrongLogin);
     });
     server.route("POST", "/users_credentials.xml", [state](const S::LoggedRequest& r, const std::string& userId) {
         const std::string type = r.param("credential_type");
         const std::string scope = type == "fbconnect" ? "users_credential" : "credential";
         const std::string login = loginOf(r, scope, type);
         if (userId.empty()) return S::Reply{401, "<error>no user</error>"};
-        if (login.empty()) return fieldError(type == "twitter" ? "username" : "email", "can't be blank");
+        if (login.empty()) return accountFieldError(type == "twitter" ? "username" : "email", "can't be blank");
         for (const auto& c : state->credentials())
             if (c.type == type && c.login == login && c.userId != userId)
-                return fieldError(type == "twitter" ? "username" : "email", AccountRoutes::kTaken);
+                return accountFieldError(type == "twitter" ? "username" : "email", AccountRoutes::kTaken);
         state->addCredential({type, login, r.param(scope + "[password]"), userId, false});
         return S::Reply{200, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><users_credential><credential_type>" + type +
                                  "</credential_type></users_credential>"};
@@ -77,14 +77,14 @@ std::shared_ptr<AccountRoutes> installAccountRoutes(SocialTestServer& server) {
                     c.extended = true;
                     return S::Reply{200, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><users_credential/>"};
                 }
-            return fieldError("password", "is not your Twitter password");
+            return accountFieldError("password", "is not your Twitter password");
         }
         for (auto& c : state->credentials_)
             if (c.type == "fbconnect" && c.userId == userId && c.login == r.param("credential[fbuid]")) {
                 c.extended = r.param("credential[has_extended_credentials]") == "true";
                 return S::Reply{200, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><users_credential/>"};
             }
-        return fieldError("base", "Facebook is not linked to this account.");
+        return accountFieldError("base", "Facebook is not linked to this account.");
     });
     return state;
 }

@@ -39,7 +39,7 @@ std::map<std::string, int> AccountSettingsRoutes::passwordResets() const {
 namespace {
 using S = SocialTestServer;
 
-S::Reply fieldError(const std::string& field, const std::string& reason) {
+S::Reply settingsFieldError(const std::string& field, const std::string& reason) {
     return S::Reply{422, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><errors><error field=\"" + S::escape(field) +
                              "\" reason=\"" + S::escape(reason) + "\"/></errors>"};
 }
@@ -95,13 +95,13 @@ std::shared_ptr<AccountSettingsRoutes> installAccountSettingsRoutes(SocialTestSe
                      const std::string id = subject(r, caller);
                      if (id.empty() || id != caller) return S::Reply{401, "<error>not yours</error>"};
                      const std::string email = r.param("http_basic_credential[email]");
-                     if (email.empty()) return fieldError("email", "can't be blank");
-                     if (!plausibleEmail(email)) return fieldError("email", "is invalid");
+                     if (email.empty()) return settingsFieldError("email", "can't be blank");
+                     if (!plausibleEmail(email)) return settingsFieldError("email", "is invalid");
                      std::lock_guard<std::mutex> guard(state->lock_);
                      for (const auto& [user, login] : state->emails_)
-                         if (user != id && login.email == email) return fieldError("email", "has already been taken");
+                         if (user != id && login.email == email) return settingsFieldError("email", "has already been taken");
                      auto it = state->emails_.find(id);
-                     if (it == state->emails_.end()) return fieldError("base", "You have no e-mail login to change.");
+                     if (it == state->emails_.end()) return settingsFieldError("base", "You have no e-mail login to change.");
                      it->second.email = email;
                      return ok("<http_basic_credential>" + S::element("email", email) + "</http_basic_credential>");
                  });
@@ -115,8 +115,8 @@ std::shared_ptr<AccountSettingsRoutes> installAccountSettingsRoutes(SocialTestSe
                      std::lock_guard<std::mutex> guard(state->lock_);
                      auto it = state->emails_.find(id);
                      if (it == state->emails_.end() || it->second.password != old)
-                         return fieldError("old_password", AccountSettingsRoutes::kWrongPassword);
-                     if (password != confirmation) return fieldError("password", AccountSettingsRoutes::kMismatch);
+                         return settingsFieldError("old_password", AccountSettingsRoutes::kWrongPassword);
+                     if (password != confirmation) return settingsFieldError("password", AccountSettingsRoutes::kMismatch);
                      // An empty new password is no change, and no error either.
                      if (!password.empty()) it->second.password = password;
                      return ok("<http_basic_credential>" + S::element("user_id", id) + "</http_basic_credential>");
@@ -125,7 +125,7 @@ std::shared_ptr<AccountSettingsRoutes> installAccountSettingsRoutes(SocialTestSe
         const std::string id = r.param("id");
         bool known = false;
         for (const S::User& u : s->users()) known = known || u.id == id;
-        if (id.empty() || !known) return fieldError("base", "We could not find your account.");
+        if (id.empty() || !known) return settingsFieldError("base", "We could not find your account.");
         std::lock_guard<std::mutex> guard(state->lock_);
         ++state->resets_[id];
         return ok("<credential/>");
@@ -157,13 +157,13 @@ std::shared_ptr<AccountSettingsRoutes> installAccountSettingsRoutes(SocialTestSe
         const std::string type = r.param("credential_type");
         std::lock_guard<std::mutex> guard(state->lock_);
         auto& linked = state->linked_[caller];
-        if (!linked.erase(type)) return fieldError("base", "That network is not connected to your account.");
+        if (!linked.erase(type)) return settingsFieldError("base", "That network is not connected to your account.");
         return ok("<users/>");
     });
     server.route("GET", "/users/remove_from_device.xml", [s](const S::LoggedRequest& r, const std::string& caller) {
         const std::string udid = r.param("udid");
         if (caller.empty() || r.param("user_id") != caller) return S::Reply{401, "<error>not yours</error>"};
-        if (udid.empty() || s->userForUdid(udid) != caller) return fieldError("base", "This device is not yours.");
+        if (udid.empty() || s->userForUdid(udid) != caller) return settingsFieldError("base", "This device is not yours.");
         s->bindUdid(udid, "");
         return ok("<users/>");
     });

@@ -8,10 +8,10 @@ using E = SocialTestServer;
 using Request = SocialTestServer::LoggedRequest;
 using Reply = SocialTestServer::Reply;
 
-std::string xmlOf(const std::string& root, const std::string& inner) { return "<" + root + ">" + inner + "</" + root + ">"; }
+std::string challengeXmlOf(const std::string& root, const std::string& inner) { return "<" + root + ">" + inner + "</" + root + ">"; }
 
 // One page of the elements, with its header.
-Reply page(const std::string& root, const std::vector<std::string>& all, const Request& r, const std::string& meta = "") {
+Reply challengePage(const std::string& root, const std::vector<std::string>& all, const Request& r, const std::string& meta = "") {
     const int pageIndex = std::max(1, std::atoi(r.param("page").c_str()));
     const int total = static_cast<int>(all.size());
     const int per = ChallengeRoutes::kPerPage;
@@ -77,13 +77,13 @@ const ChallengeRoutes::Definition* ChallengeRoutes::definitionLocked(const std::
 std::string ChallengeRoutes::userXmlLocked(const std::string& id) const {
     for (const SocialTestServer::User& u : server_->users())
         if (u.id == id) return E::userXml(u);
-    return xmlOf("user", E::element("id", id));
+    return challengeXmlOf("user", E::element("id", id));
 }
 
 std::string ChallengeRoutes::definitionXmlLocked(const std::string& id) const {
     const Definition* d = definitionLocked(id);
-    if (!d) return xmlOf("challenge_definition", E::element("id", id));
-    return xmlOf("challenge_definition", E::element("id", d->id) + E::element("name", d->title) +
+    if (!d) return challengeXmlOf("challenge_definition", E::element("id", id));
+    return challengeXmlOf("challenge_definition", E::element("id", d->id) + E::element("name", d->title) +
                                              E::element("client_application_id", d->appId) +
                                              E::element("image_url", d->iconUrl) +
                                              E::element("multi_attempt", d->multiAttempt ? "true" : "false"));
@@ -91,7 +91,7 @@ std::string ChallengeRoutes::definitionXmlLocked(const std::string& id) const {
 
 std::string ChallengeRoutes::challengeXmlLocked(const Challenge& c) const {
     const std::string dataUrl = c.data.empty() ? "/empty.blob" : server_->url() + "storage/challenges/" + c.id + ".blob";
-    return xmlOf("challenge", E::element("id", c.id) + definitionXmlLocked(c.definitionId) + userXmlLocked(c.challengerId) +
+    return challengeXmlOf("challenge", E::element("id", c.id) + definitionXmlLocked(c.definitionId) + userXmlLocked(c.challengerId) +
                                   E::element("description", c.description) + E::element("user_message", c.userMessage) +
                                   E::element("user_data_url", dataUrl));
 }
@@ -103,7 +103,7 @@ std::string ChallengeRoutes::recordXmlLocked(const Record& r) const {
                         E::element("result_text", r.resultText) + E::element("attempts", std::to_string(r.attempts)) +
                         E::element("viewed", r.viewed ? "true" : "false");
     if (r.completed) inner += E::element("completed_at", "2026-12-01T10:00:00Z");
-    return xmlOf("challenges_user", inner);
+    return challengeXmlOf("challenges_user", inner);
 }
 
 std::shared_ptr<ChallengeRoutes> installChallengeRoutes(SocialTestServer& server) {
@@ -139,7 +139,7 @@ std::shared_ptr<ChallengeRoutes> installChallengeRoutes(SocialTestServer& server
             elements.push_back(state->recordXmlLocked(rec));
             shown.push_back(&rec);
         }
-        Reply reply = page("challenges_users", elements, r, meta);
+        Reply reply = challengePage("challenges_users", elements, r, meta);
         if (pending && (r.param("mark_as_viewed") == "1" || r.param("mark_as_viewed") == "true"))
             for (ChallengeRoutes::Record* rec : shown)
                 if (rec->recipientId == caller) rec->viewed = true;
@@ -169,13 +169,13 @@ std::shared_ptr<ChallengeRoutes> installChallengeRoutes(SocialTestServer& server
                                     E::element("local_users_ties", std::to_string(s.ties));
                 if (withCompared && s.comparedWins >= 0)
                     inner += E::element("compared_users_wins", std::to_string(s.comparedWins));
-                elements.push_back(xmlOf("challenge_definition_stats", inner));
+                elements.push_back(challengeXmlOf("challenge_definition_stats", inner));
             }
-            return page("challenge_definition_stats", elements, r);
+            return challengePage("challenge_definition_stats", elements, r);
         }
         for (const ChallengeRoutes::Definition& d : state->definitions_)
             if (app.empty() || d.appId == app) elements.push_back(state->definitionXmlLocked(d.id));
-        return page("challenge_definitions", elements, r);
+        return challengePage("challenge_definitions", elements, r);
     });
 
     server.routeMatching("GET", "^/challenge_definitions/([^/]+)\\.xml$", [state](const Request& r, const std::string&) {

@@ -11,7 +11,7 @@ using Reply = SocialTestServer::Reply;
 std::string flag(bool on) { return on ? "true" : "false"; }
 
 // A page of the list, with its pagination header.
-Reply pageOf(const std::vector<std::string>& all, int page, int perPage) {
+Reply discoveryPageOf(const std::vector<std::string>& all, int page, int perPage) {
     perPage = std::max(perPage, 1);
     page = std::max(page, 1);
     const int total = static_cast<int>(all.size());
@@ -95,7 +95,7 @@ std::shared_ptr<DiscoveryRoutes> installDiscoveryRoutes(SocialTestServer& server
                 continue;
             all.push_back(DiscoveryRoutes::gameXml(g));
         }
-        return pageOf(all, std::atoi(r.param("page").c_str()), std::atoi(r.param("per_page").c_str()));
+        return discoveryPageOf(all, std::atoi(r.param("page").c_str()), std::atoi(r.param("per_page").c_str()));
     });
 
     server.route("GET", "/apps.xml", [state](const Request& r, const std::string&) {
@@ -103,7 +103,7 @@ std::shared_ptr<DiscoveryRoutes> installDiscoveryRoutes(SocialTestServer& server
         std::vector<std::string> all;
         std::lock_guard<std::mutex> guard(state->lock_);
         for (const DiscoveryRoutes::Game& g : state->friendsGames_) all.push_back(DiscoveryRoutes::gameXml(g));
-        return pageOf(all, std::atoi(r.param("page").c_str()), 25);
+        return discoveryPageOf(all, std::atoi(r.param("page").c_str()), 25);
     });
 
     server.routeMatching("DELETE", "/profile/games/[^/]+", [state](const Request& r, const std::string& caller) {

@@ -8,7 +8,7 @@ using E = SocialTestServer;
 using Request = SocialTestServer::LoggedRequest;
 using Reply = SocialTestServer::Reply;
 
-std::string lower(std::string text) {
+std::string fanClubLower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
@@ -69,10 +69,10 @@ std::shared_ptr<FanClubRoutes> installFanClubRoutes(SocialTestServer& server, co
         return Reply{200, ""};
     });
     server.route("GET", "/users.xml", [s](const Request& r, const std::string&) {
-        const std::string wanted = lower(r.param("name"));
+        const std::string wanted = fanClubLower(r.param("name"));
         std::vector<std::string> found;
         for (const SocialTestServer::User& u : s->users())
-            if (lower(u.name).find(wanted) != std::string::npos) found.push_back(E::userXml(u));
+            if (fanClubLower(u.name).find(wanted) != std::string::npos) found.push_back(E::userXml(u));
         const int n = static_cast<int>(found.size());
         return Reply{200, E::list("users", found, E::paginationHeader(1, 1, std::max(n, 1), n))};
     });

@@ -15,9 +15,9 @@ std::string idAfter(const std::string& path, const std::string& prefix) {
     return rest.substr(0, rest.find('/'));
 }
 
-int pageOf(const Request& r) { return std::max(1, std::atoi(r.param("page").c_str())); }
+int forumPageNumber(const Request& r) { return std::max(1, std::atoi(r.param("page").c_str())); }
 
-Reply page(const std::string& root, const std::vector<std::string>& all, int page, int per) {
+Reply forumPage(const std::string& root, const std::vector<std::string>& all, int page, int per) {
     const int total = static_cast<int>(all.size());
     const int pages = std::max(1, (total + per - 1) / per);
     std::vector<std::string> shown;
@@ -142,7 +142,7 @@ std::shared_ptr<ForumRoutes> installForumRoutes(SocialTestServer& server) {
                          [](const ForumRoutes::Thread* a, const ForumRoutes::Thread* b) { return a->sticky && !b->sticky; });
         std::vector<std::string> elements;
         for (const auto* t : listed) elements.push_back(state->threadXml(*t, caller, users));
-        return page("discussions", elements, pageOf(r), ForumRoutes::kPerPage);
+        return forumPage("discussions", elements, forumPageNumber(r), ForumRoutes::kPerPage);
     });
 
     server.routeMatching("POST", "^/topics/[^/]+/discussions\\.xml$", [state, s](const Request& r, const std::string& caller) {
@@ -165,7 +165,7 @@ std::shared_ptr<ForumRoutes> installForumRoutes(SocialTestServer& server) {
             if (p.threadId == thread)
                 elements.push_back("<post>" + E::element("id", p.id) + E::element("body", p.body) +
                                    E::element("discussion_id", p.threadId) + state->userXml(p.authorId, users) + "</post>");
-        return page("posts", elements, pageOf(r), ForumRoutes::kPerPage);
+        return forumPage("posts", elements, forumPageNumber(r), ForumRoutes::kPerPage);
     });
 
     server.routeMatching("POST", "^/discussions/[^/]+/posts\\.xml$", [state](const Request& r, const std::string& caller) {

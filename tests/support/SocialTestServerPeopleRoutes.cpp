@@ -8,7 +8,7 @@ using Request = SocialTestServer::LoggedRequest;
 using Reply = SocialTestServer::Reply;
 
 // The path's n-th segment ("/users/7/", 1 -> "7").
-std::string segment(const std::string& path, int n) {
+std::string peopleSegment(const std::string& path, int n) {
     std::size_t start = path.find_first_not_of('/');
     for (int i = 0; i < n && start != std::string::npos; ++i) {
         start = path.find('/', start);
@@ -55,7 +55,7 @@ std::shared_ptr<PeopleRoutes> installPeopleRoutes(SocialTestServer& server) {
     SocialTestServer* s = &server;
 
     server.routeMatching("GET", "/profiles/[^/]+/", [state, s](const Request& r, const std::string& caller) {
-        std::string who = segment(r.path, 1);
+        std::string who = peopleSegment(r.path, 1);
         if (who == "me") who = caller;
         int friends = 0;
         for (const auto& [follower, followed] : s->follows()) friends += follower == who;
@@ -76,7 +76,7 @@ std::shared_ptr<PeopleRoutes> installPeopleRoutes(SocialTestServer& server) {
     server.route("GET", "/profiles/viewed_own", [](const Request&, const std::string&) { return Reply{200, ""}; });
 
     server.routeMatching("GET", "/users/[^/.]+/", [s](const Request& r, const std::string& caller) {
-        const std::string id = segment(r.path, 1);
+        const std::string id = peopleSegment(r.path, 1);
         for (const SocialTestServer::User& u : s->users())
             if (u.id == id) return Reply{200, E::list("users", {userXmlSeenBy(*s, u, caller)})};
         return Reply{404, "<error>no such user</error>"};

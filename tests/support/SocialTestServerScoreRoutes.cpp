@@ -115,7 +115,7 @@ int intParam(const SocialTestServer::LoggedRequest& request, const std::string& 
 }
 
 // A page of a list: the elements of `page` (from 1) with the header.
-std::string pageOf(const std::string& root, const std::vector<std::string>& all, int page, int perPage) {
+std::string scorePageOf(const std::string& root, const std::vector<std::string>& all, int page, int perPage) {
     perPage = std::max(1, perPage);
     page = std::max(1, page);
     const int total = static_cast<int>(all.size());
@@ -255,7 +255,7 @@ void installScoreRoutes(SocialTestServer& server) {
                                                 SocialTestServer::element("lng", std::to_string(place.second)) +
                                                 SocialTestServer::element("distance", std::to_string(d))));
         }
-        return Reply{200, pageOf("high_scores", elements, intParam(request, "page", 1), 25)};
+        return Reply{200, scorePageOf("high_scores", elements, intParam(request, "page", 1), 25)};
     };
     // A page of a leaderboard; with "near_user_id" = "me" the page that
     // holds the player's best (page 1 when the player has none).
@@ -285,7 +285,7 @@ void installScoreRoutes(SocialTestServer& server) {
             page = best == list.end() ? 1 : static_cast<int>(best - list.begin()) / pageSize + 1;
             for (std::size_t i = 0; i < list.size(); ++i)
                 elements.push_back(scoreElement(server, state, list[i], static_cast<int>(i) + 1));
-            return Reply{200, pageOf("high_scores", elements, page, pageSize)};
+            return Reply{200, scorePageOf("high_scores", elements, page, pageSize)};
         }
         // The scope asked for: the scores of the last `interval` days, and
         // only the player's and the followed players' on a friends page.
@@ -305,7 +305,7 @@ void installScoreRoutes(SocialTestServer& server) {
         }
         for (std::size_t i = 0; i < scoped.size(); ++i)
             elements.push_back(scoreElement(server, state, scoped[i], static_cast<int>(i) + 1));
-        if (friendsOnly || userId.empty()) return Reply{200, pageOf("high_scores", elements, page, pageSize)};
+        if (friendsOnly || userId.empty()) return Reply{200, scorePageOf("high_scores", elements, page, pageSize)};
         // The player's best in this scope with its rank; not ranked (-1, 0) without one.
         std::string mine;
         for (std::size_t i = 0; i < scoped.size() && mine.empty(); ++i)
@@ -314,7 +314,7 @@ void installScoreRoutes(SocialTestServer& server) {
             mine = "<high_score>" + SocialTestServer::element("score", "0") +
                    SocialTestServer::element("leaderboard_id", request.param("leaderboard_id")) +
                    SocialTestServer::element("rank", "-1") + userElement(server, userId) + "</high_score>";
-        const std::string everyone = pageOf("high_scores", elements, page, pageSize);
+        const std::string everyone = scorePageOf("high_scores", elements, page, pageSize);
         // The page's header and scores, without the list's own root.
         const std::size_t open = everyone.find("<high_scores>") + std::string("<high_scores>").size();
         const std::size_t close = everyone.rfind("</high_scores>");
@@ -427,7 +427,7 @@ void installScoreRoutes(SocialTestServer& server) {
             }
             elements.push_back(e + "</achievement>");
         }
-        return Reply{200, pageOf("achievement_definitions", elements, intParam(request, "page", 1),
+        return Reply{200, scorePageOf("achievement_definitions", elements, intParam(request, "page", 1),
                                  intParam(request, "per_page", 25))};
     };
     auto invalidateBlob = [&state](const Request& request, const std::string& userId) {

@@ -24,10 +24,10 @@ namespace {
 using Reply = SocialTestServer::Reply;
 using Request = SocialTestServer::LoggedRequest;
 
-std::string xmlOf(const std::string& root, const std::string& inner) { return "<" + root + ">" + inner + "</" + root + ">"; }
+std::string serviceXmlOf(const std::string& root, const std::string& inner) { return "<" + root + ">" + inner + "</" + root + ">"; }
 
 // The path's n-th segment ("users/7/following.xml", 1 -> "7").
-std::string segment(const std::string& path, int n) {
+std::string serviceSegment(const std::string& path, int n) {
     std::size_t at = path[0] == '/' ? 1 : 0;
     for (int i = 0; i < n; ++i) {
         at = path.find('/', at);
@@ -58,7 +58,7 @@ void SocialTestServer::installServiceRoutes() {
         return Reply{200, ""};
     });
     routeMatching("GET", "/cloud_stores/[^/]+\\.blob", [state](const Request& r, const std::string& user) {
-        std::string file = segment(r.path, 1);
+        std::string file = serviceSegment(r.path, 1);
         std::string key = file.substr(0, file.size() - 5);
         std::lock_guard<std::mutex> guard(state->lock);
         auto it = state->blobs.find({user, key});
@@ -70,20 +70,20 @@ void SocialTestServer::installServiceRoutes() {
         std::lock_guard<std::mutex> guard(state->lock);
         for (auto& [owner, bytes] : state->blobs)
             if (owner.first == user)
-                elements.push_back(xmlOf("cloud_store", E::element("user_id", user) + E::element("key", owner.second)));
+                elements.push_back(serviceXmlOf("cloud_store", E::element("user_id", user) + E::element("key", owner.second)));
         return Reply{200, E::list("cloud_stores", elements)};
     });
 
     // --- follows ----------------------------------------------------------------------------
     routeMatching("POST", "/users/[^/]+/following\\.xml", [state](const Request& r, const std::string& user) {
         std::lock_guard<std::mutex> guard(state->lock);
-        state->follows.insert({user, segment(r.path, 1)});
+        state->follows.insert({user, serviceSegment(r.path, 1)});
         return Reply{200, ""};
     });
     routeMatching("DELETE", "/users/[^/]+/following\\.xml", [state](const Request& r, const std::string& user) {
         std::lock_guard<std::mutex> guard(state->lock);
-        if (r.param("follower") == "yes") state->follows.erase({segment(r.path, 1), user});
-        else state->follows.erase({user, segment(r.path, 1)});
+        if (r.param("follower") == "yes") state->follows.erase({serviceSegment(r.path, 1), user});
+        else state->follows.erase({user, serviceSegment(r.path, 1)});
         return Reply{200, ""};
     });
 
@@ -102,7 +102,7 @@ void SocialTestServer::installServiceRoutes() {
     auto settingsList = [state]() {
         std::vector<std::string> elements;
         for (auto& [key, value] : state->settings)
-            elements.push_back(xmlOf("user_setting", E::element("id", key) + E::element("name", key) +
+            elements.push_back(serviceXmlOf("user_setting", E::element("id", key) + E::element("name", key) +
                                                          E::element("value", value) +
                                                          E::element("value_type", "boolean") + E::element("key", key)));
         return E::list("user_settings", elements);
@@ -118,20 +118,20 @@ void SocialTestServer::installServiceRoutes() {
         return Reply{200, settingsList()};
     });
     routeMatching("GET", "/users/@me/settings/[^/]+\\.xml", [state](const Request& r, const std::string&) {
-        std::string file = segment(r.path, 3);
+        std::string file = serviceSegment(r.path, 3);
         std::string key = file.substr(0, file.size() - 4);
         std::lock_guard<std::mutex> guard(state->lock);
         auto it = state->settings.find(key);
         if (it == state->settings.end()) return Reply{404, "<error>no such setting</error>"};
         // A single setting comes back under the short element name.
-        return Reply{200, xmlOf("user_settings", xmlOf("setting", E::element("id", key) + E::element("key", key) +
+        return Reply{200, serviceXmlOf("user_settings", serviceXmlOf("setting", E::element("id", key) + E::element("key", key) +
                                                                       E::element("value", it->second)))};
     });
     for (const char* method : {"GET", "POST", "DELETE"}) {
         std::string m = method;
         routeMatching(m, "/client_applications/[^/]+/news_letter_subscription\\.xml",
                       [state, m](const Request& r, const std::string&) {
-                          std::string app = segment(r.path, 1);
+                          std::string app = serviceSegment(r.path, 1);
                           std::lock_guard<std::mutex> guard(state->lock);
                           if (m == "POST") state->newsletterSubscriptions.insert(app);
                           if (m == "DELETE") state->newsletterSubscriptions.erase(app);
@@ -139,17 +139,17 @@ void SocialTestServer::installServiceRoutes() {
                           // The player's subscriptions to this game's newsletter: none or one.
                           std::vector<std::string> held;
                           if (state->newsletterSubscriptions.count(app))
-                              held.push_back(xmlOf("news_letter_subscription", E::element("id", app)));
+                              held.push_back(serviceXmlOf("news_letter_subscription", E::element("id", app)));
                           return Reply{200, E::list("news_letter_subscriptions", held)};
                       });
     }
 
     // --- favourites and reviews -------------------------------------------------------------
     routeMatching("POST", "/client_applications/[^/]+/users/review\\.xml", [](const Request& r, const std::string& user) {
-        std::string review = xmlOf("client_application_user",
+        std::string review = serviceXmlOf("client_application_user",
                                    E::element("review", r.param("client_application_user[review]")) +
                                        E::element("favorite", r.param("client_application_user[favorite]") == "1" ? "true" : "false") +
-                                       xmlOf("user", E::element("id", user)));
+                                       serviceXmlOf("user", E::element("id", user)));
         return Reply{200, E::list("client_application_users", {review})};
     });
 
@@ -161,7 +161,7 @@ void SocialTestServer::installServiceRoutes() {
     });
     routeMatching("POST", "/challenges_users/[^/]+/update\\.xml", [state](const Request& r, const std::string&) {
         std::lock_guard<std::mutex> guard(state->lock);
-        state->challengeResults[segment(r.path, 1)] =
+        state->challengeResults[serviceSegment(r.path, 1)] =
             r.hasParam("challenges_user[ignored]") ? "ignored" : r.param("challenges_user[result]");
         return Reply{200, ""};
     });
@@ -169,7 +169,7 @@ void SocialTestServer::installServiceRoutes() {
     // --- announcements marked read (signed path) ---------------------------------------------------
     routeMatching("PUT", "/xp/games/[^/]+/announcements/[^/]+/read", [state](const Request& r, const std::string&) {
         std::lock_guard<std::mutex> guard(state->lock);
-        state->announcementsRead.insert(segment(r.path, 4));
+        state->announcementsRead.insert(serviceSegment(r.path, 4));
         return Reply{200, "{}", "application/json"};
     });
 }
@@ -206,6 +206,7 @@ TextMap SocialTestServer::userSettings() const {
     return serviceState_->settings;
 }
 OF_STATE_ACCESSOR(TextMap, challengeResults)
+#undef OF_STATE_ACCESSOR
 using ParamsList = std::vector<SocialTestServer::Params>;
 ParamsList SocialTestServer::challengesSent() const {
     std::lock_guard<std::mutex> guard(serviceState_->lock);

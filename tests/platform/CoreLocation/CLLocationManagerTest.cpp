@@ -40,7 +40,6 @@ protected:
         CLLocationManager::clearSimulatedFix();
     }
 };
-}  // namespace
 
 TEST_F(CLLocationManagerTest, TheFixArrivesOnTheNextTurnNeverInsideStart) {
     NSManualClock clock(1700000000.0);
@@ -133,3 +132,5 @@ TEST_F(CLLocationManagerTest, AConfiguredPositionIsLatitudeCommaLongitude) {
         EXPECT_DOUBLE_EQ(m->location()->coordinate().longitude, c.longitude);
     }
 }
+
+}  // namespace

@@ -26,8 +26,6 @@ protected:
     std::string saved_;
 };
 
-}  // namespace
-
 TEST_F(FontManagerTest, LoadsBundleFontsPreferringTheTrueTypeType) {
     namespace fs = std::filesystem;
     fs::copy_file(fixturePath("fonts/tiny.ttf"), bundle_.file("Tiny.ttf"));
@@ -80,3 +78,5 @@ TEST(TinyFont, MetricsFallBackToGlyphBoundsWithoutOS2) {
     EXPECT_EQ(z->fontName(), "Tiny Regular");
     EXPECT_EQ(z->capHeight(), 7);
 }
+
+}  // namespace

@@ -20,8 +20,8 @@
 
 namespace {
 
-NSString* str(const std::string& s) { return NSString::stringWithString(s); }
-NSNumber* num(int v) { return NSNumber::numberWithInt(v); }
+NSString* collStr(const std::string& s) { return NSString::stringWithString(s); }
+NSNumber* collNum(int v) { return NSNumber::numberWithInt(v); }
 
 std::vector<int> ints(const NSArray* a) {
     std::vector<int> out;
@@ -93,7 +93,7 @@ TEST(NSArray, ElementsAreRetainedPerSlotAndReleasedOnRemoval) {
 
     a->addObject(o);
     a->insertObject(o, 0);
-    a->replaceObjectAtIndex(1, str("x"));
+    a->replaceObjectAtIndex(1, collStr("x"));
     EXPECT_EQ(o->retainCount(), 2u);
     a->removeAllObjects();
     EXPECT_EQ(o->retainCount(), 1u);
@@ -109,17 +109,17 @@ TEST(NSArray, RemovalReleasesOnlyAfterTheArrayIsConsistent) {
         {"removeObjectAtIndex", [](NSMutableArray* a, NSObject*) { a->removeObjectAtIndex(1); }},
         {"removeObject", [](NSMutableArray* a, NSObject* w) { a->removeObject(w); }},
         {"removeObjectIdenticalTo", [](NSMutableArray* a, NSObject* w) { a->removeObjectIdenticalTo(w); }},
-        {"replaceObjectAtIndex", [](NSMutableArray* a, NSObject*) { a->replaceObjectAtIndex(1, num(9)); }},
+        {"replaceObjectAtIndex", [](NSMutableArray* a, NSObject*) { a->replaceObjectAtIndex(1, collNum(9)); }},
         {"removeLastObject", [](NSMutableArray* a, NSObject*) { a->removeObjectAtIndex(2); a->removeLastObject(); }},
         {"removeAllObjects", [](NSMutableArray* a, NSObject*) { a->removeAllObjects(); }},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.name);
-        NSMutableArray* a = NSMutableArray::arrayWithObjects({num(1)});
+        NSMutableArray* a = NSMutableArray::arrayWithObjects({collNum(1)});
         auto* w = new Watcher();
         w->watched = a;
         a->addObject(w);
-        a->addObject(num(2));
+        a->addObject(collNum(2));
         w->release();  // the array holds the only reference
         g_seenCount = -1;
         s.remove(a, w);
@@ -129,7 +129,7 @@ TEST(NSArray, RemovalReleasesOnlyAfterTheArrayIsConsistent) {
 }
 
 TEST(NSArray, BoundsAndNilAreRaisedWithClearReasons) {
-    NSMutableArray* a = NSMutableArray::arrayWithObjects({num(1), num(2), num(3)});
+    NSMutableArray* a = NSMutableArray::arrayWithObjects({collNum(1), collNum(2), collNum(3)});
     std::string name;
     EXPECT_EQ(raisedReason([&] { a->objectAtIndex(3); }, &name),
               "*** -[NSMutableArray objectAtIndex:]: index 3 beyond bounds [0 .. 2]");
@@ -139,11 +139,11 @@ TEST(NSArray, BoundsAndNilAreRaisedWithClearReasons) {
     EXPECT_EQ(raisedReason([&] { a->addObject(nullptr); }, &name),
               "*** -[NSMutableArray addObject:]: object cannot be nil");
     EXPECT_EQ(name, "NSInvalidArgumentException");
-    EXPECT_EQ(raisedReason([&] { NSArray::arrayWithObjects({num(1), nullptr}); }),
+    EXPECT_EQ(raisedReason([&] { NSArray::arrayWithObjects({collNum(1), nullptr}); }),
               "*** -[NSArray initWithObjects:]: attempt to insert nil object at objects[1]");
-    EXPECT_EQ(raisedReason([&] { a->insertObject(num(4), 5); }),
+    EXPECT_EQ(raisedReason([&] { a->insertObject(collNum(4), 5); }),
               "*** -[NSMutableArray insertObject:atIndex:]: index 5 beyond bounds [0 .. 3]");
-    a->insertObject(num(4), 3);  // at count is allowed
+    a->insertObject(collNum(4), 3);  // at count is allowed
     EXPECT_EQ(ints(a), (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(raisedReason([&] { NSMutableArray::array()->removeLastObject(); }, &name),
               "*** -[NSMutableArray removeLastObject]: array is empty");
@@ -155,14 +155,14 @@ TEST(NSArray, SearchEditingAndOrder) {
     NSMutableArray* a = NSMutableArray::array();
     EXPECT_EQ(a->firstObject(), nullptr);
     EXPECT_EQ(a->lastObject(), nullptr);
-    NSString* b = str("b");
-    a->addObjectsFromArray(NSArray::arrayWithObjects({str("a"), b, str("c"), str("b")}));
-    EXPECT_EQ(a->indexOfObject(str("b")), 1u);  // by isEqual
-    EXPECT_EQ(a->indexOfObjectIdenticalTo(str("b")), NSNotFound);
+    NSString* b = collStr("b");
+    a->addObjectsFromArray(NSArray::arrayWithObjects({collStr("a"), b, collStr("c"), collStr("b")}));
+    EXPECT_EQ(a->indexOfObject(collStr("b")), 1u);  // by isEqual
+    EXPECT_EQ(a->indexOfObjectIdenticalTo(collStr("b")), NSNotFound);
     EXPECT_EQ(a->indexOfObjectIdenticalTo(b), 1u);
-    EXPECT_EQ(a->indexOfObject(str("z")), NSNotFound);
+    EXPECT_EQ(a->indexOfObject(collStr("z")), NSNotFound);
     EXPECT_EQ(a->indexOfObject(nullptr), NSNotFound);
-    a->removeObject(str("b"));  // every equal element
+    a->removeObject(collStr("b"));  // every equal element
     EXPECT_EQ(a->description(), "(\n    a,\n    c\n)");
     a->addObjectsFromArray(a);  // from itself
     a->exchangeObjectAtIndex(0, 3);
@@ -171,7 +171,7 @@ TEST(NSArray, SearchEditingAndOrder) {
 
 TEST(NSArray, SortIsStableAndSurvivesBadComparators) {
     NSMutableArray* a = NSMutableArray::array();
-    for (int i = 0; i < 40; ++i) a->addObject(num(i));
+    for (int i = 0; i < 40; ++i) a->addObject(collNum(i));
     // By tens digit only: equal keys must keep their order.
     a->sortUsingComparator([](NSObject* x, NSObject* y) {
         return NSCast<NSNumber>(y)->intValue() / 10 - NSCast<NSNumber>(x)->intValue() / 10;
@@ -206,7 +206,7 @@ TEST(NSArray, SortIsStableAndSurvivesBadComparators) {
 }
 
 TEST(Collections, MutationWhileIteratingRaisesInsteadOfReadingFreedMemory) {
-    NSMutableArray* a = NSMutableArray::arrayWithObjects({num(1), num(2), num(3)});
+    NSMutableArray* a = NSMutableArray::arrayWithObjects({collNum(1), collNum(2), collNum(3)});
     std::string name;
     std::string reason = raisedReason(
         [&] {
@@ -216,16 +216,16 @@ TEST(Collections, MutationWhileIteratingRaisesInsteadOfReadingFreedMemory) {
     EXPECT_EQ(name, "NSGenericException");
     EXPECT_NE(reason.find("was mutated while being enumerated"), std::string::npos);
 
-    NSMutableDictionary* d = NSMutableDictionary::dictionaryWithEntries({{"a", num(1)}, {"b", num(2)}});
+    NSMutableDictionary* d = NSMutableDictionary::dictionaryWithEntries({{"a", collNum(1)}, {"b", collNum(2)}});
     EXPECT_THROW(
         {
             for (auto [k, v] : *d) d->removeObjectForKey(k);
         },
         NSException);
-    NSMutableSet* s = NSMutableSet::setWithObjects({num(1), num(2)});
+    NSMutableSet* s = NSMutableSet::setWithObjects({collNum(1), collNum(2)});
     EXPECT_THROW(
         {
-            for (NSObject* o : *s) s->addObject(num(o->hash() == 1 ? 5 : 6));
+            for (NSObject* o : *s) s->addObject(collNum(o->hash() == 1 ? 5 : 6));
         },
         NSException);
     // Iterating without changing is fine, and so is changing after the loop.
@@ -236,8 +236,8 @@ TEST(Collections, MutationWhileIteratingRaisesInsteadOfReadingFreedMemory) {
 }
 
 TEST(Collections, CopyAndMutableCopySemantics) {
-    NSString* shared = str("shared");
-    NSArray* imm = NSArray::arrayWithObjects({shared, num(1)});
+    NSString* shared = collStr("shared");
+    NSArray* imm = NSArray::arrayWithObjects({shared, collNum(1)});
     NSMutableArray* mut = NSMutableArray::arrayWithArray(imm);
     NSDictionary* dimm = NSDictionary::dictionaryWithObject(shared, "k");
     NSMutableDictionary* dmut = NSMutableDictionary::dictionaryWithDictionary(dimm);
@@ -276,7 +276,7 @@ TEST(Collections, CopyAndMutableCopySemantics) {
 
     // The mutable copy changes on its own.
     auto* m = static_cast<NSMutableArray*>(imm->mutableCopy());
-    m->addObject(num(2));
+    m->addObject(collNum(2));
     EXPECT_EQ(imm->count(), 2u);
     m->release();
 }
@@ -284,31 +284,31 @@ TEST(Collections, CopyAndMutableCopySemantics) {
 TEST(Collections, DeepEquality) {
     auto make = [](int leaf) {
         return NSDictionary::dictionaryWithEntries(
-            {{"list", NSArray::arrayWithObjects({num(1), NSDictionary::dictionaryWithObject(num(leaf), "x")})},
-             {"name", str("n")}});
+            {{"list", NSArray::arrayWithObjects({collNum(1), NSDictionary::dictionaryWithObject(collNum(leaf), "x")})},
+             {"name", collStr("n")}});
     };
     EXPECT_TRUE(make(1)->isEqual(make(1)));
     EXPECT_FALSE(make(1)->isEqual(make(2)));
     // Order of keys does not matter for equality.
-    NSDictionary* ab = NSDictionary::dictionaryWithEntries({{"a", num(1)}, {"b", num(2)}});
-    NSDictionary* ba = NSDictionary::dictionaryWithEntries({{"b", num(2)}, {"a", num(1)}});
+    NSDictionary* ab = NSDictionary::dictionaryWithEntries({{"a", collNum(1)}, {"b", collNum(2)}});
+    NSDictionary* ba = NSDictionary::dictionaryWithEntries({{"b", collNum(2)}, {"a", collNum(1)}});
     EXPECT_TRUE(ab->isEqual(ba));
-    EXPECT_FALSE(ab->isEqual(NSDictionary::dictionaryWithEntries({{"a", num(1)}})));
+    EXPECT_FALSE(ab->isEqual(NSDictionary::dictionaryWithEntries({{"a", collNum(1)}})));
     // Order of elements does for arrays; numbers compare by value.
-    EXPECT_TRUE(NSArray::arrayWithObjects({num(1), num(2)})->isEqual(
+    EXPECT_TRUE(NSArray::arrayWithObjects({collNum(1), collNum(2)})->isEqual(
         NSArray::arrayWithObjects({NSNumber::numberWithDouble(1.0), NSNumber::numberWithLongLong(2)})));
-    EXPECT_FALSE(NSArray::arrayWithObjects({num(1), num(2)})->isEqual(NSArray::arrayWithObjects({num(2), num(1)})));
+    EXPECT_FALSE(NSArray::arrayWithObjects({collNum(1), collNum(2)})->isEqual(NSArray::arrayWithObjects({collNum(2), collNum(1)})));
     EXPECT_FALSE(NSArray::array()->isEqual(NSDictionary::dictionary()));
-    EXPECT_TRUE(NSSet::setWithObjects({num(1), num(2)})->isEqual(NSSet::setWithObjects({num(2), num(1), num(1)})));
+    EXPECT_TRUE(NSSet::setWithObjects({collNum(1), collNum(2)})->isEqual(NSSet::setWithObjects({collNum(2), collNum(1), collNum(1)})));
 }
 
 TEST(NSDictionary, InsertionOrderReplaceAndRemoval) {
     NSMutableDictionary* d = NSMutableDictionary::dictionary();
-    for (const char* k : {"zeta", "alpha", "mid", "beta"}) d->setObject(str(k), k);
-    d->setObject(num(7), "alpha");  // keeps its place
+    for (const char* k : {"zeta", "alpha", "mid", "beta"}) d->setObject(collStr(k), k);
+    d->setObject(collNum(7), "alpha");  // keeps its place
     d->removeObjectForKey("mid");
     d->removeObjectForKey("absent");
-    d->setObject(str("again"), "mid");  // a removed key comes back at the end
+    d->setObject(collStr("again"), "mid");  // a removed key comes back at the end
     EXPECT_EQ(d->allKeys(), (std::vector<std::string>{"zeta", "alpha", "beta", "mid"}));
     std::vector<std::string> seen;
     for (auto [key, value] : *d) seen.push_back(key + "=" + value->description());
@@ -316,7 +316,7 @@ TEST(NSDictionary, InsertionOrderReplaceAndRemoval) {
     EXPECT_EQ(d->allValues()->count(), 4u);
     EXPECT_EQ(d->description(), "{\n    zeta = zeta;\n    alpha = 7;\n    beta = beta;\n    mid = again;\n}");
 
-    NSMutableDictionary* more = NSMutableDictionary::dictionaryWithEntries({{"beta", num(2)}, {"new", num(3)}});
+    NSMutableDictionary* more = NSMutableDictionary::dictionaryWithEntries({{"beta", collNum(2)}, {"new", collNum(3)}});
     d->addEntriesFromDictionary(more);
     EXPECT_EQ(d->allKeys(), (std::vector<std::string>{"zeta", "alpha", "beta", "mid", "new"}));
     EXPECT_EQ(d->numberForKey("beta")->intValue(), 2);
@@ -328,8 +328,8 @@ TEST(NSDictionary, InsertionOrderReplaceAndRemoval) {
 }
 
 TEST(NSDictionary, TypedGettersAnswerNothingForMissingOrOtherClass) {
-    NSDictionary* d = NSDictionary::dictionaryWithEntries({{"s", str("text")},
-                                                           {"n", num(3)},
+    NSDictionary* d = NSDictionary::dictionaryWithEntries({{"s", collStr("text")},
+                                                           {"n", collNum(3)},
                                                            {"a", NSArray::array()},
                                                            {"d", NSDictionary::dictionary()}});
     EXPECT_EQ(d->stringForKey("s"), "text");
@@ -352,7 +352,7 @@ TEST(NSDictionary, ValuesRetainedAndManyKeysStayFast) {
     d->setObject(o, "a");
     d->setObject(o, "b");
     EXPECT_EQ(o->retainCount(), 3u);
-    d->setObject(num(1), "a");
+    d->setObject(collNum(1), "a");
     EXPECT_EQ(o->retainCount(), 2u);
     d->removeAllObjects();
     EXPECT_EQ(o->retainCount(), 1u);
@@ -360,7 +360,7 @@ TEST(NSDictionary, ValuesRetainedAndManyKeysStayFast) {
 
     // 200000 keys: quadratic lookup or removal would take minutes.
     const int n = 200000;
-    for (int i = 0; i < n; ++i) d->setObject(num(i), "key" + std::to_string(i));
+    for (int i = 0; i < n; ++i) d->setObject(collNum(i), "key" + std::to_string(i));
     for (int i = 0; i < n; i += 2) d->removeObjectForKey("key" + std::to_string(i));
     EXPECT_EQ(d->count(), static_cast<unsigned>(n / 2));
     EXPECT_EQ(d->numberForKey("key199999")->intValue(), 199999);
@@ -389,7 +389,7 @@ TEST(NSDictionary, RandomEditsAgreeWithAModelAcrossEverySize) {
             const int op = int(next() % 10);
             if (op < 6) {
                 const int v = int(next());
-                d->setObject(num(v), key);
+                d->setObject(collNum(v), key);
                 if (!model.count(key)) order.push_back(key);
                 model[key] = v;
             } else if (op < 9) {
@@ -429,19 +429,19 @@ TEST(NSDictionary, RandomEditsAgreeWithAModelAcrossEverySize) {
 }
 
 TEST(NSSet, MembershipByEqualityInInsertionOrder) {
-    NSString* first = str("a");
-    NSMutableSet* s = NSMutableSet::setWithArray(NSArray::arrayWithObjects({first, str("b"), str("a"), num(1)}));
+    NSString* first = collStr("a");
+    NSMutableSet* s = NSMutableSet::setWithArray(NSArray::arrayWithObjects({first, collStr("b"), collStr("a"), collNum(1)}));
     EXPECT_EQ(s->count(), 3u);
-    EXPECT_EQ(s->member(str("a")), first);  // the first of equal objects is kept
+    EXPECT_EQ(s->member(collStr("a")), first);  // the first of equal objects is kept
     EXPECT_TRUE(s->containsObject(NSNumber::numberWithDouble(1.0)));
     EXPECT_EQ(s->anyObject(), first);
-    s->removeObject(str("a"));
+    s->removeObject(collStr("a"));
     EXPECT_FALSE(s->containsObject(first));
-    s->addObject(str("c"));
+    s->addObject(collStr("c"));
     EXPECT_EQ(s->allObjects()->description(), "(\n    b,\n    1,\n    c\n)");
     EXPECT_EQ(NSMutableSet::set()->anyObject(), nullptr);
     EXPECT_THROW(s->addObject(nullptr), NSException);
-    EXPECT_TRUE(NSSet::setWithObjects({str("b")})->isSubsetOfSet(s));
+    EXPECT_TRUE(NSSet::setWithObjects({collStr("b")})->isSubsetOfSet(s));
 }
 
 TEST(NSValueConversions, NumbersAndNumericStringsReadAlike) {

@@ -44,7 +44,7 @@ public:
     Refuses() { throw std::runtime_error("refused"); }
 };
 
-NSString* str(const char* s) { return NSString::stringWithString(s); }
+NSString* arenaStr(const char* s) { return NSString::stringWithString(s); }
 
 std::uintptr_t blockOf(const void* p) {
     return reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t(NSObjectArena::kBlockSize - 1);
@@ -172,7 +172,7 @@ TEST(NSObjectArena, PiecesReleasedAndCarvedAcrossThreads) {
         NSObjectArena::Scope scope(arena);
         NSAutoreleasePool pool;
         for (int i = 0; i < kThreads * kEach; ++i)
-            made.push_back(i % 2 ? static_cast<NSObject*>(str("piece")->retain()) : new Sized<24>(1));
+            made.push_back(i % 2 ? static_cast<NSObject*>(arenaStr("piece")->retain()) : new Sized<24>(1));
     }
     g_gone = 0;
     std::vector<std::thread> threads;
@@ -240,7 +240,7 @@ TEST(NSObjectArena, ContainersGrowAfterTheScopeOnTheHeap) {
         NSAutoreleasePool pool;
         list = NSMutableArray::array();
         list->retain();
-        list->addObject(str("first"));
+        list->addObject(arenaStr("first"));
     }
     EXPECT_TRUE(NSObjectArena::isCarved(list));
     for (int i = 0; i < 500; ++i) list->addObject(NSNumber::numberWithInt(i));

@@ -22,8 +22,8 @@
 
 namespace {
 
-NSString* str(const std::string& s) { return NSString::stringWithString(s); }
-NSNumber* num(long long v) { return NSNumber::numberWithLongLong(v); }
+NSString* plistStr(const std::string& s) { return NSString::stringWithString(s); }
+NSNumber* plistNum(long long v) { return NSNumber::numberWithLongLong(v); }
 
 NSObject* parse(const std::string& text, std::string* error = nullptr,
                 NSPropertyListMutabilityOptions options = NSPropertyListImmutable) {
@@ -174,16 +174,16 @@ TEST(NSPropertyList, EveryValueTypeRoundTripsThroughXML) {
         NSObject* value;
     };
     const Case cases[] = {
-        {"plain string", str("hello")},
-        {"empty string", str("")},
-        {"markup characters", str("a < b && c > d ]]> \"q\" 'a'")},
-        {"whitespace kept exactly", str("  lead\n\tmiddle  \n\ntrail  ")},
-        {"carriage returns", str("one\r\ntwo\rthree")},
-        {"unicode", str("Gr\xC3\xBCn \xE2\x82\xAC \xF0\x9F\x90\xA6")},
-        {"zero", num(0)},
-        {"negative", num(-42)},
-        {"smallest integer", num(LLONG_MIN)},
-        {"largest integer", num(LLONG_MAX)},
+        {"plain string", plistStr("hello")},
+        {"empty string", plistStr("")},
+        {"markup characters", plistStr("a < b && c > d ]]> \"q\" 'a'")},
+        {"whitespace kept exactly", plistStr("  lead\n\tmiddle  \n\ntrail  ")},
+        {"carriage returns", plistStr("one\r\ntwo\rthree")},
+        {"unicode", plistStr("Gr\xC3\xBCn \xE2\x82\xAC \xF0\x9F\x90\xA6")},
+        {"zero", plistNum(0)},
+        {"negative", plistNum(-42)},
+        {"smallest integer", plistNum(LLONG_MIN)},
+        {"largest integer", plistNum(LLONG_MAX)},
         {"largest unsigned", NSNumber::numberWithUnsignedLongLong(ULLONG_MAX)},
         {"true", NSNumber::numberWithBool(true)},
         {"false", NSNumber::numberWithBool(false)},
@@ -207,9 +207,9 @@ TEST(NSPropertyList, EveryValueTypeRoundTripsThroughXML) {
         {"empty dictionary", NSDictionary::dictionary()},
         {"nested",
          NSDictionary::dictionaryWithEntries(
-             {{"list", NSArray::arrayWithObjects({num(1), NSArray::arrayWithObjects({str("deep")}), NSDictionary::dictionary()})},
-              {"<&>", str("key with markup")},
-              {"", str("empty key")},
+             {{"list", NSArray::arrayWithObjects({plistNum(1), NSArray::arrayWithObjects({plistStr("deep")}), NSDictionary::dictionary()})},
+              {"<&>", plistStr("key with markup")},
+              {"", plistStr("empty key")},
               {"flag", NSNumber::numberWithBool(false)}})},
     };
     NSMutableDictionary* all = NSMutableDictionary::dictionary();
@@ -233,13 +233,13 @@ TEST(NSPropertyList, EveryValueTypeRoundTripsThroughXML) {
 
 TEST(NSPropertyList, WritesTheUsualXMLForm) {
     NSDictionary* d = NSDictionary::dictionaryWithEntries(
-        {{"name", str("bird")},
-         {"seeds", num(12)},
+        {{"name", plistStr("bird")},
+         {"seeds", plistNum(12)},
          {"speed", NSNumber::numberWithFloat(1.5f)},
          {"sound", NSNumber::numberWithBool(true)},
          {"since", NSDate::dateWithTimeIntervalSinceReferenceDate(-0.5)},
          {"blob", NSData::dataWithBytes("Man", 3)},
-         {"kinds", NSArray::arrayWithObjects({num(1), NSArray::array()})},
+         {"kinds", NSArray::arrayWithObjects({plistNum(1), NSArray::array()})},
          {"empty", NSDictionary::dictionary()}});
     EXPECT_EQ(xml(d),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -286,12 +286,12 @@ TEST(NSPropertyList, WritingRefusesWhatCannotBeReadBack) {
         {"a set", NSArray::arrayWithObject(NSSet::set()), "class NSSet"},
         {"null", NSDictionary::dictionaryWithObject(NSNull::null(), "k"), "class NSNull"},
         {"plain object", NSCreate<NSObject>(), "class NSObject"},
-        {"control character", str("a\x01"), "XML cannot carry"},
-        {"invalid UTF-8", str("\xff"), "XML cannot carry"},
-        {"overlong UTF-8", str("\xC0\xAF"), "XML cannot carry"},
-        {"encoded surrogate", str("\xED\xA0\x80"), "XML cannot carry"},
-        {"U+FFFE", str("\xEF\xBF\xBE"), "XML cannot carry"},
-        {"key with a NUL", NSDictionary::dictionaryWithObject(num(1), std::string("a\0b", 3)), "XML cannot carry"},
+        {"control character", plistStr("a\x01"), "XML cannot carry"},
+        {"invalid UTF-8", plistStr("\xff"), "XML cannot carry"},
+        {"overlong UTF-8", plistStr("\xC0\xAF"), "XML cannot carry"},
+        {"encoded surrogate", plistStr("\xED\xA0\x80"), "XML cannot carry"},
+        {"U+FFFE", plistStr("\xEF\xBF\xBE"), "XML cannot carry"},
+        {"key with a NUL", NSDictionary::dictionaryWithObject(plistNum(1), std::string("a\0b", 3)), "XML cannot carry"},
         {"year 10000", NSDate::dateWithTimeIntervalSinceReferenceDate(3e11), "years 1 to 9999"},
         {"before year 1", NSDate::dateWithTimeIntervalSinceReferenceDate(-7e10), "years 1 to 9999"},
         {"date NaN", NSDate::dateWithTimeIntervalSinceReferenceDate(std::nan("")), "years 1 to 9999"},
@@ -316,9 +316,9 @@ TEST(NSPropertyList, ReadsTheDetailsOfXML) {
     };
     const double inf = std::numeric_limits<double>::infinity();
     const Case cases[] = {
-        {"<integer> 42\n</integer>", num(42)},
-        {"<integer>+7</integer>", num(7)},
-        {"<integer>-9223372036854775808</integer>", num(LLONG_MIN)},
+        {"<integer> 42\n</integer>", plistNum(42)},
+        {"<integer>+7</integer>", plistNum(7)},
+        {"<integer>-9223372036854775808</integer>", plistNum(LLONG_MIN)},
         {"<integer>18446744073709551615</integer>", NSNumber::numberWithUnsignedLongLong(ULLONG_MAX)},
         {"<real>.5</real>", NSNumber::numberWithDouble(0.5)},
         {"<real>5.</real>", NSNumber::numberWithDouble(5)},
@@ -328,14 +328,14 @@ TEST(NSPropertyList, ReadsTheDetailsOfXML) {
         {"<real>0.000001e-400</real>", NSNumber::numberWithDouble(0.0)},
         {"<real>-Infinity</real>", NSNumber::numberWithDouble(-inf)},
         {"<real>NaN</real>", NSNumber::numberWithDouble(std::nan(""))},
-        {"<string>  a \n b\t</string>", str("  a \n b\t")},
-        {"<string>&lt;&amp;&gt;&quot;&apos;&#233;&#x1F426;</string>", str("<&>\"'\xC3\xA9\xF0\x9F\x90\xA6")},
-        {"<string><![CDATA[<raw> & ]]></string>", str("<raw> & ")},
-        {"<string/>", str("")},
+        {"<string>  a \n b\t</string>", plistStr("  a \n b\t")},
+        {"<string>&lt;&amp;&gt;&quot;&apos;&#233;&#x1F426;</string>", plistStr("<&>\"'\xC3\xA9\xF0\x9F\x90\xA6")},
+        {"<string><![CDATA[<raw> & ]]></string>", plistStr("<raw> & ")},
+        {"<string/>", plistStr("")},
         {"<data>\n  TW\n  Fu\n</data>", NSData::dataWithBytes("Man", 3)},
         {"<date>2000-02-29T23:59:59Z</date>", NSDate::dateWithTimeIntervalSince1970(951868799)},
         {"<dict><key>a</key><integer>1</integer><key>b</key><true/><key>a</key><integer>2</integer></dict>",
-         NSDictionary::dictionaryWithEntries({{"a", num(2)}, {"b", NSNumber::numberWithBool(true)}})},
+         NSDictionary::dictionaryWithEntries({{"a", plistNum(2)}, {"b", NSNumber::numberWithBool(true)}})},
         {"<array><!-- a comment --><?pi x?><false/></array>", NSArray::arrayWithObject(NSNumber::numberWithBool(false))},
     };
     for (const auto& c : cases) {
@@ -349,7 +349,7 @@ TEST(NSPropertyList, ReadsTheDetailsOfXML) {
     auto* d = NSCast<NSDictionary>(parse(wrap(cases[18].body)));
     EXPECT_EQ(d->allKeys(), (std::vector<std::string>{"a", "b"}));
     // A bare value without the <plist> wrapper, and a document in UTF-16.
-    EXPECT_TRUE(parse("<string>x</string>")->isEqual(str("x")));
+    EXPECT_TRUE(parse("<string>x</string>")->isEqual(plistStr("x")));
     std::string doc = "\xFF\xFE";
     for (char c : std::string("<?xml version=\"1.0\" encoding=\"UTF-16\"?><plist><string>w</string></plist>")) {
         doc += c;
@@ -357,7 +357,7 @@ TEST(NSPropertyList, ReadsTheDetailsOfXML) {
     }
     NSObject* utf16 = parse(doc);
     ASSERT_NE(utf16, nullptr);
-    EXPECT_TRUE(utf16->isEqual(str("w")));
+    EXPECT_TRUE(utf16->isEqual(plistStr("w")));
 }
 
 TEST(NSPropertyList, MalformedXMLFailsWithAnError) {
@@ -428,8 +428,8 @@ TEST(NSPropertyList, MalformedXMLFailsWithAnError) {
 TEST(NSPropertyList, FilesAndTheRootTheCallerAsksFor) {
     ScratchDir dir;
     NSDictionary* d = NSDictionary::dictionaryWithEntries(
-        {{"seeds", num(12)}, {"levels", NSArray::arrayWithObjects({NSDictionary::dictionaryWithObject(num(1), "best")})}});
-    NSArray* a = NSArray::arrayWithObjects({str("x"), num(2)});
+        {{"seeds", plistNum(12)}, {"levels", NSArray::arrayWithObjects({NSDictionary::dictionaryWithObject(plistNum(1), "best")})}});
+    NSArray* a = NSArray::arrayWithObjects({plistStr("x"), plistNum(2)});
     ASSERT_TRUE(d->writeToFile(dir.file("dict.plist"), true));
     ASSERT_TRUE(a->writeToFile(dir.file("array.plist"), false));
     std::string garbage = "<plist><dict>";
@@ -454,7 +454,7 @@ TEST(NSPropertyList, FilesAndTheRootTheCallerAsksFor) {
     auto* levels = NSCast<NSMutableArray>(m->objectForKey("levels"));
     ASSERT_NE(levels, nullptr);
     ASSERT_NE(NSCast<NSMutableDictionary>(levels->objectAtIndex(0)), nullptr);
-    m->setObject(num(13), "seeds");
+    m->setObject(plistNum(13), "seeds");
     EXPECT_TRUE(m->writeToFile(dir.file("dict.plist"), true));
     EXPECT_EQ(NSDictionary::dictionaryWithContentsOfFile(dir.file("dict.plist"))->numberForKey("seeds")->intValue(), 13);
 
@@ -468,7 +468,7 @@ TEST(NSPropertyList, FilesAndTheRootTheCallerAsksFor) {
 // answers every write with ENOSPC), a folder that is not there.
 TEST(NSPropertyList, AFailedWriteGivesTheSystemsReason) {
     ScratchDir dir;
-    NSDictionary* d = NSDictionary::dictionaryWithObject(num(12), "seeds");
+    NSDictionary* d = NSDictionary::dictionaryWithObject(plistNum(12), "seeds");
     struct Case {
         std::string path;
         bool atomically;
@@ -511,19 +511,19 @@ TEST(NSPropertyList, ReadsBinaryLists) {
                                      {vName, vText, vLong, vInts, vReals, vWhen, vBlob, vFlags, vUid, vShared}));
         std::string file = b.build(root);
 
-        NSArray* ints = NSArray::arrayWithObjects({num(200), num(65535), num(4000000000LL), num(-5),
-                                                   NSNumber::numberWithUnsignedLongLong(ULLONG_MAX), num(-7)});
+        NSArray* ints = NSArray::arrayWithObjects({plistNum(200), plistNum(65535), plistNum(4000000000LL), plistNum(-5),
+                                                   NSNumber::numberWithUnsignedLongLong(ULLONG_MAX), plistNum(-7)});
         NSDictionary* expected = NSDictionary::dictionaryWithEntries({
-            {"name", str("Bird")},
-            {"text", str("Gr\xC3\xBCn \xF0\x9F\x90\xA6")},
-            {"long", str("a string of twenty!!")},
+            {"name", plistStr("Bird")},
+            {"text", plistStr("Gr\xC3\xBCn \xF0\x9F\x90\xA6")},
+            {"long", plistStr("a string of twenty!!")},
             {"ints", ints},
             {"reals", NSArray::arrayWithObjects({NSNumber::numberWithDouble(3.25), NSNumber::numberWithFloat(0.1f)})},
             {"when", NSDate::dateWithTimeIntervalSinceReferenceDate(123456789.5)},
             {"blob", NSData::dataWithBytes("\0\1\2", 3)},
             {"flags", NSArray::arrayWithObjects({NSNumber::numberWithBool(true), NSNumber::numberWithBool(false), NSNull::null()})},
-            {"uid", num(0x102)},
-            {"shared", NSArray::arrayWithObjects({str("Bird"), str("Bird"), ints})},
+            {"uid", plistNum(0x102)},
+            {"shared", NSArray::arrayWithObjects({plistStr("Bird"), plistStr("Bird"), ints})},
         });
         std::string error;
         NSObject* got = parse(file, &error);

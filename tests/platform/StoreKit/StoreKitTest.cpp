@@ -123,8 +123,6 @@ protected:
     Recorder recorder;
 };
 
-}  // namespace
-
 TEST_F(StoreKitTest, ProductsRequestAnswersLaterWithTheCatalogueAndTheUnknownIdentifiers) {
     SKProductsRequest* r = request({"seeds", "birds", "nothing", "broken"});
     r->start();
@@ -300,7 +298,6 @@ TEST(NSNumberFormatter, CurrencyAmountsFollowThePriceLocale) {
     EXPECT_EQ(f->stringFromNumber(nullptr), "");
 }
 
-namespace {
 std::string readFile(const std::string& path) {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -311,7 +308,6 @@ std::size_t countOf(const std::string& text, const std::string& what) {
     return n;
 }
 std::string purchasesFile() { return SKStore::storeDirectory() + "/purchases.plist"; }
-}  // namespace
 
 TEST_F(StoreKitTest, ADamagedPurchasesFileIsMovedAsideAndItsReadablePurchasesKept) {
     std::filesystem::create_directories(SKStore::storeDirectory());
@@ -446,3 +442,5 @@ TEST_F(StoreKitTest, APurchaseThatCannotBeRecordedIsNotReportedBought) {
         SKPaymentQueue::defaultQueue()->removeTransactionObserver(&recorder);
     }
 }
+
+}  // namespace

@@ -18,7 +18,7 @@
 namespace {
 
 template <class V = UIView>
-V* makeView(CGRect frame) {
+V* makeAnimationView(CGRect frame) {
     return NSMakeAutoreleased<V>([&](V* x) { return x->initWithFrame(frame); });
 }
 
@@ -75,7 +75,7 @@ protected:
 };
 
 TEST_F(AnimationTest, AFrameAnimationSetsTheModelAtOnceAndShowsTheHalfwayFrame) {
-    UIView* view = makeView(CGRectMake(0, 0, 100, 40));
+    UIView* view = makeAnimationView(CGRectMake(0, 0, 100, 40));
     BlockDelegate* delegate = NSCreate<BlockDelegate>();
     NSObject* context = NSCreate<NSObject>();
     UIView::beginAnimations("tabBarSlide", context);
@@ -114,7 +114,7 @@ TEST_F(AnimationTest, CurvesDelaysAndStartingFromWhatShows) {
     };
     for (const Case c : {Case{UIViewAnimationCurveEaseIn, 0.0, 0.15}, Case{UIViewAnimationCurveEaseOut, 0.35, 0.6},
                          Case{UIViewAnimationCurveLinear, 0.2499, 0.2501}}) {
-        UIView* v = makeView(CGRectMake(0, 0, 10, 10));
+        UIView* v = makeAnimationView(CGRectMake(0, 0, 10, 10));
         UIView::beginAnimations("", nullptr);
         UIView::setAnimationDuration(1.0);
         UIView::setAnimationCurve(c.curve);
@@ -129,7 +129,7 @@ TEST_F(AnimationTest, CurvesDelaysAndStartingFromWhatShows) {
     EXPECT_NEAR(CAMediaTimingFunction::functionWithName(kCAMediaTimingFunctionEaseInEaseOut)->evaluate(0.5), 0.5, 1e-6);
 
     // A delay shows the old value until the animation begins.
-    UIView* delayed = makeView(CGRectMake(0, 0, 10, 10));
+    UIView* delayed = makeAnimationView(CGRectMake(0, 0, 10, 10));
     UIView::beginAnimations("late", nullptr);
     UIView::setAnimationDuration(0.5);
     UIView::setAnimationDelay(0.5);
@@ -144,7 +144,7 @@ TEST_F(AnimationTest, CurvesDelaysAndStartingFromWhatShows) {
 
     // A second block from the current state starts where the first shows;
     // the first hears it was cut, once.
-    UIView* moving = makeView(CGRectMake(0, 0, 10, 10));
+    UIView* moving = makeAnimationView(CGRectMake(0, 0, 10, 10));
     BlockDelegate* delegate = NSCreate<BlockDelegate>();
     UIView::beginAnimations("first", nullptr);
     UIView::setAnimationDuration(1.0);
@@ -188,7 +188,7 @@ TEST_F(AnimationTest, CurvesDelaysAndStartingFromWhatShows) {
 }
 
 TEST_F(AnimationTest, APositionAnimationHeldForwardsUntilRemoved) {
-    UIView* banner = makeView(CGRectMake(0, 0, 320, 40));  // centre (160, 20)
+    UIView* banner = makeAnimationView(CGRectMake(0, 0, 320, 40));  // centre (160, 20)
     LayerDelegate* delegate = NSCreate<LayerDelegate>();
     CABasicAnimation* slide = CABasicAnimation::animationWithKeyPath("position.y");
     slide->setFromValue(CAAnimationValue::number(20));
@@ -243,7 +243,7 @@ TEST_F(AnimationTest, APositionAnimationHeldForwardsUntilRemoved) {
 }
 
 TEST_F(AnimationTest, RemovalCutsAndAnimationsAddedInACallbackWaitForTheNextStep) {
-    CALayer* layer = makeView(CGRectMake(0, 0, 10, 10))->layer();
+    CALayer* layer = makeAnimationView(CGRectMake(0, 0, 10, 10))->layer();
     {
         // The delegate lives only through the animation until it stops.
         LayerDelegate* delegate = new LayerDelegate();
@@ -284,7 +284,7 @@ TEST_F(AnimationTest, RemovalCutsAndAnimationsAddedInACallbackWaitForTheNextStep
 }
 
 TEST_F(AnimationTest, AGroupRunsItsMembersOnTheirBeginTimes) {
-    UIView* view = makeView(CGRectMake(0, 0, 20, 20));  // centre (10, 10)
+    UIView* view = makeAnimationView(CGRectMake(0, 0, 20, 20));  // centre (10, 10)
     CABasicAnimation* moveX = CABasicAnimation::animationWithKeyPath("position.x");
     moveX->setFromValue(CAAnimationValue::number(0));
     moveX->setToValue(CAAnimationValue::number(100));

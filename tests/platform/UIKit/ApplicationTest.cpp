@@ -99,7 +99,6 @@ bool readPNG(const std::string& path, int& w, int& h, std::vector<uint8_t>& rgba
     h = static_cast<int>(image.height);
     return png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) != 0;
 }
-}  // namespace
 
 // Comes before the tests that present: closing the display after frames were
 // shown leaves a driver allocation behind, which the leak check reports.
@@ -291,14 +290,12 @@ TEST_F(ApplicationTest, PNGWriterReportsFailures) {
     EXPECT_EQ(back, std::vector<uint8_t>(px, px + 8));
 }
 
-namespace {
 class LayoutCountingView : public UIView {
     NS_CLASS(LayoutCountingView, UIView)
 public:
     int layouts = 0;
     void layoutSubviews() override { ++layouts; }
 };
-}  // namespace
 NS_IMPLEMENT_CLASS(LayoutCountingView, UIView)
 
 TEST(ApplicationLayoutPass, LaysOutEveryWindowShownNotOnlyTheKeyOne) {
@@ -319,3 +316,5 @@ TEST(ApplicationLayoutPass, LaysOutEveryWindowShownNotOnlyTheKeyOne) {
     key->setHidden(true);
     UIWindow::resignKeyWindow();
 }
+
+}  // namespace

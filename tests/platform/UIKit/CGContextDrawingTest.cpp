@@ -12,9 +12,6 @@
 #include "CoreGraphics/CGPath.h"
 #include "DrawingSupport.h"
 
-using drawing::Canvas;
-using drawing::RGBA;
-
 namespace {
 
 void addPolygon(CGContextRef c, std::initializer_list<CGPoint> points) {
@@ -29,7 +26,7 @@ void addPolygon(CGContextRef c, std::initializer_list<CGPoint> points) {
     CGContextClosePath(c);
 }
 
-double coveredArea(const Canvas& canvas) {
+double coveredArea(const drawing::Canvas& canvas) {
     double sum = 0;
     for (int y = 0; y < canvas.height(); ++y)
         for (int x = 0; x < canvas.width(); ++x) sum += canvas.alphaAt(x, y) / 255.0;
@@ -41,7 +38,7 @@ double coveredArea(const Canvas& canvas) {
 TEST(CGContextPaths, FillsByTheNonZeroWindingRule) {
     // A five-pointed star drawn in one stroke crosses itself: its middle has
     // winding 2 and is filled (the even-odd rule would leave it empty).
-    Canvas star(100, 100);
+    drawing::Canvas star(100, 100);
     CGContextRef c = star.context();
     CGContextBeginPath(c);
     for (int i = 0; i < 5; ++i) {
@@ -67,7 +64,7 @@ TEST(CGContextPaths, FillsByTheNonZeroWindingRule) {
     };
     for (const Case& k : {Case{"same direction", false, 255}, Case{"opposite direction", true, 0}}) {
         SCOPED_TRACE(k.name);
-        Canvas canvas(40, 40);
+        drawing::Canvas canvas(40, 40);
         addPolygon(canvas.context(), {{0, 0}, {40, 0}, {40, 40}, {0, 40}});
         if (k.reversed)
             addPolygon(canvas.context(), {{10, 10}, {10, 30}, {30, 30}, {30, 10}});
@@ -80,26 +77,26 @@ TEST(CGContextPaths, FillsByTheNonZeroWindingRule) {
 }
 
 TEST(CGContextPaths, EdgesAreAntiAliasedByTheAreaTheyCover) {
-    Canvas canvas(40, 20);
+    drawing::Canvas canvas(40, 20);
     CGContextRef c = canvas.context();
     CGContextSetRGBFillColor(c, 1, 0, 0, 1);
     CGContextAddRect(c, CGRectMake(10.5f, 0, 9.25f, 20));
     CGContextFillPath(c);
-    EXPECT_EQ(canvas.at(9, 5), (RGBA{0, 0, 0, 0}));
+    EXPECT_EQ(canvas.at(9, 5), (drawing::RGBA{0, 0, 0, 0}));
     EXPECT_NEAR(canvas.alphaAt(10, 5), 128, 1);  // half covered
-    EXPECT_EQ(canvas.at(15, 5), (RGBA{255, 0, 0, 255}));
+    EXPECT_EQ(canvas.at(15, 5), (drawing::RGBA{255, 0, 0, 255}));
     EXPECT_NEAR(canvas.alphaAt(19, 5), 191, 1);  // three quarters covered
     EXPECT_EQ(canvas.alphaAt(20, 5), 0);
 
     // A circle of radius 30 made of arcs covers its area to within a pixel's worth per edge pixel.
-    Canvas disc(80, 80);
+    drawing::Canvas disc(80, 80);
     CGContextAddArc(disc.context(), 40, 40, 30, 0, static_cast<float>(2 * M_PI), 0);
     CGContextFillPath(disc.context());
     EXPECT_NEAR(coveredArea(disc), M_PI * 900, 4);
     EXPECT_EQ(disc.alphaAt(40, 40), 255);
     EXPECT_EQ(disc.alphaAt(14, 14), 0);
     // A sliver: a tenth of a pixel wide gives a tenth of coverage.
-    Canvas thin(10, 10);
+    drawing::Canvas thin(10, 10);
     CGContextAddRect(thin.context(), CGRectMake(3.2f, 0, 0.1f, 10));
     CGContextFillPath(thin.context());
     EXPECT_NEAR(thin.alphaAt(3, 5), 26, 1);
@@ -108,7 +105,7 @@ TEST(CGContextPaths, EdgesAreAntiAliasedByTheAreaTheyCover) {
 TEST(CGContextPaths, ArcsToAPointRoundCornersTangentially) {
     // A 40 x 30 rectangle with corners of radius 10 built as the table cells
     // build theirs: from the left middle, arcs to each corner point.
-    Canvas canvas(40, 30, true);
+    drawing::Canvas canvas(40, 30, true);
     CGContextRef c = canvas.context();
     CGContextMoveToPoint(c, 0, 15);
     CGContextAddArcToPoint(c, 0, 0, 20, 0, 10);
@@ -129,7 +126,7 @@ TEST(CGContextPaths, ArcsToAPointRoundCornersTangentially) {
 
     // Collinear points and a zero radius draw straight lines; without a
     // current point the arc only moves.
-    Canvas square(20, 20);
+    drawing::Canvas square(20, 20);
     CGContextRef s = square.context();
     CGContextAddArcToPoint(s, 0, 0, 5, 5, 3);     // moves to (0, 0)
     CGContextAddArcToPoint(s, 20, 0, 40, 0, 5);   // collinear: line to (20, 0)
@@ -140,7 +137,7 @@ TEST(CGContextPaths, ArcsToAPointRoundCornersTangentially) {
 }
 
 TEST(CGContextPaths, OnePointStrokesCoverTheirWidth) {
-    Canvas canvas(30, 30);
+    drawing::Canvas canvas(30, 30);
     CGContextRef c = canvas.context();
     CGContextSetRGBStrokeColor(c, 0, 0, 1, 1);
     // Centred on a pixel row: that row alone, fully.
@@ -148,7 +145,7 @@ TEST(CGContextPaths, OnePointStrokesCoverTheirWidth) {
     CGContextAddLineToPoint(c, 28, 20.5f);
     CGContextStrokePath(c);
     const int row = 30 - 1 - 20;  // user y 20..21 is buffer row 9
-    EXPECT_EQ(canvas.at(15, row), (RGBA{0, 0, 255, 255}));
+    EXPECT_EQ(canvas.at(15, row), (drawing::RGBA{0, 0, 255, 255}));
     EXPECT_EQ(canvas.alphaAt(15, row - 1), 0);
     EXPECT_EQ(canvas.alphaAt(15, row + 1), 0);
     // On a pixel boundary: half of each neighbouring row.
@@ -158,7 +155,7 @@ TEST(CGContextPaths, OnePointStrokesCoverTheirWidth) {
     EXPECT_NEAR(canvas.alphaAt(15, 24), 128, 1);
     EXPECT_NEAR(canvas.alphaAt(15, 25), 128, 1);
     // A stroked square's corners are mitred and its inside is empty.
-    Canvas box(20, 20);
+    drawing::Canvas box(20, 20);
     CGContextSetLineWidth(box.context(), 2);
     CGContextStrokeRect(box.context(), CGRectMake(5, 5, 10, 10));
     EXPECT_EQ(box.alphaAt(4, 4), 255);
@@ -166,7 +163,7 @@ TEST(CGContextPaths, OnePointStrokesCoverTheirWidth) {
     EXPECT_EQ(box.alphaAt(10, 10), 0);
     EXPECT_NEAR(coveredArea(box), 12 * 12 - 8 * 8, 0.5);
     // A sharp turn is bevelled rather than mitred far beyond the line.
-    Canvas spike(60, 20);
+    drawing::Canvas spike(60, 20);
     CGContextSetLineWidth(spike.context(), 2);
     CGContextMoveToPoint(spike.context(), 2, 10);
     CGContextAddLineToPoint(spike.context(), 40, 11);
@@ -176,7 +173,7 @@ TEST(CGContextPaths, OnePointStrokesCoverTheirWidth) {
 }
 
 TEST(CGContextClipping, ClipsIntersectAntiAliasAndRestoreWithTheState) {
-    Canvas canvas(40, 40);
+    drawing::Canvas canvas(40, 40);
     CGContextRef c = canvas.context();
     CGContextSaveGState(c);
     CGContextClipToRect(c, CGRectMake(0, 0, 25, 40));
@@ -190,10 +187,10 @@ TEST(CGContextClipping, ClipsIntersectAntiAliasAndRestoreWithTheState) {
     CGContextRestoreGState(c);
     CGContextSetRGBFillColor(c, 0, 1, 0, 1);
     CGContextFillRect(c, CGRectMake(30, 0, 10, 40));
-    EXPECT_EQ(canvas.at(35, 20), (RGBA{0, 255, 0, 255})) << "the clip went with the state";
+    EXPECT_EQ(canvas.at(35, 20), (drawing::RGBA{0, 255, 0, 255})) << "the clip went with the state";
 
     // A clip to an empty path leaves nothing drawable; clear obeys the clip.
-    Canvas empty(10, 10);
+    drawing::Canvas empty(10, 10);
     CGContextFillRect(empty.context(), CGRectMake(0, 0, 10, 10));
     CGContextBeginPath(empty.context());
     CGContextClip(empty.context());
@@ -201,7 +198,7 @@ TEST(CGContextClipping, ClipsIntersectAntiAliasAndRestoreWithTheState) {
     CGContextClearRect(empty.context(), CGRectMake(0, 0, 10, 10));
     CGContextSetRGBFillColor(empty.context(), 1, 1, 1, 1);
     CGContextFillRect(empty.context(), CGRectMake(0, 0, 10, 10));
-    EXPECT_EQ(empty.at(5, 5), (RGBA{0, 0, 0, 255}));
+    EXPECT_EQ(empty.at(5, 5), (drawing::RGBA{0, 0, 0, 255}));
 }
 
 TEST(CGContextGradients, EndColoursAtTheEndsAtAnyAngle) {
@@ -210,7 +207,7 @@ TEST(CGContextGradients, EndColoursAtTheEndsAtAnyAngle) {
     const float locations[] = {0, 1};
     CGGradientRef grey = CGGradientCreateWithColorComponents(CGColorSpace::deviceGray(), light, locations, 2);
     ASSERT_NE(grey, nullptr);
-    Canvas canvas(100, 60, true);
+    drawing::Canvas canvas(100, 60, true);
     CGContextDrawLinearGradient(canvas.context(), grey, CGPointMake(0, 0), CGPointMake(0, 60), 0);
     EXPECT_NEAR(canvas.at(50, 0).r, 230, 1);
     EXPECT_NEAR(canvas.at(50, 59).r, 155, 1);
@@ -221,7 +218,7 @@ TEST(CGContextGradients, EndColoursAtTheEndsAtAnyAngle) {
     // At an angle: equal along lines across the direction, the ends at the ends.
     for (float angle : {1.2740904f, 0.3f, 0.8f, static_cast<float>(M_PI / 2)}) {
         SCOPED_TRACE(angle);
-        Canvas turned(100, 60, true);
+        drawing::Canvas turned(100, 60, true);
         const float dx = std::cos(angle), dy = std::sin(angle);
         const float t = dx * 100 + dy * 60;
         const CGPoint start = CGPointMake(50 - dx * t / 2, 30 - dy * t / 2);
@@ -240,7 +237,7 @@ TEST(CGContextGradients, EndColoursAtTheEndsAtAnyAngle) {
     // RGB, three stops, not extended: nothing beyond the ends.
     const float rgb[] = {1, 0, 0, 1, 0, 1, 0, 1, 0, 0, 1, 1};
     CGGradientRef three = CGGradientCreateWithColorComponents(CGColorSpace::deviceRGB(), rgb, nullptr, 3);
-    Canvas bar(120, 4, true);
+    drawing::Canvas bar(120, 4, true);
     CGContextDrawLinearGradient(bar.context(), three, CGPointMake(10, 0), CGPointMake(110, 0), 0);
     EXPECT_EQ(bar.alphaAt(5, 1), 0);
     EXPECT_GE(bar.at(10, 1).r, 252);  // the pixel's centre is half a pixel along
@@ -254,7 +251,7 @@ TEST(CGContextGradients, EndColoursAtTheEndsAtAnyAngle) {
 TEST(CGContextImages, ScaledBilinearlyWithTheCurrentAlpha) {
     const uint8_t px[] = {0, 0, 0, 255, 255, 255, 255, 255};
     CGImageRef image = CGImageCreateWithRGBA(2, 1, px, kCGImageAlphaLast, CGColorSpace::deviceRGB());
-    Canvas canvas(4, 3);
+    drawing::Canvas canvas(4, 3);
     CGContextDrawImage(canvas.context(), CGRectMake(0, 2, 4, 1), image);
     const int expected[] = {0, 64, 191, 255};
     for (int x = 0; x < 4; ++x) EXPECT_NEAR(canvas.at(x, 0).r, expected[x], 1) << x;
@@ -262,13 +259,13 @@ TEST(CGContextImages, ScaledBilinearlyWithTheCurrentAlpha) {
     CGContextSetInterpolationQuality(canvas.context(), kCGInterpolationNone);
     CGContextSetAlpha(canvas.context(), 0.5f);
     CGContextDrawImage(canvas.context(), CGRectMake(0, 0, 4, 1), image);
-    EXPECT_EQ(canvas.at(1, 2), (RGBA{0, 0, 0, 128}));
-    EXPECT_EQ(canvas.at(2, 2), (RGBA{128, 128, 128, 128}));
+    EXPECT_EQ(canvas.at(1, 2), (drawing::RGBA{0, 0, 0, 128}));
+    EXPECT_EQ(canvas.at(2, 2), (drawing::RGBA{128, 128, 128, 128}));
     CGImageRelease(image);
 
     // A part of an image never takes colour from beyond it, however stretched.
     Ref<CGImage> grid = drawing::patternedImage(8, 8);
-    Canvas part(50, 50);
+    drawing::Canvas part(50, 50);
     part.context()->drawImagePart(CGRectMake(0, 0, 50, 50), grid.get(), CGRectMake(3, 4, 1, 1));
     EXPECT_EQ(part.at(0, 0), drawing::imagePixel(grid.get(), 3, 4));
     EXPECT_EQ(part.at(49, 49), drawing::imagePixel(grid.get(), 3, 4));
@@ -278,7 +275,7 @@ TEST(CGContextImages, TilesFollowTheFlippedTransformOverTheClip) {
     // A 64-pixel tile laid as the dashboard's pattern drawing does: clipped to
     // a rect, flipped back by the image's height, tiled over the clip.
     Ref<CGImage> tile = drawing::patternedImage(64, 64);
-    Canvas canvas(300, 200, true);
+    drawing::Canvas canvas(300, 200, true);
     CGContextRef c = canvas.context();
     CGContextClipToRect(c, CGRectMake(8, 8, 284, 184));
     CGContextSaveGState(c);
@@ -298,7 +295,7 @@ TEST(CGContextImages, TilesFollowTheFlippedTransformOverTheClip) {
 TEST(CGContextColors, PatternColoursAndShadows) {
     Ref<CGImage> tile = drawing::patternedImage(16, 16);
     CGColor* pattern = NSMakeAutoreleased<CGColor>([&](CGColor* col) { return col->initWithPattern(tile.get(), 1); });
-    Canvas canvas(40, 40, true);
+    drawing::Canvas canvas(40, 40, true);
     CGContextSetFillColorWithColor(canvas.context(), pattern);
     CGContextAddRect(canvas.context(), CGRectMake(4, 4, 30, 30));
     CGContextFillPath(canvas.context());
@@ -308,16 +305,16 @@ TEST(CGContextColors, PatternColoursAndShadows) {
 
     // A hard shadow one point right and one down in a flipped space; the
     // shape over it; nothing once turned off with a clear colour.
-    Canvas shadowed(20, 20, true);
+    drawing::Canvas shadowed(20, 20, true);
     CGContextRef c = shadowed.context();
     CGColorRef red = CGColorCreateGenericRGB(1, 0, 0, 1);
     CGContextSetShadowWithColor(c, CGSizeMake(1, 1), 0, red);
     CGContextSetRGBFillColor(c, 0, 0, 1, 1);
     CGContextFillRect(c, CGRectMake(5, 5, 5, 5));
-    EXPECT_EQ(shadowed.at(7, 7), (RGBA{0, 0, 255, 255}));
-    EXPECT_EQ(shadowed.at(10, 10), (RGBA{255, 0, 0, 255}));
-    EXPECT_EQ(shadowed.at(10, 5), (RGBA{0, 0, 0, 0}));
-    EXPECT_EQ(shadowed.at(6, 10), (RGBA{255, 0, 0, 255}));
+    EXPECT_EQ(shadowed.at(7, 7), (drawing::RGBA{0, 0, 255, 255}));
+    EXPECT_EQ(shadowed.at(10, 10), (drawing::RGBA{255, 0, 0, 255}));
+    EXPECT_EQ(shadowed.at(10, 5), (drawing::RGBA{0, 0, 0, 0}));
+    EXPECT_EQ(shadowed.at(6, 10), (drawing::RGBA{255, 0, 0, 255}));
     CGColorRef clear = CGColorCreateGenericRGB(0, 0, 0, 0);
     CGContextSetShadowWithColor(c, CGSizeMake(1, 1), 0, clear);
     CGContextFillRect(c, CGRectMake(12, 12, 2, 2));
@@ -405,7 +402,7 @@ TEST(CGContextBadInput, DegenerateSizesTransformsAndNumbersDrawNothing) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        Canvas canvas(20, 20);
+        drawing::Canvas canvas(20, 20);
         k.draw(canvas.context());
         EXPECT_TRUE(canvas.blank());
     }

@@ -33,19 +33,19 @@ class Counted : public UIView {
 NS_IMPLEMENT_CLASS(Counted, UIView)
 
 template <class V = UIView>
-V* makeView(CGRect frame, UIColor* background = nullptr) {
+V* makeMotionView(CGRect frame, UIColor* background = nullptr) {
     V* v = NSMakeAutoreleased<V>([&](V* x) { return x->initWithFrame(frame); });
     v->setBackgroundColor(background);
     return v;
 }
 
-struct Pixel {
+struct MotionPixel {
     int r, g, b;
-    bool operator==(const Pixel& o) const { return std::abs(r - o.r) <= 3 && std::abs(g - o.g) <= 3 && std::abs(b - o.b) <= 3; }
+    bool operator==(const MotionPixel& o) const { return std::abs(r - o.r) <= 3 && std::abs(g - o.g) <= 3 && std::abs(b - o.b) <= 3; }
 };
-std::ostream& operator<<(std::ostream& o, const Pixel& p) { return o << "(" << p.r << ", " << p.g << ", " << p.b << ")"; }
+std::ostream& operator<<(std::ostream& o, const MotionPixel& p) { return o << "(" << p.r << ", " << p.g << ", " << p.b << ")"; }
 
-const Pixel kScene{0, 0, 0}, kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255};
+const MotionPixel kScene{0, 0, 0}, kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255};
 
 class CompositorMotionTest : public testing::Test {
 protected:
@@ -53,7 +53,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(gl.ok());
-        window = makeView<UIWindow>(CGRectMake(0, 0, kW, kH));
+        window = makeMotionView<UIWindow>(CGRectMake(0, 0, kW, kH));
         window->makeVisible();
     }
     void TearDown() override {
@@ -84,7 +84,7 @@ protected:
         glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         return rgba;
     }
-    Pixel at(float x, float y) {
+    MotionPixel at(float x, float y) {
         uint8_t p[4] = {};
         glReadPixels(static_cast<int>(x), kH - 1 - static_cast<int>(y), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
         return {p[0], p[1], p[2]};
@@ -96,7 +96,7 @@ protected:
 };
 
 TEST_F(CompositorMotionTest, PresentationValuesAreDrawnWhileTheModelHasArrived) {
-    UIView* box = makeView(CGRectMake(0, 0, 40, 40), UIColor::redColor());
+    UIView* box = makeMotionView(CGRectMake(0, 0, 40, 40), UIColor::redColor());
     window->addSubview(box);
     frame();
     UIView::beginAnimations("move", nullptr);
@@ -106,16 +106,16 @@ TEST_F(CompositorMotionTest, PresentationValuesAreDrawnWhileTheModelHasArrived) 
     box->setAlpha(0.5f);
     UIView::commitAnimations();
     frameAfter(0.5);
-    EXPECT_EQ(at(120, 20), (Pixel{191, 0, 0}));  // halfway along and halfway faded (alpha 0.75)
+    EXPECT_EQ(at(120, 20), (MotionPixel{191, 0, 0}));  // halfway along and halfway faded (alpha 0.75)
     EXPECT_EQ(at(10, 20), kScene);
     EXPECT_EQ(at(215, 20), kScene);
     frameAfter(0.6);
-    EXPECT_EQ(at(220, 20), (Pixel{128, 0, 0}));
+    EXPECT_EQ(at(220, 20), (MotionPixel{128, 0, 0}));
 }
 
 TEST_F(CompositorMotionTest, ARevealOnALayerHiddenRightAfterShowsItSlidingAwayUntilTheEnd) {
-    UIView* container = makeView(CGRectMake(60, 100, 200, 200));
-    UIView* content = makeView(CGRectMake(0, 0, 200, 200), UIColor::blueColor());
+    UIView* container = makeMotionView(CGRectMake(60, 100, 200, 200));
+    UIView* content = makeMotionView(CGRectMake(0, 0, 200, 200), UIColor::blueColor());
     container->addSubview(content);
     window->addSubview(container);
     frame();
@@ -144,8 +144,8 @@ TEST_F(CompositorMotionTest, ARevealOnALayerHiddenRightAfterShowsItSlidingAwayUn
 }
 
 TEST_F(CompositorMotionTest, AMoveInFromTheTopStartsAboveTheContainer) {
-    UIView* container = makeView(CGRectMake(60, 200, 200, 100));
-    UIView* content = makeView(CGRectMake(0, 0, 200, 100), UIColor::greenColor());
+    UIView* container = makeMotionView(CGRectMake(60, 200, 200, 100));
+    UIView* content = makeMotionView(CGRectMake(0, 0, 200, 100), UIColor::greenColor());
     container->addSubview(content);
     window->addSubview(container);
     CATransition* moveIn = CATransition::animation();
@@ -182,27 +182,27 @@ TEST_F(CompositorMotionTest, AMoveInFromTheTopStartsAboveTheContainer) {
     fade->setTimingFunction(CAMediaTimingFunction::functionWithName(kCAMediaTimingFunctionLinear));
     container->layer()->addAnimation(fade, "");
     frameAfter(0.5);
-    EXPECT_EQ(at(160, 250), (Pixel{0, 128, 0}));
+    EXPECT_EQ(at(160, 250), (MotionPixel{0, 128, 0}));
 }
 
 TEST_F(CompositorMotionTest, ClipsOfEveryClippingAncestorInATurnedContainer) {
     // The dashboard's model: a landscape container turned inside the portrait screen.
-    UIView* dashboard = makeView(CGRectZero);
+    UIView* dashboard = makeMotionView(CGRectZero);
     dashboard->setBounds(CGRectMake(0, 0, 480, 320));
     dashboard->setCenter(CGPointMake(160, 240));
     dashboard->setTransform(CGAffineTransformMake(0, 1, -1, 0, 0, 0));
     window->addSubview(dashboard);
-    UIView* outer = makeView(CGRectMake(100, 100, 200, 100), UIColor::redColor());
+    UIView* outer = makeMotionView(CGRectMake(100, 100, 200, 100), UIColor::redColor());
     outer->setClipsToBounds(true);
     dashboard->addSubview(outer);
-    UIView* inner = makeView(CGRectMake(50, -50, 100, 100));  // reaches above `outer`
+    UIView* inner = makeMotionView(CGRectMake(50, -50, 100, 100));  // reaches above `outer`
     inner->setClipsToBounds(true);
     outer->addSubview(inner);
-    UIView* wide = makeView(CGRectMake(-500, 60, 1000, 20), UIColor::blueColor());  // reaches out both ways
+    UIView* wide = makeMotionView(CGRectMake(-500, 60, 1000, 20), UIColor::blueColor());  // reaches out both ways
     inner->addSubview(wide);
-    UIView* high = makeView(CGRectMake(0, 0, 100, 20), UIColor::greenColor());  // above `outer`
+    UIView* high = makeMotionView(CGRectMake(0, 0, 100, 20), UIColor::greenColor());  // above `outer`
     inner->addSubview(high);
-    UIView* unclipped = makeView(CGRectMake(-80, 60, 20, 20), UIColor::greenColor());
+    UIView* unclipped = makeMotionView(CGRectMake(-80, 60, 20, 20), UIColor::greenColor());
     outer->addSubview(unclipped);  // outside `outer`: cut away whole
     frame();
     auto probe = [&](UIView* v, float x, float y) {
@@ -220,8 +220,8 @@ TEST_F(CompositorMotionTest, ClipsOfEveryClippingAncestorInATurnedContainer) {
 }
 
 TEST_F(CompositorMotionTest, NothingChangingRendersNothingAndCoveredViewsAreSkipped) {
-    Counted* below = makeView<Counted>(CGRectMake(20, 20, 100, 100));
-    UIView* cover = makeView(CGRectMake(10, 10, 200, 200), UIColor::greenColor());
+    Counted* below = makeMotionView<Counted>(CGRectMake(20, 20, 100, 100));
+    UIView* cover = makeMotionView(CGRectMake(10, 10, 200, 200), UIColor::greenColor());
     window->addSubview(below);
     window->addSubview(cover);
     UIViewCompositor& c = UIViewCompositor::shared();
@@ -257,12 +257,12 @@ TEST_F(CompositorMotionTest, NothingChangingRendersNothingAndCoveredViewsAreSkip
 // A shade over the whole screen under an opaque panel, and a panel half off
 // the screen: each pixel of the screen is drawn once, the picture unchanged.
 TEST_F(CompositorMotionTest, APartlyCoveredViewIsDrawnOnlyWhereItShows) {
-    UIView* shade = makeView(CGRectMake(0, 0, kW, kH), UIColor::colorWithRed(0, 0, 0.5f, 0.5f));
-    UIView* panel = makeView(CGRectMake(40, 100, 240, 200), UIColor::redColor());
-    UIView* half = makeView(CGRectMake(kW - 50, 400, 100, 40), UIColor::greenColor());
+    UIView* shade = makeMotionView(CGRectMake(0, 0, kW, kH), UIColor::colorWithRed(0, 0, 0.5f, 0.5f));
+    UIView* panel = makeMotionView(CGRectMake(40, 100, 240, 200), UIColor::redColor());
+    UIView* half = makeMotionView(CGRectMake(kW - 50, 400, 100, 40), UIColor::greenColor());
     for (UIView* v : {shade, panel, half}) window->addSubview(v);
     UIViewCompositor& c = UIViewCompositor::shared();
-    const Pixel kHalfBlue{0, 0, 64};  // the shade over the black scene
+    const MotionPixel kHalfBlue{0, 0, 64};  // the shade over the black scene
     frame();  // renders the layers
     for (bool skips : {false, true}) {
         SCOPED_TRACE(skips);
@@ -281,10 +281,10 @@ TEST_F(CompositorMotionTest, APartlyCoveredViewIsDrawnOnlyWhereItShows) {
 // under it where it is in each frame, off whole pixels as well: what it
 // hides is not drawn, and the picture is the same pixel for pixel.
 TEST_F(CompositorMotionTest, AViewSlidingInCoversWhatLiesUnderItWhereItIsNow) {
-    UIView* under = makeView(CGRectMake(40, 190, 240, 120), UIColor::colorWithRed(0, 0, 1, 0.5f));
+    UIView* under = makeMotionView(CGRectMake(40, 190, 240, 120), UIColor::colorWithRed(0, 0, 1, 0.5f));
     window->addSubview(under);
-    UIView* container = makeView(CGRectMake(60, 200, 200, 100));
-    container->addSubview(makeView(CGRectMake(0, 0, 200, 100), UIColor::greenColor()));
+    UIView* container = makeMotionView(CGRectMake(60, 200, 200, 100));
+    container->addSubview(makeMotionView(CGRectMake(0, 0, 200, 100), UIColor::greenColor()));
     window->addSubview(container);
     UIViewCompositor& c = UIViewCompositor::shared();
     frame();  // renders the layers
@@ -323,9 +323,9 @@ TEST_F(CompositorMotionTest, AViewSlidingInCoversWhatLiesUnderItWhereItIsNow) {
 // scene: the game leaves it undrawn, and the views still set every pixel.
 // What they leave is answered as one rectangle round the gaps.
 TEST_F(CompositorMotionTest, OpaqueViewsCoveringTheFrameTogetherLeaveTheSceneOnlyTheirGaps) {
-    UIView* left = makeView(CGRectMake(0, 0, 160, kH), UIColor::greenColor());
-    UIView* right = makeView(CGRectMake(160, 0, 160, kH), UIColor::blueColor());
-    UIView* shade = makeView(CGRectMake(40, 40, 240, 100), UIColor::colorWithRed(1, 1, 1, 0.5f));
+    UIView* left = makeMotionView(CGRectMake(0, 0, 160, kH), UIColor::greenColor());
+    UIView* right = makeMotionView(CGRectMake(160, 0, 160, kH), UIColor::blueColor());
+    UIView* shade = makeMotionView(CGRectMake(40, 40, 240, 100), UIColor::colorWithRed(1, 1, 1, 0.5f));
     for (UIView* v : {left, right, shade}) window->addSubview(v);
     UIViewCompositor& c = UIViewCompositor::shared();
     frame();  // renders the layers
@@ -344,7 +344,7 @@ TEST_F(CompositorMotionTest, OpaqueViewsCoveringTheFrameTogetherLeaveTheSceneOnl
     const CGRect none = c.prepareFrame(nullptr);
     EXPECT_FALSE(none.size.width > 0 && none.size.height > 0);
     EXPECT_EQ(redLeft(), 0u);
-    EXPECT_EQ(at(100, 90), (Pixel{128, 255, 128}));  // the shade over the green half
+    EXPECT_EQ(at(100, 90), (MotionPixel{128, 255, 128}));  // the shade over the green half
     struct Case {
         const char* name;
         CGRect rightFrame;
@@ -373,11 +373,11 @@ TEST_F(CompositorMotionTest, OpaqueViewsCoveringTheFrameTogetherLeaveTheSceneOnl
 }
 
 TEST_F(CompositorMotionTest, BadSizesDrawNothingAndHugeLayersAreScaledToFit) {
-    UIView* nan = makeView(CGRectMake(10, 10, NAN, 10), UIColor::redColor());
-    UIView* negative = makeView(CGRectMake(10, 10, -100, -100), UIColor::redColor());
-    UIView* flat = makeView(CGRectMake(10, 10, 50, 50), UIColor::redColor());
+    UIView* nan = makeMotionView(CGRectMake(10, 10, NAN, 10), UIColor::redColor());
+    UIView* negative = makeMotionView(CGRectMake(10, 10, -100, -100), UIColor::redColor());
+    UIView* flat = makeMotionView(CGRectMake(10, 10, 50, 50), UIColor::redColor());
     flat->setTransform(CGAffineTransformMake(0, 0, 0, 0, 0, 0));
-    UIView* nanTurn = makeView(CGRectMake(10, 10, 50, 50), UIColor::redColor());
+    UIView* nanTurn = makeMotionView(CGRectMake(10, 10, 50, 50), UIColor::redColor());
     nanTurn->setTransform(CGAffineTransformMake(NAN, 0, 0, 1, 0, 0));
     for (UIView* v : {nan, negative, flat, nanTurn}) window->addSubview(v);
     EXPECT_EQ(frame(), 0);
@@ -386,7 +386,7 @@ TEST_F(CompositorMotionTest, BadSizesDrawNothingAndHugeLayersAreScaledToFit) {
     GLint max = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max);
     // Wider than any texture: drawn at a smaller scale, stretched over its bounds.
-    UIView* huge = makeView(CGRectMake(-static_cast<float>(max), 300, static_cast<float>(max) * 2 + 320, 20),
+    UIView* huge = makeMotionView(CGRectMake(-static_cast<float>(max), 300, static_cast<float>(max) * 2 + 320, 20),
                             UIColor::whiteColor());
     window->addSubview(huge);
     EXPECT_EQ(frame(), 1);
@@ -402,30 +402,30 @@ TEST_F(CompositorMotionTest, BadSizesDrawNothingAndHugeLayersAreScaledToFit) {
 // through its slide and a panel half way through a move-in from the right.
 TEST_F(CompositorMotionTest, ReviewPictureOfADashboardInMotionOverAGameFrame) {
     auto makeLabel = [](CGRect f, const std::string& text, float size, UIColor* colour) {
-        UILabel* l = makeView<UILabel>(f, nullptr);
+        UILabel* l = makeMotionView<UILabel>(f, nullptr);
         l->setText(text);
         l->setFont(UIFont::boldSystemFontOfSize(size));
         l->setTextColor(colour);
         l->setOpaque(false);
         return l;
     };
-    UIView* root = makeView(CGRectZero, UIColor::colorWithRed(0.12f, 0.16f, 0.24f, 0.6f));
+    UIView* root = makeMotionView(CGRectZero, UIColor::colorWithRed(0.12f, 0.16f, 0.24f, 0.6f));
     root->setBounds(CGRectMake(0, 0, 480, 320));
     root->setCenter(CGPointMake(160, 240));
     root->setTransform(CGAffineTransformMake(0, 1, -1, 0, 0, 0));
     window->addSubview(root);
-    UIView* content = makeView(CGRectMake(40, 30, 300, 270), UIColor::colorWithWhite(0.9f, 1));
+    UIView* content = makeMotionView(CGRectMake(40, 30, 300, 270), UIColor::colorWithWhite(0.9f, 1));
     content->setClipsToBounds(true);
     root->addSubview(content);
-    UIView* bar = makeView(CGRectMake(0, 0, 300, 40), UIColor::colorWithRed(0.2f, 0.31f, 0.52f, 1));
+    UIView* bar = makeMotionView(CGRectMake(0, 0, 300, 40), UIColor::colorWithRed(0.2f, 0.31f, 0.52f, 1));
     bar->addSubview(makeLabel(CGRectMake(10, 8, 280, 24), "High Scores", 18, UIColor::whiteColor()));
     content->addSubview(bar);
-    UIView* list = makeView(CGRectMake(0, 40, 300, 230), nullptr);
+    UIView* list = makeMotionView(CGRectMake(0, 40, 300, 230), nullptr);
     list->setClipsToBounds(true);
     list->setOpaque(false);
     content->addSubview(list);
     for (int i = 0; i < 6; ++i) {
-        UIView* row = makeView(CGRectMake(0, static_cast<float>(i) * 50, 300, 49),
+        UIView* row = makeMotionView(CGRectMake(0, static_cast<float>(i) * 50, 300, 49),
                                UIColor::colorWithWhite(i % 2 ? 0.86f : 0.97f, 1));
         row->addSubview(makeLabel(CGRectMake(10, 12, 180, 24), "Player " + std::to_string(i + 1), 15,
                                   UIColor::colorWithWhite(0.25f, 1)));
@@ -434,10 +434,10 @@ TEST_F(CompositorMotionTest, ReviewPictureOfADashboardInMotionOverAGameFrame) {
         list->addSubview(row);
     }
     list->setBounds(CGRectMake(0, 22, 300, 230));  // scrolled: the first row cut at the top
-    UIView* panel = makeView(CGRectMake(360, 30, 100, 270), UIColor::colorWithRed(0.85f, 0.45f, 0.1f, 1));
+    UIView* panel = makeMotionView(CGRectMake(360, 30, 100, 270), UIColor::colorWithRed(0.85f, 0.45f, 0.1f, 1));
     panel->addSubview(makeLabel(CGRectMake(8, 8, 90, 24), "Moving in", 13, UIColor::whiteColor()));
     root->addSubview(panel);
-    UIView* banner = makeView(CGRectMake(90, 270, 300, 40), UIColor::colorWithRed(0.1f, 0.5f, 0.2f, 1));
+    UIView* banner = makeMotionView(CGRectMake(90, 270, 300, 40), UIColor::colorWithRed(0.1f, 0.5f, 0.2f, 1));
     banner->addSubview(makeLabel(CGRectMake(10, 8, 280, 24), "Achievement Unlocked!", 16, UIColor::whiteColor()));
     root->addSubview(banner);
     frame();
@@ -497,22 +497,18 @@ TEST_F(CompositorMotionTest, ReviewPictureOfADashboardInMotionOverAGameFrame) {
         writeRGBAPNG(std::string(BIRD_SOURCE_DIR) + "/tests/platform/review/view-motion.png", upright.data(), kH, kW);
     auto up = [&](int X, int Y) {
         const uint8_t* p = &upright[(static_cast<size_t>(Y) * kH + X) * 4];
-        return Pixel{p[0], p[1], p[2]};
+        return MotionPixel{p[0], p[1], p[2]};
     };
     // The panel half way in from the right: its left edge at landscape x 410.
-    const Pixel panelLeft = up(415, 150), beforePanel = up(405, 150);
+    const MotionPixel panelLeft = up(415, 150), beforePanel = up(405, 150);
     EXPECT_GT(panelLeft.r, 150);
     EXPECT_LT(beforePanel.r, 150);
     // The banner half way up from y 340: centre at 315, so its top at 295.
     EXPECT_GT(up(100, 300).g, up(100, 300).r);
     // Above the content view (landscape y 20) only the faded root over the game shows, no list row.
-    const Pixel aboveContent = up(200, 20);
+    const MotionPixel aboveContent = up(200, 20);
     EXPECT_LT(aboveContent.r, 200);
 }
-
-}  // namespace
-
-namespace {
 
 // A frame round a clear middle: a border `width` wide in see-through blue,
 // and a dot at `dot` (in its own points) when that is inside.
@@ -531,8 +527,6 @@ class BorderView : public UIView {
 };
 NS_IMPLEMENT_CLASS(BorderView, UIView)
 
-}  // namespace
-
 TEST_F(CompositorMotionTest, ALayersClearMiddleIsFoundOnlyWhenClearThroughoutAndLarge) {
     struct Case {
         const char* name;
@@ -550,7 +544,7 @@ TEST_F(CompositorMotionTest, ALayersClearMiddleIsFoundOnlyWhenClearThroughoutAnd
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        BorderView* v = makeView<BorderView>(CGRectMake(0, 0, k.size.width, k.size.height));
+        BorderView* v = makeMotionView<BorderView>(CGRectMake(0, 0, k.size.width, k.size.height));
         v->width = k.border;
         v->dot = k.dot;
         window->addSubview(v);
@@ -572,7 +566,7 @@ TEST_F(CompositorMotionTest, ALayersClearMiddleIsFoundOnlyWhenClearThroughoutAnd
 // scaled either way (filtered samples near the middle's edge) or turned a quarter.
 TEST_F(CompositorMotionTest, AFramesClearMiddleIsNotDrawnAndThePictureStaysTheSame) {
     auto makeLabel = [](CGRect f, const std::string& text) {
-        UILabel* l = makeView<UILabel>(f, UIColor::colorWithRed(0.9f, 0.8f, 0.3f, 0.7f));
+        UILabel* l = makeMotionView<UILabel>(f, UIColor::colorWithRed(0.9f, 0.8f, 0.3f, 0.7f));
         l->setText(text);
         l->setFont(UIFont::boldSystemFontOfSize(17));
         l->setTextColor(UIColor::redColor());
@@ -581,7 +575,7 @@ TEST_F(CompositorMotionTest, AFramesClearMiddleIsNotDrawnAndThePictureStaysTheSa
     };
     for (int i = 0; i < 8; ++i)
         window->addSubview(makeLabel(CGRectMake(10, 20 + 55.0f * i, 300, 50), "Row " + std::to_string(i)));
-    BorderView* border = makeView<BorderView>(CGRectMake(20, 40, 280, 400));
+    BorderView* border = makeMotionView<BorderView>(CGRectMake(20, 40, 280, 400));
     window->addSubview(border);
     struct Case {
         const char* name;
@@ -619,3 +613,5 @@ TEST_F(CompositorMotionTest, AFramesClearMiddleIsNotDrawnAndThePictureStaysTheSa
     }
     c.setSkipsHidden(true);
 }
+
+}  // namespace

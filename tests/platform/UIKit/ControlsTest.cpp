@@ -122,10 +122,10 @@ protected:
 
 // Renders a view and its subviews (untransformed) into an RGBA buffer, y down,
 // the view's top left at the buffer's.
-struct Canvas {
+struct ControlCanvas {
     int w, h;
     std::vector<uint8_t> px;
-    Canvas(int width, int height) : w(width), h(height), px(static_cast<size_t>(width) * height * 4, 0) {}
+    ControlCanvas(int width, int height) : w(width), h(height), px(static_cast<size_t>(width) * height * 4, 0) {}
     void draw(UIView* view) {
         CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
         CGContextRef c = CGBitmapContextCreate(px.data(), w, h, 8, w * 4, space, kCGImageAlphaPremultipliedLast);
@@ -156,7 +156,6 @@ struct Canvas {
     }
     const uint8_t* at(int x, int y) const { return &px[(static_cast<size_t>(y) * w + x) * 4]; }
 };
-}  // namespace
 
 // A table of release points round a 100 × 40 button at (100, 200): inside the
 // slop of 70 points the lift is touch-up inside, beyond it outside, and
@@ -378,10 +377,10 @@ TEST_F(ControlsTest, ASwitchFlipsOnATapAndSendsValueChangedOnce) {
     EXPECT_TRUE(log->log.empty());
 
     // Drawn: the track is blue when on, light grey when off; the knob white.
-    Canvas off(94, 27);
+    ControlCanvas off(94, 27);
     off.draw(toggle);
     toggle->setOn(true);
-    Canvas on(94, 27);
+    ControlCanvas on(94, 27);
     on.draw(toggle);
     EXPECT_GT(on.at(10, 13)[2], 200);
     EXPECT_LT(on.at(10, 13)[0], 40);
@@ -423,7 +422,7 @@ TEST(UIImageViewTest, TakesTheImageSizeAndDrawsItByContentMode) {
     };
     for (const Case& c : cases) {
         view->setContentMode(c.mode);
-        Canvas canvas(40, 20);
+        ControlCanvas canvas(40, 20);
         canvas.draw(view);
         const uint8_t* p = canvas.at(c.x, c.y);
         EXPECT_EQ((std::vector<int>{p[0], p[1], p[2]}), (std::vector<int>{c.rgb[0], c.rgb[1], c.rgb[2]}))
@@ -460,7 +459,7 @@ TEST(UIActivityIndicatorViewTest, SpokesTurnWithTheClockInEveryModeAndStop) {
 
     // Drawn grey, the leader darkest against white: the spoke at 1 o'clock
     // (leading) versus the one at 2 o'clock (eleven behind).
-    Canvas canvas(20, 20);
+    ControlCanvas canvas(20, 20);
     std::fill(canvas.px.begin(), canvas.px.end(), 255);
     canvas.draw(spinner);
     const uint8_t* lead = canvas.at(13, 3);
@@ -544,7 +543,7 @@ TEST(ControlsReview, ReviewPictureOfTheControls) {
         add(s, x, 150);
         x += 60;
     }
-    Canvas canvas(320, 200);
+    ControlCanvas canvas(320, 200);
     canvas.draw(root);
     if (getenv("BIRD_WRITE_REVIEW"))
         writeRGBAPNG(std::string(BIRD_SOURCE_DIR) + "/tests/platform/review/controls.png", canvas.px.data(), 320, 200);
@@ -565,7 +564,7 @@ TEST(ControlsDrawing, ARoundedButtonFillsItsCornersUpToTheCurve) {
         UIButton* button = UIButton::buttonWithType(UIButtonTypeRoundedRect);
         button->setFrame(CGRectMake(0, 0, kW, kH));
         button->setHighlighted(pressed);
-        Canvas canvas(kW, kH);
+        ControlCanvas canvas(kW, kH);
         canvas.draw(button);
         int checked = 0;
         for (int y = 0; y < kRadius; ++y)
@@ -584,3 +583,5 @@ TEST(ControlsDrawing, ARoundedButtonFillsItsCornersUpToTheCurve) {
         EXPECT_GT(checked, 80);
     }
 }
+
+}  // namespace

@@ -40,7 +40,6 @@ class WaitCounter : public NSObject {
     std::function<int()> nested;
 };
 NS_IMPLEMENT_CLASS(WaitCounter, NSObject, cls.method("frame", &WaitCounter::frame);)
-}  // namespace
 
 TEST_F(DisplayLinkTest, FrameIntervalAndFixedStepTimestamps) {
     CADisplayLink::setMode(CADisplayLinkMode::Manual);
@@ -145,3 +144,5 @@ TEST(DisplayLinkWaits, RefreshIfDueFiresOnlyWhenDueAndNeverNested) {
     EXPECT_EQ(counter->frames, before + 1);
     link->invalidate();
 }
+
+}  // namespace

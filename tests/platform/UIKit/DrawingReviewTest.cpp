@@ -26,7 +26,7 @@ namespace {
 constexpr int kW = 480, kH = 320;  // a landscape game frame, one pixel per point
 
 template <class V>
-V* makeView(CGRect frame) {
+V* makeReviewView(CGRect frame) {
     return NSMakeAutoreleased<V>([&](V* v) { return v->initWithFrame(frame); });
 }
 
@@ -230,7 +230,7 @@ NS_IMPLEMENT_CLASS(GradientStrip, UIView)
 
 UILabel* label(CGRect frame, const char* text, UIFont* font, UIColor* color, UIColor* shadow, CGSize offset,
                UITextAlignment alignment = UITextAlignmentLeft) {
-    UILabel* l = makeView<UILabel>(frame);
+    UILabel* l = makeReviewView<UILabel>(frame);
     l->setText(text);
     l->setFont(font);
     l->setTextColor(color);
@@ -285,13 +285,13 @@ TEST(DrawingReview, DashboardDrawingOverAGameFrame) {
     ASSERT_NE(frame, nullptr);
     ASSERT_EQ(frame->width(), static_cast<size_t>(kW));
 
-    UIWindow* window = makeView<UIWindow>(CGRectMake(0, 0, 320, 480));
+    UIWindow* window = makeReviewView<UIWindow>(CGRectMake(0, 0, 320, 480));
     window->makeVisible();
     // The game's view: a landscape frame the views are drawn over.
-    UIView* game = makeView<UIView>(CGRectMake(0, 0, kW, kH));
+    UIView* game = makeReviewView<UIView>(CGRectMake(0, 0, kW, kH));
     window->addSubview(game);
 
-    PatternedGradientView* bar = makeView<PatternedGradientView>(CGRectMake(0, 0, kW, 44));
+    PatternedGradientView* bar = makeReviewView<PatternedGradientView>(CGRectMake(0, 0, kW, 44));
     bar->pattern = dotPattern();
     window->addSubview(bar);
     window->addSubview(label(CGRectMake(0, 8, kW, 28), "High Scores", UIFont::boldSystemFontOfSize(20),
@@ -303,7 +303,7 @@ TEST(DrawingReview, DashboardDrawingOverAGameFrame) {
     UIImage* cell = cellImage();
     for (int i = 0; i < 4; ++i) {
         const float y = 56 + i * 44 + (i == 3 ? 14 : 0);
-        CellView* v = makeView<CellView>(CGRectMake(16, y, 220, 44));
+        CellView* v = makeReviewView<CellView>(CGRectMake(16, y, 220, 44));
         v->edgeStyle = i == 0 ? 0 : i == 1 ? 3 : i == 2 ? 1 : 2;
         v->tile = i == 3;
         v->image = i == 3 ? stripes() : cell;
@@ -315,7 +315,7 @@ TEST(DrawingReview, DashboardDrawingOverAGameFrame) {
                                  CGSizeMake(0, 1)));
     }
 
-    RoundedPanel* panel = makeView<RoundedPanel>(CGRectMake(256, 56, 208, 132));
+    RoundedPanel* panel = makeReviewView<RoundedPanel>(CGRectMake(256, 56, 208, 132));
     panel->border = borderImage();
     window->addSubview(panel);
     window->addSubview(label(CGRectMake(268, 66, 190, 26), "New achievement", UIFont::boldSystemFontOfSize(15),
@@ -333,13 +333,13 @@ TEST(DrawingReview, DashboardDrawingOverAGameFrame) {
     } buttons[] = {{CGRectMake(256, 200, 100, 36), "Play", 0.2f, 0.45f, 0.8f},
                    {CGRectMake(364, 200, 100, 36), "Challenge", 0.25f, 0.6f, 0.25f}};
     for (const auto& b : buttons) {
-        ButtonView* v = makeView<ButtonView>(b.frame);
+        ButtonView* v = makeReviewView<ButtonView>(b.frame);
         v->background = buttonImage(b.r, b.g, b.b)->stretchableImageWithLeftCapWidth(15, 0);
         window->addSubview(v);
         window->addSubview(label(b.frame, b.title, UIFont::boldSystemFontOfSize(15), UIColor::whiteColor(),
                                  UIColor::colorWithWhite(0, 0.55f), CGSizeMake(0, -1), UITextAlignmentCenter));
     }
-    window->addSubview(makeView<GradientStrip>(CGRectMake(256, 250, 208, 28)));
+    window->addSubview(makeReviewView<GradientStrip>(CGRectMake(256, 250, 208, 28)));
 
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);

@@ -94,8 +94,6 @@ protected:
     Ref<UIWindow> window_;
 };
 
-}  // namespace
-
 TEST_F(ImagePickerTest, HasNoCameraAndKeepsTheLibraryWhenAskedForOne) {
     EXPECT_FALSE(UIImagePickerController::isSourceTypeAvailable(UIImagePickerControllerSourceTypeCamera));
     EXPECT_TRUE(UIImagePickerController::isSourceTypeAvailable(UIImagePickerControllerSourceTypePhotoLibrary));
@@ -156,3 +154,5 @@ TEST_F(ImagePickerTest, PickedImageKeepsItsSizeAndPath) {
     EXPECT_EQ(log.lastPath, photos_ + "/wide.png");
     window_->setHidden(true);
 }
+
+}  // namespace

@@ -75,8 +75,6 @@ protected:
     const UITouchInput::FingerID finger{4, 1};
 };
 
-}  // namespace
-
 TEST_F(ModalPanelsTest, AnActionSheetNumbersDestructiveOthersCancelAndAnswersByScriptOrTap) {
     SheetLog log;
     UIActionSheet* sheet = UIActionSheet::sheetWithTitle("Report this player?", &log, "Cancel", "Yes, Report", {"A"});
@@ -196,7 +194,6 @@ TEST_F(ModalPanelsTest, APopoverFromABarItemAndItsNameOnlyOnTheLargeScreen) {
     UIDevice::selectProfile(before);
 }
 
-namespace {
 class SegmentLog : public NSObject {
     NS_CLASS(SegmentLog, NSObject)
     std::vector<long> changes;
@@ -209,7 +206,6 @@ struct SearchLog : UISearchBarDelegate {
     void searchBarSearchButtonClicked(UISearchBar* bar) override { calls.push_back("search " + bar->text()); }
     void searchBarTextDidChange(UISearchBar*, const std::string& text) override { calls.push_back("text " + text); }
 };
-}  // namespace
 
 TEST_F(ModalPanelsTest, SegmentsSelectOnTouchAndMomentaryOnesLetGo) {
     auto* seg = NSMakeAutoreleased<UISegmentedControl>(
@@ -350,3 +346,5 @@ TEST_F(ModalPanelsTest, OnTheLargeScreenASheetShowsInAPopoverWithoutItsCancelBut
     sheet->dismissWithClickedButtonIndex(2, false);
     EXPECT_EQ(log.calls, (std::vector<std::string>{"clicked 2", "will 2", "did 2"}));
 }
+
+}  // namespace

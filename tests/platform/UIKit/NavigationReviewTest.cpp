@@ -163,8 +163,6 @@ protected:
     NSManualMonotonicClock clock{4000.0};
 };
 
-}  // namespace
-
 TEST_F(NavigationReviewTest, ANavigationStackWithATableAndThenAnActionSheetOverIt) {
     constexpr int kW = 320, kH = 480;
     GLTestContext gl{kW, kH};
@@ -350,3 +348,5 @@ TEST_F(NavigationReviewTest, AnActionSheetFromABarItemOnTheLargeScreenShowsInAPo
     }
     UIDevice::selectProfile(before);
 }
+
+}  // namespace

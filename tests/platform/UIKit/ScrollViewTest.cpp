@@ -114,7 +114,6 @@ protected:
     const UITouchInput::FingerID finger{7, 1};
     CGPoint last = CGPointZero;
 };
-}  // namespace
 
 TEST_F(ScrollViewTest, AHundredPointDragMovesTheOffsetAndCancelsTheContentsTouch) {
     press(CGPointMake(150, 220));  // on nothing but the scroll view
@@ -374,7 +373,6 @@ TEST_F(ScrollWheelSDLTest, TheWheelScrollsTheViewUnderThePointerAsTheScreenShows
     EXPECT_NEAR(scroll->contentOffset().x, 400, 0.01);
 }
 
-namespace {
 struct ScrollToTopLog : DelegateLog {
     bool allow = true;
     int asked = 0;
@@ -419,7 +417,6 @@ protected:
     int wasOrientation = UIInterfaceOrientationPortrait;
     ScrollToTopLog topLog;
 };
-}  // namespace
 
 TEST_F(StatusBarTest, ATapOnTheStatusBarScrollsTheOneScrollViewToTheTopAnimated) {
     scroll->setContentInset(UIEdgeInsetsMake(12, 0, 0, 0));
@@ -503,3 +500,5 @@ TEST_F(StatusBarTest, SeveralScrollViewsThatScrollToTheTopMeanNoneScrolls) {
     EXPECT_FLOAT_EQ(scroll->contentOffset().y, 400);
     EXPECT_FLOAT_EQ(other->contentOffset().y, 0);
 }
+
+}  // namespace

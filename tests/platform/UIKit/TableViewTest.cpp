@@ -140,8 +140,6 @@ protected:
     const UITouchInput::FingerID finger{3, 1};
 };
 
-}  // namespace
-
 TEST_F(TableViewTest, AThousandRowsKeepAtMostEightCellsAliveWhereverTheyScroll) {
     const int before = g_alive;
     fill(1, 1000);
@@ -441,7 +439,6 @@ TEST_F(TableViewTest, ATapOnAnIndexTitleScrollsToTheSectionTheDataSourceNames) {
     EXPECT_EQ(top->row(), 0);
 }
 
-namespace {
 class ListScreen : public UITableViewController {
     NS_CLASS(ListScreen, UITableViewController)
     long rows = 30;
@@ -452,7 +449,6 @@ class ListScreen : public UITableViewController {
     }
 };
 NS_IMPLEMENT_CLASS(ListScreen, UITableViewController)
-}  // namespace
 
 TEST_F(TableViewTest, ATableControllersTableOutlivesASwapOfItsView) {
     auto* screen = NSCreate<ListScreen>();
@@ -478,3 +474,5 @@ TEST_F(TableViewTest, ATableControllersTableOutlivesASwapOfItsView) {
     EXPECT_NE(table2->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0))->editingControl(), nullptr);
     wrapper->removeFromSuperview();
 }
+
+}  // namespace

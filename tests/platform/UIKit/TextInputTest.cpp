@@ -169,7 +169,7 @@ protected:
 using Names = std::vector<std::string>;
 
 // Renders a view alone into RGBA pixels.
-std::vector<uint8_t> render(UIView* view) {
+std::vector<uint8_t> renderTextInput(UIView* view) {
     const int w = static_cast<int>(view->bounds().size.width), h = static_cast<int>(view->bounds().size.height);
     std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4, 0);
     CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
@@ -183,7 +183,6 @@ std::vector<uint8_t> render(UIView* view) {
     CGContextRelease(c);
     return px;
 }
-}  // namespace
 
 // On a landscape phone the keyboard rests along the screen's left edge (the
 // landscape bottom): 162 x 480 screen points, 480 x 162 upright; did-show
@@ -375,10 +374,10 @@ TEST_F(TextInputTest, SecureFieldDrawsBullets) {
         f->setSecureTextEntry(secure);
         return f;
     };
-    const auto secure = render(make("abc", true));
-    const auto bullets = render(make("\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2", false));
-    const auto plain = render(make("abc", false));
-    const auto empty = render(make("", false));
+    const auto secure = renderTextInput(make("abc", true));
+    const auto bullets = renderTextInput(make("\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2", false));
+    const auto plain = renderTextInput(make("abc", false));
+    const auto empty = renderTextInput(make("", false));
     EXPECT_EQ(make("abc", true)->displayedText(), "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2");
     EXPECT_EQ(secure, bullets);
     EXPECT_NE(secure, plain);
@@ -461,3 +460,5 @@ TEST_F(TextInputTest, TheCaretBlinksShowsOnTypingAndStopsWithEditing) {
         EXPECT_FALSE(e.caret());
     }
 }
+
+}  // namespace

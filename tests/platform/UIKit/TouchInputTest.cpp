@@ -58,7 +58,6 @@ protected:
     RecordingView* right = nullptr;
     UITouchInput input;
 };
-}  // namespace
 
 TEST_F(TouchInputTest, PhasesGoOutInSetsAndMovesCoalesce) {
     input.touchDown(finger(1), CGPointMake(10, 10), 1.0);
@@ -273,3 +272,5 @@ TEST_F(TouchInputTest, FingersBeyondWhatAScreenTracksAreDroppedWithOneLine) {
                                "UITouchInput: more than 11 fingers down at once; the others are ignored"}));
     EXPECT_TRUE(right->log.empty());
 }
+
+}  // namespace

@@ -19,9 +19,6 @@
 #include "UIKit/UIImageView.h"
 #include "UIKit/UIScreen.h"
 
-using drawing::imagePixel;
-using drawing::RGBA;
-
 namespace {
 
 // Draws into a new image context of the size and answers its bitmap.
@@ -48,19 +45,19 @@ TEST(UIImageStretching, NinePiecesKeepTheCapsAsTheyAre) {
     // the one column between stretched over the rest.
     for (int y = 0; y < 30; ++y) {
         for (int x = 0; x < 15; ++x)
-            ASSERT_EQ(imagePixel(out.get(), x, y), imagePixel(source.get(), x, y)) << x << "," << y;
+            ASSERT_EQ(drawing::imagePixel(out.get(), x, y), drawing::imagePixel(source.get(), x, y)) << x << "," << y;
         for (int x = 0; x < 24; ++x)
-            ASSERT_EQ(imagePixel(out.get(), 176 + x, y), imagePixel(source.get(), 16 + x, y)) << x << "," << y;
+            ASSERT_EQ(drawing::imagePixel(out.get(), 176 + x, y), drawing::imagePixel(source.get(), 16 + x, y)) << x << "," << y;
         for (int x = 15; x < 176; x += 20)
-            ASSERT_EQ(imagePixel(out.get(), x, y), imagePixel(source.get(), 15, y)) << x << "," << y;
+            ASSERT_EQ(drawing::imagePixel(out.get(), x, y), drawing::imagePixel(source.get(), 15, y)) << x << "," << y;
     }
 
     // Taller: the top 10 rows and the bottom 19 kept, row 10 stretched between.
     Ref<CGImage> tall = drawn(CGSizeMake(40, 100), [&] { image->drawInRect(CGRectMake(0, 0, 40, 100)); });
-    EXPECT_EQ(imagePixel(tall.get(), 3, 9), imagePixel(source.get(), 3, 9));
-    EXPECT_EQ(imagePixel(tall.get(), 3, 50), imagePixel(source.get(), 3, 10));
-    EXPECT_EQ(imagePixel(tall.get(), 3, 81), imagePixel(source.get(), 3, 11));
-    EXPECT_EQ(imagePixel(tall.get(), 39, 99), imagePixel(source.get(), 39, 29));
+    EXPECT_EQ(drawing::imagePixel(tall.get(), 3, 9), drawing::imagePixel(source.get(), 3, 9));
+    EXPECT_EQ(drawing::imagePixel(tall.get(), 3, 50), drawing::imagePixel(source.get(), 3, 10));
+    EXPECT_EQ(drawing::imagePixel(tall.get(), 3, 81), drawing::imagePixel(source.get(), 3, 11));
+    EXPECT_EQ(drawing::imagePixel(tall.get(), 39, 99), drawing::imagePixel(source.get(), 39, 29));
 }
 
 // An image view showing a stretchable image draws the same nine pieces.
@@ -73,9 +70,9 @@ TEST(UIImageStretching, ImageViewKeepsTheCaps) {
     Ref<CGImage> out = drawn(CGSizeMake(200, 30), [&] { view->drawRect(view->bounds()); });
     ASSERT_NE(out, nullptr);
     for (int y = 0; y < 30; y += 3) {
-        EXPECT_EQ(imagePixel(out.get(), 3, y), imagePixel(source.get(), 3, y)) << y;
-        EXPECT_EQ(imagePixel(out.get(), 199, y), imagePixel(source.get(), 39, y)) << y;
-        EXPECT_EQ(imagePixel(out.get(), 100, y), imagePixel(source.get(), 15, y)) << y;
+        EXPECT_EQ(drawing::imagePixel(out.get(), 3, y), drawing::imagePixel(source.get(), 3, y)) << y;
+        EXPECT_EQ(drawing::imagePixel(out.get(), 199, y), drawing::imagePixel(source.get(), 39, y)) << y;
+        EXPECT_EQ(drawing::imagePixel(out.get(), 100, y), drawing::imagePixel(source.get(), 15, y)) << y;
     }
 }
 
@@ -97,8 +94,8 @@ TEST(UIImageStretching, CapsOutsideTheImageStretchItPlainly) {
     // Narrower than both caps: the caps share the width, nothing crashes.
     UIImage* capped = plain->stretchableImageWithLeftCapWidth(15, 10);
     Ref<CGImage> narrow = drawn(CGSizeMake(10, 10), [&] { capped->drawInRect(CGRectMake(0, 0, 10, 10)); });
-    EXPECT_EQ(imagePixel(narrow.get(), 0, 0).a, 255);
-    EXPECT_EQ(imagePixel(narrow.get(), 9, 9).a, 255);
+    EXPECT_EQ(drawing::imagePixel(narrow.get(), 0, 0).a, 255);
+    EXPECT_EQ(drawing::imagePixel(narrow.get(), 9, 9).a, 255);
 }
 
 TEST(UIImageDrawing, ScaleAtPointAlphaAndBadRects) {
@@ -109,21 +106,21 @@ TEST(UIImageDrawing, ScaleAtPointAlphaAndBadRects) {
     Ref<CGImage> out = drawn(
         CGSizeMake(10, 10), [&] { retina->drawAtPoint(CGPointMake(1, 2)); }, 2);
     ASSERT_EQ(out->width(), 20u);
-    EXPECT_EQ(imagePixel(out.get(), 2, 4), imagePixel(source.get(), 0, 0));
-    EXPECT_EQ(imagePixel(out.get(), 9, 9), imagePixel(source.get(), 7, 5));
-    EXPECT_EQ(imagePixel(out.get(), 10, 9).a, 0);
+    EXPECT_EQ(drawing::imagePixel(out.get(), 2, 4), drawing::imagePixel(source.get(), 0, 0));
+    EXPECT_EQ(drawing::imagePixel(out.get(), 9, 9), drawing::imagePixel(source.get(), 7, 5));
+    EXPECT_EQ(drawing::imagePixel(out.get(), 10, 9).a, 0);
 
     // drawInRect:blendMode:alpha: at half alpha; copy replaces what was there.
     Ref<CGImage> faded = drawn(CGSizeMake(8, 6), [&] {
         UIImage::imageWithCGImage(source.get())->drawInRect(CGRectMake(0, 0, 8, 6), kCGBlendModeNormal, 0.5f);
     });
-    EXPECT_EQ(imagePixel(faded.get(), 3, 3).a, 128);
+    EXPECT_EQ(drawing::imagePixel(faded.get(), 3, 3).a, 128);
     Ref<CGImage> copied = drawn(CGSizeMake(8, 6), [&] {
         UIColor::redColor()->setFill();
         CGContextFillRect(UIGraphicsGetCurrentContext(), CGRectMake(0, 0, 8, 6));
         UIImage::imageWithCGImage(source.get())->drawAtPoint(CGPointMake(0, 0), kCGBlendModeCopy, 1);
     });
-    EXPECT_EQ(imagePixel(copied.get(), 3, 3), imagePixel(source.get(), 3, 3));
+    EXPECT_EQ(drawing::imagePixel(copied.get(), 3, 3), drawing::imagePixel(source.get(), 3, 3));
 
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for (CGRect r : {CGRectMake(0, 0, 0, 5), CGRectMake(0, 0, -5, 5), CGRectMake(nan, 0, 5, 5),
@@ -144,9 +141,9 @@ TEST(UIImageDrawing, PatternsTileFromTheOriginOverTheRect) {
     UIImage* image = UIImage::imageWithCGImage(tile.get());
     Ref<CGImage> out = drawn(CGSizeMake(300, 200), [&] { image->drawAsPatternInRect(CGRectMake(10, 20, 250, 170)); });
     for (auto [x, y] : {std::pair{10, 20}, {63, 63}, {64, 64}, {130, 100}, {259, 189}})
-        EXPECT_EQ(imagePixel(out.get(), x, y), imagePixel(tile.get(), x % 64, y % 64)) << x << "," << y;
-    EXPECT_EQ(imagePixel(out.get(), 9, 50).a, 0);
-    EXPECT_EQ(imagePixel(out.get(), 260, 50).a, 0);
+        EXPECT_EQ(drawing::imagePixel(out.get(), x, y), drawing::imagePixel(tile.get(), x % 64, y % 64)) << x << "," << y;
+    EXPECT_EQ(drawing::imagePixel(out.get(), 9, 50).a, 0);
+    EXPECT_EQ(drawing::imagePixel(out.get(), 260, 50).a, 0);
 
     // A pattern colour fills the same way.
     UIColor* patterned = UIColor::colorWithPatternImage(image);
@@ -155,7 +152,7 @@ TEST(UIImageDrawing, PatternsTileFromTheOriginOverTheRect) {
         patterned->setFill();
         CGContextFillRect(UIGraphicsGetCurrentContext(), CGRectMake(0, 0, 150, 100));
     });
-    EXPECT_EQ(imagePixel(filled.get(), 70, 80), imagePixel(tile.get(), 6, 16));
+    EXPECT_EQ(drawing::imagePixel(filled.get(), 70, 80), drawing::imagePixel(tile.get(), 6, 16));
     EXPECT_EQ(UIColor::colorWithPatternImage(nullptr), nullptr);
 }
 
@@ -198,8 +195,8 @@ TEST(UIGraphicsImageContext, BeginDrawTakeEndAndRefusedSizes) {
     EXPECT_EQ(UIGraphicsGetCurrentContext(), nullptr);
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->size(), CGSizeMake(50, 50));
-    EXPECT_EQ(imagePixel(picture->CGImage(), 2, 2), (RGBA{0, 0, 255, 255}));
-    EXPECT_EQ(imagePixel(picture->CGImage(), 2, 12).a, 0);
+    EXPECT_EQ(drawing::imagePixel(picture->CGImage(), 2, 2), (drawing::RGBA{0, 0, 255, 255}));
+    EXPECT_EQ(drawing::imagePixel(picture->CGImage(), 2, 12).a, 0);
 
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for (CGSize size : {CGSizeMake(0, 10), CGSizeMake(-4, 10), CGSizeMake(nan, 10), CGSizeMake(1e9f, 1e9f)}) {

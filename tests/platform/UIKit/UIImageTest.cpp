@@ -12,15 +12,15 @@
 
 namespace {
 
-struct Pixel {
+struct ImagePixel {
     int r, g, b, a;
-    bool operator==(const Pixel&) const = default;
+    bool operator==(const ImagePixel&) const = default;
 };
-std::ostream& operator<<(std::ostream& os, const Pixel& p) {
+std::ostream& operator<<(std::ostream& os, const ImagePixel& p) {
     return os << "(" << p.r << "," << p.g << "," << p.b << "," << p.a << ")";
 }
 
-Pixel pixelOf(const CGImage* image, size_t x, size_t y) {
+ImagePixel pixelOf(const CGImage* image, size_t x, size_t y) {
     const uint8_t* p = image->pixels() + (y * image->width() + x) * 4;
     return {p[0], p[1], p[2], p[3]};
 }
@@ -38,7 +38,7 @@ TEST(ImageDecoding, PNGKeepsTheFactsATextureChoosesItsFormatBy) {
         CGImageAlphaInfo alphaInfo;
         size_t bitsPerComponent;
         CGColorSpaceModel model;
-        std::vector<Pixel> firstRow;
+        std::vector<ImagePixel> firstRow;
     };
     using fixtures::PNGLayout;
     auto layout = [](int w, int h, int type, int depth, std::vector<uint8_t> rows) {
@@ -95,7 +95,7 @@ TEST(ImageDecoding, JPEGIsOpaqueEightBitRGBOrGray) {
         EXPECT_EQ(image->alphaInfo(), kCGImageAlphaNoneSkipLast);
         EXPECT_EQ(image->bitsPerComponent(), 8u);
         EXPECT_EQ(image->colorSpace()->model(), kCGColorSpaceModelRGB);
-        const Pixel p = pixelOf(image, 7, 9);
+        const ImagePixel p = pixelOf(image, 7, 9);
         EXPECT_NEAR(p.r, 200, 3);
         EXPECT_NEAR(p.g, 100, 3);
         EXPECT_NEAR(p.b, 50, 3);
@@ -188,14 +188,14 @@ TEST(BitmapContext, DrawsImagesPremultipliedIntoTheTopRowsOfTheBuffer) {
 
     auto at = [&](int x, int y) {
         const uint8_t* p = &buffer[(y * 4 + x) * 4];
-        return Pixel{p[0], p[1], p[2], p[3]};
+        return ImagePixel{p[0], p[1], p[2], p[3]};
     };
     // (c × a + 127) / 255: 1 and 2 at alpha 128 round to 1, where truncation gives 0.
-    EXPECT_EQ(at(0, 0), (Pixel{1, 1, 127, 128}));
-    EXPECT_EQ(at(2, 0), (Pixel{1, 1, 127, 128}));
-    EXPECT_EQ(at(1, 1), (Pixel{60, 60, 60, 255}));
-    EXPECT_EQ(at(3, 0), (Pixel{0, 0, 0, 0}));  // cleared, right of the image
-    EXPECT_EQ(at(0, 2), (Pixel{0, 0, 0, 0}));  // cleared, below it
+    EXPECT_EQ(at(0, 0), (ImagePixel{1, 1, 127, 128}));
+    EXPECT_EQ(at(2, 0), (ImagePixel{1, 1, 127, 128}));
+    EXPECT_EQ(at(1, 1), (ImagePixel{60, 60, 60, 255}));
+    EXPECT_EQ(at(3, 0), (ImagePixel{0, 0, 0, 0}));  // cleared, right of the image
+    EXPECT_EQ(at(0, 2), (ImagePixel{0, 0, 0, 0}));  // cleared, below it
 
     // An alpha-only buffer keeps the coverage; an opaque (skip-last) buffer writes 255.
     std::vector<uint8_t> alpha(3 * 2, 0);
@@ -222,8 +222,8 @@ TEST(ImageEncoding, PNGRepresentationRoundTripsWithStraightAlpha) {
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->size(), CGSizeMake(2, 1));
     EXPECT_EQ(back->CGImage()->alphaInfo(), kCGImageAlphaLast);
-    EXPECT_EQ(pixelOf(back->CGImage(), 0, 0), (Pixel{255, 0, 0, 128}));
-    EXPECT_EQ(pixelOf(back->CGImage(), 1, 0), (Pixel{10, 20, 30, 255}));
+    EXPECT_EQ(pixelOf(back->CGImage(), 0, 0), (ImagePixel{255, 0, 0, 128}));
+    EXPECT_EQ(pixelOf(back->CGImage(), 1, 0), (ImagePixel{10, 20, 30, 255}));
 
     // Premultiplied pixels are written straight.
     const std::vector<uint8_t> premultiplied = {64, 0, 0, 128};
@@ -231,7 +231,7 @@ TEST(ImageEncoding, PNGRepresentationRoundTripsWithStraightAlpha) {
         CGImageCreateWithRGBA(1, 1, premultiplied.data(), kCGImageAlphaPremultipliedLast, CGColorSpace::deviceRGB()));
     UIImage* pre2 = UIImage::imageWithData(UIImagePNGRepresentation(UIImage::imageWithCGImage(pre)));
     ASSERT_NE(pre2, nullptr);
-    EXPECT_EQ(pixelOf(pre2->CGImage(), 0, 0), (Pixel{128, 0, 0, 128}));
+    EXPECT_EQ(pixelOf(pre2->CGImage(), 0, 0), (ImagePixel{128, 0, 0, 128}));
 }
 
 TEST(ImageFiles, UIImageReadsFilesByContentNotName) {
@@ -240,5 +240,5 @@ TEST(ImageFiles, UIImageReadsFilesByContentNotName) {
     ASSERT_TRUE(fixtures::writeFile(dir.file("really-a-png.jpg"), png));
     UIImage* image = UIImage::imageWithContentsOfFile(dir.file("really-a-png.jpg"));
     ASSERT_NE(image, nullptr);
-    EXPECT_EQ(pixelOf(image->CGImage(), 0, 0), (Pixel{1, 2, 3, 4}));
+    EXPECT_EQ(pixelOf(image->CGImage(), 0, 0), (ImagePixel{1, 2, 3, 4}));
 }

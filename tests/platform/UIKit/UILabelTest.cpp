@@ -102,15 +102,15 @@ TEST(UIFontTest, ADamagedBundleFontIsNamedOnce) {
 
 namespace {
 
-struct Canvas {
-    explicit Canvas(int w, int h) : w(w), h(h), gray(size_t(w) * h, 0) {
+struct LabelCanvas {
+    explicit LabelCanvas(int w, int h) : w(w), h(h), gray(size_t(w) * h, 0) {
         CGColorSpaceRef space = CGColorSpaceCreateDeviceGray();
         context = CGBitmapContextCreate(gray.data(), w, h, 8, w, space, kCGImageAlphaNone);
         CGColorSpaceRelease(space);
         CGContextTranslateCTM(context, 0, static_cast<float>(h));
         CGContextScaleCTM(context, 1, -1);
     }
-    ~Canvas() { CGContextRelease(context); }
+    ~LabelCanvas() { CGContextRelease(context); }
     // {x0, y0, x1, y1} of lit pixels, y from the top.
     std::vector<int> inkBox() const {
         int x0 = w, y0 = h, x1 = 0, y1 = 0;
@@ -134,7 +134,7 @@ TEST(UILabelTest, DrawsCentredAlignedAndShrunkToFit) {
     label->setTextAlignment(UITextAlignmentRight);
     EXPECT_TRUE(label->needsDisplay());
     {
-        Canvas canvas(200, 40);
+        LabelCanvas canvas(200, 40);
         label->displayIfNeeded(canvas.context);
         EXPECT_FALSE(label->needsDisplay());
         const std::vector<int> ink = canvas.inkBox();
@@ -148,7 +148,7 @@ TEST(UILabelTest, DrawsCentredAlignedAndShrunkToFit) {
     label->setAdjustsFontSizeToFitWidth(true);
     label->setMinimumFontSize(6);
     {
-        Canvas canvas(240, 40);
+        LabelCanvas canvas(240, 40);
         label->displayIfNeeded(canvas.context);
         const std::vector<int> ink = canvas.inkBox();
         EXPECT_LE(ink[2], 200);  // shrunk into the label's width

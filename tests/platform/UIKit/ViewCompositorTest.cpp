@@ -55,13 +55,13 @@ public:
 };
 
 template <class V = UIView>
-V* makeView(CGRect frame, UIColor* background = nullptr) {
+V* makeCompositorView(CGRect frame, UIColor* background = nullptr) {
     V* v = NSMakeAutoreleased<V>([&](V* x) { return x->initWithFrame(frame); });
     v->setBackgroundColor(background);
     return v;
 }
 
-struct Pixel {
+struct CompositorPixel {
     int r, g, b, a;
 };
 
@@ -71,7 +71,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(gl.ok());
-        window = makeView<UIWindow>(CGRectMake(0, 0, kW, kH));
+        window = makeCompositorView<UIWindow>(CGRectMake(0, 0, kW, kH));
         window->makeVisible();
     }
     void TearDown() override {
@@ -89,12 +89,12 @@ protected:
         glClear(GL_COLOR_BUFFER_BIT);
     }
     // Screen point (x, y), y down.
-    Pixel at(int x, int y) {
+    CompositorPixel at(int x, int y) {
         uint8_t p[4] = {};
         glReadPixels(x, kH - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
         return {p[0], p[1], p[2], p[3]};
     }
-    static void expectNear(Pixel got, Pixel want, const char* where) {
+    static void expectNear(CompositorPixel got, CompositorPixel want, const char* where) {
         SCOPED_TRACE(where);
         EXPECT_NEAR(got.r, want.r, 3);
         EXPECT_NEAR(got.g, want.g, 3);
@@ -106,15 +106,15 @@ protected:
 };
 
 TEST_F(ViewCompositorTest, ColoursAndAlphasOverTheSceneInTreeOrder) {
-    UIView* blue = makeView(CGRectMake(10, 10, 100, 100), UIColor::blueColor());
-    UIView* green = makeView(CGRectMake(60, 60, 100, 100), UIColor::greenColor());
+    UIView* blue = makeCompositorView(CGRectMake(10, 10, 100, 100), UIColor::blueColor());
+    UIView* green = makeCompositorView(CGRectMake(60, 60, 100, 100), UIColor::greenColor());
     green->setAlpha(0.5f);
-    UIView* hidden = makeView(CGRectMake(200, 10, 50, 50), UIColor::whiteColor());
+    UIView* hidden = makeCompositorView(CGRectMake(200, 10, 50, 50), UIColor::whiteColor());
     hidden->setHidden(true);
     // A half-transparent parent without a colour of its own: its child shows at half.
-    UIView* parent = makeView(CGRectMake(200, 200, 100, 100));
+    UIView* parent = makeCompositorView(CGRectMake(200, 200, 100, 100));
     parent->setAlpha(0.5f);
-    UIView* child = makeView(CGRectMake(10, 10, 20, 20), UIColor::whiteColor());
+    UIView* child = makeCompositorView(CGRectMake(10, 10, 20, 20), UIColor::whiteColor());
     parent->addSubview(child);
     window->addSubview(blue);
     window->addSubview(green);
@@ -137,7 +137,7 @@ TEST_F(ViewCompositorTest, ColoursAndAlphasOverTheSceneInTreeOrder) {
     expectNear(at(100, 100), {0, 0, 255, 255}, "blue on top");
 
     // A quarter turn about the view's centre: a 100 x 20 bar stands upright.
-    UIView* bar = makeView(CGRectMake(100, 340, 100, 20), UIColor::whiteColor());
+    UIView* bar = makeCompositorView(CGRectMake(100, 340, 100, 20), UIColor::whiteColor());
     bar->setTransform(CGAffineTransformMakeRotation(static_cast<float>(M_PI_2)));
     window->addSubview(bar);
     EXPECT_EQ(bar->frame().size.width, 20);
@@ -151,11 +151,11 @@ TEST_F(ViewCompositorTest, ColoursAndAlphasOverTheSceneInTreeOrder) {
 // 50 points, and what lies beneath shows through there (the child covers it
 // only where it is drawn whole).
 TEST_F(ViewCompositorTest, ARightEdgeFadeShowsWhatLiesBeneath) {
-    UIView* beneath = makeView(CGRectMake(20, 100, 200, 40), UIColor::redColor());
-    UIView* clip = makeView(CGRectMake(20, 100, 200, 40));
+    UIView* beneath = makeCompositorView(CGRectMake(20, 100, 200, 40), UIColor::redColor());
+    UIView* clip = makeCompositorView(CGRectMake(20, 100, 200, 40));
     clip->setClipsToBounds(true);
     clip->setRightEdgeFade(50);
-    UIView* child = makeView(CGRectMake(0, 0, 200, 40), UIColor::greenColor());
+    UIView* child = makeCompositorView(CGRectMake(0, 0, 200, 40), UIColor::greenColor());
     child->setOpaque(true);
     clip->addSubview(child);
     window->addSubview(beneath);
@@ -167,7 +167,7 @@ TEST_F(ViewCompositorTest, ARightEdgeFadeShowsWhatLiesBeneath) {
         UIViewCompositor::shared().compositeOver(nullptr, kW, kH);
     }
     expectNear(at(60, 120), {0, 255, 0, 255}, "before the fade: the child");
-    const Pixel mid = at(195, 120), end = at(219, 120);
+    const CompositorPixel mid = at(195, 120), end = at(219, 120);
     EXPECT_GT(mid.r, 90) << "half way: red beneath shows";
     EXPECT_GT(mid.g, 90) << "half way: the child still shows";
     EXPECT_LT(mid.b, 10) << "not the scene";
@@ -191,7 +191,7 @@ TEST_F(ViewCompositorTest, OpaqueContentsTexelForPixelAndOtherwise) {
         float x;      // the view's left edge in points
         float scale;  // texels per point
         float alpha;
-        Pixel white, black;  // at the view's first and second pixel of its first row
+        CompositorPixel white, black;  // at the view's first and second pixel of its first row
     } cases[] = {
         {"on the grid", 20, 1, 1, {255, 255, 255, 255}, {0, 0, 0, 255}},
         {"half a pixel off", 20.5f, 1, 1, {127, 127, 127, 255}, {127, 127, 127, 255}},
@@ -208,7 +208,7 @@ TEST_F(ViewCompositorTest, OpaqueContentsTexelForPixelAndOtherwise) {
                 p[0] = p[1] = p[2] = (x + y) % 2 == 0 ? 255 : 0;
                 p[3] = 255;
             }
-        PixelsView* v = makeView<PixelsView>(CGRectMake(c.x, 20, 8, 8));
+        PixelsView* v = makeCompositorView<PixelsView>(CGRectMake(c.x, 20, 8, 8));
         v->setAlpha(c.alpha);
         v->layer()->setContentsScale(c.scale);
         v->layer()->setContents(pixels, side, side);
@@ -216,7 +216,7 @@ TEST_F(ViewCompositorTest, OpaqueContentsTexelForPixelAndOtherwise) {
         drawScene(1, 0, 0);
         EXPECT_EQ(UIViewCompositor::shared().compositeOver(nullptr, kW, kH), 1);
         const int first = static_cast<int>(c.x + 0.5f);
-        const Pixel a = at(first, 20), b = at(first + 1, 20);
+        const CompositorPixel a = at(first, 20), b = at(first + 1, 20);
         if (c.x == 20 && c.scale == 1 && c.alpha == 1) {
             // Exactly the texels, nothing of the scene.
             EXPECT_EQ(a.r + a.g + a.b, 3 * 255);
@@ -229,9 +229,9 @@ TEST_F(ViewCompositorTest, OpaqueContentsTexelForPixelAndOtherwise) {
 }
 
 TEST_F(ViewCompositorTest, OnlyViewsAboveTheGameViewAndOnlyWhatWasMarkedIsRendered) {
-    UIView* below = makeView(CGRectMake(0, 0, 50, 50), UIColor::whiteColor());
-    UIView* game = makeView(CGRectMake(0, 0, kW, kH));
-    CountingView* above = makeView<CountingView>(CGRectMake(100, 100, 40, 40), UIColor::blueColor());
+    UIView* below = makeCompositorView(CGRectMake(0, 0, 50, 50), UIColor::whiteColor());
+    UIView* game = makeCompositorView(CGRectMake(0, 0, kW, kH));
+    CountingView* above = makeCompositorView<CountingView>(CGRectMake(100, 100, 40, 40), UIColor::blueColor());
     window->addSubview(below);
     window->addSubview(game);
     window->addSubview(above);
@@ -275,7 +275,7 @@ TEST_F(ViewCompositorTest, OnlyViewsAboveTheGameViewAndOnlyWhatWasMarkedIsRender
 // what is drawn); it renders again only when they are needed: a lost
 // texture, a picture of the tree.
 TEST_F(ViewCompositorTest, RenderedPixelsGoOnceUploadedAndComeBackWhenNeeded) {
-    CountingView* v = makeView<CountingView>(CGRectMake(100, 100, 40, 40), UIColor::blueColor());
+    CountingView* v = makeCompositorView<CountingView>(CGRectMake(100, 100, 40, 40), UIColor::blueColor());
     window->addSubview(v);
     UIViewCompositor& c = UIViewCompositor::shared();
     auto expectPicture = [&](const char* when) {
@@ -309,7 +309,7 @@ TEST_F(ViewCompositorTest, RenderedPixelsGoOnceUploadedAndComeBackWhenNeeded) {
     expectPicture("after the picture");
 
     // Contents set from outside are not the view's to let go.
-    PixelsView* set = makeView<PixelsView>(CGRectMake(10, 10, 2, 2));
+    PixelsView* set = makeCompositorView<PixelsView>(CGRectMake(10, 10, 2, 2));
     set->layer()->setContents(std::vector<uint8_t>(16, 255), 2, 2);
     window->addSubview(set);
     drawScene(0, 0, 0);
@@ -319,7 +319,7 @@ TEST_F(ViewCompositorTest, RenderedPixelsGoOnceUploadedAndComeBackWhenNeeded) {
 }
 
 TEST_F(ViewCompositorTest, AViewBackOnTheScreenSoonIsDrawnFromItsKeptTexture) {
-    UIView* stays = makeView(CGRectMake(0, 0, 20, 20), UIColor::redColor());
+    UIView* stays = makeCompositorView(CGRectMake(0, 0, 20, 20), UIColor::redColor());
     window->addSubview(stays);
     UIViewCompositor& c = UIViewCompositor::shared();
     auto frame = [&] {
@@ -329,7 +329,7 @@ TEST_F(ViewCompositorTest, AViewBackOnTheScreenSoonIsDrawnFromItsKeptTexture) {
     // Held only here (and by the window while shown), so that letting go ends it.
     auto own = [] {
         NSAutoreleasePool pool;
-        return Ref<CountingView>(makeView<CountingView>(CGRectMake(100, 100, 40, 40), UIColor::blueColor()));
+        return Ref<CountingView>(makeCompositorView<CountingView>(CGRectMake(100, 100, 40, 40), UIColor::blueColor()));
     };
     Ref<CountingView> v = own();
     window->addSubview(v.get());
@@ -377,9 +377,9 @@ TEST_F(ViewCompositorTest, AViewBackOnTheScreenSoonIsDrawnFromItsKeptTexture) {
 
 TEST_F(ViewCompositorTest, TouchesGoToTheTopmostViewBeforeTheGame) {
     window->makeKeyWindow();
-    TouchLog* game = makeView<TouchLog>(CGRectMake(0, 0, kW, kH));
-    TouchLog* button = makeView<TouchLog>(CGRectMake(100, 100, 50, 50));
-    TouchLog* passive = makeView<TouchLog>(CGRectMake(200, 200, 50, 50));
+    TouchLog* game = makeCompositorView<TouchLog>(CGRectMake(0, 0, kW, kH));
+    TouchLog* button = makeCompositorView<TouchLog>(CGRectMake(100, 100, 50, 50));
+    TouchLog* passive = makeCompositorView<TouchLog>(CGRectMake(200, 200, 50, 50));
     passive->setUserInteractionEnabled(false);
     window->addSubview(game);
     window->addSubview(button);
@@ -472,14 +472,14 @@ TEST_F(ViewCompositorTest, AnAlertIsDrawnDimmedAndCentredInTheInterfaceOrientati
     // The dimmed scene at a corner: white under 45% black.
     expectNear(at(2, 2), {140, 140, 140, 255}, "dimmed");
     // The panel's middle (landscape (240, 160) is the screen's centre) is deep blue, not dim grey.
-    const Pixel centreish = at(160, 240);
+    const CompositorPixel centreish = at(160, 240);
     EXPECT_LT(centreish.r + centreish.g, 160);
     // The button (bottom of the landscape panel) lies towards the screen's
     // left, as the landscape bottom is the portrait left.
     const CGRect back = alert->buttonRect(0);
     const CGPoint inButton = alert->convertPointToWindow(CGPointMake(back.origin.x + 4, back.origin.y + back.size.height / 2));
     EXPECT_LT(inButton.x, 160);
-    const Pixel button = at(static_cast<int>(inButton.x), static_cast<int>(inButton.y));
+    const CompositorPixel button = at(static_cast<int>(inButton.x), static_cast<int>(inButton.y));
     EXPECT_GT(button.b, button.r);
 
     // However long the message, every button stays on the screen.
@@ -500,9 +500,9 @@ TEST_F(ViewCompositorTest, AnAlertIsDrawnDimmedAndCentredInTheInterfaceOrientati
 }
 
 TEST(UIViewGeometry, FrameCentreBoundsAndConversionsWithTransforms) {
-    UIWindow* window = makeView<UIWindow>(CGRectMake(0, 0, 320, 480));
-    UIView* outer = makeView(CGRectMake(10, 20, 200, 100));
-    UIView* inner = makeView(CGRectMake(50, 30, 40, 20));
+    UIWindow* window = makeCompositorView<UIWindow>(CGRectMake(0, 0, 320, 480));
+    UIView* outer = makeCompositorView(CGRectMake(10, 20, 200, 100));
+    UIView* inner = makeCompositorView(CGRectMake(50, 30, 40, 20));
     window->addSubview(outer);
     outer->addSubview(inner);
     EXPECT_EQ(inner->center(), CGPointMake(70, 40));

@@ -106,8 +106,6 @@ protected:
     NavLog delegate;
 };
 
-}  // namespace
-
 TEST_F(ViewControllerTest, TheViewLoadsOnFirstUseAndAnOffScreenViewUnloadsOnAMemoryWarning) {
     Screen* a = Screen::make("a");
     Screen* b = Screen::make("b");
@@ -358,14 +356,12 @@ TEST_F(ViewControllerTest, EditingAndTheNavigationItemFollowTheController) {
     bar->setDelegate(nullptr);
 }
 
-namespace {
 class ItemTarget : public NSObject {
     NS_CLASS(ItemTarget, NSObject)
     std::vector<NSObject*> senders;
     void pressed(NSObject* sender) { senders.push_back(sender); }
 };
 NS_IMPLEMENT_CLASS(ItemTarget, NSObject, cls.method("pressed:", &ItemTarget::pressed);)
-}  // namespace
 
 TEST_F(ViewControllerTest, BarItemsHidingTheBarAndTheBackButton) {
     Screen* root = Screen::make("root");
@@ -475,3 +471,5 @@ TEST(UINavigationBarTint, TheButtonsFollowTheBarsTint) {
     }
     NSBundle::setMainBundlePath(saved);
 }
+
+}  // namespace

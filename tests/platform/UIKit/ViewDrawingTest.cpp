@@ -11,8 +11,6 @@
 #include "UIKit/UILabel.h"
 #include "UIKit/UIView.h"
 
-using drawing::RGBA;
-
 namespace {
 
 // A cell background as the table cells draw theirs: the rect's outline with
@@ -59,7 +57,7 @@ public:
 NS_IMPLEMENT_CLASS(CellBackground, UIView)
 
 template <class V>
-V* makeView(CGRect frame) {
+V* makeDrawingView(CGRect frame) {
     return NSMakeAutoreleased<V>([&](V* v) { return v->initWithFrame(frame); });
 }
 
@@ -77,13 +75,13 @@ struct Bitmap {
     int w = 0, h = 0;
     std::vector<uint8_t> px;
     int alpha(int x, int y) const { return px[(static_cast<size_t>(y) * w + x) * 4 + 3]; }
-    RGBA at(int x, int y) const {
+    drawing::RGBA at(int x, int y) const {
         const uint8_t* p = px.data() + (static_cast<size_t>(y) * w + x) * 4;
         return {p[0], p[1], p[2], p[3]};
     }
 };
 
-Bitmap render(UIView* view) {
+Bitmap renderDrawing(UIView* view) {
     view->setNeedsDisplay();
     view->displayLayerIfNeeded();
     return {view->layer()->contentsWidth(), view->layer()->contentsHeight(), view->layer()->contents()};
@@ -102,12 +100,12 @@ TEST(ViewDrawing, RoundedCellBackgroundsClipTheirCorners) {
                           {3, 1, false, false, false}, {2, 2, true, true, true},   {0, 2, false, true, false}};
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << "style " << k.style << " scale " << k.scale << " tile " << k.tile);
-        CellBackground* cell = makeView<CellBackground>(CGRectMake(0, 0, 300, 44));
+        CellBackground* cell = makeDrawingView<CellBackground>(CGRectMake(0, 0, 300, 44));
         cell->edgeStyle = k.style;
         cell->tile = k.tile;
         cell->image = opaqueImage();
         cell->setContentScaleFactor(k.scale);
-        const Bitmap b = render(cell);
+        const Bitmap b = renderDrawing(cell);
         ASSERT_EQ(b.w, static_cast<int>(300 * k.scale));
         const int w = b.w, h = b.h;
         // The corner pixels: transparent where rounded, opaque where square.
@@ -131,15 +129,15 @@ TEST(ViewDrawing, RoundedCellBackgroundsClipTheirCorners) {
 TEST(ViewDrawing, ALabelsShadowLiesOffsetRightAndDown) {
     for (float scale : {1.0f, 2.0f}) {
         SCOPED_TRACE(scale);
-        UILabel* plain = makeView<UILabel>(CGRectMake(0, 0, 120, 30));
-        UILabel* shadowed = makeView<UILabel>(CGRectMake(0, 0, 120, 30));
+        UILabel* plain = makeDrawingView<UILabel>(CGRectMake(0, 0, 120, 30));
+        UILabel* shadowed = makeDrawingView<UILabel>(CGRectMake(0, 0, 120, 30));
         for (UILabel* l : {plain, shadowed}) {
             l->setText("Shadow");
             l->setContentScaleFactor(scale);
         }
         shadowed->setShadowColor(UIColor::redColor());
         shadowed->setShadowOffset(CGSizeMake(1, 1));
-        const Bitmap t = render(plain), s = render(shadowed);
+        const Bitmap t = renderDrawing(plain), s = renderDrawing(shadowed);
         ASSERT_EQ(t.w, s.w);
         const int d = static_cast<int>(scale);  // one point
         int shadowPixels = 0;
@@ -148,36 +146,36 @@ TEST(ViewDrawing, ALabelsShadowLiesOffsetRightAndDown) {
                 const int text = t.alpha(x, y), cast = t.alpha(x - d, y - d);
                 if (text == 0) {
                     // Only the shadow here: red with the coverage of the text one point up and left.
-                    ASSERT_EQ(s.at(x, y), (RGBA{cast, 0, 0, cast})) << x << "," << y;
+                    ASSERT_EQ(s.at(x, y), (drawing::RGBA{cast, 0, 0, cast})) << x << "," << y;
                     shadowPixels += cast > 0;
                 } else if (text == 255) {
-                    ASSERT_EQ(s.at(x, y), (RGBA{0, 0, 0, 255})) << x << "," << y;
+                    ASSERT_EQ(s.at(x, y), (drawing::RGBA{0, 0, 0, 255})) << x << "," << y;
                 }
             }
         }
         EXPECT_GT(shadowPixels, 20);
         // A clear shadow colour draws no shadow.
         shadowed->setShadowColor(UIColor::clearColor());
-        EXPECT_EQ(render(shadowed).px, t.px);
+        EXPECT_EQ(renderDrawing(shadowed).px, t.px);
     }
 }
 
 TEST(ViewDrawing, LayerTreesRenderIntoImageContexts) {
-    UIView* root = makeView<UIView>(CGRectMake(0, 0, 100, 80));
+    UIView* root = makeDrawingView<UIView>(CGRectMake(0, 0, 100, 80));
     root->setBackgroundColor(UIColor::redColor());
-    UIView* child = makeView<UIView>(CGRectMake(10, 10, 30, 20));
+    UIView* child = makeDrawingView<UIView>(CGRectMake(10, 10, 30, 20));
     child->setBackgroundColor(UIColor::blueColor());
-    UIView* faded = makeView<UIView>(CGRectMake(60, 10, 20, 20));
+    UIView* faded = makeDrawingView<UIView>(CGRectMake(60, 10, 20, 20));
     faded->setBackgroundColor(UIColor::whiteColor());
     faded->setAlpha(0.5f);
-    UIView* hidden = makeView<UIView>(CGRectMake(60, 50, 20, 20));
+    UIView* hidden = makeDrawingView<UIView>(CGRectMake(60, 50, 20, 20));
     hidden->setBackgroundColor(UIColor::greenColor());
     hidden->setHidden(true);
     // A 40 x 10 bar turned a quarter turn about its centre (50, 65): 10 wide, 40 high.
-    UIView* turned = makeView<UIView>(CGRectMake(30, 60, 40, 10));
+    UIView* turned = makeDrawingView<UIView>(CGRectMake(30, 60, 40, 10));
     turned->setBackgroundColor(UIColor::greenColor());
     turned->setTransform(CGAffineTransformMakeRotation(static_cast<float>(M_PI_2)));
-    UIView* grandchild = makeView<UIView>(CGRectMake(5, 5, 10, 10));
+    UIView* grandchild = makeDrawingView<UIView>(CGRectMake(5, 5, 10, 10));
     grandchild->setBackgroundColor(UIColor::whiteColor());
     root->addSubview(child);
     child->addSubview(grandchild);
@@ -194,13 +192,13 @@ TEST(ViewDrawing, LayerTreesRenderIntoImageContexts) {
     auto at = [&](float x, float y) {
         return drawing::imagePixel(p, static_cast<int>(x * 2), static_cast<int>(y * 2));
     };
-    EXPECT_EQ(at(2, 2), (RGBA{255, 0, 0, 255}));
-    EXPECT_EQ(at(12, 12), (RGBA{0, 0, 255, 255}));
-    EXPECT_EQ(at(17, 17), (RGBA{255, 255, 255, 255})) << "the grandchild inside its parent";
-    EXPECT_EQ(at(70, 20), (RGBA{255, 128, 128, 255})) << "half white over red";
-    EXPECT_EQ(at(70, 60), (RGBA{255, 0, 0, 255})) << "hidden";
-    EXPECT_EQ(at(50, 50), (RGBA{0, 255, 0, 255})) << "turned upright";
-    EXPECT_EQ(at(35, 65), (RGBA{255, 0, 0, 255})) << "turned: narrow";
+    EXPECT_EQ(at(2, 2), (drawing::RGBA{255, 0, 0, 255}));
+    EXPECT_EQ(at(12, 12), (drawing::RGBA{0, 0, 255, 255}));
+    EXPECT_EQ(at(17, 17), (drawing::RGBA{255, 255, 255, 255})) << "the grandchild inside its parent";
+    EXPECT_EQ(at(70, 20), (drawing::RGBA{255, 128, 128, 255})) << "half white over red";
+    EXPECT_EQ(at(70, 60), (drawing::RGBA{255, 0, 0, 255})) << "hidden";
+    EXPECT_EQ(at(50, 50), (drawing::RGBA{0, 255, 0, 255})) << "turned upright";
+    EXPECT_EQ(at(35, 65), (drawing::RGBA{255, 0, 0, 255})) << "turned: narrow";
 
     // A layer without a view draws its contents alone; nothing without a context.
     CALayer* loose = NSCreate<CALayer>();
@@ -208,7 +206,7 @@ TEST(ViewDrawing, LayerTreesRenderIntoImageContexts) {
     loose->setContents({0, 0, 255, 255}, 1, 1);
     drawing::Canvas canvas(2, 2, true);
     loose->renderInContext(canvas.context());
-    EXPECT_EQ(canvas.at(0, 0), (RGBA{0, 0, 255, 255}));
+    EXPECT_EQ(canvas.at(0, 0), (drawing::RGBA{0, 0, 255, 255}));
     EXPECT_EQ(canvas.at(1, 1).a, 0);
     loose->renderInContext(nullptr);
     root->layer()->renderInContext(nullptr);
@@ -217,13 +215,13 @@ TEST(ViewDrawing, LayerTreesRenderIntoImageContexts) {
 TEST(ViewDrawing, LayerTreesAreCutAtClippingBoundsAsOnScreen) {
     // Two 40 x 30 boxes scrolled down by 10, each with a child reaching past
     // its right and bottom edges; only the left one clips.
-    UIView* root = makeView<UIView>(CGRectMake(0, 0, 120, 60));
+    UIView* root = makeDrawingView<UIView>(CGRectMake(0, 0, 120, 60));
     root->setBackgroundColor(UIColor::redColor());
     UIView* boxes[2];
     for (int i = 0; i < 2; ++i) {
-        boxes[i] = makeView<UIView>(CGRectMake(10 + 60.0f * i, 10, 40, 30));
+        boxes[i] = makeDrawingView<UIView>(CGRectMake(10 + 60.0f * i, 10, 40, 30));
         boxes[i]->setBounds(CGRectMake(0, 10, 40, 30));
-        UIView* child = makeView<UIView>(CGRectMake(20, 20, 40, 40));
+        UIView* child = makeDrawingView<UIView>(CGRectMake(20, 20, 40, 40));
         child->setBackgroundColor(UIColor::blueColor());
         boxes[i]->addSubview(child);
         root->addSubview(boxes[i]);
@@ -235,10 +233,10 @@ TEST(ViewDrawing, LayerTreesAreCutAtClippingBoundsAsOnScreen) {
     UIImage* image = UIGraphicsGetImageFromCurrentImageContext();
     UIGraphicsEndImageContext();
     ASSERT_NE(image, nullptr);
-    const RGBA red{255, 0, 0, 255}, blue{0, 0, 255, 255};
+    const drawing::RGBA red{255, 0, 0, 255}, blue{0, 0, 255, 255};
     const struct {
         int x, y;
-        RGBA clipped, unclipped;
+        drawing::RGBA clipped, unclipped;
     } points[] = {
         {31, 21, blue, blue},  // the child's corner, moved up by the scroll
         {48, 38, blue, blue},  // inside the box's last pixel

@@ -17,7 +17,7 @@
 namespace {
 
 template <class V = UIView>
-V* makeView(CGRect frame) {
+V* makeTreeView(CGRect frame) {
     return NSMakeAutoreleased<V>([&](V* x) { return x->initWithFrame(frame); });
 }
 
@@ -76,14 +76,14 @@ void expectPointNear(CGPoint got, CGPoint want, const char* what) {
 }
 
 TEST(ViewTree, AQuarterTurnedContainerHitsAndConvertsEveryCorner) {
-    UIWindow* window = makeView<UIWindow>(CGRectMake(0, 0, 320, 480));
-    UIView* container = makeView(CGRectZero);
+    UIWindow* window = makeTreeView<UIWindow>(CGRectMake(0, 0, 320, 480));
+    UIView* container = makeTreeView(CGRectZero);
     container->setBounds(CGRectMake(0, 0, 480, 320));
     container->setCenter(CGPointMake(160, 240));
     container->setTransform(CGAffineTransformMake(0, 1, -1, 0, 0, 0));
     window->addSubview(container);
     EXPECT_EQ(container->frame(), CGRectMake(0, 0, 320, 480));
-    UIView* sub = makeView(CGRectMake(30, 40, 100, 50));
+    UIView* sub = makeTreeView(CGRectMake(30, 40, 100, 50));
     container->addSubview(sub);
     // Just inside each corner of the subview.
     const CGPoint corners[] = {CGPointMake(0.5f, 0.5f), CGPointMake(99.5f, 0.5f), CGPointMake(0.5f, 49.5f),
@@ -136,9 +136,9 @@ TEST(ViewTree, AutoresizingSharesTheChangeAsThePlatformDoes) {
         {"no mask", 0, true, CGRectMake(5, 5, 50, 50), CGRectMake(5, 5, 50, 50)},
     };
     for (const Case& c : cases) {
-        UIView* parent = makeView(CGRectMake(0, 0, 320, 200));
+        UIView* parent = makeTreeView(CGRectMake(0, 0, 320, 200));
         parent->setAutoresizesSubviews(c.parentAutoresizes);
-        UIView* child = makeView(c.start);
+        UIView* child = makeTreeView(c.start);
         child->setAutoresizingMask(c.mask);
         parent->addSubview(child);
         parent->setFrame(CGRectMake(0, 0, 480, 300));
@@ -150,13 +150,13 @@ TEST(ViewTree, AutoresizingSharesTheChangeAsThePlatformDoes) {
     }
     // A grandchild follows its resized parent; a turned view keeps its turn
     // and takes the change along its own axes.
-    UIView* root = makeView(CGRectMake(0, 0, 320, 480));
-    UIView* turned = makeView(CGRectZero);
+    UIView* root = makeTreeView(CGRectMake(0, 0, 320, 480));
+    UIView* turned = makeTreeView(CGRectZero);
     turned->setBounds(CGRectMake(0, 0, 480, 320));
     turned->setCenter(CGPointMake(160, 240));
     turned->setTransform(CGAffineTransformMake(0, 1, -1, 0, 0, 0));
     turned->setAutoresizingMask(W | H);
-    UIView* bar = makeView(CGRectMake(0, 0, 480, 44));
+    UIView* bar = makeTreeView(CGRectMake(0, 0, 480, 44));
     bar->setAutoresizingMask(W);
     root->addSubview(turned);
     turned->addSubview(bar);
@@ -195,10 +195,10 @@ TEST(ViewTree, ContentModesPlaceContentsInTheBounds) {
 }
 
 TEST(ViewTree, SubviewOrderTagsSizesAndHooks) {
-    HookLog* parent = makeView<HookLog>(CGRectMake(0, 0, 100, 100));
+    HookLog* parent = makeTreeView<HookLog>(CGRectMake(0, 0, 100, 100));
     std::vector<UIView*> v;
     for (int i = 1; i <= 4; ++i) {
-        v.push_back(makeView(CGRectZero));
+        v.push_back(makeTreeView(CGRectZero));
         v.back()->setTag(i);
     }
     parent->addSubview(v[0]);
@@ -220,9 +220,9 @@ TEST(ViewTree, SubviewOrderTagsSizesAndHooks) {
     EXPECT_EQ(parent->log, (std::vector<std::string>{"added 1", "added 2", "added 3", "added 4"}));
 
     // Hooks of the moving view, and of both parents when it changes parent.
-    HookLog* child = makeView<HookLog>(CGRectZero);
+    HookLog* child = makeTreeView<HookLog>(CGRectZero);
     child->setTag(7);
-    HookLog* other = makeView<HookLog>(CGRectZero);
+    HookLog* other = makeTreeView<HookLog>(CGRectZero);
     parent->log.clear();
     parent->addSubview(child);
     other->addSubview(child);
@@ -233,7 +233,7 @@ TEST(ViewTree, SubviewOrderTagsSizesAndHooks) {
     EXPECT_EQ(other->log, (std::vector<std::string>{"added 7", "removing 7"}));
 
     // viewWithTag: itself first, then depth first.
-    UIView* deep = makeView(CGRectZero);
+    UIView* deep = makeTreeView(CGRectZero);
     deep->setTag(9);
     v[2]->addSubview(deep);
     EXPECT_EQ(parent->viewWithTag(9), deep);
@@ -247,18 +247,18 @@ TEST(ViewTree, SubviewOrderTagsSizesAndHooks) {
     EXPECT_EQ(v[2]->superview(), parent);
 
     // sizeToFit keeps a plain view's size; sizeThatFits answers it.
-    UIView* plain = makeView(CGRectMake(5, 5, 30, 40));
+    UIView* plain = makeTreeView(CGRectMake(5, 5, 30, 40));
     plain->sizeToFit();
     EXPECT_EQ(plain->bounds().size, CGSizeMake(30, 40));
 }
 
 TEST(ViewTree, TheResponderChainAndTheFirstResponder) {
-    UIWindow* window = makeView<UIWindow>(CGRectMake(0, 0, 320, 480));
-    UIView* content = makeView(CGRectMake(0, 0, 320, 480));
+    UIWindow* window = makeTreeView<UIWindow>(CGRectMake(0, 0, 320, 480));
+    UIView* content = makeTreeView(CGRectMake(0, 0, 320, 480));
     Controller* controller = NSCreate<Controller>();
     controller->setView(content);
-    Responder* a = makeView<Responder>(CGRectMake(0, 0, 100, 100));
-    Responder* b = makeView<Responder>(CGRectMake(100, 0, 100, 100));
+    Responder* a = makeTreeView<Responder>(CGRectMake(0, 0, 100, 100));
+    Responder* b = makeTreeView<Responder>(CGRectMake(100, 0, 100, 100));
     window->addSubview(content);
     content->addSubview(a);
     content->addSubview(b);
@@ -295,7 +295,7 @@ TEST(ViewTree, TheResponderChainAndTheFirstResponder) {
     EXPECT_FALSE(b->becomeFirstResponder());
 
     // A view removed while it handles its own touch still finishes it.
-    Vanishing* gone = makeView<Vanishing>(CGRectMake(0, 200, 100, 100));
+    Vanishing* gone = makeTreeView<Vanishing>(CGRectMake(0, 200, 100, 100));
     window->addSubview(gone);
     input.touchDown({7, 2}, CGPointMake(50, 250), 1);
     input.flush();
@@ -340,10 +340,10 @@ TEST(ViewTree, StatusBarBadgeAndMemoryWarnings) {
 }
 
 TEST(ViewTree, BadSizesAndTransformsAreHarmless) {
-    UIWindow* window = makeView<UIWindow>(CGRectMake(0, 0, 320, 480));
-    UIView* nanView = makeView(CGRectMake(NAN, 0, NAN, 10));
-    UIView* negative = makeView(CGRectMake(10, 10, -50, -50));
-    UIView* flat = makeView(CGRectMake(0, 0, 100, 100));
+    UIWindow* window = makeTreeView<UIWindow>(CGRectMake(0, 0, 320, 480));
+    UIView* nanView = makeTreeView(CGRectMake(NAN, 0, NAN, 10));
+    UIView* negative = makeTreeView(CGRectMake(10, 10, -50, -50));
+    UIView* flat = makeTreeView(CGRectMake(0, 0, 100, 100));
     flat->setTransform(CGAffineTransformMake(0, 0, 0, 0, 0, 0));
     for (UIView* v : {nanView, negative, flat}) window->addSubview(v);
     EXPECT_EQ(window->hitTest(CGPointMake(5, 5), nullptr), window);

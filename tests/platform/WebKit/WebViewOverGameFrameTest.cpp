@@ -35,7 +35,7 @@ struct Pixel {
     }
 };
 
-bool spinUntil(const std::function<bool()>& done, double bound) {
+bool spinGameFrameUntil(const std::function<bool()>& done, double bound) {
     double until = NSClock::monotonic() + bound;
     while (!done()) {
         if (NSClock::monotonic() > until) return false;
@@ -70,7 +70,7 @@ TEST(WebViewOverGameFrame, PageComposedOverTheGameAndFollowsScript) {
     web->setDelegate(&delegate);
     window->addSubview(web);
     web->loadRequest(NSURLRequest::requestWithURL("file://" + fixturePath("web/panel.html")));
-    ASSERT_TRUE(spinUntil([&] { return delegate.finished + delegate.failed > 0; }, 30));
+    ASSERT_TRUE(spinGameFrameUntil([&] { return delegate.finished + delegate.failed > 0; }, 30));
     ASSERT_EQ(delegate.failed, 0);
 
     std::vector<uint8_t> frame(static_cast<size_t>(kW) * kH * 4);
@@ -89,7 +89,7 @@ TEST(WebViewOverGameFrame, PageComposedOverTheGameAndFollowsScript) {
     const Pixel panel{20, 26, 42}, sky{107, 170, 230};
     // The panel's body (left of its text) in the middle of the view's left edge: x 60+20+6, y 40+20+150.
     const int px = 86, py = 210;
-    ASSERT_TRUE(spinUntil([&] { composite(); return at(px, py).near(panel); }, 10))
+    ASSERT_TRUE(spinGameFrameUntil([&] { composite(); return at(px, py).near(panel); }, 10))
         << at(px, py).r << "," << at(px, py).g << "," << at(px, py).b;
     if (getenv("BIRD_WRITE_REVIEW")) {
         EXPECT_TRUE(writeRGBAPNG(std::string(BIRD_SOURCE_DIR) + "/tests/platform/review/web-view-over-game.png",
@@ -110,7 +110,7 @@ TEST(WebViewOverGameFrame, PageComposedOverTheGameAndFollowsScript) {
     // A change by script shows within the next frames.
     web->stringByEvaluatingJavaScriptFromString("document.getElementById('panel').style.background = 'rgb(150, 20, 30)'");
     double start = NSClock::monotonic();
-    EXPECT_TRUE(spinUntil([&] { composite(); return at(px, py).near(Pixel{150, 20, 30}); }, 5));
+    EXPECT_TRUE(spinGameFrameUntil([&] { composite(); return at(px, py).near(Pixel{150, 20, 30}); }, 5));
     RecordProperty("script_to_composited_ms", static_cast<int>((NSClock::monotonic() - start) * 1000));
     web->setDelegate(nullptr);
     window->setHidden(true);

@@ -48,7 +48,7 @@ std::string fileURL(const std::string& name, const std::string& query = "") {
 }
 
 // Turns the main run loop until the condition holds or the bound passes.
-bool spinUntil(const std::function<bool()>& done, double bound = kLoadBound) {
+bool spinWebViewUntil(const std::function<bool()>& done, double bound = kLoadBound) {
     double until = NSClock::monotonic() + bound;
     while (!done()) {
         if (NSClock::monotonic() > until) return false;
@@ -172,7 +172,7 @@ protected:
 
     void load(const std::string& url) { view->loadRequest(NSURLRequest::requestWithURL(url)); }
     bool loaded(int finishes = 1) {
-        return spinUntil([&] { return recorder.count("finish") >= finishes || recorder.count("fail") > 0; }) &&
+        return spinWebViewUntil([&] { return recorder.count("finish") >= finishes || recorder.count("fail") > 0; }) &&
                recorder.count("finish") >= finishes;
     }
 
@@ -224,7 +224,7 @@ TEST_F(WebViewTest, RefusedLinkLoadsNothingAndReportsNothing) {
     size_t events = recorder.events.size();
     EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("document.getElementById('push').click(); 'clicked'"),
               "clicked");
-    ASSERT_TRUE(spinUntil([&] { return recorder.questions.size() > asked; }, 10));
+    ASSERT_TRUE(spinWebViewUntil([&] { return recorder.questions.size() > asked; }, 10));
     EXPECT_EQ(recorder.questions.back().url, "vuzovedev://action/push?name=X");
     EXPECT_EQ(recorder.questions.back().type, UIWebViewNavigationTypeLinkClicked);
     EXPECT_EQ(recorder.questions.back().shownURL, fileURL("page.html"));
@@ -263,7 +263,7 @@ TEST_F(WebViewTest, TapOnALinkAsksAsAClickedLink) {
     float x = 0, y = 0;
     ASSERT_EQ(sscanf(box.c_str(), "%f,%f", &x, &y), 2) << box;
     tap(x, y);
-    ASSERT_TRUE(spinUntil([&] { return recorder.questions.size() > asked; }, 10));
+    ASSERT_TRUE(spinWebViewUntil([&] { return recorder.questions.size() > asked; }, 10));
     EXPECT_EQ(recorder.questions.back().url, "vuzovedev://action/push?name=X");
     EXPECT_EQ(recorder.questions.back().type, UIWebViewNavigationTypeLinkClicked);
 }
@@ -277,7 +277,7 @@ TEST_F(WebViewTest, TwoViewsAtOnceKeepTheirOwnPages) {
     second->setDelegate(&other);
     load(fileURL("page.html", "?one"));
     second->loadRequest(NSURLRequest::requestWithURL(fileURL("page.html", "?two")));
-    ASSERT_TRUE(spinUntil([&] { return recorder.count("finish") > 0 && other.count("finish") > 0; }))
+    ASSERT_TRUE(spinWebViewUntil([&] { return recorder.count("finish") > 0 && other.count("finish") > 0; }))
         << testing::PrintToString(recorder.events) << testing::PrintToString(other.events);
     EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("location.search"), "?one");
     EXPECT_EQ(second->stringByEvaluatingJavaScriptFromString("location.search"), "?two");
@@ -291,7 +291,7 @@ TEST_F(WebViewTest, TypedTextReachesTheFocusedField) {
     ASSERT_TRUE(loaded());
     view->stringByEvaluatingJavaScriptFromString("document.getElementById('f').focus(); 1");
     view->insertText("Bird 1\xc3\xa9");
-    EXPECT_TRUE(spinUntil([&] {
+    EXPECT_TRUE(spinWebViewUntil([&] {
         return view->stringByEvaluatingJavaScriptFromString("document.getElementById('f').value") == "Bird 1\xc3\xa9";
     }, 5)) << view->stringByEvaluatingJavaScriptFromString("document.getElementById('f').value");
 }
@@ -309,7 +309,7 @@ TEST_F(WebViewTest, DelegateEvaluatesScriptWhileAnsweringANavigation) {
     ASSERT_TRUE(loaded());
     size_t asked = recorder.questions.size();
     view->stringByEvaluatingJavaScriptFromString("location.href = 'vuzovedev://a'");
-    ASSERT_TRUE(spinUntil([&] { return recorder.questions.size() > asked; }, 10));
+    ASSERT_TRUE(spinWebViewUntil([&] { return recorder.questions.size() > asked; }, 10));
     EXPECT_EQ(recorder.questions.back().url, "vuzovedev://a");
     EXPECT_EQ(recorder.questions.back().type, UIWebViewNavigationTypeOther);
     ASSERT_EQ(pulled, std::vector<std::string>{"first"});
@@ -324,9 +324,9 @@ TEST_F(WebViewTest, ReplacedLoadReportsCancelled) {
     silent.behaviour = LoopbackHTTPServer::Behaviour::Silent;
     server.route("/slow", silent);
     load(server.url("/slow"));
-    ASSERT_TRUE(spinUntil([&] { return server.hits("/slow") > 0; }));
+    ASSERT_TRUE(spinWebViewUntil([&] { return server.hits("/slow") > 0; }));
     load(fileURL("page.html"));
-    ASSERT_TRUE(spinUntil([&] { return recorder.count("finish") > 0; }));
+    ASSERT_TRUE(spinWebViewUntil([&] { return recorder.count("finish") > 0; }));
     ASSERT_EQ(recorder.count("fail"), 1) << testing::PrintToString(recorder.events);
     EXPECT_EQ(recorder.errors[0]->domain(), NSURLErrorDomain);
     EXPECT_EQ(recorder.errors[0]->code(), NSURLErrorCancelled);
@@ -339,17 +339,17 @@ TEST_F(WebViewTest, StopLoadingReportsCancelled) {
     silent.behaviour = LoopbackHTTPServer::Behaviour::Silent;
     server.route("/slow", silent);
     load(server.url("/slow"));
-    ASSERT_TRUE(spinUntil([&] { return server.hits("/slow") > 0; }));
+    ASSERT_TRUE(spinWebViewUntil([&] { return server.hits("/slow") > 0; }));
     EXPECT_TRUE(view->isLoading());
     view->stopLoading();
-    ASSERT_TRUE(spinUntil([&] { return recorder.count("fail") > 0; }));
+    ASSERT_TRUE(spinWebViewUntil([&] { return recorder.count("fail") > 0; }));
     EXPECT_EQ(recorder.errors[0]->code(), NSURLErrorCancelled);
     EXPECT_EQ(recorder.count("finish"), 0);
 }
 
 TEST_F(WebViewTest, RefusedConnectionFailsTheLoad) {
     load("http://127.0.0.1:" + std::to_string(closedPort()) + "/page.html");
-    ASSERT_TRUE(spinUntil([&] { return recorder.count("fail") > 0; }));
+    ASSERT_TRUE(spinWebViewUntil([&] { return recorder.count("fail") > 0; }));
     EXPECT_EQ(recorder.errors[0]->domain(), NSURLErrorDomain);
     EXPECT_EQ(recorder.errors[0]->code(), NSURLErrorCannotConnectToHost) << recorder.errors[0]->localizedDescription();
     EXPECT_EQ(recorder.count("finish"), 0);
@@ -371,21 +371,21 @@ TEST_F(WebViewTest, FramesLandInTheLayerAndFollowScriptChanges) {
     load(fileURL("page.html"));
     ASSERT_TRUE(loaded());
     // Red page, blue block in the top left corner.
-    ASSERT_TRUE(spinUntil([&] { return pixelAt(view.get(), 100, 100) == std::vector<int>{255, 0, 0, 255}; }, 10))
+    ASSERT_TRUE(spinWebViewUntil([&] { return pixelAt(view.get(), 100, 100) == std::vector<int>{255, 0, 0, 255}; }, 10))
         << testing::PrintToString(pixelAt(view.get(), 100, 100));
     EXPECT_EQ(view->layer()->contentsWidth(), 200);
     EXPECT_EQ(view->layer()->contentsHeight(), 150);
     EXPECT_EQ(pixelAt(view.get(), 20, 20), (std::vector<int>{0, 0, 255, 255}));
     view->stringByEvaluatingJavaScriptFromString(
         "document.documentElement.style.background = document.body.style.background = 'rgb(0, 255, 0)'");
-    EXPECT_TRUE(spinUntil([&] { return pixelAt(view.get(), 100, 100) == std::vector<int>{0, 255, 0, 255}; }, 5))
+    EXPECT_TRUE(spinWebViewUntil([&] { return pixelAt(view.get(), 100, 100) == std::vector<int>{0, 255, 0, 255}; }, 5))
         << testing::PrintToString(pixelAt(view.get(), 100, 100));
 
     // The engine follows the view's size and scale.
     view->setFrame(CGRectMake(0, 0, 120, 80));
     view->setContentScaleFactor(2);
     view->layoutIfNeeded();
-    EXPECT_TRUE(spinUntil([&] { return view->layer()->contentsWidth() == 240 && view->layer()->contentsHeight() == 160; }, 10))
+    EXPECT_TRUE(spinWebViewUntil([&] { return view->layer()->contentsWidth() == 240 && view->layer()->contentsHeight() == 160; }, 10))
         << view->layer()->contentsWidth() << "x" << view->layer()->contentsHeight();
     EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("innerWidth + 'x' + innerHeight + '@' + devicePixelRatio"),
               "120x80@2");
@@ -395,7 +395,7 @@ TEST_F(WebViewTest, ClearPageShowsWhatLiesBehind) {
     view->setOpaque(false);
     load(fileURL("clear.html"));
     ASSERT_TRUE(loaded());
-    ASSERT_TRUE(spinUntil([&] { return pixelAt(view.get(), 20, 20) == std::vector<int>{0, 255, 0, 255}; }, 10))
+    ASSERT_TRUE(spinWebViewUntil([&] { return pixelAt(view.get(), 20, 20) == std::vector<int>{0, 255, 0, 255}; }, 10))
         << testing::PrintToString(pixelAt(view.get(), 20, 20));
     EXPECT_EQ(pixelAt(view.get(), 150, 100)[3], 0);
 }
@@ -421,11 +421,11 @@ TEST_F(WebViewTest, ScriptLoopAnswersEmptyInTimeAndAKilledProcessFailsTheLoad) {
     EXPECT_LE(counter->frames, static_cast<int>(took * 60) + 2);
 
     view->terminateWebProcessForTesting();
-    ASSERT_TRUE(spinUntil([&] { return recorder.count("fail") > 0; }, 10));
+    ASSERT_TRUE(spinWebViewUntil([&] { return recorder.count("fail") > 0; }, 10));
     EXPECT_EQ(recorder.errors.back()->domain(), WebKitErrorDomain);
 
     load(fileURL("page.html", "?again"));
-    ASSERT_TRUE(spinUntil([&] { return recorder.count("finish") == 2; })) << testing::PrintToString(recorder.events);
+    ASSERT_TRUE(spinWebViewUntil([&] { return recorder.count("finish") == 2; })) << testing::PrintToString(recorder.events);
     EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("location.search"), "?again");
 }
 
@@ -479,12 +479,12 @@ TEST_F(WebViewTest, PageDialogsAreAlertsAndThePageGoesOnWhenAnswered) {
     ASSERT_TRUE(loaded());
     view->stringByEvaluatingJavaScriptFromString(
         "setTimeout(function () { alert('x'); window.after = 'went on'; }, 0); 1");
-    ASSERT_TRUE(spinUntil([] { return UIAlertView::visibleAlerts().size() == 1; }, 10));
+    ASSERT_TRUE(spinWebViewUntil([] { return UIAlertView::visibleAlerts().size() == 1; }, 10));
     UIAlertView* alert = UIAlertView::visibleAlerts()[0];
     EXPECT_EQ(alert->message(), "x");
     EXPECT_EQ(alert->numberOfButtons(), 1);
     ASSERT_TRUE(alert->tapButtonAtIndex(0));
-    EXPECT_TRUE(spinUntil([&] { return view->stringByEvaluatingJavaScriptFromString("window.after") == "went on"; }, 10));
+    EXPECT_TRUE(spinWebViewUntil([&] { return view->stringByEvaluatingJavaScriptFromString("window.after") == "went on"; }, 10));
     EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
 
     struct Case {
@@ -494,19 +494,16 @@ TEST_F(WebViewTest, PageDialogsAreAlertsAndThePageGoesOnWhenAnswered) {
     for (auto& c : cases) {
         view->stringByEvaluatingJavaScriptFromString(
             "window.answer = undefined; setTimeout(function () { window.answer = confirm('sure?'); }, 0); 1");
-        ASSERT_TRUE(spinUntil([] { return UIAlertView::visibleAlerts().size() == 1; }, 10));
+        ASSERT_TRUE(spinWebViewUntil([] { return UIAlertView::visibleAlerts().size() == 1; }, 10));
         UIAlertView* confirm = UIAlertView::visibleAlerts()[0];
         EXPECT_EQ(confirm->message(), "sure?");
         EXPECT_EQ(confirm->numberOfButtons(), 2);
         ASSERT_TRUE(confirm->tapButtonAtIndex(c.button));
-        EXPECT_TRUE(spinUntil([&] { return view->stringByEvaluatingJavaScriptFromString("String(window.answer)") == c.answer; }, 10))
+        EXPECT_TRUE(spinWebViewUntil([&] { return view->stringByEvaluatingJavaScriptFromString("String(window.answer)") == c.answer; }, 10))
             << c.answer;
     }
 }
 
-}  // namespace
-
-namespace {
 void tapView(UIView* view, float x, float y) {
     Ref<UITouch> touch = Ref<UITouch>::adopt(new UITouch());
     touch->init();
@@ -518,7 +515,6 @@ void tapView(UIView* view, float x, float y) {
     touch->setPhase(UITouchPhaseEnded);
     view->touchesEnded(set, nullptr);
 }
-}  // namespace
 
 // A tap makes the view first responder; the keyboard shows only while a
 // field of the page has the focus, and what it types reaches that field.
@@ -541,18 +537,18 @@ TEST_F(WebViewTest, KeyboardShowsForAFocusedFieldAndTypesIntoIt) {
     EXPECT_FALSE(UIKeyboard::isVisible());
 
     tapView(view.get(), 50, 25);  // the field
-    ASSERT_TRUE(spinUntil([] { return UIKeyboard::isVisible(); }, 10));
+    ASSERT_TRUE(spinWebViewUntil([] { return UIKeyboard::isVisible(); }, 10));
     UIKeyboard::insertText("Hi!");
-    EXPECT_TRUE(spinUntil([&] { return field() == "Hi!"; }, 5)) << field();
+    EXPECT_TRUE(spinWebViewUntil([&] { return field() == "Hi!"; }, 5)) << field();
     UIKeyboard::deleteBackward();
-    EXPECT_TRUE(spinUntil([&] { return field() == "Hi"; }, 5)) << field();
+    EXPECT_TRUE(spinWebViewUntil([&] { return field() == "Hi"; }, 5)) << field();
 
     tapView(view.get(), 40, 75);  // a button takes no text
-    ASSERT_TRUE(spinUntil([&] { return !view->pageFieldFocused(); }, 10));
+    ASSERT_TRUE(spinWebViewUntil([&] { return !view->pageFieldFocused(); }, 10));
     EXPECT_FALSE(UIKeyboard::isVisible() && !UIKeyboard::isMoving());
 
     tapView(view.get(), 50, 25);
-    ASSERT_TRUE(spinUntil([&] { return view->pageFieldFocused(); }, 10));
+    ASSERT_TRUE(spinWebViewUntil([&] { return view->pageFieldFocused(); }, 10));
     UIKeyboard::dismiss();  // Escape
     EXPECT_FALSE(view->isFirstResponder());
     EXPECT_FALSE(view->pageFieldFocused());
@@ -567,17 +563,17 @@ TEST_F(WebViewTest, WheelScrollsThePageAndTheSnapshotIsTheLastFrame) {
     ASSERT_TRUE(loaded());
     // A wheel turned before the first frame is composited can land before the page's
     // scrolling is set up; a player cannot turn it on a page not yet on the screen.
-    ASSERT_TRUE(spinUntil([&] {
+    ASSERT_TRUE(spinWebViewUntil([&] {
         std::vector<int> p = pixelAt(view.get(), 100, 75);
         return p.size() == 4 && p[1] > 150 && p[0] < 60;
     }, 10));
     auto scrollY = [&] { return view->stringByEvaluatingJavaScriptFromString("String(window.scrollY)"); };
     EXPECT_TRUE(view->wheelTurned(0, 3, CGPointMake(100, 75)));
-    EXPECT_TRUE(spinUntil([&] { return scrollY() == "120"; }, 10)) << scrollY();
+    EXPECT_TRUE(spinWebViewUntil([&] { return scrollY() == "120"; }, 10)) << scrollY();
     EXPECT_TRUE(view->wheelTurned(0, -1, CGPointMake(100, 75)));
-    EXPECT_TRUE(spinUntil([&] { return scrollY() == "80"; }, 10)) << scrollY();
+    EXPECT_TRUE(spinWebViewUntil([&] { return scrollY() == "80"; }, 10)) << scrollY();
 
-    ASSERT_TRUE(spinUntil([&] {
+    ASSERT_TRUE(spinWebViewUntil([&] {
         std::vector<int> p = pixelAt(view.get(), 100, 75);
         return p.size() == 4 && p[1] > 150 && p[0] < 60;
     }, 10));
@@ -589,3 +585,5 @@ TEST_F(WebViewTest, WheelScrollsThePageAndTheSnapshotIsTheLastFrame) {
     const uint8_t* p = shot->CGImage()->pixels() + (75 * static_cast<size_t>(layer->contentsWidth()) + 100) * 4;
     EXPECT_EQ((std::vector<int>{p[0], p[1], p[2], p[3]}), pixelAt(view.get(), 100, 75));
 }
+
+}  // namespace

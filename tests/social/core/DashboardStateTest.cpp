@@ -40,7 +40,7 @@ NS_IMPLEMENT_CLASS(PictureReceiver, NSObject,
 
 namespace {
 
-bool spinUntil(const std::function<bool()>& done, double seconds = 10) {
+bool dashboardSpinUntil(const std::function<bool()>& done, double seconds = 10) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
@@ -109,7 +109,7 @@ TEST(DashboardState, PicturesForAModuleFromTheNetwork) {
             c.url, PictureReceiver::staticClass(), OFInvocation::invocationForTarget(receiver, sel("received:")),
             OFInvocation::invocationForTarget(receiver, sel("failed")));
         ASSERT_NE(handle, nullptr);
-        ASSERT_TRUE(spinUntil([&] { return receiver->successes + receiver->failures > 0; }));
+        ASSERT_TRUE(dashboardSpinUntil([&] { return receiver->successes + receiver->failures > 0; }));
         NSRunLoop::mainRunLoop()->runOnce(0.05);
         EXPECT_EQ(receiver->successes, c.succeeds ? 1 : 0);
         EXPECT_EQ(receiver->failures, c.succeeds ? 0 : 1);
@@ -132,7 +132,7 @@ TEST(DashboardState, LocalAddressesAreNeverFetched) {
             url, PictureReceiver::staticClass(), OFInvocation::invocationForTarget(receiver, sel("received:")),
             OFInvocation::invocationForTarget(receiver, sel("failed")));
         EXPECT_EQ(handle, nullptr);
-        ASSERT_TRUE(spinUntil([&] { return receiver->failures > 0; }));
+        ASSERT_TRUE(dashboardSpinUntil([&] { return receiver->failures > 0; }));
         EXPECT_EQ(receiver->successes, 0);
     }
 }
@@ -149,10 +149,10 @@ TEST(DashboardState, CancelledPictureReachesNobody) {
         OFInvocation::invocationForTarget(receiver, sel("received:")),
         OFInvocation::invocationForTarget(receiver, sel("failed")));
     ASSERT_NE(handle, nullptr);
-    ASSERT_TRUE(spinUntil([&] { return server.hits("/slow.png") == 1; }));
+    ASSERT_TRUE(dashboardSpinUntil([&] { return server.hits("/slow.png") == 1; }));
     handle->cancel();
     EXPECT_EQ(handle->request(), nullptr);
-    spinUntil([] { return false; }, 0.3);
+    dashboardSpinUntil([] { return false; }, 0.3);
     EXPECT_EQ(receiver->successes, 0);
     EXPECT_EQ(receiver->failures, 0);
     // A cancelled handle leaves its module's list at once.

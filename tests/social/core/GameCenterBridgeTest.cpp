@@ -14,7 +14,7 @@
 #include "VuzoVedevGameCenter.h"
 
 namespace {
-OFHighScore* network(int64_t value, unsigned gameCenterSeconds = 0) {
+OFHighScore* bridgeNetwork(int64_t value, unsigned gameCenterSeconds = 0) {
     OFHighScore* s = NSMakeAutoreleased<OFHighScore>([&](OFHighScore* o) { return o->initForSubmissionWithScore(value); });
     s->setResourceId("n" + std::to_string(value));
     s->gameCenterSeconds = gameCenterSeconds;
@@ -85,18 +85,22 @@ TEST(GameCenterBridge, GameCenterScoresMergeIntoNetworkPages) {
         bool descending;
         const char* expected;
     } cases[] = {
-        {"900 between 1000 and 800", {network(1000), network(800)}, {gc(900, 50)}, true, "n1000/1 g900/2 n800/3"},
+        {"900 between 1000 and 800",
+         {bridgeNetwork(1000), bridgeNetwork(800)},
+         {gc(900, 50)},
+         true,
+         "n1000/1 g900/2 n800/3"},
         {"the same submission counts once",
-         {network(1000, 77), network(800)},
+         {bridgeNetwork(1000, 77), bridgeNetwork(800)},
          {gc(1000, 77), gc(700, 78)},
          true,
          "n1000/1 n800/2 g700/3"},
-        {"same date, other value: both stay", {network(1000, 77)}, {gc(999, 77)}, true, "n1000/1 g999/2"},
-        {"an equal value goes to the network first", {network(900, 1)}, {gc(900, 2)}, true, "n900/1 g900/2"},
-        {"ascending: lower is better", {network(30), network(50)}, {gc(40, 9), gc(10, 8)}, false,
+        {"same date, other value: both stay", {bridgeNetwork(1000, 77)}, {gc(999, 77)}, true, "n1000/1 g999/2"},
+        {"an equal value goes to the network first", {bridgeNetwork(900, 1)}, {gc(900, 2)}, true, "n900/1 g900/2"},
+        {"ascending: lower is better", {bridgeNetwork(30), bridgeNetwork(50)}, {gc(40, 9), gc(10, 8)}, false,
          "g10/1 n30/2 g40/3 n50/4"},
         {"no network page", {}, {gc(5, 1), gc(7, 2)}, true, "g7/1 g5/2"},
-        {"nothing from Game Center", {network(3)}, {}, true, "n3/1"},
+        {"nothing from Game Center", {bridgeNetwork(3)}, {}, true, "n3/1"},
     };
     for (const Case& c : cases) {
         NSMutableArray* objects = NSMutableArray::array();
@@ -108,7 +112,7 @@ TEST(GameCenterBridge, GameCenterScoresMergeIntoNetworkPages) {
         EXPECT_EQ(describe(merged), c.expected) << c.name;
     }
     // The copies keep what the network said and leave the page untouched.
-    OFHighScore* original = network(1000);
+    OFHighScore* original = bridgeNetwork(1000);
     original->setDisplayText("1,000 m");
     NSMutableArray* one = NSMutableArray::array();
     one->addObject(original);

@@ -75,8 +75,6 @@ protected:
     NSManualMonotonicClock clock_;
 };
 
-}  // namespace
-
 TEST_F(Location, TheFirstFixSetsUnitTwoAndIsSentOnce) {
     Ref<OFLocation> location = look();
     EXPECT_TRUE(location->isLocationUpdating());
@@ -218,3 +216,5 @@ TEST_F(Location, ALookLetGoStopsAtOnce) {
     expectNoMoreUploadsThan(0);
     EXPECT_EQ(VuzoVedev::userDistanceUnit(), 0);
 }
+
+}  // namespace

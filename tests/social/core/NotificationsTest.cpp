@@ -27,14 +27,14 @@ struct Seen {
     Ref<NSDictionary> info;
 };
 
-class Observer {
+class NotificationsObserver {
 public:
-    Observer() {
+    NotificationsObserver() {
         token_ = NSNotificationCenter::defaultCenter()->addObserverForName("", nullptr, [this](NSNotification* n) {
             if (n->name().rfind("OFNSNotification", 0) == 0) seen.push_back({n->name(), n->userInfo()});
         });
     }
-    ~Observer() { NSNotificationCenter::defaultCenter()->removeObserver(token_); }
+    ~NotificationsObserver() { NSNotificationCenter::defaultCenter()->removeObserver(token_); }
     std::vector<Seen> seen;
 
 private:
@@ -43,7 +43,7 @@ private:
 }  // namespace
 
 TEST(ClientNotifications, UserInfoStopsAtTheFirstMissingObject) {
-    Observer o;
+    NotificationsObserver o;
     OFUser* user = OFUser::invalidUser();
     VuzoVedev::postUserChangedNotificationFromUser(nullptr, user);
     VuzoVedev::postUserChangedNotificationFromUser(user, nullptr);
@@ -123,7 +123,7 @@ TEST(ClientNotifications, ShutdownReleasesAWorkerWaitingOnTheMainThread) {
     EXPECT_TRUE(returned);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     // The notification itself is still delivered when the loop runs.
-    Observer o;
+    NotificationsObserver o;
     NSRunLoop::mainRunLoop()->runOnce(0);
     ASSERT_EQ(o.seen.size(), 1u);
     EXPECT_EQ(o.seen[0].name, OFNSNotificationAnnouncementRead);

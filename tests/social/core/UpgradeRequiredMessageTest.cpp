@@ -10,7 +10,7 @@
 #include "VuzoVedev.h"
 
 namespace {
-NSData* data(const std::string& text) { return NSData::dataWithBytes(text.data(), text.size()); }
+NSData* upgradeReplyData(const std::string& text) { return NSData::dataWithBytes(text.data(), text.size()); }
 }  // namespace
 
 TEST(UpgradeRequiredMessage, ReplacesOnlyTheNamePlaceholder) {
@@ -30,6 +30,6 @@ TEST(UpgradeRequiredMessage, ReplacesOnlyTheNamePlaceholder) {
         {"", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(VuzoVedev::upgradeRequiredMessage(data(c.reply)), c.expected) << c.reply;
+        EXPECT_EQ(VuzoVedev::upgradeRequiredMessage(upgradeReplyData(c.reply)), c.expected) << c.reply;
     EXPECT_EQ(VuzoVedev::upgradeRequiredMessage(nullptr), "");
 }

@@ -247,8 +247,6 @@ TEST_F(URLDispatcherTest, GamePageNeedsAnAppIdAndOpensThroughTheScreens) {
     EXPECT_TRUE(OFClientCallRecord::calls().empty());
 }
 
-}  // namespace
-
 // The client's own addresses handed to the application to open are
 // dispatched here while the client runs, and never reach the desktop.
 TEST_F(URLDispatcherTest, OwnAddressesOpenedThroughTheApplicationStayInside) {
@@ -263,3 +261,5 @@ TEST_F(URLDispatcherTest, OwnAddressesOpenedThroughTheApplicationStayInside) {
     settle();
     EXPECT_TRUE(opened.empty());
 }
+
+}  // namespace

@@ -8,11 +8,10 @@
 #include "Foundation/NSString.h"
 #include "OFFBConnectAnswer.h"
 
-using namespace fbtest;
 using Kind = OFFBConnectAnswer::Kind;
 
 TEST(FacebookConnectAnswer, AnswersCountOnlyFromTheLoginHostsDocuments) {
-    Home home;
+    fbtest::Home home;
     OFSettings::instance()->setDefaultTag("facebook-login-url", "https://m.social.test/");
     struct Case {
         const char* url;

@@ -14,11 +14,9 @@
 #include "Foundation/NSXMLParser.h"
 #include "OFFBXMLHandler.h"
 
-using namespace fbtest;
-
 namespace {
 
-NSString* str(const std::string& s) { return NSString::stringWithString(s); }
+NSString* fbRequestStr(const std::string& s) { return NSString::stringWithString(s); }
 
 std::string md5(const std::string& text) {
     unsigned char digest[EVP_MAX_MD_SIZE];
@@ -33,7 +31,7 @@ std::string md5(const std::string& text) {
     return out;
 }
 
-NSData* bytes(const std::string& s) { return NSData::dataWithBytes(s.data(), s.size()); }
+NSData* fbRequestBytes(const std::string& s) { return NSData::dataWithBytes(s.data(), s.size()); }
 
 class FacebookRequest : public ::testing::Test {
 protected:
@@ -41,15 +39,13 @@ protected:
     Ref<OFFBRequest> run(OFFBSession* session, const std::function<void(OFFBRequest*)>& start) {
         Ref<OFFBRequest> r = OFFBRequest::requestWithSession(session, &rec);
         start(r.get());
-        EXPECT_TRUE(spinUntil([&] { return rec.ended(); }));
+        EXPECT_TRUE(fbtest::spinUntil([&] { return rec.ended(); }));
         return r;
     }
 
-    Home home;
-    RequestRecorder rec;
+    fbtest::Home home;
+    fbtest::RequestRecorder rec;
 };
-
-}  // namespace
 
 TEST_F(FacebookRequest, CallsAreSignedWithTheSecretTheirKindTakes) {
     struct Case {
@@ -76,12 +72,12 @@ TEST_F(FacebookRequest, CallsAreSignedWithTheSecretTheirKindTakes) {
         Ref<OFFBSession> s = c.proxySession ? OFFBSession::sessionForApplicationWithProxy("app-key", "http://p/", nullptr)
                                             : OFFBSession::sessionForApplication("app-key", "app-secret", nullptr);
         s->begin(5, "sess-key", c.sessionSecret, nullptr);
-        rec = RequestRecorder();
+        rec = fbtest::RequestRecorder();
         size_t before = home.peer.calls().size();
         Ref<OFFBRequest> r = run(s.get(), [&](OFFBRequest* req) {
             req->call(c.method,
                       NSDictionary::dictionaryWithEntries(
-                          {{"b", str("2")}, {"A", str("1")}, {"c", NSNumber::numberWithInt(3)}}));
+                          {{"b", fbRequestStr("2")}, {"A", fbRequestStr("1")}, {"c", NSNumber::numberWithInt(3)}}));
         });
         auto calls = home.peer.calls();
         ASSERT_EQ(calls.size(), before + 1);
@@ -101,8 +97,8 @@ TEST_F(FacebookRequest, CallsAreSignedWithTheSecretTheirKindTakes) {
         EXPECT_EQ(call.has("ss"), c.sessionParams && *c.sessionSecret);
         // The signed text is the string parameters sorted without case, then the secret.
         r->params()->removeAllObjects();
-        r->params()->setObject(str("2"), "b");
-        r->params()->setObject(str("1"), "A");
+        r->params()->setObject(fbRequestStr("2"), "b");
+        r->params()->setObject(fbRequestStr("1"), "A");
         r->params()->setObject(NSNumber::numberWithInt(3), "c");
         EXPECT_EQ(r->generateSig(), md5(std::string("A=1b=2") + c.secretSigned));
     }
@@ -119,22 +115,22 @@ TEST_F(FacebookRequest, ReplyDocumentsMapToValues) {
         NSObject* value;
     };
     const Case cases[] = {
-        {"<r><a>1</a><b/></r>", "r", dict({{"a", str("1")}, {"b", null}})},
+        {"<r><a>1</a><b/></r>", "r", dict({{"a", fbRequestStr("1")}, {"b", null}})},
         {"<r list=\"true\"><i>1</i><i>2</i></r>", "r",
-         NSArray::arrayWithObjects({dict({{"i", str("1")}}), dict({{"i", str("2")}})})},
+         NSArray::arrayWithObjects({dict({{"i", fbRequestStr("1")}}), dict({{"i", fbRequestStr("2")}})})},
         {"<r> \n\t </r>", "r", null},
-        {"<?xml version=\"1.0\"?>\n<r>\n  <a>1</a>\n  <a>2</a>\n</r>", "r", dict({{"a", str("2")}})},
+        {"<?xml version=\"1.0\"?>\n<r>\n  <a>1</a>\n  <a>2</a>\n</r>", "r", dict({{"a", fbRequestStr("2")}})},
         {"<users list=\"true\"><user><uid>5</uid><name>A &amp; B</name></user><user/></users>", "users",
-         NSArray::arrayWithObjects({dict({{"uid", str("5")}, {"name", str("A & B")}}), null})},
-        {"<r><a><![CDATA[<x>]]></a></r>", "r", dict({{"a", str("<x>")}})},
+         NSArray::arrayWithObjects({dict({{"uid", fbRequestStr("5")}, {"name", fbRequestStr("A & B")}}), null})},
+        {"<r><a><![CDATA[<x>]]></a></r>", "r", dict({{"a", fbRequestStr("<x>")}})},
         // Text ahead of a child gives way to the child.
-        {"<r>text<a>1</a></r>", "r", dict({{"a", str("1")}})},
-        {"<s>plain</s>", "s", str("plain")},
+        {"<r>text<a>1</a></r>", "r", dict({{"a", fbRequestStr("1")}})},
+        {"<s>plain</s>", "s", fbRequestStr("plain")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xml);
         auto* handler = NSCreate<OFFBXMLHandler>();
-        ASSERT_TRUE(handler->parseData(bytes(c.xml)));
+        ASSERT_TRUE(handler->parseData(fbRequestBytes(c.xml)));
         EXPECT_EQ(handler->rootName(), c.rootName);
         ASSERT_NE(handler->rootObject(), nullptr);
         EXPECT_TRUE(handler->rootObject()->isEqual(c.value)) << handler->rootObject()->description();
@@ -161,7 +157,7 @@ TEST_F(FacebookRequest, MalformedRepliesAndErrorResponsesAreErrors) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xml);
         NSError* error = nullptr;
-        NSObject* value = OFFBRequest::parseXMLResponse(bytes(c.xml), &error);
+        NSObject* value = OFFBRequest::parseXMLResponse(fbRequestBytes(c.xml), &error);
         EXPECT_EQ(value, nullptr);
         ASSERT_NE(error, nullptr);
         EXPECT_EQ(error->domain(), c.domain);
@@ -173,7 +169,7 @@ TEST_F(FacebookRequest, MalformedRepliesAndErrorResponsesAreErrors) {
         }
     }
     NSError* error = nullptr;
-    OFFBRequest::parseXMLResponse(bytes(cases[0].xml), &error);
+    OFFBRequest::parseXMLResponse(fbRequestBytes(cases[0].xml), &error);
     auto* args = NSCast<NSArray>(error->userInfo()->objectForKey("request_args"));
     ASSERT_NE(args, nullptr);
     EXPECT_EQ(args->count(), 1u);
@@ -202,14 +198,14 @@ TEST_F(FacebookRequest, RepliesReachTheDelegateAndFailuresEndInAnError) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method);
-        rec = RequestRecorder();
+        rec = fbtest::RequestRecorder();
         Ref<OFFBRequest> r = run(s.get(), [&](OFFBRequest* req) { req->call(c.method, nullptr); });
         EXPECT_EQ(rec.events.front(), "loading ");
         EXPECT_EQ(rec.events.back(), c.outcome);
         EXPECT_EQ(rec.events.size(), 2u);
         EXPECT_FALSE(r->loading());
         if (std::string(c.outcome) == "loaded ") {
-            EXPECT_TRUE(rec.result->isEqual(str("1234")));
+            EXPECT_TRUE(rec.result->isEqual(fbRequestStr("1234")));
         } else {
             ASSERT_TRUE(rec.error);
             EXPECT_EQ(rec.error->domain(), c.domain);
@@ -226,7 +222,7 @@ TEST_F(FacebookRequest, AttachmentsGoAsFileParts) {
     Ref<OFFBSession> s = OFFBSession::sessionForApplication("app-key", "app-secret", nullptr);
     s->begin(5, "sess-key", "", nullptr);
     std::string payload("\x00\x01zz\r\n--", 7);
-    run(s.get(), [&](OFFBRequest* r) { r->call("facebook.photos.upload", nullptr, bytes(payload)); });
+    run(s.get(), [&](OFFBRequest* r) { r->call("facebook.photos.upload", nullptr, fbRequestBytes(payload)); });
     auto call = home.peer.calls().back();
     EXPECT_TRUE(call.signatureValid);
     EXPECT_EQ(call.attachmentType, "content/unknown");
@@ -238,10 +234,10 @@ TEST_F(FacebookRequest, ProxyGetsCarryEscapedParametersUnsigned) {
     Ref<OFFBSession> s = OFFBSession::sessionForApplicationWithProxy("app-key", home.peer.proxyURL(), nullptr);
     for (std::string address : {home.peer.proxyURL(), home.peer.proxyURL() + "?app=bird"}) {
         SCOPED_TRACE(address);
-        rec = RequestRecorder();
+        rec = fbtest::RequestRecorder();
         run(s.get(), [&](OFFBRequest* r) {
-            r->post(address, NSDictionary::dictionaryWithEntries({{"auth_token", str("t&k=v #1+2")},
-                                                                  {"generate_session_secret", str("1")}}));
+            r->post(address, NSDictionary::dictionaryWithEntries({{"auth_token", fbRequestStr("t&k=v #1+2")},
+                                                                  {"generate_session_secret", fbRequestStr("1")}}));
         });
         auto calls = home.peer.calls();
         ASSERT_FALSE(calls.empty());
@@ -272,3 +268,5 @@ TEST_F(FacebookRequest, CancelStopsARunningRequestOnce) {
     for (int i = 0; i < 5; ++i) NSRunLoop::mainRunLoop()->runOnce(0.01);
     EXPECT_EQ(rec.events, (std::vector<std::string>{"loading ", "cancelled "}));
 }
+
+}  // namespace

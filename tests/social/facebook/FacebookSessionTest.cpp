@@ -12,12 +12,10 @@
 #include "Foundation/NSUserDefaults.h"
 #include "Network/NSHTTPCookieStorage.h"
 
-using namespace fbtest;
-
 namespace {
 
-class Listener : public NSObject, public OFFBSessionDelegate {
-    NS_CLASS(Listener, NSObject)
+class FBSessionListener : public NSObject, public OFFBSessionDelegate {
+    NS_CLASS(FBSessionListener, NSObject)
 public:
     void sessionDidLogin(OFFBSession*, uint64_t uid) override { events.push_back("login " + std::to_string(uid)); }
     bool respondsToSessionDidNotLogin() const override { return all; }
@@ -33,10 +31,10 @@ public:
     bool all = true;
     std::vector<std::string> events;
 };
-NS_IMPLEMENT_CLASS(Listener, NSObject)
+NS_IMPLEMENT_CLASS(FBSessionListener, NSObject)
 
-Ref<Listener> listener(bool all = true) {
-    Ref<Listener> l = Ref<Listener>::adopt(new Listener());
+Ref<FBSessionListener> listener(bool all = true) {
+    Ref<FBSessionListener> l = Ref<FBSessionListener>::adopt(new FBSessionListener());
     l->all = all;
     return l;
 }
@@ -58,10 +56,8 @@ bool anySavedKey() {
 
 class FacebookSession : public ::testing::Test {
 protected:
-    Home home;
+    fbtest::Home home;
 };
-
-}  // namespace
 
 TEST_F(FacebookSession, ResumeRestoresOnlyAnUnexpiredSessionOfAUser) {
     struct Case {
@@ -80,7 +76,7 @@ TEST_F(FacebookSession, ResumeRestoresOnlyAnUnexpiredSessionOfAUser) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         saveKeys(c.uid, c.expiresIn ? NSDate::dateWithTimeIntervalSinceNow(c.expiresIn) : nullptr);
-        Ref<Listener> l = listener();
+        Ref<FBSessionListener> l = listener();
         Ref<OFFBSession> s = OFFBSession::sessionForApplication("app-key", "app-secret", l.get());
         EXPECT_EQ(s->resume(), c.resumes);
         EXPECT_EQ(s->isConnected(), c.resumes);
@@ -111,7 +107,7 @@ TEST_F(FacebookSession, BeginSavesWhatTheNextLaunchResumes) {
     NSUserDefaults* d = NSUserDefaults::standardUserDefaults();
     EXPECT_EQ(d->stringForKey("OFFBSessionKey"), "key-77");
     EXPECT_EQ(d->objectForKey("OFFBSessionSecret"), nullptr);
-    Ref<Listener> l = listener();
+    Ref<FBSessionListener> l = listener();
     Ref<OFFBSession> next = OFFBSession::sessionForApplicationWithProxy("app-key", "http://proxy/", l.get());
     ASSERT_TRUE(next->resume());
     EXPECT_EQ(next->uid(), 77u);
@@ -133,7 +129,7 @@ TEST_F(FacebookSession, LogoutTellsDelegatesAroundClearingKeysAndCookies) {
         SCOPED_TRACE(connected ? "connected" : "never connected");
         jar->setCookie(cookie("c_user", "127.0.0.1"));
         jar->setCookie(cookie("other", "example.org"));
-        Ref<Listener> told = listener(true), silent = listener(false);
+        Ref<FBSessionListener> told = listener(true), silent = listener(false);
         Ref<OFFBSession> s = OFFBSession::sessionForApplication("app-key", "app-secret", told.get());
         s->delegates().push_back(silent.get());
         if (connected)
@@ -154,7 +150,7 @@ TEST_F(FacebookSession, LogoutTellsDelegatesAroundClearingKeysAndCookies) {
 }
 
 TEST_F(FacebookSession, CancelLoginTellsOnlyWhileNotConnected) {
-    Ref<Listener> told = listener(true), silent = listener(false);
+    Ref<FBSessionListener> told = listener(true), silent = listener(false);
     Ref<OFFBSession> s = OFFBSession::sessionForApplication("app-key", "app-secret", told.get());
     s->delegates().push_back(silent.get());
     s->cancelLogin();
@@ -165,7 +161,7 @@ TEST_F(FacebookSession, CancelLoginTellsOnlyWhileNotConnected) {
 }
 
 TEST_F(FacebookSession, DelegatesAreNotRetainedAndTheFirstSessionIsGlobal) {
-    Ref<Listener> l = listener();
+    Ref<FBSessionListener> l = listener();
     unsigned before = l->retainCount();
     Ref<OFFBSession> first, second;
     {
@@ -193,7 +189,7 @@ TEST_F(FacebookSession, RequestsStartInBurstsOfThreePerTwoSecondsInTheOrderTheyC
     };
     home.peer.reply("facebook.users.getInfo", "<users_getInfo_response list=\"true\"/>");
     Ref<OFFBSession> s = OFFBSession::sessionForApplication("app-key", "app-secret", nullptr);
-    RequestRecorder rec;
+    fbtest::RequestRecorder rec;
     std::vector<Ref<OFFBRequest>> requests;
     auto send = [&](int n) {
         for (int i = 0; i < n; ++i) {
@@ -221,7 +217,7 @@ TEST_F(FacebookSession, RequestsStartInBurstsOfThreePerTwoSecondsInTheOrderTheyC
     for (int i = 0; i < 5; ++i) NSRunLoop::mainRunLoop()->runOnce(0.01);
     EXPECT_EQ(started().size(), 3u);
     advance(0.01);  // two seconds after the burst began
-    ASSERT_TRUE(spinUntil([&] { return started().size() == 6; }));
+    ASSERT_TRUE(fbtest::spinUntil([&] { return started().size() == 6; }));
     EXPECT_EQ(started(), (V{"1", "2", "3", "4", "5", "6"}));
     EXPECT_EQ(s->queuedRequestCount(), 0u);
     EXPECT_FALSE(s->hasPendingFlush());
@@ -230,14 +226,16 @@ TEST_F(FacebookSession, RequestsStartInBurstsOfThreePerTwoSecondsInTheOrderTheyC
     send(1);
     EXPECT_EQ(started().size(), 6u);
     advance(1.0);
-    ASSERT_TRUE(spinUntil([&] { return started().size() == 7; }));
+    ASSERT_TRUE(fbtest::spinUntil([&] { return started().size() == 7; }));
 
     advance(5.0);  // quiet: the next three start at once
     send(4);
     EXPECT_EQ(started().size(), 10u);
     EXPECT_EQ(s->queuedRequestCount(), 1u);
 
-    ASSERT_TRUE(spinUntil([&] { return rec.count("loaded") == 10; }));
+    ASSERT_TRUE(fbtest::spinUntil([&] { return rec.count("loaded") == 10; }));
     EXPECT_EQ(home.peer.callCount(), 10);
     for (auto& call : home.peer.calls()) EXPECT_TRUE(call.signatureValid);
 }
+
+}  // namespace

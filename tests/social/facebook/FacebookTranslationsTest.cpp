@@ -11,11 +11,9 @@
 #include "OFFBTranslationsLoader.h"
 #include "OFJsonCoder.h"
 
-using namespace fbtest;
-
 namespace {
 
-NSString* str(const std::string& s) { return NSString::stringWithString(s); }
+NSString* fbTranslationsStr(const std::string& s) { return NSString::stringWithString(s); }
 
 std::string raisedName(const std::function<void()>& f) {
     try {
@@ -53,11 +51,9 @@ protected:
     }
     static OFFBTranslationsLoader* loader() { return OFFBTranslationsLoader::sharedInstance(); }
 
-    Home home;
+    fbtest::Home home;
     Ref<OFFBSession> session;
 };
-
-}  // namespace
 
 TEST_F(FacebookTranslations, LocalesComeFromTheBundlesMap) {
     EXPECT_EQ(OFFBTranslationsLoader::getFbtLocaleFor("zh_Hans"), "zh_CN");
@@ -78,7 +74,7 @@ TEST_F(FacebookTranslations, LoadedTranslationsAnswerLookupsUntilReleased) {
     loader()->loadTranslationsForLocale("fr_FR", &heard);
     EXPECT_EQ(loader()->state(), OFFBTranslationsLoader::Loading);
     EXPECT_EQ(raisedName([&] { loader()->getTranslationFor("Play", "button"); }), "TranslationsNotLoadedException");
-    ASSERT_TRUE(spinUntil([&] { return !heard.events.empty(); }));
+    ASSERT_TRUE(fbtest::spinUntil([&] { return !heard.events.empty(); }));
     EXPECT_EQ(heard.events, std::vector<std::string>{"loaded"});
     EXPECT_EQ(home.peer.calls().back().param("locale"), "fr_FR");
     EXPECT_TRUE(home.peer.calls().back().signatureValid);
@@ -91,12 +87,12 @@ TEST_F(FacebookTranslations, LoadedTranslationsAnswerLookupsUntilReleased) {
     // A failed reload leaves nothing to look up; so does a release.
     home.peer.reply("facebook.intl.getTranslations", "<r><broken></r>");
     loader()->loadTranslationsForLocale("fr_FR", &heard);
-    ASSERT_TRUE(spinUntil([&] { return heard.events.size() == 2; }));
+    ASSERT_TRUE(fbtest::spinUntil([&] { return heard.events.size() == 2; }));
     EXPECT_EQ(heard.events[1].rfind("failed", 0), 0u);
     EXPECT_EQ(raisedName([&] { loader()->getTranslationFor("Play", "button"); }), "TranslationsNotLoadedException");
     home.peer.reply("facebook.intl.getTranslations", kTranslations);
     loader()->loadTranslationsForLocale("fr_FR", &heard);
-    ASSERT_TRUE(spinUntil([&] { return heard.events.size() == 3; }));
+    ASSERT_TRUE(fbtest::spinUntil([&] { return heard.events.size() == 3; }));
     loader()->releaseTranslations();
     EXPECT_EQ(raisedName([&] { loader()->getTranslationFor("Play", "button"); }), "TranslationsNotLoadedException");
 }
@@ -105,7 +101,7 @@ TEST_F(FacebookTranslations, NativeStringsUploadAsOneJSONArray) {
     home.peer.reply("facebook.intl.uploadNativeStrings", "<intl_uploadNativeStrings_response>3</intl_uploadNativeStrings_response>");
     auto set = [](std::initializer_list<std::pair<std::string, std::string>> entries) {
         NSMutableDictionary* d = NSMutableDictionary::dictionary();
-        for (auto& [text, description] : entries) d->setObject(str(description), text);
+        for (auto& [text, description] : entries) d->setObject(fbTranslationsStr(description), text);
         return d;
     };
     struct Case {
@@ -152,7 +148,11 @@ TEST_F(FacebookTranslations, NativeStringsUploadAsOneJSONArray) {
 
 TEST_F(FacebookTranslations, AFailedUploadAnswersMinusOneWithTheError) {
     NSError* error = nullptr;
-    EXPECT_EQ(OFFBNativeStringUploader::uploadStringSet(NSDictionary::dictionaryWithObject(str("d"), "t"), &error), -1);
+    EXPECT_EQ(OFFBNativeStringUploader::uploadStringSet(NSDictionary::dictionaryWithObject(fbTranslationsStr("d"), "t"),
+                                                        &error),
+              -1);
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(error->code(), 3);  // the peer does not know the method yet
 }
+
+}  // namespace

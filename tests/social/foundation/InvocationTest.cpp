@@ -43,11 +43,11 @@ NS_IMPLEMENT_CLASS(Callee, NSObject,
     cls.method("two:with:", &Callee::two);
 )
 
-NSString* str(const char* s) { return NSString::stringWithString(s); }
+NSString* invocationStr(const char* s) { return NSString::stringWithString(s); }
 
 // Spins the main loop until the condition holds or two seconds pass.
 template <class F>
-bool spinUntil(F done) {
+bool invocationSpinUntil(F done) {
     double end = NSClock::monotonic() + 2.0;
     while (!done() && NSClock::monotonic() < end) NSRunLoop::mainRunLoop()->runOnce(0.01);
     return done();
@@ -59,12 +59,13 @@ TEST(OFInvocation, ArgumentsByTheCalleesSignature) {
     auto* c = NSCreate<Callee>();
     OFInvocation* chained = OFInvocation::invocationForTarget(c, sel("none"));
     // On its own thread with no delay: called before invokeWith returns.
-    OFInvocation::invocationForTarget(c, sel("none"))->invokeWith(str("x"));
-    OFInvocation::invocationForTarget(c, sel("one:"))->invokeWith(str("x"));
-    OFInvocation::invocationForTarget(c, sel("two:with:"), chained)->invokeWith(str("x"));
-    OFInvocation::invocationForTargetWithUserParam(c, sel("two:with:"), str("user"))->invokeWith(str("x"));
+    OFInvocation::invocationForTarget(c, sel("none"))->invokeWith(invocationStr("x"));
+    OFInvocation::invocationForTarget(c, sel("one:"))->invokeWith(invocationStr("x"));
+    OFInvocation::invocationForTarget(c, sel("two:with:"), chained)->invokeWith(invocationStr("x"));
+    OFInvocation::invocationForTargetWithUserParam(c, sel("two:with:"), invocationStr("user"))
+        ->invokeWith(invocationStr("x"));
     auto* both = OFInvocation::invocationForTarget(c, sel("two:with:"), chained);
-    both->setUserParam(str("user"));
+    both->setUserParam(invocationStr("user"));
     both->invoke();
     EXPECT_EQ(c->snapshot(), (std::vector<std::string>{"none(nil,nil)", "one(x,nil)", "two(x,chained)",
                                                        "two(x,user)", "two(nil,user)"}));
@@ -72,10 +73,10 @@ TEST(OFInvocation, ArgumentsByTheCalleesSignature) {
 
 TEST(OFInvocation, NilTargetAndMissingSelector) {
     NSLogCapture log;
-    OFInvocation::invocationForTarget(nullptr, sel("one:"))->invokeWith(str("x"));
+    OFInvocation::invocationForTarget(nullptr, sel("one:"))->invokeWith(invocationStr("x"));
     EXPECT_TRUE(log.lines().empty());
     auto* c = NSCreate<Callee>();
-    OFInvocation::invocationForTarget(c, sel("missing:"))->invokeWith(str("x"));
+    OFInvocation::invocationForTarget(c, sel("missing:"))->invokeWith(invocationStr("x"));
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_NE(log.lines()[0].find("OFInvocation error: object "), std::string::npos);
     EXPECT_NE(log.lines()[0].find(" does not have selector missing:"), std::string::npos);
@@ -85,9 +86,9 @@ TEST(OFInvocation, NilTargetAndMissingSelector) {
 TEST(OFInvocation, DelayedDeliveryWaitsForTheRunLoop) {
     auto* c = NSCreate<Callee>();
     double start = NSClock::monotonic();
-    OFInvocation::invocationForTarget(c, sel("one:"))->invokeWith(str("late"), 0.05);
+    OFInvocation::invocationForTarget(c, sel("one:"))->invokeWith(invocationStr("late"), 0.05);
     EXPECT_TRUE(c->snapshot().empty());
-    ASSERT_TRUE(spinUntil([&] { return !c->snapshot().empty(); }));
+    ASSERT_TRUE(invocationSpinUntil([&] { return !c->snapshot().empty(); }));
     EXPECT_GE(NSClock::monotonic() - start, 0.045);
     EXPECT_EQ(c->snapshot()[0], "one(late,nil)");
 }
@@ -104,14 +105,14 @@ TEST(OFInvocation, MadeOnAWorkerDeliversOnTheTargetThread) {
             ->invokeWith(NSString::stringWithString("b"), 0.02);
     }).join();
     EXPECT_TRUE(c->snapshot().empty());  // nothing runs until the main loop does
-    ASSERT_TRUE(spinUntil([&] { return c->snapshot().size() == 2; }));
+    ASSERT_TRUE(invocationSpinUntil([&] { return c->snapshot().size() == 2; }));
     EXPECT_EQ(c->snapshot(), (std::vector<std::string>{"one(a,nil)", "two(b,u)"}));
     EXPECT_EQ(c->loops[0], NSRunLoop::mainRunLoop());
     EXPECT_EQ(c->loops[1], NSRunLoop::mainRunLoop());
     // From the main thread to the worker's loop, delayed and not.
     OFInvocation::invocationForTarget(c, sel("none"), workerLoop)->invoke();
-    OFInvocation::invocationForTarget(c, sel("one:"), workerLoop)->invokeWith(str("w"), 0.02);
-    ASSERT_TRUE(spinUntil([&] { return c->snapshot().size() == 4; }));
+    OFInvocation::invocationForTarget(c, sel("one:"), workerLoop)->invokeWith(invocationStr("w"), 0.02);
+    ASSERT_TRUE(invocationSpinUntil([&] { return c->snapshot().size() == 4; }));
     EXPECT_EQ(c->loops[2], workerLoop);
     EXPECT_EQ(c->loops[3], workerLoop);
     EXPECT_EQ(c->snapshot()[3], "one(w,nil)");

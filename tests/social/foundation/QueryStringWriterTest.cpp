@@ -27,7 +27,7 @@ class User : public NSObject, public OFISerialized {
 };
 NS_IMPLEMENT_CLASS(User, NSObject)
 
-std::vector<std::string> params(OFQueryStringWriter* w) {
+std::vector<std::string> writerParams(OFQueryStringWriter* w) {
     std::vector<std::string> out;
     for (NSObject* o : *w->getQueryParametersAsOFURLRequestParameters()) out.push_back(o->description());
     return out;
@@ -48,7 +48,7 @@ TEST(OFQueryStringWriter, ScopedKeys) {
     w->ioInt64ToKey("q", -9000000000LL);
     w->ioNSDataToKey("blob", NSData::dataWithBytes("abc", 3));
     w->popScope();
-    EXPECT_EQ(params(w), (std::vector<std::string>{"flag=1", "user[name]=Ann Lee", "user[items][][x]=5",
+    EXPECT_EQ(writerParams(w), (std::vector<std::string>{"flag=1", "user[name]=Ann Lee", "user[items][][x]=5",
                                                    "user[items][][x]=5", "ids[]=1", "ids[]=2",
                                                    "n[u]=-294967296", "n[d]=1.500000", "n[f]=0.250000",
                                                    "n[q]=-9000000000", "n[blob]=<blob, 3 bytes>"}));
@@ -59,7 +59,7 @@ TEST(OFQueryStringWriter, EscapingAndMisuse) {
     w->setEscapeStrings(true);
     w->ioNSStringToKey("k", "a b&c/\xC3\xA9");
     w->addStringParameter("raw[key]", "");
-    EXPECT_EQ(params(w), (std::vector<std::string>{"k=a%20b%26c%2F%C3%A9", "raw[key]="}));
+    EXPECT_EQ(writerParams(w), (std::vector<std::string>{"k=a%20b%26c%2F%C3%A9", "raw[key]="}));
     EXPECT_THROW(w->popScope(), NSException);
     try {
         w->serializeArrayToKey("x", "e", NSArray::arrayWithObject(NSData::data()));

@@ -18,7 +18,7 @@
 
 namespace {
 
-struct Observer : OFReachabilityObserver {
+struct ReachabilityTestObserver : OFReachabilityObserver {
     std::vector<std::pair<int, int>> seen;
     void reachabilityChangedFrom(int o, int n) override { seen.emplace_back(o, n); }
 };
@@ -36,7 +36,7 @@ TEST(OFReachability, StatusFromFlags) {
     OFReachability::initializeReachability();
     EXPECT_EQ(OFReachability::reachability(), 3);
     EXPECT_FALSE(OFReachability::isConnectedToInternet());
-    Observer a, b;
+    ReachabilityTestObserver a, b;
     OFReachability::addObserver(&a);
     OFReachability::addObserver(&b);
     OFReachability::addObserver(&a);

@@ -16,6 +16,10 @@
 #include "OFNetworkQueue.h"
 #include "OFS3Response.h"
 
+// The tests in a namespace of their own: the directive below then reaches
+// no other source compiled in the same unity batch.
+namespace http_queue_and_forms_test {
+
 using namespace httptest;
 
 namespace {
@@ -497,3 +501,5 @@ TEST(OFInvocationForwarder, BodiesReachTheInvocations) {
     unreachable->startAsynchronous();
     ASSERT_TRUE(spinUntil([&] { return dropped->calls == 1; }));
 }
+
+}  // namespace http_queue_and_forms_test

@@ -21,6 +21,10 @@
 #include "OFAuthenticationDialog.h"
 #include "OFInputStream.h"
 
+// The tests in a namespace of their own: the directive below then reaches
+// no other source compiled in the same unity batch.
+namespace http_request_features_test {
+
 using namespace httptest;
 
 namespace {
@@ -826,3 +830,5 @@ TEST(OFAuthenticationDialog, AsksForServerCredentialsWhenAllowed) {
     OFAuthenticationDialog::setPresentationHook(nullptr);
     OFHTTPRequest::clearSession();
 }
+
+}  // namespace http_request_features_test

@@ -25,6 +25,10 @@
 #include "OFFormDataRequest.h"
 #include "TestPaths.h"
 
+// The tests in a namespace of their own: the directive below then reaches
+// no other source compiled in the same unity batch.
+namespace http_request_limits_test {
+
 using namespace httptest;
 
 namespace {
@@ -347,3 +351,5 @@ TEST(OFHTTPRequestDeathTest, PeersThatHangUpRaiseNoSIGPIPE) {
         },
         testing::ExitedWithCode(0), "");
 }
+
+}  // namespace http_request_limits_test

@@ -17,6 +17,10 @@
 #include "Network/NSHTTPCookieStorage.h"
 #include "TestPaths.h"
 
+// The tests in a namespace of their own: the directive below then reaches
+// no other source compiled in the same unity batch.
+namespace http_request_run_test {
+
 using namespace httptest;
 
 TEST(OFHTTPRequestModel, DefaultsAndCopies) {
@@ -509,3 +513,5 @@ TEST(OFHTTPRequestModel, LoopRequestsSendTheAgentOfTheBundleWhenStarted) {
     EXPECT_TRUE(spinUntil([&] { return busy->complete(); }));
     NSBundle::setMainBundlePath(saved);
 }
+
+}  // namespace http_request_run_test

@@ -10,6 +10,10 @@
 #include "HTTPTestSupport.h"
 #include "NginxTestServer.h"
 
+// The tests in a namespace of their own: the directive below then reaches
+// no other source compiled in the same unity batch.
+namespace nginx_test {
+
 using namespace httptest;
 
 TEST(OFHTTPRequestNginx, KeepAliveGzipRangesAuthAndRedirects) {
@@ -71,3 +75,5 @@ TEST(OFHTTPRequestNginx, KeepAliveGzipRangesAuthAndRedirects) {
     ASSERT_TRUE(loop->error());
     EXPECT_EQ(loop->error()->code(), 9);
 }
+
+}  // namespace nginx_test

@@ -23,6 +23,10 @@
 #include "OFNetworkQueue.h"
 #include "OFRequestLoop.h"
 
+// The tests in a namespace of their own: the directive below then reaches
+// no other source compiled in the same unity batch.
+namespace request_loop_test {
+
 using namespace httptest;
 
 namespace {
@@ -499,3 +503,5 @@ TEST(OFRequestLoop, RequestsStartedAndCancelledAsTheLoopFallsIdleAllEnd) {
         }
     }
 }
+
+}  // namespace request_loop_test

@@ -356,7 +356,7 @@ namespace {
 
 // A delegate that overrides only the plain events, as one written against
 // the parser's first interface would.
-class RecordingDelegate : public OFJsonParserDelegate {
+class RecordingJsonDelegate : public OFJsonParserDelegate {
 public:
     void jsonParserDidStartObject(OFJsonParser*) override { events.push_back("{"); }
     void jsonParserDidEndObject(OFJsonParser*) override { events.push_back("}"); }
@@ -374,7 +374,7 @@ public:
 }  // namespace
 
 TEST(OFJsonParser, APlainDelegateSeesEveryEventAndOwnsWhatItKeeps) {
-    RecordingDelegate delegate;
+    RecordingJsonDelegate delegate;
     {
         NSAutoreleasePool pool;
         auto* parser = NSCreate<OFJsonParser>();

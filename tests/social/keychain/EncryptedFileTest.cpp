@@ -18,7 +18,7 @@
 #include "SecKeychain.h"
 
 namespace {
-NSData* bytes(const std::string& s) { return NSData::dataWithBytes(s.data(), s.size()); }
+NSData* encryptedFileBytes(const std::string& s) { return NSData::dataWithBytes(s.data(), s.size()); }
 std::string text(const NSData* d) { return d ? std::string(d->view()) : "<nil>"; }
 std::string readAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -27,27 +27,29 @@ std::string readAll(const std::string& path) {
 }  // namespace
 
 TEST(AES256, LengthsPaddingKeysAndBadInput) {
-    NSData* key = bytes(std::string(32, 'k'));
-    EXPECT_EQ(OFAES256EncryptWithKeyData(bytes(""), key)->length(), 16u);
-    EXPECT_EQ(OFAES256EncryptWithKeyData(bytes(std::string(15, 'a')), key)->length(), 16u);
-    EXPECT_EQ(OFAES256EncryptWithKeyData(bytes(std::string(16, 'a')), key)->length(), 32u);
-    NSData* once = OFAES256EncryptWithKeyData(bytes("same text"), key);
-    EXPECT_EQ(text(once), text(OFAES256EncryptWithKeyData(bytes("same text"), key)));  // the zero IV
+    NSData* key = encryptedFileBytes(std::string(32, 'k'));
+    EXPECT_EQ(OFAES256EncryptWithKeyData(encryptedFileBytes(""), key)->length(), 16u);
+    EXPECT_EQ(OFAES256EncryptWithKeyData(encryptedFileBytes(std::string(15, 'a')), key)->length(), 16u);
+    EXPECT_EQ(OFAES256EncryptWithKeyData(encryptedFileBytes(std::string(16, 'a')), key)->length(), 32u);
+    NSData* once = OFAES256EncryptWithKeyData(encryptedFileBytes("same text"), key);
+    EXPECT_EQ(text(once), text(OFAES256EncryptWithKeyData(encryptedFileBytes("same text"), key)));  // the zero IV
     EXPECT_EQ(text(OFAES256DecryptWithKeyData(once, key)), "same text");
 
     // A short key is zero-padded; a long one is cut at 32 bytes.
-    NSData* shortKey = bytes("0123456789");
-    NSData* padded = bytes(std::string("0123456789") + std::string(22, '\0'));
-    NSData* sealed = OFAES256EncryptWithKeyData(bytes("secret"), padded);
+    NSData* shortKey = encryptedFileBytes("0123456789");
+    NSData* padded = encryptedFileBytes(std::string("0123456789") + std::string(22, '\0'));
+    NSData* sealed = OFAES256EncryptWithKeyData(encryptedFileBytes("secret"), padded);
     EXPECT_EQ(text(OFAES256DecryptWithKeyData(sealed, shortKey)), "secret");
     EXPECT_EQ(text(OFAES256DecryptWithKeyString(sealed, "0123456789")), "secret");
-    EXPECT_EQ(text(OFAES256EncryptWithKeyData(bytes("x"), bytes(std::string(32, 'k') + "tail"))),
-              text(OFAES256EncryptWithKeyData(bytes("x"), key)));
+    EXPECT_EQ(
+        text(OFAES256EncryptWithKeyData(encryptedFileBytes("x"), encryptedFileBytes(std::string(32, 'k') + "tail"))),
+        text(OFAES256EncryptWithKeyData(encryptedFileBytes("x"), key)));
 
-    EXPECT_EQ(OFAES256DecryptWithKeyData(bytes(std::string(15, 'z')), key), nullptr);  // not whole blocks
-    EXPECT_EQ(OFAES256DecryptWithKeyData(bytes(""), key), nullptr);
-    NSData* wrongKey = bytes(std::string(32, 'w'));
-    NSData* wrong = OFAES256DecryptWithKeyData(OFAES256EncryptWithKeyData(bytes(std::string(40, 'p')), key), wrongKey);
+    EXPECT_EQ(OFAES256DecryptWithKeyData(encryptedFileBytes(std::string(15, 'z')), key), nullptr);  // not whole blocks
+    EXPECT_EQ(OFAES256DecryptWithKeyData(encryptedFileBytes(""), key), nullptr);
+    NSData* wrongKey = encryptedFileBytes(std::string(32, 'w'));
+    NSData* wrong =
+        OFAES256DecryptWithKeyData(OFAES256EncryptWithKeyData(encryptedFileBytes(std::string(40, 'p')), key), wrongKey);
     EXPECT_TRUE(wrong == nullptr || text(wrong) != std::string(40, 'p'));
     EXPECT_EQ(OFAES256EncryptWithKeyData(nullptr, key), nullptr);
 }
@@ -65,7 +67,7 @@ TEST(OFEncryptedFile, FirstOpenMakesAKeyOnlyAndReopeningRewritesTheSameFile) {
     ASSERT_NE(item->data(), nullptr);
     EXPECT_EQ(text(item->data()), text(file->keyData()));
 
-    file->setPlaintext(bytes("events go here"));
+    file->setPlaintext(encryptedFileBytes("events go here"));
     std::string written = readAll(file->filePath());
     EXPECT_EQ(written.size(), 16u);
     EXPECT_EQ(written.find("events"), std::string::npos);
@@ -78,7 +80,7 @@ TEST(OFEncryptedFile, FirstOpenMakesAKeyOnlyAndReopeningRewritesTheSameFile) {
     std::ofstream(file->filePath(), std::ios::binary | std::ios::trunc) << "not sixteen";
     OFEncryptedFile* corrupt = OFEncryptedFile::encryptedFileWithFilename("log_vuzovedev");
     EXPECT_EQ(corrupt->plaintext(), nullptr);
-    corrupt->setPlaintext(bytes("fresh"));
+    corrupt->setPlaintext(encryptedFileBytes("fresh"));
     EXPECT_EQ(text(OFEncryptedFile::encryptedFileWithFilename("log_vuzovedev")->plaintext()), "fresh");
 
     // A name is never a way out of the folder.

@@ -34,6 +34,10 @@
 #include "OFURLRequestParameter.h"
 #include "TestPaths.h"
 
+// The tests in a namespace of their own: the directive below then reaches
+// no other source compiled in the same unity batch.
+namespace oauth_test {
+
 using namespace httptest;
 
 namespace {
@@ -519,3 +523,5 @@ TEST(OFOAuthAPI, KilledWhileWritingTheKeychainKeepsEveryCredential) {
         EXPECT_EQ(next->findValueFromKeychainUsingName("oauth_token_access_secret"), "as" + token.substr(2));
     }
 }
+
+}  // namespace oauth_test

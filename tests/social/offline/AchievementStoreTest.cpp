@@ -10,7 +10,7 @@
 #include "OFUnlockedAchievement.h"
 
 namespace {
-OFAchievement* definition(const std::string& id, unsigned gamerscore, double percent = 0) {
+OFAchievement* storeDefinition(const std::string& id, unsigned gamerscore, double percent = 0) {
     OFAchievement* a = NSCreate<OFAchievement>();
     a->setResourceId(id);
     a->title = "title " + id;
@@ -32,7 +32,7 @@ protected:
 
 TEST_F(AchievementStore, ProgressOnlyRisesAndTheGamerscoreIsAddedOnce) {
     NSMutableArray* defs = NSMutableArray::array();
-    defs->addObject(definition("501", 10));
+    defs->addObject(storeDefinition("501", 10));
     ASSERT_TRUE(OFAchievementService::synchAchievementsList(defs, {}));
     signIn("7", 5);
 
@@ -61,7 +61,7 @@ TEST_F(AchievementStore, TheServersAnswersSettleRowsExceptInvalidOnes) {
     NSMutableArray* page = NSMutableArray::array();
     for (const char* id : {"601", "602"}) {
         OFUnlockedAchievement* u = NSCreate<OFUnlockedAchievement>();
-        u->setAchievement(definition(id, 10));
+        u->setAchievement(storeDefinition(id, 10));
         u->percentComplete = 100;
         if (std::string(id) == "602") u->setResult("invalid");
         page->addObject(u);
@@ -78,8 +78,8 @@ TEST_F(AchievementStore, TheBootstrapsProgressOverwritesAHigherPendingValue) {
     OFAchievementService::localUpdateAchievement("701", "7", 80);
     OFAchievementService::localUpdateAchievement("702", "7", 60);
     NSMutableArray* defs = NSMutableArray::array();
-    defs->addObject(definition("701", 10, 40));
-    defs->addObject(definition("702", 10, 0));
+    defs->addObject(storeDefinition("701", 10, 40));
+    defs->addObject(storeDefinition("702", 10, 0));
     ASSERT_TRUE(OFAchievementService::synchAchievementsList(defs, "7"));
     EXPECT_DOUBLE_EQ(OFAchievementService::getPercentComplete("701", "7"), 40);
     EXPECT_FALSE(pending("701", "7"));
@@ -103,9 +103,9 @@ TEST_F(AchievementStore, ProgressBeforeTheFirstLoginIsAdoptedKeepingTheHigherVal
 
 TEST_F(AchievementStore, LocalListsReadDefinitionsWithTheLastPlayersProgress) {
     NSMutableArray* defs = NSMutableArray::array();
-    OFAchievement* hidden = definition("902", 5);
+    OFAchievement* hidden = storeDefinition("902", 5);
     hidden->startVersion = "9000.00.00";
-    defs->addObject(definition("901", 5));
+    defs->addObject(storeDefinition("901", 5));
     defs->addObject(hidden);
     ASSERT_TRUE(OFAchievementService::synchAchievementsList(defs, {}));
     signIn("7");

@@ -44,7 +44,7 @@
 namespace {
 
 template <class F>
-bool spinUntil(F done, double seconds = 10.0) {
+bool providerSpinUntil(F done, double seconds = 10.0) {
     double end = NSClock::monotonic() + seconds;
     while (!done()) {
         if (NSClock::monotonic() > end) return false;
@@ -53,7 +53,7 @@ bool spinUntil(F done, double seconds = 10.0) {
     return true;
 }
 
-void spinFor(double seconds) {
+void providerSpinFor(double seconds) {
     double end = NSClock::monotonic() + seconds;
     while (NSClock::monotonic() < end) NSRunLoop::mainRunLoop()->runOnce(0.01);
 }
@@ -148,7 +148,7 @@ class UserTestService : public OFService {
 NS_IMPLEMENT_CLASS(UserTestService, OFService)
 OF_IMPLEMENT_SERVICE(UserTestService)
 
-NSMutableArray* params(std::initializer_list<std::pair<const char*, const char*>> list) {
+NSMutableArray* providerParams(std::initializer_list<std::pair<const char*, const char*>> list) {
     NSMutableArray* a = NSMutableArray::array();
     for (auto& [n, v] : list) a->addObject(OFURLRequestParameter::parameterWithName(n, v));
     return a;
@@ -196,7 +196,8 @@ protected:
     UserTestService* service() { return UserTestService::sharedInstance(); }
     OFRequestHandle* get(const std::string& path, int type = 0, Caller* caller = nullptr) {
         Caller* c = caller ? caller : caller_.get();
-        return service()->getAction(path, params({{"page", "1"}}), c->onSuccess(), c->onFailure(), type, nullptr);
+        return service()->getAction(path, providerParams({{"page", "1"}}), c->onSuccess(), c->onFailure(), type,
+                                    nullptr);
     }
 
     NSAutoreleasePool pool_;
@@ -207,8 +208,6 @@ protected:
     Ref<OFProvider> provider_;
     Ref<Caller> caller_;
 };
-
-}  // namespace
 
 TEST_F(ProviderTest, TheServerUrlIsTheBundleSetting) {
     EXPECT_EQ(OFSettings::instance()->getSetting("server-url"), server_.url());
@@ -226,7 +225,7 @@ TEST_F(ProviderTest, ActionsRunInTheOrderIssuedOnePerTurn) {
     ASSERT_EQ(pending.size(), 1u);
     EXPECT_EQ(pathOf(pending[0]), "/users.xml");
     host_.openGate();
-    ASSERT_TRUE(spinUntil([&] { return caller_->ended() == 2; }));
+    ASSERT_TRUE(providerSpinUntil([&] { return caller_->ended() == 2; }));
     EXPECT_EQ(caller_->successes, 1);  // "/first.xml" is unknown to the server: 404
     EXPECT_EQ(server_.requestLog().size(), 2u);
     ASSERT_EQ(host_.pendingAtDispatch.size(), 2u);
@@ -253,8 +252,8 @@ TEST_F(ProviderTest, CancellingTheSecondOfThreePendingLeavesFirstAndThird) {
     EXPECT_EQ(pathOf(pending[0]), "/a.xml");
     EXPECT_EQ(pathOf(pending[1]), "/c.xml");
     host_.openGate();
-    ASSERT_TRUE(spinUntil([&] { return first->ended() && third->ended() && caller_->ended(); }));
-    spinFor(0.2);
+    ASSERT_TRUE(providerSpinUntil([&] { return first->ended() && third->ended() && caller_->ended(); }));
+    providerSpinFor(0.2);
     EXPECT_EQ(second->ended(), 0);
     EXPECT_TRUE(server_.requestsTo("/b.xml").empty());
     EXPECT_EQ(server_.requestsTo("/a.xml").size(), 1u);
@@ -267,18 +266,18 @@ TEST_F(ProviderTest, EveryMethodIsSignedAndCarriesTheClientParameters) {
         server_.route(method, "/echo.xml", [](const SocialTestServer::LoggedRequest&, const std::string&) {
             return SocialTestServer::Reply{200, "<resources/>"};
         });
-    auto* ps = params({{"name", "Ann & Bob"}, {"score[value]", "12"}, {"score1", "x y"}, {"empty", ""}});
+    auto* ps = providerParams({{"name", "Ann & Bob"}, {"score[value]", "12"}, {"score1", "x y"}, {"empty", ""}});
     service()->getAction("echo.xml", ps, caller_->onSuccess(), caller_->onFailure(), 0, nullptr);
     service()->putAction("echo.xml", ps, caller_->onSuccess(), caller_->onFailure(), 0, nullptr);
     service()->deleteAction("echo.xml", ps, caller_->onSuccess(), caller_->onFailure(), 0, nullptr);
     service()->postAction("echo.xml", ps, caller_->onSuccess(), caller_->onFailure(), 0, nullptr);
-    NSMutableArray* withBlob = params({{"title", "a blob"}});
+    NSMutableArray* withBlob = providerParams({{"title", "a blob"}});
     const std::string bytes(1500, '\x01');
     withBlob->addObject(NSMakeAutoreleased<OFURLRequestParameter>([&](OFURLRequestParameter* p) {
         return p->initWithName("blob", NSData::dataWithBytes(bytes.data(), bytes.size()), "application/octet-stream");
     }));
     service()->postAction("echo.xml", withBlob, caller_->onSuccess(), caller_->onFailure(), 0, nullptr);
-    ASSERT_TRUE(spinUntil([&] { return caller_->ended() == 5; }));
+    ASSERT_TRUE(providerSpinUntil([&] { return caller_->ended() == 5; }));
     EXPECT_EQ(caller_->successes, 5);
 
     auto log = server_.requestsTo("/echo.xml");
@@ -359,9 +358,9 @@ TEST_F(ProviderTest, StatusRulesShowTheirTexts) {
         server_.setFault("/users.xml", c.fault);
         host_.messages.clear();
         Ref<Caller> caller = NSCreate<Caller>();
-        service()->getAction("/users.xml", params({{"page", "1"}}), caller->onSuccess(), caller->onFailure(), c.type,
-                             nullptr, c.callerTells);
-        ASSERT_TRUE(spinUntil([&] { return caller->ended() == 1; }));
+        service()->getAction("/users.xml", providerParams({{"page", "1"}}), caller->onSuccess(), caller->onFailure(),
+                             c.type, nullptr, c.callerTells);
+        ASSERT_TRUE(providerSpinUntil([&] { return caller->ended() == 1; }));
         EXPECT_EQ(caller->failures, 1);
         ASSERT_TRUE(caller->failedLoader);
         if (c.fault.status)
@@ -375,7 +374,7 @@ TEST_F(ProviderTest, StatusRulesShowTheirTexts) {
 TEST_F(ProviderTest, WrongConsumerSecretGetsTheServers401AndTheUnknownErrorText) {
     server_.setConsumerSecret("another-secret");
     get("/users.xml");
-    ASSERT_TRUE(spinUntil([&] { return caller_->ended() == 1; }));
+    ASSERT_TRUE(providerSpinUntil([&] { return caller_->ended() == 1; }));
     EXPECT_EQ(caller_->failures, 1);
     auto log = server_.requestsTo("/users.xml");
     ASSERT_EQ(log.size(), 1u);
@@ -392,7 +391,7 @@ TEST_F(ProviderTest, TransportErrorAfterA404ShowsTheErrorText) {
     server_.setFault("/users.xml", drop);
     host_.hubOpen = true;
     get("/users.xml");
-    ASSERT_TRUE(spinUntil([&] { return caller_->ended() == 1; }));
+    ASSERT_TRUE(providerSpinUntil([&] { return caller_->ended() == 1; }));
     EXPECT_EQ(caller_->failures, 1);
     ASSERT_TRUE(caller_->failedLoader && caller_->failedLoader->error());
     auto shown = host_.shown();
@@ -406,7 +405,7 @@ TEST_F(ProviderTest, UnreadableRepliesFailAndServerNoticesShow) {
     malformed.malformedXml = true;
     server_.setFault("/users.xml", malformed);
     get("/users.xml");
-    ASSERT_TRUE(spinUntil([&] { return caller_->ended() == 1; }));
+    ASSERT_TRUE(providerSpinUntil([&] { return caller_->ended() == 1; }));
     EXPECT_EQ(caller_->failures, 1);
     EXPECT_TRUE(host_.shown().empty());
 
@@ -414,7 +413,7 @@ TEST_F(ProviderTest, UnreadableRepliesFailAndServerNoticesShow) {
     notice.serverNotification = "<i>Weekend</i> bonus";
     server_.setFault("/users.xml", notice);
     get("/users.xml");
-    ASSERT_TRUE(spinUntil([&] { return caller_->ended() == 2; }));
+    ASSERT_TRUE(providerSpinUntil([&] { return caller_->ended() == 2; }));
     EXPECT_EQ(caller_->successes, 1);
     EXPECT_EQ(caller_->last->count(), 2u);
     EXPECT_EQ(OFNotification::sharedInstance()->shownTexts(), std::vector<std::string>{"<i>Weekend</i> bonus"});
@@ -425,7 +424,7 @@ TEST_F(ProviderTest, DroppedRequestsStillFailOnceWithoutAResponse) {
     host_.approved = false;
     EXPECT_EQ(get("/users.xml"), nullptr);
     EXPECT_EQ(caller_->failures, 0);
-    spinFor(0.3);
+    providerSpinFor(0.3);
     EXPECT_EQ(caller_->failures, 1);
     ASSERT_TRUE(caller_->failedLoader);
     EXPECT_EQ(caller_->failedLoader->oauthResponse()->urlResponse(), nullptr);
@@ -434,7 +433,7 @@ TEST_F(ProviderTest, DroppedRequestsStillFailOnceWithoutAResponse) {
     host_.approved = true;
     host_.disabled = true;
     EXPECT_EQ(get("/users.xml"), nullptr);
-    ASSERT_TRUE(spinUntil([&] { return caller_->failures == 2; }));
+    ASSERT_TRUE(providerSpinUntil([&] { return caller_->failures == 2; }));
     host_.disabled = false;
 
     // No signed-in player: there is no login flow yet, so the request fails.
@@ -442,15 +441,15 @@ TEST_F(ProviderTest, DroppedRequestsStillFailOnceWithoutAResponse) {
     EXPECT_FALSE(provider_->isAuthenticated());
     EXPECT_EQ(host_.shown(), std::vector<std::string>{"logged out"});
     EXPECT_NE(get("/users.xml"), nullptr);
-    ASSERT_TRUE(spinUntil([&] { return caller_->failures == 3; }));
+    ASSERT_TRUE(providerSpinUntil([&] { return caller_->failures == 3; }));
 
     // A type nobody knows.
     SocialTestServer::Token token = server_.issueAccessToken("1");
     provider_->setAccessToken(token.token, token.secret);
     Ref<Caller> odd = NSCreate<Caller>();
     get("/users.xml", 7, odd);
-    ASSERT_TRUE(spinUntil([&] { return odd->failures == 1; }));
-    spinFor(0.3);
+    ASSERT_TRUE(providerSpinUntil([&] { return odd->failures == 1; }));
+    providerSpinFor(0.3);
     EXPECT_EQ(caller_->failures, 3);
     EXPECT_EQ(odd->failures, 1);
     EXPECT_TRUE(server_.requestsTo("/users.xml").empty());
@@ -460,16 +459,16 @@ TEST_F(ProviderTest, DroppedRequestsStillFailOnceWithoutAResponse) {
 TEST_F(ProviderTest, TokenStepsGetTokensTheServerIssued) {
     provider_->destroyLocalCredentials();
     provider_->retrieveRequestToken();
-    ASSERT_TRUE(spinUntil([&] { return !provider_->getRequestToken().empty(); }));
+    ASSERT_TRUE(providerSpinUntil([&] { return !provider_->getRequestToken().empty(); }));
     provider_->retrieveAccessToken();
-    ASSERT_TRUE(spinUntil([&] { return provider_->isAuthenticated(); }));
+    ASSERT_TRUE(providerSpinUntil([&] { return provider_->isAuthenticated(); }));
     EXPECT_EQ(provider_->getAccessToken().rfind("at-", 0), 0u);
-    ASSERT_TRUE(spinUntil([&] { return provider_->activeLoaderCount() == 0; }));
+    ASSERT_TRUE(providerSpinUntil([&] { return provider_->activeLoaderCount() == 0; }));
     auto shown = OFNotification::sharedInstance()->shownTexts();
     EXPECT_NE(std::find(shown.begin(), shown.end(), "Starting Authentication"), shown.end());
     EXPECT_NE(std::find(shown.begin(), shown.end(), "Finalizing Authentication"), shown.end());
     get("/users.xml");
-    ASSERT_TRUE(spinUntil([&] { return caller_->ended() == 1; }));
+    ASSERT_TRUE(providerSpinUntil([&] { return caller_->ended() == 1; }));
     EXPECT_EQ(caller_->successes, 1);
 }
 
@@ -487,11 +486,11 @@ TEST_F(ProviderTest, DestroyingTenQueuedRequestsAndCleaningUpAreBounded) {
     start = NSClock::monotonic();
     EXPECT_TRUE(provider_->cleanupRequestThread(1.0));
     EXPECT_LT(NSClock::monotonic() - start, 1.0);
-    spinFor(0.2);
+    providerSpinFor(0.2);
     EXPECT_EQ(caller_->ended(), 0);
     // After the thread is gone a new request is dropped like a cancelled one.
     get("/users.xml");
-    spinFor(0.1);
+    providerSpinFor(0.1);
     EXPECT_EQ(caller_->ended(), 0);
 }
 
@@ -503,7 +502,7 @@ TEST_F(ProviderTest, CleanupIsBoundedWhenTheThreadIsStuck) {
     EXPECT_FALSE(provider_->cleanupRequestThread(0.3));
     EXPECT_LT(NSClock::monotonic() - start, 1.0);
     host_.openGate();  // the thread finishes on its own
-    spinFor(0.2);
+    providerSpinFor(0.2);
 }
 
 // --- the request frame ------------------------------------------------------------------
@@ -520,10 +519,10 @@ TEST_F(ProviderTest, ClearingAModuleCancelsBothRunningRequestsAndNeitherReportsB
     OFRequestHandlesForModule::addHandle(get("/users.xml"), ModuleA::staticClass());
     OFRequestHandlesForModule::addHandle(get("/users.xml"), ModuleA::staticClass());
     EXPECT_EQ(OFRequestHandlesForModule::handleCount(ModuleA::staticClass()), 2u);
-    ASSERT_TRUE(spinUntil([&] { return provider_->activeLoaderCount() == 2; }));
+    ASSERT_TRUE(providerSpinUntil([&] { return provider_->activeLoaderCount() == 2; }));
     OFRequestHandlesForModule::cancelAllRequestsForModule(ModuleA::staticClass());
     EXPECT_FALSE(OFRequestHandlesForModule::registryExists());
-    spinFor(1.5);
+    providerSpinFor(1.5);
     EXPECT_EQ(caller_->ended(), 0);
     EXPECT_EQ(provider_->activeLoaderCount(), 0u);
 
@@ -534,7 +533,7 @@ TEST_F(ProviderTest, ClearingAModuleCancelsBothRunningRequestsAndNeitherReportsB
     Ref<OFRequestHandle> handle = get("/users.xml");
     OFRequestHandlesForModule::addHandle(handle, ModuleA::staticClass());
     EXPECT_TRUE(OFRequestHandlesForModule::registryExists());
-    ASSERT_TRUE(spinUntil([&] { return caller_->ended() == 1; }));
+    ASSERT_TRUE(providerSpinUntil([&] { return caller_->ended() == 1; }));
     // Completed: the handle forgot its request, and cancelling it changes nothing.
     EXPECT_EQ(handle->request(), nullptr);
     EXPECT_EQ(OFRequestHandlesForModule::handleCount(ModuleA::staticClass()), 0u);
@@ -622,7 +621,7 @@ TEST_F(ProviderTest, NoConnectionWithTheHubOpenOffersTheOfflineButton) {
         OFActionRequest* request = OFActionRequest::actionRequestWithLoader(loader, 0, nullptr, true);
         request->setProvider(provider_);
         loader->connectionDidFailWithError(nullptr, NSError::errorWithDomain("NSURLErrorDomain", c.code, nullptr));
-        ASSERT_TRUE(spinUntil([&] { return caller->failures == 1; }));
+        ASSERT_TRUE(providerSpinUntil([&] { return caller->failures == 1; }));
         auto shown = host_.shown();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].rfind("offline button: ", 0) == 0, c.offlineButton) << shown[0];
@@ -630,3 +629,5 @@ TEST_F(ProviderTest, NoConnectionWithTheHubOpenOffersTheOfflineButton) {
         request->discard();
     }
 }
+
+}  // namespace

@@ -77,7 +77,7 @@ OFResourceMap boxMap() {
 OFPaginatedSeries* read(const std::string& xml) {
     return OFResource::resourcesFromXml(OFXmlElement::wellFormedElementFromData(xml.data(), xml.size()), boxMap());
 }
-std::string userXml(const std::string& id, const std::string& name) {
+std::string readerUserXml(const std::string& id, const std::string& name) {
     return "<user><id>" + id + "</id><name>" + name + "</name></user>";
 }
 }  // namespace
@@ -87,11 +87,11 @@ TEST(ResourceReader, SectionedReplyGivesSectionsInOrderWithMetadata) {
     OFPaginatedSeries* series = read(
         "<resource_sections>"
         "<resource_section><name>Online Now</name><identifier>online</identifier><resources>" +
-        userXml("1", "Ann") +
+        readerUserXml("1", "Ann") +
         "</resources></resource_section>"
         "<table_meta_data><box><id>9</id><label>meta</label></box></table_meta_data>"
         "<resource_section><name>All</name><identifier>all</identifier><resources>" +
-        userXml("2", "Bob") + userXml("3", "Cy") + "</resources></resource_section></resource_sections>");
+        readerUserXml("2", "Bob") + readerUserXml("3", "Cy") + "</resources></resource_section></resource_sections>");
     ASSERT_NE(series, nullptr);
     ASSERT_EQ(series->count(), 2u);
     auto* first = dynamic_cast<OFTableSectionDescription*>(series->objectAtIndex(0));
@@ -113,11 +113,12 @@ TEST(ResourceReader, ListReplyKeepsKnownElementsInOrderWithTheHeader) {
     NSAutoreleasePool pool;
     NSLogCapture log;
     OFLogging::setLoggingLevel(100);
-    OFPaginatedSeries* series =
-        read("<users><pagination_header><current_page>2</current_page><total_pages>3</total_pages>"
-             "<per_page>3</per_page><total_entries>9</total_entries><current_offset>3</current_offset>"
-             "</pagination_header>" +
-             userXml("4", "a") + "<gizmo><id>1</id></gizmo>" + userXml("5", "b") + userXml("6", "c") + "</users>");
+    OFPaginatedSeries* series = read(
+        "<users><pagination_header><current_page>2</current_page><total_pages>3</total_pages>"
+        "<per_page>3</per_page><total_entries>9</total_entries><current_offset>3</current_offset>"
+        "</pagination_header>" +
+        readerUserXml("4", "a") + "<gizmo><id>1</id></gizmo>" + readerUserXml("5", "b") + readerUserXml("6", "c") +
+        "</users>");
     OFLogging::setLoggingLevel(0);
     ASSERT_NE(series, nullptr);
     ASSERT_EQ(series->count(), 3u);
@@ -139,7 +140,7 @@ TEST(ResourceReader, ServerNotificationIsShownAsPlainTextAndNotCounted) {
     OFNotification::sharedInstance()->clearShownTexts();
     // The service's map does not know "server_notification".
     OFPaginatedSeries* series =
-        read("<users>" + userXml("1", "a") +
+        read("<users>" + readerUserXml("1", "a") +
              "<server_notification><text>&lt;b&gt;Double points&lt;/b&gt; today</text><score>12</score>"
              "</server_notification></users>");
     ASSERT_NE(series, nullptr);
@@ -158,7 +159,7 @@ TEST(ResourceReader, FieldsNestedResourcesArraysAndUnknownChildren) {
     NSAutoreleasePool pool;
     OFPaginatedSeries* series = read(
         "<list><box><id>7</id><label>L</label><owner><id>12</id><name>Own</name><lat>1.5</lat></owner>"
-        "<items>" + userXml("1", "x") + "<thing/>" + userXml("2", "y") + "</items></box>"
+        "<items>" + readerUserXml("1", "x") + "<thing/>" + readerUserXml("2", "y") + "</items></box>"
         "<box><items/></box>"
         "<box><colour>red</colour><size>3</size></box></list>");
     ASSERT_NE(series, nullptr);
@@ -235,7 +236,7 @@ TEST(ResourceReader, UntrustedRepliesAreRefusedWhole) {
         EXPECT_EQ(read(c.xml), nullptr) << c.what;
     }
     // The reader's state does not leak into the next reply.
-    EXPECT_NE(read("<users>" + userXml("1", "a") + "</users>"), nullptr);
+    EXPECT_NE(read("<users>" + readerUserXml("1", "a") + "</users>"), nullptr);
 }
 
 TEST(ResourceWriter, ShapeEscapingAndRoundTrip) {
@@ -354,7 +355,7 @@ OFPaginatedSeries* usersWithIds(std::initializer_list<const char*> ids) {
     for (const char* id : ids) s->addObject(NSMakeAutoreleased<OFUser>([&](OFUser* u) { return u->initWithId(id); }));
     return s;
 }
-std::string idsOf(OFPaginatedSeries* s) {
+std::string readerIdsOf(OFPaginatedSeries* s) {
     std::string out;
     for (NSObject* o : *s->objects()) out += (out.empty() ? "" : ",") + static_cast<OFResource*>(o)->resourceId();
     return out;
@@ -382,13 +383,13 @@ TEST(PaginatedSeries, FreshSeriesHeaderRulesAndSetObjects) {
     s->setHeader(header("<pagination_header><total_pages>4</total_pages></pagination_header>"));
     s->setHttpResponseStatusCode(200);
     OFPaginatedSeries* copy = OFPaginatedSeries::paginatedSeriesFromSeries(s);
-    EXPECT_EQ(idsOf(copy), "1,2");
+    EXPECT_EQ(readerIdsOf(copy), "1,2");
     ASSERT_NE(copy->header(), nullptr);
     EXPECT_NE(copy->header(), s->header());
     EXPECT_EQ(copy->header()->totalPages(), 4);
     EXPECT_EQ(copy->httpResponseStatusCode(), -1);
     s->prependObject(OFUser::invalidUser());
-    EXPECT_EQ(idsOf(s), "0,1,2");
+    EXPECT_EQ(readerIdsOf(s), "0,1,2");
     s->setObjects(NSMutableArray::array());
     EXPECT_EQ(s->header(), nullptr);
 }
@@ -417,7 +418,7 @@ TEST(PaginatedSeries, MergingDropsWhatTheSectionAlreadyShows) {
             OFXmlElement::elementWithString("<pagination_header><current_page>2</current_page></pagination_header>")));
         OFTableSectionDescription* incoming = OFTableSectionDescription::sectionWithTitle("s", page);
         EXPECT_EQ(shown->addContentsOfSectionWhereUnique(incoming, c.descending, c.prepend), c.added) << c.what;
-        EXPECT_EQ(idsOf(shown->page()), c.result) << c.what;
+        EXPECT_EQ(readerIdsOf(shown->page()), c.result) << c.what;
         if (c.added) {
             ASSERT_NE(shown->page()->header(), nullptr) << c.what;
             EXPECT_EQ(shown->page()->header()->currentPage(), 2) << c.what;

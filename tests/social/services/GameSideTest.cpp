@@ -43,7 +43,7 @@ std::string idOf(NSObject* o) {
     auto* r = dynamic_cast<OFResource*>(o);
     return r ? r->resourceId() : "?";
 }
-std::string idsOf(NSArray* list) {
+std::string gameSideIdsOf(NSArray* list) {
     std::string s;
     if (list)
         for (NSObject* o : *list) s += (s.empty() ? "" : ",") + idOf(o);
@@ -51,7 +51,7 @@ std::string idsOf(NSArray* list) {
 }
 
 // Every delegate of the classes under test, writing what it hears as text.
-struct Recorder : OFUserDelegate,
+struct GameSideRecorder : OFUserDelegate,
                   OFTimeStampDelegate,
                   OFAnnouncementDelegate,
                   OFChallengeSendDelegate,
@@ -78,10 +78,12 @@ struct Recorder : OFUserDelegate,
     void didFailGetServerTime() override { add("time failed"); }
 
     void didDownloadAnnouncementsAppAnnouncements(NSArray* app, NSArray* dev) override {
-        add("announcements " + idsOf(app) + " / " + idsOf(dev));
+        add("announcements " + gameSideIdsOf(app) + " / " + gameSideIdsOf(dev));
     }
     void didFailDownloadAnnouncements() override { add("announcements failed"); }
-    void didGetPosts(NSArray* posts, OFAnnouncement* a) override { add("posts of " + a->resourceId() + ": " + idsOf(posts)); }
+    void didGetPosts(NSArray* posts, OFAnnouncement* a) override {
+        add("posts of " + a->resourceId() + ": " + gameSideIdsOf(posts));
+    }
     void didFailGetPosts(OFAnnouncement* a) override { add("posts failed " + a->resourceId()); }
 
     void didSendChallenge(OFChallenge* c) override { add("sent " + c->challengeDescription()); }
@@ -89,7 +91,7 @@ struct Recorder : OFUserDelegate,
     void didDownloadChallengeData(NSData* d, OFChallenge*) override { add("data " + std::string(d ? d->view() : "<nil>")); }
     void didFailDownloadChallengeData(OFChallenge*) override { add("data failed"); }
 
-    void didDownloadAllChallengeDefinitions(NSArray* all) override { add("definitions " + idsOf(all)); }
+    void didDownloadAllChallengeDefinitions(NSArray* all) override { add("definitions " + gameSideIdsOf(all)); }
     void didFailDownloadChallengeDefinitions() override { add("definitions failed"); }
     void didDownloadChallengeDefinition(OFChallengeDefinition* d) override { add("definition " + d->resourceId()); }
     void didFailDownloadChallengeDefinition() override { add("definition failed"); }
@@ -180,15 +182,13 @@ protected:
         server_.setFault(path, down);
     }
 
-    Recorder rec;
+    GameSideRecorder rec;
     std::size_t seen_ = 0;
 };
 
-std::string userXml(const char* id, const char* name) {
+std::string gameSideUserXml(const char* id, const char* name) {
     return std::string("<user><id>") + id + "</id><name>" + name + "</name></user>";
 }
-
-}  // namespace
 
 TEST_F(GameSideTest, UsersAndFriendsReachTheUserDelegate) {
     // Lookups of other players go to the server only when the client runs
@@ -204,7 +204,7 @@ TEST_F(GameSideTest, UsersAndFriendsReachTheUserDelegate) {
     VuzoVedev::setSuccessfullyBootstrapped(true);
     ASSERT_TRUE(VuzoVedev::isOnline());
     server_.clearLog();
-    answer("GET", "/users/2/", SocialTestServer::list("users", {userXml("2", "Bob")}));
+    answer("GET", "/users/2/", SocialTestServer::list("users", {gameSideUserXml("2", "Bob")}));
     answer("GET", "/users/3/", SocialTestServer::list("users", {}));
     failing("/users/4/");
     EXPECT_TRUE(OFUser::getUser("2"));
@@ -220,8 +220,9 @@ TEST_F(GameSideTest, UsersAndFriendsReachTheUserDelegate) {
     // Friends: sectioned, the online section's players listed once.
     server_.route("GET", "/users.xml", [](const SocialTestServer::LoggedRequest& r, const std::string&) {
         if (r.param("user_id") == "9") return Reply{500, "<error/>"};
-        return Reply{200, SocialTestServer::resourceSections({{"Online Now", "online", {userXml("3", "Cat")}, ""},
-                                                              {"C", "c", {userXml("3", "Cat"), userXml("5", "Cy")}, ""}})};
+        return Reply{200, SocialTestServer::resourceSections(
+                              {{"Online Now", "online", {gameSideUserXml("3", "Cat")}, ""},
+                               {"C", "c", {gameSideUserXml("3", "Cat"), gameSideUserXml("5", "Cy")}, ""}})};
     });
     OFUser* bob = NSCreate<OFUser>();
     bob->setResourceId("2");
@@ -469,7 +470,6 @@ TEST_F(GameSideTest, ChallengeDefinitionsArriveOrFailWhenNoneCame) {
     EXPECT_TRUE(server_.requestsTo("/challenge_definitions/.xml").empty());
 }
 
-namespace {
 // The screens' library stands in: only the invitation flow is asked for.
 struct InviteFlowScreens : OFDashboardScreens {
     std::vector<std::string> inviteFlows;
@@ -500,7 +500,6 @@ struct InviteFlowScreens : OFDashboardScreens {
     UIViewController* maintenanceNotice(const NSData*) override { return nullptr; }
     bool isErrorScreen(UIViewController*) override { return false; }
 };
-}  // namespace
 
 TEST_F(GameSideTest, InvitationsFromDefinitionsOnly) {
     InviteFlowScreens screens;
@@ -600,3 +599,5 @@ TEST_F(GameSideTest, PicturesAndIconsReachTheDelegateWithTheirObject) {
     invite->getInviteIcon();
     EXPECT_EQ(next(1), (std::vector<std::string>{"invite icon of v1 5x5"}));
 }
+
+}  // namespace

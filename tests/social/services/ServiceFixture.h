@@ -16,6 +16,7 @@
 #include "Foundation/NSClock.h"
 #include "Foundation/NSRunLoop.h"
 #include "../core/FreshClientHome.h"
+#include "HTTPTestSupport.h"
 #include "OFInvocation.h"
 #include "OFNotificationData.h"
 #include "OFOAuthAPIRequestLoader.h"
@@ -28,15 +29,9 @@
 #include "TestPaths.h"
 #include "VuzoVedev.h"
 
-template <class F>
-bool spinUntil(F done, double seconds = 10.0) {
-    double end = NSClock::monotonic() + seconds;
-    while (!done()) {
-        if (NSClock::monotonic() > end) return false;
-        NSRunLoop::mainRunLoop()->runOnce(0.01);
-    }
-    return true;
-}
+// The HTTP helpers' wait itself rather than a copy, so that a source also
+// using their namespace finds one function, not two.
+using httptest::spinUntil;
 
 inline void spinFor(double seconds) {
     double end = NSClock::monotonic() + seconds;

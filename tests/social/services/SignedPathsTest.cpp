@@ -25,6 +25,10 @@
 #include "UIKit/UIWindow.h"
 #include "UIKit/UIDevice.h"
 
+// The tests in a namespace of their own: the directive below then reaches
+// no other source compiled in the same unity batch.
+namespace signed_paths_test {
+
 using namespace sessiontest;
 
 namespace {
@@ -77,8 +81,6 @@ protected:
     UIWindow* window = nullptr;
     Ref<ReportingScreen> screen;
 };
-
-}  // namespace
 
 NS_IMPLEMENT_CLASS(ReportingScreen, UIViewController, cls.method("showLoadingScreen", &ReportingScreen::showLoadingScreen);
                    cls.method("hideLoadingScreen", &ReportingScreen::hideLoadingScreen);)
@@ -212,3 +214,7 @@ TEST_F(SignedPathsTest, PushTokenNamesTheEnvironmentOfTheSandboxSwitch) {
     OFService::setProviderForActions(nullptr);
     provider->setHost(nullptr);
 }
+
+}  // namespace
+
+}  // namespace signed_paths_test

@@ -35,12 +35,10 @@ protected:
     }
 };
 
-OFPaginatedSeries* readWith(OFService* service, const std::string& xml) {
+OFPaginatedSeries* smallServicesReadWith(OFService* service, const std::string& xml) {
     return OFResource::resourcesFromXml(OFXmlElement::wellFormedElementFromData(xml.data(), xml.size()),
                                         service->knownResources());
 }
-
-}  // namespace
 
 TEST_F(SmallServicesTest, Requests) {
     using C = OFUsersCredentialService;
@@ -80,7 +78,7 @@ TEST_F(SmallServicesTest, Requests) {
 }
 
 TEST_F(SmallServicesTest, RepliesFillTheirFields) {
-    OFPaginatedSeries* times = readWith(
+    OFPaginatedSeries* times = smallServicesReadWith(
         OFTimeStampService::sharedInstance(),
         "<resources><server_timestamp><timestamp>2026-12-12T22:00:00Z</timestamp><seconds_since_epoch>1797112800"
         "</seconds_since_epoch></server_timestamp><server_timestamp><timestamp>yesterday</timestamp>"
@@ -95,7 +93,7 @@ TEST_F(SmallServicesTest, RepliesFillTheirFields) {
     EXPECT_EQ(bad->time(), nullptr);
     EXPECT_EQ(bad->secondsSinceEpoch(), 12);
 
-    OFPaginatedSeries* creds = readWith(
+    OFPaginatedSeries* creds = smallServicesReadWith(
         OFUsersCredentialService::sharedInstance(),
         "<resources><users_credential><credential_type>fbconnect</credential_type><has_global_permissions>true"
         "</has_global_permissions><is_linked>1</is_linked></users_credential><users_credential><credential_type>twitter"
@@ -114,7 +112,7 @@ TEST_F(SmallServicesTest, RepliesFillTheirFields) {
     } names[] = {{"fbconnect", "Facebook"}, {"twitter", "Twitter"}, {"http_basic", "Email & Password"}, {"myspace", ""}};
     for (const Name& n : names) EXPECT_EQ(OFUsersCredential::getDisplayNameForCredentialType(n.type), n.shown) << n.type;
 
-    OFPaginatedSeries* mail = readWith(
+    OFPaginatedSeries* mail = smallServicesReadWith(
         OFUserService::sharedInstance(),
         "<resources><http_basic_credential><email>a@b.c</email><verified>0</verified></http_basic_credential>"
         "<http_basic_credential><verified>1</verified></http_basic_credential></resources>");
@@ -152,3 +150,5 @@ TEST(ServerNotificationService, IsTheHomeOfTheNoticesInReplies) {
     EXPECT_EQ(OFServerNotificationService::sharedInstance(), nullptr);
     EXPECT_EQ(notice->service(), nullptr);
 }
+
+}  // namespace

@@ -14,6 +14,10 @@
 #include "OFTimeIntervalEncoder.h"
 #include "SessionTestSupport.h"
 
+// The tests in a namespace of their own: the directive below then reaches
+// no other source compiled in the same unity batch.
+namespace event_log_test {
+
 using namespace sessiontest;
 
 namespace {
@@ -171,3 +175,5 @@ TEST(OFEventLog, PendingEventsSurviveInTheEncryptedFile) {
     std::ofstream(NSDocumentsDirectory() + "/secure/log_kept", std::ios::binary | std::ios::trunc) << std::string(32, 'x');
     EXPECT_EQ(OFEventLog::eventLog("kept")->pendingCount(), 0u);
 }
+
+}  // namespace event_log_test

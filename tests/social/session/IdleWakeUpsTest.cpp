@@ -10,6 +10,10 @@
 #include "SessionTestSupport.h"
 #include "VuzoVedev.h"
 
+// The tests in a namespace of their own: the directive below then reaches
+// no other source compiled in the same unity batch.
+namespace idle_wake_ups_test {
+
 using namespace sessiontest;
 
 TEST(IdleClient, WakesTheMainThreadAtMostOnceASecond) {
@@ -34,3 +38,5 @@ TEST(IdleClient, WakesTheMainThreadAtMostOnceASecond) {
     }
     EXPECT_LE(wakeUps, static_cast<int>(kSeconds)) << "the main thread woke " << wakeUps << " times in " << kSeconds << " s";
 }
+
+}  // namespace idle_wake_ups_test

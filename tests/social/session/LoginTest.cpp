@@ -17,6 +17,10 @@
 #include "SessionTestSupport.h"
 #include "VuzoVedev+NSNotification.h"
 
+// The tests in a namespace of their own: the directive below then reaches
+// no other source compiled in the same unity batch.
+namespace login_test {
+
 using namespace sessiontest;
 
 namespace {
@@ -295,3 +299,5 @@ TEST(Login, AClientStartedAgainBootstrapsThoughTheLastStoppedWithOneOnItsWay) {
     ASSERT_TRUE(spinUntil([] { return VuzoVedev::isSuccessfullyBootstrapped() && !VuzoVedev::isBootstrapInProgress(); }));
     EXPECT_EQ(c.server.requestsTo("/bootstrap.xml").size(), 1u);
 }
+
+}  // namespace login_test

@@ -10,6 +10,10 @@
 #include "OFResourceField.h"
 #include "SessionTestSupport.h"
 
+// The tests in a namespace of their own: the directive below then reaches
+// no other source compiled in the same unity batch.
+namespace poller_test {
+
 using namespace sessiontest;
 
 namespace {
@@ -227,3 +231,5 @@ TEST(OFPoller, TheStartedClientPollsChatMessagesAndARoomEnteredStartsThemAfresh)
     EXPECT_EQ(lastAsked(), "0");
     for (const auto& r : c.server.requestsTo("/users/@me/activities.xml")) EXPECT_TRUE(r.verified) << r.refusal;
 }
+
+}  // namespace poller_test

@@ -21,6 +21,10 @@
 #include "SessionTestSupport.h"
 #include "VuzoVedev.h"
 
+// The tests in a namespace of their own: the directive below then reaches
+// no other source compiled in the same unity batch.
+namespace session_test {
+
 using namespace sessiontest;
 
 namespace {
@@ -371,3 +375,5 @@ TEST(OFSession, ARequestCancelledInTheQueueIsNeitherSentNorKept) {
     EXPECT_EQ(c.server.requestsTo("/xp/b").size(), 1u);
     EXPECT_EQ(cancelled->retainCount(), 1u) << "only this test holds it";
 }
+
+}  // namespace session_test

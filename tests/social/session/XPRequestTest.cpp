@@ -17,6 +17,10 @@
 #include "QueryBuilder.h"
 #include "SessionTestSupport.h"
 
+// The tests in a namespace of their own: the directive below then reaches
+// no other source compiled in the same unity batch.
+namespace xp_request_test {
+
 using namespace sessiontest;
 
 namespace {
@@ -235,3 +239,5 @@ TEST(OFXPRequest, AServerRefusingForeverSeesTheRequestTwice) {
     EXPECT_EQ(r->codes[0], 401);
     EXPECT_TRUE(xp->hasRetriedAfterLogin());
 }
+
+}  // namespace xp_request_test

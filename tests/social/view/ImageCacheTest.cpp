@@ -39,8 +39,6 @@ protected:
     OFImageCache* cache() { return OFImageCache::sharedInstance(); }
 };
 
-}  // namespace
-
 TEST_F(CacheTest, LeastRecentlyUsedOutAtTheBound) {
     cache()->store(imageOfBytes(1000000), "a");
     cache()->store(imageOfBytes(1000000), "b");
@@ -93,14 +91,12 @@ TEST_F(CacheTest, LoaderSearchesBundlesThenCaches) {
     NSBundle::setMainBundlePath(previous);
 }
 
-namespace {
 class Pulsed : public NSObject {
     NS_CLASS(Pulsed, NSObject)
     void beat() { ++beats; }
     int beats = 0;
 };
 NS_IMPLEMENT_CLASS(Pulsed, NSObject, cls.method("beat", &Pulsed::beat);)
-}  // namespace
 
 TEST(OFTimerHeartbeat, PulsesWithoutHoldingItsTarget) {
     auto* target = NSCreate<Pulsed>();
@@ -112,3 +108,5 @@ TEST(OFTimerHeartbeat, PulsesWithoutHoldingItsTarget) {
     EXPECT_GE(target->beats, 3);
     timer->invalidate();
 }
+
+}  // namespace

@@ -95,8 +95,6 @@ protected:
     UIWindow* window_ = nullptr;
 };
 
-}  // namespace
-
 TEST_F(NotificationGate, TheGamesDelegateLetsAchievementsThroughAndHearsOfEveryOtherNotice) {
     OFNotification* n = OFNotification::sharedInstance();
     n->showAchievementNotice(achievement(), 100.0);
@@ -215,3 +213,5 @@ TEST_F(NotificationGate, ANoticeFromAnotherThreadShowsOnTheMainThread) {
     ASSERT_EQ(banners_.shown.size(), 1u);
     EXPECT_EQ(banners_.shown[0].text, "Ann is online");
 }
+
+}  // namespace

@@ -26,7 +26,7 @@ V* makeView(CGRect frame, int tag, UIView* parent) {
     return v;
 }
 
-std::vector<std::string> params(OFQueryStringWriter* w) {
+std::vector<std::string> viewHelpersParams(OFQueryStringWriter* w) {
     std::vector<std::string> out;
     for (NSObject* o : *w->getQueryParametersAsOFURLRequestParameters()) out.push_back(o->description());
     return out;
@@ -71,7 +71,7 @@ TEST(OFViewDataGetter, WritesFormValuesInTheResourceScope) {
     w->pushScope("user", false);
     OFViewDataGetter::getterWithView(form, map)->serializeToOFISerializer(w);
     w->popScope();
-    EXPECT_EQ(params(w), (std::vector<std::string>{"user[email]=ann@example.test", "user[password]=p a&ss",
+    EXPECT_EQ(viewHelpersParams(w), (std::vector<std::string>{"user[email]=ann@example.test", "user[password]=p a&ss",
                                                    "user[remember]=1", "user[note]=label"}));
     // A tag with no view, or a view of another class, raises.
     for (const char* tag : {"9", "0"}) {

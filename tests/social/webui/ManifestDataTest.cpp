@@ -6,7 +6,7 @@
 
 namespace {
 
-OFWebViewManifestData* parse(const std::string& text) {
+OFWebViewManifestData* parseManifest(const std::string& text) {
     OFWebViewManifestData* data = NSMakeAutoreleased<OFWebViewManifestData>([](auto* d) { return d->init(); });
     data->populateWithData(text);
     return data;
@@ -26,7 +26,7 @@ struct Logged {
 }  // namespace
 
 TEST(OFWebViewManifestData, FiveLineManifestGivesItemsDependenciesAndGlobals) {
-    OFWebViewManifestData* d = parse("a.html 111\n-b.js\n- c.css \n@g.js 222\nb.js 333\n");
+    OFWebViewManifestData* d = parseManifest("a.html 111\n-b.js\n- c.css \n@g.js 222\nb.js 333\n");
     EXPECT_EQ(d->objects().size(), 3u);
     EXPECT_EQ(d->itemForPath("a.html")->serverHash(), "111");
     EXPECT_EQ(deps(d, "a.html"), (std::set<std::string>{"b.js", "c.css"}));
@@ -39,7 +39,7 @@ TEST(OFWebViewManifestData, FiveLineManifestGivesItemsDependenciesAndGlobals) {
 
 TEST(OFWebViewManifestData, LinesReadByTheirFirstCharacter) {
     Logged log;
-    OFWebViewManifestData* d = parse(
+    OFWebViewManifestData* d = parseManifest(
         "# a comment\n"
         "\n"
         "   \t  \n"
@@ -63,7 +63,7 @@ TEST(OFWebViewManifestData, LinesReadByTheirFirstCharacter) {
 }
 
 TEST(OFWebViewManifestData, CarriageReturnsStayInTheHash) {
-    OFWebViewManifestData* d = parse("a.html 111\r\n-b.js\r\nb.js 222\r\n");
+    OFWebViewManifestData* d = parseManifest("a.html 111\r\n-b.js\r\nb.js 222\r\n");
     EXPECT_EQ(d->itemForPath("a.html")->serverHash(), "111\r");
     EXPECT_EQ(d->itemForPath("b.js")->serverHash(), "222\r");
     EXPECT_EQ(deps(d, "a.html"), std::set<std::string>{"b.js\r"});
@@ -71,14 +71,14 @@ TEST(OFWebViewManifestData, CarriageReturnsStayInTheHash) {
 
 TEST(OFWebViewManifestData, DependencyBeforeAnyItemIsLoggedAndSkipped) {
     Logged log;
-    OFWebViewManifestData* d = parse("-x\nfirst.html h\n");
+    OFWebViewManifestData* d = parseManifest("-x\nfirst.html h\n");
     EXPECT_TRUE(log.capture.contains("Manifest syntax error: dependency without an item: -x"));
     EXPECT_EQ(deps(d, "first.html"), std::set<std::string>{});
 }
 
 TEST(OFWebViewManifestData, PathsLeavingTheCacheAreRefused) {
     Logged log;
-    OFWebViewManifestData* d = parse(
+    OFWebViewManifestData* d = parseManifest(
         "../escape.html h\n"
         "/etc/absolute h\n"
         "a/../../x h\n"
@@ -100,7 +100,7 @@ TEST(OFWebViewManifestData, LargeManifestParsesInLinearTime) {
     std::string text;
     for (int i = 0; i < 200000; ++i) text += "p" + std::to_string(i) + ".js 0123456789abcdef0123456789abcdef01234567\n-x.css\n";
     auto start = std::chrono::steady_clock::now();
-    OFWebViewManifestData* d = parse(text);
+    OFWebViewManifestData* d = parseManifest(text);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(d->objects().size(), 200000u);
     EXPECT_LT(seconds, 20.0);

@@ -10,7 +10,7 @@
 
 namespace {
 
-struct Recorder {
+struct XMLParserRecorder {
     std::vector<std::string> events;
     std::string errorText;
     int errorCallbacks = 0;
@@ -22,9 +22,9 @@ struct Recorder {
     }
 };
 
-Recorder* rec(void* u) { return static_cast<Recorder*>(u); }
+XMLParserRecorder* rec(void* u) { return static_cast<XMLParserRecorder*>(u); }
 
-void install(XMLParser* p, Recorder* r) {
+void install(XMLParser* p, XMLParserRecorder* r) {
     p->userData = r;
     p->startDocumentHandler = [](void* u) { return rec(u)->add("startDoc"); };
     p->endDocumentHandler = [](void* u) { return rec(u)->add("endDoc"); };
@@ -74,12 +74,12 @@ struct Result {
     int errorCallbacks;
 };
 
-Result parse(const std::string& doc, const char* encoding = nullptr, unsigned flags = kXMLFlagsAtCreation,
+Result parseXMLDocument(const std::string& doc, const char* encoding = nullptr, unsigned flags = kXMLFlagsAtCreation,
              int abortOn = -1) {
     XMLParser* p = nullptr;
     EXPECT_EQ(XMLParser_Create(&p), 1);
     p->flags = flags;
-    Recorder r;
+    XMLParserRecorder r;
     r.abortOn = abortOn;
     install(p, &r);
     XMLMemoryInput in{reinterpret_cast<const uint8_t*>(doc.data()), doc.size(), 0};
@@ -103,7 +103,7 @@ using Events = std::vector<std::string>;
 }  // namespace
 
 TEST(XMLParser, EventsOfAWellFormedDocument) {
-    Result r = parse(
+    Result r = parseXMLDocument(
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone='yes'?>\n"
         "<!DOCTYPE doc PUBLIC \"-//P\" 'd.dtd'>\n"
         "<!-- c -->\n"
@@ -119,28 +119,28 @@ TEST(XMLParser, EventsOfAWellFormedDocument) {
 TEST(XMLParser, APublicIdentifierTakesEveryPubidChar) {
     // A carriage return arrives as a line feed, as everywhere in the document.
     const std::string pubid = "-'()+,./:=?;!*#@$_% azAZ09\n";
-    Result r = parse("<!DOCTYPE doc PUBLIC \"" + pubid + "\r\" 'd.dtd'><doc/>");
+    Result r = parseXMLDocument("<!DOCTYPE doc PUBLIC \"" + pubid + "\r\" 'd.dtd'><doc/>");
     ASSERT_EQ(r.ok, 1) << r.message;
     EXPECT_EQ(r.events[1], "dtd:doc|" + pubid + "\n|d.dtd|0");
 }
 
 TEST(XMLParser, ReferencesAndLineEnds) {
-    Result r = parse("<a>&#65;&amp;&foo;&#x42;&#x1F600;</a>");
+    Result r = parseXMLDocument("<a>&#65;&amp;&foo;&#x42;&#x1F600;</a>");
     ASSERT_EQ(r.ok, 1) << r.message;
     EXPECT_EQ(r.events[2], "chars:A&&foo;B\xF0\x9F\x98\x80");
-    r = parse("<a>x\r\ny\rz</a>");
+    r = parseXMLDocument("<a>x\r\ny\rz</a>");
     EXPECT_EQ(r.events[2], "chars:x\ny\nz");
-    r = parse("<a>   \n </a>");
+    r = parseXMLDocument("<a>   \n </a>");
     EXPECT_EQ(r.events[2], "ws:   \n ");
     // Attribute values: written whitespace becomes spaces; referenced whitespace stays.
-    r = parse("<a v='x\ty\r\nz&#10;'/>");
+    r = parseXMLDocument("<a v='x\ty\r\nz&#10;'/>");
     EXPECT_EQ(r.events[1], "start:a{-}a v{-}v=x y z\n");
-    r = parse("<a v='x\ty'/>", nullptr, kXMLFlagsAtCreation | kXMLFlagNoAttributeNormalisation);
+    r = parseXMLDocument("<a v='x\ty'/>", nullptr, kXMLFlagsAtCreation | kXMLFlagNoAttributeNormalisation);
     EXPECT_EQ(r.events[1], "start:a{-}a v{-}v=x\ty");
 }
 
 TEST(XMLParser, Namespaces) {
-    Result r = parse(
+    Result r = parseXMLDocument(
         "<r xmlns='urn:d' xmlns:p='urn:p' p:at='1' plain='2' xml:space='preserve'>"
         "<p:c/><n xmlns=''/></r>");
     ASSERT_EQ(r.ok, 1) << r.message;
@@ -151,11 +151,11 @@ TEST(XMLParser, Namespaces) {
     EXPECT_EQ(r.events[2], "start:p:c{urn:p}c");
     EXPECT_EQ(r.events[4], "start:n{-}n xmlns{http://www.w3.org/2000/xmlns/}xmlns=");
     // Bindings end with their element.
-    r = parse("<r><a xmlns:q='urn:q'/><q:b/></r>");
+    r = parseXMLDocument("<r><a xmlns:q='urn:q'/><q:b/></r>");
     EXPECT_EQ(r.code, 14);
     EXPECT_EQ(r.message, "Undefined namespace prefix 'q'");
     // Without namespace processing the prefix is only part of the name.
-    r = parse("<q:b/>", nullptr, 4);
+    r = parseXMLDocument("<q:b/>", nullptr, 4);
     EXPECT_EQ(r.ok, 1);
     EXPECT_EQ(r.events[1], "start:q:b{-}q:b");
 }
@@ -234,7 +234,7 @@ TEST(XMLParser, EveryReachableErrorHasItsCodeAndText) {
          "Switch from encoding 'UTF-8' to 'ISO-8859-1' is not supported"},
     };
     for (const Case& c : cases) {
-        Result r = parse(std::string(c.doc, c.doc[0] == '\xFE' ? 10 : std::strlen(c.doc)));
+        Result r = parseXMLDocument(std::string(c.doc, c.doc[0] == '\xFE' ? 10 : std::strlen(c.doc)));
         EXPECT_EQ(r.ok, 0) << c.doc;
         EXPECT_EQ(r.code, c.code) << c.doc << " -> " << r.message;
         EXPECT_EQ(r.message, c.message) << c.doc;
@@ -243,12 +243,12 @@ TEST(XMLParser, EveryReachableErrorHasItsCodeAndText) {
 }
 
 TEST(XMLParser, ErrorsOfTheEncodingArgumentAndCallbacks) {
-    Result r = parse("<a/>", "KOI8-R");
+    Result r = parseXMLDocument("<a/>", "KOI8-R");
     EXPECT_EQ(r.code, 17);
     EXPECT_EQ(r.message, "Unsupported encoding 'KOI8-R'");
     EXPECT_TRUE(r.events.empty());  // nothing started
     // A callback that aborts ends the parse with error 20; the end of the document still comes.
-    r = parse("<a><b/></a>", nullptr, kXMLFlagsAtCreation, 2);
+    r = parseXMLDocument("<a><b/></a>", nullptr, kXMLFlagsAtCreation, 2);
     EXPECT_EQ(r.code, 20);
     EXPECT_EQ(r.message, "Parsing aborted");
     EXPECT_EQ(r.events.back(), "endDoc");
@@ -265,20 +265,20 @@ TEST(XMLParser, ErrorsOfTheEncodingArgumentAndCallbacks) {
 }
 
 TEST(XMLParser, ErrorPositionIsLineAndCharacterColumn) {
-    Result r = parse("<a>\n  <b>\xC3\xA9\xC3\xA9</c></a>");
+    Result r = parseXMLDocument("<a>\n  <b>\xC3\xA9\xC3\xA9</c></a>");
     EXPECT_EQ(r.code, 10);
     EXPECT_EQ(r.line, 2);
     EXPECT_EQ(r.column, 12);  // after "  <b>éé</c>"
 }
 
 TEST(XMLParser, Latin1AndUtf8ByteOrderMark) {
-    Result r = parse("<?xml version='1.0' encoding='iso-8859-1'?><a v='\xE9'>caf\xE9</a>");
+    Result r = parseXMLDocument("<?xml version='1.0' encoding='iso-8859-1'?><a v='\xE9'>caf\xE9</a>");
     ASSERT_EQ(r.ok, 1) << r.message;
     EXPECT_EQ(r.events[2], "start:a{-}a v{-}v=\xC3\xA9");
     EXPECT_EQ(r.events[3], "chars:caf\xC3\xA9");
-    r = parse("<a>caf\xE9</a>", "US-ASCII");
+    r = parseXMLDocument("<a>caf\xE9</a>", "US-ASCII");
     EXPECT_EQ(r.events[2], "chars:caf\xC3\xA9");
-    r = parse("\xEF\xBB\xBF<a>x</a>");
+    r = parseXMLDocument("\xEF\xBB\xBF<a>x</a>");
     EXPECT_EQ(r.ok, 1);
     EXPECT_EQ(r.events[1], "start:a{-}a");
 }
@@ -287,13 +287,13 @@ TEST(XMLParser, MultiByteCharacterSplitAcrossBlocks) {
     // The three-byte euro sign straddles the 512-byte block boundary in every position.
     for (int shift = 0; shift < 3; ++shift) {
         std::string doc = "<a>" + std::string(size_t(509 - shift), 'x') + "\xE2\x82\xAC" + "</a>";
-        Result r = parse(doc);
+        Result r = parseXMLDocument(doc);
         ASSERT_EQ(r.ok, 1) << shift << r.message;
         EXPECT_EQ(r.events[2].substr(r.events[2].size() - 3), "\xE2\x82\xAC");
     }
     // Invalid UTF-8 split across blocks is still refused.
     std::string bad = "<a>" + std::string(508, 'x') + "\xE2\x82" + "x</a>";
-    EXPECT_EQ(parse(bad).code, 16);
+    EXPECT_EQ(parseXMLDocument(bad).code, 16);
 }
 
 TEST(XMLParser, ASpecialByteAnywhereInALongPlainRun) {
@@ -314,7 +314,7 @@ TEST(XMLParser, ASpecialByteAnywhereInALongPlainRun) {
         for (std::size_t at = 0; at < 40; ++at) {
             const std::string before(at, 'a'), after(40 - at, 'b');
             const std::string doc = "<root>\n" + before + c.insert + after + "</root>";
-            Result r = parse(doc);
+            Result r = parseXMLDocument(doc);
             SCOPED_TRACE(std::string("insert ") + c.insert + " at " + std::to_string(at));
             if (c.code == 0) {
                 ASSERT_EQ(r.ok, 1) << r.message;
@@ -334,13 +334,13 @@ TEST(XMLParser, LargeDocumentsAndPieces) {
     std::string doc = "<r>";
     for (int i = 0; i < 20000; ++i) doc += "<item id='" + std::to_string(i) + "'>v&lt;" + std::to_string(i) + "</item>";
     doc += "</r>";
-    Result r = parse(doc);
+    Result r = parseXMLDocument(doc);
     ASSERT_EQ(r.ok, 1) << r.message;
     EXPECT_EQ(r.events.size(), 2u + 3u * 20000u + 2u);
     EXPECT_EQ(r.events[r.events.size() - 4], "chars:v<19999");
 
     std::string big = "<a>" + std::string(10000, 'y') + "</a>";
-    r = parse(big, nullptr, kXMLFlagsAtCreation | kXMLFlagTextInPieces);
+    r = parseXMLDocument(big, nullptr, kXMLFlagsAtCreation | kXMLFlagTextInPieces);
     ASSERT_EQ(r.ok, 1);
     std::size_t total = 0, pieces = 0;
     for (const auto& e : r.events)
@@ -351,13 +351,13 @@ TEST(XMLParser, LargeDocumentsAndPieces) {
     // Deep nesting is bounded by the input, not the call stack.
     std::string deep;
     for (int i = 0; i < 100000; ++i) deep += "<d>";
-    r = parse(deep);
+    r = parseXMLDocument(deep);
     EXPECT_EQ(r.code, 9);
     EXPECT_EQ(r.message, "Tag 'd' was not closed");
 }
 
 TEST(XMLParser, StopAfterStartDocumentAndReuse) {
-    Result r = parse("<a>", nullptr, kXMLFlagsAtCreation | kXMLFlagStopAfterStartDocument);
+    Result r = parseXMLDocument("<a>", nullptr, kXMLFlagsAtCreation | kXMLFlagStopAfterStartDocument);
     EXPECT_EQ(r.ok, 1);
     EXPECT_EQ(r.events, (Events{"startDoc"}));
 

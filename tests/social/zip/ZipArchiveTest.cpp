@@ -71,8 +71,6 @@ struct ZipFixture : ::testing::Test {
     }
 };
 
-}  // namespace
-
 TEST_F(ZipFixture, WrittenArchiveReadsBackThroughMinizipWithEveryCRC) {
     writeFile(dir.path() + "/src/one.txt", "first file");
     std::string big(200000, '\0');
@@ -247,3 +245,5 @@ TEST_F(ZipFixture, EmptyCorruptAndOversizedArchives) {
     EXPECT_TRUE(z->UnzipCloseFile());
     EXPECT_FALSE(z->UnzipFileTo(dir.path() + "/none", true));
 }
+
+}  // namespace

@@ -55,7 +55,6 @@ public:
 class AccountTestPlainController : public OFViewController {
     NS_CLASS(AccountTestPlainController, OFViewController)
 };
-}  // namespace
 
 NS_IMPLEMENT_CLASS(FlowProbe, NSObject,
     cls.method("completed", &FlowProbe::completed);
@@ -462,3 +461,5 @@ TEST_F(AccountForms, InsideAModalTheFlowEndsByDismissingIt) {
         nav_ = nullptr;
     }
 }
+
+}  // namespace

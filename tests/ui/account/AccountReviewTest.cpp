@@ -29,7 +29,7 @@
 #include "UIView+VuzoVedev.h"
 
 // The window's subviews, held while some of them leave it.
-static std::vector<Ref<UIView>> keptSubviews(UIView* parent) {
+static std::vector<Ref<UIView>> accountReviewKeptSubviews(UIView* parent) {
     const std::vector<UIView*> views = parent->subviews();
     return {views.begin(), views.end()};
 }
@@ -48,7 +48,7 @@ public:
     ~AccountsOnDashboard() {
         UIKeyboard::reset();
         if (UIWindow* key = UIWindow::keyWindow())
-            for (UIView* v : keptSubviews(key))
+            for (UIView* v : accountReviewKeptSubviews(key))
                 if (dynamic_cast<OFTFBDialog*>(v)) v->removeFromSuperview();
     }
 
@@ -111,7 +111,7 @@ public:
     FacebookTestServer peer;
 };
 
-constexpr const char* kProfiles[] = {"iphone", "ipad"};
+constexpr const char* kAccountProfiles[] = {"iphone", "ipad"};
 }  // namespace
 
 // The launcher opens "MyRivor" with "Choose Account" on top.
@@ -130,7 +130,7 @@ TEST(SwitchUserLauncher, OpensMyRivorWithChooseAccountOnTop) {
 }
 
 TEST(AccountReview, ChooseAccountFromTheSwitchUserLauncher) {
-    for (const char* profile : kProfiles) {
+    for (const char* profile : kAccountProfiles) {
         SCOPED_TRACE(profile);
         const std::string suffix = std::string("-") + profile + ".png";
         AccountsOnDashboard s(profile);
@@ -142,7 +142,7 @@ TEST(AccountReview, ChooseAccountFromTheSwitchUserLauncher) {
 }
 
 TEST(AccountReview, TwitterPasswordFormForASocialPost) {
-    for (const char* profile : kProfiles) {
+    for (const char* profile : kAccountProfiles) {
         SCOPED_TRACE(profile);
         const std::string suffix = std::string("-") + profile + ".png";
         AccountsOnDashboard s(profile);
@@ -166,7 +166,7 @@ TEST(AccountReview, TwitterPasswordFormForASocialPost) {
 // types, the Twitter form typed into, and the Facebook screen under the
 // peer's login dialog.
 TEST(AccountReview, LoginFormsFromChooseAccount) {
-    for (const char* profile : kProfiles) {
+    for (const char* profile : kAccountProfiles) {
         SCOPED_TRACE(profile);
         const std::string suffix = std::string("-") + profile + ".png";
         AccountsOnDashboard s(profile);

@@ -33,13 +33,13 @@
 #include "WebKit/UIWebView.h"
 
 // The window's subviews, held while some of them leave it.
-static std::vector<Ref<UIView>> keptSubviews(UIView* parent) {
+static std::vector<Ref<UIView>> facebookLoginKeptSubviews(UIView* parent) {
     const std::vector<UIView*> views = parent->subviews();
     return {views.begin(), views.end()};
 }
 
 namespace {
-constexpr const char* kFbuid = "100000123456789";     // past 32 bits; secures Ann's account
+constexpr const char* kAccountLoginFbuid = "100000123456789";     // past 32 bits; secures Ann's account
 constexpr const char* kNewFbuid = "100000987654321";  // linked to nobody yet
 
 class AccountTestFacebookSettingsController : public OFViewController {
@@ -55,7 +55,7 @@ protected:
         if (!UIWebView::engineAvailable()) GTEST_SKIP() << "no web engine";
         accounts_ = installAccountRoutes(*server_);
         server_->addUser({"88", "Ann"});
-        accounts_->addCredential({"fbconnect", kFbuid, "", "88"});
+        accounts_->addCredential({"fbconnect", kAccountLoginFbuid, "", "88"});
         answerSessionFor(kNewFbuid);
         OFSettings* settings = OFSettings::instance();
         settings->setDefaultTag("facebook-rest-url", peer_.restURL());
@@ -72,7 +72,7 @@ protected:
     void TearDown() override {
         UIApplication::setURLOpener(savedOpener_);
         if (window_)
-            for (UIView* v : keptSubviews(window_))
+            for (UIView* v : facebookLoginKeptSubviews(window_))
                 if (dynamic_cast<OFTFBDialog*>(v)) v->removeFromSuperview();
         FormFixture::TearDown();
     }
@@ -157,7 +157,7 @@ TEST_F(FacebookAccountLogin, ThePlayerInTheFormSubmitsItselfWithTheFacebookUserA
     const Case cases[] = {
         {true, "/users_credentials.xml", "users_credential", "Connecting To Facebook", "Connected to Facebook", true,
          kNewFbuid},
-        {false, "/session.xml", "credential", "Logging In To VuzoVedev", "Switch Accounts", false, kFbuid},
+        {false, "/session.xml", "credential", "Logging In To VuzoVedev", "Switch Accounts", false, kAccountLoginFbuid},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

@@ -80,7 +80,7 @@ bool storeAchievements() {
     return true;
 }
 
-std::string sectionsOf(OFTableControllerHelper* list) {
+std::string achievementsSectionsOf(OFTableControllerHelper* list) {
     std::string out;
     if (!list || !list->sections()) return "<none>";
     for (NSObject* o : *list->sections()) {
@@ -158,7 +158,7 @@ TEST(AchievementsReview, TheListComparisonSharePickerAndPostOverTheGame) {
         ASSERT_TRUE(list);
         ASSERT_TRUE(waitUntil(d, [&] { return list->sections() != nullptr; }));
         d.settle(3);
-        EXPECT_EQ(sectionsOf(list), ":1 2/5 Achievements Unlocked:5");
+        EXPECT_EQ(achievementsSectionsOf(list), ":1 2/5 Achievements Unlocked:5");
         a.game.picture("achievements-list" + suffix);
         // Further down: the bar of the one in progress and the secret.
         list->tableView()->setContentOffset(CGPointMake(0, list->tableView()->maximumContentOffset().y));
@@ -174,7 +174,7 @@ TEST(AchievementsReview, TheListComparisonSharePickerAndPostOverTheGame) {
         d.settle(3);
         auto* picker = a.top<OFSelectAchievementToShareController>();
         ASSERT_TRUE(picker);
-        EXPECT_EQ(sectionsOf(picker), ":2");
+        EXPECT_EQ(achievementsSectionsOf(picker), ":2");
         a.game.picture("achievements-share-picker" + suffix);
 
         // One of them: the post with both networks linked, checked.

@@ -464,8 +464,6 @@ TEST_F(ControllerLoader, RegisteredBundlesAreKeptOnceInOrder) {
     EXPECT_EQ(bundles[1], a);
 }
 
-}  // namespace
-
 // A controller whose view comes in its layout file never loads that view
 // itself; the loader sets it up once, as the controller would have.
 TEST_F(ControllerLoader, ViewFromTheLayoutIsSetUpOnceAndAClassLoadsItsViewLazily) {
@@ -493,3 +491,5 @@ TEST_F(ControllerLoader, ViewFromTheLayoutIsSetUpOnceAndAClassLoadsItsViewLazily
     fromClass->view();
     EXPECT_EQ(fromClass->viewDidLoadCount, 1);
 }
+
+}  // namespace

@@ -24,7 +24,7 @@ namespace {
 
 constexpr int kW = 480, kH = 320;
 
-struct Pixel {
+struct LabelPixel {
     int r, g, b;
 };
 
@@ -98,7 +98,7 @@ TEST(LabelsOverGameFrame, ComposedAndReadBack) {
     }
     auto at = [&](int x, int y) {
         const uint8_t* p = &frame[(static_cast<size_t>(y) * kW + x) * 4];
-        return Pixel{p[0], p[1], p[2]};
+        return LabelPixel{p[0], p[1], p[2]};
     };
     auto count = [&](CGRect r, auto&& pred) {
         int n = 0;
@@ -112,17 +112,17 @@ TEST(LabelsOverGameFrame, ComposedAndReadBack) {
     EXPECT_NEAR(at(10, 10).b, 230, 3);
     // The header in orange on the first line, the body in white after it.
     const CGRect firstLine = CGRectMake(72, 80, 336, 18);
-    EXPECT_GT(count(CGRectMake(72, 80, 40, 18), [](Pixel p) { return p.r > 200 && p.g > 110 && p.g < 190 && p.b < 80; }), 20);
-    EXPECT_GT(count(firstLine, [](Pixel p) { return p.r > 220 && p.g > 220 && p.b > 220; }), 100);
+    EXPECT_GT(count(CGRectMake(72, 80, 40, 18), [](LabelPixel p) { return p.r > 200 && p.g > 110 && p.g < 190 && p.b < 80; }), 20);
+    EXPECT_GT(count(firstLine, [](LabelPixel p) { return p.r > 220 && p.g > 220 && p.b > 220; }), 100);
     // The link's text and underline in the link colour, on the link label's lines.
     ASSERT_EQ(link->links().size(), 1u);
     const size_t linkStart = link->links()[0]->range().location;
     EXPECT_EQ(link->attributedText()->string().substr(linkStart), "www.example.org/cup");
     const CGRect linkArea = CGRectMake(72, 152, 336, 60);
-    EXPECT_GT(count(linkArea, [](Pixel p) { return p.b > 220 && p.r > 90 && p.r < 150 && p.g > 160; }), 60);
+    EXPECT_GT(count(linkArea, [](LabelPixel p) { return p.b > 220 && p.r > 90 && p.r < 150 && p.g > 160; }), 60);
     // The plain data shows its brackets; the golden words are golden.
     EXPECT_EQ(link->attributedText()->string().substr(0, 9), "<Sky Cup>");
-    EXPECT_GT(count(linkArea, [](Pixel p) { return p.r > 230 && p.g > 180 && p.g < 225 && p.b < 120; }), 30);
+    EXPECT_GT(count(linkArea, [](LabelPixel p) { return p.r > 230 && p.g > 180 && p.g < 225 && p.b < 120; }), 30);
 
     window->setHidden(true);
     UIViewCompositor::shared().compositeOver(nullptr, kW, kH);

@@ -37,9 +37,9 @@ std::vector<OFChallengeNotificationView*> challengeBanners() {
 }
 
 // The in-game banners for the length of a test.
-struct Banners {
-    Banners() { OFNotificationBannerPresenter::install(); }
-    ~Banners() { OFNotification::setBanners(nullptr); }
+struct ChallengeClientBanners {
+    ChallengeClientBanners() { OFNotificationBannerPresenter::install(); }
+    ~ChallengeClientBanners() { OFNotification::setBanners(nullptr); }
 };
 
 }  // namespace
@@ -65,7 +65,7 @@ TEST(ChallengeClientSide, PushedChallengeRaisesTheCountAndShowsItsBannerOrTheFai
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         ChallengesOnDashboard d;
-        Banners banners;
+        ChallengeClientBanners banners;
         d.challenges->addChallenge({"c1", "d-multi", "2", "Fly 500 m", "Beat this!"});
         d.challenges->addRecord({"cu1", "c1", "77"});
         VuzoVedev::setUnviewedChallengesCount(2);

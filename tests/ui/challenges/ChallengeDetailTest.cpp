@@ -24,7 +24,7 @@ namespace {
 
 using Method = OFChallengeDelegate::Method;
 
-std::string labelText(UIView* view) {
+std::string challengeDetailLabelText(UIView* view) {
     auto* label = dynamic_cast<UILabel*>(view);
     return label ? label->text() : "<none>";
 }
@@ -144,12 +144,12 @@ TEST(ChallengeDetail, ListsTheRecipientsUnderTheChallengeAsTheLocalPlayerReceive
     }
     for (size_t i = 0; i < cells.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(labelText(cells[i]->viewWithTag(2)), expected[i].name);
-        EXPECT_EQ(labelText(cells[i]->viewWithTag(5)), expected[i].result);
+        EXPECT_EQ(challengeDetailLabelText(cells[i]->viewWithTag(2)), expected[i].name);
+        EXPECT_EQ(challengeDetailLabelText(cells[i]->viewWithTag(5)), expected[i].result);
         UIView* attempts = cells[i]->viewWithTag(7);
         EXPECT_EQ(UITestDriver::isShown(attempts), *expected[i].attempts != 0);
         if (*expected[i].attempts) {
-            EXPECT_EQ(labelText(attempts), expected[i].attempts);
+            EXPECT_EQ(challengeDetailLabelText(attempts), expected[i].attempts);
         }
         EXPECT_EQ(UITestDriver::isShown(cells[i]->viewWithTag(4)), expected[i].icon);
     }

@@ -24,13 +24,13 @@
 
 namespace {
 
-OFTabbedPageHeaderController* headerOf(OFChallengeListController* list) {
+OFTabbedPageHeaderController* challengeListHeaderOf(OFChallengeListController* list) {
     return dynamic_cast<OFTabbedPageHeaderController*>(list->tableHeaderController());
 }
 
-std::vector<std::string> tabNames(OFChallengeListController* list) {
+std::vector<std::string> challengeListTabNames(OFChallengeListController* list) {
     std::vector<std::string> names;
-    if (OFTabbedPageHeaderController* header = headerOf(list))
+    if (OFTabbedPageHeaderController* header = challengeListHeaderOf(list))
         for (const auto& item : header->tabBar()->items()) names.push_back(item->name());
     return names;
 }
@@ -49,7 +49,7 @@ std::string iconName(UIView* view) {
     return icon->image()->name();
 }
 
-std::string labelText(UIView* view) {
+std::string challengeListLabelText(UIView* view) {
     auto* label = dynamic_cast<UILabel*>(view);
     return label ? label->text() : "<none>";
 }
@@ -64,7 +64,7 @@ TEST(ChallengeList, OpensOnPendingAndTheHistoryTabListsTypesWhoseRowsPushTheirHi
     d.challenges->setStats({"d-one", 0, 2, 1});
     OFChallengeListController* list = d.openList();
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(tabNames(list), (std::vector<std::string>{"Pending", "History"}));
+    EXPECT_EQ(challengeListTabNames(list), (std::vector<std::string>{"Pending", "History"}));
     EXPECT_EQ(sectionTitles(list), (std::vector<std::string>{"Pending Challenges"}));
     auto pending = d.server.requestsTo("/challenges_users.xml");
     ASSERT_EQ(pending.size(), 1u);
@@ -75,7 +75,7 @@ TEST(ChallengeList, OpensOnPendingAndTheHistoryTabListsTypesWhoseRowsPushTheirHi
     EXPECT_EQ(ChallengesOnDashboard::rows<OFChallengeToUserCell>(list).size(), 1u);
 
     // "History": the game's types, under the list's own section header view.
-    headerOf(list)->tabBarDidSelectTabNamed(headerOf(list)->tabBar(), "History");
+    challengeListHeaderOf(list)->tabBarDidSelectTabNamed(challengeListHeaderOf(list)->tabBar(), "History");
     d.settle();
     EXPECT_EQ(list->listType(), OFChallengeListController::kTypes);
     auto types = d.server.requestsTo("/challenge_definitions.xml");
@@ -84,7 +84,7 @@ TEST(ChallengeList, OpensOnPendingAndTheHistoryTabListsTypesWhoseRowsPushTheirHi
     EXPECT_EQ(sectionTitles(list), (std::vector<std::string>{"Challenge Types"}));
     UIView* sectionHeader = list->tableViewViewForHeaderInSection(list->tableView(), 0);
     ASSERT_NE(sectionHeader, nullptr);
-    EXPECT_EQ(labelText(sectionHeader->viewWithTag(1)), "Challenge Types");
+    EXPECT_EQ(challengeListLabelText(sectionHeader->viewWithTag(1)), "Challenge Types");
     EXPECT_NE(d.driver().findByText("Challenge Types"), nullptr);
     auto typeRows = ChallengesOnDashboard::rows<OFTableCellHelper>(list);
     ASSERT_EQ(typeRows.size(), 2u);
@@ -106,7 +106,7 @@ TEST(ChallengeList, OpensOnPendingAndTheHistoryTabListsTypesWhoseRowsPushTheirHi
     EXPECT_EQ(asked[1].param("client_application_id"), FriendsOnDashboard::kGameId);
 
     // Back, "Pending" again: the pending challenges.
-    headerOf(list)->tabBarDidSelectTabNamed(headerOf(list)->tabBar(), "Pending");
+    challengeListHeaderOf(list)->tabBarDidSelectTabNamed(challengeListHeaderOf(list)->tabBar(), "Pending");
     d.settle();
     EXPECT_EQ(list->listType(), OFChallengeListController::kPending);
 }
@@ -128,7 +128,7 @@ TEST(ChallengeList, ComparedToPlayerGoesWithEveryRequestAndItsChangeReloads) {
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[1].param("compared_user_id"), "3");
 
-    headerOf(list)->tabBarDidSelectTabNamed(headerOf(list)->tabBar(), "Pending");
+    challengeListHeaderOf(list)->tabBarDidSelectTabNamed(challengeListHeaderOf(list)->tabBar(), "Pending");
     d.settle();
     auto pending = d.server.requestsTo("/challenges_users.xml");
     ASSERT_EQ(pending.size(), 1u);
@@ -221,9 +221,9 @@ TEST(ChallengeList, RowsShowTheResultFromTheLocalPlayersSideAndWhoSentIt) {
         OFChallengeToUserCell* cell = cells[i];
         EXPECT_EQ(iconName(cell->viewWithTag(5)), expected[i].icon);
         EXPECT_EQ(UITestDriver::isShown(cell->viewWithTag(1)), expected[i].sentMarker);
-        EXPECT_EQ(labelText(cell->viewWithTag(8)), expected[i].who);
-        EXPECT_EQ(labelText(cell->viewWithTag(2)), "Cave Sprint");
-        EXPECT_EQ(labelText(cell->viewWithTag(3)), expected[i].message);
+        EXPECT_EQ(challengeListLabelText(cell->viewWithTag(8)), expected[i].who);
+        EXPECT_EQ(challengeListLabelText(cell->viewWithTag(2)), "Cave Sprint");
+        EXPECT_EQ(challengeListLabelText(cell->viewWithTag(3)), expected[i].message);
         EXPECT_NE(dynamic_cast<OFImageView*>(cell->viewWithTag(4)), nullptr);
     }
 }
@@ -248,7 +248,7 @@ TEST(ChallengeList, UnviewedChallengeOfThisGameLowersTheCountOncePerRecordNeverB
         auto cells = ChallengesOnDashboard::rows<OFChallengeToUserCell>(list);
         ASSERT_EQ(cells.size(), 1u);
         EXPECT_EQ(iconName(cells[0]->viewWithTag(5)), "OFChallengeIconNew.png");
-        EXPECT_EQ(labelText(cells[0]->viewWithTag(8)), "From Kit");
+        EXPECT_EQ(challengeListLabelText(cells[0]->viewWithTag(8)), "From Kit");
         EXPECT_FALSE(UITestDriver::isShown(cells[0]->viewWithTag(1)));
         EXPECT_EQ(VuzoVedev::unviewedChallengesCount(), c.after);
         // The same record shown again lowers nothing more.
@@ -271,8 +271,8 @@ TEST(ChallengeList, SentChallengeRowShowsItsTypeAndText) {
     auto* cell = dynamic_cast<OFChallengeSentCell*>(OFControllerLoaderObjC::loader()->loadCell("ChallengeSent"));
     ASSERT_NE(cell, nullptr);
     cell->changeResource(challenge);
-    EXPECT_EQ(labelText(cell->viewWithTag(2)), "Cave Sprint");
-    EXPECT_EQ(labelText(cell->viewWithTag(3)), "Fly 800 m");
+    EXPECT_EQ(challengeListLabelText(cell->viewWithTag(2)), "Cave Sprint");
+    EXPECT_EQ(challengeListLabelText(cell->viewWithTag(3)), "Fly 800 m");
     auto* icon = dynamic_cast<OFImageView*>(cell->viewWithTag(1));
     ASSERT_NE(icon, nullptr);
     ASSERT_NE(icon->image(), nullptr);

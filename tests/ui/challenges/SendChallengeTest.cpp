@@ -46,7 +46,7 @@ OFSendChallengeController* openSend(ChallengesOnDashboard& d, const std::string&
     return send;
 }
 
-OFSendChallengeHeaderController* headerOf(OFSendChallengeController* send) {
+OFSendChallengeHeaderController* sendChallengeHeaderOf(OFSendChallengeController* send) {
     return dynamic_cast<OFSendChallengeHeaderController*>(send->tableHeaderController());
 }
 
@@ -71,7 +71,7 @@ std::vector<std::string> values(const SocialTestServer::Params& params, const st
     return out;
 }
 
-std::string alertText(UIAlertView* alert) { return alert ? alert->title() + " / " + alert->message() : "<none>"; }
+std::string sendChallengeAlertText(UIAlertView* alert) { return alert ? alert->title() + " / " + alert->message() : "<none>"; }
 
 }  // namespace
 
@@ -90,7 +90,7 @@ TEST(SendChallenge, GameOpensItOverTheGameWithTheTypeInItsHeader) {
     // The first screen of its modal still shows its bar: the title and the way out.
     ASSERT_NE(send->navigationController(), nullptr);
     EXPECT_FALSE(send->navigationController()->isNavigationBarHidden());
-    OFSendChallengeHeaderController* header = headerOf(send);
+    OFSendChallengeHeaderController* header = sendChallengeHeaderOf(send);
     ASSERT_NE(header, nullptr);
     auto users = d.server.requestsTo("/users.xml");
     ASSERT_EQ(users.size(), 1u);
@@ -131,10 +131,10 @@ TEST(SendChallenge, TypeThatFailsOrIsEmptyLeavesLoadingUnderAnAlert) {
         // Past the moment an error screen would be pushed.
         d.driver().advance(0.5);
         ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u);
-        EXPECT_EQ(alertText(UIAlertView::visibleAlerts()[0]),
+        EXPECT_EQ(sendChallengeAlertText(UIAlertView::visibleAlerts()[0]),
                   "Error Occurred / VuzoVedev failed downloading data. Please check your connection and try again.");
         EXPECT_EQ(d.top(), send);
-        OFSendChallengeHeaderController* header = headerOf(send);
+        OFSendChallengeHeaderController* header = sendChallengeHeaderOf(send);
         ASSERT_NE(header, nullptr);
         EXPECT_EQ(header->titleLabel()->text(), "Loading...");
         EXPECT_FALSE(header->isKeptAlive());
@@ -154,7 +154,7 @@ TEST(SendChallenge, SendsTheFriendsInTheOrderPickedWithThePlaceholderAsMessageAn
     EXPECT_EQ(send->selectedUserIds(), (std::vector<std::string>{"4", "2", "3"}));
     for (const auto& [id, checked] : {std::pair{"2", true}, {"3", true}, {"4", true}, {"5", false}})
         EXPECT_EQ(rowOf(d, send, id)->checked(), checked) << id;
-    OFSendChallengeHeaderController* header = headerOf(send);
+    OFSendChallengeHeaderController* header = sendChallengeHeaderOf(send);
     ASSERT_NE(header, nullptr);
     ASSERT_EQ(header->userMessageTextField()->text(), "");
     d.driver().tap(header->sendChallengeButton());
@@ -181,11 +181,11 @@ TEST(SendChallenge, RefusalsAlertAndKeepTheScreenWithItsSelection) {
                                                  OFChallengeDelegate::kSendChallengeScreenClosed});
     OFSendChallengeController* send = openSend(d);
     ASSERT_NE(send, nullptr);
-    UIButton* button = headerOf(send)->sendChallengeButton();
+    UIButton* button = sendChallengeHeaderOf(send)->sendChallengeButton();
 
     d.driver().tap(button);
     ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u);
-    EXPECT_EQ(alertText(UIAlertView::visibleAlerts()[0]),
+    EXPECT_EQ(sendChallengeAlertText(UIAlertView::visibleAlerts()[0]),
               "No Friends Selected / You must select at least one friend to challenge.");
     d.driver().answerAlert("OK");
 
@@ -197,7 +197,7 @@ TEST(SendChallenge, RefusalsAlertAndKeepTheScreenWithItsSelection) {
     ASSERT_TRUE(d.spinUntil([] { return !UIAlertView::visibleAlerts().empty(); }));
     d.driver().advance(0.5);
     ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u);
-    EXPECT_EQ(alertText(UIAlertView::visibleAlerts()[0]),
+    EXPECT_EQ(sendChallengeAlertText(UIAlertView::visibleAlerts()[0]),
               "An error occurred / Your challenge was not submitted. Please try again.");
     EXPECT_EQ(d.top(), send);
     d.driver().answerAlert("OK");
@@ -212,7 +212,7 @@ TEST(SendChallenge, RefusalsAlertAndKeepTheScreenWithItsSelection) {
     OFReachability::instance()->_setReachabilityFromFlags(0);
     send->submitChallenge();
     ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u);
-    EXPECT_EQ(alertText(UIAlertView::visibleAlerts()[0]),
+    EXPECT_EQ(sendChallengeAlertText(UIAlertView::visibleAlerts()[0]),
               "No internet connection / You must have an internet connection to submit challenges.");
     d.driver().answerAlert("OK");
     OFReachability::instance()->_setReachabilityFromFlags(kSCNetworkReachabilityFlagsReachable);
@@ -230,7 +230,7 @@ TEST(SendChallenge, StrongerChallengeButtonOnlyForGamesThatMakeOne) {
         ChallengeTestDelegate* game = d.useDelegate(methods);
         OFSendChallengeController* send = openSend(d);
         ASSERT_NE(send, nullptr);
-        OFSendChallengeHeaderController* header = headerOf(send);
+        OFSendChallengeHeaderController* header = sendChallengeHeaderOf(send);
         ASSERT_NE(header, nullptr);
         EXPECT_EQ(UITestDriver::isShown(header->tryAgainButton()), makesOne);
         UIView* bottom = makesOne ? static_cast<UIView*>(header->tryAgainButton()) : header->userMessageTextField();

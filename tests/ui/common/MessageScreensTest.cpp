@@ -14,8 +14,8 @@
 
 namespace {
 
-struct Stack {
-    explicit Stack(UIViewController* root) : driver("iphone", 1) {
+struct MessageStack {
+    explicit MessageStack(UIViewController* root) : driver("iphone", 1) {
         window = NSMakeAutoreleased<UIWindow>([](UIWindow* w) { return w->initWithFrame(CGRectMake(0, 0, 320, 480)); });
         window->makeVisible();
     window->makeKeyWindow();
@@ -27,7 +27,7 @@ struct Stack {
         nav->viewDidAppear(false);
         driver.settle(1);
     }
-    ~Stack() {
+    ~MessageStack() {
         driver.settle(1);
         window->setHidden(true);
     }
@@ -44,7 +44,7 @@ struct Stack {
 
 TEST(MessageScreens, TheDeadEndScreenShowsItsMessageUnderErrorAsPlainText) {
     NSAutoreleasePool pool;
-    Stack stack(NSCreate<OFViewController>());
+    MessageStack stack(NSCreate<OFViewController>());
     const std::string hostile = "<b>Couldn't</b> load %s %@ \xE2\x80\x94 try later";
     OFDeadEndErrorController* screen = OFDeadEndErrorController::deadEndErrorWithMessage(hostile);
     ASSERT_NE(screen, nullptr);
@@ -57,7 +57,7 @@ TEST(MessageScreens, TheDeadEndScreenShowsItsMessageUnderErrorAsPlainText) {
 
 TEST(MessageScreens, TheOfflineScreenPopsItselfOnceReachable) {
     NSAutoreleasePool pool;
-    Stack stack(NSCreate<OFViewController>());
+    MessageStack stack(NSCreate<OFViewController>());
     OFDeadEndErrorController* screen = OFDeadEndErrorController::mustBeOnlineErrorWithMessage("Connect to play");
     auto* offline = dynamic_cast<OFMustBeOnlineErrorController*>(screen);
     ASSERT_NE(offline, nullptr);
@@ -75,7 +75,7 @@ TEST(MessageScreens, TheOfflineScreenPopsItselfOnceReachable) {
 
 TEST(MessageScreens, TheMaintenanceNoticeShowsTheServersText) {
     NSAutoreleasePool pool;
-    Stack stack(NSCreate<OFViewController>());
+    MessageStack stack(NSCreate<OFViewController>());
     const std::string reply =
         "<?xml version=\"1.0\"?><server_interruption><server_interruption_notice>Back at 3 &amp; ready"
         "</server_interruption_notice></server_interruption>";
@@ -97,7 +97,7 @@ TEST(MessageScreens, TheMaintenanceNoticeShowsTheServersText) {
 TEST(MessageScreens, ContinueWithoutATargetReturnsToTheRoot) {
     NSAutoreleasePool pool;
     auto* root = NSCreate<OFViewController>();
-    Stack stack(root);
+    MessageStack stack(root);
     stack.push(NSCreate<OFViewController>());
     auto* message = NSCreate<OFShowMessageAndReturnController>();
     stack.push(message);

@@ -30,10 +30,10 @@
 
 namespace {
 
-bool isSky(const uint8_t* p) { return std::abs(p[0] - 107) < 4 && std::abs(p[1] - 170) < 4 && std::abs(p[2] - 230) < 4; }
+bool dashboardFromGameIsSky(const uint8_t* p) { return std::abs(p[0] - 107) < 4 && std::abs(p[1] - 170) < 4 && std::abs(p[2] - 230) < 4; }
 int level(const uint8_t* p) { return p[0] + p[1] + p[2]; }
 
-std::string sectionsOf(OFTableControllerHelper* list) {
+std::string dashboardFromGameSectionsOf(OFTableControllerHelper* list) {
     std::string out;
     if (!list || !list->sections()) return "<none>";
     for (NSObject* o : *list->sections()) {
@@ -80,7 +80,7 @@ TEST(DashboardFromGameReview, TheScoresButtonOpensTheDashboardOverTheGameOnlineA
             ASSERT_TRUE(scores);
             ASSERT_TRUE(waitUntil(g.driver(), [&] { return scores->sections() && !scores->loadingInProcess(); }));
             g.driver().settle(3);
-            EXPECT_EQ(sectionsOf(scores), "My Score:1 Friends:2 Everyone:25");
+            EXPECT_EQ(dashboardFromGameSectionsOf(scores), "My Score:1 Friends:2 Everyone:25");
         } else {
             g.openFromScores();
         }
@@ -113,9 +113,9 @@ TEST(DashboardFromGameReview, TheScoresButtonOpensTheDashboardOverTheGameOnlineA
         // the ticker's strip runs along the top and the tab bar along the bottom.
         int sky = 0;
         for (int y = 0; y < f.h; y += 4)
-            for (int x = 0; x < f.w; x += 4) sky += isSky(f.at(x, y));
+            for (int x = 0; x < f.w; x += 4) sky += dashboardFromGameIsSky(f.at(x, y));
         EXPECT_EQ(sky, 0);
-        EXPECT_FALSE(isSky(f.at((x0 + x1) / 2, y0 + 10)));
+        EXPECT_FALSE(dashboardFromGameIsSky(f.at((x0 + x1) / 2, y0 + 10)));
         EXPECT_GT(level(f.at(x1 - 80, y1 - 15)), 450) << "the light grey of an inactive tab";
         if (VuzoVedev::isLargeScreen()) {
             // Not against the screen's edges: in its middle.
@@ -131,7 +131,7 @@ TEST(DashboardFromGameReview, TheScoresButtonOpensTheDashboardOverTheGameOnlineA
         g.close();
         EXPECT_EQ(VuzoVedev::getRootController(), nullptr);
         const UprightFrame after = g.picture();
-        EXPECT_TRUE(isSky(after.at(f.w / 2, f.h / 2))) << "the game again once it has closed";
+        EXPECT_TRUE(dashboardFromGameIsSky(after.at(f.w / 2, f.h / 2))) << "the game again once it has closed";
     }
 }
 
@@ -146,7 +146,7 @@ TEST(DashboardFromGameReview, TheScoresButtonTellsAPlayerWithoutALoginWhatIsMiss
     EXPECT_EQ(UIAlertView::visibleAlerts()[0]->buttonTitles(), (std::vector<std::string>{"OK", "Try Again"}));
     const UprightFrame f = g.picture("dashboard-from-scores-no-login.png");
     // The alert's panel in the middle of the screen, over the game.
-    EXPECT_FALSE(isSky(f.at(f.w / 2, f.h / 2)));
+    EXPECT_FALSE(dashboardFromGameIsSky(f.at(f.w / 2, f.h / 2)));
     UIAlertView::visibleAlerts()[0]->dismissWithClickedButtonIndex(0, false);
     g.driver().advance(0.5);
     EXPECT_TRUE(UIAlertView::visibleAlerts().empty());

@@ -78,7 +78,7 @@ class OFReviewGameController : public OFReviewPageController {
     NS_CLASS(OFReviewGameController, OFReviewPageController)
 };
 
-UIView* box(UIView* parent, CGRect r, float red, float green, float blue) {
+UIView* dashboardBox(UIView* parent, CGRect r, float red, float green, float blue) {
     auto* v = NSMakeAutoreleased<UIView>([&](UIView* b) { return b->initWithFrame(r); });
     v->setBackgroundColor(UIColor::colorWithRed(red / 255, green / 255, blue / 255, 1));
     parent->addSubview(v);
@@ -90,12 +90,12 @@ UIView* gameFrame(CGSize s) {
     UIView* game = NSMakeAutoreleased<UIView>([&](UIView* v) { return v->initWithFrame(CGRectMake(0, 0, s.width, s.height)); });
     game->setBackgroundColor(UIColor::colorWithRed(107.f / 255, 170.f / 255, 230.f / 255, 1));
     const float sx = s.width / 480, sy = s.height / 320;
-    box(game, CGRectMake(0, 260 * sy, s.width, 60 * sy), 60, 150, 60);
+    dashboardBox(game, CGRectMake(0, 260 * sy, s.width, 60 * sy), 60, 150, 60);
     for (int i = 0; i < 6; ++i) {
-        box(game, CGRectMake((20 + i * 80) * sx, 0, 60 * sx, (60 + (i % 3) * 12) * sy), 95, 80, 70);
-        box(game, CGRectMake((40 + i * 80) * sx, (230 - (i % 2) * 25) * sy, 30 * sx, (30 + (i % 2) * 25) * sy), 95, 80, 70);
+        dashboardBox(game, CGRectMake((20 + i * 80) * sx, 0, 60 * sx, (60 + (i % 3) * 12) * sy), 95, 80, 70);
+        dashboardBox(game, CGRectMake((40 + i * 80) * sx, (230 - (i % 2) * 25) * sy, 30 * sx, (30 + (i % 2) * 25) * sy), 95, 80, 70);
     }
-    box(game, CGRectMake(300 * sx, 154 * sy, 22 * sx, 16 * sy), 240, 200, 40);
+    dashboardBox(game, CGRectMake(300 * sx, 154 * sy, 22 * sx, 16 * sy), 240, 200, 40);
     return game;
 }
 
@@ -119,7 +119,7 @@ using review::near;
 
 // The game and the dashboard's root in a landscape holder turned into the
 // portrait window, as the player holds the device.
-struct Scene {
+struct DashboardScene {
     UITestDriver driver;
     ArtBundle art;
     ReviewTabs tabs;
@@ -129,7 +129,7 @@ struct Scene {
     Ref<OFTabbedDashboardController> dash;
     CGSize land;
 
-    Scene(const char* profile, bool online) : driver(profile, 3) {
+    DashboardScene(const char* profile, bool online) : driver(profile, 3) {
         VuzoVedev::setDashboardOrientation(3);
         const bool large = VuzoVedev::isLargeScreen();
         land = large ? CGSizeMake(1024, 768) : CGSizeMake(480, 320);
@@ -160,7 +160,7 @@ struct Scene {
         dash->showTabAtIndex(online ? 0 : 1);
         root->showController(dash.get());
     }
-    ~Scene() {
+    ~DashboardScene() {
         root->viewWillDisappear(false);
         root->cleanupSubviews();
         root->view()->removeFromSuperview();
@@ -193,7 +193,7 @@ NS_IMPLEMENT_CLASS(OFReviewGameController, OFReviewPageController)
 TEST(DashboardReview, OverTheGameOnThePhoneHalfwayAndOffline) {
     NSAutoreleasePool pool;
     {
-        Scene s("iphone", true);
+        DashboardScene s("iphone", true);
         s.driver.advance(0.25);
         ASSERT_TRUE(s.shoot("dashboard-move-in-halfway.png"));
         // The page has come down part of the way: its panel shows high up, the game still low down.
@@ -208,7 +208,7 @@ TEST(DashboardReview, OverTheGameOnThePhoneHalfwayAndOffline) {
         s.expectBadgesWithinTheirTabs();
     }
     {
-        Scene s("iphone", false);
+        DashboardScene s("iphone", false);
         s.driver.advance(0.7);
         ASSERT_TRUE(s.shoot("dashboard-offline.png"));
         EXPECT_TRUE(s.dash->tabBar()->items()[0]->isDisabled());
@@ -217,7 +217,7 @@ TEST(DashboardReview, OverTheGameOnThePhoneHalfwayAndOffline) {
 
 TEST(DashboardReview, TheLargeScreenProfileWithItsShadow) {
     NSAutoreleasePool pool;
-    Scene s("ipad", true);
+    DashboardScene s("ipad", true);
     s.driver.advance(0.7);
     ASSERT_TRUE(s.shoot("dashboard-large-screen.png"));
     // Inside the dashboard: the page; far outside it: the game, darkened by the overlay.

@@ -57,14 +57,14 @@ public:
     void onBannerClicked() override {}
 };
 
-UIView* box(UIView* parent, CGRect r, float red, float green, float blue) {
+UIView* framedBox(UIView* parent, CGRect r, float red, float green, float blue) {
     auto* v = NSMakeAutoreleased<UIView>([&](UIView* b) { return b->initWithFrame(r); });
     v->setBackgroundColor(UIColor::colorWithRed(red / 255, green / 255, blue / 255, 1));
     parent->addSubview(v);
     return v;
 }
 
-bool near(UITestDriver::Pixel p, int r, int g, int b, int tolerance = 24) { return review::near(p, r, g, b, tolerance); }
+bool framedNear(UITestDriver::Pixel p, int r, int g, int b, int tolerance = 24) { return review::near(p, r, g, b, tolerance); }
 
 }  // namespace
 
@@ -87,8 +87,8 @@ TEST(FramedNavigationReview, AFramedScreenWithBannerAndBarOverTheGame) {
         holder->setCenter(CGPointMake(land.height / 2, land.width / 2));
         holder->setTransform(CGAffineTransformMakeRotation(static_cast<float>(M_PI_2)));
         window->addSubview(holder.get());
-        UIView* game = box(holder.get(), CGRectMake(0, 0, land.width, land.height), 107, 170, 230);
-        box(game, CGRectMake(0, 260, 480, 60), 60, 150, 60);
+        UIView* game = framedBox(holder.get(), CGRectMake(0, 0, land.width, land.height), 107, 170, 230);
+        framedBox(game, CGRectMake(0, 260, 480, 60), 60, 150, 60);
 
         auto* first = NSCreate<FramedReviewScreen>();
         first->setTitle("Me");
@@ -120,12 +120,12 @@ TEST(FramedNavigationReview, AFramedScreenWithBannerAndBarOverTheGame) {
         ASSERT_TRUE(review::shoot(driver, window.get(), "framed-navigation.png"));
         // The page inside the border, the border's green at the left edge, the
         // bar at the top and the banner's dark strip under it.
-        EXPECT_TRUE(near(driver.screenshotPixel(240, 250), 237, 242, 237)) << "page";
+        EXPECT_TRUE(framedNear(driver.screenshotPixel(240, 250), 237, 242, 237)) << "page";
         const UITestDriver::Pixel edge = driver.screenshotPixel(2, 200);
         EXPECT_TRUE(edge.g > edge.r && edge.g < 140 && edge.b < 140) << "border " << edge.r << "," << edge.g << "," << edge.b;
-        EXPECT_FALSE(near(driver.screenshotPixel(240, 20), 107, 170, 230)) << "bar";
-        EXPECT_FALSE(near(driver.screenshotPixel(400, 70), 237, 242, 237)) << "banner";
-        EXPECT_FALSE(near(driver.screenshotPixel(400, 70), 107, 170, 230)) << "banner";
+        EXPECT_FALSE(framedNear(driver.screenshotPixel(240, 20), 107, 170, 230)) << "bar";
+        EXPECT_FALSE(framedNear(driver.screenshotPixel(400, 70), 237, 242, 237)) << "banner";
+        EXPECT_FALSE(framedNear(driver.screenshotPixel(400, 70), 107, 170, 230)) << "banner";
 
         root->viewWillDisappear(false);
         root->cleanupSubviews();

@@ -101,7 +101,7 @@ OFUser* makeUser(const std::string& id) {
 }
 
 template <class T>
-T* make() {
+T* framedNavigationMake() {
     return NSCreate<T>();
 }
 
@@ -184,7 +184,7 @@ TEST(FramedNavigation, EveryPushRecordsItsUserComparedUserAndGame) {
     FramedFixture f;
     Ref<OFUser> local(makeUser("1")), other(makeUser("7")), rival(makeUser("9"));
     LocalUserScope scope(local.get());
-    auto* root = make<FramedTestScreen>();
+    auto* root = framedNavigationMake<FramedTestScreen>();
     OFFramedNavigationController* nav = f.show(root);
     auto* game = NSCreate<OFGameProfilePageInfo>();
     nav->changeGameContext(game);
@@ -204,7 +204,7 @@ TEST(FramedNavigation, EveryPushRecordsItsUserComparedUserAndGame) {
     };
     std::vector<FramedTestScreen*> screens = {root};
     for (size_t i = 1; i < steps.size(); ++i) {
-        auto* s = make<FramedTestScreen>();
+        auto* s = framedNavigationMake<FramedTestScreen>();
         const std::string how = steps[i].how;
         if (how == "inContextOfUser") nav->pushViewController(s, false, other.get());
         else if (how == "comparedTo") nav->pushViewControllerComparedTo(s, false, rival.get());
@@ -252,7 +252,7 @@ TEST(FramedNavigation, TheFirstScreenShowsTheBarOnlyWhenItAsksOrHasARightButton)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FramedFixture f;
-        auto* root = make<FramedTestScreen>();
+        auto* root = framedNavigationMake<FramedTestScreen>();
         root->alwaysShowBar = c.alwaysShow;
         if (c.rightButton)
             root->navigationItem()->setRightBarButtonItem(
@@ -268,7 +268,7 @@ TEST(FramedNavigation, TheFirstScreenShowsTheBarOnlyWhenItAsksOrHasARightButton)
         EXPECT_EQ(f.contentRect(root).origin.x, 6.0f);
 
         // A second screen gets the bar whatever it answers.
-        auto* second = make<FramedTestScreen>();
+        auto* second = framedNavigationMake<FramedTestScreen>();
         nav->pushViewController(second, false);
         EXPECT_TRUE(nav->visibilityDoes().showNavBar);
         EXPECT_FALSE(nav->isNavigationBarHidden());
@@ -293,10 +293,10 @@ TEST(FramedNavigation, TheBannerTakesItsStripAndAScreenWithoutOneGetsTheFrameRai
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.profile) + (c.available ? " with banner" : " without"));
         FramedFixture f(c.profile);
-        auto* root = make<FramedTestScreen>();
+        auto* root = framedNavigationMake<FramedTestScreen>();
         root->alwaysShowBar = true;
         OFFramedNavigationController* nav = f.show(root);
-        auto* screen = make<FramedTestBannerScreen>();
+        auto* screen = framedNavigationMake<FramedTestBannerScreen>();
         Ref<OFUser> shownUser(makeUser("5"));
         screen->resource = shownUser.get();
         screen->available = c.available;
@@ -335,7 +335,7 @@ TEST(FramedNavigation, ABannerCellThatIsNoBannerOrDoesNotLoadLeavesTheStripEmpty
     for (const char* cellName : {"FramedTestPlain", "NoSuchBanner"}) {
         SCOPED_TRACE(cellName);
         FramedFixture f;
-        auto* root = make<FramedTestBannerScreen>();
+        auto* root = framedNavigationMake<FramedTestBannerScreen>();
         root->cellName = cellName;
         OFFramedNavigationController* nav = f.show(root);
         EXPECT_EQ(nav->bannerView()->bannerSubview(), nullptr);
@@ -347,12 +347,12 @@ TEST(FramedNavigation, ABannerCellThatIsNoBannerOrDoesNotLoadLeavesTheStripEmpty
 TEST(FramedNavigation, AScreenRefusingTheFrameIsLeftUnwrappedWithTheFrameHidden) {
     NSAutoreleasePool pool;
     FramedFixture f;
-    auto* root = make<FramedTestScreen>();
+    auto* root = framedNavigationMake<FramedTestScreen>();
     OFFramedNavigationController* nav = f.show(root);
     EXPECT_FALSE(nav->frameView()->isHidden());
     EXPECT_NE(dynamic_cast<OFFramedContentWrapperView*>(root->view()), nullptr);
 
-    auto* bare = make<FramedTestScreen>();
+    auto* bare = framedNavigationMake<FramedTestScreen>();
     bare->applyFrame = false;
     UIView* own = bare->view();
     nav->pushViewController(bare, false);
@@ -365,7 +365,7 @@ TEST(FramedNavigation, AnAnimatedChangeSlidesUnwantedPartsOutThenWantedOnesIn) {
     NSAutoreleasePool pool;
     FramedFixture f;
     // The first screen: a banner, no bar.
-    auto* root = make<FramedTestBannerScreen>();
+    auto* root = framedNavigationMake<FramedTestBannerScreen>();
     Ref<OFUser> shownUser(makeUser("5"));
     root->resource = shownUser.get();
     OFFramedNavigationController* nav = f.show(root);
@@ -374,7 +374,7 @@ TEST(FramedNavigation, AnAnimatedChangeSlidesUnwantedPartsOutThenWantedOnesIn) {
     EXPECT_EQ(nav->bannerView()->frame().origin.y, 0.0f);
 
     // The second wants the bar and no banner.
-    auto* second = make<FramedTestScreen>();
+    auto* second = framedNavigationMake<FramedTestScreen>();
     nav->pushViewController(second, true);
     f.driver.advance(UINavigationController::kSlideDuration + 3 * UITestDriver::kFrame);
     // Sliding out: the banner moves up, the bar waits.
@@ -406,12 +406,12 @@ TEST(FramedNavigation, AnAnimatedChangeSlidesUnwantedPartsOutThenWantedOnesIn) {
 TEST(FramedNavigation, TwoScreensWantingTheSamePartsChangeWithoutAnimation) {
     NSAutoreleasePool pool;
     FramedFixture f;
-    auto* root = make<FramedTestBannerScreen>();
+    auto* root = framedNavigationMake<FramedTestBannerScreen>();
     root->alwaysShowBar = true;
     Ref<OFUser> first(makeUser("5")), second(makeUser("6"));
     root->resource = first.get();
     OFFramedNavigationController* nav = f.show(root);
-    auto* next = make<FramedTestBannerScreen>();
+    auto* next = framedNavigationMake<FramedTestBannerScreen>();
     next->resource = second.get();
     nav->pushViewController(next, true);
     f.driver.advance(UINavigationController::kSlideDuration + 3 * UITestDriver::kFrame);
@@ -437,13 +437,13 @@ TEST(FramedNavigation, TheUserChangedNotificationRewritesContextsAndPlayerBanner
     FramedFixture f;
     Ref<OFUser> before(makeUser("1")), after(makeUser("2")), other(makeUser("7"));
     LocalUserScope scope(before.get());
-    auto* root = make<FramedTestBannerScreen>();
+    auto* root = framedNavigationMake<FramedTestBannerScreen>();
     root->cellName = "PlayerBanner";
     root->resource = before.get();
     OFFramedNavigationController* nav = f.show(root);
-    auto* viewer = make<FramedTestScreen>();
+    auto* viewer = framedNavigationMake<FramedTestScreen>();
     nav->pushViewController(viewer, false, other.get());
-    auto* comparing = make<FramedTestScreen>();
+    auto* comparing = framedNavigationMake<FramedTestScreen>();
     // The same player as a separate record: matched by id, not by pointer.
     Ref<OFUser> beforeCopy(makeUser("1"));
     nav->pushViewControllerComparedTo(comparing, false, beforeCopy.get());
@@ -477,10 +477,10 @@ TEST(FramedNavigation, TheUserChangedNotificationRewritesContextsAndPlayerBanner
 TEST(FramedNavigation, ABottomViewTakesTheFramesLowerEdgeAndGoesWithItsScreen) {
     NSAutoreleasePool pool;
     FramedFixture f;
-    auto* root = make<FramedTestScreen>();
+    auto* root = framedNavigationMake<FramedTestScreen>();
     root->alwaysShowBar = true;
     OFFramedNavigationController* nav = f.show(root);
-    auto* chat = make<FramedTestBottomScreen>();
+    auto* chat = framedNavigationMake<FramedTestBottomScreen>();
     chat->bottom = NSMakeAutoreleased<UIView>([](UIView* v) { return v->initWithFrame(CGRectMake(0, 0, 480, 40)); });
     nav->pushViewController(chat, false);
     const float h = nav->view()->bounds().size.height;
@@ -499,7 +499,7 @@ TEST(FramedNavigation, ABottomViewTakesTheFramesLowerEdgeAndGoesWithItsScreen) {
 TEST(FramedNavigation, TheLargeScreensKeyboardInLandscapeShrinksTheFrameOfAScreenThatAsks) {
     NSAutoreleasePool pool;
     FramedFixture f("ipad");
-    auto* screen = make<FramedTestKeyboardScreen>();
+    auto* screen = framedNavigationMake<FramedTestKeyboardScreen>();
     screen->alwaysShowBar = true;
     OFFramedNavigationController* nav = f.show(screen);
     nav->view()->removeFromSuperview();
@@ -529,7 +529,7 @@ TEST(FramedNavigation, ATabsPageIsAFramedStackWhoseRootHasTheLocalUsersContext) 
     FramedFixture f;
     Ref<OFUser> local(makeUser("1"));
     LocalUserScope scope(local.get());
-    auto* screen = make<FramedTestBannerScreen>();
+    auto* screen = framedNavigationMake<FramedTestBannerScreen>();
     screen->resource = local.get();
     OFTabbedDashboardPageController* page = OFTabbedDashboardPageController::pageWithInstantiatedController(screen);
     ASSERT_NE(page, nullptr);
@@ -553,7 +553,7 @@ TEST(FramedNavigation, ATabsPageIsAFramedStackWhoseRootHasTheLocalUsersContext) 
 TEST(FramedNavigation, ATabReachesItsPagesScreenAndTheLoadingOverlayLiesUnderTheBorder) {
     NSAutoreleasePool pool;
     FramedFixture f;
-    auto* screen = make<FramedTestScreen>();
+    auto* screen = framedNavigationMake<FramedTestScreen>();
     OFFramedNavigationController* nav = f.show(screen);
     auto* tab = NSMakeAutoreleased<OFTabBarItem>([](OFTabBarItem* t) {
         return t->initWithParent(nullptr, "FramedTest", "Framed", nullptr, nullptr, nullptr);
@@ -579,9 +579,9 @@ TEST(FramedNavigation, ATabReachesItsPagesScreenAndTheLoadingOverlayLiesUnderThe
 TEST(FramedNavigation, AScreenHidingTheBarIsHeardAndTheBarLeavesInTheAdjustment) {
     NSAutoreleasePool pool;
     FramedFixture f;
-    auto* root = make<FramedTestScreen>();
+    auto* root = framedNavigationMake<FramedTestScreen>();
     OFFramedNavigationController* nav = f.show(root);
-    auto* second = make<FramedTestScreen>();
+    auto* second = framedNavigationMake<FramedTestScreen>();
     nav->pushViewController(second, false);
     ASSERT_FALSE(nav->isNavigationBarHidden());
     // Through the stack's plain interface, as screens call it.
@@ -596,7 +596,7 @@ TEST(FramedNavigation, AScreenHidingTheBarIsHeardAndTheBarLeavesInTheAdjustment)
     EXPECT_EQ(nav->frameView()->frame().origin.y, 0.0f);
     EXPECT_EQ(f.contentRect(second).origin.y, 8.0f);
     // A later screen keeps the wish until the stack is told otherwise.
-    auto* third = make<FramedTestScreen>();
+    auto* third = framedNavigationMake<FramedTestScreen>();
     nav->pushViewController(third, false);
     EXPECT_TRUE(nav->isNavigationBarHidden());
     plain->setNavigationBarHidden(false);
@@ -607,11 +607,11 @@ TEST(FramedNavigation, AScreenHidingTheBarIsHeardAndTheBarLeavesInTheAdjustment)
 TEST(FramedNavigation, AScreenWhoseViewWasUnloadedComesBackFramed) {
     NSAutoreleasePool pool;
     FramedFixture f;
-    auto* root = make<FramedTestScreen>();
+    auto* root = framedNavigationMake<FramedTestScreen>();
     root->alwaysShowBar = true;
     OFFramedNavigationController* nav = f.show(root);
     const CGRect before = f.contentRect(root);
-    auto* second = make<FramedTestScreen>();
+    auto* second = framedNavigationMake<FramedTestScreen>();
     nav->pushViewController(second, false);
     // Out of the window, the first screen gives its view up to a memory warning.
     root->didReceiveMemoryWarning();

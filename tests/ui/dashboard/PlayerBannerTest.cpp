@@ -68,10 +68,10 @@ OFUser* localPlayer(const std::string& name, const std::string& game, int score)
 }
 
 // The dashboard's own orientation for one scope.
-struct DashboardOrientation {
+struct PlayerBannerOrientation {
     int saved = VuzoVedev::getDashboardOrientation();
-    explicit DashboardOrientation(int o) { VuzoVedev::setDashboardOrientation(o); }
-    ~DashboardOrientation() { VuzoVedev::setDashboardOrientation(saved); }
+    explicit PlayerBannerOrientation(int o) { VuzoVedev::setDashboardOrientation(o); }
+    ~PlayerBannerOrientation() { VuzoVedev::setDashboardOrientation(saved); }
 };
 
 OFPlayerBannerCell* loadBanner() {
@@ -118,7 +118,7 @@ TEST(PlayerBanner, WithoutAPlayerShowsTheOfflineStripAloneEvenAfterAPlayer) {
         SCOPED_TRACE(c.strip);
         UITestDriver driver(c.profile, c.orientation);
         BannerBundle bundle;
-        DashboardOrientation turned(c.orientation);
+        PlayerBannerOrientation turned(c.orientation);
         OFPlayerBannerCell* cell = loadBanner();
         ASSERT_NE(cell, nullptr) << "\"PlayerBanner\" loads the code-built cell";
         EXPECT_EQ(cell->reuseIdentifier(), "PlayerBanner");
@@ -334,7 +334,7 @@ TEST(ProfileComparisonUser, ShowsThePlayersPointsAndTurnsThePictureInLandscape) 
     };
     for (const Case c : {Case{1, false}, Case{3, true}}) {
         UITestDriver driver("iphone", c.orientation);
-        DashboardOrientation turned(c.orientation);
+        PlayerBannerOrientation turned(c.orientation);
         auto* side = NSMakeAutoreleased<OFProfileComparisonUser>(
             [](OFProfileComparisonUser* v) { return v->initWithFrame(CGRectMake(0, 0, 100, 60)); });
         auto* avatar = NSMakeAutoreleased<OFImageView>([](OFImageView* v) { return v->initWithFrame(CGRectMake(0, 0, 40, 40)); });
@@ -354,7 +354,7 @@ TEST(ProfileComparisonUser, ShowsThePlayersPointsAndTurnsThePictureInLandscape) 
 }
 
 namespace {
-bool near(UITestDriver::Pixel p, int r, int g, int b, int tolerance = 24) {
+bool playerBannerNear(UITestDriver::Pixel p, int r, int g, int b, int tolerance = 24) {
     return std::abs(p.r - r) < tolerance && std::abs(p.g - g) < tolerance && std::abs(p.b - b) < tolerance;
 }
 }  // namespace
@@ -363,7 +363,7 @@ TEST(PlayerBannerReview, TheFourFacesOnAPage) {
     NSAutoreleasePool pool;
     UITestDriver driver("iphone", 3);
     BannerBundle bundle;
-    DashboardOrientation turned(3);
+    PlayerBannerOrientation turned(3);
     VuzoVedev::setSuccessfullyBootstrapped(true);
     auto* window = NSMakeAutoreleased<UIWindow>([](UIWindow* w) { return w->initWithFrame(CGRectMake(0, 0, 320, 480)); });
     window->makeVisible();
@@ -391,7 +391,7 @@ TEST(PlayerBannerReview, TheFourFacesOnAPage) {
     const std::string path = std::string(BIRD_SOURCE_DIR) + "/tests/ui/review/player-banner.png";
     ASSERT_TRUE(driver.screenshot(std::getenv("BIRD_WRITE_REVIEW") ? path : std::string()));
     // The page between the strips, and each strip darker than it.
-    EXPECT_TRUE(near(driver.screenshotPixel(240, 74), 237, 242, 237)) << "page";
+    EXPECT_TRUE(playerBannerNear(driver.screenshotPixel(240, 74), 237, 242, 237)) << "page";
     for (int i = 0; i < 4; ++i) {
         const auto p = driver.screenshotPixel(300, 8 + i * 78 + 50);
         EXPECT_LT(p.r + p.g + p.b, 400) << "strip " << i;

@@ -107,7 +107,7 @@ struct FreshDisplay {
     ~FreshDisplay() { GLDisplay::shared().close(); }
 };
 
-struct Client {
+struct PresentationClient {
     FreshDisplay display;
     UITestDriver driver;
     PresentTabs tabs;
@@ -118,7 +118,7 @@ struct Client {
     bool savedBarHidden = UIApplication::sharedApplication()->isStatusBarHidden();
     int savedBarOrientation = UIApplication::sharedApplication()->statusBarOrientation();
 
-    explicit Client(const char* profile) : driver(profile, 3) {
+    explicit PresentationClient(const char* profile) : driver(profile, 3) {
         OFImageCache::initializeCache();
         VuzoVedev::setDashboardOrientation(3);
         VuzoVedev::createSharedInstance();
@@ -132,7 +132,7 @@ struct Client {
         UIApplication::sharedApplication()->setStatusBarOrientation(1, false);
         OFTickerProxy::instance()->reset();
     }
-    ~Client() {
+    ~PresentationClient() {
         for (UIAlertView* alert : UIAlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
         driver.advance(0.1);
         VuzoVedev::setLocalUser(nullptr);
@@ -208,7 +208,7 @@ TEST(DashboardPresentation, WhatOpeningShowsDependsOnThePlayer) {
     NSArray* screens = NSArray::arrayWithObjects({NSString::stringWithString("PresentExtra")});
     {
         SCOPED_TRACE("approved, never logged in, no network: the alert");
-        Client c("iphone");
+        PresentationClient c("iphone");
         VuzoVedev::setUserApprovedRivor();
         VuzoVedev::launchDashboardWithDelegate(nullptr, "PresentHome", screens);
         ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u);
@@ -220,7 +220,7 @@ TEST(DashboardPresentation, WhatOpeningShowsDependsOnThePlayer) {
     }
     {
         SCOPED_TRACE("logged in before, offline now: the offline tab, nothing pushed");
-        Client c("iphone");
+        PresentationClient c("iphone");
         c.player(false);
         VuzoVedev::launchDashboardWithDelegate(nullptr, "PresentHome", screens);
         c.driver.advance(0.6);
@@ -232,7 +232,7 @@ TEST(DashboardPresentation, WhatOpeningShowsDependsOnThePlayer) {
     }
     {
         SCOPED_TRACE("online: the tab asked for with its screens; an unknown leaderboard adds nothing");
-                Client c("iphone");
+                PresentationClient c("iphone");
         c.player(true);
         VuzoVedev::launchDashboardWithDelegate(
             nullptr, "PresentExtra",
@@ -246,7 +246,7 @@ TEST(DashboardPresentation, WhatOpeningShowsDependsOnThePlayer) {
     }
     {
         SCOPED_TRACE("online: a leaderboard the local store knows opens its high scores over the list");
-        Client c("iphone");
+        PresentationClient c("iphone");
         c.player(true);
         LocalLeaderboards boards({{"741567", "Cave Run"}});
         ASSERT_TRUE(boards.ok());
@@ -266,7 +266,7 @@ TEST(DashboardPresentation, WhatOpeningShowsDependsOnThePlayer) {
         // The tab file names the default tab; it is read when the dashboard's
         // view loads, which must come before the tab is chosen.
         SCOPED_TRACE("online, no tab asked: the tab file's default tab");
-        Client c("iphone");
+        PresentationClient c("iphone");
         c.player(true);
         VuzoVedev::launchDashboard();
         c.driver.advance(0.6);
@@ -276,7 +276,7 @@ TEST(DashboardPresentation, WhatOpeningShowsDependsOnThePlayer) {
     }
     {
         SCOPED_TRACE("never asked: the approval prompt, no dashboard yet");
-        Client c("iphone");
+        PresentationClient c("iphone");
         int prompts = 0;
         VuzoVedev::setLoginScreens({[&](OFInvocation*, OFInvocation*) { ++prompts; }, nullptr});
         VuzoVedev::launchDashboard();
@@ -300,7 +300,7 @@ TEST(DashboardPresentation, TheGamesButtonsAlwaysAnswerAPlayerWithoutALogin) {
     for (bool network : {false, true})
         for (const Launcher& l : launchers) {
             SCOPED_TRACE(std::string(l.name) + (network ? ", a network but no server" : ", no network"));
-            Client c("iphone");
+            PresentationClient c("iphone");
             VuzoVedev::setUserApprovedRivor();
             if (network) {
                 OFReachability::initializeReachability();
@@ -327,7 +327,7 @@ TEST(DashboardPresentation, TheGamesButtonsAlwaysAnswerAPlayerWithoutALogin) {
 
 TEST(DashboardPresentation, ClosingTellsTheGameAndGivesTheStatusBarBack) {
     NSAutoreleasePool pool;
-    Client c("iphone");
+    PresentationClient c("iphone");
     c.player(true);
     UIApplication* app = UIApplication::sharedApplication();
     VuzoVedev::launchDashboardWithDelegate(c.delegate.get(), "PresentHome");
@@ -354,7 +354,7 @@ TEST(DashboardPresentation, ClosingTellsTheGameAndGivesTheStatusBarBack) {
 TEST(DashboardPresentation, TheOverlaysShadeAndTheScreenAskedForWhileClosing) {
     NSAutoreleasePool pool;
     {
-        Client c("iphone");
+        PresentationClient c("iphone");
         VuzoVedev::presentModalOverlay(panel(200, 100));
         c.driver.advance(0.25);
         const float rising = shadeOpacity(c.root());
@@ -391,13 +391,13 @@ TEST(DashboardPresentation, TheOverlaysShadeAndTheScreenAskedForWhileClosing) {
         EXPECT_EQ(c.root()->view()->viewWithTag(VuzoVedev::kOverlayShadeTag), nullptr);
     }
     {
-        Client c("iphone");
+        PresentationClient c("iphone");
         VuzoVedev::presentModalOverlay(panel(200, 100), false);  // see-through: no shade
         c.driver.advance(0.6);
         EXPECT_EQ(c.root()->view()->viewWithTag(VuzoVedev::kOverlayShadeTag), nullptr);
     }
     {
-        Client c("ipad");
+        PresentationClient c("ipad");
         VuzoVedev::presentModalOverlay(panel(200, 100));
         c.driver.advance(0.6);
         EXPECT_EQ(c.root()->view()->viewWithTag(VuzoVedev::kOverlayShadeTag), nullptr);
@@ -408,7 +408,7 @@ TEST(DashboardPresentation, TheOverlaysShadeAndTheScreenAskedForWhileClosing) {
 TEST(DashboardPresentation, TheLargeScreenTurnsTheOpenDashboardAndTheSmallOneRefuses) {
     NSAutoreleasePool pool;
     {
-        Client c("ipad");
+        PresentationClient c("ipad");
         VuzoVedev::presentRootControllerWithModal(panel(10, 10));
         c.driver.advance(0.6);
         UIView* view = c.root()->view();
@@ -429,7 +429,7 @@ TEST(DashboardPresentation, TheLargeScreenTurnsTheOpenDashboardAndTheSmallOneRef
         EXPECT_NEAR(view->layer()->presentationState().transform.b, 1.0f, 0.01f);
     }
     {
-        Client c("iphone");
+        PresentationClient c("iphone");
         VuzoVedev::presentRootControllerWithModal(panel(10, 10));
         c.driver.advance(0.6);
         VuzoVedev::setDashboardOrientation(4);
@@ -462,7 +462,7 @@ TEST(DashboardPresentation, ErrorScreensFromTheServersReplies) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        Client c("iphone");
+        PresentationClient c("iphone");
         c.player(true);
         VuzoVedev::setApplicationDisplayName("Bird Game");
         VuzoVedev::launchDashboardWithDelegate(nullptr, "PresentHome");
@@ -490,7 +490,7 @@ TEST(DashboardPresentation, ErrorScreensFromTheServersReplies) {
     }
     {
         SCOPED_TRACE("closing");
-        Client c("iphone");
+        PresentationClient c("iphone");
         c.player(true);
         VuzoVedev::launchDashboardWithDelegate(nullptr, "PresentHome");
         c.driver.advance(0.6);
@@ -505,7 +505,7 @@ TEST(DashboardPresentation, ErrorScreensFromTheServersReplies) {
 
 TEST(DashboardPresentation, ALoginHeldBackByTheAccountScreenIsToldOnceWhenTheDashboardCloses) {
     NSAutoreleasePool pool;
-    Client c("iphone");
+    PresentationClient c("iphone");
     c.player(true);
     VuzoVedev::setLoginScreens({nullptr, [](OFInvocation*) {}});  // the account screen stays up
     VuzoVedev::launchDashboardWithDelegate(nullptr, "PresentHome");
@@ -546,7 +546,7 @@ NS_IMPLEMENT_CLASS(OnlineProbe, NSObject,
 
 TEST(DashboardPresentation, GoingOfflineAndOnlineRebuildsTheOpenDashboardOnce) {
     NSAutoreleasePool pool;
-    Client c("iphone");
+    PresentationClient c("iphone");
     c.player(true);
     Ref<OnlineProbe> probe = NSCreate<OnlineProbe>();
     NSNotificationCenter* center = NSNotificationCenter::defaultCenter();

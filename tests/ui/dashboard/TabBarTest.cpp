@@ -40,7 +40,7 @@ class OFTabTestApprovalController : public OFViewController {
     NS_CLASS(OFTabTestApprovalController, OFViewController)
 };
 
-struct Recorder : OFTabBarControllerDelegate {
+struct TabBarRecorder : OFTabBarControllerDelegate {
     std::vector<std::string> events;
     void tabBarControllerDidSelectViewController(OFTabBarController*, UIViewController* c) override {
         events.push_back(std::string("select ") + (c ? c->getClass()->name() : "nil"));
@@ -59,7 +59,7 @@ struct TabFixture {
     UITestDriver driver{"iphone", 3};
     UIWindow* window = nullptr;
     OFTabBarController* controller = nullptr;
-    Recorder recorder;
+    TabBarRecorder recorder;
 
     TabFixture() {
         window = NSMakeAutoreleased<UIWindow>([](UIWindow* w) { return w->initWithFrame(CGRectMake(0, 0, 480, 320)); });

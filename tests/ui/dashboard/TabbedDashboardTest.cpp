@@ -57,10 +57,10 @@ struct CacheFixture : WebUICacheHome {
     void write(const std::string& text) const { WebUICacheHome::write("tabbar/TabBar.plist", text); }
 };
 
-struct Dashboard {
+struct TabbedDashboardHost {
     UIWindow* window = nullptr;
     OFTabbedDashboardController* dash = nullptr;
-    explicit Dashboard(bool online) {
+    explicit TabbedDashboardHost(bool online) {
         VuzoVedev::setSuccessfullyBootstrapped(online);
         const CGRect b = VuzoVedev::getDashboardBounds();
         window = NSMakeAutoreleased<UIWindow>([&](UIWindow* w) { return w->initWithFrame(b); });
@@ -70,7 +70,7 @@ struct Dashboard {
         // Without a started client the dashboard opens offline; online is switched on as the client does.
         if (online) OFTabbedDashboardController::setOnlineMode(dash);
     }
-    ~Dashboard() {
+    ~TabbedDashboardHost() {
         dash->view()->removeFromSuperview();
         window->setHidden(true);
         VuzoVedev::setSuccessfullyBootstrapped(false);
@@ -91,7 +91,7 @@ TEST(TabbedDashboard, TheBundlesTabFileGivesThreeSegmentsUnderTheTickerStrip) {
     NSAutoreleasePool pool;
     UITestDriver driver("iphone", 3);
     VuzoVedev::setDashboardOrientation(3);
-    Dashboard d(true);
+    TabbedDashboardHost d(true);
     EXPECT_EQ(d.names(), (std::vector<std::string>{"Me", "This Game", "More Games"}));
     EXPECT_EQ(d.dash->defaultTab(), "GameProfile");
     EXPECT_EQ(d.dash->offlineTab(), "GameProfile");
@@ -111,7 +111,7 @@ TEST(TabbedDashboard, AValidCachedFileWinsAndABrokenOneFallsBackToTheBundle) {
     cache.write(tabFile({tabEntry("DashTestA", "A", "cache:tabbar/tab%@.png"), tabEntry("DashTestB", "B", "x%@.png")},
                         "DashTestB", "DashTestA"));
     {
-        Dashboard d(true);
+        TabbedDashboardHost d(true);
         EXPECT_EQ(d.names(), (std::vector<std::string>{"A", "B"}));
         EXPECT_EQ(d.dash->defaultTab(), "DashTestB");
         // "%@" became "Landscape", and the "cache:" picture came from the cache.
@@ -125,7 +125,7 @@ TEST(TabbedDashboard, AValidCachedFileWinsAndABrokenOneFallsBackToTheBundle) {
     }
     for (const char* broken : {"not a property list", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict/></plist>"}) {
         cache.write(broken);
-        Dashboard d(true);
+        TabbedDashboardHost d(true);
         EXPECT_EQ(d.names(), (std::vector<std::string>{"Me", "This Game", "More Games"})) << broken;
     }
     // The server has a newer tab file whose download has not finished: the
@@ -139,14 +139,14 @@ TEST(TabbedDashboard, AValidCachedFileWinsAndABrokenOneFallsBackToTheBundle) {
     OFWebViewManifestService::updateToManifest();
     ASSERT_TRUE(WebUICacheHome::spinUntil([&] { return cache.server.singlesInFlight() == 1; }));
     {
-        Dashboard d(true);
+        TabbedDashboardHost d(true);
         EXPECT_EQ(d.names(), (std::vector<std::string>{"Me", "This Game", "More Games"}));
     }
     // Once it is in, the downloaded file wins.
     cache.server.holdSingleDownloads(false);
     OFWebViewCacheLoader* loader = OFWebViewManifestService::loader();
     ASSERT_TRUE(WebUICacheHome::spinUntil([&] { return loader->runsFinished() == 1; }));
-    Dashboard d(true);
+    TabbedDashboardHost d(true);
     EXPECT_EQ(d.names(), (std::vector<std::string>{"Second", "First"}));
 }
 
@@ -156,7 +156,7 @@ TEST(TabbedDashboard, ASingleTabHidesTheBarAndItsPageTakesTheFullHeight) {
     VuzoVedev::setDashboardOrientation(3);
     CacheFixture cache;
     cache.write(tabFile({tabEntry("DashTestA", "A", "")}, "DashTestA", "DashTestA"));
-    Dashboard d(true);
+    TabbedDashboardHost d(true);
     EXPECT_TRUE(d.dash->tabBar()->isHidden());
     d.dash->showTabViewControllerNamed("DashTestA");
     UIViewController* page = d.dash->tabBar()->selectedViewController();
@@ -188,7 +188,7 @@ TEST(TabbedDashboard, OfflineSelectsTheOfflineTabAndGreysTheOthersOnlineEnablesT
     cache.write(tabFile({tabEntry("DashTestA", "A", "OFTabBarOverlappingSegment.png"),
                          tabEntry("DashTestB", "B", "OFTabBarOverlappingSegment.png")},
                         "DashTestA", "DashTestB"));
-    Dashboard d(false);
+    TabbedDashboardHost d(false);
     OFTabBar* bar = d.dash->tabBar();
     ASSERT_EQ(bar->items().size(), 2u);
     EXPECT_EQ(bar->selectedTab(), bar->items()[1].get());
@@ -207,7 +207,7 @@ TEST(TabbedDashboard, TheTickerStripShowsTheNextMessageAndItsCloseButtonWaitsFor
     OFTickerProxy::instance()->reset();
     OFTickerProxy::instance()->_tickerMessagesReceived({"Welcome back to the cave", "Mira is playing"});
     {
-        Dashboard d(true);
+        TabbedDashboardHost d(true);
         OFTickerView* ticker = d.dash->tickerView();
         ASSERT_NE(ticker, nullptr);
         EXPECT_EQ(ticker->frame().size.height, 24.0f);

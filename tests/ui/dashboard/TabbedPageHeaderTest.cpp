@@ -79,7 +79,7 @@ struct HeaderScene {
     OFTabBarItem* item(int i) const { return header->tabBar()->items()[static_cast<size_t>(i)].get(); }
 };
 
-bool near(UITestDriver::Pixel p, int r, int g, int b, int tolerance = 24) {
+bool tabbedHeaderNear(UITestDriver::Pixel p, int r, int g, int b, int tolerance = 24) {
     return std::abs(p.r - r) < tolerance && std::abs(p.g - g) < tolerance && std::abs(p.b - b) < tolerance;
 }
 
@@ -248,8 +248,8 @@ TEST(TabbedPageHeaderReview, ThePhonesHeaderOverAList) {
     const std::string path = std::string(BIRD_SOURCE_DIR) + "/tests/ui/review/tabbed-page-header.png";
     ASSERT_TRUE(driver.screenshot(std::getenv("BIRD_WRITE_REVIEW") ? path : std::string()));
     // The dark green strip across the top, the pale list beneath it.
-    EXPECT_TRUE(near(driver.screenshotPixel(2, 2), 24, 81, 80)) << "strip";
-    EXPECT_TRUE(near(driver.screenshotPixel(240, 200), 237, 242, 237)) << "list";
+    EXPECT_TRUE(tabbedHeaderNear(driver.screenshotPixel(2, 2), 24, 81, 80)) << "strip";
+    EXPECT_TRUE(tabbedHeaderNear(driver.screenshotPixel(240, 200), 237, 242, 237)) << "list";
     // The selected segment differs from the ones beside it.
     const CGRect active = s.item(1)->frame();
     const CGRect idle = s.item(2)->frame();

@@ -27,13 +27,13 @@
 
 namespace {
 
-class ConnectedHost : public OFProviderHost {
+class TickerConnectedHost : public OFProviderHost {
 public:
     bool hasUserApprovedRivor() override { return true; }
     bool isConnectedToInternet() override { return true; }
 };
 
-struct Recipient : OFTickerProxyRecipient {
+struct DownloadRecipient : OFTickerProxyRecipient {
     std::vector<std::string> got;
     void newTickerMessage(const std::string& m) override { got.push_back(m); }
 };
@@ -90,16 +90,14 @@ protected:
     NSAutoreleasePool pool_;
     FreshClientHome home_;
     SocialTestServer server_;
-    ConnectedHost host_;
+    TickerConnectedHost host_;
     Ref<OFProvider> provider_;
 };
-
-}  // namespace
 
 TEST_F(TickerDownload, TheFirstRequestDownloadsPageOneOnceThenTheLinesCycle) {
     // Markup in a line is text to show, not markup.
     installTickerRoutes(server_, {"Mira flew <b>12,480 m</b> & more", "New: the night cave", "3 friends play now"});
-    Recipient r;
+    DownloadRecipient r;
     OFTickerProxy::getNextMessage(&r);
     OFTickerProxy::getNextMessage(&r);  // asked again while the download runs: still one download
     ASSERT_TRUE(spinUntil([&] { return !r.got.empty(); }));
@@ -131,7 +129,7 @@ TEST_F(TickerDownload, TheFirstRequestDownloadsPageOneOnceThenTheLinesCycle) {
 }
 
 TEST_F(TickerDownload, OfflineFailedAndEmptyDownloadsShowNothing) {
-    Recipient r;
+    DownloadRecipient r;
     // Offline: no request, the recipient waits.
     VuzoVedev::setSuccessfullyBootstrapped(false);
     OFTickerProxy::getNextMessage(&r);
@@ -187,3 +185,5 @@ TEST_F(TickerDownload, TheDashboardsStripShowsTheFirstDownloadedLine) {
     dash->view()->removeFromSuperview();
     window->setHidden(true);
 }
+
+}  // namespace

@@ -30,7 +30,7 @@ struct TickerDelegate : OFTickerViewDelegate {
     void onXPressed() override { ++closes; }
 };
 
-struct Recipient : OFTickerProxyRecipient {
+struct TickerRecipient : OFTickerProxyRecipient {
     std::vector<std::string> got;
     void newTickerMessage(const std::string& m) override { got.push_back(m); }
 };
@@ -248,7 +248,7 @@ TEST(Ticker, TheCloseButtonCallsOnlyADelegateThatHandlesIt) {
 TEST(Ticker, TheProxyCyclesItsMessagesAndQueuedOnesGoFirst) {
     OFTickerProxy* proxy = OFTickerProxy::instance();
     proxy->reset();
-    Recipient r;
+    TickerRecipient r;
     // Before any list the recipient waits and is served by the download.
     OFTickerProxy::getNextMessage(&r);
     EXPECT_TRUE(r.got.empty());
@@ -264,7 +264,7 @@ TEST(Ticker, TheProxyCyclesItsMessagesAndQueuedOnesGoFirst) {
 
     // A recipient that went away is not served by a late download.
     proxy->reset();
-    Recipient gone;
+    TickerRecipient gone;
     OFTickerProxy::getNextMessage(&gone);
     OFTickerProxy::neverMind(&gone);
     proxy->_tickerMessagesReceived({"late"});

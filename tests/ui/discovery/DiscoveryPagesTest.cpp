@@ -21,7 +21,7 @@
 namespace {
 using Category = DiscoveryRoutes::Category;
 
-std::vector<std::string> rows(OFPlayedGameController* list) {
+std::vector<std::string> discoveryPagesRows(OFPlayedGameController* list) {
     std::vector<std::string> out;
     for (const std::string& row : UITestDriver::visibleRows(list->tableView()))
         if (row.rfind("No More To Load", 0) != 0) out.push_back(row.substr(0, row.find(" |")));
@@ -34,13 +34,13 @@ OFPlayedGameController* page(DiscoveryOnDashboard& s, const std::string& context
         NSMutableDictionary::dictionaryWithObject(NSString::stringWithString(context), "context"));
 }
 
-void tapRow(DiscoveryOnDashboard& s, OFPlayedGameController* list, long row) {
+void discoveryTapRow(DiscoveryOnDashboard& s, OFPlayedGameController* list, long row) {
     list->tableViewDidSelectRowAtIndexPath(list->tableView(), NSIndexPath::indexPathForRow(row, 0));
     s.driver().advance(0.6);
     s.settle();
 }
 
-struct Recorder : UIAccelerometerDelegate {
+struct DiscoveryRecorder : UIAccelerometerDelegate {
     int readings = 0;
     void accelerometerDidAccelerate(UIAccelerometer*, UIAcceleration*) override { ++readings; }
 };
@@ -61,7 +61,7 @@ TEST(Discovery, FrontPageCategoriesAndFooter) {
     auto* front = s.push<OFGameDiscoveryController>("GameDiscovery", VuzoVedev::localUser());
     ASSERT_NE(front, nullptr);
     EXPECT_EQ(s.pageRequests(""), 1u);
-    EXPECT_EQ(rows(front), (std::vector<std::string>{"Puzzles", "Friends", "Broken"}));
+    EXPECT_EQ(discoveryPagesRows(front), (std::vector<std::string>{"Puzzles", "Friends", "Broken"}));
     EXPECT_FALSE(front->allowEditing());
     UIView* footer = front->tableView()->tableFooterView();
     ASSERT_NE(footer, nullptr);
@@ -70,21 +70,21 @@ TEST(Discovery, FrontPageCategoriesAndFooter) {
 
     // A category pushes its page with its title.
     const size_t depth = s.depth();
-    tapRow(s, front, 0);
+    discoveryTapRow(s, front, 0);
     auto* puzzles = dynamic_cast<OFPlayedGameController*>(s.top());
     ASSERT_NE(puzzles, nullptr);
     EXPECT_EQ(puzzles->targetDiscoveryPageName(), "puzzles");
     EXPECT_EQ(puzzles->navigationItem()->title(), "Puzzle Games");
-    EXPECT_EQ(rows(puzzles), (std::vector<std::string>{"Block Drop"}));
+    EXPECT_EQ(discoveryPagesRows(puzzles), (std::vector<std::string>{"Block Drop"}));
     s.nav()->popViewControllerAnimated(false);
     s.settle();
 
     // A server's action that is not a page name opens nothing.
-    tapRow(s, front, 2);
+    discoveryTapRow(s, front, 2);
     EXPECT_EQ(s.depth(), depth);
 
     // Finding friends: the import screen, and the list asked again when shown again.
-    tapRow(s, front, 1);
+    discoveryTapRow(s, front, 1);
     EXPECT_NE(dynamic_cast<DiscoveryTestImportFriendsController*>(s.top()), nullptr);
     s.nav()->popViewControllerAnimated(false);
     EXPECT_TRUE(s.spinUntil([&] { return s.pageRequests("") == 2; }));
@@ -105,10 +105,10 @@ TEST(Discovery, BannerSectionNewsAndBannerLinks) {
     EXPECT_EQ(banner->imageUrl(), "http://127.0.0.1:1/b.png");
     EXPECT_TRUE(picks->isBannerAvailableNow());
     // The banner's section is not a row.
-    EXPECT_EQ(rows(picks), (std::vector<std::string>{"Night cave"}));
+    EXPECT_EQ(discoveryPagesRows(picks), (std::vector<std::string>{"Night cave"}));
 
     // The news row opens the item's page.
-    tapRow(s, picks, 0);
+    discoveryTapRow(s, picks, 0);
     auto* news = dynamic_cast<OFGameDiscoveryNewsItemController*>(s.top());
     ASSERT_NE(news, nullptr);
     EXPECT_EQ(news->newsItem()->resourceId(), "n9");
@@ -137,7 +137,7 @@ TEST(Discovery, ShakeDealsANewSelection) {
     DiscoveryOnDashboard s;
     s.discovery->setPage("rivor_five", {{"", "games", {DiscoveryRoutes::gameXml({"g1", "Block Drop", "", "", 0, {}})}, ""}});
     UIAccelerometer* accelerometer = UIAccelerometer::sharedAccelerometer();
-    Recorder earlier;
+    DiscoveryRecorder earlier;
     accelerometer->setDelegate(&earlier);
     accelerometer->setUpdateInterval(0.5);
     s.openDashboard();
@@ -214,5 +214,5 @@ TEST(Discovery, MoreGamesTabShowsTheCatalogue) {
     auto* front = dynamic_cast<OFGameDiscoveryController*>(s.top());
     ASSERT_NE(front, nullptr);
     EXPECT_EQ(s.depth(), 1u);
-    EXPECT_EQ(rows(front), (std::vector<std::string>{"Puzzles"}));
+    EXPECT_EQ(discoveryPagesRows(front), (std::vector<std::string>{"Puzzles"}));
 }

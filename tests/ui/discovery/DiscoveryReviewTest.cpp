@@ -14,7 +14,7 @@
 #include "UIKit/UITableView.h"
 
 namespace {
-struct ReviewCase {
+struct DiscoveryReviewCase {
     const char* profile;
 };
 
@@ -58,7 +58,7 @@ void letPicturesIn(DiscoveryOnDashboard& s) {
 }  // namespace
 
 TEST(DiscoveryReview, PlayedGamesAndCatalogue) {
-    for (const ReviewCase c : {ReviewCase{"iphone"}, ReviewCase{"ipad"}}) {
+    for (const DiscoveryReviewCase c : {DiscoveryReviewCase{"iphone"}, DiscoveryReviewCase{"ipad"}}) {
         SCOPED_TRACE(c.profile);
         const std::string suffix = std::string("-") + c.profile + ".png";
         DiscoveryOnDashboard s(c.profile);

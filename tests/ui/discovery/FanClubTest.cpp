@@ -31,7 +31,7 @@ std::vector<OFFanClubCell*> cells(OFFanClubController* club) {
 }
 
 // The rows in order, as the table lists them (some may be scrolled out of sight).
-std::vector<std::string> titles(OFFanClubController* club) {
+std::vector<std::string> fanClubTitles(OFFanClubController* club) {
     std::vector<std::string> out;
     UITableView* table = club->tableView();
     for (long row = 0; row < table->numberOfRowsInSection(0); ++row) {
@@ -75,7 +75,7 @@ TEST(FanClub, RowsFollowWhatTheGameOffers) {
         VuzoVedev::_setDeveloperDisabledUserGeneratedContent(!c.userContent);
         auto* club = s.push<OFFanClubController>("FanClub", VuzoVedev::localUser());
         ASSERT_NE(club, nullptr);
-        EXPECT_EQ(titles(club), c.rows) << c.purchases << c.featured << c.userContent;
+        EXPECT_EQ(fanClubTitles(club), c.rows) << c.purchases << c.featured << c.userContent;
         for (OFFanClubCell* cell : cells(club)) EXPECT_NE(cell->iconView()->image(), nullptr) << cell->titleLabel()->text();
         s.nav()->popViewControllerAnimated(false);
         s.settle();
@@ -100,7 +100,7 @@ TEST(FanClub, RowsOpenTheirScreens) {
     const size_t depth = s.depth();
     auto open = [&](const std::string& title) -> UIViewController* {
         // Selected through the table: the lower rows lie below the phone's screen.
-        const std::vector<std::string> shown = titles(club);
+        const std::vector<std::string> shown = fanClubTitles(club);
         const auto at = std::find(shown.begin(), shown.end(), title);
         if (at == shown.end()) return nullptr;
         club->tableViewDidSelectRowAtIndexPath(club->tableView(),

@@ -38,7 +38,7 @@ void pressStar(FanClubOnDashboard& s, OFFavoriteThisGameController* form) {
     s.settle();
 }
 
-std::string alertText() {
+std::string favoriteAlertText() {
     auto alerts = UIAlertView::visibleAlerts();
     return alerts.empty() ? "<none>" : alerts.back()->title() + "|" + alerts.back()->message();
 }
@@ -118,7 +118,7 @@ TEST(FavoriteThisGame, TheCommentGoesWithTheFavouriteAndAnEmptyOneIsRefused) {
 
     form->reviewTextField()->setText("");
     pressSubmit(s, form);
-    EXPECT_EQ(alertText(), "|You must enter a comment before submitting.");
+    EXPECT_EQ(favoriteAlertText(), "|You must enter a comment before submitting.");
     ASSERT_TRUE(s.driver().answerAlert("OK"));
     EXPECT_EQ(s.server.requestsTo(kReviewPath).size(), 1u);
 
@@ -130,7 +130,7 @@ TEST(FavoriteThisGame, TheCommentGoesWithTheFavouriteAndAnEmptyOneIsRefused) {
     EXPECT_EQ(posted[1].param("client_application_user[favorite]"), "1");
     EXPECT_EQ(posted[1].param("client_application_user[review]"), "Best cave & sky <3");
     EXPECT_EQ(s.fanClub->review("77", FanClubOnDashboard::kGameId).text, "Best cave & sky <3");
-    EXPECT_EQ(alertText(), "|Your comment has been submitted.");
+    EXPECT_EQ(favoriteAlertText(), "|Your comment has been submitted.");
     ASSERT_TRUE(s.driver().answerAlert("OK"));
     EXPECT_TRUE(form->isFavorite());
 }
@@ -149,7 +149,7 @@ TEST(FavoriteThisGame, TheFormPostsTheCommentUnderItsScope) {
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].param("client_application_user[review]"), "Windy");
     EXPECT_EQ(posted[0].param("client_application_user[favorite]"), "1");
-    EXPECT_EQ(alertText(), "|Your comment has been submitted successfully.");
+    EXPECT_EQ(favoriteAlertText(), "|Your comment has been submitted successfully.");
     ASSERT_TRUE(s.driver().answerAlert("OK"));
 }
 

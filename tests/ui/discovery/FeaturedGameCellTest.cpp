@@ -32,7 +32,7 @@ OFFeaturedGameCell* makeCell() {
     return dynamic_cast<OFFeaturedGameCell*>(OFControllerLoaderObjC::loader()->loadCell("FeaturedGame"));
 }
 
-std::string shown(OFFeaturedGameCell* cell) { return cell->imageView() ? cell->imageView()->imageUrl() : "<none>"; }
+std::string featuredCellShown(OFFeaturedGameCell* cell) { return cell->imageView() ? cell->imageView()->imageUrl() : "<none>"; }
 }  // namespace
 
 TEST(FeaturedGameCell, OfflineStripThenOnlineChangesOnlyTheStrip) {
@@ -82,25 +82,25 @@ TEST(FeaturedGameCell, ImagesTakeTurnsAndResumeWhatWasLeft) {
     // Downloaded while off screen: nothing shown yet.
     ASSERT_TRUE(s.spinUntil([&] { return cell->hasDownloadedLinks(); }));
     s.driver().advance(1);
-    EXPECT_EQ(shown(cell.get()), "");
+    EXPECT_EQ(featuredCellShown(cell.get()), "");
     // On screen the first comes at once.
     cell->viewDidAppear();
     s.driver().advance(1.0 / 60);
-    EXPECT_EQ(shown(cell.get()), "http://127.0.0.1:1/a.png");
+    EXPECT_EQ(featuredCellShown(cell.get()), "http://127.0.0.1:1/a.png");
     // Leaving 2 s into its 5 s and coming back: the next one 3 s later.
     ASSERT_NE(cell->cyclingTimer(), nullptr);
     s.driver().advance(cell->cyclingTimer()->fireDate() - NSClock::monotonic() - 3);
     cell->viewDidDisappear();
     s.driver().advance(10);
-    EXPECT_EQ(shown(cell.get()), "http://127.0.0.1:1/a.png");
+    EXPECT_EQ(featuredCellShown(cell.get()), "http://127.0.0.1:1/a.png");
     cell->viewDidAppear();
     s.driver().advance(2.9);
-    EXPECT_EQ(shown(cell.get()), "http://127.0.0.1:1/a.png");
+    EXPECT_EQ(featuredCellShown(cell.get()), "http://127.0.0.1:1/a.png");
     s.driver().advance(0.2);
-    EXPECT_EQ(shown(cell.get()), "http://127.0.0.1:1/b.png");
+    EXPECT_EQ(featuredCellShown(cell.get()), "http://127.0.0.1:1/b.png");
     // Then each for its own time, round again.
     s.driver().advance(3);
-    EXPECT_EQ(shown(cell.get()), "http://127.0.0.1:1/a.png");
+    EXPECT_EQ(featuredCellShown(cell.get()), "http://127.0.0.1:1/a.png");
     // A tap follows the image shown: its store page.
     cell->onCellWasClicked(s.nav());
     s.settle();
@@ -120,7 +120,7 @@ TEST(FeaturedGameCell, OneImageKeepsComingBackAndNoTimeIsASecond) {
     cell->viewDidAppear();
     ASSERT_TRUE(s.spinUntil([&] { return cell->hasDownloadedLinks(); }));
     s.driver().advance(1.0 / 60);
-    ASSERT_EQ(shown(cell.get()), "http://127.0.0.1:1/a.png");
+    ASSERT_EQ(featuredCellShown(cell.get()), "http://127.0.0.1:1/a.png");
     for (int turn = 0; turn < 3; ++turn) {
         NSTimer* timer = cell->cyclingTimer();
         ASSERT_NE(timer, nullptr);

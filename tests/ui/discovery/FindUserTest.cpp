@@ -13,14 +13,14 @@
 
 namespace {
 
-std::vector<std::string> rows(OFFindUserController* list) {
+std::vector<std::string> findUserRows(OFFindUserController* list) {
     std::vector<std::string> out;
     for (const std::string& row : UITestDriver::visibleRows(list->tableView()))
         if (row.rfind("No More To Load", 0) != 0) out.push_back(row.substr(0, row.find(" |")));
     return out;
 }
 
-std::string emptyText(OFFindUserController* list) {
+std::string findUserEmptyText(OFFindUserController* list) {
     auto* deadEnd = dynamic_cast<OFDeadEndErrorController*>(list->emptyTableController());
     return deadEnd ? deadEnd->message() : "<none>";
 }
@@ -47,7 +47,7 @@ TEST(FindUser, SearchListsWhomTheServerFindsAndOpensTheirProfile) {
     const CGRect bar = list->header()->searchBar()->frame();
     EXPECT_FLOAT_EQ(list->header()->view()->frame().size.height, bar.origin.y + bar.size.height);
     EXPECT_TRUE(s.server.requestsTo("/users.xml").empty());
-    EXPECT_EQ(emptyText(list), "Search for friends by their Rivor name.");
+    EXPECT_EQ(findUserEmptyText(list), "Search for friends by their Rivor name.");
 
     search(s, list, "kit");
     const auto asked = s.server.requestsTo("/users.xml");
@@ -55,15 +55,15 @@ TEST(FindUser, SearchListsWhomTheServerFindsAndOpensTheirProfile) {
     EXPECT_EQ(asked[0].param("name"), "kit");
     EXPECT_EQ(asked[0].param("page"), "1");
     EXPECT_EQ(list->currentName(), "kit");
-    EXPECT_EQ(rows(list), (std::vector<std::string>{"Kit", "Kitty"}));
+    EXPECT_EQ(findUserRows(list), (std::vector<std::string>{"Kit", "Kitty"}));
 
     search(s, list, "nobody here");
     EXPECT_EQ(s.server.requestsTo("/users.xml").back().param("name"), "nobody here");
-    EXPECT_TRUE(rows(list).empty());
-    EXPECT_EQ(emptyText(list), "No user with that name was found.");
+    EXPECT_TRUE(findUserRows(list).empty());
+    EXPECT_EQ(findUserEmptyText(list), "No user with that name was found.");
 
     search(s, list, "Mira");
-    ASSERT_EQ(rows(list), (std::vector<std::string>{"Mira"}));
+    ASSERT_EQ(findUserRows(list), (std::vector<std::string>{"Mira"}));
     const size_t depth = s.depth();
     list->tableViewDidSelectRowAtIndexPath(list->tableView(), NSIndexPath::indexPathForRow(0, 0));
     s.driver().advance(0.6);

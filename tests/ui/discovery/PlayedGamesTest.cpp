@@ -34,26 +34,26 @@ NSDictionary* params(std::initializer_list<std::pair<std::string, std::string>> 
 }
 
 // -1: no right bar button, else its system item.
-int rightButton(UIViewController* screen) {
+int playedGamesRightButton(UIViewController* screen) {
     UIBarButtonItem* item = screen->navigationItem()->rightBarButtonItem();
     return item ? item->systemItem() : -1;
 }
 
-std::vector<std::string> rows(OFPlayedGameController* list) {
+std::vector<std::string> playedGamesRows(OFPlayedGameController* list) {
     std::vector<std::string> out;
     for (const std::string& row : UITestDriver::visibleRows(list->tableView()))
         if (row.rfind("No More To Load", 0) != 0) out.push_back(row.substr(0, row.find(" |")));
     return out;
 }
 
-std::vector<std::string> tabNames(OFPlayedGameController* list) {
+std::vector<std::string> playedGamesTabNames(OFPlayedGameController* list) {
     std::vector<std::string> names;
     if (auto* header = dynamic_cast<OFTabbedPageHeaderController*>(list->tableHeaderController()))
         for (const auto& item : header->tabBar()->items()) names.push_back(item->name());
     return names;
 }
 
-void choose(DiscoveryOnDashboard& s, OFPlayedGameController* list, const std::string& tab) {
+void playedGamesChoose(DiscoveryOnDashboard& s, OFPlayedGameController* list, const std::string& tab) {
     auto* header = dynamic_cast<OFTabbedPageHeaderController*>(list->tableHeaderController());
     ASSERT_NE(header, nullptr);
     header->tabBarDidSelectTabNamed(header->tabBar(), tab);
@@ -66,7 +66,7 @@ std::string leadingText(OFPlayedGameController* list) {
     return cell && cell->headerLabel() ? cell->headerLabel()->text() : "<none>";
 }
 
-std::string emptyText(OFPlayedGameController* list) {
+std::string playedGamesEmptyText(OFPlayedGameController* list) {
     auto* deadEnd = dynamic_cast<OFDeadEndErrorController*>(list->emptyTableController());
     return deadEnd ? deadEnd->message() : "<none>";
 }
@@ -121,7 +121,7 @@ TEST(PlayedGames, LoaderContextAndLauncherKeys) {
     EXPECT_EQ(picks->targetDiscoveryPageName(), "developers_picks");
     EXPECT_EQ(picks->title(), "More Games");
     EXPECT_EQ(s.pageRequests("developers_picks"), 1u);
-    EXPECT_EQ(rows(picks), (std::vector<std::string>{"Sky Run"}));
+    EXPECT_EQ(playedGamesRows(picks), (std::vector<std::string>{"Sky Run"}));
 }
 
 TEST(PlayedGames, LocalPlayersTabsEditingAndRemoval) {
@@ -131,16 +131,16 @@ TEST(PlayedGames, LocalPlayersTabsEditingAndRemoval) {
     s.openDashboard();
     auto* list = s.push<OFPlayedGameController>("PlayedGame", VuzoVedev::localUser());
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(tabNames(list), (std::vector<std::string>{"All Games", "Favorite Games"}));
-    EXPECT_EQ(rightButton(list), UIBarButtonSystemItemEdit);
+    EXPECT_EQ(playedGamesTabNames(list), (std::vector<std::string>{"All Games", "Favorite Games"}));
+    EXPECT_EQ(playedGamesRightButton(list), UIBarButtonSystemItemEdit);
     EXPECT_EQ(leadingText(list), "Rivor Games");
-    EXPECT_EQ(rows(list), (std::vector<std::string>{"Rivor Games", "Sky Run", "Deep Dive"}));
+    EXPECT_EQ(playedGamesRows(list), (std::vector<std::string>{"Rivor Games", "Sky Run", "Deep Dive"}));
     const auto asked = s.server.requestsTo("/profiles/me/list_games").back();
     EXPECT_EQ(asked.param("per_page"), "10");
 
     // Edit, then Done; removing a game asks first and sends the removal on "OK".
     list->_toggleEditing();
-    EXPECT_EQ(rightButton(list), UIBarButtonSystemItemDone);
+    EXPECT_EQ(playedGamesRightButton(list), UIBarButtonSystemItemDone);
     list->tableViewCommitEditingStyle(list->tableView(), UITableViewCellEditingStyleDelete,
                                       NSIndexPath::indexPathForRow(2, 0));
     s.driver().advance(0.5);
@@ -152,13 +152,13 @@ TEST(PlayedGames, LocalPlayersTabsEditingAndRemoval) {
     list->_toggleEditing();
 
     // The favourites: no Edit button, the favourites asked for.
-    choose(s, list, "Favorite Games");
+    playedGamesChoose(s, list, "Favorite Games");
     EXPECT_TRUE(list->inFavoriteTab());
-    EXPECT_EQ(rightButton(list), -1);
+    EXPECT_EQ(playedGamesRightButton(list), -1);
     EXPECT_EQ(s.server.requestsTo("/profiles/me/list_games").back().param("only_favorites"), "1");
-    EXPECT_EQ(rows(list), (std::vector<std::string>{"Rivor Games", "Sky Run"}));
-    choose(s, list, "All Games");
-    EXPECT_EQ(rightButton(list), UIBarButtonSystemItemEdit);
+    EXPECT_EQ(playedGamesRows(list), (std::vector<std::string>{"Rivor Games", "Sky Run"}));
+    playedGamesChoose(s, list, "All Games");
+    EXPECT_EQ(playedGamesRightButton(list), UIBarButtonSystemItemEdit);
 }
 
 TEST(PlayedGames, OtherPlayersAndFriendsLists) {
@@ -169,19 +169,19 @@ TEST(PlayedGames, OtherPlayersAndFriendsLists) {
     auto* kits = s.push<OFPlayedGameController>("PlayedGame", peopleUser("2", "Kit"));
     ASSERT_NE(kits, nullptr);
     EXPECT_EQ(leadingText(kits), "Kit's Games");
-    EXPECT_EQ(rightButton(kits), -1);
+    EXPECT_EQ(playedGamesRightButton(kits), -1);
     EXPECT_FALSE(kits->allowEditing());
     EXPECT_EQ(s.server.requestsTo("/profiles/2/list_games").back().param("compared_to_user_id"), "me");
-    choose(s, kits, "Favorite Games");
-    EXPECT_EQ(rightButton(kits), -1);
-    EXPECT_EQ(emptyText(kits), "Kit has not added any favorite games yet.");
+    playedGamesChoose(s, kits, "Favorite Games");
+    EXPECT_EQ(playedGamesRightButton(kits), -1);
+    EXPECT_EQ(playedGamesEmptyText(kits), "Kit has not added any favorite games yet.");
 
     auto* friends = s.push<OFPlayedGameController>("PlayedGame", VuzoVedev::localUser(),
                                                    params({{"context", "friends_games"}}));
     ASSERT_NE(friends, nullptr);
     EXPECT_EQ(friends->tableHeaderController(), nullptr);
     EXPECT_EQ(leadingText(friends), "Friends' Games");
-    EXPECT_EQ(rows(friends), (std::vector<std::string>{"Friends' Games", "Moon Hop"}));
+    EXPECT_EQ(playedGamesRows(friends), (std::vector<std::string>{"Friends' Games", "Moon Hop"}));
     EXPECT_EQ(s.server.requestsTo("/apps.xml").back().param("scope"), "people-of-interest");
 }
 
@@ -292,7 +292,7 @@ TEST(PlayedGames, RowsOpenTheGameOrItsStorePage) {
     s.openDashboard();
     auto* list = s.push<OFPlayedGameController>("PlayedGame", VuzoVedev::localUser(), params({{"context", "more_games"}}));
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(rows(list), (std::vector<std::string>{"Sky Run", "Deep Dive", "Moon Hop"}));
+    ASSERT_EQ(playedGamesRows(list), (std::vector<std::string>{"Sky Run", "Deep Dive", "Moon Hop"}));
     const size_t depth = s.depth();
 
     // A game the player owns opens its page.

@@ -32,7 +32,7 @@ public:
 };
 
 // The page showing the text has loaded and its frames have reached the view.
-bool drawn(Client& c, OFTFBDialog* dialog, const std::string& text) {
+bool facebookReviewDrawn(Client& c, OFTFBDialog* dialog, const std::string& text) {
     UIWebView* view = dialog->webView();
     if (!c.spinUntil([&] {
             return !view->isLoading() && !dialog->spinner()->isAnimating() &&
@@ -68,7 +68,7 @@ TEST_F(FacebookReviewTest, DialogsChoiceListAndLoginButtonOverTheDashboard) {
         // The login dialog as the account screens show it.
         Ref<OFFBDialog> login = Ref<OFFBDialog>::adopt(NSMake<OFFBDialog>([&](OFFBDialog* d) { return d->initWithSession(c.session); }));
         login->showInView(nullptr);
-        ASSERT_TRUE(drawn(c, login, "Log in to use"));
+        ASSERT_TRUE(facebookReviewDrawn(c, login, "Log in to use"));
         const UprightFrame loginShot = c.game.picture("facebook-login-dialog" + suffix + ".png");
         const CGPoint mid = middleOf(login->webView());
         EXPECT_GT(loginShot.count(int(mid.x) - 20, int(mid.y) - 20, int(mid.x) + 20, int(mid.y) + 20, isPageWhite), 800);
@@ -102,7 +102,7 @@ TEST_F(FacebookReviewTest, DialogsChoiceListAndLoginButtonOverTheDashboard) {
             NSMake<OFFBPermissionDialog>([&](OFFBPermissionDialog* d) { return d->initWithSession(c.session); }));
         permission->setPermission("publish_stream");
         permission->show();
-        ASSERT_TRUE(drawn(c, permission, "publish_stream"));
+        ASSERT_TRUE(facebookReviewDrawn(c, permission, "publish_stream"));
         c.game.picture("facebook-permission-dialog" + suffix + ".png");
         permission->cancel();
         c.game.driver().settle();

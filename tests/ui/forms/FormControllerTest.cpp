@@ -92,10 +92,9 @@ class BareFormController : public OFFormControllerHelper {
 };
 
 SocialTestServer::Reply xml(int status, const std::string& body) { return SocialTestServer::Reply(status, body); }
-SocialTestServer::Reply json(int status, const std::string& body) {
+SocialTestServer::Reply formJson(int status, const std::string& body) {
     return SocialTestServer::Reply(status, body, "application/json; charset=utf-8");
 }
-}  // namespace
 
 NS_IMPLEMENT_CLASS(TestFormController, OFFormControllerHelper,
     cls.method("_tagFiveTapped", &TestFormController::_tagFiveTapped);
@@ -297,10 +296,10 @@ TEST_F(FormController, TheXPPathHandsResourcesOrTheServersMessage) {
         std::string alert;  // "" : no alert, the form hears of success
     };
     const std::vector<Case> cases = {
-        {"422 without an exception", json(422, "{\"errors\":[\"name\"]}"), "Server sent unknown error message"},
-        {"422 with an exception", json(422, "{\"exception\":{\"class\":\"Invalid\",\"message\":\"Name taken\"}}"),
+        {"422 without an exception", formJson(422, "{\"errors\":[\"name\"]}"), "Server sent unknown error message"},
+        {"422 with an exception", formJson(422, "{\"exception\":{\"class\":\"Invalid\",\"message\":\"Name taken\"}}"),
          "Name taken"},
-        {"201", json(201, "{\"user\":{\"name\":\"Ann\"}}"), ""},
+        {"201", formJson(201, "{\"user\":{\"name\":\"Ann\"}}"), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -419,3 +418,5 @@ TEST_P(FormKeyboard, TheScrollViewMakesRoomForTheKeyboardOnThePhoneOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, FormKeyboard, ::testing::Values("iphone", "ipad"));
+
+}  // namespace

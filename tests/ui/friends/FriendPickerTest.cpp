@@ -50,7 +50,7 @@ UIPopoverController* shownPopover() {
 }
 
 // The picker wherever it shows: in a popover, else in the dashboard's active stack.
-OFFriendPickerController* findPicker(FriendsOnDashboard& s) {
+OFFriendPickerController* findFriendPicker(FriendsOnDashboard& s) {
     if (UIPopoverController* popover = shownPopover())
         if (auto* nav = dynamic_cast<UINavigationController*>(popover->contentViewController()))
             return dynamic_cast<OFFriendPickerController*>(nav->viewControllers().front());
@@ -60,7 +60,7 @@ OFFriendPickerController* findPicker(FriendsOnDashboard& s) {
                : nullptr;
 }
 
-std::vector<std::string> names(OFFriendPickerController* picker) {
+std::vector<std::string> friendPickerNames(OFFriendPickerController* picker) {
     std::vector<std::string> out;
     for (const std::string& row : UITestDriver::visibleRows(picker->tableView()))
         out.push_back(row.substr(0, row.find(" |")));
@@ -68,8 +68,8 @@ std::vector<std::string> names(OFFriendPickerController* picker) {
 }
 
 // Taps the row of that player as the player would.
-void tapRow(FriendsOnDashboard& s, OFFriendPickerController* picker, const std::string& name) {
-    const auto rows = names(picker);
+void friendPickerTapRow(FriendsOnDashboard& s, OFFriendPickerController* picker, const std::string& name) {
+    const auto rows = friendPickerNames(picker);
     const auto at = std::find(rows.begin(), rows.end(), name);
     ASSERT_NE(at, rows.end()) << name;
     UITableView* table = picker->tableView();
@@ -130,7 +130,7 @@ TEST(FriendPicker, OpensTheDashboardWithItAndHandsOverTheTappedPlayer) {
     launchAndLoad(s, delegate.get(), "Whom do you want to race?", "");
 
     ASSERT_NE(VuzoVedev::getRootController(), nullptr);
-    OFFriendPickerController* picker = findPicker(s);
+    OFFriendPickerController* picker = findFriendPicker(s);
     ASSERT_NE(picker, nullptr);
     EXPECT_NE(s.framed(), nullptr);
     EXPECT_EQ(s.framed()->viewControllers().size(), 1u);
@@ -140,11 +140,11 @@ TEST(FriendPicker, OpensTheDashboardWithItAndHandsOverTheTappedPlayer) {
     EXPECT_EQ(picker->navigationItem()->rightBarButtonItem()->systemItem(), UIBarButtonSystemItemCancel);
     // The empty game id is no filter: every followed player, by name.
     EXPECT_EQ(picker->scopedByApplicationId(), "");
-    ASSERT_TRUE(s.spinUntil([&] { return names(picker).size() == 2; }));
+    ASSERT_TRUE(s.spinUntil([&] { return friendPickerNames(picker).size() == 2; }));
     EXPECT_FALSE(s.server.requestsTo("/users.xml").back().hasParam("with_client_application"));
-    EXPECT_EQ(names(picker), (std::vector<std::string>{"Kit", "Mira"}));
+    EXPECT_EQ(friendPickerNames(picker), (std::vector<std::string>{"Kit", "Mira"}));
 
-    tapRow(s, picker, "Mira");
+    friendPickerTapRow(s, picker, "Mira");
     EXPECT_EQ(delegate->picked, (std::vector<std::string>{"Mira"}));
     EXPECT_EQ(delegate->cancels, 0);
     // The dashboard it opened closes with it.
@@ -167,13 +167,13 @@ TEST(FriendPicker, ModalInTheOpenDashboardOnThePhoneAndItsCloseButton) {
 
         auto* modal = dynamic_cast<OFFramedNavigationController*>(VuzoVedev::getRootController()->modalViewController());
         ASSERT_NE(modal, nullptr);
-        OFFriendPickerController* picker = findPicker(s);
+        OFFriendPickerController* picker = findFriendPicker(s);
         ASSERT_NE(picker, nullptr);
         EXPECT_EQ(modal->viewControllers().front(), picker);
         EXPECT_EQ(headerText(picker), "Select Friend");
         // Only the players who have this game.
         EXPECT_EQ(s.server.requestsTo("/users.xml").back().param("with_client_application"), FriendsOnDashboard::kGameId);
-        EXPECT_EQ(names(picker), (std::vector<std::string>{"Kit"}));
+        EXPECT_EQ(friendPickerNames(picker), (std::vector<std::string>{"Kit"}));
 
         tapRightButton(s, picker);
         EXPECT_EQ(VuzoVedev::getRootController()->modalViewController(), nullptr);
@@ -200,7 +200,7 @@ TEST(FriendPicker, PopoverFromTheDelegatesButtonOnTheLargeScreen) {
 
     UIPopoverController* popover = shownPopover();
     ASSERT_NE(popover, nullptr);
-    OFFriendPickerController* picker = findPicker(s);
+    OFFriendPickerController* picker = findFriendPicker(s);
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->owningPopoverController(), popover);
     // A plain stack, no close button of its own: a tap outside closes it.
@@ -215,8 +215,8 @@ TEST(FriendPicker, PopoverFromTheDelegatesButtonOnTheLargeScreen) {
     EXPECT_LE(std::abs(tip.x - buttonAt.x), buttonView->bounds().size.width / 2 + 1);
     EXPECT_LE(std::abs(tip.y - buttonAt.y), buttonView->bounds().size.height / 2 + 1);
     // The list's reply may come after the popover shows on a loaded machine.
-    ASSERT_TRUE(s.spinUntil([&] { return names(picker).size() == 2; }));
-    EXPECT_EQ(names(picker), (std::vector<std::string>{"Kit", "Mira"}));
+    ASSERT_TRUE(s.spinUntil([&] { return friendPickerNames(picker).size() == 2; }));
+    EXPECT_EQ(friendPickerNames(picker), (std::vector<std::string>{"Kit", "Mira"}));
 
     // A tap outside: closed, the delegate's button enabled again, no call.
     const CGRect panel = popover->popoverFrame();
@@ -229,11 +229,11 @@ TEST(FriendPicker, PopoverFromTheDelegatesButtonOnTheLargeScreen) {
 
     // Again, and a player picked: the popover closes, the dashboard stays.
     launchAndLoad(s, delegate.get(), "Compare with", "");
-    picker = findPicker(s);
+    picker = findFriendPicker(s);
     ASSERT_NE(picker, nullptr);
     ASSERT_NE(shownPopover(), nullptr);
-    ASSERT_TRUE(s.spinUntil([&] { return names(picker).size() == 2; }));
-    tapRow(s, picker, "Kit");
+    ASSERT_TRUE(s.spinUntil([&] { return friendPickerNames(picker).size() == 2; }));
+    friendPickerTapRow(s, picker, "Kit");
     EXPECT_EQ(shownPopover(), nullptr);
     EXPECT_EQ(delegate->picked, (std::vector<std::string>{"Kit"}));
     EXPECT_TRUE(VuzoVedev::isDashboardHubOpen());
@@ -283,7 +283,7 @@ TEST(FriendPicker, AnswerAfterTheCloseReachesNothing) {
     Ref<PickerTestDelegate> delegate(makeDelegate());
     OFFriendPickerController::launchPickerWithDelegate(delegate.get());
     s.driver().advance(0.7);
-    OFFriendPickerController* picker = findPicker(s);
+    OFFriendPickerController* picker = findFriendPicker(s);
     ASSERT_NE(picker, nullptr);
     ASSERT_EQ(s.top(), picker);
     tapRightButton(s, picker);
@@ -302,7 +302,7 @@ TEST(FriendPicker, EmptyListShowsTheImportScreenWorkingForThePicker) {
     s.openDashboard();
     Ref<PickerTestDelegate> delegate(makeDelegate());
     launchAndLoad(s, delegate.get(), OFFriendPickerController::kDefaultPrompt, "");
-    OFFriendPickerController* picker = findPicker(s);
+    OFFriendPickerController* picker = findFriendPicker(s);
     ASSERT_NE(picker, nullptr);
     auto* import = dynamic_cast<OFImportFriendsController*>(picker->emptyTableController());
     ASSERT_NE(import, nullptr);

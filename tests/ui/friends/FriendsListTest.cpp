@@ -20,32 +20,32 @@
 
 namespace {
 
-OFFriendsHeaderController* headerOf(OFFriendsController* list) {
+OFFriendsHeaderController* friendsListHeaderOf(OFFriendsController* list) {
     return dynamic_cast<OFFriendsHeaderController*>(list->tableHeaderController());
 }
 
 int pendingBadge(OFFriendsController* list) {
-    OFFriendsHeaderController* header = headerOf(list);
+    OFFriendsHeaderController* header = friendsListHeaderOf(list);
     if (!header || !header->tabBar()) return -1;
     for (const auto& item : header->tabBar()->items())
         if (item->name() == "Pending") return item->badgeView() ? item->badgeView()->value() : -1;
     return -1;
 }
 
-std::vector<std::string> tabNames(OFFriendsController* list) {
+std::vector<std::string> friendsListTabNames(OFFriendsController* list) {
     std::vector<std::string> names;
-    if (OFFriendsHeaderController* header = headerOf(list))
+    if (OFFriendsHeaderController* header = friendsListHeaderOf(list))
         for (const auto& item : header->tabBar()->items()) names.push_back(item->name());
     return names;
 }
 
 // -1: no right bar button, else its system item.
-int rightButton(OFFriendsController* list) {
+int friendsListRightButton(OFFriendsController* list) {
     UIBarButtonItem* item = list->navigationItem()->rightBarButtonItem();
     return item ? item->systemItem() : -1;
 }
 
-std::vector<std::string> names(OFFriendsController* list) {
+std::vector<std::string> friendsListNames(OFFriendsController* list) {
     std::vector<std::string> out;
     // The rows of players, not the paged list's end row.
     for (const std::string& row : UITestDriver::visibleRows(list->tableView()))
@@ -53,14 +53,14 @@ std::vector<std::string> names(OFFriendsController* list) {
     return out;
 }
 
-void choose(FriendsOnDashboard& s, OFFriendsController* list, const std::string& tab) {
-    headerOf(list)->tabBarDidSelectTabNamed(headerOf(list)->tabBar(), tab);
+void friendsListChoose(FriendsOnDashboard& s, OFFriendsController* list, const std::string& tab) {
+    friendsListHeaderOf(list)->tabBarDidSelectTabNamed(friendsListHeaderOf(list)->tabBar(), tab);
     s.settle();
 }
 
 // The row of that player swiped away.
 void swipeAway(FriendsOnDashboard& s, OFFriendsController* list, const std::string& name) {
-    const auto rows = names(list);
+    const auto rows = friendsListNames(list);
     const auto at = std::find(rows.begin(), rows.end(), name);
     ASSERT_NE(at, rows.end()) << name;
     UITableView* table = list->tableView();
@@ -89,30 +89,30 @@ TEST(FriendsList, LocalPlayersTabsBadgeAndButtons) {
     auto* list = s.push<OFFriendsController>("Friends", VuzoVedev::localUser());
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->title(), "Rivor Friends");
-    EXPECT_EQ(tabNames(list), (std::vector<std::string>{"Friends", "Pending"}));
+    EXPECT_EQ(friendsListTabNames(list), (std::vector<std::string>{"Friends", "Pending"}));
     EXPECT_EQ(pendingBadge(list), 3);
-    EXPECT_EQ(rightButton(list), UIBarButtonSystemItemAdd);
-    EXPECT_EQ(names(list), (std::vector<std::string>{"Kit", "Mira"}));
+    EXPECT_EQ(friendsListRightButton(list), UIBarButtonSystemItemAdd);
+    EXPECT_EQ(friendsListNames(list), (std::vector<std::string>{"Kit", "Mira"}));
     EXPECT_EQ(list->friendCount(), 2);
     // The request is the full alphabetical list of the local player.
     const auto asked = s.server.requestsTo("/users.xml").back();
     EXPECT_EQ(asked.param("full_alphabetical_list"), "1");
 
     // Pending: the server's total becomes the stored count and the badge; Edit, then Done.
-    choose(s, list, "Pending");
+    friendsListChoose(s, list, "Pending");
     EXPECT_EQ(list->curTabType(), OFFriendsController::kPendingTab);
-    EXPECT_EQ(names(list), (std::vector<std::string>{"Ash"}));
+    EXPECT_EQ(friendsListNames(list), (std::vector<std::string>{"Ash"}));
     EXPECT_EQ(s.server.requestsTo("/users.xml").back().param("scope"), "followers");
     EXPECT_EQ(VuzoVedev::pendingFriendsCount(), 1);
     EXPECT_EQ(pendingBadge(list), 1);
-    EXPECT_EQ(rightButton(list), UIBarButtonSystemItemEdit);
+    EXPECT_EQ(friendsListRightButton(list), UIBarButtonSystemItemEdit);
     list->_toggleEditing();
     EXPECT_TRUE(list->isEditing());
-    EXPECT_EQ(rightButton(list), UIBarButtonSystemItemDone);
+    EXPECT_EQ(friendsListRightButton(list), UIBarButtonSystemItemDone);
     // Back to Friends ends editing.
-    choose(s, list, "Friends");
+    friendsListChoose(s, list, "Friends");
     EXPECT_FALSE(list->isEditing());
-    EXPECT_EQ(rightButton(list), UIBarButtonSystemItemAdd);
+    EXPECT_EQ(friendsListRightButton(list), UIBarButtonSystemItemAdd);
 
     // A count changed elsewhere reaches the badge of the open list.
     VuzoVedev::setPendingFriendsCount(7);
@@ -127,9 +127,9 @@ TEST(FriendsList, AnotherPlayersListIsPlain) {
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->title(), "Friends");
     EXPECT_EQ(list->tableHeaderController(), nullptr);
-    EXPECT_EQ(rightButton(list), -1);
+    EXPECT_EQ(friendsListRightButton(list), -1);
     EXPECT_FALSE(list->allowEditing());
-    EXPECT_EQ(names(list), (std::vector<std::string>{"Mira"}));
+    EXPECT_EQ(friendsListNames(list), (std::vector<std::string>{"Mira"}));
     EXPECT_EQ(s.server.requestsTo("/users.xml").back().param("user_id"), "2");
 
     // Nobody followed: the no-data text for another player, no import screen.
@@ -190,7 +190,7 @@ TEST(FriendsList, RemovingFriendsAndPendingRequests) {
     s.openDashboard();
     auto* list = s.push<OFFriendsController>("Friends", VuzoVedev::localUser());
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(names(list), (std::vector<std::string>{"Kit"}));
+    ASSERT_EQ(friendsListNames(list), (std::vector<std::string>{"Kit"}));
 
     // Kit follows back: stopping to follow makes Kit a pending friend.
     const size_t before = listRequests(s, "people-of-interest");
@@ -202,8 +202,8 @@ TEST(FriendsList, RemovingFriendsAndPendingRequests) {
     EXPECT_EQ(list->friendCount(), 0);
 
     // The pending tab now holds Ash and Kit; the server says 2.
-    choose(s, list, "Pending");
-    ASSERT_EQ(names(list), (std::vector<std::string>{"Ash", "Kit"}));
+    friendsListChoose(s, list, "Pending");
+    ASSERT_EQ(friendsListNames(list), (std::vector<std::string>{"Ash", "Kit"}));
     swipeAway(s, list, "Kit");
     EXPECT_EQ(s.server.follows().count({"2", "77"}), 0u);
     EXPECT_EQ(VuzoVedev::pendingFriendsCount(), 1);
@@ -222,8 +222,8 @@ TEST(FriendsList, PendingCountNeverGoesBelowNone) {
     s.openDashboard();
     auto* list = s.push<OFFriendsController>("Friends", VuzoVedev::localUser());
     ASSERT_NE(list, nullptr);
-    choose(s, list, "Pending");
-    ASSERT_EQ(names(list), (std::vector<std::string>{"Ash", "Bea"}));
+    friendsListChoose(s, list, "Pending");
+    ASSERT_EQ(friendsListNames(list), (std::vector<std::string>{"Ash", "Bea"}));
     // Stored as none while two are shown (reset elsewhere): a removal leaves
     // none, and the reload's total is what the badge then shows.
     VuzoVedev::setPendingFriendsCount(0);
@@ -244,7 +244,7 @@ TEST(FriendsList, FailedRemovalShowsNothingAndReloads) {
     const size_t before = listRequests(s, "people-of-interest");
     swipeAway(s, list, "Kit");
     EXPECT_EQ(listRequests(s, "people-of-interest"), before + 1);
-    EXPECT_TRUE(s.spinUntil([&] { return names(list) == std::vector<std::string>{"Kit"}; }));
+    EXPECT_TRUE(s.spinUntil([&] { return friendsListNames(list) == std::vector<std::string>{"Kit"}; }));
     EXPECT_EQ(s.top(), list);
     EXPECT_EQ(s.driver().findByClass<UIAlertView>(), nullptr);
 }

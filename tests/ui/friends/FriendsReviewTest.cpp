@@ -21,11 +21,11 @@
 
 namespace {
 
-struct ReviewCase {
+struct FriendsReviewCase {
     const char* profile;
     const char* suffix;
 };
-const ReviewCase kProfiles[] = {{"iphone", ""}, {"ipad", "-large"}};
+const FriendsReviewCase kFriendsProfiles[] = {{"iphone", ""}, {"ipad", "-large"}};
 
 void friendsOfRobin(FriendsOnDashboard& s) {
     s.server.addFollow("77", "2");
@@ -42,7 +42,7 @@ void friendsOfRobin(FriendsOnDashboard& s) {
 }  // namespace
 
 TEST(FriendsReview, FriendsAndPendingTabs) {
-    for (const ReviewCase& c : kProfiles) {
+    for (const FriendsReviewCase& c : kFriendsProfiles) {
         SCOPED_TRACE(c.profile);
         FriendsOnDashboard s(c.profile);
         ASSERT_TRUE(s.game->ok());
@@ -65,7 +65,7 @@ TEST(FriendsReview, FriendsAndPendingTabs) {
 }
 
 TEST(FriendsReview, ImportScreenFromTheLauncher) {
-    for (const ReviewCase& c : kProfiles) {
+    for (const FriendsReviewCase& c : kFriendsProfiles) {
         SCOPED_TRACE(c.profile);
         FriendsOnDashboard s(c.profile);
         ASSERT_TRUE(s.game->ok());
@@ -78,7 +78,7 @@ TEST(FriendsReview, ImportScreenFromTheLauncher) {
 }
 
 TEST(FriendsReview, WhosPlayingAndTheImportMessage) {
-    for (const ReviewCase& c : kProfiles) {
+    for (const FriendsReviewCase& c : kFriendsProfiles) {
         for (bool empty : {false, true}) {
             SCOPED_TRACE(std::string(c.profile) + (empty ? " empty" : ""));
             FriendsOnDashboard s(c.profile);
@@ -114,7 +114,7 @@ public:
 NS_IMPLEMENT_CLASS(ReviewPickerDelegate, OFViewController)
 
 TEST(FriendsReview, FriendPickerModalAndPopover) {
-    for (const ReviewCase& c : kProfiles) {
+    for (const FriendsReviewCase& c : kFriendsProfiles) {
         SCOPED_TRACE(c.profile);
         FriendsOnDashboard s(c.profile);
         ASSERT_TRUE(s.game->ok());

@@ -9,7 +9,7 @@
 
 namespace {
 
-bool isSky(const uint8_t* p) { return std::abs(p[0] - 107) < 3 && std::abs(p[1] - 170) < 3 && std::abs(p[2] - 230) < 3; }
+bool gameFeedDashboardIsSky(const uint8_t* p) { return std::abs(p[0] - 107) < 3 && std::abs(p[1] - 170) < 3 && std::abs(p[2] - 230) < 3; }
 
 TEST(GameFeedDashboardReview, TheBadgeOpensTheDashboardOverTheGame) {
     for (const char* profile : {"iphone", "ipad"}) {
@@ -20,7 +20,7 @@ TEST(GameFeedDashboardReview, TheBadgeOpensTheDashboardOverTheGame) {
         UIWindow::keyWindow()->addSubview(strip);
         g.driver().advance(1.0);  // the badge fades in
         const UprightFrame before = g.picture();
-        EXPECT_GT(before.count(0, 0, before.w, before.h / 2, isSky), before.w * before.h / 8) << profile;
+        EXPECT_GT(before.count(0, 0, before.w, before.h / 2, gameFeedDashboardIsSky), before.w * before.h / 8) << profile;
         EXPECT_FALSE(VuzoVedev::isDashboardHubOpen()) << profile;
 
         g.driver().tap(strip->badgeButton());
@@ -28,7 +28,7 @@ TEST(GameFeedDashboardReview, TheBadgeOpensTheDashboardOverTheGame) {
         EXPECT_TRUE(VuzoVedev::isDashboardHubOpen()) << profile;
         const UprightFrame open = g.picture(std::string("gamefeed-dashboard-from-badge-") + profile + ".png");
         // The dashboard covers the game's sky.
-        EXPECT_LT(open.count(0, 0, open.w, open.h / 2, isSky), before.count(0, 0, before.w, before.h / 2, isSky) / 4) << profile;
+        EXPECT_LT(open.count(0, 0, open.w, open.h / 2, gameFeedDashboardIsSky), before.count(0, 0, before.w, before.h / 2, gameFeedDashboardIsSky) / 4) << profile;
         g.close();
         strip->removeFromSuperview();
     }

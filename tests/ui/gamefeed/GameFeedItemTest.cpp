@@ -26,7 +26,7 @@
 
 namespace {
 
-NSDictionary* json(const std::string& text) {
+NSDictionary* feedItemJson(const std::string& text) {
     auto* d = dynamic_cast<NSDictionary*>(OFJsonCoder::decodeJson(text));
     EXPECT_NE(d, nullptr) << text;
     return d;
@@ -46,8 +46,8 @@ struct ItemHost {
             NSBundle::bundleWithPath(std::string(BIRD_SOURCE_DIR) + "/resources/OFResources_Universal.bundle"));
     }
     OFGameFeedItem* make(const std::string& configuration, const std::string& item, NSDictionary* layouts = nullptr) {
-        return OFGameFeedItem::gameFeedItemWithCustom(json(R"({"title_color":"#00FF00FF"})"), json(item),
-                                                      json(configuration), folder.path(), layouts);
+        return OFGameFeedItem::gameFeedItemWithCustom(feedItemJson(R"({"title_color":"#00FF00FF"})"), feedItemJson(item),
+                                                      feedItemJson(configuration), folder.path(), layouts);
     }
     GameFeedClient client;
     ScratchDir folder;
@@ -98,7 +98,7 @@ TEST(GameFeedItem, BuildsItsOwnLabelsOnceWhenFirstShown) {
         {"type": "label", "text": "three", "frame": ["1", "2", "3"]},
         {"type": "label", "frame": ["1", "2", "3", "4"]},
         {"type": "sticker"}, "missing", "row"]}]})";
-    NSDictionary* layouts = json(R"({"row": [{"type": "label", "text": "row"}]})");
+    NSDictionary* layouts = feedItemJson(R"({"row": [{"type": "label", "text": "row"}]})");
     OFGameFeedItem* item = host.make(config, R"({"type":"post","user":{"name":"<color=#FF0000FF>x"},"score":"9"})", layouts);
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(labelsOf(item).empty()) << "built only once it shows";
@@ -124,7 +124,7 @@ TEST(GameFeedItem, BuildsItsOwnLabelsOnceWhenFirstShown) {
 
 TEST(GameFeedItem, LayoutsNamingThemselvesStopAtTenLevels) {
     ItemHost host;
-    NSDictionary* layouts = json(R"({"loop": ["loop", {"type": "label", "text": "x"}]})");
+    NSDictionary* layouts = feedItemJson(R"({"loop": ["loop", {"type": "label", "text": "x"}]})");
     OFGameFeedItem* item = host.make(R"({"post": [{"nib": ["OFGBIBanner"], "views": ["loop"]}]})", R"({"type":"post"})", layouts);
     ASSERT_NE(item, nullptr);
     item->wasPartlyShown();
@@ -154,7 +154,7 @@ TEST(GameFeedItem, TheSeedConfigurationMakesItemsOfEachVariant) {
     for (NSObject* variant : *variants) {
         NSDictionary* one = NSDictionary::dictionaryWithObject(NSArray::arrayWithObject(variant), "post");
         OFGameFeedItem* item = OFGameFeedItem::gameFeedItemWithCustom(
-            config->defaultCustomization(), json(R"({"type":"post","title":"Ann","text":"beat you","action":"vuzovedev://dashboard/home"})"),
+            config->defaultCustomization(), feedItemJson(R"({"type":"post","title":"Ann","text":"beat you","action":"vuzovedev://dashboard/home"})"),
             one, host.folder.path(), config->layouts());
         ASSERT_NE(item, nullptr);
         item->wasPartlyShown();

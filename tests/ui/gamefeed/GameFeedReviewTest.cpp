@@ -26,9 +26,9 @@
 
 namespace {
 
-bool isSky(const uint8_t* p) { return std::abs(p[0] - 107) < 3 && std::abs(p[1] - 170) < 3 && std::abs(p[2] - 230) < 3; }
+bool gameFeedReviewIsSky(const uint8_t* p) { return std::abs(p[0] - 107) < 3 && std::abs(p[1] - 170) < 3 && std::abs(p[2] - 230) < 3; }
 bool isBarGreen(const uint8_t* p) { return p[1] > p[0] + 15 && p[1] > p[2] && p[0] < 90; }
-bool isLight(const uint8_t* p) { return p[0] > 190 && p[1] > 190 && p[2] > 190; }
+bool gameFeedIsLight(const uint8_t* p) { return p[0] > 190 && p[1] > 190 && p[2] > 190; }
 
 const char* const kFeed = R"([
   {"type":"post","kind":"score","id":"1","title":"Mira","text":"flew 12,480 m through the cave","action":"vuzovedev://dashboard/home"},
@@ -116,7 +116,7 @@ TEST(GameFeedReview, TheStripOverTheGameInEachState) {
         // The bar's rows in the upright picture: along the bottom edge.
         const UprightFrame loading = host.picture("gamefeed-loading" + suffix);
         const int W = loading.w, H = loading.h, bar = landscape ? 62 : 76;
-        EXPECT_GT(loading.count(0, 0, W, H - bar - 20, isSky), W * 20) << c.suffix;
+        EXPECT_GT(loading.count(0, 0, W, H - bar - 20, gameFeedReviewIsSky), W * 20) << c.suffix;
 
         host.client.routes->setFeed(kFeed);
         host.client.routes->setAds(kAds);
@@ -127,7 +127,7 @@ TEST(GameFeedReview, TheStripOverTheGameInEachState) {
         const UprightFrame items = host.picture("gamefeed-items" + suffix);
         EXPECT_EQ(strip->feedItems()->count(), 4u) << c.suffix;
         EXPECT_GT(items.count(0, H - bar, W, H, isBarGreen), W * bar / 3) << c.suffix;
-        EXPECT_GT(items.count(70, H - bar, W, H, isLight), 40) << c.suffix << ": the items' text";
+        EXPECT_GT(items.count(70, H - bar, W, H, gameFeedIsLight), 40) << c.suffix << ": the items' text";
 
         host.client.routes->setFeed("{}");
         host.client.driver->advance(5.1);
@@ -137,7 +137,7 @@ TEST(GameFeedReview, TheStripOverTheGameInEachState) {
 
         strip->setDisplay(2);
         const UprightFrame offline = host.picture("gamefeed-offline" + suffix);
-        EXPECT_GT(offline.count(70, H - bar, W, H, isLight), 40) << c.suffix << ": the offline text";
+        EXPECT_GT(offline.count(70, H - bar, W, H, gameFeedIsLight), 40) << c.suffix << ": the offline text";
         strip->removeFromSuperview();
     }
 }

@@ -32,7 +32,7 @@
 
 namespace {
 
-UIImage* solidImage(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+UIImage* gameFeedSolidImage(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
     std::vector<uint8_t> rgba;
     for (int i = 0; i < w * h; ++i) rgba.insert(rgba.end(), {r, g, b, 255});
     const std::vector<uint8_t> png = fixtures::encodeRGBAPNG(w, h, rgba);
@@ -45,9 +45,9 @@ bool logged(const NSLogCapture& log, const std::string& text) {
     return false;
 }
 
-struct DashboardOrientation {
-    explicit DashboardOrientation(int o) : saved(VuzoVedev::getDashboardOrientation()) { VuzoVedev::setDashboardOrientation(o); }
-    ~DashboardOrientation() { VuzoVedev::setDashboardOrientation(saved); }
+struct GameFeedOrientation {
+    explicit GameFeedOrientation(int o) : saved(VuzoVedev::getDashboardOrientation()) { VuzoVedev::setDashboardOrientation(o); }
+    ~GameFeedOrientation() { VuzoVedev::setDashboardOrientation(saved); }
     int saved;
 };
 
@@ -109,7 +109,7 @@ public:
     GameFeedClient client;
 
 private:
-    DashboardOrientation orientation_;
+    GameFeedOrientation orientation_;
 
 public:
     UIWindow* window = nullptr;
@@ -362,7 +362,7 @@ TEST(GameFeedView, SitsOnTheEdgeOfTheScreenThePlayerSees) {
     for (const Case& c : cases) {
         NSMutableDictionary* settings = NSMutableDictionary::dictionary();
         settings->setObject(NSNumber::numberWithInt(c.alignment), OFGameFeedSettingAlignment);
-        settings->setObject(solidImage(8, 8, 220, 20, 20), OFGameFeedSettingFeedBackgroundImageLandscape);
+        settings->setObject(gameFeedSolidImage(8, 8, 220, 20, 20), OFGameFeedSettingFeedBackgroundImageLandscape);
         OFGameFeedView* strip = host.make(settings);
         ASSERT_NE(strip, nullptr);
         host.window->addSubview(strip);

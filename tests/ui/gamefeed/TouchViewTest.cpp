@@ -19,7 +19,7 @@ public:
 };
 
 template <class T>
-T* make(CGRect frame) {
+T* touchViewMake(CGRect frame) {
     return NSMakeAutoreleased<T>([&](T* v) { return v->initWithFrame(frame); });
 }
 
@@ -32,20 +32,20 @@ UIButton* button(CGRect frame, TapCounter* counter) {
 
 // A window with a "game" button below, a strip (the receiver) holding one
 // button, and a touch view over the strip's area and more.
-struct Scene {
-    Scene() {
-        window = make<UIWindow>(CGRectMake(0, 0, 320, 480));
+struct TouchScene {
+    TouchScene() {
+        window = touchViewMake<UIWindow>(CGRectMake(0, 0, 320, 480));
         window->makeKeyAndVisible();
         game = button(CGRectMake(0, 0, 320, 480), &counter);
         window->addSubview(game);
-        strip = make<UIView>(CGRectMake(100, 300, 200, 60));
+        strip = touchViewMake<UIView>(CGRectMake(100, 300, 200, 60));
         stripButton = button(CGRectMake(10, 10, 40, 40), &counter);
         strip->addSubview(stripButton);
         window->addSubview(strip);
-        touch = make<OFTouchView>(CGRectMake(0, 300, 320, 80));
+        touch = touchViewMake<OFTouchView>(CGRectMake(0, 300, 320, 80));
         window->addSubview(touch);
     }
-    ~Scene() { window->setHidden(true); }
+    ~TouchScene() { window->setHidden(true); }
 
     NSAutoreleasePool pool;
     TapCounter counter;
@@ -58,7 +58,7 @@ struct Scene {
 
 TEST(TouchView, AnswersItsReceiverOrLetsTouchesThrough) {
     UITestDriver driver;
-    Scene s;
+    TouchScene s;
     // No receiver, no forwarding: nothing anywhere, so the game gets the touch.
     for (CGPoint p : {CGPointMake(5, 5), CGPointMake(120, 30), CGPointMake(400, 5)})
         EXPECT_EQ(s.touch->hitTest(p, nullptr), nullptr);

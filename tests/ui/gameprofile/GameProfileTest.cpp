@@ -49,7 +49,7 @@
 
 namespace {
 
-class ConnectedHost : public OFProviderHost {
+class GameProfileConnectedHost : public OFProviderHost {
 public:
     bool hasUserApprovedRivor() override { return true; }
     bool isConnectedToInternet() override { return true; }
@@ -72,7 +72,7 @@ OFGameProfilePageInfo* gameInfo(const std::string& id, const std::string& shortN
 // the manual clock: the clock moves on a little each turn, the deadline is
 // the machine's own.
 template <class F>
-bool spinUntil(UITestDriver& driver, F done, double seconds = 10.0) {
+bool gameProfileSpinUntil(UITestDriver& driver, F done, double seconds = 10.0) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
@@ -87,7 +87,7 @@ bool spinUntil(UITestDriver& driver, F done, double seconds = 10.0) {
 struct GameProfileClient {
     DashboardOverGame game;
     SocialTestServer server;
-    ConnectedHost host;
+    GameProfileConnectedHost host;
     Ref<OFProvider> provider;
 
     explicit GameProfileClient(const char* profile = "iphone", DashboardPlayer player = {}, Features local = {})
@@ -335,7 +335,7 @@ TEST(GameProfile, ThisGameTabBadgeFollowsTheChallengeCountWhateverTheProfileSays
     // Until the list's answer shows the row (which may already have come on
     // a slow machine), the tab counts the unviewed challenge.
     EXPECT_EQ(shown(), rowShown() ? 0 : 1);
-    EXPECT_TRUE(spinUntil(client.game.driver(), rowShown));
+    EXPECT_TRUE(gameProfileSpinUntil(client.game.driver(), rowShown));
     EXPECT_EQ(VuzoVedev::unviewedChallengesCount(), 0);
     EXPECT_EQ(shown(), 0);
 
@@ -368,7 +368,7 @@ TEST(GameProfile, AnotherGamesPageIsPushedComparedOrOpensTheDashboard) {
     ASSERT_TRUE(first);
     // Its game's download ends before the dashboard closes, so that the count
     // below holds the second page's request alone.
-    ASSERT_TRUE(spinUntil(client.game.driver(), [&] { return first->gameProfileInfo() != nullptr; }));
+    ASSERT_TRUE(gameProfileSpinUntil(client.game.driver(), [&] { return first->gameProfileInfo() != nullptr; }));
     client.game.close();
     const size_t asked = client.server.requestsTo("/apps/kite.xml").size();
 
@@ -381,7 +381,7 @@ TEST(GameProfile, AnotherGamesPageIsPushedComparedOrOpensTheDashboard) {
     auto* page = dynamic_cast<OFGameProfileController*>(stack->topViewController());
     ASSERT_TRUE(page);
     EXPECT_EQ(page->clientApplicationId(), "kite");
-    ASSERT_TRUE(spinUntil(client.game.driver(), [&] { return page->gameProfileInfo() != nullptr; })) << [&] {
+    ASSERT_TRUE(gameProfileSpinUntil(client.game.driver(), [&] { return page->gameProfileInfo() != nullptr; })) << [&] {
         std::string log;
         for (const auto& r : client.server.requestLog()) log += r.method + " " + r.path + " " + std::to_string(r.status) + " " + r.refusal + "\n";
         return log;
@@ -420,7 +420,7 @@ TEST(GameProfile, AnotherGamesPageIsPushedComparedOrOpensTheDashboard) {
     client.game.driver().advance(0.7);
     auto* unknown = dynamic_cast<OFGameProfileController*>(stack->topViewController());
     ASSERT_TRUE(unknown);
-    ASSERT_TRUE(spinUntil(client.game.driver(), [&] { return !client.server.requestsTo("/apps/nope.xml").empty() && unknown->usingLongButtons(); }));
+    ASSERT_TRUE(gameProfileSpinUntil(client.game.driver(), [&] { return !client.server.requestsTo("/apps/nope.xml").empty() && unknown->usingLongButtons(); }));
     EXPECT_EQ(unknown->gameProfileInfo(), nullptr);
 }
 
@@ -456,7 +456,7 @@ TEST(GameProfile, ThisGameTabShowsThePanelAndPreparesItsPushes) {
     ASSERT_TRUE(page);
     EXPECT_EQ(page->clientApplicationId(), "kite");
     EXPECT_TRUE(OFClientCallRecord::calls().empty());
-    ASSERT_TRUE(spinUntil(client.game.driver(), [&] { return page->gameProfileInfo() != nullptr; }));
+    ASSERT_TRUE(gameProfileSpinUntil(client.game.driver(), [&] { return page->gameProfileInfo() != nullptr; }));
     EXPECT_EQ(client.server.requestsTo("/apps/kite.xml").size(), 1u);
 }
 

@@ -34,7 +34,7 @@
 
 namespace {
 
-std::vector<std::string> titles(const std::vector<OFInboxCell*>& cells) {
+std::vector<std::string> inboxTitles(const std::vector<OFInboxCell*>& cells) {
     std::vector<std::string> out;
     for (OFInboxCell* c : cells) out.push_back(c->titleLabel()->text());
     return out;
@@ -47,7 +47,7 @@ UIView* composeButton(UIViewController* screen) {
 }
 
 // The picker in the dashboard's active stack (a modal on the phone).
-OFFriendPickerController* findPicker(InboxOnDashboard& s) {
+OFFriendPickerController* findInboxPicker(InboxOnDashboard& s) {
     UINavigationController* nav = s.nav();
     return nav && !nav->viewControllers().empty()
                ? dynamic_cast<OFFriendPickerController*>(nav->viewControllers().front())
@@ -157,7 +157,7 @@ TEST(InboxLists, EachKeepsItsKindAndStoresHowManyHaveUnreadPosts) {
         auto* list = s.pushNamed<OFInboxController>(c.screen);
         ASSERT_NE(list, nullptr) << c.screen;
         EXPECT_EQ(list->title(), c.title);
-        EXPECT_EQ(titles(InboxOnDashboard::rows<OFInboxCell>(list->tableView())), c.rows) << c.screen;
+        EXPECT_EQ(inboxTitles(InboxOnDashboard::rows<OFInboxCell>(list->tableView())), c.rows) << c.screen;
         EXPECT_EQ(VuzoVedev::unreadIMCount(), c.unreadIM) << c.screen;
         EXPECT_EQ(VuzoVedev::unreadPostCount(), c.unreadPosts) << c.screen;
         EXPECT_EQ(s.inbox->pagesAsked(), std::vector<int>{1});
@@ -265,7 +265,7 @@ TEST(InboxLists, APostPushedWhileTheListIsOnTopReloadsIt) {
     OFPresenceService::sharedInstance()->postInMainThread(post);
     s.settle();
     EXPECT_EQ(s.subscriptionRequests(), 2u);
-    EXPECT_EQ(titles(InboxOnDashboard::rows<OFInboxCell>(list->tableView())), (std::vector<std::string>{"Kit", "Mira"}));
+    EXPECT_EQ(inboxTitles(InboxOnDashboard::rows<OFInboxCell>(list->tableView())), (std::vector<std::string>{"Kit", "Mira"}));
     EXPECT_TRUE(OFNotification::sharedInstance()->shownNotices().empty()) << "no banner over the inbox";
 }
 
@@ -391,7 +391,7 @@ TEST(InboxCell, DeleteAsksFirstThenSendsTheDeletionAndReloads) {
     EXPECT_EQ(s.inbox->deleted(), std::vector<std::string>{"c-2"});
     EXPECT_EQ(s.requests("POST", "/discussions/c-2/delete.xml"), 1u);
     EXPECT_EQ(s.subscriptionRequests(), 2u);
-    EXPECT_EQ(titles(InboxOnDashboard::rows<OFInboxCell>(table)), std::vector<std::string>{"Kit"});
+    EXPECT_EQ(inboxTitles(InboxOnDashboard::rows<OFInboxCell>(table)), std::vector<std::string>{"Kit"});
 }
 
 TEST(InboxCell, AFailedDeletionLeavesTheListAsItIs) {
@@ -411,7 +411,7 @@ TEST(InboxCell, AFailedDeletionLeavesTheListAsItIs) {
     EXPECT_EQ(s.requests("POST", "/discussions/c-1/delete.xml"), 1u);
     EXPECT_EQ(InboxOnDashboard::topAlert(), nullptr);
     EXPECT_EQ(s.subscriptionRequests(), 1u);
-    EXPECT_EQ(titles(InboxOnDashboard::rows<OFInboxCell>(list->tableView())), std::vector<std::string>{"Kit"});
+    EXPECT_EQ(inboxTitles(InboxOnDashboard::rows<OFInboxCell>(list->tableView())), std::vector<std::string>{"Kit"});
 }
 
 // --- starting a conversation ------------------------------------------------------------
@@ -426,7 +426,7 @@ TEST(InboxCompose, OpensThePickerAndPushesThePickedFriendsConversationOnceStarte
     const size_t depth = s.depth();
     s.tap(composeButton(list));
     EXPECT_FALSE(compose->isEnabled());
-    OFFriendPickerController* picker = findPicker(s);
+    OFFriendPickerController* picker = findInboxPicker(s);
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->promptText(), "Select a friend to message");
     auto* header = dynamic_cast<OFPlainTableHeaderController*>(picker->tableHeaderController());
@@ -452,7 +452,7 @@ TEST(InboxCompose, CancellingThePickerGivesTheButtonBack) {
     ASSERT_NE(list, nullptr);
     UIBarButtonItem* compose = list->navigationItem()->rightBarButtonItem();
     s.tap(composeButton(list));
-    OFFriendPickerController* picker = findPicker(s);
+    OFFriendPickerController* picker = findInboxPicker(s);
     ASSERT_NE(picker, nullptr);
     EXPECT_FALSE(compose->isEnabled());
     picker->cancel();
@@ -487,7 +487,7 @@ TEST(InboxCompose, AScreenMadeForAPlayerLoadsNoListAndPushesTheConversationOnceS
     s.settle();
     EXPECT_EQ(s.people->conversationsStarted().size(), 1u);
     EXPECT_EQ(s.subscriptionRequests(), 1u);
-    EXPECT_EQ(titles(InboxOnDashboard::rows<OFInboxCell>(inbox->tableView())), std::vector<std::string>{"Mira"});
+    EXPECT_EQ(inboxTitles(InboxOnDashboard::rows<OFInboxCell>(inbox->tableView())), std::vector<std::string>{"Mira"});
 }
 
 TEST(InboxCompose, AFailedStartAlertsAndPushesNothing) {

@@ -16,7 +16,7 @@
 #include "UIKit/UILabel.h"
 
 namespace {
-bool shown(const UIView* v) { return v && UITestDriver::isShown(v); }
+bool doBootstrapShown(const UIView* v) { return v && UITestDriver::isShown(v); }
 }  // namespace
 
 TEST(DoBootstrap, TheDevicesAccountsDecideTheNextScreen) {
@@ -43,7 +43,7 @@ TEST(DoBootstrap, TheDevicesAccountsDecideTheNextScreen) {
         ASSERT_EQ(client.screens()[0], "OFDoBootstrapController");
         auto* boot = client.screen<OFDoBootstrapController>();
         EXPECT_EQ(UITestDriver::textOf(boot->titleLabel()), "Looking up your account");
-        EXPECT_FALSE(shown(boot->skipButton()));
+        EXPECT_FALSE(doBootstrapShown(boot->skipButton()));
         ASSERT_TRUE(client.spinUntil([&] { return client.screens().size() == 2; })) << client.driver().dump();
         client.driver().advance(0.6);
         EXPECT_EQ(client.screens()[1], c.next);
@@ -106,12 +106,12 @@ TEST(DoBootstrap, OfflineAndFailuresStayWithAnErrorTextThatClosesTheFlow) {
         client.approve();
         auto* boot = client.screen<OFDoBootstrapController>();
         ASSERT_NE(boot, nullptr);
-        ASSERT_TRUE(client.spinUntil([&] { return shown(boot->skipButton()); })) << client.driver().dump();
+        ASSERT_TRUE(client.spinUntil([&] { return doBootstrapShown(boot->skipButton()); })) << client.driver().dump();
         client.driver().advance(0.3);
         EXPECT_EQ(UITestDriver::textOf(boot->titleLabel()), "Error");
         EXPECT_EQ(UITestDriver::textOf(boot->messageLabel()), c.text);
-        EXPECT_TRUE(shown(boot->messageLabel()));
-        EXPECT_FALSE(shown(boot->activityIndicator()));
+        EXPECT_TRUE(doBootstrapShown(boot->messageLabel()));
+        EXPECT_FALSE(doBootstrapShown(boot->activityIndicator()));
         EXPECT_EQ(client.screens().size(), 1u);
         if (!c.connected) {
             EXPECT_EQ(client.requests("/users/for_device.xml") + client.requests("/bootstrap.xml"), 0u)

@@ -69,9 +69,9 @@ struct IntroOverGame {
     IntroFlowClient client;
 };
 
-bool shown(const UIView* v) { return v && UITestDriver::isShown(v); }
+bool introReviewShown(const UIView* v) { return v && UITestDriver::isShown(v); }
 
-const char* const kProfiles[] = {"iphone", "ipad"};
+const char* const kIntroProfiles[] = {"iphone", "ipad"};
 
 }  // namespace
 
@@ -79,7 +79,7 @@ const char* const kProfiles[] = {"iphone", "ipad"};
 // pushed at once with the account, "OK" to "LinkSocialNetworks", whose
 // "Continue" closes the flow; the Scores button then opens the leaderboards.
 TEST(IntroReview, TheGamesRoadWithOneAccount) {
-    for (const char* profile : kProfiles) {
+    for (const char* profile : kIntroProfiles) {
         SCOPED_TRACE(profile);
         const std::string suffix = std::string("-") + profile + ".png";
         IntroOverGame s(profile, {{"77", "Robin", 4100}});
@@ -92,7 +92,7 @@ TEST(IntroReview, TheGamesRoadWithOneAccount) {
         ASSERT_TRUE(s.acceptFromScores()) << s.client.driver().dump();
         auto* boot = dynamic_cast<OFDoBootstrapController*>(s.client.top());
         ASSERT_NE(boot, nullptr) << s.client.driver().dump();
-        EXPECT_TRUE(shown(boot->activityIndicator()));
+        EXPECT_TRUE(introReviewShown(boot->activityIndicator()));
         EXPECT_EQ(UITestDriver::textOf(boot->titleLabel()), "Looking up your account");
         EXPECT_TRUE(s.shoot("intro-do-bootstrap" + suffix));
 
@@ -137,7 +137,7 @@ TEST(IntroReview, TheGamesRoadWithOneAccount) {
 // "DoBootstrap" when the search fails: "Error", the failure text with the
 // support address, and the button that closes the flow.
 TEST(IntroReview, DoBootstrapInError) {
-    for (const char* profile : kProfiles) {
+    for (const char* profile : kIntroProfiles) {
         SCOPED_TRACE(profile);
         IntroOverGame s(profile, {{"77", "Robin", 4100}});
         ASSERT_TRUE(s.client.picturesReady());
@@ -145,17 +145,17 @@ TEST(IntroReview, DoBootstrapInError) {
         ASSERT_TRUE(s.acceptFromScores()) << s.client.driver().dump();
         auto* boot = dynamic_cast<OFDoBootstrapController*>(s.client.top());
         ASSERT_NE(boot, nullptr) << s.client.driver().dump();
-        ASSERT_TRUE(s.client.spinUntil([&] { return shown(boot->skipButton()); })) << s.client.driver().dump();
+        ASSERT_TRUE(s.client.spinUntil([&] { return introReviewShown(boot->skipButton()); })) << s.client.driver().dump();
         s.client.driver().advance(0.7);
         EXPECT_EQ(UITestDriver::textOf(boot->titleLabel()), "Error");
-        EXPECT_TRUE(shown(boot->messageLabel()));
+        EXPECT_TRUE(introReviewShown(boot->messageLabel()));
         EXPECT_TRUE(s.shoot(std::string("intro-do-bootstrap-error-") + profile + ".png"));
     }
 }
 
 // Several accounts: the picker with the device's accounts.
 TEST(IntroReview, ExistingAccountMultiple) {
-    for (const char* profile : kProfiles) {
+    for (const char* profile : kIntroProfiles) {
         SCOPED_TRACE(profile);
         IntroOverGame s(profile, {{"77", "Robin", 4100}, {"78", "Kit", 1200}});
         ASSERT_TRUE(s.client.picturesReady());
@@ -172,7 +172,7 @@ TEST(IntroReview, ExistingAccountMultiple) {
 // No account: "NewAccount"; a name the server refuses gives the form's
 // alert, a new one travels under "Submitting name...".
 TEST(IntroReview, NewAccountWithItsAlertAndTheNameOverlay) {
-    for (const char* profile : kProfiles) {
+    for (const char* profile : kIntroProfiles) {
         SCOPED_TRACE(profile);
         const std::string suffix = std::string("-") + profile + ".png";
         IntroOverGame s(profile, {});

@@ -28,7 +28,7 @@
 
 namespace {
 
-bool isSky(const uint8_t* p) { return std::abs(p[0] - 107) < 4 && std::abs(p[1] - 170) < 4 && std::abs(p[2] - 230) < 4; }
+bool rivorApprovalIsSky(const uint8_t* p) { return std::abs(p[0] - 107) < 4 && std::abs(p[1] - 170) < 4 && std::abs(p[2] - 230) < 4; }
 bool isGreen(const uint8_t* p) { return p[1] > p[0] + 30 && p[1] > p[2] + 30; }
 
 // Counts how often the client runs it.
@@ -134,7 +134,7 @@ TEST(UserRivorApproval, TheScoresButtonShowsTheApprovalScreenOverTheGameOnce) {
         const CGRect d = VuzoVedev::getDashboardBounds();
         const int x0 = static_cast<int>(d.origin.x), y0 = static_cast<int>(d.origin.y);
         EXPECT_EQ(f.count(x0 + 10, y0 + 10, x0 + static_cast<int>(d.size.width) - 10,
-                          y0 + static_cast<int>(d.size.height) - 10, isSky),
+                          y0 + static_cast<int>(d.size.height) - 10, rivorApprovalIsSky),
                   0);
         const CGPoint useCentre = UITestDriver::centerOf(use);
         EXPECT_TRUE(isGreen(f.at(static_cast<int>(useCentre.x) - 60, static_cast<int>(useCentre.y))))

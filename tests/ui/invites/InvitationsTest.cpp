@@ -20,7 +20,7 @@
 namespace {
 
 // -1: no right bar button, else its system item.
-int rightButton(OFInvitationsController* list) {
+int invitationsRightButton(OFInvitationsController* list) {
     UIBarButtonItem* item = list->navigationItem()->rightBarButtonItem();
     return item ? item->systemItem() : -1;
 }
@@ -63,7 +63,7 @@ TEST(Invitations, EmptyListHasNoEditButtonAndSaysSo) {
     InvitesClient client;
     OFInvitationsController* list = client.openList();
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(rightButton(list), -1);
+    EXPECT_EQ(invitationsRightButton(list), -1);
     auto* empty = dynamic_cast<OFDeadEndErrorController*>(list->emptyTableController());
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->message(), "You have no unviewed game invitations at this time.");
@@ -76,20 +76,20 @@ TEST(Invitations, EmptyListHasNoEditButtonAndSaysSo) {
     list->reloadDataFromServer();
     client.settle();
     EXPECT_EQ(list->emptyTableController(), nullptr);
-    EXPECT_EQ(rightButton(list), UIBarButtonSystemItemEdit);
+    EXPECT_EQ(invitationsRightButton(list), UIBarButtonSystemItemEdit);
     list->_toggleEditing();
     EXPECT_TRUE(list->isEditing());
-    EXPECT_EQ(rightButton(list), UIBarButtonSystemItemDone);
+    EXPECT_EQ(invitationsRightButton(list), UIBarButtonSystemItemDone);
     list->_toggleEditing();
     EXPECT_FALSE(list->isEditing());
-    EXPECT_EQ(rightButton(list), UIBarButtonSystemItemEdit);
+    EXPECT_EQ(invitationsRightButton(list), UIBarButtonSystemItemEdit);
 
     // Emptied again on the server while editing: the button goes with the rows.
     list->_toggleEditing();
     client.invites->ignore("i1");
     list->reloadDataFromServer();
     client.settle();
-    EXPECT_EQ(rightButton(list), -1);
+    EXPECT_EQ(invitationsRightButton(list), -1);
     EXPECT_FALSE(list->isEditing());
 }
 

@@ -42,7 +42,7 @@ namespace {
 
 constexpr const char* kBoard = ServedScores::kBoard;
 
-std::string sectionsOf(OFTableControllerHelper* list) {
+std::string highScoreReviewSectionsOf(OFTableControllerHelper* list) {
     std::string out;
     if (!list || !list->sections()) return "<none>";
     for (NSObject* o : *list->sections()) {
@@ -119,7 +119,7 @@ TEST(HighScoreReview, TheListAndTheScoresOnlineAndOffline) {
             ASSERT_TRUE(scores);
             ASSERT_TRUE(waitUntil(g.driver(), [&] { return scores->sections() && !scores->loadingInProcess(); }));
             g.driver().settle(3);
-            EXPECT_EQ(sectionsOf(scores), "My Score:1 Friends:2 Everyone:25");
+            EXPECT_EQ(highScoreReviewSectionsOf(scores), "My Score:1 Friends:2 Everyone:25");
             EXPECT_TRUE(scores->navigationItem()->rightBarButtonItem());
             g.picture("high-scores" + suffix);
 
@@ -130,7 +130,7 @@ TEST(HighScoreReview, TheListAndTheScoresOnlineAndOffline) {
             ASSERT_TRUE(list);
             ASSERT_TRUE(waitUntil(g.driver(), [&] { return list->sections() != nullptr; }));
             g.driver().settle(3);
-            EXPECT_EQ(sectionsOf(list), ":2");
+            EXPECT_EQ(highScoreReviewSectionsOf(list), ":2");
             g.picture("leaderboards" + suffix);
             g.close();
             VuzoVedev::setUserLocation(nullptr);
@@ -150,7 +150,7 @@ TEST(HighScoreReview, TheListAndTheScoresOnlineAndOffline) {
             ASSERT_TRUE(scores);
             StackOverGame stack(scores);
             g.driver().settle(3);
-            EXPECT_EQ(sectionsOf(scores), ":2");
+            EXPECT_EQ(highScoreReviewSectionsOf(scores), ":2");
             g.picture("high-scores-offline" + suffix);
         }
     }
@@ -176,7 +176,7 @@ TEST(HighScoreReview, LeavingHiddenViewsUndrawnKeepsThePicture) {
         ASSERT_TRUE(scores);
         ASSERT_TRUE(waitUntil(g.driver(), [&] { return scores->sections() && !scores->loadingInProcess(); }));
         g.driver().settle(3);
-        EXPECT_EQ(sectionsOf(scores), "My Score:1 Friends:1 Everyone:25");
+        EXPECT_EQ(highScoreReviewSectionsOf(scores), "My Score:1 Friends:1 Everyone:25");
         // Down among everyone's rows, a section header cut at the top.
         scores->tableView()->setContentOffset(CGPointMake(0, 330));
 

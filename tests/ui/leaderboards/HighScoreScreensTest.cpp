@@ -50,7 +50,7 @@
 
 namespace {
 
-constexpr const char* kScores = "/client_applications/@me/high_scores.xml";
+constexpr const char* kScreensScores = "/client_applications/@me/high_scores.xml";
 
 // The game's brag delegate: counts what it is asked and writes the text.
 class TestBragger : public NSObject, public OFBragDelegate {
@@ -73,7 +73,7 @@ public:
 };
 
 // "Title:rows" of each section the list shows.
-std::string sectionsOf(OFHighScoreController* screen) {
+std::string highScoreScreensSectionsOf(OFHighScoreController* screen) {
     std::string out;
     NSMutableArray* sections = screen->sections();
     if (!sections) return "<none>";
@@ -148,7 +148,7 @@ protected:
             dynamic_cast<OFHighScoreController*>(OFControllerLoaderObjC::loader()->load("HighScore", params, nullptr));
         return screen;
     }
-    std::vector<SocialTestServer::LoggedRequest> pageRequests() const { return server_->requestsTo(kScores); }
+    std::vector<SocialTestServer::LoggedRequest> pageRequests() const { return server_->requestsTo(kScreensScores); }
     void follow(const std::string& id) {
         OFFriendsService::makeLocalUserFollow(id, nullptr, nullptr);
         ASSERT_TRUE(waitUntil([&] { return server_->follows().count({"77", id}) == 1; }));
@@ -350,7 +350,7 @@ TEST_F(HighScoreScreens, EachScopeAsksForFriendsAndEveryoneAndShowsThreeSections
             EXPECT_EQ(r.param("leaderboard_id"), kBoard);
         }
         // The player's own score (and its share row), the friends, then everyone, at most 25 each.
-        EXPECT_EQ(sectionsOf(screen), "My Score:1 Friends:" + std::to_string(step.friends.size()) + " Everyone:25");
+        EXPECT_EQ(highScoreScreensSectionsOf(screen), "My Score:1 Friends:" + std::to_string(step.friends.size()) + " Everyone:25");
         EXPECT_EQ(valuesIn(screen, "Friends"), step.friends);
         EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 2) << "the share row follows the ranked score";
     }
@@ -367,7 +367,7 @@ TEST_F(HighScoreScreens, APlayerWithoutAScoreIsNotRankedAndHasNoShareRow) {
     ASSERT_TRUE(waitUntil([&] { return screen->sections() != nullptr; }));
     settle();
     // The friends' page is empty (only the player, without a score): its section does not show.
-    EXPECT_EQ(sectionsOf(screen), "My Score:1 Everyone:1");
+    EXPECT_EQ(highScoreScreensSectionsOf(screen), "My Score:1 Everyone:1");
     EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 1);
     auto rows = UITestDriver::visibleRows(screen->tableView());
     ASSERT_FALSE(rows.empty());
@@ -390,7 +390,7 @@ TEST_F(HighScoreScreens, AScopePickedWhileALoadRunsIsWhatTheListEndsShowing) {
     SocialTestServer::Fault slow;
     slow.replyDelaySeconds = 0.5;
     slow.times = 2;
-    server_->setFault(kScores, slow);
+    server_->setFault(kScreensScores, slow);
     server_->clearLog();
     pickTab(screen, "Today");
     ASSERT_TRUE(screen->loadingInProcess());
@@ -414,7 +414,7 @@ TEST_F(HighScoreScreens, RepliesForAPoppedScreenDoNotReachIt) {
     server_->addScore({"77", kBoard, 700, "700 m"});
     SocialTestServer::Fault slow;
     slow.replyDelaySeconds = 0.3;
-    server_->setFault(kScores, slow);
+    server_->setFault(kScreensScores, slow);
     Ref<OFHighScoreController> screen = highScores();
     show(NSCreate<UIViewController>());
     nav_->pushViewController(screen.get(), false);

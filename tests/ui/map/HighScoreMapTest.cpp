@@ -41,7 +41,7 @@
 
 namespace {
 
-constexpr const char* kScores = "/client_applications/@me/high_scores.xml";
+constexpr const char* kMapScores = "/client_applications/@me/high_scores.xml";
 // 2.5 miles along a meridian, in degrees of latitude (4.02336 km on a sphere of 6371 km).
 constexpr double kTwoAndAHalfMiles = 4.02336 / 6371.0 * 180.0 / 3.14159265358979323846;
 
@@ -102,7 +102,7 @@ protected:
         return screen;
     }
     SocialTestServer::LoggedRequest lastScoresRequest() const {
-        auto all = server_->requestsTo(kScores);
+        auto all = server_->requestsTo(kMapScores);
         return all.empty() ? SocialTestServer::LoggedRequest{} : all.back();
     }
     // The pin of a player on the map.
@@ -132,8 +132,6 @@ bool isRed(OFHighScoreAnnotation* pin) {
     UIImage* cap = pin && pin->rankBadge() ? pin->rankBadge()->leftCap()->image() : nullptr;
     return cap && cap->name().find("Red") != std::string::npos;
 }
-
-}  // namespace
 
 TEST_F(HighScoreMap, TheFirstLoadAsksTheAreaRoundThePlayerAndPutsTheOwnScoreOnThePlayersPin) {
     NSAutoreleasePool pool;
@@ -418,11 +416,11 @@ TEST_F(HighScoreMap, TheRefreshAsksTheAreaInView) {
             std::min(CLLocation::distanceBetween(r.center, {r.center.latitude + r.span.latitudeDelta / 2, r.center.longitude}),
                      CLLocation::distanceBetween(r.center, {r.center.latitude, r.center.longitude + r.span.longitudeDelta / 2})) *
             0.000621371;
-        const std::size_t before = server_->requestsTo(kScores).size();
+        const std::size_t before = server_->requestsTo(kMapScores).size();
         screen->_clickedRefresh();
         EXPECT_TRUE(nav_->loadingController());
         EXPECT_FALSE(refreshShown());
-        ASSERT_TRUE(waitUntil([&] { return server_->requestsTo(kScores).size() > before; }));
+        ASSERT_TRUE(waitUntil([&] { return server_->requestsTo(kMapScores).size() > before; }));
         const auto sent = lastScoresRequest();
         EXPECT_EQ(sent.param("map_me"), c.mode);
         EXPECT_EQ(std::atoi(sent.param("radius").c_str()), std::max(1L, std::lround(edgeMiles * 1.25)));
@@ -445,7 +443,7 @@ TEST_F(HighScoreMap, AFailedLoadTakesTheLoadingScreenAwayAndKeepsThePins) {
     ASSERT_EQ(screen->mapView()->annotations().size(), 2u);
     SocialTestServer::Fault fault;
     fault.status = 500;
-    server_->setFault(kScores, fault);
+    server_->setFault(kMapScores, fault);
     screen->findMe();
     EXPECT_TRUE(nav_->loadingController());
     ASSERT_TRUE(waitUntil([&] { return !nav_->loadingController(); })) << "the loading screen stays up";
@@ -462,3 +460,5 @@ TEST_F(HighScoreMap, AFailedLoadTakesTheLoadingScreenAwayAndKeepsThePins) {
     }
     EXPECT_TRUE(refreshShown());
 }
+
+}  // namespace

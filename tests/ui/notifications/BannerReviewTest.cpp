@@ -24,7 +24,7 @@
 
 namespace {
 
-bool isSky(const uint8_t* p) { return std::abs(p[0] - 107) < 3 && std::abs(p[1] - 170) < 3 && std::abs(p[2] - 230) < 3; }
+bool bannerReviewIsSky(const uint8_t* p) { return std::abs(p[0] - 107) < 3 && std::abs(p[1] - 170) < 3 && std::abs(p[2] - 230) < 3; }
 bool isBannerBlue(const uint8_t* p) { return p[2] > p[0] + 25 && p[2] < 140 && p[0] < 70; }
 bool isWhiteText(const uint8_t* p) { return p[0] > 215 && p[1] > 215 && p[2] > 215; }
 bool isGold(const uint8_t* p) { return p[0] > 200 && p[1] > 150 && p[2] < 110; }
@@ -41,8 +41,6 @@ class LargeScreenBannerReview : public BannerReview {
 protected:
     LargeScreenBannerReview() { profile_ = "ipad"; }
 };
-
-}  // namespace
 
 TEST_F(BannerReview, AchievementBannerHalfwayInAndShownOverTheGame) {
     GLTestContext gl(320, 480);
@@ -62,7 +60,7 @@ TEST_F(BannerReview, AchievementBannerHalfwayInAndShownOverTheGame) {
     EXPECT_GT(shown.count(0, 0, 480, bannerHeight, isBannerBlue), 480 * bannerHeight / 2);
     EXPECT_GT(shown.count(60, 0, 400, bannerHeight, isWhiteText), 60);
     EXPECT_GT(shown.count(0, 0, 480, bannerHeight + 2, isGold), 60);
-    EXPECT_GT(shown.count(0, bannerHeight + 4, 480, 120, isSky), 480 * 20);
+    EXPECT_GT(shown.count(0, bannerHeight + 4, 480, 120, bannerReviewIsSky), 480 * 20);
     // Halfway: less of the banner, its lower part still above the screen's top.
     const int halfBlue = half.count(0, 0, 480, bannerHeight, isBannerBlue);
     EXPECT_GT(halfBlue, 480 * 4);
@@ -142,3 +140,5 @@ TEST_F(LargeScreenBannerReview, TopRightAchievementOnTheLargeScreen) {
     EXPECT_GT(f.count(1024 - 420, 24, 1024 - 140, h, isWhiteText), 150);
     EXPECT_GT(f.count(1024 - 480, 0, 1024, h + 2, isGold), 100);
 }
+
+}  // namespace

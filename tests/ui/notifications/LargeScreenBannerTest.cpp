@@ -28,7 +28,7 @@ namespace {
 constexpr float kScreenWidth = 1024, kScreenHeight = 768;
 
 // The view's bounds as the player sees them, landscape points.
-CGRect landscapeRect(const UIView* v) {
+CGRect largeBannerLandscapeRect(const UIView* v) {
     const CGRect b = v->bounds();
     const CGPoint a = UITestDriver::landscapePoint(v->convertPointToWindow(b.origin));
     const CGPoint c = UITestDriver::landscapePoint(
@@ -46,8 +46,6 @@ class LargeScreenBanners : public BannerFixture {
 protected:
     LargeScreenBanners() : BannerFixture("ipad") {}
 };
-
-}  // namespace
 
 TEST_F(LargeScreenBanners, EachKindSitsInItsCornerWithItsTextWhole) {
     VuzoVedev::setDelegates(nullptr);
@@ -114,7 +112,7 @@ TEST_F(LargeScreenBanners, EachKindSitsInItsCornerWithItsTextWhole) {
             ASSERT_TRUE(banner->hasStarted());
 
             // In the named corner, wholly on the screen, as wide as placement allows.
-            const CGRect seen = landscapeRect(banner);
+            const CGRect seen = largeBannerLandscapeRect(banner);
             const float h = banner->bounds().size.height;
             EXPECT_NEAR(seen.size.width, 480, 0.5);
             EXPECT_NEAR(seen.size.height, h, 0.5);
@@ -154,3 +152,5 @@ TEST_F(LargeScreenBanners, EachKindSitsInItsCornerWithItsTextWhole) {
         }
     }
 }
+
+}  // namespace

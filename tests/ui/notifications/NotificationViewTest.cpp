@@ -18,7 +18,7 @@
 namespace {
 
 // The banner's corners as the player sees them, landscape points.
-CGRect landscapeRect(const UIView* v) {
+CGRect notificationLandscapeRect(const UIView* v) {
     const CGRect b = v->bounds();
     const CGPoint a = UITestDriver::landscapePoint(v->convertPointToWindow(b.origin));
     const CGPoint c = UITestDriver::landscapePoint(
@@ -47,7 +47,7 @@ TEST_F(Banners, AnUnlockSlidesInFromTheTopOfTheLandscapeScreenStaysFourSecondsAn
     EXPECT_TRUE(banner->isPresenting());
 
     // Across the top of the landscape screen.
-    const CGRect seen = landscapeRect(banner);
+    const CGRect seen = notificationLandscapeRect(banner);
     EXPECT_NEAR(seen.size.width, 480, 0.5);
     EXPECT_NEAR(seen.origin.x, 0, 0.5);
     EXPECT_NEAR(seen.origin.y, 0, 20.5) << "at the top, below the status bar when there is one";
@@ -101,7 +101,7 @@ TEST_F(Banners, WithoutTheGamesDelegateEveryNoticeShowsAndTwoInOneTurnOverlap) {
     driver_->runReady();
     auto all = banners<OFNotificationView>();
     ASSERT_EQ(all.size(), 2u) << "nothing queues banners";
-    EXPECT_NEAR(landscapeRect(all[0]).origin.y, landscapeRect(all[1]).origin.y, 0.5) << "one on the other";
+    EXPECT_NEAR(notificationLandscapeRect(all[0]).origin.y, notificationLandscapeRect(all[1]).origin.y, 0.5) << "one on the other";
     driver_->advance(2.3);
     EXPECT_TRUE(slide(all[0], "position.x")) << "the text banner leaves after 2 s";
     EXPECT_FALSE(slide(all[1], "position.x")) << "the achievement banner stays 4 s";

@@ -30,7 +30,7 @@ public:
     }
 };
 
-struct ReviewCase {
+struct PeopleReviewCase {
     const char* profile;
     const char* suffix;
 };
@@ -40,7 +40,7 @@ struct ReviewCase {
 NS_IMPLEMENT_CLASS(PeopleTestReviewWidgetScreen, OFViewController)
 
 TEST(PeopleReview, AnotherPlayersProfile) {
-    for (const ReviewCase c : {ReviewCase{"iphone", ""}, ReviewCase{"ipad", "-large"}}) {
+    for (const PeopleReviewCase c : {PeopleReviewCase{"iphone", ""}, PeopleReviewCase{"ipad", "-large"}}) {
         SCOPED_TRACE(c.profile);
         PeopleOnDashboard s(c.profile);
         ASSERT_TRUE(s.game->ok());
@@ -77,7 +77,7 @@ TEST(PeopleReview, AnotherPlayersProfile) {
 }
 
 TEST(PeopleReview, DeviceAccountsWidget) {
-    for (const ReviewCase c : {ReviewCase{"iphone", ""}, ReviewCase{"ipad", "-large"}}) {
+    for (const PeopleReviewCase c : {PeopleReviewCase{"iphone", ""}, PeopleReviewCase{"ipad", "-large"}}) {
         SCOPED_TRACE(c.profile);
         PeopleOnDashboard s(c.profile);
         ASSERT_TRUE(s.game->ok());

@@ -39,7 +39,7 @@ const char* const kRefreshFailed =
     "Something went wrong and we weren't able to refresh your profile pictures. Please try again later.";
 
 // Rows in the order the server lists them; the default icon's row comes last.
-enum Row { kFacebook = 0, kTwitter = 1, kEmail = 2, kDefault = 3 };
+enum PictureRow { kFacebookRow = 0, kTwitterRow = 1, kEmailRow = 2, kDefaultRow = 3 };
 
 class SelectProfilePictureFixture : public FormFixture {
 protected:
@@ -138,8 +138,6 @@ protected:
     std::string profile() const override { return "ipad"; }
 };
 
-}  // namespace
-
 TEST_F(SelectProfilePicture, RowsPerCredentialWithTheCheckMarkOnTheCurrentSource) {
     NSAutoreleasePool pool;
     setSource("TwitterCredential", "http://pics.example/t.png");
@@ -148,33 +146,33 @@ TEST_F(SelectProfilePicture, RowsPerCredentialWithTheCheckMarkOnTheCurrentSource
     ASSERT_NE(screen_->tableHeaderView(), nullptr);
     EXPECT_EQ(screen_->tableHeaderView()->frame().size.width, screen_->tableView()->frame().size.width);
     // The networks show their badges, the others a line of text.
-    for (int row : {kFacebook, kTwitter}) {
+    for (int row : {kFacebookRow, kTwitterRow}) {
         EXPECT_TRUE(UITestDriver::isShown(cell(row)->credentialImageView())) << row;
         EXPECT_TRUE(cell(row)->credentialTextLabel()->isHidden()) << row;
     }
-    EXPECT_EQ(cell(kEmail)->credentialTextLabel()->text(), "Choose your own!");
-    EXPECT_EQ(cell(kDefault)->credentialTextLabel()->text(), "Default Rivor Icon");
+    EXPECT_EQ(cell(kEmailRow)->credentialTextLabel()->text(), "Choose your own!");
+    EXPECT_EQ(cell(kDefaultRow)->credentialTextLabel()->text(), "Default Rivor Icon");
     // Only what still leads somewhere has the disclosure mark.
-    EXPECT_EQ(cell(kFacebook)->accessoryType(), UITableViewCellAccessoryNone);
-    EXPECT_EQ(cell(kTwitter)->accessoryType(), UITableViewCellAccessoryDisclosureIndicator);
-    EXPECT_EQ(cell(kEmail)->accessoryType(), UITableViewCellAccessoryDisclosureIndicator);
-    EXPECT_EQ(cell(kDefault)->accessoryType(), UITableViewCellAccessoryNone);
+    EXPECT_EQ(cell(kFacebookRow)->accessoryType(), UITableViewCellAccessoryNone);
+    EXPECT_EQ(cell(kTwitterRow)->accessoryType(), UITableViewCellAccessoryDisclosureIndicator);
+    EXPECT_EQ(cell(kEmailRow)->accessoryType(), UITableViewCellAccessoryDisclosureIndicator);
+    EXPECT_EQ(cell(kDefaultRow)->accessoryType(), UITableViewCellAccessoryNone);
 
     struct Case {
         const char* source;
         const char* url;
         int checked;
     };
-    for (const Case& c : {Case{"TwitterCredential", "http://pics.example/t.png", kTwitter},
-                          Case{"FbconnectCredential", "http://pics.example/f.png", kFacebook},
-                          Case{"Upload", "http://pics.example/mine.jpg", kEmail},
-                          Case{"Upload", "", kDefault},
+    for (const Case& c : {Case{"TwitterCredential", "http://pics.example/t.png", kTwitterRow},
+                          Case{"FbconnectCredential", "http://pics.example/f.png", kFacebookRow},
+                          Case{"Upload", "http://pics.example/mine.jpg", kEmailRow},
+                          Case{"Upload", "", kDefaultRow},
                           Case{"", "", -1}}) {
         SCOPED_TRACE(std::string(c.source) + " " + c.url);
         setSource(c.source, c.url);
         screen_->tableView()->reloadData();
         settle();
-        for (int row = kFacebook; row <= kDefault; ++row)
+        for (int row = kFacebookRow; row <= kDefaultRow; ++row)
             EXPECT_EQ(UITestDriver::isShown(cell(row)->checkmark()), row == c.checked) << row;
     }
 }
@@ -183,7 +181,7 @@ TEST_F(SelectProfilePicture, UnlinkedTwitterPushesItsLinkingAndComingBackReloads
     NSAutoreleasePool pool;
     routes_->setRefreshMovesStamps(true);
     open();
-    tapRow(kTwitter);
+    tapRow(kTwitterRow);
     auto* linking = dynamic_cast<OFTwitterAccountLoginController*>(nav_->topViewController());
     ASSERT_NE(linking, nullptr);
     EXPECT_TRUE(linking->addingAdditionalCredential());
@@ -202,7 +200,7 @@ TEST_F(SelectProfilePicture, UnlinkedTwitterPushesItsLinkingAndComingBackReloads
         if (r.path.rfind("/profile_picture", 0) == 0) order.push_back(r.method + " " + r.path);
     EXPECT_EQ(order, (std::vector<std::string>{"GET /profile_picture", "GET /profile_picture",
                                                "POST /profile_picture/refresh", "GET /profile_picture"}));
-    EXPECT_EQ(cell(kTwitter)->accessoryType(), UITableViewCellAccessoryNone);
+    EXPECT_EQ(cell(kTwitterRow)->accessoryType(), UITableViewCellAccessoryNone);
     EXPECT_EQ(topAlert(), nullptr);
 }
 
@@ -211,7 +209,7 @@ TEST_F(SelectProfilePicture, DefaultIconUploadsNoImage) {
     routes_->setRefreshMovesStamps(true);
     setSource("TwitterCredential", "http://pics.example/t.png");
     open();
-    tapRow(kDefault);
+    tapRow(kDefaultRow);
     ASSERT_TRUE(waitStill([&] { return routes_->refreshes() == 1 && screen_->refreshButton()->isEnabled(); }));
     EXPECT_EQ(routes_->selections(), std::vector<std::string>{"http_basic"});
     EXPECT_EQ(routes_->uploads(), std::vector<std::string>{""});
@@ -222,14 +220,14 @@ TEST_F(SelectProfilePicture, LinkedNetworkBecomesTheSourceAndAFailedChoiceAlerts
     NSAutoreleasePool pool;
     setSource("TwitterCredential", "http://pics.example/t.png");
     open();
-    tapRow(kFacebook);
+    tapRow(kFacebookRow);
     ASSERT_TRUE(waitStill([&] { return VuzoVedev::localUser()->profilePictureSource() == "FbconnectCredential"; }));
     EXPECT_EQ(routes_->selections(), std::vector<std::string>{"fbconnect"});
     settle();
-    EXPECT_TRUE(UITestDriver::isShown(cell(kFacebook)->checkmark()));
+    EXPECT_TRUE(UITestDriver::isShown(cell(kFacebookRow)->checkmark()));
 
     routes_->setFailSelections(true);
-    tapRow(kDefault);
+    tapRow(kDefaultRow);
     ASSERT_TRUE(waitStill([&] { return alertSaying(kSaveFailed) != nullptr; }));
     EXPECT_EQ(alertSaying(kSaveFailed)->title(), "Oops! There was a problem");
     EXPECT_EQ(routes_->refreshes(), 0);
@@ -245,8 +243,8 @@ TEST_F(SelectProfilePicture, ARefusalIsToldByTheScreensOwnAlertAlone) {
         const char* told;  // the screen's message
     };
     const Case cases[] = {
-        {"a network's picture chosen", kFacebook, 500, kSaveFailed},
-        {"the default icon, uploaded as no image", kDefault, 422, kSaveFailed},
+        {"a network's picture chosen", kFacebookRow, 500, kSaveFailed},
+        {"the default icon, uploaded as no image", kDefaultRow, 422, kSaveFailed},
         {"the refresh", -1, 500, kRefreshFailed},
     };
     for (const Case& c : cases) {
@@ -281,7 +279,7 @@ TEST_F(SelectProfilePicture, WithoutACameraTheOwnPhotoRowOpensTheLibraryAtOnce) 
     NSAutoreleasePool pool;
     writePhoto("beach.png", 64, 48);
     open();
-    tapRow(kEmail);
+    tapRow(kEmailRow);
     settle();
     EXPECT_TRUE(UIActionSheet::visibleSheets().empty());
     auto* picker = dynamic_cast<OFCustomImagePickerController*>(nav_->modalViewController());
@@ -303,7 +301,7 @@ TEST_F(SelectProfilePicture, PickedPhotoReachesTheServerUprightAt50By50) {
     routes_->setRefreshMovesStamps(true);
     writePhoto("wide.png", 640, 480);
     open();
-    tapRow(kEmail);
+    tapRow(kEmailRow);
     settle();
     UITableViewCell* photo = libraryRow("wide.png");
     ASSERT_NE(photo, nullptr);
@@ -344,7 +342,7 @@ TEST_F(SelectProfilePicture, PictureThatDoesNotDecodeIsRefusedNeverUploaded) {
     std::filesystem::create_directories(folder);
     std::ofstream(folder + "/broken.jpg", std::ios::binary) << "\xff\xd8\xff\xe0 cut short";
     open();
-    tapRow(kEmail);
+    tapRow(kEmailRow);
     settle();
     UITableViewCell* broken = libraryRow("broken.jpg");
     ASSERT_NE(broken, nullptr);
@@ -397,7 +395,7 @@ TEST_F(SelectProfilePictureOnPad, LibraryOpensInAPopoverFromTheRowsPictureAndARo
     NSAutoreleasePool pool;
     writePhoto("beach.png", 64, 48);
     open();
-    tapRow(kEmail);
+    tapRow(kEmailRow);
     settle();
     auto popovers = UIPopoverController::visiblePopovers();
     ASSERT_EQ(popovers.size(), 1u);
@@ -405,7 +403,7 @@ TEST_F(SelectProfilePictureOnPad, LibraryOpensInAPopoverFromTheRowsPictureAndARo
     EXPECT_NE(dynamic_cast<OFCustomImagePickerController*>(popovers[0]->contentViewController()), nullptr);
     EXPECT_EQ(nav_->modalViewController(), nullptr);
     // It points at the row's picture.
-    OFImageView* picture = cell(kEmail)->profilePictureView();
+    OFImageView* picture = cell(kEmailRow)->profilePictureView();
     const CGRect expected = picture->superview()->convertRectToView(picture->frame(), screen_->tableView());
     EXPECT_TRUE(CGRectEqualToRect(screen_->popoverSourceFrame(), expected));
     EXPECT_NE(libraryRow("beach.png"), nullptr);
@@ -419,3 +417,5 @@ TEST_F(SelectProfilePictureOnPad, LibraryOpensInAPopoverFromTheRowsPictureAndARo
     EXPECT_TRUE(UIPopoverController::visiblePopovers().empty());
     EXPECT_EQ(screen_->imagePickerPopoverController(), nullptr);
 }
+
+}  // namespace

@@ -75,11 +75,11 @@ NS_IMPLEMENT_CLASS(SettingsTestFacebookAccountLoginController, OFViewController,
 
 namespace {
 
-using Row = SettingRoutes::Row;
+using UserSettingRow = SettingRoutes::Row;
 using Section = SettingRoutes::Section;
 
-Row setting(const std::string& id, const std::string& key, const std::string& name, const std::string& value) {
-    Row r;
+UserSettingRow setting(const std::string& id, const std::string& key, const std::string& name, const std::string& value) {
+    UserSettingRow r;
     r.id = id;
     r.key = key;
     r.name = name;
@@ -164,7 +164,7 @@ protected:
     // The settings list with its one "Profile Picture" row, and the picture
     // chooser that row opens, its four sources listed.
     void openPictureChooser(OFSelectProfilePictureController*& screen) {
-        Row chooser;
+        UserSettingRow chooser;
         chooser.id = "30";
         chooser.controllerName = "SelectProfilePicture";
         chooser.settingTitle = "Profile Picture";
@@ -239,12 +239,10 @@ protected:
     std::string savedOverride_, savedOverrideSuffix_;
 };
 
-}  // namespace
-
 TEST_F(UserSettings, SectionsAndSwitchesAsTheServerListsThem) {
-    Row level = setting("7", "level_badge", "Difficulty", "1");
+    UserSettingRow level = setting("7", "level_badge", "Difficulty", "1");
     level.valueType = "string";
-    Row newsletter;
+    UserSettingRow newsletter;
     newsletter.id = "20";
     newsletter.controllerName = "NewsLetter";
     newsletter.settingTitle = "Developer Newsletter";
@@ -326,7 +324,7 @@ TEST_F(UserSettings, SectionsAndSwitchesAsTheServerListsThem) {
 // the rows: when that answer comes while the player's finger rests on a row,
 // the lift still opens the row's screen.
 TEST_F(UserSettings, ARowPressedWhileTheListsRefreshIsAnsweredOpensOnTheLift) {
-    Row newsletter;
+    UserSettingRow newsletter;
     newsletter.id = "20";
     newsletter.controllerName = "NewsLetter";
     newsletter.settingTitle = "Developer Newsletter";
@@ -681,9 +679,9 @@ protected:
 // Pictures of the settings over the game, through the dashboard the game
 // opens; written to tests/ui/review/ with BIRD_WRITE_REVIEW set.
 void UserSettings::reviewPictures(const std::string& suffix) {
-    Row difficulty = setting("7", "difficulty", "Difficulty", "hard");
+    UserSettingRow difficulty = setting("7", "difficulty", "Difficulty", "hard");
     difficulty.valueType = "string";
-    Row newsletter;
+    UserSettingRow newsletter;
     newsletter.id = "20";
     newsletter.controllerName = "NewsLetter";
     newsletter.settingTitle = "Developer Newsletter";
@@ -763,19 +761,19 @@ void UserSettings::reviewProfilePictures(const std::string& suffix) {
 // server's refusal in its alert, the parental-control form, and the removal's
 // warning sheet (no e-mail login).
 void UserSettings::reviewAccountScreens(const std::string& suffix) {
-    Row name;
+    UserSettingRow name;
     name.id = "40";
     name.controllerName = "ChangeName";
     name.settingTitle = "Change Name";
-    Row controls;
+    UserSettingRow controls;
     controls.id = "41";
     controls.controllerName = "EnableParentalControls";
     controls.settingTitle = "Parental Controls";
-    Row controlsOff;
+    UserSettingRow controlsOff;
     controlsOff.id = "43";
     controlsOff.controllerName = "DisableParentalControls";
     controlsOff.settingTitle = "Turn Off Parental Controls";
-    Row removal;
+    UserSettingRow removal;
     removal.id = "42";
     removal.controllerName = "RemoveCredential";
     removal.settingTitle = "Disconnect Twitter";
@@ -857,3 +855,5 @@ TEST_F(UserSettings, ReviewPicturesOverTheGame) { reviewPictures(""); }
 TEST_F(UserSettingsOnPad, ReviewPicturesOverTheGame) { reviewPictures("-ipad"); }
 TEST_F(UserSettings, ProfilePictureReviewPicturesOverTheGame) { reviewProfilePictures("-iphone"); }
 TEST_F(UserSettingsOnPad, ProfilePictureReviewPicturesOverTheGame) { reviewProfilePictures("-ipad"); }
+
+}  // namespace

@@ -37,15 +37,15 @@
 #include "WebKit/UIWebView.h"
 
 namespace {
-constexpr const char* kPosts = "/notifications.xml";
-constexpr const char* kFbuid = "100000123456789";
+constexpr const char* kCredentialPosts = "/notifications.xml";
+constexpr const char* kCredentialFbuid = "100000123456789";
 constexpr const char* kPosted = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><resources></resources>";
 
 std::string needs(const std::string& network) {
     return "<errors><" + network + ">extended_credentials</" + network + "></errors>";
 }
 
-struct Heard : OFSocialNotificationApiDelegate {
+struct CredentialHeard : OFSocialNotificationApiDelegate {
     void didSendSocialNotification() override { events.push_back("sent"); }
     void didFailSendSocialNotification() override { events.push_back("failed"); }
     std::vector<std::string> events;
@@ -62,11 +62,10 @@ public:
 };
 
 // The window's subviews, held while some of them leave it.
-std::vector<Ref<UIView>> keptSubviews(UIView* parent) {
+std::vector<Ref<UIView>> extendedCredentialKeptSubviews(UIView* parent) {
     const std::vector<UIView*> views = parent->subviews();
     return {views.begin(), views.end()};
 }
-}  // namespace
 NS_IMPLEMENT_CLASS(CredentialAnswers, NSObject,
     cls.method("succeeded", &CredentialAnswers::succeeded);
     cls.method("failed", &CredentialAnswers::failed);
@@ -80,9 +79,9 @@ protected:
         ASSERT_TRUE(s_->game->ok());
         accounts_ = installAccountRoutes(s_->server);
         accounts_->addCredential({"twitter", "robinbird", "tweet", "77"});
-        accounts_->addCredential({"fbconnect", kFbuid, "", "77"});
+        accounts_->addCredential({"fbconnect", kCredentialFbuid, "", "77"});
         peer_.proxyReply = std::string("<auth_getSession_response><session_key>fb-session-key</session_key><uid>") +
-                           kFbuid + "</uid><expires>0</expires><secret>fb-secret</secret></auth_getSession_response>";
+                           kCredentialFbuid + "</uid><expires>0</expires><secret>fb-secret</secret></auth_getSession_response>";
         OFSettings* settings = OFSettings::instance();
         settings->setDefaultTag("facebook-rest-url", peer_.restURL());
         settings->setDefaultTag("facebook-rest-secure-url", peer_.restURL());
@@ -98,7 +97,7 @@ protected:
         for (UIAlertView* alert : UIAlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
         UIKeyboard::reset();
         if (UIWindow* key = UIWindow::keyWindow())
-            for (UIView* v : keptSubviews(key))
+            for (UIView* v : extendedCredentialKeptSubviews(key))
                 if (dynamic_cast<OFTFBDialog*>(v)) v->removeFromSuperview();
         post_ = nullptr;
         postNav_ = nullptr;
@@ -211,7 +210,7 @@ protected:
     std::unique_ptr<PeopleOnDashboard> s_;
     std::shared_ptr<AccountRoutes> accounts_;
     FacebookTestServer peer_;
-    Heard heard_;
+    CredentialHeard heard_;
     Ref<OFSendSocialNotificationController> post_;
     Ref<UINavigationController> postNav_;  // the dashboard's stack the post is on
     UIViewController* postStackTop() const { return postNav_ ? postNav_->topViewController() : nullptr; }
@@ -241,12 +240,12 @@ TEST_F(ExtendedCredentials, TwitterSuccessDismissesTheFormThenAnswersAfterItsSli
     EXPECT_EQ(post_->currentExtendedCredentialsController(), form) << "no answer yet";
     driver().advance(OFTwitterExtendedCredentialController::kAnswerDelay - 0.05);
     EXPECT_EQ(post_->currentExtendedCredentialsController(), form);
-    EXPECT_EQ(s_->server.requestsTo(kPosts).size(), 1u);
+    EXPECT_EQ(s_->server.requestsTo(kCredentialPosts).size(), 1u);
     driver().advance(0.1);
     EXPECT_EQ(post_->currentExtendedCredentialsController(), nullptr) << "success came";
     ASSERT_TRUE(spin([&] { return !heard_.events.empty(); }, 10));
     EXPECT_EQ(heard_.events, std::vector<std::string>{"sent"});
-    EXPECT_EQ(s_->server.requestsTo(kPosts).size(), 2u) << "the post went again";
+    EXPECT_EQ(s_->server.requestsTo(kCredentialPosts).size(), 2u) << "the post went again";
     EXPECT_EQ(shownTwitterForm(), nullptr);
     EXPECT_NE(postStackTop(), post_.get()) << "a sent post leaves";
 }
@@ -281,7 +280,7 @@ TEST_F(ExtendedCredentials, TwitterFailureAnswersAtOnceWithTheFormLeftUpAndCance
     EXPECT_NE(postStackTop(), post_.get()) << "cancel leaves the post";
     driver().settle(2);
     EXPECT_EQ(shownTwitterForm(), nullptr);
-    EXPECT_EQ(s_->server.requestsTo(kPosts).size(), 1u) << "nothing sent again";
+    EXPECT_EQ(s_->server.requestsTo(kCredentialPosts).size(), 1u) << "nothing sent again";
     EXPECT_EQ(s_->server.requestsTo("/extended_credentials.xml").size(), 1u);
     EXPECT_TRUE(heard_.events.empty());
     EXPECT_FALSE(stored("twitter"));
@@ -332,7 +331,7 @@ TEST_F(ExtendedCredentials, FacebookShowsOnlyThePeersDialogsAndAnswersAfterTheSe
                 ASSERT_TRUE(spin([&] { return postStackTop() != post_.get(); }, 10)) << "cancel leaves the post";
                 EXPECT_EQ(post_->currentExtendedCredentialsController(), nullptr);
                 EXPECT_TRUE(s_->server.requestsTo("/extended_credentials.xml").empty());
-                EXPECT_EQ(s_->server.requestsTo(kPosts).size(), 1u);
+                EXPECT_EQ(s_->server.requestsTo(kCredentialPosts).size(), 1u);
                 EXPECT_TRUE(heard_.events.empty());
                 EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
                 TearDown();
@@ -352,12 +351,12 @@ TEST_F(ExtendedCredentials, FacebookShowsOnlyThePeersDialogsAndAnswersAfterTheSe
             // The credential was stored before the post went again.
             std::vector<std::string> order;
             for (const auto& r : s_->server.requestLog())
-                if (r.path == kPosts || r.path == "/extended_credentials.xml") order.push_back(r.path);
-            EXPECT_EQ(order, (std::vector<std::string>{kPosts, "/extended_credentials.xml", kPosts}));
+                if (r.path == kCredentialPosts || r.path == "/extended_credentials.xml") order.push_back(r.path);
+            EXPECT_EQ(order, (std::vector<std::string>{kCredentialPosts, "/extended_credentials.xml", kCredentialPosts}));
             const auto sent = s_->server.requestsTo("/extended_credentials.xml");
             ASSERT_EQ(sent.size(), 1u);
             EXPECT_EQ(sent[0].param("credential_type"), "fbconnect");
-            EXPECT_EQ(sent[0].param("credential[fbuid]"), kFbuid);
+            EXPECT_EQ(sent[0].param("credential[fbuid]"), kCredentialFbuid);
             EXPECT_EQ(sent[0].param("credential[has_extended_credentials]"), "true");
             EXPECT_FALSE(screenShown());
             EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
@@ -365,3 +364,5 @@ TEST_F(ExtendedCredentials, FacebookShowsOnlyThePeersDialogsAndAnswersAfterTheSe
         }
     }
 }
+
+}  // namespace

@@ -22,7 +22,7 @@
 #include "UIKit/UINavigationItem.h"
 
 namespace {
-constexpr const char* kPosts = "/notifications.xml";
+constexpr const char* kSocialPosts = "/notifications.xml";
 
 // Stand-ins for the account screens, found by the loader under the override
 // prefix "Double": the login screens record how they were set up; the
@@ -48,16 +48,16 @@ public:
         answer->invoke();
     }
 };
-constexpr char kFacebook[] = "Facebook";
-constexpr char kTwitter[] = "Twitter";
-class DoubleFacebookExtendedCredentialController : public CredentialDouble<kFacebook> {
+constexpr char kFacebookNetwork[] = "Facebook";
+constexpr char kTwitterNetwork[] = "Twitter";
+class DoubleFacebookExtendedCredentialController : public CredentialDouble<kFacebookNetwork> {
     NS_CLASS(DoubleFacebookExtendedCredentialController, UIViewController)
 };
-class DoubleTwitterExtendedCredentialController : public CredentialDouble<kTwitter> {
+class DoubleTwitterExtendedCredentialController : public CredentialDouble<kTwitterNetwork> {
     NS_CLASS(DoubleTwitterExtendedCredentialController, UIViewController)
 };
 
-struct Heard : OFSocialNotificationApiDelegate {
+struct SocialPostHeard : OFSocialNotificationApiDelegate {
     void didSendSocialNotification() override { events.push_back("sent"); }
     void didFailSendSocialNotification() override { events.push_back("failed"); }
     std::vector<std::string> events;
@@ -72,7 +72,6 @@ SocialPostScript linking(std::vector<std::string> linked, std::vector<std::pair<
     script.replies = std::move(replies);
     return script;
 }
-}  // namespace
 
 NS_IMPLEMENT_CLASS(DoubleTwitterAccountLoginController, UIViewController,
     cls.method("setAddingAdditionalCredential:", &DoubleTwitterAccountLoginController::setAddingAdditionalCredential);
@@ -121,7 +120,7 @@ protected:
     UITextField* field(OFSendSocialNotificationController* post) { return post->submitTextCell()->message(); }
     bool sendEnabled(OFSendSocialNotificationController* post) { return post->sendButton()->isEnabled(); }
 
-    Heard heard_;
+    SocialPostHeard heard_;
     Ref<UIViewController> root_;
 };
 
@@ -193,7 +192,7 @@ TEST_F(SocialPost, TheTextSentIsTheFixedTextTwoBlanksAndTheMessage) {
         EXPECT_TRUE(post->networkRow(OFSendSocialNotificationController::kTwitter)->checked());
         post->send();
         ASSERT_TRUE(waitUntil([&] { return !heard_.events.empty(); }));
-        const auto posts = server_->requestsTo(kPosts);
+        const auto posts = server_->requestsTo(kSocialPosts);
         ASSERT_EQ(posts.size(), 1u);
         EXPECT_EQ(posts[0].param("msg"), "I flew 300 m  " + message);
         std::vector<std::string> networks;
@@ -288,10 +287,10 @@ TEST_F(SocialPost, PostingPermissionIsAskedNetworkByNetworkThenThePostGoesAgain)
         ASSERT_TRUE(post);
         post->send();
         ASSERT_TRUE(waitUntil([&] { return !g_asked.empty(); }));
-        waitUntil([&] { return server_->requestsTo(kPosts).size() == c.posts && (c.posts == 1 || !heard_.events.empty()); }, 5);
+        waitUntil([&] { return server_->requestsTo(kSocialPosts).size() == c.posts && (c.posts == 1 || !heard_.events.empty()); }, 5);
         settle();
         EXPECT_EQ(g_asked, c.asked);
-        EXPECT_EQ(server_->requestsTo(kPosts).size(), c.posts);
+        EXPECT_EQ(server_->requestsTo(kSocialPosts).size(), c.posts);
         if (!c.left) {
             EXPECT_EQ(sendEnabled(post), c.sendEnabledAfter);
         }
@@ -384,3 +383,5 @@ TEST_F(SocialPost, TheGamesPostOpensTheDashboardAndASentPostClosesIt) {
     EXPECT_EQ(heard_.events, std::vector<std::string>{"sent"});
     VuzoVedev::forgetLastLaunch();
 }
+
+}  // namespace

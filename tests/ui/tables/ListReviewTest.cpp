@@ -31,7 +31,7 @@ using review::ArtBundle;
 
 bool shoot(Stage& stage, const char* name) { return review::shoot(stage.driver, stage.window.get(), name); }
 
-bool near(UITestDriver::Pixel p, int r, int g, int b, int tolerance = 30) { return review::near(p, r, g, b, tolerance); }
+bool listReviewNear(UITestDriver::Pixel p, int r, int g, int b, int tolerance = 30) { return review::near(p, r, g, b, tolerance); }
 
 // The middle of a row, in landscape points, below the 44-point bar.
 UITestDriver::Pixel rowPixel(Stage& stage, UITableView* table, long row, float x = 300) {
@@ -57,7 +57,7 @@ TEST(ListReview, RowsOfEveryKind) {
     stage.driver.settle(1);
     ASSERT_TRUE(shoot(stage, "list-rows.png"));
     // Leading in dark green, even and odd rows in near greys, the selected row in green.
-    EXPECT_TRUE(near(rowPixel(stage, table, 0), 0x24, 0x5e, 0x5c, 40)) << "leading";
+    EXPECT_TRUE(listReviewNear(rowPixel(stage, table, 0), 0x24, 0x5e, 0x5c, 40)) << "leading";
     UITestDriver::Pixel even = rowPixel(stage, table, 4), odd = rowPixel(stage, table, 1);
     EXPECT_GT(even.r, 200);
     EXPECT_GT(odd.r, 200);
@@ -113,7 +113,7 @@ TEST(ListReview, TheOverlayHalfwayUp) {
     EXPECT_GT(dimmed.r, 20) << "but not all the way yet";
     // The panel's centre piece is partly in view at the bottom edge.
     UITestDriver::Pixel panel = stage.driver.screenshotPixel(200, 316);
-    EXPECT_TRUE(near(panel, 0x1c, 0x56, 0x55, 40)) << panel.r << "," << panel.g << "," << panel.b;
+    EXPECT_TRUE(listReviewNear(panel, 0x1c, 0x56, 0x55, 40)) << panel.r << "," << panel.g << "," << panel.b;
     stage.nav->hideLoadingIndicator();
 }
 

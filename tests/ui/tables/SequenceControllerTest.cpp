@@ -14,7 +14,7 @@ using namespace listtest;
 
 namespace {
 
-NSIndexPath* path(long row, long section = 0) { return NSIndexPath::indexPathForRow(row, section); }
+NSIndexPath* sequencePath(long row, long section = 0) { return NSIndexPath::indexPathForRow(row, section); }
 
 struct LoadMoreTexts {
     std::string main, detail;
@@ -23,9 +23,9 @@ struct LoadMoreTexts {
 LoadMoreTexts loadMoreTexts(ListTestScreen* screen) {
     UITableView* table = screen->tableView();
     long last = table->numberOfRowsInSection(0) - 1;
-    table->scrollToRowAtIndexPath(path(last), UITableViewScrollPositionBottom, false);
+    table->scrollToRowAtIndexPath(sequencePath(last), UITableViewScrollPositionBottom, false);
     table->layoutIfNeeded();
-    auto* cell = dynamic_cast<OFTableSequenceControllerLoadMoreCell*>(table->cellForRowAtIndexPath(path(last)));
+    auto* cell = dynamic_cast<OFTableSequenceControllerLoadMoreCell*>(table->cellForRowAtIndexPath(sequencePath(last)));
     if (!cell) return {"<no load-more cell>", ""};
     auto* main = dynamic_cast<UILabel*>(cell->contentView()->viewWithTag(2));
     auto* detail = dynamic_cast<UILabel*>(cell->contentView()->viewWithTag(3));
@@ -49,11 +49,11 @@ TEST(SequenceController, TheLoadMoreCellCountsPageByPageUntilTheEnd) {
     EXPECT_EQ(t.main, "Load 25 More");
     EXPECT_EQ(t.detail, "Showing 25 of 60");
 
-    stage.driver.tap(table->cellForRowAtIndexPath(path(25)));
+    stage.driver.tap(table->cellForRowAtIndexPath(sequencePath(25)));
     ASSERT_EQ(screen->count("page"), 1u);
     EXPECT_EQ(screen->requests.back().number, 2u);
     EXPECT_TRUE(screen->isLoadingNextPage());
-    auto* loading = dynamic_cast<OFTableSequenceControllerLoadMoreCell*>(table->cellForRowAtIndexPath(path(25)));
+    auto* loading = dynamic_cast<OFTableSequenceControllerLoadMoreCell*>(table->cellForRowAtIndexPath(sequencePath(25)));
     ASSERT_NE(loading, nullptr);
     EXPECT_EQ(static_cast<UILabel*>(loading->contentView()->viewWithTag(2))->text(), "Loading");
     EXPECT_TRUE(static_cast<UIActivityIndicatorView*>(loading->contentView()->viewWithTag(1))->isAnimating());
@@ -75,7 +75,7 @@ TEST(SequenceController, TheLoadMoreCellCountsPageByPageUntilTheEnd) {
     t = loadMoreTexts(screen);
     EXPECT_EQ(t.main, "No More To Load");
     EXPECT_EQ(t.detail, "Showing 60 of 60");
-    stage.driver.tap(table->cellForRowAtIndexPath(path(60)));
+    stage.driver.tap(table->cellForRowAtIndexPath(sequencePath(60)));
     EXPECT_EQ(screen->count("page"), 2u) << "the end of the list asks nothing";
 }
 
@@ -182,11 +182,11 @@ TEST(SequenceController, AStreamingListAsksByTheFirstVisibleRow) {
         unsigned offset;
     };
     for (Case c : {Case{5, 0}, Case{6, 1}, Case{40, 35}}) {
-        table->scrollToRowAtIndexPath(path(c.firstVisible), UITableViewScrollPositionTop, false);
+        table->scrollToRowAtIndexPath(sequencePath(c.firstVisible), UITableViewScrollPositionTop, false);
         table->layoutIfNeeded();
         ASSERT_EQ(table->indexPathsForVisibleRows().front()->row(), c.firstVisible);
-        screen->tableViewWillDisplayCell(table, nullptr, path(c.firstVisible));
-        screen->tableViewWillDisplayCell(table, nullptr, path(c.firstVisible + 1));
+        screen->tableViewWillDisplayCell(table, nullptr, sequencePath(c.firstVisible));
+        screen->tableViewWillDisplayCell(table, nullptr, sequencePath(c.firstVisible + 1));
         stage.driver.advance(0.2);
         ASSERT_EQ(screen->count("offset"), 1u) << "row " << c.firstVisible;
         EXPECT_EQ(screen->requests.back().number, c.offset) << "row " << c.firstVisible;
@@ -203,7 +203,7 @@ TEST(SequenceController, APoppedStreamingListSendsNoPendingRequest) {
     stage.driver.settle(1);
     stage.answer(screen->requests[0], page(1, 20, 1, 20, 10, 200));
     screen->requests.clear();
-    screen->tableViewWillDisplayCell(screen->tableView(), nullptr, path(3));
+    screen->tableViewWillDisplayCell(screen->tableView(), nullptr, sequencePath(3));
     stage.nav->popViewControllerAnimated(false);
     stage.driver.advance(0.5);
     EXPECT_EQ(screen->count("offset"), 0u) << "the countdown ended with the list";

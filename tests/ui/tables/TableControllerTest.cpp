@@ -26,7 +26,7 @@ std::string footerMessage(UITableView* table) {
     return controller && controller->messageView() ? controller->messageView()->text() : "<not a message screen>";
 }
 
-NSIndexPath* path(long row, long section = 0) { return NSIndexPath::indexPathForRow(row, section); }
+NSIndexPath* tablePath(long row, long section = 0) { return NSIndexPath::indexPathForRow(row, section); }
 
 }  // namespace
 
@@ -104,7 +104,7 @@ TEST(TableController, DeletionWithTheSheetCancelledConfirmedAndAfterAReload) {
     stage.answer(screen->requests[0], series({"1", "2", "3"}));
     UITableView* table = screen->tableView();
 
-    screen->tableViewCommitEditingStyle(table, UITableViewCellEditingStyleDelete, path(1));
+    screen->tableViewCommitEditingStyle(table, UITableViewCellEditingStyleDelete, tablePath(1));
     ASSERT_TRUE(stage.driver.answerActionSheet("Cancel"));
     stage.driver.settle(1);
     EXPECT_TRUE(screen->deleted.empty());
@@ -112,7 +112,7 @@ TEST(TableController, DeletionWithTheSheetCancelledConfirmedAndAfterAReload) {
     EXPECT_EQ(screen->deletingIndexPath()->row(), 1);
     EXPECT_EQ(table->numberOfRowsInSection(0), 3);
 
-    screen->tableViewCommitEditingStyle(table, UITableViewCellEditingStyleDelete, path(1));
+    screen->tableViewCommitEditingStyle(table, UITableViewCellEditingStyleDelete, tablePath(1));
     ASSERT_TRUE(stage.driver.answerActionSheet("Confirm"));
     stage.driver.settle(1);
     ASSERT_EQ(screen->deleted.size(), 1u);
@@ -122,7 +122,7 @@ TEST(TableController, DeletionWithTheSheetCancelledConfirmedAndAfterAReload) {
 
     // The list reloads under the sheet: the kept path now names another
     // resource, which must survive the confirmation.
-    screen->tableViewCommitEditingStyle(table, UITableViewCellEditingStyleDelete, path(0));
+    screen->tableViewCommitEditingStyle(table, UITableViewCellEditingStyleDelete, tablePath(0));
     screen->reloadDataFromServer();
     stage.answer(screen->requests.back(), series({"9", "1", "3"}));
     ASSERT_TRUE(stage.driver.answerActionSheet("Confirm"));
@@ -141,10 +141,10 @@ TEST(TableController, EditingAndTheIndexColumn) {
     UITableView* table = screen->tableView();
     EXPECT_TRUE(screen->sectionIndexTitlesForTableView(table).empty()) << "no index over an empty list";
     stage.answer(screen->requests[0], series({"1", "2"}));
-    EXPECT_FALSE(screen->tableViewCanEditRowAtIndexPath(table, path(0))) << "leading row";
-    EXPECT_TRUE(screen->tableViewCanEditRowAtIndexPath(table, path(1)));
+    EXPECT_FALSE(screen->tableViewCanEditRowAtIndexPath(table, tablePath(0))) << "leading row";
+    EXPECT_TRUE(screen->tableViewCanEditRowAtIndexPath(table, tablePath(1)));
     screen->streaming = true;
-    EXPECT_FALSE(screen->tableViewCanEditRowAtIndexPath(table, path(1))) << "streaming list";
+    EXPECT_FALSE(screen->tableViewCanEditRowAtIndexPath(table, tablePath(1))) << "streaming list";
     screen->streaming = false;
 
     std::vector<std::string> titles = screen->sectionIndexTitlesForTableView(table);
@@ -174,8 +174,8 @@ TEST(TableController, OneMeasuringCellPerNameAndConstantCellsMeasuredOnce) {
         UITableView* table = screen->tableView();
         EXPECT_EQ(screen->helperCellCount(), 1u);
         OFListTestRowCell::configured = 0;
-        float h0 = screen->tableViewHeightForRowAtIndexPath(table, path(0));
-        float h1 = screen->tableViewHeightForRowAtIndexPath(table, path(1));
+        float h0 = screen->tableViewHeightForRowAtIndexPath(table, tablePath(0));
+        float h1 = screen->tableViewHeightForRowAtIndexPath(table, tablePath(1));
         EXPECT_EQ(screen->helperCellCount(), 1u);
         if (constant) {
             EXPECT_EQ(OFListTestRowCell::configured, 0) << "a constant cell is configured only when made";
@@ -184,7 +184,7 @@ TEST(TableController, OneMeasuringCellPerNameAndConstantCellsMeasuredOnce) {
             EXPECT_EQ(OFListTestRowCell::configured, 2);
             EXPECT_EQ(h0, 50);
             EXPECT_EQ(h1, 60);
-            EXPECT_EQ(table->rectForRowAtIndexPath(path(1)).size.height, 60);
+            EXPECT_EQ(table->rectForRowAtIndexPath(tablePath(1)).size.height, 60);
         }
     }
 }
@@ -197,20 +197,20 @@ TEST(TableController, ExpandingARowInsertsOneRowAndItsButtonReportsTheRow) {
     stage.answer(screen->requests[0], series({"1", "2"}));
     UITableView* table = screen->tableView();
     ASSERT_EQ(table->numberOfRowsInSection(0), 3);
-    screen->toggleExpansionAtIndexPath(path(1));
+    screen->toggleExpansionAtIndexPath(tablePath(1));
     EXPECT_EQ(table->numberOfRowsInSection(0), 4);
-    EXPECT_TRUE(screen->isExpandedAtIndexPath(path(1)));
+    EXPECT_TRUE(screen->isExpandedAtIndexPath(tablePath(1)));
     EXPECT_EQ(rowTexts(table), (std::vector<std::string>{"Leading", "row 1", "action", "row 2"}));
-    auto* action = dynamic_cast<OFListTestActionCell*>(table->cellForRowAtIndexPath(path(2)));
+    auto* action = dynamic_cast<OFListTestActionCell*>(table->cellForRowAtIndexPath(tablePath(2)));
     ASSERT_NE(action, nullptr);
     stage.driver.tap(action->button);
     ASSERT_EQ(screen->actions.size(), 1u);
     EXPECT_EQ(screen->actions[0].first, 7);
     EXPECT_EQ(screen->actions[0].second->row(), 2);
 
-    screen->toggleExpansionAtIndexPath(path(1));
+    screen->toggleExpansionAtIndexPath(tablePath(1));
     EXPECT_EQ(table->numberOfRowsInSection(0), 3);
-    EXPECT_THROW(screen->toggleExpansionAtIndexPath(path(0)), NSException) << "a leading row does not open";
+    EXPECT_THROW(screen->toggleExpansionAtIndexPath(tablePath(0)), NSException) << "a leading row does not open";
 }
 
 TEST(TableController, StaticListsMakeNoRequestAndPassNilOnTap) {
@@ -221,7 +221,7 @@ TEST(TableController, StaticListsMakeNoRequestAndPassNilOnTap) {
     EXPECT_EQ(stage.nav->loadingController(), nullptr);
     UITableView* table = screen->tableView();
     ASSERT_EQ(table->numberOfRowsInSection(0), 2);
-    stage.driver.tap(table->cellForRowAtIndexPath(path(1)));
+    stage.driver.tap(table->cellForRowAtIndexPath(tablePath(1)));
     ASSERT_EQ(screen->clicked.size(), 1u);
     EXPECT_EQ(screen->clicked[0].get(), nullptr);
     EXPECT_EQ(screen->paths[0]->row(), 1);
@@ -286,5 +286,5 @@ TEST(TableController, AScreenWithoutItsRequiredAnswersAsserts) {
     } catch (const NSException& e) {
         EXPECT_EQ(e.reason(), "Controller 'OFTableControllerHelper' forgot to override 'getNoDataFoundMessage'");
     }
-    EXPECT_EQ(bare->getSectionForIndexPath(path(0, 3)), nullptr) << "no sections: nil, no assertion";
+    EXPECT_EQ(bare->getSectionForIndexPath(tablePath(0, 3)), nullptr) << "no sections: nil, no assertion";
 }

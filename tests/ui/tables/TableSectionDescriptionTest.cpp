@@ -33,13 +33,13 @@ OFPaginatedSeries* pageOf(int count, int totalObjects = -1) {
     return page;
 }
 
-struct Row {
+struct SectionRow {
     OFTableRowKind kind;
     unsigned index;
 };
 
-std::vector<Row> rowsOf(OFTableSectionDescription* section, unsigned n) {
-    std::vector<Row> rows;
+std::vector<SectionRow> rowsOf(OFTableSectionDescription* section, unsigned n) {
+    std::vector<SectionRow> rows;
     for (unsigned r = 0; r < n; ++r) {
         OFTableRowData data = section->gatherDataForRow(r);
         rows.push_back({data.kind, data.index});
@@ -47,7 +47,7 @@ std::vector<Row> rowsOf(OFTableSectionDescription* section, unsigned n) {
     return rows;
 }
 
-void expectRows(const std::vector<Row>& got, const std::vector<Row>& want, const char* what) {
+void expectRows(const std::vector<SectionRow>& got, const std::vector<SectionRow>& want, const char* what) {
     ASSERT_EQ(got.size(), want.size()) << what;
     for (size_t i = 0; i < got.size(); ++i) {
         EXPECT_EQ(got[i].kind, want[i].kind) << what << ": row " << i;
@@ -65,7 +65,7 @@ TEST(TableSectionDescription, RowKindsFollowLeadingExpandedAndTrailingRows) {
         bool leading, trailing;
         int objects;
         std::vector<unsigned> open;
-        std::vector<Row> rows;
+        std::vector<SectionRow> rows;
     };
     const std::vector<Case> cases = {
         {"leading, trailing, first of three open", true, true, 3, {0},

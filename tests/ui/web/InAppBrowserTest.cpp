@@ -24,8 +24,8 @@ protected:
     }
 };
 
-struct Client : WebScreenClient {
-    Client() {
+struct BrowserClient : WebScreenClient {
+    BrowserClient() {
         other.handle("/page", [](const HTTPTestServer::Request&, HTTPTestServer::Connection& c) {
             c.respond(200, "<html><body>a page</body></html>", {{"Content-Type", "text/html"}});
         });
@@ -41,7 +41,7 @@ struct Client : WebScreenClient {
 };
 
 TEST_F(InAppBrowserTest, LoadsWebAddressesAndKeepsThePageForNil) {
-    Client client;
+    BrowserClient client;
     auto* browser = dynamic_cast<OFCommonWebViewController*>(OFControllerLoaderObjC::loader()->load("CommonWebView"));
     ASSERT_NE(browser, nullptr);
     const std::string page = client.other.url("/page");
@@ -59,7 +59,7 @@ TEST_F(InAppBrowserTest, LoadsWebAddressesAndKeepsThePageForNil) {
 }
 
 TEST_F(InAppBrowserTest, ActionURLShowsTheBrowserOverTheGameAndDoneClosesIt) {
-    Client client;
+    BrowserClient client;
     OFClientCallRecord::clear();
     const std::string page = client.other.url("/page");
     OFURLDispatcher::defaultDispatcher()->dispatchAction(
@@ -87,7 +87,7 @@ TEST_F(InAppBrowserTest, ActionURLShowsTheBrowserOverTheGameAndDoneClosesIt) {
 }
 
 TEST_F(InAppBrowserTest, DoneOutsideTheDashboardOnlyDismissesTheBrowser) {
-    Client client;
+    BrowserClient client;
     OFViewController* presenter = NSMakeAutoreleased<OFViewController>([](OFViewController* v) { return v->init(); });
     UIWindow::keyWindow()->addSubview(presenter->view());
     auto* browser = dynamic_cast<OFCommonWebViewController*>(OFControllerLoaderObjC::loader()->load("CommonWebView"));

@@ -110,8 +110,6 @@ protected:
     }
 };
 
-}  // namespace
-
 // A good page: out of sight until 1.0 s after it came, then the container
 // over the game with the page fading in; the 5.0 s timer shows nothing more.
 TEST_F(WebApprovalTest, AGoodPageShowsOneSecondAfterItCame) {
@@ -294,3 +292,5 @@ TEST_F(WebApprovalTest, ReviewThePageOverTheGame) {
         EXPECT_GT(pageGround(f), 400) << "the page, not the stack's background over it";
     }
 }
+
+}  // namespace

@@ -17,7 +17,7 @@
 namespace {
 
 bool isPageBlue(const uint8_t* p) { return p[2] > 150 && p[0] < 90 && p[1] < 140; }
-bool isLight(const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
+bool webScreensIsLight(const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
 
 const char kHelpPage[] =
     "<html><head><meta name='viewport' content='width=device-width'></head>"
@@ -33,7 +33,7 @@ protected:
 };
 
 // The page showing the text has loaded and its frames have reached the view.
-bool drawn(WebScreenClient& client, UIWebView* view, const std::string& text) {
+bool webScreensDrawn(WebScreenClient& client, UIWebView* view, const std::string& text) {
     if (!client.spinUntil([&] {
             return !view->isLoading() &&
                    view->stringByEvaluatingJavaScriptFromString("document.body ? document.body.innerText : ''").find(text) !=
@@ -62,7 +62,7 @@ TEST_F(WebScreensReviewTest, ServerPageErrorPageAndBrowserOverTheGame) {
         client.game.driver().advance(0.7);
         auto* help = dynamic_cast<OFWebViewController*>(VuzoVedev::getActiveNavigationController()->topViewController());
         ASSERT_NE(help, nullptr);
-        ASSERT_TRUE(drawn(client, help->webView(), "How to fly"));
+        ASSERT_TRUE(webScreensDrawn(client, help->webView(), "How to fly"));
         EXPECT_TRUE(client.spinUntil([&] { return !help->loadingView()->isAnimating(); }));
         const UprightFrame page = client.game.picture("web-server-page" + suffix + ".png");
         // The page fills the dashboard's content frame.
@@ -77,10 +77,10 @@ TEST_F(WebScreensReviewTest, ServerPageErrorPageAndBrowserOverTheGame) {
             NSError::errorWithDomain(NSURLErrorDomain, -1004,
                                      NSDictionary::dictionaryWithObject(
                                          NSString::stringWithString("Could not connect to the server."), NSLocalizedDescriptionKey)));
-        ASSERT_TRUE(drawn(client, help->webView(), "Could not connect"));
+        ASSERT_TRUE(webScreensDrawn(client, help->webView(), "Could not connect"));
         const UprightFrame error = client.game.picture("web-error-page" + suffix + ".png");
         // The white text on black, inside the content frame.
-        EXPECT_GT(error.count(int(mid.x) - 150, int(mid.y) - 40, int(mid.x) + 150, int(mid.y) + 40, isLight), 100);
+        EXPECT_GT(error.count(int(mid.x) - 150, int(mid.y) - 40, int(mid.x) + 150, int(mid.y) + 40, webScreensIsLight), 100);
         client.game.close();
 
         // The in-app browser over the game, opened by an action URL.
@@ -91,7 +91,7 @@ TEST_F(WebScreensReviewTest, ServerPageErrorPageAndBrowserOverTheGame) {
         ASSERT_NE(stack, nullptr);
         auto* browser = dynamic_cast<OFCommonWebViewController*>(stack->topViewController());
         ASSERT_NE(browser, nullptr);
-        ASSERT_TRUE(drawn(client, browser->webView(), "How to fly"));
+        ASSERT_TRUE(webScreensDrawn(client, browser->webView(), "How to fly"));
         client.game.picture("web-in-app-browser" + suffix + ".png");
         client.game.driver().tap(client.game.driver().findByText("Done"));
         client.game.driver().advance(0.7);

@@ -69,8 +69,8 @@ protected:
     }
 };
 
-struct Client : WebScreenClient {
-    explicit Client(const char* profile = "iphone") : WebScreenClient(profile) {
+struct WebViewScreenClient : WebScreenClient {
+    explicit WebViewScreenClient(const char* profile = "iphone") : WebScreenClient(profile) {
         const std::string elsewhere = other.url("/elsewhere");
         server.route("GET", "/pages/links", [elsewhere](const SocialTestServer::LoggedRequest&, const std::string&) {
             return SocialTestServer::Reply(200, linksPage(elsewhere), "text/html; charset=utf-8");
@@ -124,7 +124,7 @@ TEST_F(WebViewScreenTest, PageIsAskedForOnceSignedWithTheOrientationOnFirstAppea
     };
     for (const Case c : {Case{"iphone", "landscape", "landscape"}, Case{"ipad", "ipad", ""}}) {
         SCOPED_TRACE(c.profile);
-        Client client(c.profile);
+        WebViewScreenClient client(c.profile);
         client.show(client.page.get());
         ASSERT_TRUE(client.spinUntil([&] { return !client.server.requestsTo("/pages/links").empty(); }));
         // The spinner turns while the page loads and stops when it is in.
@@ -167,7 +167,7 @@ TEST_F(WebViewScreenTest, LinksOfAServerPage) {
         {"elsewhere", "http://127.0.0.1:", false, {"OFViewController", "TestWebPage"}, true},
         {"server", "http://127.0.0.1:", true, {"OFViewController", "TestWebPage"}, false},
     };
-    Client client;
+    WebViewScreenClient client;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         client.page = Ref<TestWebPage>::adopt(NSMake<TestWebPage>([](TestWebPage* p) { return p->init(); }));
@@ -195,7 +195,7 @@ TEST_F(WebViewScreenTest, LinksOfAServerPage) {
 }
 
 TEST_F(WebViewScreenTest, RedirectLinkIsAskedForAgainSignedFromServerPagesOnly) {
-    Client client;
+    WebViewScreenClient client;
     client.show(client.page.get());
     ASSERT_TRUE(client.settled(client.page.get()));
     ASSERT_TRUE(client.click("redirect", "http://signin.example/"));
@@ -210,7 +210,7 @@ TEST_F(WebViewScreenTest, RedirectLinkIsAskedForAgainSignedFromServerPagesOnly) 
 }
 
 TEST_F(WebViewScreenTest, PageOfAnotherHostGetsNoActionsNorSignedRedirects) {
-    Client client;
+    WebViewScreenClient client;
     OFViewController* below = NSMakeAutoreleased<OFViewController>([](OFViewController* v) { return v->init(); });
     client.page->action = "pages/away";
     client.show(client.page.get(), below);
@@ -241,7 +241,7 @@ TEST_F(WebViewScreenTest, FailedLoadsShowTheErrorPage) {
         const char* shows;  // "" for an error that changes nothing
         bool greyLine;
     };
-    Client client;
+    WebViewScreenClient client;
     client.show(client.page.get());
     ASSERT_TRUE(client.settled(client.page.get()));
     const Case cases[] = {
@@ -274,7 +274,7 @@ TEST_F(WebViewScreenTest, FailedLoadsShowTheErrorPage) {
 
 // A refused connection from the engine itself ends on the error page.
 TEST_F(WebViewScreenTest, RefusedConnectionEndsOnTheErrorPage) {
-    Client client;
+    WebViewScreenClient client;
     client.server.setFault("/pages/links", SocialTestServer::Fault{.dropConnection = true, .times = -1});
     client.show(client.page.get());
     ASSERT_TRUE(client.spinUntil([&] {

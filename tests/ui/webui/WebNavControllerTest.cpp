@@ -73,11 +73,11 @@ NS_IMPLEMENT_CLASS(TestWebNav, OFWebNavController)
 
 namespace {
 
-struct Stack : WebUIFixture {
+struct WebNavStack : WebUIFixture {
     Ref<TestWebNav> nav;
     // Screens by name are found as the client names them, whatever ran before.
     std::string savedPrefix = OFControllerLoaderObjC::classNamePrefix();
-    explicit Stack(bool framed = false, const char* profile = "iphone") : WebUIFixture(profile) {
+    explicit WebNavStack(bool framed = false, const char* profile = "iphone") : WebUIFixture(profile) {
         OFControllerLoaderObjC::setClassNamePrefix("OF");
         cache.write("navtest/page.html", kPage);
         nav = Ref<TestWebNav>::adopt(
@@ -86,7 +86,7 @@ struct Stack : WebUIFixture {
         nav->viewWillAppear(false);
         nav->viewDidAppear(false);
     }
-    ~Stack() {
+    ~WebNavStack() {
         nav->view()->removeFromSuperview();
         // Nothing of this stack outlives the test: a delayed call would keep
         // the controller, and a page still loading would report to it in a
@@ -114,7 +114,7 @@ protected:
 
 TEST_F(WebNavController, FirstRequestCarriesOrientationAndServerInOrderEscaped) {
     for (const bool withServer : {true, false}) {
-        Stack s;
+        WebNavStack s;
         if (!withServer) OFSettings::instance()->setDefaultTag("server-url", "");
         const std::string server = OFSettings::instance()->getSetting("server-url");
         ASSERT_TRUE(s.loaded(s.nav->webView()));
@@ -155,7 +155,7 @@ TEST_F(WebNavController, QueryOfABridgeAddressIsReadPlainly) {
 }
 
 TEST_F(WebNavController, ActionsRunFromTheCachedPageAndNothingLoads) {
-    Stack s;
+    WebNavStack s;
     ASSERT_TRUE(s.loaded(s.nav->webView()));
     const std::string document = WebUIFixture::documentOf(s.nav->webView());
     NSLogCapture log;
@@ -189,7 +189,7 @@ TEST_F(WebNavController, BridgeRefusesPagesOfAnotherHost) {
     other.handle("/page", [](const HTTPTestServer::Request&, HTTPTestServer::Connection& c) {
         c.respond(200, kPage, {{"Content-Type", "text/html"}});
     });
-    Stack s;
+    WebNavStack s;
     ASSERT_TRUE(s.loaded(s.nav->webView()));
     const size_t depth = s.nav->viewControllers().size();
     s.nav->webView()->loadRequest(NSURLRequest::requestWithURL(other.url("/page")));
@@ -205,7 +205,7 @@ TEST_F(WebNavController, BridgeRefusesPagesOfAnotherHost) {
 }
 
 TEST_F(WebNavController, RightButtonEditTogglesDoneAndEveryTapReachesThePage) {
-    Stack s;
+    WebNavStack s;
     ASSERT_TRUE(s.loaded(s.nav->webView()));
     const struct {
         const char* title;
@@ -238,7 +238,7 @@ TEST_F(WebNavController, RightButtonEditTogglesDoneAndEveryTapReachesThePage) {
 
 TEST_F(WebNavController, PagesAreLaidOutUnderTheBarAndInsideTheFrameWhenFramed) {
     for (const bool framed : {false, true}) {
-        Stack s(framed);
+        WebNavStack s(framed);
         const float bar = s.nav->navigationBar()->frame().size.height;
         const CGRect rect = s.nav->layoutRect();
         const float inset = framed ? 12 : 0;
@@ -254,7 +254,7 @@ TEST_F(WebNavController, PagesAreLaidOutUnderTheBarAndInsideTheFrameWhenFramed) 
 }
 
 TEST_F(WebNavController, FailedLoadAlertsButASupersededOneDoesNot) {
-    Stack s;
+    WebNavStack s;
     ASSERT_TRUE(s.loaded(s.nav->webView()));
     const struct {
         const char* domain;

@@ -32,17 +32,17 @@
 
 namespace {
 
-struct Pixel {
+struct FieldPixel {
     int r, g, b;
 };
 
 template <class T>
-T* make(CGRect frame) {
+T* fieldsAndTogglesMake(CGRect frame) {
     return NSMakeAutoreleased<T>([frame](T* v) { return v->initWithFrame(frame); });
 }
 
 OFDefaultTextField* field(UIView* panel, float y, const std::string& placeholder, const std::string& text, bool secure) {
-    auto* f = make<OFDefaultTextField>(CGRectMake(16, y, 230, 31));
+    auto* f = fieldsAndTogglesMake<OFDefaultTextField>(CGRectMake(16, y, 230, 31));
     f->setBorderStyle(UITextBorderStyleRoundedRect);
     f->setFont(UIFont::fontWithName("Helvetica", 15));
     f->setPlaceholder(placeholder);
@@ -66,30 +66,30 @@ struct Panel {
 
 Panel buildPanel(UIWindow* window, CGRect frame) {
     Panel p{};
-    p.view = make<UIView>(frame);
+    p.view = fieldsAndTogglesMake<UIView>(frame);
     p.view->setBackgroundColor(UIColor::colorWithRed(24 / 255.f, 81 / 255.f, 80 / 255.f, 0.88f));
     window->addSubview(p.view);
     p.empty = field(p.view, 16, "Player name", "", false);
     p.typed = field(p.view, 56, "Player name", "Robin Redbreast", false);
     p.secure = field(p.view, 96, "Password", "seedpass", true);
-    p.growing = make<OFExpandableSinglelineTextField>(CGRectMake(16, 138, 230, 26));
+    p.growing = fieldsAndTogglesMake<OFExpandableSinglelineTextField>(CGRectMake(16, 138, 230, 26));
     p.growing->setMaxLines(3);
     p.view->addSubview(p.growing);
     p.growing->setText("A comment that runs on over a second line");
-    p.framed = make<OFDefaultTextView>(CGRectMake(16, 186, 230, 50));
+    p.framed = fieldsAndTogglesMake<OFDefaultTextView>(CGRectMake(16, 186, 230, 50));
     p.framed->setFont(UIFont::fontWithName("Helvetica", 12));
     p.framed->setBackgroundColor(UIColor::clearColor());
     p.framed->setText("A framed message box");
     p.view->addSubview(p.framed);
 
-    auto* caption = make<UILabel>(CGRectMake(266, 16, 110, 18));
+    auto* caption = fieldsAndTogglesMake<UILabel>(CGRectMake(266, 16, 110, 18));
     caption->setText("Sound");
     caption->setFont(UIFont::fontWithName("Helvetica-Bold", 14));
     caption->setTextColor(OFColors::brightGreen());
     caption->setBackgroundColor(UIColor::clearColor());
     p.view->addSubview(caption);
-    p.onToggle = make<OFToggleControl>(CGRectMake(266, 38, 80, 28));
-    p.offToggle = make<OFToggleControl>(CGRectMake(266, 76, 80, 28));
+    p.onToggle = fieldsAndTogglesMake<OFToggleControl>(CGRectMake(266, 38, 80, 28));
+    p.offToggle = fieldsAndTogglesMake<OFToggleControl>(CGRectMake(266, 76, 80, 28));
     for (OFToggleControl* t : {p.onToggle, p.offToggle}) {
         t->setImageForLeftSelected(OFImageLoader::loadImage("OFToggleLeftSelected.png"));
         t->setImageForRightSelected(OFImageLoader::loadImage("OFToggleRightSelected.png"));
@@ -97,7 +97,7 @@ Panel buildPanel(UIWindow* window, CGRect frame) {
     }
     p.offToggle->setLeftSelected(false);
 
-    auto* notes = make<OFMultilineTextField>(CGRectMake(266, 116, 110, 88));
+    auto* notes = fieldsAndTogglesMake<OFMultilineTextField>(CGRectMake(266, 116, 110, 88));
     notes->setFont(UIFont::fontWithName("Helvetica", 12));
     notes->setText("Notes for the next run: hold on in the second cave.");
     notes->setContentInset(UIEdgeInsetsMake(0, 0, 0, 0));
@@ -123,7 +123,7 @@ std::vector<uint8_t> composite(UIView* game, int w, int h) {
 void checkPanel(const std::vector<uint8_t>& frame, int w, const Panel& p) {
     auto at = [&](int x, int y) {
         const uint8_t* px = &frame[(static_cast<size_t>(y) * w + x) * 4];
-        return Pixel{px[0], px[1], px[2]};
+        return FieldPixel{px[0], px[1], px[2]};
     };
     const CGPoint o = p.view->frame().origin;
     auto count = [&](CGRect r, auto&& pred) {
@@ -133,8 +133,8 @@ void checkPanel(const std::vector<uint8_t>& frame, int w, const Panel& p) {
                 n += pred(at(x, y));
         return n;
     };
-    auto grey = [](Pixel px) { return px.r > 120 && px.r < 200 && std::abs(px.r - px.g) < 12 && std::abs(px.g - px.b) < 12; };
-    auto dark = [](Pixel px) { return px.r < 80 && px.g < 80 && px.b < 80; };
+    auto grey = [](FieldPixel px) { return px.r > 120 && px.r < 200 && std::abs(px.r - px.g) < 12 && std::abs(px.g - px.b) < 12; };
+    auto dark = [](FieldPixel px) { return px.r < 80 && px.g < 80 && px.b < 80; };
     // The placeholder in grey, the typed name in dark text, the secret as dots only.
     EXPECT_GT(count(CGRectMake(24, 20, 120, 24), grey), 30);
     EXPECT_GT(count(CGRectMake(24, 60, 120, 24), dark), 60);
@@ -143,20 +143,20 @@ void checkPanel(const std::vector<uint8_t>& frame, int w, const Panel& p) {
     // The growing field took two lines.
     EXPECT_FLOAT_EQ(p.growing->frame().size.height, 2 * p.growing->lineHeight() + (VuzoVedev::isLargeScreen() ? 15 : 7));
     // The bundle's toggle art: the left state's green track, the right state's grey one.
-    auto green = [](Pixel px) { return px.g > px.r + 30 && px.g > px.b + 15; };
+    auto green = [](FieldPixel px) { return px.g > px.r + 30 && px.g > px.b + 15; };
     ASSERT_NE(p.onToggle->imageForLeftSelected(), nullptr);
     ASSERT_NE(p.onToggle->imageForRightSelected(), nullptr);
     EXPECT_GT(count(CGRectMake(266 + 4, 38 + 6, 30, 16), green), 150);
     EXPECT_EQ(count(CGRectMake(266, 76, 80, 28), green), 0);
-    EXPECT_GT(count(CGRectMake(266 + 4, 76 + 6, 72, 16), [](Pixel px) { return px.r > 150 && std::abs(px.r - px.b) < 20; }),
+    EXPECT_GT(count(CGRectMake(266 + 4, 76 + 6, 72, 16), [](FieldPixel px) { return px.r > 150 && std::abs(px.r - px.b) < 20; }),
               300);
     // The framed text view's picture lies beneath it.
     ASSERT_NE(p.framed->bgView(), nullptr);
     EXPECT_NE(p.framed->bgView()->image(), nullptr);
-    EXPECT_GT(count(CGRectMake(16, 186, 230, 50), [](Pixel px) { return px.r > 200 && px.g > 200 && px.b > 200; }), 2000);
+    EXPECT_GT(count(CGRectMake(16, 186, 230, 50), [](FieldPixel px) { return px.r > 200 && px.g > 200 && px.b > 200; }), 2000);
 }
 
-void writeReview(const std::string& name, const std::vector<uint8_t>& frame, int w, int h) {
+void fieldsAndTogglesWriteReview(const std::string& name, const std::vector<uint8_t>& frame, int w, int h) {
     if (!getenv("BIRD_WRITE_REVIEW")) return;
     EXPECT_TRUE(writeRGBAPNG(std::string(BIRD_SOURCE_DIR) + "/tests/ui/review/" + name, frame.data(), w, h));
 }
@@ -181,13 +181,13 @@ TEST(FieldsAndTogglesOverGameFrame, PhoneAndLargeScreen) {
             GLTestContext gl(c.w, c.h);
             ASSERT_TRUE(gl.ok());
             NSAutoreleasePool pool;
-            auto* window = make<UIWindow>(CGRectMake(0, 0, c.w, c.h));
+            auto* window = fieldsAndTogglesMake<UIWindow>(CGRectMake(0, 0, c.w, c.h));
             window->makeVisible();
-            UIView* game = make<UIView>(CGRectMake(0, 0, c.w, c.h));
+            UIView* game = fieldsAndTogglesMake<UIView>(CGRectMake(0, 0, c.w, c.h));
             window->addSubview(game);
             Panel panel = buildPanel(window, c.panel);
             const std::vector<uint8_t> frame = composite(game, c.w, c.h);
-            writeReview(c.picture, frame, c.w, c.h);
+            fieldsAndTogglesWriteReview(c.picture, frame, c.w, c.h);
             // The game shows round the panel, and fills the screen: its ground
             // reaches the far corner.
             EXPECT_NEAR(frame[(static_cast<size_t>(10) * c.w + 10) * 4 + 2], 230, 3);

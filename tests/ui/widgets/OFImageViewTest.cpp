@@ -85,8 +85,6 @@ protected:
     WidgetCallCounter* counter = nullptr;
 };
 
-}  // namespace
-
 TEST_F(ImageViewTest, CachedUrlShowsAtOnceAndTellsTheOwnerBeforeReturning) {
     UIImage* cached = solidImage(8, 8, 0, 0, 1);
     const std::string url = server.url("/pic/red.png");
@@ -463,3 +461,5 @@ TEST_F(ImageViewTest, ProfilePicturesFollowTheUserAndTheContentSetting) {
     EXPECT_EQ(view->imageFrameFileName(), "");
     VuzoVedev::destroySharedInstance();
 }
+
+}  // namespace

@@ -43,21 +43,21 @@ NS_IMPLEMENT_CLASS(KeyboardWatcher, NSObject,
 namespace {
 
 template <class T>
-T* make(CGRect frame) {
+T* textFieldsMake(CGRect frame) {
     return NSMakeAutoreleased<T>([frame](T* v) { return v->initWithFrame(frame); });
 }
 
 // A landscape dashboard turned inside the portrait window, as the client shows it.
-struct Dashboard {
+struct TextFieldsDashboard {
     UIWindow* window;
     UIView* root;
 };
 
-Dashboard turnedDashboard() {
-    auto* window = make<UIWindow>(CGRectMake(0, 0, 320, 480));
+TextFieldsDashboard turnedDashboard() {
+    auto* window = textFieldsMake<UIWindow>(CGRectMake(0, 0, 320, 480));
     window->setBackgroundColor(UIColor::colorWithRed(0.2f, 0.25f, 0.3f, 1));
     window->makeKeyAndVisible();
-    auto* root = make<UIView>(CGRectMake(0, 0, 480, 320));
+    auto* root = textFieldsMake<UIView>(CGRectMake(0, 0, 480, 320));
     root->setCenter(CGPointMake(160, 240));
     root->setTransform(CGAffineTransformMakeRotation(static_cast<float>(M_PI_2)));
     root->setBackgroundColor(UIColor::colorWithRed(0.92f, 0.93f, 0.95f, 1));
@@ -80,7 +80,7 @@ protected:
 
 TEST_F(TextFields, FlagsReadNoUntilTheDelegateIsMadeAndItIsMadeOnce) {
     NSAutoreleasePool pool;
-    auto* field = make<OFDefaultTextField>(CGRectMake(0, 0, 200, 30));
+    auto* field = textFieldsMake<OFDefaultTextField>(CGRectMake(0, 0, 200, 30));
     EXPECT_FALSE(field->closeKeyboardOnReturn());
     EXPECT_FALSE(field->manageScrollViewOnFocus());
     field->setCloseKeyboardOnReturn(false);
@@ -104,8 +104,8 @@ TEST_F(TextFields, FlagsReadNoUntilTheDelegateIsMadeAndItIsMadeOnce) {
 TEST_F(TextFields, ReturnClosesTheKeyboardOnlyWhenAsked) {
     UITestDriver driver;
     NSAutoreleasePool pool;
-    Dashboard d = turnedDashboard();
-    auto* field = make<OFDefaultTextField>(CGRectMake(20, 20, 200, 30));
+    TextFieldsDashboard d = turnedDashboard();
+    auto* field = textFieldsMake<OFDefaultTextField>(CGRectMake(20, 20, 200, 30));
     field->setBorderStyle(UITextBorderStyleRoundedRect);
     d.root->addSubview(field);
     driver.settle();
@@ -134,18 +134,18 @@ TEST_F(TextFields, ScrollViewTwoLevelsUpIsManagedThreeIsNot) {
         SCOPED_TRACE("depth " + std::to_string(c.depth));
         UITestDriver driver;
         NSAutoreleasePool pool;
-        Dashboard d = turnedDashboard();
+        TextFieldsDashboard d = turnedDashboard();
         VuzoVedev::setTopLevelView(d.root);
-        auto* scroll = make<UIScrollView>(CGRectMake(0, 44, 480, 276));
+        auto* scroll = textFieldsMake<UIScrollView>(CGRectMake(0, 44, 480, 276));
         scroll->setContentSize(CGSizeMake(480, 600));
         d.root->addSubview(scroll);
         UIView* parent = scroll;
         for (int level = 1; level < c.depth; ++level) {
-            auto* box = make<UIView>(CGRectMake(10, 10, 460, 400));
+            auto* box = textFieldsMake<UIView>(CGRectMake(10, 10, 460, 400));
             parent->addSubview(box);
             parent = box;
         }
-        auto* field = make<OFDefaultTextField>(CGRectMake(10, 200, 200, 30));
+        auto* field = textFieldsMake<OFDefaultTextField>(CGRectMake(10, 200, 200, 30));
         field->setBorderStyle(UITextBorderStyleRoundedRect);
         field->setManageScrollViewOnFocus(true);
         parent->addSubview(field);
@@ -199,7 +199,7 @@ TEST_F(TextFields, ExpandableFieldGrowsALineAtATimeBetweenItsLimits) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.minLines) + ".." + std::to_string(c.maxLines));
         NSAutoreleasePool pool;
-        auto* field = make<OFExpandableSinglelineTextField>(CGRectMake(10, 10, 160, 26));
+        auto* field = textFieldsMake<OFExpandableSinglelineTextField>(CGRectMake(10, 10, 160, 26));
         field->setMinLines(c.minLines);
         field->setMaxLines(c.maxLines);
         ResizeCounter counter;
@@ -234,8 +234,8 @@ TEST_F(TextFields, ExpandableFieldGrowsALineAtATimeBetweenItsLimits) {
 TEST_F(TextFields, ExpandableFieldGrowsAsThePlayerTypes) {
     UITestDriver driver;
     NSAutoreleasePool pool;
-    Dashboard d = turnedDashboard();
-    auto* field = make<OFExpandableSinglelineTextField>(CGRectMake(20, 20, 150, 26));
+    TextFieldsDashboard d = turnedDashboard();
+    auto* field = textFieldsMake<OFExpandableSinglelineTextField>(CGRectMake(20, 20, 150, 26));
     field->setMaxLines(3);
     d.root->addSubview(field);
     driver.settle();
@@ -262,7 +262,7 @@ TEST_F(TextFields, LargeScreenFieldUsesItsFontAndMargin) {
     ASSERT_TRUE(UIDevice::selectProfile("ipad"));
     {
         NSAutoreleasePool pool;
-        auto* field = make<OFExpandableSinglelineTextField>(CGRectMake(0, 0, 200, 30));
+        auto* field = textFieldsMake<OFExpandableSinglelineTextField>(CGRectMake(0, 0, 200, 30));
         field->setText("one line");
         EXPECT_EQ(field->internalTextView()->font()->pointSize(), 13);
         EXPECT_FLOAT_EQ(field->frame().size.height, field->lineHeight() + 15);
@@ -274,7 +274,7 @@ TEST_F(TextFields, LargeScreenFieldUsesItsFontAndMargin) {
 
 TEST_F(TextFields, LineSnappedTextViewAndInsets) {
     NSAutoreleasePool pool;
-    auto* view = make<OFTextView>(CGRectMake(0, 0, 100, 60));
+    auto* view = textFieldsMake<OFTextView>(CGRectMake(0, 0, 100, 60));
     view->setLineHeight(15);
     view->setContentSize(CGSizeMake(100, 59));
     EXPECT_EQ(view->contentSize().width, 100);
@@ -301,7 +301,7 @@ TEST_F(TextFields, LineSnappedTextViewAndInsets) {
 
 TEST_F(TextFields, MultilineFieldBackgroundFollowsTheScrolledText) {
     NSAutoreleasePool pool;
-    auto* field = make<OFMultilineTextField>(CGRectMake(0, 0, 200, 80));
+    auto* field = textFieldsMake<OFMultilineTextField>(CGRectMake(0, 0, 200, 80));
     UITextField* bg = field->backgroundTextField();
     ASSERT_NE(bg, nullptr);
     EXPECT_EQ(field->subviews().front(), bg) << "behind the text";
@@ -321,12 +321,12 @@ TEST_F(TextFields, MultilineFieldBackgroundFollowsTheScrolledText) {
 
 TEST_F(TextFields, FramedTextViewKeepsItsFrameJustBelowIt) {
     NSAutoreleasePool pool;
-    auto* parent = make<UIView>(CGRectMake(0, 0, 300, 200));
-    auto* before = make<UIView>(CGRectMake(0, 0, 10, 10));
-    auto* after = make<UIView>(CGRectMake(0, 0, 10, 10));
+    auto* parent = textFieldsMake<UIView>(CGRectMake(0, 0, 300, 200));
+    auto* before = textFieldsMake<UIView>(CGRectMake(0, 0, 10, 10));
+    auto* after = textFieldsMake<UIView>(CGRectMake(0, 0, 10, 10));
     parent->addSubview(before);
     parent->addSubview(after);
-    auto* text = make<OFDefaultTextView>(CGRectMake(20, 30, 200, 90));
+    auto* text = textFieldsMake<OFDefaultTextView>(CGRectMake(20, 30, 200, 90));
     parent->insertSubviewBelowSubview(text, after);
     UIImageView* bg = text->bgView();
     ASSERT_NE(bg, nullptr);

@@ -37,7 +37,7 @@ NS_IMPLEMENT_CLASS(DeafDelegate, NSObject)
 
 namespace {
 
-UIImage* solidImage(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+UIImage* toggleSolidImage(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
     std::vector<uint8_t> rgba;
     for (int i = 0; i < w * h; ++i) rgba.insert(rgba.end(), {r, g, b, 255});
     const std::vector<uint8_t> png = fixtures::encodeRGBAPNG(w, h, rgba);
@@ -104,8 +104,8 @@ TEST(ToggleControl, DrawsThePictureOfItsStateUnscaledOrNothing) {
     EXPECT_EQ(drawn(5, 5).a, 0);
 
     // Pictures smaller than the toggle stay at their size, at the top left.
-    toggle->setImageForLeftSelected(solidImage(30, 10, 0, 200, 0));
-    toggle->setImageForRightSelected(solidImage(20, 16, 200, 0, 0));
+    toggle->setImageForLeftSelected(toggleSolidImage(30, 10, 0, 200, 0));
+    toggle->setImageForRightSelected(toggleSolidImage(20, 16, 200, 0, 0));
     RenderedPixel right = drawn(5, 5);
     EXPECT_EQ(right.r, 200);
     EXPECT_EQ(right.g, 0);

@@ -84,19 +84,19 @@ Shot compose(int w, int h, const std::function<void(UIView*)>& build) {
     return shot;
 }
 
-void writeReview(const Shot& shot, const std::string& name) {
+void widgetsWriteReview(const Shot& shot, const std::string& name) {
     if (!getenv("BIRD_WRITE_REVIEW")) return;
     const std::string path = std::string(BIRD_SOURCE_DIR) + "/tests/ui/review/" + name;
     EXPECT_TRUE(writeRGBAPNG(path, shot.rgba.data(), shot.w, shot.h));
 }
 
 template <class T>
-T* make(CGRect frame) {
+T* widgetsReviewMake(CGRect frame) {
     return NSMakeAutoreleased<T>([&](T* v) { return v->initWithFrame(frame); });
 }
 
 UILabel* caption(UIView* parent, CGRect frame, const std::string& text, float size = 11) {
-    UILabel* l = make<UILabel>(frame);
+    UILabel* l = widgetsReviewMake<UILabel>(frame);
     l->setText(text);
     l->setFont(UIFont::boldSystemFontOfSize(size));
     l->setTextColor(UIColor::whiteColor());
@@ -146,7 +146,7 @@ const Style kStyles[] = {
 // One style in the three states, left to right from (x, y).
 void buttonRow(UIView* parent, const Style& s, float x, float y, float w, float gap, float fontSize, bool shortTitles) {
     for (int state = 0; state < 3; ++state) {
-        auto* b = make<OFDefaultButton>(CGRectMake(x + state * (w + gap), y, w, s.height ? s.height : 30));
+        auto* b = widgetsReviewMake<OFDefaultButton>(CGRectMake(x + state * (w + gap), y, w, s.height ? s.height : 30));
         s.setup(b);
         b->setTitleForAllStates(shortTitles ? s.shortTitle : s.title);
         b->titleLabel()->setFont(UIFont::boldSystemFontOfSize(fontSize));
@@ -158,7 +158,7 @@ void buttonRow(UIView* parent, const Style& s, float x, float y, float w, float 
 
 void imageViews(UIView* parent, float x, float y, float side, float step) {
     auto add = [&](int i, const char* label) {
-        auto* v = make<OFImageView>(CGRectMake(x + i * step, y, side, side));
+        auto* v = widgetsReviewMake<OFImageView>(CGRectMake(x + i * step, y, side, side));
         v->setShouldScaleImageToFillRect(true);
         parent->addSubview(v);
         caption(parent, CGRectMake(x + i * step - 12, y + side + 10, side + 24, 14), label, 10);
@@ -175,7 +175,7 @@ void imageViews(UIView* parent, float x, float y, float side, float step) {
     gameCenter->useGameCenterProfilePicture();
     OFImageView* self = add(4, "default");
     self->useLocalPlayerProfilePictureDefault();
-    auto* back = make<OFRoundedRectView>(CGRectMake(x + 5 * step, y, side, side));
+    auto* back = widgetsReviewMake<OFRoundedRectView>(CGRectMake(x + 5 * step, y, side, side));
     parent->addSubview(back);
     OFImageView* loading = add(5, "loading");
     loading->setShouldShowLoadingIndicator(true);
@@ -195,7 +195,7 @@ void badges(UIView* parent, float x, float y) {
         parent->addSubview(b);
     }
     // A badge button as a layout would place it: the badge at the button's top right.
-    auto* button = make<OFBadgeButton>(CGRectMake(x + 215, y, 90, 30));
+    auto* button = widgetsReviewMake<OFBadgeButton>(CGRectMake(x + 215, y, 90, 30));
     button->setTitle("Inbox", UIControlStateNormal);
     if (UIImage* art = OFImageLoader::loadImage("OFButtonSmallGrey.png"))
         button->setBackgroundImage(art->stretchableImageWithLeftCapWidth(10, 0), UIControlStateNormal);
@@ -236,7 +236,7 @@ TEST(WidgetsReview, ButtonsInEveryStyleAndStateOnThePhone) {
     widgets::CacheScope cache;
     NSAutoreleasePool pool;
     const Shot shot = compose(480, 320, [](UIView* window) {
-        auto* panel = make<OFRoundedRectView>(CGRectMake(4, 4, 472, 312));
+        auto* panel = widgetsReviewMake<OFRoundedRectView>(CGRectMake(4, 4, 472, 312));
         window->addSubview(panel);
         for (int column = 0; column < 2; ++column) {
             const float x = 12 + column * 234;
@@ -246,7 +246,7 @@ TEST(WidgetsReview, ButtonsInEveryStyleAndStateOnThePhone) {
         }
     });
     ASSERT_FALSE(shot.rgba.empty());
-    writeReview(shot, "widgets-buttons.png");
+    widgetsWriteReview(shot, "widgets-buttons.png");
     // The game shows through the panel's corner; the green button's art is green.
     EXPECT_GT(shot.at(1, 1).b, 200);
     const Shot::Px green = shot.at(19, 44);
@@ -271,7 +271,7 @@ TEST(WidgetsReview, ADisabledButtonOfEveryStyleIsClearlyDimmed) {
         OFDefaultButton* buttons[2] = {};
         const Shot shot = compose(480, 320, [&](UIView* window) {
             for (int i = 0; i < 2; ++i) {
-                buttons[i] = make<OFDefaultButton>(CGRectMake(40 + i * 220, 100, 180, h));
+                buttons[i] = widgetsReviewMake<OFDefaultButton>(CGRectMake(40 + i * 220, 100, 180, h));
                 style.setup(buttons[i]);
                 buttons[i]->setTitleForAllStates("Challenge");
                 window->addSubview(buttons[i]);
@@ -299,14 +299,14 @@ TEST(WidgetsReview, ViewsBadgesAndBackgroundsOnThePhone) {
     NSAutoreleasePool pool;
     const Shot shot = compose(480, 320, [](UIView* window) {
         backgrounds(window, 10, 10, 110, 90, 6);
-        auto* panel = make<OFRoundedRectView>(CGRectMake(6, 108, 468, 206));
+        auto* panel = widgetsReviewMake<OFRoundedRectView>(CGRectMake(6, 108, 468, 206));
         window->addSubview(panel);
         imageViews(window, 28, 124, 50, 75);
         badges(window, 40, 230);
         caption(window, CGRectMake(20, 280, 440, 14), "badges: 3, 10, 99999, 128 and a badge button", 11);
     });
     ASSERT_FALSE(shot.rgba.empty());
-    writeReview(shot, "widgets-views.png");
+    widgetsWriteReview(shot, "widgets-views.png");
     // The framed picture's middle shows the picture (its hill or sky), not the game.
     const Shot::Px pic = shot.at(28 + 25, 124 + 45);
     EXPECT_GT(pic.g, pic.b);
@@ -320,7 +320,7 @@ TEST(WidgetsReview, EverythingOnTheLargeScreen) {
     widgets::CacheScope cache;
     NSAutoreleasePool pool;
     const Shot shot = compose(1024, 768, [](UIView* window) {
-        auto* panel = make<OFRoundedRectView>(CGRectMake(12, 12, 1000, 380));
+        auto* panel = widgetsReviewMake<OFRoundedRectView>(CGRectMake(12, 12, 1000, 380));
         window->addSubview(panel);
         for (int column = 0; column < 2; ++column) {
             const float x = 40 + column * 490;
@@ -335,7 +335,7 @@ TEST(WidgetsReview, EverythingOnTheLargeScreen) {
                 break;
             }
         backgrounds(window, 30, 410, 170, 140, 10);
-        auto* lower = make<OFRoundedRectView>(CGRectMake(12, 566, 1000, 190));
+        auto* lower = widgetsReviewMake<OFRoundedRectView>(CGRectMake(12, 566, 1000, 190));
         window->addSubview(lower);
         imageViews(window, 50, 590, 64, 100);
         badges(window, 660, 600);
@@ -357,7 +357,7 @@ TEST(WidgetsReview, EverythingOnTheLargeScreen) {
                             OFImageLoader::loadImage("OFChallengeIconLost.png"));
     });
     ASSERT_FALSE(shot.rgba.empty());
-    writeReview(shot, "widgets-large-screen.png");
+    widgetsWriteReview(shot, "widgets-large-screen.png");
     EXPECT_GT(shot.at(2, 2).b, 200);
     GLDisplay::shared().close();
 }

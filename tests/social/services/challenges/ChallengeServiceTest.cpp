@@ -32,12 +32,10 @@ protected:
 
 using P = SocialTestServer::Params;
 
-OFPaginatedSeries* readWith(OFService* service, const std::string& xml) {
+OFPaginatedSeries* challengeReadWith(OFService* service, const std::string& xml) {
     return OFResource::resourcesFromXml(OFXmlElement::wellFormedElementFromData(xml.data(), xml.size()),
                                         service->knownResources());
 }
-
-}  // namespace
 
 TEST_F(ChallengeServiceTest, EveryRequestSendsItsPathParametersTypeAndNotice) {
     using S = OFChallengeService;
@@ -166,7 +164,7 @@ TEST_F(ChallengeServiceTest, RepliesFillTheirFields) {
         "<challenges_user><id>cu3</id><result>lose</result></challenges_user>"
         "<challenges_user><id>cu4</id><result>tie</result><result_text>no marker 100%</result_text></challenges_user>"
         "</resources>";
-    OFPaginatedSeries* series = readWith(OFChallengeService::sharedInstance(), xml);
+    OFPaginatedSeries* series = challengeReadWith(OFChallengeService::sharedInstance(), xml);
     ASSERT_TRUE(series);
     ASSERT_EQ(series->count(), 4u);
     auto* won = dynamic_cast<OFChallengeToUser*>(series->objectAtIndex(0));
@@ -224,7 +222,7 @@ TEST_F(ChallengeServiceTest, StatisticsReadComparisonOnlyWhenGiven) {
         "<challenge_definition_stats><id>s3</id><compared_users_wins>0</compared_users_wins>"
         "<compared_users_losses>6</compared_users_losses></challenge_definition_stats>"
         "</resources>";
-    OFPaginatedSeries* series = readWith(OFChallengeDefinitionService::sharedInstance(), xml);
+    OFPaginatedSeries* series = challengeReadWith(OFChallengeDefinitionService::sharedInstance(), xml);
     ASSERT_TRUE(series);
     ASSERT_EQ(series->count(), 3u);
     auto* plain = static_cast<OFChallengeDefinitionStats*>(series->objectAtIndex(0));
@@ -277,3 +275,5 @@ TEST_F(ChallengeServiceTest, RecordFileRoundTripsAwkwardTexts) {
         EXPECT_EQ(OFChallengeService::readChallengeToUserFromFile(path), nullptr) << bad;
     }
 }
+
+}  // namespace

@@ -69,8 +69,6 @@ protected:
     double skipped_ = 0;
 };
 
-}  // namespace
-
 TEST_F(ChatAndInvitesTest, ChatAndInviteRequests) {
     Ref<OFChatRoomDefinition> def = NSCreate<OFChatRoomDefinition>();
     def->setResourceId("rd4");
@@ -195,3 +193,5 @@ TEST_F(ChatAndInvitesTest, InvitationsReachUsersAndContactsByTheirBestRoute) {
     ASSERT_TRUE(spinUntil([&] { return refused->failures == 1; }));
     EXPECT_EQ(server_.requestsTo("/invites.xml").size(), 1u);
 }
+
+}  // namespace

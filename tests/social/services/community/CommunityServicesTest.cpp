@@ -54,12 +54,10 @@ protected:
     }
 };
 
-OFPaginatedSeries* readWith(OFService* service, const std::string& xml) {
+OFPaginatedSeries* communityReadWith(OFService* service, const std::string& xml) {
     return OFResource::resourcesFromXml(OFXmlElement::wellFormedElementFromData(xml.data(), xml.size()),
                                         service->knownResources());
 }
-
-}  // namespace
 
 TEST_F(CommunityServicesTest, UserSettingRequests) {
     using S = OFUserSettingService;
@@ -273,7 +271,7 @@ TEST_F(CommunityServicesTest, RepliesFillTheirFields) {
         "<discussion><id>d1</id><subject>Tips</subject><locked>1</locked><posts_count>4</posts_count></discussion>"
         "</subscription>"
         "</subscriptions>";
-    OFPaginatedSeries* series = readWith(OFSubscriptionService::sharedInstance(), subscriptions);
+    OFPaginatedSeries* series = communityReadWith(OFSubscriptionService::sharedInstance(), subscriptions);
     ASSERT_TRUE(series);
     ASSERT_EQ(series->count(), 2u);
     auto* conv = static_cast<OFSubscription*>(series->objectAtIndex(0));
@@ -292,14 +290,14 @@ TEST_F(CommunityServicesTest, RepliesFillTheirFields) {
     EXPECT_EQ(forum->discussion()->getIsLockedAsString(), "true");
 
     // A conversation whose "user" is someone else and whose "other_user" is the local player.
-    OFPaginatedSeries* reversed = readWith(
+    OFPaginatedSeries* reversed = communityReadWith(
         OFConversationService::sharedInstance(),
         "<resources><conversation><id>c2</id><user><id>5</id><name>Eve</name></user>"
         "<other_user><id>0</id><name>Me</name></other_user></conversation></resources>");
     ASSERT_TRUE(reversed);
     EXPECT_EQ(static_cast<OFConversation*>(reversed->objectAtIndex(0))->otherUser()->name(), "Eve");
 
-    OFPaginatedSeries* banners = readWith(
+    OFPaginatedSeries* banners = communityReadWith(
         OFGameDiscoveryService::sharedInstance(),
         "<resources><game_discovery_image_hyperlink><id>b1</id><seconds_to_display>7.5</seconds_to_display>"
         "<target_discovery_action_name></target_discovery_action_name>"
@@ -317,7 +315,7 @@ TEST_F(CommunityServicesTest, RepliesFillTheirFields) {
     EXPECT_FALSE(b2->isIPurchaseLink());
 
     // A topic tree takes its levels from where it hangs.
-    OFPaginatedSeries* topics = readWith(
+    OFPaginatedSeries* topics = communityReadWith(
         OFForumService::sharedInstance(),
         "<resources><topic><id>t1</id><name>All</name><children><topic><id>t2</id><name>Sub</name>"
         "<children><topic><id>t3</id><parent_id>t2</parent_id></topic></children></topic></children></topic></resources>");
@@ -366,3 +364,5 @@ TEST(SocialNotificationApi, PostsKeepOneEntryPerNetworkAndTheDelegateHearsOnlyWh
     OFSocialNotificationApi::setCustomUrl("");
     OFClientCallRecord::clear();
 }
+
+}  // namespace

@@ -35,8 +35,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(ProfilesTest, Requests) {
     using A = OFClientApplicationService;
     using R = OFProfileService;
@@ -93,3 +91,5 @@ TEST_F(ProfilesTest, TheRunningGamesPageAnswersWithoutARequest) {
     EXPECT_TRUE(d->iconUrl().empty()) << "an empty icon URL is none";
     EXPECT_EQ(d->price(), "0.99");
 }
+
+}  // namespace

@@ -9,7 +9,7 @@
 
 namespace {
 
-struct RecordingDelegate : OFCurrentUserDelegate {
+struct RecordingCurrentUserDelegate : OFCurrentUserDelegate {
     void didCheckConnectedToSocialNetwork(bool connected) override { events.push_back(connected ? "connected" : "not connected"); }
     void didFailCheckConnectedToSocialNetwork() override { events.push_back("check failed"); }
     void didUnfriend() override { events.push_back("unfriended"); }
@@ -37,10 +37,8 @@ protected:
         ServiceFixture::TearDown();
     }
     bool waitForEvents(std::size_t n) { return spinUntil([&] { return delegate.events.size() >= n; }); }
-    RecordingDelegate delegate;
+    RecordingCurrentUserDelegate delegate;
 };
-
-}  // namespace
 
 TEST_F(CurrentUserTest, BadgeAddsTheFourCounts) {
     VuzoVedev::setUnviewedChallengesCount(1);
@@ -103,3 +101,5 @@ TEST_F(CurrentUserTest, ClearingTheDelegateSilencesAndCancels) {
     spinFor(1.0);
     EXPECT_TRUE(delegate.events.empty());
 }
+
+}  // namespace

@@ -30,8 +30,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(FriendsAndUsersTest, FollowAndLookUpRequests) {
     using F = OFFriendsService;
     using U = OFUserService;
@@ -206,3 +204,5 @@ TEST(OfflineUsers, WritingALocalPlayerAnswersWhetherTheRowWasWritten) {
     EXPECT_FALSE(OFUserService::createLocalUser({}, "Nobody", {})) << "no id: NOT NULL refuses the row";
     EXPECT_EQ(OFUserService::getLocalUser(""), nullptr);
 }
+
+}  // namespace

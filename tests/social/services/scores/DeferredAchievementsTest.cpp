@@ -21,9 +21,9 @@
 #include "VuzoVedevGameCenter.h"
 
 namespace {
-constexpr const char* kUnlocks = "/users/@me/unlocked_achievements.xml";
+constexpr const char* kDeferredUnlocks = "/users/@me/unlocked_achievements.xml";
 
-NSDictionary* mapping() {
+NSDictionary* deferredMapping() {
     NSMutableDictionary* achievements = NSMutableDictionary::dictionary();
     achievements->setObject(NSString::stringWithString("gc.first"), "974032");
     achievements->setObject(NSString::stringWithString("gc.deep"), "974052");
@@ -33,7 +33,7 @@ NSDictionary* mapping() {
     return root;
 }
 
-OFAchievement* definition(const std::string& id, unsigned gamerscore) {
+OFAchievement* deferredDefinition(const std::string& id, unsigned gamerscore) {
     OFAchievement* a = NSCreate<OFAchievement>();
     a->setResourceId(id);
     a->title = "title " + id;
@@ -43,7 +43,7 @@ OFAchievement* definition(const std::string& id, unsigned gamerscore) {
     return a;
 }
 
-struct Recorder : OFAchievementDelegate {
+struct DeferredRecorder : OFAchievementDelegate {
     void didUpdateProgressionCompleteOFAchievement(OFAchievement* a) override { updated.push_back(a->resourceId()); }
     void didFailUpdateProgressionCompleteOFAchievement(OFAchievement* a) override {
         failedUpdates.push_back(a->resourceId());
@@ -66,7 +66,6 @@ std::vector<std::string> reportedIds() {
         out.push_back(r.identifier + "=" + std::to_string(static_cast<int>(r.percent)));
     return out;
 }
-}  // namespace
 
 class DeferredAchievements : public ScoreServerFixture {
 protected:
@@ -74,19 +73,19 @@ protected:
         GKGameCenterStandIn::reset();
         GKGameCenterStandIn::setAvailable(true);
         GKGameCenterStandIn::setAuthenticated(true);
-        VuzoVedevGameCenter::setMappings(mapping());
+        VuzoVedevGameCenter::setMappings(deferredMapping());
         ScoreServerFixture::SetUp();
         // The one-time catch-up of Game Center is a test of its own.
         VuzoVedev::setSynchWithGameCenterAchievements(true);
         VuzoVedev::initializeGameCenter();
         ASSERT_TRUE(VuzoVedevGameCenter::isLoggedIntoGameCenter());
         NSMutableArray* defs = NSMutableArray::array();
-        defs->addObject(definition("974032", 10));
-        defs->addObject(definition("974052", 20));
+        defs->addObject(deferredDefinition("974032", 10));
+        defs->addObject(deferredDefinition("974052", 20));
         ASSERT_TRUE(OFAchievementService::synchAchievementsList(defs, {}));
         OFAchievement::setDelegate(&recorder_);
         idle(0.1);
-        ASSERT_EQ(requests(kUnlocks), 0u) << "nothing pending at the start";
+        ASSERT_EQ(requests(kDeferredUnlocks), 0u) << "nothing pending at the start";
         OFNotification::sharedInstance()->clearShownTexts();
     }
     void TearDown() override {
@@ -96,7 +95,7 @@ protected:
         VuzoVedevGameCenter::setMappings(nullptr);
         GKGameCenterStandIn::reset();
     }
-    Recorder recorder_;
+    DeferredRecorder recorder_;
 };
 
 TEST_F(DeferredAchievements, WithoutApprovalTheyWaitInMemoryAndReachGameCenterAloneOnce) {
@@ -112,7 +111,7 @@ TEST_F(DeferredAchievements, WithoutApprovalTheyWaitInMemoryAndReachGameCenterAl
     ASSERT_TRUE(waitFor([&] { return recorder_.submitted + recorder_.failedSubmits > 0; }));
     EXPECT_EQ(recorder_.submitted, 1);
     EXPECT_EQ(reportedIds(), (std::vector<std::string>{"gc.first=100", "gc.deep=40"}));
-    EXPECT_EQ(requests(kUnlocks), 0u);
+    EXPECT_EQ(requests(kDeferredUnlocks), 0u);
 
     // The list was spent: a second submission reports nothing again.
     OFAchievement::submitDeferredAchievements();
@@ -128,7 +127,7 @@ TEST_F(DeferredAchievements, APlayerWhoApprovedMeanwhileHasThemRecordedAndSentTo
     EXPECT_NE(OFAchievement::submitDeferredAchievements(), nullptr);
     ASSERT_TRUE(waitFor([&] { return recorder_.submitted + recorder_.failedSubmits > 0; }));
     EXPECT_EQ(recorder_.submitted, 1);
-    EXPECT_EQ(requests(kUnlocks), 1u);
+    EXPECT_EQ(requests(kDeferredUnlocks), 1u);
     bool stored = false;
     for (const auto& a : server_->achievements())
         stored |= a.userId == "7" && a.achievementId == "974032" && a.percentComplete == 100;
@@ -150,11 +149,11 @@ TEST_F(DeferredAchievements, AnApprovedPlayersQueuedProgressIsRecordedOnlyWhenIt
         EXPECT_EQ(OFNotification::sharedInstance()->shownTexts().size(), s.banners) << s.percent;
     }
     idle(0.1);
-    EXPECT_EQ(requests(kUnlocks), 0u) << "queued progress is not sent by itself";
+    EXPECT_EQ(requests(kDeferredUnlocks), 0u) << "queued progress is not sent by itself";
     EXPECT_TRUE(GKGameCenterStandIn::reportedAchievements().empty());
 
     OFAchievement::submitDeferredAchievements();
-    ASSERT_TRUE(waitFor([&] { return requests(kUnlocks) == 1; }));
+    ASSERT_TRUE(waitFor([&] { return requests(kDeferredUnlocks) == 1; }));
     ASSERT_TRUE(waitFor([&] { return recorder_.submitted == 1; }));
     EXPECT_TRUE(OFAchievementService::collectPendingAchievements("7").empty());
     EXPECT_EQ(reportedIds(), (std::vector<std::string>{"gc.deep=80"}));
@@ -186,7 +185,7 @@ TEST_F(DeferredAchievements, PendingProgressGoesToBothSidesAndGameCenterCatchesU
     ASSERT_TRUE(waitFor([&] { return second->ended() > 0; }));
     EXPECT_EQ(second->failures, 1);
     EXPECT_EQ(GKGameCenterStandIn::reportedAchievements().size(), 2u) << "refused reports are not kept";
-    EXPECT_EQ(requests(kUnlocks), 2u);
+    EXPECT_EQ(requests(kDeferredUnlocks), 2u);
     EXPECT_TRUE(OFAchievementService::collectPendingAchievements("7").empty()) << "the server took it all the same";
 
     EXPECT_EQ(OFAchievementService::sendPendingAchievements("7", false, nullptr, nullptr), nullptr)
@@ -196,7 +195,7 @@ TEST_F(DeferredAchievements, PendingProgressGoesToBothSidesAndGameCenterCatchesU
 TEST_F(DeferredAchievements, GameCenterCatchingUpLeavesUntouchedAchievementsOffTheServer) {
     // A third achievement the player never touched here, but took to 40% on another device.
     NSMutableArray* defs = NSMutableArray::array();
-    defs->addObject(definition("974099", 30));
+    defs->addObject(deferredDefinition("974099", 30));
     ASSERT_TRUE(OFAchievementService::synchAchievementsList(defs, {}));
     server_->setAchievement({"7", "974099", 40});
     ASSERT_TRUE(OFAchievementService::localUpdateAchievement("974032", "7", 100));
@@ -207,9 +206,9 @@ TEST_F(DeferredAchievements, GameCenterCatchingUpLeavesUntouchedAchievementsOffT
     ASSERT_NE(OFAchievementService::sendPendingAchievements("7", true, done->onSuccess(), done->onFailure()), nullptr);
     ASSERT_TRUE(waitFor([&] { return done->ended() > 0; }));
     EXPECT_EQ(done->successes, 1);
-    ASSERT_EQ(requests(kUnlocks), 1u);
+    ASSERT_EQ(requests(kDeferredUnlocks), 1u);
     std::vector<std::string> sentIds;
-    const auto post = server_->requestsTo(kUnlocks)[0];
+    const auto post = server_->requestsTo(kDeferredUnlocks)[0];
     for (const auto& [name, value] : post.parameters)
         if (name == "achievement_list[][achievement_definition_id]") sentIds.push_back(value);
     EXPECT_EQ(sentIds, (std::vector<std::string>{"974032", "974052"}));
@@ -265,7 +264,7 @@ TEST_F(DeferredAchievements, TheGamesDelegateHearsOfEachUpdateOfItsAchievement) 
     EXPECT_NE(first->unlock(), nullptr);
     ASSERT_TRUE(waitFor([&] { return recorder_.updated.size() == 1; }));
     EXPECT_EQ(recorder_.updated[0], "974032");
-    EXPECT_EQ(requests(kUnlocks), 1u);
+    EXPECT_EQ(requests(kDeferredUnlocks), 1u);
     EXPECT_EQ(first->unlock(), nullptr) << "already unlocked";
     EXPECT_EQ(recorder_.failedUpdates, (std::vector<std::string>{"974032"}));
     EXPECT_DOUBLE_EQ(OFAchievement::achievement("974032")->percentComplete, 100);
@@ -274,7 +273,7 @@ TEST_F(DeferredAchievements, TheGamesDelegateHearsOfEachUpdateOfItsAchievement) 
     Ref<OFAchievement> deep = OFAchievement::achievement("974052");
     deep->unlockAndDefer();
     idle(0.1);
-    EXPECT_EQ(requests(kUnlocks), 1u);
+    EXPECT_EQ(requests(kDeferredUnlocks), 1u);
     EXPECT_DOUBLE_EQ(OFAchievementService::getPercentComplete("974052", "7"), 100);
 }
 
@@ -292,3 +291,5 @@ TEST_F(DeferredAchievements, AnAchievementsIconReachesTheDelegateWithIt) {
     ASSERT_TRUE(waitFor([&] { return recorder_.icons.size() == 2; }));
     EXPECT_EQ(recorder_.icons, (std::vector<std::string>{"974032 6", "974032 failed"}));
 }
+
+}  // namespace

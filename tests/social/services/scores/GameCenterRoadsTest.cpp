@@ -28,9 +28,9 @@
 #include "VuzoVedevGameCenter.h"
 
 namespace {
-constexpr const char* kScores = "/client_applications/@me/high_scores.xml";
+constexpr const char* kRoadsScores = "/client_applications/@me/high_scores.xml";
 
-NSDictionary* mapping() {
+NSDictionary* roadsMapping() {
     NSMutableDictionary* boards = NSMutableDictionary::dictionary();
     boards->setObject(NSString::stringWithString("cat.cave"), "834956");
     NSMutableDictionary* achievements = NSMutableDictionary::dictionary();
@@ -42,7 +42,7 @@ NSDictionary* mapping() {
     return root;
 }
 
-OFHighScore* network(int64_t value, const std::string& id, unsigned seconds = 0) {
+OFHighScore* roadsNetwork(int64_t value, const std::string& id, unsigned seconds = 0) {
     OFHighScore* s = NSMakeAutoreleased<OFHighScore>([&](OFHighScore* o) { return o->initForSubmissionWithScore(value); });
     s->setResourceId(id);
     s->gameCenterSeconds = seconds;
@@ -64,8 +64,8 @@ std::string sections(OFPaginatedSeries* result) {
     return out;
 }
 
-class Observer : public NSObject {
-    NS_CLASS(Observer, NSObject)
+class RoadsObserver : public NSObject {
+    NS_CLASS(RoadsObserver, NSObject)
 public:
     void friendsLoaded(NSObject*) { ++friends; }
     void scoresLoaded(NSObject* o) {
@@ -77,8 +77,8 @@ public:
     std::vector<int> scopes;
 };
 }  // namespace
-NS_IMPLEMENT_CLASS(Observer, NSObject, cls.method("friendsLoaded:", &Observer::friendsLoaded);
-                   cls.method("scoresLoaded:", &Observer::scoresLoaded);)
+NS_IMPLEMENT_CLASS(RoadsObserver, NSObject, cls.method("friendsLoaded:", &RoadsObserver::friendsLoaded);
+                   cls.method("scoresLoaded:", &RoadsObserver::scoresLoaded);)
 
 class GameCenterRoads : public ScoreServerFixture {
 protected:
@@ -87,7 +87,7 @@ protected:
         GKGameCenterStandIn::setAvailable(true);
         GKGameCenterStandIn::setAuthenticated(true);
         GKGameCenterStandIn::setFriends({"G:1", "G:2"});
-        VuzoVedevGameCenter::setMappings(mapping());
+        VuzoVedevGameCenter::setMappings(roadsMapping());
         ScoreServerFixture::SetUp();
         ASSERT_TRUE(VuzoVedevGameCenter::isUsingGameCenter());
         // Game Center's one-time catch-up with every local achievement is tested beside the deferred ones.
@@ -124,7 +124,7 @@ TEST_F(GameCenterRoads, SignInLoadsFriendsAndAFriendListAskedForEarlyIsLogged) {
     EXPECT_EQ(friends->count(), 2u);
 
     // A second sign-in answer clears the list until it arrives again.
-    Ref<Observer> observer = NSCreate<Observer>();
+    Ref<RoadsObserver> observer = NSCreate<RoadsObserver>();
     NSNotificationCenter::defaultCenter()->addObserver(observer.get(), sel("friendsLoaded:"),
                                                        OFNSNotificationGameCenterFriendsLoaded, nullptr);
     GKGameCenterStandIn::setHoldCompletions(true);
@@ -151,7 +151,7 @@ TEST_F(GameCenterRoads, ScoresLoadForThreeTimeScopesAndMergeIntoTheScoreScreensS
     for (int i = 0; i < 30; ++i) allTime.push_back({"G:" + std::to_string(i), "", 950 - 30 * i, 1000.0 + i});
     GKGameCenterStandIn::setScores("cat.cave", 2, allTime);
     GKGameCenterStandIn::setScores("cat.cave", 0, {{"G:x", "", 5, 1}});
-    Ref<Observer> observer = NSCreate<Observer>();
+    Ref<RoadsObserver> observer = NSCreate<RoadsObserver>();
     NSNotificationCenter::defaultCenter()->addObserver(observer.get(), sel("scoresLoaded:"),
                                                        OFNSNotificationGameCenterScoresLoaded, nullptr);
     GKGameCenterStandIn::setHoldCompletions(true);
@@ -169,20 +169,20 @@ TEST_F(GameCenterRoads, ScoresLoadForThreeTimeScopesAndMergeIntoTheScoreScreensS
     NSNotificationCenter::defaultCenter()->removeObserver(observer.get());
 
     // One server section: "Friends" and "Everyone" join it.
-    OFPaginatedSeries* mine = page({network(960, "31")});
+    OFPaginatedSeries* mine = page({roadsNetwork(960, "31")});
     NSMutableArray* one = NSMutableArray::array();
     one->addObject(OFTableSectionDescription::sectionWithTitle("My Score", mine));
-    OFPaginatedSeries* friendsPage = page({network(700, "40")});
+    OFPaginatedSeries* friendsPage = page({roadsNetwork(700, "40")});
     OFPaginatedSeries* screen = VuzoVedevGameCenter::combinedGameCenterForLeaderboardId(
         "834956", 2, OFPaginatedSeries::paginatedSeriesFromArray(one), friendsPage);
     EXPECT_EQ(sections(screen), "My Score:1 Friends:1 Everyone:25");
 
     // Two server sections: the second is merged, and the first's scores take their merged ranks.
     std::vector<OFHighScore*> globals;
-    for (int i = 0; i < 28; ++i) globals.push_back(network(2000 - i, std::to_string(100 + i)));
-    globals.push_back(network(940, "31"));
+    for (int i = 0; i < 28; ++i) globals.push_back(roadsNetwork(2000 - i, std::to_string(100 + i)));
+    globals.push_back(roadsNetwork(940, "31"));
     NSMutableArray* two = NSMutableArray::array();
-    two->addObject(OFTableSectionDescription::sectionWithTitle("My Score", page({network(940, "31")})));
+    two->addObject(OFTableSectionDescription::sectionWithTitle("My Score", page({roadsNetwork(940, "31")})));
     two->addObject(OFTableSectionDescription::sectionWithTitle("Everyone", page(globals)));
     screen = VuzoVedevGameCenter::combinedGameCenterForLeaderboardId(
         "834956", 2, OFPaginatedSeries::paginatedSeriesFromArray(two), friendsPage);
@@ -206,8 +206,8 @@ TEST_F(GameCenterRoads, AScoreBatchCompletesOnlyWhenBothSidesHaveAnswered) {
     ASSERT_EQ(GKGameCenterStandIn::reportedScores().size(), 1u);
     EXPECT_EQ(GKGameCenterStandIn::reportedScores()[0].identifier, "cat.cave");
     EXPECT_EQ(GKGameCenterStandIn::reportedScores()[0].value, 500);
-    ASSERT_TRUE(waitFor([&] { return requests(kScores) == 1; }));
-    EXPECT_FALSE(server_->requestsTo(kScores)[0].param("high_scores[][gamecenter_timestamp]").empty())
+    ASSERT_TRUE(waitFor([&] { return requests(kRoadsScores) == 1; }));
+    EXPECT_FALSE(server_->requestsTo(kRoadsScores)[0].param("high_scores[][gamecenter_timestamp]").empty())
         << "the Game Center date goes with the score";
 
     // A batch of its own, whose invocations can be watched.
@@ -215,7 +215,7 @@ TEST_F(GameCenterRoads, AScoreBatchCompletesOnlyWhenBothSidesHaveAnswered) {
     entries->addObject(OFHighScoreBatchEntry::entry("834956", {}, {}, nullptr, nullptr, 600));
     entries->addObject(OFHighScoreBatchEntry::entry("741557", {}, {}, nullptr, nullptr, 70));
     OFHighScoreService::submitHighScoreBatch(entries, true, catcher_->onSuccess(), catcher_->onFailure(), {});
-    ASSERT_TRUE(waitFor([&] { return requests(kScores) == 2; }));
+    ASSERT_TRUE(waitFor([&] { return requests(kRoadsScores) == 2; }));
     idle(0.3);
     EXPECT_EQ(catcher_->ended(), 0) << "the server answered, Game Center has not";
     EXPECT_EQ(GKGameCenterStandIn::releaseHeld(), 2u) << "one report per mapped leaderboard of each batch";
@@ -230,7 +230,7 @@ TEST_F(GameCenterRoads, AScoreBatchCompletesOnlyWhenBothSidesHaveAnswered) {
     better->addObject(OFHighScoreBatchEntry::entry("834956", {}, {}, nullptr, nullptr, 610));
     better->addObject(OFHighScoreBatchEntry::entry("741557", {}, {}, nullptr, nullptr, 80));
     OFHighScoreService::submitHighScoreBatch(better, true, failing->onSuccess(), failing->onFailure(), {});
-    ASSERT_TRUE(waitFor([&] { return requests(kScores) == 3; }));
+    ASSERT_TRUE(waitFor([&] { return requests(kRoadsScores) == 3; }));
     GKGameCenterStandIn::releaseHeld();
     ASSERT_TRUE(waitFor([&] { return failing->ended() > 0; }));
     EXPECT_EQ(failing->failures, 1);
@@ -244,7 +244,7 @@ TEST_F(GameCenterRoads, ScoresThatStayOffTheServerStillReachGameCenter) {
     const std::size_t before = GKGameCenterStandIn::reportedScores().size();
     OFHighScoreService::setHighScore(300, {}, "834956", true, nullptr, nullptr);
     idle(0.2);
-    EXPECT_EQ(requests(kScores), 1u);
+    EXPECT_EQ(requests(kRoadsScores), 1u);
     ASSERT_EQ(GKGameCenterStandIn::reportedScores().size(), before + 1);
     EXPECT_EQ(GKGameCenterStandIn::reportedScores().back().value, 300);
 
@@ -257,7 +257,7 @@ TEST_F(GameCenterRoads, ScoresThatStayOffTheServerStillReachGameCenter) {
     ASSERT_EQ(reported.size(), before + 3) << "and not a second time through a server batch";
     EXPECT_EQ(reported[before + 1].value, 900);
     EXPECT_EQ(reported[before + 2].value, 100);
-    EXPECT_EQ(requests(kScores), 1u) << "nothing goes to the network without approval";
+    EXPECT_EQ(requests(kRoadsScores), 1u) << "nothing goes to the network without approval";
     EXPECT_EQ(rows("834956", "7")[0], (Row{900, true, ""})) << "the better score waits for approval";
 }
 
@@ -371,17 +371,17 @@ TEST_F(GameCenterRoads, TheFirstSynchronisationSendsTheMirroredLeaderboardsLocal
     ASSERT_TRUE(OFHighScoreService::localSetHighScore(90, "741557", "7", {}, {}, nullptr, earlier, false, nullptr,
                                                       true));
     OFOfflineService::sharedInstance()->sendPendingData("7");
-    ASSERT_TRUE(waitFor([&] { return requests(kScores) == 1; }));
+    ASSERT_TRUE(waitFor([&] { return requests(kRoadsScores) == 1; }));
     EXPECT_TRUE(VuzoVedev::isSynchedWithGameCenterLeaderboards());
     std::vector<std::string> sent;
-    const auto batch = server_->requestsTo(kScores)[0];
+    const auto batch = server_->requestsTo(kRoadsScores)[0];
     for (const auto& [name, value] : batch.parameters)
         if (name == "high_scores[][score]") sent.push_back(value);
     EXPECT_EQ(sent, (std::vector<std::string>{"400", "350"})) << "only the mirrored leaderboard, best first";
 
     OFOfflineService::sharedInstance()->sendPendingData("7");
     idle(0.3);
-    EXPECT_EQ(requests(kScores), 1u) << "once per player";
+    EXPECT_EQ(requests(kRoadsScores), 1u) << "once per player";
 }
 
 TEST(GameCenterStandIn, APlayerNotSignedInToGameCenterStillHasPendingDataSent) {

@@ -12,7 +12,7 @@
 #include "ScoreServerFixture.h"
 
 namespace {
-constexpr const char* kScores = "/client_applications/@me/high_scores.xml";
+constexpr const char* kBlobsScores = "/client_applications/@me/high_scores.xml";
 
 // Bytes that no compression or text handling leaves unchanged by accident.
 std::string pattern(std::size_t n, unsigned seed) {
@@ -24,7 +24,7 @@ std::string pattern(std::size_t n, unsigned seed) {
     }
     return s;
 }
-NSData* data(const std::string& s) { return NSData::dataWithBytes(s.data(), s.size()); }
+NSData* blobsData(const std::string& s) { return NSData::dataWithBytes(s.data(), s.size()); }
 }  // namespace
 
 class ScoreBlobs : public ScoreServerFixture {
@@ -50,8 +50,8 @@ protected:
 
 TEST_F(ScoreBlobs, ABlobAtTheLimitReachesStorageAndSettlesItsRowOneByteMoreDoesNot) {
     const std::string small = pattern(51200, 1), large = pattern(51201, 2);
-    OFHighScoreService::setHighScore(100, {}, {}, data(small), "834956", true, false, nullptr, nullptr);
-    OFHighScoreService::setHighScore(200, {}, {}, data(large), "741557", true, false, nullptr, nullptr);
+    OFHighScoreService::setHighScore(100, {}, {}, blobsData(small), "834956", true, false, nullptr, nullptr);
+    OFHighScoreService::setHighScore(200, {}, {}, blobsData(large), "741557", true, false, nullptr, nullptr);
     ASSERT_TRUE(waitFor([&] { return server_->storedBlobs().size() == 1; }));
     ASSERT_TRUE(waitFor([&] { return !rows("834956", "7").empty() && !rows("834956", "7")[0].pending; }))
         << "the upload settles the row";
@@ -91,7 +91,7 @@ TEST_F(ScoreBlobs, AFailedUploadLeavesTheRowPendingAndTheNextSynchronisationUplo
     down.dropConnection = true;
     server_->setFault("/storage/upload", down);
     const std::string blob = pattern(3000, 3);
-    OFHighScoreService::setHighScore(150, "150 m", {}, data(blob), "834956", true, false, nullptr, nullptr);
+    OFHighScoreService::setHighScore(150, "150 m", {}, blobsData(blob), "834956", true, false, nullptr, nullptr);
     ASSERT_TRUE(waitFor([&] { return server_->requestsTo("/storage/upload").size() >= 1; }));
     idle(0.3);
     EXPECT_TRUE(server_->storedBlobs().empty());
@@ -102,8 +102,8 @@ TEST_F(ScoreBlobs, AFailedUploadLeavesTheRowPendingAndTheNextSynchronisationUplo
     ASSERT_TRUE(waitFor([&] { return !rows("834956", "7")[0].pending; }));
     ASSERT_EQ(server_->storedBlobs().size(), 1u);
     EXPECT_EQ(server_->storedBlobs().begin()->second.size() > 0, true);
-    EXPECT_EQ(server_->requestsTo(kScores).size(), 2u) << "the score went again with its blob announced";
-    EXPECT_EQ(server_->requestsTo(kScores)[1].param("high_scores[][has_blob]"), "1");
+    EXPECT_EQ(server_->requestsTo(kBlobsScores).size(), 2u) << "the score went again with its blob announced";
+    EXPECT_EQ(server_->requestsTo(kBlobsScores)[1].param("high_scores[][has_blob]"), "1");
 
     OFHighScore* score = firstScore("834956");
     ASSERT_TRUE(score);
@@ -115,7 +115,7 @@ TEST_F(ScoreBlobs, AFailedUploadLeavesTheRowPendingAndTheNextSynchronisationUplo
 }
 
 TEST_F(ScoreBlobs, AFormThatWasNotHandedOutIsRefusedByStorage) {
-    OFHighScoreService::setHighScore(90, {}, {}, data(pattern(10, 4)), "834956", true, false, nullptr, nullptr);
+    OFHighScoreService::setHighScore(90, {}, {}, blobsData(pattern(10, 4)), "834956", true, false, nullptr, nullptr);
     ASSERT_TRUE(waitFor([&] { return server_->storedBlobs().size() == 1; }));
     // The same key again (the form is used up) and a forged signature.
     OFHighScore* score = firstScore("834956");
@@ -125,14 +125,14 @@ TEST_F(ScoreBlobs, AFormThatWasNotHandedOutIsRefusedByStorage) {
     forged->setKey(server_->storedBlobs().begin()->first);
     forged->setSignature("forged");
     score->setBlobUploadParameters(forged);
-    OFHighScoreService::uploadBlob(data("other"), score);
+    OFHighScoreService::uploadBlob(blobsData("other"), score);
     ASSERT_TRUE(waitFor([&] { return server_->requestsTo("/storage/upload").size() >= 2; }));
     EXPECT_EQ(server_->requestsTo("/storage/upload")[1].status, 403);
     EXPECT_NE(server_->storedBlobs().begin()->second, "other");
 }
 
 TEST_F(ScoreBlobs, ABlobStorageLostIsReportedOnceAndTheScoreNoLongerOffersIt) {
-    OFHighScoreService::setHighScore(80, {}, {}, data(pattern(500, 5)), "834956", true, false, nullptr, nullptr);
+    OFHighScoreService::setHighScore(80, {}, {}, blobsData(pattern(500, 5)), "834956", true, false, nullptr, nullptr);
     ASSERT_TRUE(waitFor([&] { return server_->storedBlobs().size() == 1; }));
     const std::string key = server_->storedBlobs().begin()->first;
     SocialTestServer::Fault gone;

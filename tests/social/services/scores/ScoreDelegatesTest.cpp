@@ -18,7 +18,7 @@
 #include "UIKit/UIImage.h"
 
 namespace {
-constexpr const char* kScores = "/client_applications/@me/high_scores.xml";
+constexpr const char* kDelegatesScores = "/client_applications/@me/high_scores.xml";
 
 std::string valuesOf(NSArray* scores) {
     std::string out;
@@ -28,7 +28,7 @@ std::string valuesOf(NSArray* scores) {
     return out;
 }
 
-struct Recorder : OFHighScoreDelegate, OFLeaderboardDelegate, OFAbridgedHighScoreDelegate {
+struct DelegatesRecorder : OFHighScoreDelegate, OFLeaderboardDelegate, OFAbridgedHighScoreDelegate {
     std::vector<std::string> events;
     void didGetHighScoresNearCurrentUser(NSArray* s) override { events.push_back("near " + valuesOf(s)); }
     void didFailGetHighScoresNearCurrentUser() override { events.push_back("near failed"); }
@@ -54,8 +54,6 @@ struct Recorder : OFHighScoreDelegate, OFLeaderboardDelegate, OFAbridgedHighScor
     }
 };
 
-}  // namespace
-
 class ScoreDelegates : public ScoreServerFixture {
 protected:
     void SetUp() override {
@@ -77,7 +75,7 @@ protected:
         seen_ = recorder_.events.size();
         return out;
     }
-    Recorder recorder_;
+    DelegatesRecorder recorder_;
     std::size_t seen_ = 0;
 };
 
@@ -96,7 +94,7 @@ TEST_F(ScoreDelegates, ALeaderboardSubmitsRemembersAndDownloadsItsScores) {
     Ref<OFHighScore> score = NSMakeAutoreleased<OFHighScore>([](OFHighScore* s) { return s->initForSubmissionWithScore(640); });
     score->submitTo(board.get());
     EXPECT_EQ(next(1), (std::vector<std::string>{"submitted 640"}));
-    ASSERT_TRUE(waitFor([&] { return requests(kScores) == 1; }));
+    ASSERT_TRUE(waitFor([&] { return requests(kDelegatesScores) == 1; }));
     ASSERT_TRUE(board->highScoreForCurrentUser());
     EXPECT_EQ(board->highScoreForCurrentUser()->score, 640);
 
@@ -105,9 +103,9 @@ TEST_F(ScoreDelegates, ALeaderboardSubmitsRemembersAndDownloadsItsScores) {
     worse->submitTo(board.get());
     EXPECT_EQ(next(1), (std::vector<std::string>{"submitted 10"}));
     idle(0.2);
-    EXPECT_EQ(requests(kScores), 1u);
+    EXPECT_EQ(requests(kDelegatesScores), 1u);
     board->submitScore(NSMakeAutoreleased<OFHighScore>([](OFHighScore* s) { return s->initForSubmissionWithScore(700); }));
-    ASSERT_TRUE(waitFor([&] { return requests(kScores) == 2; }));
+    ASSERT_TRUE(waitFor([&] { return requests(kDelegatesScores) == 2; }));
     EXPECT_EQ(board->highScoreForCurrentUser()->score, 700);
     EXPECT_EQ(valuesOf(board->locallySubmittedScores()), "700 640 10");
 
@@ -118,15 +116,15 @@ TEST_F(ScoreDelegates, ALeaderboardSubmitsRemembersAndDownloadsItsScores) {
     server_->addScore({"8", "834956", 900, ""});
     EXPECT_NE(board->downloadHighScoresWithFilter(0), nullptr);
     EXPECT_EQ(next(1), (std::vector<std::string>{"board 834956: 900 700 640"}));
-    auto sent = server_->requestsTo(kScores).back();
+    auto sent = server_->requestsTo(kDelegatesScores).back();
     EXPECT_EQ(sent.param("friends_leaderboard"), "");
     EXPECT_EQ(sent.param("page_size"), "25");
     board->downloadHighScoresWithFilter(1);
     next(1);
     EXPECT_EQ(board->filter, 1);
-    EXPECT_EQ(server_->requestsTo(kScores).back().param("friends_leaderboard"), "1");
+    EXPECT_EQ(server_->requestsTo(kDelegatesScores).back().param("friends_leaderboard"), "1");
 
-    server_->setFault(kScores, SocialTestServer::Fault{.status = 500});
+    server_->setFault(kDelegatesScores, SocialTestServer::Fault{.status = 500});
     board->downloadHighScoresWithFilter(0);
     EXPECT_EQ(next(1), (std::vector<std::string>{"board failed 834956"}));
 }
@@ -173,3 +171,5 @@ TEST_F(ScoreDelegates, AShortScoreRowsPictureComesWithItsRow) {
         EXPECT_EQ(next(1), (std::vector<std::string>{c.expected})) << c.name;
     }
 }
+
+}  // namespace

@@ -20,10 +20,10 @@
 #include "ScoreServerFixture.h"
 
 namespace {
-constexpr const char* kScores = "/client_applications/@me/high_scores.xml";
+constexpr const char* kPagesScores = "/client_applications/@me/high_scores.xml";
 
 // What the enumerators told their delegate, in order.
-struct Listener : OFScoreEnumeratorDelegate, OFDistributedScoreEnumeratorDelegate {
+struct PagesListener : OFScoreEnumeratorDelegate, OFDistributedScoreEnumeratorDelegate {
     std::vector<std::string> events;
     void didReceiveScoresOFScoreEnumerator(OFScoreEnumerator*) override { events.push_back("scores"); }
     void didFailReceiveScoresOFScoreEnumerator(OFScoreEnumerator*) override { events.push_back("failed"); }
@@ -38,13 +38,12 @@ struct Listener : OFScoreEnumeratorDelegate, OFDistributedScoreEnumeratorDelegat
     }
 };
 
-std::vector<int64_t> values(NSArray* scores) {
+std::vector<int64_t> pagesValues(NSArray* scores) {
     std::vector<int64_t> out;
     for (unsigned i = 0; scores && i < scores->count(); ++i)
         if (auto* s = dynamic_cast<OFHighScore*>(scores->objectAtIndex(i))) out.push_back(s->score);
     return out;
 }
-}  // namespace
 
 class ScorePages : public ScoreServerFixture {
 protected:
@@ -63,7 +62,7 @@ protected:
     }
     bool events(std::size_t n) { return waitFor([&] { return listener_.events.size() >= n; }); }
 
-    Listener listener_;
+    PagesListener listener_;
 };
 
 TEST_F(ScorePages, TheEnumeratorWalksPagesWithinTheTotalAndFindsThePlayersPage) {
@@ -74,9 +73,9 @@ TEST_F(ScorePages, TheEnumeratorWalksPagesWithinTheTotalAndFindsThePlayersPage) 
     pages->jumpToPage(3);
     EXPECT_EQ(pages->currentPage(), 1) << "refused before the first page has arrived";
     ASSERT_TRUE(events(1));
-    EXPECT_EQ(requests(kScores), 1u);
+    EXPECT_EQ(requests(kPagesScores), 1u);
     EXPECT_EQ(pages->totalPages(), 3);
-    EXPECT_EQ(values(pages->scores()).front(), 1000);
+    EXPECT_EQ(pagesValues(pages->scores()).front(), 1000);
     EXPECT_EQ(pages->scores()->count(), 10u);
     EXPECT_FALSE(pages->isCurrentUserPage());
     EXPECT_EQ(pages->activeRequest(), nullptr);
@@ -88,16 +87,16 @@ TEST_F(ScorePages, TheEnumeratorWalksPagesWithinTheTotalAndFindsThePlayersPage) 
     EXPECT_TRUE(pages->isCurrentUserPage()) << "705 is the 16th score";
     EXPECT_TRUE(pages->nextPage());
     ASSERT_TRUE(events(3));
-    EXPECT_EQ(values(pages->scores()), (std::vector<int64_t>{620, 600, 580, 560}));
+    EXPECT_EQ(pagesValues(pages->scores()), (std::vector<int64_t>{620, 600, 580, 560}));
     EXPECT_FALSE(pages->nextPage()) << "no page after the last";
     idle(0.2);
-    EXPECT_EQ(requests(kScores), 3u);
+    EXPECT_EQ(requests(kPagesScores), 3u);
 
     pages->pageWithCurrentUser();
     ASSERT_TRUE(events(4));
     EXPECT_EQ(pages->currentPage(), 2);
     EXPECT_TRUE(pages->isCurrentUserPage());
-    const auto near = server_->requestsTo(kScores).back();
+    const auto near = server_->requestsTo(kPagesScores).back();
     EXPECT_EQ(near.param("near_user_id"), "me");
     EXPECT_EQ(near.param("page_size"), "10");
 
@@ -105,21 +104,21 @@ TEST_F(ScorePages, TheEnumeratorWalksPagesWithinTheTotalAndFindsThePlayersPage) 
     ASSERT_TRUE(events(5));
     EXPECT_EQ(pages->currentPage(), 1);
     EXPECT_EQ(pages->totalPages(), 5);
-    EXPECT_EQ(server_->requestsTo(kScores).back().param("page_size"), "5");
+    EXPECT_EQ(server_->requestsTo(kPagesScores).back().param("page_size"), "5");
 }
 
 TEST_F(ScorePages, FriendsOnlyAndAFailedPageReachTheDelegate) {
     Ref<OFScoreEnumerator> friends = NSMakeAutoreleased<OFScoreEnumerator>(
         [](OFScoreEnumerator* e) { return e->initWithLeaderboardId("834956", 25, 1); });
     ASSERT_TRUE(events(1));
-    const auto request = server_->requestsTo(kScores).back();
+    const auto request = server_->requestsTo(kPagesScores).back();
     EXPECT_EQ(request.param("friends_leaderboard"), "1");
     EXPECT_EQ(request.param("follower_id"), "me");
     EXPECT_FALSE(request.hasParam("interval"));
 
     SocialTestServer::Fault broken;
     broken.status = 500;
-    server_->setFault(kScores, broken);
+    server_->setFault(kPagesScores, broken);
     Ref<OFScoreEnumerator> failing = NSMakeAutoreleased<OFScoreEnumerator>(
         [](OFScoreEnumerator* e) { return e->initWithLeaderboardId("834956", 25, 0); });
     ASSERT_TRUE(events(2));
@@ -131,7 +130,7 @@ TEST_F(ScorePages, FriendsOnlyAndAFailedPageReachTheDelegate) {
 TEST_F(ScorePages, ANewPageCancelsTheRequestForThePreviousOne) {
     SocialTestServer::Fault slow;
     slow.delaySeconds = 0.3;
-    server_->setFault(kScores, slow);
+    server_->setFault(kPagesScores, slow);
     Ref<OFScoreEnumerator> pages = NSMakeAutoreleased<OFScoreEnumerator>(
         [](OFScoreEnumerator* e) { return e->initWithLeaderboardId("834956", 10, 0); });
     ASSERT_TRUE(events(1));
@@ -144,7 +143,7 @@ TEST_F(ScorePages, ANewPageCancelsTheRequestForThePreviousOne) {
     idle(0.8);
     EXPECT_EQ(listener_.events.size(), 2u) << "the cancelled page never arrives";
     EXPECT_EQ(pages->currentPage(), 3);
-    EXPECT_EQ(values(pages->scores()).front(), 620);
+    EXPECT_EQ(pagesValues(pages->scores()).front(), 620);
 }
 
 TEST_F(ScorePages, TheRangeEnumeratorKeepsPagesAndStopsAtTheFirstEmptyOne) {
@@ -154,12 +153,12 @@ TEST_F(ScorePages, TheRangeEnumeratorKeepsPagesAndStopsAtTheFirstEmptyOne) {
     ASSERT_TRUE(events(1));
     const auto first = server_->requestsTo("/leaderboards/834956/high_scores/range/500/200/1/25.xml");
     ASSERT_EQ(first.size(), 1u);
-    EXPECT_EQ(values(ranges->scores()), (std::vector<int64_t>{680, 660, 640, 620, 600, 580, 560}));
+    EXPECT_EQ(pagesValues(ranges->scores()), (std::vector<int64_t>{680, 660, 640, 620, 600, 580, 560}));
     EXPECT_EQ(ranges->lastPage(), 2147483647);
 
     EXPECT_TRUE(ranges->nextPage());
     ASSERT_TRUE(events(2));
-    EXPECT_EQ(values(ranges->scores()).front(), 880);
+    EXPECT_EQ(pagesValues(ranges->scores()).front(), 880);
     EXPECT_EQ(ranges->scores()->count(), 11u) << "ten of others and the player's 705";
     EXPECT_TRUE(ranges->nextPage());
     ASSERT_TRUE(events(3));
@@ -177,7 +176,7 @@ TEST_F(ScorePages, TheRangeEnumeratorKeepsPagesAndStopsAtTheFirstEmptyOne) {
     EXPECT_FALSE(ranges->nextPage()) << "the next page is the empty one";
     ranges->jumpToPage(1);
     ASSERT_TRUE(events(6));
-    EXPECT_EQ(values(ranges->scores()).front(), 680);
+    EXPECT_EQ(pagesValues(ranges->scores()).front(), 680);
     ranges->jumpToPage(0);
     EXPECT_EQ(ranges->currentPage(), 1) << "pages start at 1";
     idle(0.2);
@@ -310,3 +309,5 @@ TEST_F(ScorePages, AScoreReadsItsGameCenterTimeLocationAndUploadForm) {
     EXPECT_EQ(score->rank, -1) << "not ranked by the reply";
     EXPECT_EQ(dynamic_cast<OFHighScore*>(read->objectAtIndex(1))->gameCenterSeconds, 0u);
 }
+
+}  // namespace

@@ -17,9 +17,9 @@
 #include "ScoreServerFixture.h"
 
 namespace {
-constexpr const char* kScores = "/client_applications/@me/high_scores.xml";
+constexpr const char* kQueriesScores = "/client_applications/@me/high_scores.xml";
 
-std::vector<int64_t> values(NSObject* reply) {
+std::vector<int64_t> queriesValues(NSObject* reply) {
     std::vector<int64_t> out;
     auto* page = dynamic_cast<OFPaginatedSeries*>(reply);
     for (unsigned i = 0; page && i < page->count(); ++i)
@@ -51,9 +51,9 @@ protected:
         NSMutableArray* entries = NSMutableArray::array();
         entries->addObject(OFHighScoreBatchEntry::entry("834956", {}, {}, nullptr, nullptr, score));
         Ref<OutcomeCatcher> done = NSCreate<OutcomeCatcher>();
-        const std::size_t before = requests(kScores);
+        const std::size_t before = requests(kQueriesScores);
         OFHighScoreService::submitHighScoreBatch(entries, true, done->onSuccess(), done->onFailure(), {});
-        ASSERT_TRUE(waitFor([&] { return done->ended() > 0 && requests(kScores) == before + 1; }));
+        ASSERT_TRUE(waitFor([&] { return done->ended() > 0 && requests(kQueriesScores) == before + 1; }));
         ASSERT_EQ(done->successes, 1);
     }
     void actAs7() {
@@ -77,8 +77,8 @@ TEST_F(ScoreQueries, ThePlayersBestComesWithTheAskedNumberOfNeighbours) {
                   nullptr);
         ASSERT_TRUE(waitFor([&] { return got->ended() > 0; }));
         ASSERT_EQ(got->successes, 1);
-        EXPECT_EQ(values(got->last.get()), c.expected) << c.better << "/" << c.worse;
-        const auto sent = server_->requestsTo(kScores).back();
+        EXPECT_EQ(queriesValues(got->last.get()), c.expected) << c.better << "/" << c.worse;
+        const auto sent = server_->requestsTo(kQueriesScores).back();
         EXPECT_EQ(sent.param("near_user_id"), "me");
         EXPECT_EQ(sent.param("better_count"), std::to_string(c.better));
         EXPECT_EQ(sent.param("worse_count"), std::to_string(c.worse));
@@ -100,12 +100,12 @@ TEST_F(ScoreQueries, ScoresAreFoundByThePlaceTheyWerePostedFrom) {
               nullptr);
     ASSERT_TRUE(waitFor([&] { return near->ended() > 0; }));
     ASSERT_EQ(near->successes, 1);
-    EXPECT_EQ(values(near->last.get()), (std::vector<int64_t>{500, 900}));
+    EXPECT_EQ(queriesValues(near->last.get()), (std::vector<int64_t>{500, 900}));
     ASSERT_TRUE(scoreAt(near->last.get(), 1));
     EXPECT_NEAR(scoreAt(near->last.get(), 1)->latitude, 59.95, 1e-4);
     EXPECT_GT(scoreAt(near->last.get(), 1)->distance, 3.0);
     EXPECT_LT(scoreAt(near->last.get(), 1)->distance, 6.0);
-    auto sent = server_->requestsTo(kScores).back();
+    auto sent = server_->requestsTo(kQueriesScores).back();
     EXPECT_EQ(sent.param("geolocation"), "1");
     EXPECT_EQ(sent.param("radius"), "50");
     EXPECT_EQ(sent.param("map_me"), "1");
@@ -116,8 +116,8 @@ TEST_F(ScoreQueries, ScoresAreFoundByThePlaceTheyWerePostedFrom) {
     OFHighScoreService::getHighScoresFromLocation(nullptr, 0, 1, "834956", {}, all->onSuccess(), all->onFailure());
     ASSERT_TRUE(waitFor([&] { return all->ended() > 0; }));
     ASSERT_EQ(all->successes, 1);
-    EXPECT_EQ(values(all->last.get()), (std::vector<int64_t>{500, 900, 700}));
-    sent = server_->requestsTo(kScores).back();
+    EXPECT_EQ(queriesValues(all->last.get()), (std::vector<int64_t>{500, 900, 700}));
+    sent = server_->requestsTo(kQueriesScores).back();
     for (const char* absent : {"radius", "lat", "lng", "map_me"}) EXPECT_EQ(sent.param(absent), "") << absent;
 }
 
@@ -134,10 +134,10 @@ TEST_F(ScoreQueries, ThePlayersBestOnEveryLeaderboardComesInOneRequest) {
     ASSERT_NE(OFHighScoreService::getAllHighScoresForLoggedInUser(got->onSuccess(), got->onFailure()), nullptr);
     ASSERT_TRUE(waitFor([&] { return got->ended() > 0; }));
     ASSERT_EQ(got->successes, 1);
-    EXPECT_EQ(values(got->last.get()), (std::vector<int64_t>{640, 30})) << "boards without a score are left out";
+    EXPECT_EQ(queriesValues(got->last.get()), (std::vector<int64_t>{640, 30})) << "boards without a score are left out";
     ASSERT_TRUE(scoreAt(got->last.get(), 0));
     EXPECT_EQ(scoreAt(got->last.get(), 0)->rank, 2);
-    const auto sent = server_->requestsTo(kScores).back();
+    const auto sent = server_->requestsTo(kQueriesScores).back();
     EXPECT_EQ(sent.param("across_leaderboards"), "1");
     EXPECT_EQ(sent.param("user_id"), "me");
     ASSERT_TRUE(waitFor([] { return !OFNotification::sharedInstance()->shownTexts().empty(); }));

@@ -19,8 +19,8 @@
 #include "ScoreServerFixture.h"
 
 namespace {
-constexpr const char* kScores = "/client_applications/@me/high_scores.xml";
-constexpr const char* kUnlocks = "/users/@me/unlocked_achievements.xml";
+constexpr const char* kServicesScores = "/client_applications/@me/high_scores.xml";
+constexpr const char* kServicesUnlocks = "/users/@me/unlocked_achievements.xml";
 constexpr const char* kSubmittedNotice = "Submitted Achievements To Server";
 }  // namespace
 
@@ -56,8 +56,8 @@ TEST_F(ScoreServices, ABetterScoreIsSentSettledAndAWorseOneStaysHome) {
     ASSERT_TRUE(waitFor([&] { return rows("834956", "7").size() == 1 && !rows("834956", "7")[0].pending; }));
     EXPECT_EQ(outcome_->successes, 1);
     EXPECT_TRUE(shown("New high score!"));
-    ASSERT_EQ(requests(kScores), 1u);
-    const auto request = server_->requestsTo(kScores)[0];
+    ASSERT_EQ(requests(kServicesScores), 1u);
+    const auto request = server_->requestsTo(kServicesScores)[0];
     EXPECT_EQ(request.param("high_scores[][leaderboard_id]"), "834956");
     EXPECT_EQ(request.param("high_scores[][score]"), "500");
     EXPECT_EQ(request.param("high_scores[][display_text]"), "500 m");
@@ -68,7 +68,7 @@ TEST_F(ScoreServices, ABetterScoreIsSentSettledAndAWorseOneStaysHome) {
     OFHighScoreService::setHighScore(400, "400 m", {}, nullptr, "834956", false, false, outcome_->onSuccess(),
                                      outcome_->onFailure());
     idle(0.3);
-    EXPECT_EQ(requests(kScores), 1u) << "not better: no request";
+    EXPECT_EQ(requests(kServicesScores), 1u) << "not better: no request";
     EXPECT_TRUE(OFNotification::sharedInstance()->shownTexts().empty()) << "and no banner";
     EXPECT_EQ(outcome_->successes, 2) << "the local record succeeded";
 }
@@ -77,11 +77,11 @@ TEST_F(ScoreServices, ScoresWithinTheDispatchDelayLeaveInOneBatch) {
     OFHighScoreService::setHighScore(10, {}, "834956", true, nullptr, nullptr);
     OFHighScoreService::setHighScore(20, {}, "741557", true, nullptr, nullptr);
     OFHighScoreService::setHighScore(30, {}, "741567", true, nullptr, nullptr);
-    ASSERT_TRUE(waitFor([&] { return requests(kScores) >= 1; }));
+    ASSERT_TRUE(waitFor([&] { return requests(kServicesScores) >= 1; }));
     idle(0.3);
-    ASSERT_EQ(requests(kScores), 1u);
+    ASSERT_EQ(requests(kServicesScores), 1u);
     int entries = 0;
-    const auto batch = server_->requestsTo(kScores)[0];
+    const auto batch = server_->requestsTo(kServicesScores)[0];
     for (const auto& [name, value] : batch.parameters)
         if (name == "high_scores[][leaderboard_id]") ++entries;
     EXPECT_EQ(entries, 3);
@@ -91,17 +91,17 @@ TEST_F(ScoreServices, ScoresWithinTheDispatchDelayLeaveInOneBatch) {
 TEST_F(ScoreServices, DeferredAndOfflineScoresWaitLocallyWithTheirBanner) {
     OFHighScoreService::setHighScore(70, {}, {}, nullptr, "834956", false, true, nullptr, nullptr);
     idle(0.2);
-    EXPECT_EQ(requests(kScores), 0u);
+    EXPECT_EQ(requests(kServicesScores), 0u);
     EXPECT_TRUE(shown("New high score! Saving locally."));
     EXPECT_EQ(rows("834956", "7"), (std::vector<Row>{{70, true, ""}}));
 
     // Sent with the next login's pending data, once.
     OFOfflineService::sharedInstance()->sendPendingData("7");
     ASSERT_TRUE(waitFor([&] { return !rows("834956", "7")[0].pending; }));
-    EXPECT_EQ(requests(kScores), 1u);
+    EXPECT_EQ(requests(kServicesScores), 1u);
     OFOfflineService::sharedInstance()->sendPendingData("7");
     idle(0.2);
-    EXPECT_EQ(requests(kScores), 1u) << "nothing pending any more";
+    EXPECT_EQ(requests(kServicesScores), 1u) << "nothing pending any more";
 }
 
 TEST_F(ScoreServices, BlobsUpTo51200BytesWaitForUploadLargerOnesDoNotButTheirScoreGoes) {
@@ -112,8 +112,8 @@ TEST_F(ScoreServices, BlobsUpTo51200BytesWaitForUploadLargerOnesDoNotButTheirSco
     OFHighScoreService::setHighScore(100, {}, {}, NSData::dataWithBytes(large.data(), large.size()), "741557", true,
                                      false, nullptr, nullptr);
     EXPECT_EQ(OFHighScoreService::getPendingBlob("741557", 100), nullptr);
-    ASSERT_TRUE(waitFor([&] { return requests(kScores) >= 1; }));
-    const auto request = server_->requestsTo(kScores)[0];
+    ASSERT_TRUE(waitFor([&] { return requests(kServicesScores) >= 1; }));
+    const auto request = server_->requestsTo(kServicesScores)[0];
     int hasBlob = 0;
     for (const auto& [name, value] : request.parameters)
         if (name == "high_scores[][has_blob]" && value == "1") ++hasBlob;
@@ -128,7 +128,7 @@ TEST_F(ScoreServices, APagesParametersFollowItsArguments) {
     EXPECT_EQ(outcome_->successes, 1);
     OFHighScoreService::getPage(2, 10, "834956", "8", true, true, 7, outcome_->onSuccess(), outcome_->onFailure());
     ASSERT_TRUE(waitFor([&] { return outcome_->successes + outcome_->failures == 2; }));
-    const auto gets = server_->requestsTo(kScores);
+    const auto gets = server_->requestsTo(kServicesScores);
     ASSERT_EQ(gets.size(), 2u);
     EXPECT_FALSE(gets[0].hasParam("interval"));
     EXPECT_FALSE(gets[0].hasParam("compared_user_id"));
@@ -143,12 +143,12 @@ TEST_F(ScoreServices, APagesParametersFollowItsArguments) {
 TEST_F(ScoreServices, WithTheServerDownScoresAndUnlocksStayPendingAndGoLater) {
     SocialTestServer::Fault down;
     down.dropConnection = true;
-    server_->setFault(kScores, down);
-    server_->setFault(kUnlocks, down);
+    server_->setFault(kServicesScores, down);
+    server_->setFault(kServicesUnlocks, down);
     OFHighScoreService::setHighScore(300, {}, "834956", true, nullptr, nullptr);
     OFAchievementService::updateAchievement("974032", 100, false);
-    ASSERT_TRUE(waitFor([&] { return requests(kScores) >= 1; }));
-    ASSERT_TRUE(waitFor([&] { return requests(kUnlocks) >= 1; }));
+    ASSERT_TRUE(waitFor([&] { return requests(kServicesScores) >= 1; }));
+    ASSERT_TRUE(waitFor([&] { return requests(kServicesUnlocks) >= 1; }));
     idle(0.3);
     EXPECT_EQ(rows("834956", "7"), (std::vector<Row>{{300, true, ""}}));
     EXPECT_EQ(OFAchievementService::collectPendingAchievements("7").size(), 1u);
@@ -167,8 +167,9 @@ TEST_F(ScoreServices, AnUnlockIsSentOnceAndClampedProgressFollowsTheStoredValue)
     OFAchievementService::updateAchievement("974032", 150, true, outcome_->onSuccess(), outcome_->onFailure());
     ASSERT_TRUE(waitFor([&] { return outcome_->successes == 1; }));
     EXPECT_TRUE(shown("Achievement Unlocked!"));
-    ASSERT_EQ(requests(kUnlocks), 1u);
-    EXPECT_EQ(server_->requestsTo(kUnlocks)[0].param("achievement_list[][percent_complete]").substr(0, 3), "100");
+    ASSERT_EQ(requests(kServicesUnlocks), 1u);
+    EXPECT_EQ(server_->requestsTo(kServicesUnlocks)[0].param("achievement_list[][percent_complete]").substr(0, 3),
+              "100");
     ASSERT_TRUE(waitFor([&] { return OFAchievementService::collectPendingAchievements("7").empty(); }))
         << "the server's answer settled it";
 
@@ -177,14 +178,14 @@ TEST_F(ScoreServices, AnUnlockIsSentOnceAndClampedProgressFollowsTheStoredValue)
     EXPECT_EQ(outcome_->failures, 1);
     EXPECT_TRUE(OFNotification::sharedInstance()->shownTexts().empty());
     idle(0.2);
-    EXPECT_EQ(requests(kUnlocks), 1u);
+    EXPECT_EQ(requests(kServicesUnlocks), 1u);
 
     OFAchievementService::updateAchievement("974052", -5, false, outcome_->onSuccess(), outcome_->onFailure());
     EXPECT_EQ(outcome_->failures, 2) << "-5 counts as 0, which does not rise above nothing";
     OFAchievementService::updateAchievement("974052", 40, false, outcome_->onSuccess(), outcome_->onFailure());
     EXPECT_DOUBLE_EQ(OFAchievementService::getPercentComplete("974052", "7"), 40);
     idle(0.2);
-    EXPECT_EQ(requests(kUnlocks), 1u) << "progress below 100 waits for the next login";
+    EXPECT_EQ(requests(kServicesUnlocks), 1u) << "progress below 100 waits for the next login";
 }
 
 TEST_F(ScoreServices, AnApprovedPlayerBeforeLoginIsRecordedUnderZeroAndSentAsTheFirstPlayers) {
@@ -225,7 +226,7 @@ TEST_F(ScoreServices, ABatchTheServerTookTellsThePlayerOnlyOutsideTheLoginsSync)
         if (c.serverDown) {
             SocialTestServer::Fault down;
             down.dropConnection = true;
-            server_->setFault(kUnlocks, down);
+            server_->setFault(kServicesUnlocks, down);
         }
         OFNotification::sharedInstance()->clearShownTexts();
         Ref<OutcomeCatcher> done = NSCreate<OutcomeCatcher>();

@@ -18,7 +18,7 @@
 
 namespace {
 
-NSData* bytesOf(const std::string& s) { return NSData::dataWithBytes(s.data(), s.size()); }
+NSData* storageGameSideBytesOf(const std::string& s) { return NSData::dataWithBytes(s.data(), s.size()); }
 
 struct RecordingStorageDelegate : OFCloudStorageDelegate {
     void didUpload() override { events.push_back("uploaded"); }
@@ -75,17 +75,15 @@ protected:
     BlobStoreTestServer store_;
 };
 
-}  // namespace
-
 TEST_F(CloudStorageGameSideTest, DelegateHearsEveryOutcome) {
     const std::string text(3000, 'z');
-    EXPECT_TRUE(OFCloudStorage::upload(bytesOf(text), "save_1"));
+    EXPECT_TRUE(OFCloudStorage::upload(storageGameSideBytesOf(text), "save_1"));
     ASSERT_TRUE(waitForEvents(1));
     EXPECT_EQ(server_.cloudBlobs().count({"1", "save_1"}), 1u);
     EXPECT_TRUE(OFCloudStorage::downloadDataWithKey("save_1"));
     ASSERT_TRUE(waitForEvents(2));
     EXPECT_EQ(delegate.bytes, text);
-    OFCloudStorage::upload(bytesOf("x"), "save-2");
+    OFCloudStorage::upload(storageGameSideBytesOf("x"), "save-2");
     ASSERT_TRUE(waitForEvents(3));
     OFCloudStorage::downloadKeysForCurrentUser();
     ASSERT_TRUE(waitForEvents(4));
@@ -94,9 +92,9 @@ TEST_F(CloudStorageGameSideTest, DelegateHearsEveryOutcome) {
     // Local refusals come without a handle and without a request; server and
     // transport failures as their codes.
     server_.clearLog();
-    EXPECT_EQ(OFCloudStorage::upload(bytesOf("x"), "1a"), nullptr);
+    EXPECT_EQ(OFCloudStorage::upload(storageGameSideBytesOf("x"), "1a"), nullptr);
     EXPECT_EQ(OFCloudStorage::upload(nullptr, "fine"), nullptr);
-    EXPECT_EQ(OFCloudStorage::upload(bytesOf("x"), ""), nullptr);
+    EXPECT_EQ(OFCloudStorage::upload(storageGameSideBytesOf("x"), ""), nullptr);
     ASSERT_TRUE(waitForEvents(7));
     EXPECT_TRUE(server_.requestLog().empty());
     EXPECT_EQ(OFCloudStorage::downloadDataWithKey("é"), nullptr);
@@ -118,7 +116,7 @@ TEST_F(CloudStorageGameSideTest, TooLargeIsRefusedBeforeTheKeyAndAnEmptyListIsAF
     std::string noise(262145, '\0');
     uint32_t x = 12345;
     for (char& c : noise) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
-    EXPECT_EQ(OFCloudStorage::upload(bytesOf(noise), "bad key"), nullptr);
+    EXPECT_EQ(OFCloudStorage::upload(storageGameSideBytesOf(noise), "bad key"), nullptr);
     ASSERT_TRUE(waitForEvents(1));
     OFCloudStorage::downloadKeysForCurrentUser();
     ASSERT_TRUE(waitForEvents(2));
@@ -130,7 +128,7 @@ TEST_F(CloudStorageGameSideTest, ClearingTheDelegateCancelsAndSilences) {
     SocialTestServer::Fault slow;
     slow.delaySeconds = 0.5;
     server_.setFault("/cloud_stores", slow);
-    OFRequestHandle* handle = OFCloudStorage::upload(bytesOf("late"), "late");
+    OFRequestHandle* handle = OFCloudStorage::upload(storageGameSideBytesOf("late"), "late");
     ASSERT_TRUE(handle);
     OFCloudStorage::setDelegate(nullptr);
     EXPECT_EQ(handle->request(), nullptr);
@@ -142,7 +140,7 @@ TEST_F(CloudStorageGameSideTest, FormUploadPostsTheSignedFormAndTheCompressedBlo
     const std::string text(5000, 'q');
     NSString* mine = NSString::stringWithString("mine");
     Ref<ServiceCaller> up = NSCreate<ServiceCaller>();
-    OFCloudStorageService::uploadS3Blob(bytesOf(text), formFor("scores/42.blob"), mine, up->onSuccess(),
+    OFCloudStorageService::uploadS3Blob(storageGameSideBytesOf(text), formFor("scores/42.blob"), mine, up->onSuccess(),
                                         up->onFailure());
     OFS3Response* response = waitForTransfer(up);
     ASSERT_EQ(up->successes, 1);
@@ -162,7 +160,9 @@ TEST_F(CloudStorageGameSideTest, FormUploadPostsTheSignedFormAndTheCompressedBlo
     // Sent in the headered compressed form, smaller than the text.
     EXPECT_EQ(u.file.substr(0, 8), "ZARIRAR0");
     EXPECT_LT(u.file.size(), 100u);
-    EXPECT_EQ(std::string(OFCompressableData::uncompressedDataFromSerializedData(bytesOf(u.file))->view()), text);
+    EXPECT_EQ(
+        std::string(OFCompressableData::uncompressedDataFromSerializedData(storageGameSideBytesOf(u.file))->view()),
+        text);
 
     // And back, unpacked.
     Ref<ServiceCaller> down = NSCreate<ServiceCaller>();
@@ -181,7 +181,8 @@ TEST_F(CloudStorageGameSideTest, LegacyModeMovesABareStream) {
     OFCloudStorageService::useLegacyHeaderlessCompression();
     const std::string text(4000, 'w');
     Ref<ServiceCaller> up = NSCreate<ServiceCaller>();
-    OFCloudStorageService::uploadS3Blob(bytesOf(text), formFor("legacy"), up->onSuccess(), up->onFailure());
+    OFCloudStorageService::uploadS3Blob(storageGameSideBytesOf(text), formFor("legacy"), up->onSuccess(),
+                                        up->onFailure());
     waitForTransfer(up);
     ASSERT_EQ(up->successes, 1);
     const std::string stored = store_.objects().at("legacy");
@@ -219,7 +220,8 @@ TEST_F(CloudStorageGameSideTest, TransferFailuresReachTheFailureWithTheirStatus)
         OFS3UploadParameters* form = formFor("k");
         c.spoil(form);
         Ref<ServiceCaller> up = NSCreate<ServiceCaller>();
-        OFCloudStorageService::uploadS3Blob(bytesOf("blob"), form, mine, up->onSuccess(), up->onFailure());
+        OFCloudStorageService::uploadS3Blob(storageGameSideBytesOf("blob"), form, mine, up->onSuccess(),
+                                            up->onFailure());
         OFS3Response* response = waitForTransfer(up);
         EXPECT_EQ(up->failures, 1);
         ASSERT_TRUE(response);
@@ -234,7 +236,8 @@ TEST_F(CloudStorageGameSideTest, TransferFailuresReachTheFailureWithTheirStatus)
     Ref<ServiceCaller> quiet = NSCreate<ServiceCaller>();
     OFS3UploadParameters* noAction = formFor("k");
     noAction->setAction("");
-    OFCloudStorageService::uploadS3Blob(bytesOf("blob"), noAction, quiet->onSuccess(), quiet->onFailure());
+    OFCloudStorageService::uploadS3Blob(storageGameSideBytesOf("blob"), noAction, quiet->onSuccess(),
+                                        quiet->onFailure());
     OFCloudStorageService::uploadS3Blob(nullptr, formFor("k"), quiet->onSuccess(), quiet->onFailure());
     spinFor(0.3);
     EXPECT_EQ(quiet->ended(), 0);
@@ -249,3 +252,5 @@ TEST_F(CloudStorageGameSideTest, TransferFailuresReachTheFailureWithTheirStatus)
     EXPECT_EQ(response->statusCode(), 404);
     EXPECT_EQ(response->userParam(), mine);
 }
+
+}  // namespace

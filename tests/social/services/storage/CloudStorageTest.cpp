@@ -16,7 +16,7 @@
 
 namespace {
 
-NSData* bytesOf(const std::string& s) { return NSData::dataWithBytes(s.data(), s.size()); }
+NSData* cloudStorageBytesOf(const std::string& s) { return NSData::dataWithBytes(s.data(), s.size()); }
 
 std::string randomBytes(std::size_t n, unsigned seed = 7) {
     std::mt19937 rng(seed);
@@ -51,19 +51,17 @@ protected:
     // Uploads and waits for the outcome; the status code, or 200 for success.
     int upload(const std::string& bytes, const std::string& key) {
         Ref<ServiceCaller> c = NSCreate<ServiceCaller>();
-        OFCloudStorageService::uploadBlob(bytesOf(bytes), key, c->onSuccess(), c->onFailure());
+        OFCloudStorageService::uploadBlob(cloudStorageBytesOf(bytes), key, c->onSuccess(), c->onFailure());
         EXPECT_TRUE(spinUntil([&] { return c->ended() > 0; }));
         return c->successes ? 200 : statusOf(c);
     }
 };
 
-}  // namespace
-
 TEST(CompressableData, SerializedFormRoundTripsAndKeepsCompressionOnlyWhenWorthIt) {
     NSAutoreleasePool pool;
     OFCompressableData::setDisableCompression(false);
     const std::string repeated(100, 'a');
-    NSData* stored = OFCompressableData::serializedDataFromData(bytesOf(repeated));
+    NSData* stored = OFCompressableData::serializedDataFromData(cloudStorageBytesOf(repeated));
     ASSERT_GT(stored->length(), 12u);
     EXPECT_EQ(stored->view().substr(0, 8), "ZARIRAR0");
     EXPECT_EQ(stored->view().substr(8, 4), std::string("\x64\0\0\0", 4)) << "100, little-endian";
@@ -72,7 +70,7 @@ TEST(CompressableData, SerializedFormRoundTripsAndKeepsCompressionOnlyWhenWorthI
 
     // Random bytes do not shrink by 12: they go as they stand, no header.
     const std::string noise = randomBytes(300);
-    NSData* plain = OFCompressableData::serializedDataFromData(bytesOf(noise));
+    NSData* plain = OFCompressableData::serializedDataFromData(cloudStorageBytesOf(noise));
     EXPECT_EQ(plain->view(), noise);
     EXPECT_EQ(OFCompressableData::uncompressedDataFromSerializedData(plain)->view(), noise);
 
@@ -89,7 +87,7 @@ TEST(CompressableData, SerializedFormRoundTripsAndKeepsCompressionOnlyWhenWorthI
 
     // Input shorter than a header, and text that is not a header, read raw.
     for (std::string raw : {std::string("ABC"), std::string("ZARIRAR"), std::string("ZARIRAR1xxxxxxx")}) {
-        NSData* back = OFCompressableData::uncompressedDataFromSerializedData(bytesOf(raw));
+        NSData* back = OFCompressableData::uncompressedDataFromSerializedData(cloudStorageBytesOf(raw));
         ASSERT_TRUE(back) << raw;
         EXPECT_EQ(back->view(), raw);
     }
@@ -97,7 +95,7 @@ TEST(CompressableData, SerializedFormRoundTripsAndKeepsCompressionOnlyWhenWorthI
     // With compression switched off both ways are the identity, header and all.
     OFCompressableData::setDisableCompression(true);
     EXPECT_EQ(OFCompressableData::uncompressedDataFromSerializedData(stored)->view(), stored->view());
-    EXPECT_EQ(OFCompressableData::serializedDataFromData(bytesOf(repeated))->view(), repeated);
+    EXPECT_EQ(OFCompressableData::serializedDataFromData(cloudStorageBytesOf(repeated))->view(), repeated);
     OFCompressableData::setDisableCompression(false);
 }
 
@@ -123,7 +121,8 @@ TEST(CompressableData, SizeClaimsFromTheServerAreBounded) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.claim);
-        NSData* back = OFCompressableData::uncompressedDataFromSerializedData(bytesOf(headered(c.claim, stream)));
+        NSData* back =
+            OFCompressableData::uncompressedDataFromSerializedData(cloudStorageBytesOf(headered(c.claim, stream)));
         EXPECT_EQ(back != nullptr, c.readable);
         if (back) {
             EXPECT_EQ(back->view(), ten);
@@ -248,7 +247,7 @@ TEST(S3UploadParameters, FormBodyByteForByte) {
     p->setPolicy("");  // a missing value adds nothing between the spacers
     p->setSignature("sig=");
     const std::string blob("\x00\x01\r\n", 4);
-    NSData* body = p->createS3HttpBodyForBlob(bytesOf(blob));
+    NSData* body = p->createS3HttpBodyForBlob(cloudStorageBytesOf(blob));
     const std::string b = "8b1b0390bf21a96d7f9b6d9ef5d3438ae3556eff";
     auto field = [&](const std::string& name, const std::string& value) {
         return "--" + b + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
@@ -266,9 +265,11 @@ TEST(CompressableData, PlainBytesThatLookHeaderedReadBackAsThemselves) {
     OFCompressableData::setDisableCompression(false);
     // Bytes beginning with the magic, too short to be worth compressing.
     const std::string tricky = headered(0, "ZARIRAR0") + std::string(4, '\0');
-    NSData* stored = OFCompressableData::serializedDataFromData(bytesOf(tricky));
+    NSData* stored = OFCompressableData::serializedDataFromData(cloudStorageBytesOf(tricky));
     EXPECT_EQ(stored->view(), headered(0, tricky)) << "wrapped behind a header of size 0";
     NSData* back = OFCompressableData::uncompressedDataFromSerializedData(stored);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->view(), tricky);
 }
+
+}  // namespace
