@@ -44,7 +44,7 @@ constexpr int kW = 360, kH = 240;
 constexpr int kProbeX = 300, kProbeY = 200;  // in the page's background, away from its block and link
 constexpr double kBound = 30;
 
-std::string pageURL() { return "file://" BIRD_SOURCE_DIR "/tests/fixtures/web/page.html"; }
+std::string pageURL() { return std::string("file://") + BIRD_SOURCE_DIR + "/tests/fixtures/web/page.html"; }
 
 using Clock = std::chrono::steady_clock;
 

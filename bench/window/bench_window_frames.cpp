@@ -442,7 +442,7 @@ std::string startSocialServer(const std::filesystem::path& scratch, pid_t& pid) 
     std::string key, secret;
     {
         NSAutoreleasePool pool;
-        NSDictionary* deployment = NSDictionary::dictionaryWithContentsOfFile(BIRD_SOURCE_DIR "/resources/Deployment.plist");
+        NSDictionary* deployment = NSDictionary::dictionaryWithContentsOfFile(std::string(BIRD_SOURCE_DIR) + "/resources/Deployment.plist");
         if (!deployment) return "";
         key = deployment->stringForKey("SocialProductKey");
         secret = deployment->stringForKey("SocialProductSecret");
@@ -470,7 +470,7 @@ std::string startSocialServer(const std::filesystem::path& scratch, pid_t& pid) 
 // in place of game discovery and its settings naming the server.
 bool makeDashboardBundle(const std::filesystem::path& bundle, const std::string& serverUrl) {
     namespace fs = std::filesystem;
-    const fs::path resources = BIRD_SOURCE_DIR "/resources", client = "OFResources_Universal.bundle";
+    const fs::path resources = fs::path(BIRD_SOURCE_DIR) / "resources", client = "OFResources_Universal.bundle";
     std::error_code ec;
     fs::create_directories(bundle / client, ec);
     // Without its manifest the bundle is not checked against the changed tab file.
@@ -623,7 +623,7 @@ int main(int argc, char** argv) {
     // home's first start shows the approval screen over the game.
     freshApprovedHome(scratch / "home");
     const std::vector<std::string> gameArgs = {game, "--frames", std::to_string(frames), "--home", (scratch / "home").string(),
-                                               "--resources", BIRD_SOURCE_DIR "/resources"};
+                                               "--resources", std::string(BIRD_SOURCE_DIR) + "/resources"};
     const std::string kDeferred = "birdgame, client late", kNoClient = "birdgame, no client";
     // The same game headless on its fixed step, as fast as it goes: no swap
     // interval hides a frame's cost there.
