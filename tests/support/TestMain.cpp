@@ -2,6 +2,7 @@
 // test, and with a scratch home of their own: no test touches the user's home,
 // and tests run side by side never share their saved files (tests that need a
 // fresh home set their own).
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/syscall.h>
@@ -9,7 +10,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "Foundation/NSAutoreleasePool.h"
@@ -127,6 +131,68 @@ class PoolPerTest : public testing::EmptyTestEventListener {
         pool_ = nullptr;
     }
 };
+// CTest runs a program in parts (BIRD_TEST_PART="K/N"): part K runs the K-th of
+// N runs of consecutive tests in the program's own order, so that each test
+// follows the test it follows when the program runs whole. A negative filter
+// given with it still applies. The variable is dropped at once, so that the
+// processes a test starts (death tests among them) run as asked.
+void keepTestPart() {
+    const char* part = getenv("BIRD_TEST_PART");
+    if (!part) return;
+    int k = 0, n = 0;
+    char end = 0;
+    if (sscanf(part, "%d/%d%c", &k, &n, &end) != 2 || n < 1 || k < 1 || k > n) {
+        fprintf(stderr, "BIRD_TEST_PART must be K/N with 1 <= K <= N, not \"%s\"\n", part);
+        exit(2);
+    }
+    unsetenv("BIRD_TEST_PART");
+    std::vector<std::string> names;
+    testing::UnitTest* unit = testing::UnitTest::GetInstance();
+    for (int i = 0; i < unit->total_test_suite_count(); ++i) {
+        const testing::TestSuite* suite = unit->GetTestSuite(i);
+        for (int j = 0; j < suite->total_test_count(); ++j)
+            names.push_back(std::string(suite->name()) + "." + suite->GetTestInfo(j)->name());
+    }
+    const std::size_t from = names.size() * (k - 1) / n, to = names.size() * k / n;
+    std::string filter;
+    for (std::size_t i = from; i < to; ++i) filter += (filter.empty() ? "" : ":") + names[i];
+    // A part with no test of its own runs none.
+    if (filter.empty()) filter = "-*";
+    const std::string given = GTEST_FLAG_GET(filter);
+    const std::size_t negative = given.find('-');
+    if (negative != std::string::npos) filter += (filter == "-*" ? ":" : "-") + given.substr(negative + 1);
+    GTEST_FLAG_SET(filter, filter);
+}
+
+// A helper process a test leaves behind (a web engine's) would keep CTest's
+// output pipe open after the program ends, and CTest would wait for it until
+// the time limit: the program's remaining children end with it.
+void endLeftoverChildren() {
+    DIR* proc = opendir("/proc");
+    if (!proc) return;
+    const pid_t self = getpid();
+    std::vector<pid_t> children;
+    while (const dirent* entry = readdir(proc)) {
+        const pid_t pid = static_cast<pid_t>(atoi(entry->d_name));
+        if (pid <= 0) continue;
+        FILE* stat = fopen(("/proc/" + std::string(entry->d_name) + "/stat").c_str(), "r");
+        if (!stat) continue;
+        char line[1024] = {};
+        const bool read = fgets(line, sizeof line, stat) != nullptr;
+        fclose(stat);
+        // The parent follows the command name, which may hold spaces: "PID (NAME) STATE PPID ...".
+        const char* close = read ? strrchr(line, ')') : nullptr;
+        char state = 0;
+        int parent = 0;
+        if (close && sscanf(close + 1, " %c %d", &state, &parent) == 2 && parent == self) children.push_back(pid);
+    }
+    closedir(proc);
+    for (pid_t child : children) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -141,8 +207,11 @@ int main(int argc, char** argv) {
     setenv("BIRD_WEBVIEW_SCRIPT_WAIT", "10", 0);
     removeScratchFoldersOnEveryEnd();
     testing::InitGoogleTest(&argc, argv);
+    keepTestPart();
     testing::UnitTest::GetInstance()->listeners().Append(new PoolPerTest);
     if (const char* inherited = getenv(ScratchHome::kVariable)) NSSetHomeDirectory(inherited);
     else testing::AddGlobalTestEnvironment(new ScratchHome);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    endLeftoverChildren();
+    return result;
 }
