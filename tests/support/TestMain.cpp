@@ -131,6 +131,7 @@ class PoolPerTest : public testing::EmptyTestEventListener {
         pool_ = nullptr;
     }
 };
+
 // CTest runs a program in parts (BIRD_TEST_PART="K/N"): part K runs the K-th of
 // N runs of consecutive tests in the program's own order, so that each test
 // follows the test it follows when the program runs whole. A negative filter
@@ -156,11 +157,11 @@ void keepTestPart() {
     const std::size_t from = names.size() * (k - 1) / n, to = names.size() * k / n;
     std::string filter;
     for (std::size_t i = from; i < to; ++i) filter += (filter.empty() ? "" : ":") + names[i];
-    // A part with no test of its own runs none.
-    if (filter.empty()) filter = "-*";
     const std::string given = GTEST_FLAG_GET(filter);
     const std::size_t negative = given.find('-');
-    if (negative != std::string::npos) filter += (filter == "-*" ? ":" : "-") + given.substr(negative + 1);
+    // A part with no test of its own runs none.
+    if (filter.empty()) filter = "-*";
+    else if (negative != std::string::npos) filter += given.substr(negative);
     GTEST_FLAG_SET(filter, filter);
 }
 
