@@ -330,8 +330,18 @@ struct PendingDecision {
 };
 
 struct UIWebView::Engine {
+    // What the engine's frames are handed to. The web engine may keep the view,
+    // and with it the exportable, after ours is gone (its close is asynchronous),
+    // and still send a frame: the target outlives the engine, goes with the
+    // exportable, and a frame for an engine gone is only given back.
+    struct ExportTarget {
+        Engine* engine = nullptr;
+        wpe_view_backend_exportable_fdo* exportable = nullptr;
+    };
+
     UIWebView* owner = nullptr;
     wpe_view_backend_exportable_fdo* exportable = nullptr;
+    ExportTarget* target = nullptr;  // cleared when the engine goes
     WebKitWebView* view = nullptr;
     std::shared_ptr<PageDialog> dialog;  // the one shown now
     uint64_t frames = 0;
@@ -350,9 +360,10 @@ struct UIWebView::Engine {
     ~Engine() { std::erase(engines(), this); }
 
     static void exportShm(void* data, wpe_fdo_shm_exported_buffer* buffer) {
-        auto* self = static_cast<Engine*>(data);
+        auto* target = static_cast<ExportTarget*>(data);
+        Engine* self = target->engine;
         wl_shm_buffer* shm = wpe_fdo_shm_exported_buffer_get_shm_buffer(buffer);
-        if (shm) {
+        if (self && shm) {
             wl_shm_buffer_begin_access(shm);
             const int w = wl_shm_buffer_get_width(shm), h = wl_shm_buffer_get_height(shm);
             const int stride = wl_shm_buffer_get_stride(shm);
@@ -389,8 +400,8 @@ struct UIWebView::Engine {
             ++self->frames;
         }
         // Released at once, whatever the nesting: the engine draws the next frame into it.
-        wpe_view_backend_exportable_fdo_dispatch_release_shm_exported_buffer(self->exportable, buffer);
-        wpe_view_backend_exportable_fdo_dispatch_frame_complete(self->exportable);
+        wpe_view_backend_exportable_fdo_dispatch_release_shm_exported_buffer(target->exportable, buffer);
+        wpe_view_backend_exportable_fdo_dispatch_frame_complete(target->exportable);
     }
 
     static gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -583,17 +594,26 @@ bool UIWebView::initWithFrame(CGRect frame) {
     };
     engine_->width = std::max(1, static_cast<int>(std::lround(frame.size.width)));
     engine_->height = std::max(1, static_cast<int>(std::lround(frame.size.height)));
+    auto* target = new Engine::ExportTarget{engine_.get(), nullptr};
     engine_->exportable =
-        wpe_view_backend_exportable_fdo_create(&client, engine_.get(), engine_->width, engine_->height);
+        wpe_view_backend_exportable_fdo_create(&client, target, engine_->width, engine_->height);
     if (!engine_->exportable) {
+        delete target;
         engine_.reset();
         return true;
     }
+    target->exportable = engine_->exportable;
+    engine_->target = target;
     wpe_view_backend* backend = wpe_view_backend_exportable_fdo_get_view_backend(engine_->exportable);
-    // The exportable belongs to the engine's backend object and goes with it.
+    // The exportable and its target belong to the engine's backend object and go with it.
     WebKitWebViewBackend* viewBackend = webkit_web_view_backend_new(
-        backend, [](gpointer data) { wpe_view_backend_exportable_fdo_destroy(static_cast<wpe_view_backend_exportable_fdo*>(data)); },
-        engine_->exportable);
+        backend,
+        [](gpointer data) {
+            auto* gone = static_cast<Engine::ExportTarget*>(data);
+            wpe_view_backend_exportable_fdo_destroy(gone->exportable);
+            delete gone;
+        },
+        target);
     Shared& s = shared();
     engine_->view = s.first ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "backend", viewBackend, "related-view",
                                                            s.first, nullptr))
@@ -617,6 +637,8 @@ bool UIWebView::initWithFrame(CGRect frame) {
 UIWebView::~UIWebView() {
     *alive_ = nullptr;
     NSRunLoop::mainRunLoop()->removeTurnHook(hook_);
+    // Cleared before the view is let go: letting it go may free the target.
+    if (engine_ && engine_->target) engine_->target->engine = nullptr;
     if (engine_ && engine_->view) {
         g_signal_handlers_disconnect_by_data(engine_->view, engine_.get());
         engine_->closeDialog();
