@@ -1,5 +1,7 @@
 #include "WebUITestServer.h"
 
+#include <optional>
+
 #include <openssl/sha.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -55,9 +57,13 @@ std::string WebUITestServer::manifestOfFiles() const {
 }
 
 void WebUITestServer::setZipOverride(const std::vector<std::pair<std::string, std::string>>& entries) {
+    // Built once here, not for each request: a large archive compressed anew
+    // for every retry kept the server's threads busy past the client's time
+    // limits on a loaded machine.
+    std::string archive = buildZip(entries);
     std::lock_guard<std::mutex> g(lock_);
     zipOverride_ = true;
-    zipEntries_ = entries;
+    zipOverrideArchive_ = std::move(archive);
 }
 
 void WebUITestServer::omitFromZip(const std::string& path) {
@@ -221,12 +227,13 @@ void WebUITestServer::handleRequest(const HTTPTestServer::Request& req, HTTPTest
         for (const auto& [k, v] : formFields(req.body))
             if (k == "files[][path]") paths.push_back(v);
         std::vector<std::pair<std::string, std::string>> entries;
+        std::optional<std::string> archive;
         std::vector<std::pair<std::string, std::string>> headers = {{"Content-Type", "application/zip"}};
         {
             std::lock_guard<std::mutex> g(lock_);
             headers.insert(headers.end(), replyHeaders_.begin(), replyHeaders_.end());
             lastZipPaths_ = paths;
-            if (zipOverride_) entries = zipEntries_;
+            if (zipOverride_) archive = zipOverrideArchive_;
             else
                 for (const auto& p : paths) {
                     auto it = files_.find(p);
@@ -234,7 +241,7 @@ void WebUITestServer::handleRequest(const HTTPTestServer::Request& req, HTTPTest
                 }
         }
         if (applyFault("assets", c)) return;
-        c.respond(200, buildZip(entries), headers);
+        c.respond(200, archive ? *archive : buildZip(entries), headers);
         return;
     }
     ++singles_;

@@ -78,7 +78,7 @@ private:
     std::string manifestPathSeen_;
     std::string lastIfModifiedSince_;
     bool zipOverride_ = false;
-    std::vector<std::pair<std::string, std::string>> zipEntries_;
+    std::string zipOverrideArchive_;
     std::set<std::string> omitted_;
     std::vector<std::pair<std::string, std::string>> replyHeaders_;
     std::map<std::string, std::pair<Fault, int>> faults_;

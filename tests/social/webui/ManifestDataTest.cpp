@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include "Foundation/NSLog.h"
 #include "OFLogging.h"
@@ -96,12 +97,19 @@ TEST(OFWebViewManifestData, PathsLeavingTheCacheAreRefused) {
     EXPECT_TRUE(log.capture.contains("Manifest sytax error @../global.js h:"));
 }
 
+static double manifestDataThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 TEST(OFWebViewManifestData, LargeManifestParsesInLinearTime) {
     std::string text;
     for (int i = 0; i < 200000; ++i) text += "p" + std::to_string(i) + ".js 0123456789abcdef0123456789abcdef01234567\n-x.css\n";
-    auto start = std::chrono::steady_clock::now();
+    // The parse's own processor time, which a busy machine does not stretch.
+    const double start = manifestDataThreadSeconds();
     OFWebViewManifestData* d = parseManifest(text);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds = manifestDataThreadSeconds() - start;
     EXPECT_EQ(d->objects().size(), 200000u);
     EXPECT_LT(seconds, 20.0);
 }
