@@ -7,9 +7,13 @@
 #include <iterator>
 
 #include "Foundation/NSNotificationCenter.h"
+#include "Foundation/NSNumber.h"
+#include "Foundation/NSString.h"
 #include "Foundation/NSUserDefaults.h"
+#include "Network/NSHTTPCookieStorage.h"
 #include "OFBootstrapService.h"
 #include "OFClientCallRecord.h"
+#include "OFFBSession.h"
 #include "OFHighScoreService.h"
 #include "OFInvocation.h"
 #include "OFProvider.h"
@@ -276,6 +280,53 @@ TEST(Login, NewAccountsRefusedRepliesAndBootstrapsThatShareAnOutcome) {
     EXPECT_FALSE(VuzoVedev::isBootstrapInProgress());
     EXPECT_NE(VuzoVedev::clientApplicationId(), "999");
     EXPECT_EQ(VuzoVedev::lastLoggedInUserId(), before);
+}
+
+// The settings' Logout ends the Facebook session with the player's: its keys
+// and the login host's cookies are gone, whether a session was made in this
+// run or only saved by an earlier one, and the next player inherits nothing.
+TEST(Login, ALogoutLogsTheFacebookSessionOut) {
+    for (bool madeInThisRun : {true, false}) {
+        SCOPED_TRACE(madeInThisRun ? "connected in this run" : "saved by an earlier run");
+        ClientAndServer c;
+        VuzoVedev::setUserApprovedRivor();
+        c.start();
+        ASSERT_TRUE(spinUntil([] { return VuzoVedev::isSuccessfullyBootstrapped() && !VuzoVedev::isBootstrapInProgress(); }));
+
+        NSHTTPCookieStorage* jar = NSHTTPCookieStorage::sharedHTTPCookieStorage();
+        jar->deleteAllCookies();
+        for (const char* cookie : {"c_user=9; Path=/", "datr=9; Path=/login.php"})
+            jar->setCookie(NSHTTPCookie::cookieFromSetCookieValue(cookie, "www.facebook.com", "/"));
+        jar->setCookie(NSHTTPCookie::cookieFromSetCookieValue("kept=1; Path=/", "example.org", "/"));
+        Ref<OFFBSession> facebook;
+        if (madeInThisRun) {
+            facebook = OFFBSession::sessionForApplication("fb-key", "fb-secret", nullptr);
+            facebook->begin(9, "fb-session-key", "fb-session-secret", nullptr);
+        } else {
+            NSUserDefaults* d = NSUserDefaults::standardUserDefaults();
+            d->setObject(NSNumber::numberWithUnsignedLongLong(9), "OFFBUserId");
+            d->setObject(NSString::stringWithString("fb-session-key"), "OFFBSessionKey");
+            d->setObject(NSString::stringWithString("fb-session-secret"), "OFFBSessionSecret");
+        }
+        ASSERT_EQ(OFFBSession::session() != nullptr, madeInThisRun);
+
+        ASSERT_TRUE(spinUntil([&] { return c.session()->sessionChangeAllowed(); }));
+        c.session()->logoutUser();
+        ASSERT_TRUE(spinUntil([] { return approval() == "NO"; }));
+        if (facebook) {
+            EXPECT_FALSE(facebook->isConnected());
+        }
+        NSUserDefaults* d = NSUserDefaults::standardUserDefaults();
+        for (const char* key : {"OFFBUserId", "OFFBSessionKey", "OFFBSessionSecret", "OFFBSessionExpires"})
+            EXPECT_EQ(d->objectForKey(key), nullptr) << key;
+        std::vector<std::string> left;
+        for (NSObject* o : *jar->cookies()) left.push_back(NSCast<NSHTTPCookie>(o)->name());
+        EXPECT_EQ(left, std::vector<std::string>{"kept"});
+        // A session the next player's screens make resumes nothing.
+        Ref<OFFBSession> next = OFFBSession::sessionForApplication("fb-key", "fb-secret", nullptr);
+        EXPECT_FALSE(next->resume());
+        jar->deleteAllCookies();
+    }
 }
 
 // A client shut down while its bootstrap's answer was on its way: a client

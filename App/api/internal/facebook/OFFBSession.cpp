@@ -168,6 +168,16 @@ void OFFBSession::logout() {
         if (d->respondsToSessionDidLogout()) d->sessionDidLogout(this);
 }
 
+void OFFBSession::logoutGlobalSession() {
+    if (OFFBSession* current = session()) {
+        Ref<OFFBSession> keep(current);
+        current->logout();
+        return;
+    }
+    deleteFacebookCookies();
+    unsave();
+}
+
 void OFFBSession::send(OFFBRequest* request) { performRequest(request, true); }
 
 double OFFBSession::secondsSinceBurstStart() const {
