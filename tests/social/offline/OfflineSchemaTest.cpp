@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "Foundation/NSUserDefaults.h"
 #include "OfflineStoreFixture.h"
@@ -203,6 +204,51 @@ TEST_F(OfflineSchema, AFileThatIsNotADatabaseIsMovedAsideAndTheStoreStartsEmpty)
     EXPECT_EQ(versions(), kCurrent);
     EXPECT_TRUE(std::filesystem::exists(path + ".corrupt"));
     EXPECT_TRUE(OFHighScoreService::localSetHighScore(10, "834956", "7"));
+}
+
+// A store whose 100-byte header is intact but whose pages are damaged: the
+// set-up meets the damage in one statement or another (the schema read by
+// the first CREATE, a table read by a version look-up that catches its own
+// error), and whichever it is, the file goes aside and a new store is made.
+TEST_F(OfflineSchema, AStoreWithDamagedPagesIsMovedAsideAndANewOneMade) {
+    struct Case {
+        const char* what;
+        bool schemaPage;  // else every page after the first
+    };
+    for (const Case& c : {Case{"the schema's page after the header", true}, Case{"the tables' pages", false}}) {
+        SCOPED_TRACE(c.what);
+        FreshClientHome home;
+        FreshClientHome::start();
+        ASSERT_TRUE(OFHighScoreService::localSetHighScore(77, "834956", "7"));
+        const std::string path = OFSettings::instance()->savePathForFile(VuzoVedev::offlineDatabaseFileName());
+        VuzoVedev::shutdown();
+
+        std::string bytes;
+        {
+            std::ifstream in(path, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        ASSERT_GT(bytes.size(), 100u);
+        // The page size is the header's big-endian 16-bit field at 16; 1 stands for 65536.
+        const std::size_t field = std::size_t(static_cast<unsigned char>(bytes[16])) << 8 |
+                                  static_cast<unsigned char>(bytes[17]);
+        const std::size_t pageSize = field == 1 ? 65536 : field;
+        ASSERT_GT(bytes.size(), pageSize) << "the file has pages besides the first";
+        const std::string header = bytes.substr(0, 100);
+        const std::size_t from = c.schemaPage ? 100 : pageSize, to = c.schemaPage ? pageSize : bytes.size();
+        std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(to),
+                  '\xA5');
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        ASSERT_EQ(bytes.substr(0, 100), header);
+
+        FreshClientHome::start();
+        EXPECT_TRUE(std::filesystem::exists(path + ".corrupt"));
+        EXPECT_EQ(versions(), kCurrent);
+        EXPECT_EQ(count("SELECT COUNT(*) AS n FROM high_scores"), 0) << "a new store";
+        EXPECT_NE(OFLeaderboardService::getLeaderboardDetails("834956"), nullptr) << "with the game's configuration";
+        EXPECT_TRUE(OFHighScoreService::localSetHighScore(10, "834956", "7"));
+        EXPECT_EQ(count("SELECT COUNT(*) AS n FROM high_scores WHERE score = 10"), 1);
+    }
 }
 
 TEST_F(OfflineSchema, TheConfigurationIsAppliedOncePerModificationTime) {
