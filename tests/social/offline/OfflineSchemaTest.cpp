@@ -8,10 +8,12 @@
 #include <fstream>
 #include <iterator>
 
+#include "Foundation/NSDate.h"
 #include "Foundation/NSUserDefaults.h"
 #include "OfflineStoreFixture.h"
 #include "OFAchievementService.h"
 #include "OFHighScoreService.h"
+#include "OFLeaderboard_Sync.h"
 #include "OFOffline.h"
 #include "OFOfflineService.h"
 #include "OFQueryStringWriter.h"
@@ -312,6 +314,56 @@ TEST_F(OfflineSchema, TheOlderFileIsMovedOnceAndNeverIntoItself) {
     });
     EXPECT_TRUE(OFOfflineService::syncOfflineData(offline, user));
     EXPECT_EQ(count("SELECT COUNT(*) AS n FROM high_scores"), 0);
+}
+
+// The bootstrap's data came first and reported a score held on the server;
+// the move out of the older file, which still has that score pending (its
+// answer was lost), leaves it settled. On a board that takes lower scores
+// the recording rule alone would make it pending again. What the server
+// does not hold moves.
+TEST_F(OfflineSchema, TheMoveLeavesAScoreTheBootstrapReportedHeldSettled) {
+    VuzoVedev::setClientApplicationId("4242");
+    FreshClientHome::start();
+    ASSERT_EQ(VuzoVedev::offlineDatabaseFileName(), "rivor_offline_4242");
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(OFSettings::instance()->savePathForFile("rivor_offline").c_str(), &db), SQLITE_OK);
+        sqlite3_exec(db,
+                     "CREATE TABLE high_scores(user_id INTEGER, leaderboard_id INTEGER, score INTEGER, display_text TEXT, "
+                     "custom_data TEXT, server_sync_at INTEGER, blob BLOB);"
+                     "INSERT INTO high_scores VALUES (7, 900001, 321, NULL, NULL, NULL, NULL);"
+                     "INSERT INTO high_scores VALUES (7, 741557, 55, NULL, NULL, NULL, NULL);",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    OFOffline* offline = NSCreate<OFOffline>();
+    offline->leaderboards = NSMutableArray::array();
+    for (const char* id : {"900001", "741557"}) {
+        OFLeaderboard_Sync* board = NSCreate<OFLeaderboard_Sync>();
+        board->setResourceId(id);
+        board->active = board->visible = board->descendingSortOrder = true;
+        board->startVersion = "0000.00.00";
+        board->endVersion = "9999.99.99";
+        if (std::string(id) == "900001") {
+            board->allowPostingLowerScores = true;
+            board->score = 321;
+            board->reachedAt = NSDate::dateWithTimeIntervalSince1970(1767323045);
+        }
+        offline->leaderboards->addObject(board);
+    }
+    OFUser* user = NSCreate<OFUser>();
+    user->setResourceId("7");
+    ASSERT_TRUE(OFOfflineService::syncOfflineData(offline, user));
+    ASSERT_EQ(count("SELECT COUNT(*) AS n FROM high_scores WHERE score = 321 AND server_sync_at IS NOT NULL"), 1);
+
+    ASSERT_TRUE(OFOfflineService::migrateOfflineData());
+    EXPECT_EQ(count("SELECT COUNT(*) AS n FROM high_scores WHERE score = 321 AND server_sync_at IS NULL"), 0)
+        << "the server holds it: not to be sent again";
+    EXPECT_EQ(count("SELECT COUNT(*) AS n FROM high_scores WHERE score = 321"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) AS n FROM high_scores WHERE user_id = 7 AND leaderboard_id = 741557 AND score = 55 "
+                    "AND server_sync_at IS NULL"),
+              1)
+        << "what the server did not report moves, still to be sent";
 }
 
 TEST_F(OfflineSchema, TheMoveDoesNotRunOnTheOlderFileItself) {

@@ -326,9 +326,16 @@ bool OFOfflineService::migrateOfflineData() {
             for (unsigned i = 0; boards && q->compiledStatement() && i < boards->count(); ++i) {
                 auto* board = static_cast<OFLeaderboard*>(boards->objectAtIndex(i));
                 q->bind("leaderboardId", board->leaderboardId());
-                for (bool row = q->execute(); row; row = q->execute())
+                for (bool row = q->execute(); row; row = q->execute()) {
+                    // A score the new file holds settled is one the server
+                    // reported holding (its bootstrap came first): moving
+                    // it would make it pending, and send it a second time.
+                    if (OFHighScoreService::isHighScoreSettled(q->int64Value("score"), board->leaderboardId(),
+                                                               q->stringValue("user_id")))
+                        continue;
                     scores.push_back({board->leaderboardId(), q->stringValue("user_id"), q->stringValue("display_text"),
                                       q->stringValue("custom_data"), q->int64Value("score"), q->dataValue("blob")});
+                }
                 q->reset();
             }
             Ref<OFSqlQuery> a = Ref<OFSqlQuery>::adopt(NSMake<OFSqlQuery>([&](OFSqlQuery* o) {
