@@ -106,7 +106,7 @@ bool writeAll(int fd, const void* bytes, std::size_t length) {
 }
 }  // namespace
 
-bool NSWriteFileAtomically(const std::string& path, const void* bytes, std::size_t length) {
+bool NSWriteFileAtomically(const std::string& path, const void* bytes, std::size_t length, unsigned mode) {
     NSRemoveStaleTemporaryFiles(path);
     std::string temp = path + ".XXXXXX.tmp";
     int fd = ::mkstemps(temp.data(), 4);
@@ -116,7 +116,7 @@ bool NSWriteFileAtomically(const std::string& path, const void* bytes, std::size
     ::flock(fd, LOCK_EX);
     bool ok = writeAll(fd, bytes, length) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::chmod(temp.c_str(), 0644) == 0 && std::rename(temp.c_str(), path.c_str()) == 0;
+    if (ok) ok = ::chmod(temp.c_str(), static_cast<mode_t>(mode)) == 0 && std::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok) {
         const int why = errno;  // the caller reports the write's reason, not the clean-up's
         ::unlink(temp.c_str());

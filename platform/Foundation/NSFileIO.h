@@ -11,8 +11,9 @@ bool NSReadWholeFile(const std::string& path, std::string& out, std::size_t maxB
 // Writes through a temporary file in the same folder, flushed and renamed over
 // the target, so a reader sees the old file or the new one, never a part.
 // Temporary copies a killed process left beside the file are removed when the
-// file is next written, or first read in a run.
-bool NSWriteFileAtomically(const std::string& path, const void* bytes, std::size_t length);
+// file is next written, or first read in a run. The file's mode is
+// `mode` whatever the umask; files that hold secrets pass 0600.
+bool NSWriteFileAtomically(const std::string& path, const void* bytes, std::size_t length, unsigned mode = 0644);
 // Writes in place.
 bool NSWriteFile(const std::string& path, const void* bytes, std::size_t length);
 // Removes the temporary copies of `path` that no writer holds.

@@ -165,7 +165,9 @@ bool NSUserDefaults::writeSnapshot(const std::string& bytes, uint64_t generation
         std::lock_guard<std::mutex> guard(fileLock_);
         if (generation <= written_) return true;
         errno = 0;
-        if (NSWriteFileAtomically(path_, bytes.data(), bytes.size())) {
+        // The defaults hold secrets (a Facebook session's key and secret):
+        // readable by this user only.
+        if (NSWriteFileAtomically(path_, bytes.data(), bytes.size(), 0600)) {
             written_ = generation;
             return true;
         }

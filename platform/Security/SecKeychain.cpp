@@ -56,20 +56,43 @@ struct Reader {
 
 // --- files -----------------------------------------------------------------------------
 
-// Only a missing file is "none": any other failure to read (a full
-// descriptor table, EIO, a directory in its place) may pass, and must not be
-// taken for an absent or damaged file.
-enum class FileRead { Read, Missing, Failed, TooLarge };
+// Only a missing file is "none". A failure that may pass (EIO, a full
+// descriptor table, an interrupted call) keeps the file where it is and fails
+// the call; one that never passes by itself (a folder or a pipe in the file's
+// place, a link that loops) makes the file Unusable: it goes aside as a
+// damaged one does, or the keychain would stay disabled for good.
+enum class FileRead { Read, Missing, Failed, TooLarge, Unusable };
+
+bool keychainErrorMayPass(int error) {
+    return error == EIO || error == EMFILE || error == ENFILE || error == EINTR || error == ENOMEM ||
+           error == EAGAIN || error == ENOBUFS;
+}
 
 FileRead readFile(const std::string& path, std::string& out) {
     out.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? FileRead::Missing : FileRead::Failed;
+    // Non-blocking, so that a pipe in the file's place does not hold the open.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT) return FileRead::Missing;
+        return keychainErrorMayPass(errno) ? FileRead::Failed : FileRead::Unusable;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const bool mayPass = keychainErrorMayPass(errno);
+        ::close(fd);
+        return mayPass ? FileRead::Failed : FileRead::Unusable;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return FileRead::Unusable;
+    }
     char buf[16384];
     ssize_t n;
+    int error = 0;
     for (;;) {
         n = ::read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = errno;
         if (n <= 0) break;
         out.append(buf, static_cast<std::size_t>(n));
         if (out.size() > SecKeychain::kMaxFileBytes) {
@@ -78,7 +101,8 @@ FileRead readFile(const std::string& path, std::string& out) {
         }
     }
     ::close(fd);
-    return n == 0 ? FileRead::Read : FileRead::Failed;
+    if (n == 0) return FileRead::Read;
+    return keychainErrorMayPass(error) ? FileRead::Failed : FileRead::Unusable;
 }
 
 // A damaged file is kept beside the others under a name of its own
@@ -134,6 +158,7 @@ std::string loadKey(bool create, int32_t& status) {
         if (key.size() == kKeyBytes) return key;
         [[fallthrough]];
     case FileRead::TooLarge:
+    case FileRead::Unusable:
         // Not a key: kept aside, and the keychain goes on as without one.
         OPENSSL_cleanse(key.data(), key.size());
         std::fprintf(stderr, "Keychain: %s is not a key; moved aside\n", SecKeychain::keyPath().c_str());
@@ -166,6 +191,11 @@ int32_t loadItems(std::vector<SecKeychain::Item>& items) {
     FileRead read = readFile(SecKeychain::path(), bytes);
     if (read == FileRead::Missing) return errSecSuccess;
     if (read == FileRead::Failed) return errSecIO;
+    if (read == FileRead::Unusable) {
+        std::fprintf(stderr, "Keychain: %s is not a file that reads; moved aside, starting empty\n",
+                     SecKeychain::path().c_str());
+        return moveAside(SecKeychain::path()) ? errSecSuccess : errSecIO;
+    }
     int32_t status = errSecSuccess;
     std::string key = loadKey(false, status);
     if (status != errSecSuccess) return status;

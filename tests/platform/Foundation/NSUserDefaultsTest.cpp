@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <thread>
@@ -143,4 +144,25 @@ TEST(NSUserDefaults, AFailedBackgroundWriteLeavesTheValuesToTheNextSynchronize) 
     ASSERT_TRUE(NSFileManager::defaultManager()->createDirectoryAtPath(folder, true));
     EXPECT_TRUE(d->synchronize());
     EXPECT_EQ(inTheFile(folder + "/Prefs.plist", "kept"), 7);
+}
+
+// The defaults hold secrets (a Facebook session's key and secret): the file
+// is readable by its user only, however it is written, and an older file
+// left readable by all is made private by the next write.
+TEST(NSUserDefaults, TheFileIsReadableByItsUserOnly) {
+    HomeFolder home;
+    NSUserDefaults* d = NSUserDefaults::standardUserDefaults();
+    auto mode = [&] {
+        struct stat st {};
+        return ::stat(d->path().c_str(), &st) == 0 ? st.st_mode & 0777 : 0u;
+    };
+    d->setObject(NSString::stringWithString("secret-1"), "OFFBSessionSecret");
+    ASSERT_TRUE(d->synchronize());
+    EXPECT_EQ(mode(), 0600u) << "synchronize";
+
+    ASSERT_EQ(::chmod(d->path().c_str(), 0644), 0);
+    d->setObject(NSString::stringWithString("secret-2"), "OFFBSessionSecret");
+    d->synchronizeInBackground();
+    d->waitForBackgroundWrites();
+    EXPECT_EQ(mode(), 0600u) << "background write over an older file";
 }

@@ -1,8 +1,12 @@
 // The keychain file: items through the operations, the file encrypted and
 // private, and damaged or foreign files read as an empty keychain.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -45,6 +49,29 @@ SecKeychain::Query byAccount(const std::string& account) {
     q.account = account;
     return q;
 }
+
+// While alive, the process's descriptor table is full under a lowered
+// limit: every open fails with EMFILE, as it does for a while on a busy device.
+class FullDescriptorTable {
+public:
+    FullDescriptorTable() {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        rlimit low = saved_;
+        low.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, 256);
+        ::setrlimit(RLIMIT_NOFILE, &low);
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) held_.push_back(fd);
+    }
+    ~FullDescriptorTable() {
+        for (int fd : held_) ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &saved_);
+    }
+    FullDescriptorTable(const FullDescriptorTable&) = delete;
+    FullDescriptorTable& operator=(const FullDescriptorTable&) = delete;
+
+private:
+    rlimit saved_{};
+    std::vector<int> held_;
+};
 
 // The names in Library/ beginning with the prefix.
 std::set<std::string> libraryNames(const std::string& prefix) {
@@ -156,17 +183,13 @@ TEST(SecKeychain, DamagedOrForeignFilesReadAsEmptyAndAreMovedAside) {
 }
 
 TEST(SecKeychain, AFileThatCannotBeReadNowFailsTheCallAndChangesNothing) {
-    // A directory in the file's place opens but does not read (EISDIR), as a
-    // file does on EIO: nothing says its bytes are gone.
-    for (bool keyFile : {true, false}) {
-        SCOPED_TRACE(keyFile ? "the key file" : "the items file");
-        Home home;
-        ASSERT_EQ(SecKeychain::add(generic("a", "one")), errSecSuccess);
-        const std::string items = readAll(SecKeychain::path()), key = readAll(SecKeychain::keyPath());
-        const std::string path = keyFile ? SecKeychain::keyPath() : SecKeychain::path();
-        std::filesystem::rename(path, path + ".kept");
-        std::filesystem::create_directory(path);
-
+    // With the descriptor table full (EMFILE), as on EIO, the files do not
+    // open now: nothing says their bytes are gone.
+    Home home;
+    ASSERT_EQ(SecKeychain::add(generic("a", "one")), errSecSuccess);
+    const std::string items = readAll(SecKeychain::path()), key = readAll(SecKeychain::keyPath());
+    {
+        FullDescriptorTable full;
         std::vector<SecKeychain::Item> out;
         EXPECT_EQ(SecKeychain::copyMatching(byAccount("a"), false, &out), errSecIO);
         EXPECT_EQ(SecKeychain::add(generic("b", "two")), errSecIO);
@@ -177,16 +200,49 @@ TEST(SecKeychain, AFileThatCannotBeReadNowFailsTheCallAndChangesNothing) {
                       return true;
                   }),
                   errSecIO);
-        EXPECT_TRUE(std::filesystem::is_directory(path));
-        EXPECT_EQ(libraryNames("Keychain"),
-                  (std::set<std::string>{"Keychain.db", "Keychain.key", keyFile ? "Keychain.key.kept" : "Keychain.db.kept"}));
-        EXPECT_EQ(readAll(keyFile ? SecKeychain::path() : SecKeychain::keyPath()), keyFile ? items : key);
+    }
+    EXPECT_EQ(libraryNames("Keychain"), (std::set<std::string>{"Keychain.db", "Keychain.key"}));
+    EXPECT_EQ(readAll(SecKeychain::path()), items);
+    EXPECT_EQ(readAll(SecKeychain::keyPath()), key);
 
-        // Once it reads again, every item is there.
+    // Once it reads again, every item is there.
+    std::vector<SecKeychain::Item> out;
+    ASSERT_EQ(SecKeychain::copyMatching(byAccount("a"), false, &out), errSecSuccess);
+    EXPECT_EQ(out[0].data, "one");
+}
+
+// A folder or a pipe in a file's place never reads, however often it is
+// tried: it goes aside as a damaged file does, and the keychain works on
+// from empty instead of failing every call for good.
+TEST(SecKeychain, AFolderOrPipeInAFilesPlaceIsMovedAside) {
+    struct Case {
+        const char* what;
+        bool keyFile;
+        bool folder;  // else a pipe
+    };
+    const Case cases[] = {
+        {"a folder for the items", false, true},
+        {"a folder for the key", true, true},
+        {"a pipe for the items", false, false},
+        {"a pipe for the key", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Home home;
+        ASSERT_EQ(SecKeychain::add(generic("a", "one")), errSecSuccess);
+        const std::string path = c.keyFile ? SecKeychain::keyPath() : SecKeychain::path();
         std::filesystem::remove(path);
-        std::filesystem::rename(path + ".kept", path);
-        ASSERT_EQ(SecKeychain::copyMatching(byAccount("a"), false, &out), errSecSuccess);
-        EXPECT_EQ(out[0].data, "one");
+        if (c.folder) ASSERT_TRUE(std::filesystem::create_directory(path));
+        else ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+
+        std::vector<SecKeychain::Item> out;
+        EXPECT_EQ(SecKeychain::copyMatching(byAccount("a"), false, &out), errSecItemNotFound);
+        const auto aside = std::filesystem::symlink_status(path + ".unreadable").type();
+        EXPECT_EQ(aside, c.folder ? std::filesystem::file_type::directory : std::filesystem::file_type::fifo);
+        EXPECT_EQ(SecKeychain::add(generic("b", "two")), errSecSuccess);
+        ASSERT_EQ(SecKeychain::copyMatching(byAccount("b"), false, &out), errSecSuccess);
+        EXPECT_EQ(out[0].data, "two");
+        EXPECT_TRUE(std::filesystem::is_regular_file(path));
     }
 }
 

@@ -109,6 +109,33 @@ TEST(ClientUserOptions, LocalUserAndGameSurviveARestartOfTheProcess) {
     EXPECT_EQ(VuzoVedev::lastLoggedInUserId(), "0");
 }
 
+// The approval answer is on disk as soon as it is given: a process killed
+// right after (a log-out, then the game ended from the task switcher) finds
+// it at its next start. A fresh defaults object reads the file alone.
+TEST(ClientUserOptions, TheApprovalAnswerIsWrittenAtOnce) {
+    FreshClientHome home;
+    FreshClientHome::start();
+    struct Case {
+        const char* what;
+        void (*set)();
+        std::string onDisk;  // "" : no answer stored
+    };
+    const Case cases[] = {
+        {"approved", &VuzoVedev::setUserApprovedRivor, "YES"},
+        {"denied at a log-out", &VuzoVedev::setUserDeniedRivor, "NO"},
+        {"approved again", &VuzoVedev::setUserApprovedRivor, "YES"},
+        {"forgotten", &VuzoVedev::_resetHasUserSetRivorAccess, ""},
+    };
+    const std::string path = NSUserDefaults::standardUserDefaults()->path();
+    for (const Case& c : cases) {
+        c.set();
+        auto fromFile = Ref<NSUserDefaults>::adopt(
+            NSMake<NSUserDefaults>([&](NSUserDefaults* d) { return d->initWithFile(path); }));
+        EXPECT_EQ(fromFile->stringForKey("VuzoVedevUserOptionUserRivorApproval"), c.onDisk) << c.what;
+        EXPECT_EQ(fromFile->objectForKey("VuzoVedevUserOptionUserRivorApproval") != nullptr, !c.onDisk.empty()) << c.what;
+    }
+}
+
 TEST(ClientUserOptions, EachCountPostsItsNotificationsOnTheMainThreadInOrder) {
     FreshClientHome home;
     FreshClientHome::start();

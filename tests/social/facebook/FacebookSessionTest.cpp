@@ -3,6 +3,9 @@
 // of three per two seconds on the manual clocks, against the loopback peer.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <set>
+
 #include "FacebookTestSupport.h"
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSClock.h"
@@ -147,6 +150,46 @@ TEST_F(FacebookSession, LogoutTellsDelegatesAroundClearingKeysAndCookies) {
         EXPECT_EQ(facebookCookies(), 0u);
         EXPECT_EQ(jar->cookiesForURL(NSURL::URLWithString("http://example.org/"))->count(), 1u);
     }
+}
+
+// A logout deletes every cookie of the login host's site, not only those the
+// root address is sent: one on "/login.php", a secure one, one of another
+// host of the site. Cookies of other sites stay, look-alike names included.
+TEST_F(FacebookSession, LogoutDeletesEveryCookieOfTheLoginHostsSite) {
+    OFSettings::instance()->setDefaultTag("facebook-login-url", "http://www.facebook.com/");
+    NSHTTPCookieStorage* jar = NSHTTPCookieStorage::sharedHTTPCookieStorage();
+    jar->deleteAllCookies();
+    struct Case {
+        const char* setCookie;
+        const char* host;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"c_user=1; Path=/", "www.facebook.com", false},
+        {"datr=2; Path=/login.php", "www.facebook.com", false},
+        {"xs=3; Path=/; Secure", "www.facebook.com", false},
+        {"fr=4; Domain=.facebook.com; Path=/ajax", "www.facebook.com", false},
+        {"m_pixel=5; Path=/", "m.facebook.com", false},
+        {"other=6; Path=/", "example.org", true},
+        {"near=7; Path=/", "notfacebook.com", true},
+        {"trick=8; Path=/", "www.facebook.com.example.org", true},
+    };
+    for (const Case& c : cases) {
+        NSHTTPCookie* cookie = NSHTTPCookie::cookieFromSetCookieValue(c.setCookie, c.host, "/");
+        ASSERT_NE(cookie, nullptr) << c.setCookie;
+        jar->setCookie(cookie);
+    }
+    ASSERT_EQ(jar->count(), std::size(cases));
+    Ref<OFFBSession> s = OFFBSession::sessionForApplication("app-key", "app-secret", nullptr);
+    s->begin(9, "key-9", "secret-9", nullptr);
+    s->logout();
+    std::set<std::string> left;
+    for (NSObject* o : *jar->cookies()) left.insert(NSCast<NSHTTPCookie>(o)->name());
+    std::set<std::string> expected;
+    for (const Case& c : cases)
+        if (c.kept) expected.insert(std::string(c.setCookie).substr(0, std::string(c.setCookie).find('=')));
+    EXPECT_EQ(left, expected);
+    jar->deleteAllCookies();
 }
 
 TEST_F(FacebookSession, CancelLoginTellsOnlyWhileNotConnected) {

@@ -178,6 +178,41 @@ TEST_F(HighScoreStore, TheServersScoreOnADefinitionIsStoredSettled) {
     EXPECT_EQ(OFLeaderboard_Sync::dateFromZonedText("2026-01-02 03:04:05 Mars"), nullptr);
 }
 
+// The bootstrap reports the player's score on a board, with the date it was
+// reached: a pending row of that value is what the server holds and is
+// settled, not sent again. Other rows are left as they were.
+TEST_F(HighScoreStore, APendingScoreTheServerReportsHoldingIsSettled) {
+    struct Case {
+        const char* what;
+        const char* pendingUser;
+        NSData* pendingBlob;
+        bool reached;  // the server's score carries its date
+        std::vector<Row> after;  // the player's rows
+        bool otherStillPending;
+    } cases[] = {
+        {"the same score, pending", "7", nullptr, true, {{300, false, ""}}, false},
+        {"with a blob still to go up", "7", blob("ghost"), true, {{300, true, ""}}, false},
+        {"a report without a date", "7", nullptr, false, {{300, true, ""}}, false},
+        {"another player's row", "8", nullptr, true, {{300, false, ""}}, true},
+    };
+    int nextBoard = 20;
+    for (const Case& c : cases) {
+        const std::string id = std::to_string(nextBoard++);
+        define({{.id = id}});
+        ASSERT_TRUE(record(300, id, c.pendingUser, c.pendingBlob)) << c.what;
+        NSMutableArray* list = NSMutableArray::array();
+        OFLeaderboard_Sync* b = board({.id = id});
+        b->score = 300;
+        if (c.reached) b->reachedAt = OFLeaderboard_Sync::dateFromZonedText("2026-01-02 03:04:05");
+        list->addObject(b);
+        ASSERT_TRUE(OFLeaderboardService::synchLeaderboardsList(list, nullptr, "7", true)) << c.what;
+        EXPECT_EQ(rows(id, "7"), c.after) << c.what;
+        if (std::string(c.pendingUser) != "7") {
+            EXPECT_EQ(rows(id, c.pendingUser), (std::vector<Row>{{300, c.otherStillPending, ""}})) << c.what;
+        }
+    }
+}
+
 TEST_F(HighScoreStore, LocalListsRankTheTenBestOfTheLocalPlayer) {
     define({{.id = "19"}});
     signIn("7");

@@ -6,11 +6,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
+#include "Foundation/NSDate.h"
 #include "Foundation/NSUserDefaults.h"
 #include "OfflineStoreFixture.h"
 #include "OFAchievementService.h"
 #include "OFHighScoreService.h"
+#include "OFLeaderboard_Sync.h"
 #include "OFOffline.h"
 #include "OFOfflineService.h"
 #include "OFQueryStringWriter.h"
@@ -205,6 +208,51 @@ TEST_F(OfflineSchema, AFileThatIsNotADatabaseIsMovedAsideAndTheStoreStartsEmpty)
     EXPECT_TRUE(OFHighScoreService::localSetHighScore(10, "834956", "7"));
 }
 
+// A store whose 100-byte header is intact but whose pages are damaged: the
+// set-up meets the damage in one statement or another (the schema read by
+// the first CREATE, a table read by a version look-up that catches its own
+// error), and whichever it is, the file goes aside and a new store is made.
+TEST_F(OfflineSchema, AStoreWithDamagedPagesIsMovedAsideAndANewOneMade) {
+    struct Case {
+        const char* what;
+        bool schemaPage;  // else every page after the first
+    };
+    for (const Case& c : {Case{"the schema's page after the header", true}, Case{"the tables' pages", false}}) {
+        SCOPED_TRACE(c.what);
+        FreshClientHome home;
+        FreshClientHome::start();
+        ASSERT_TRUE(OFHighScoreService::localSetHighScore(77, "834956", "7"));
+        const std::string path = OFSettings::instance()->savePathForFile(VuzoVedev::offlineDatabaseFileName());
+        VuzoVedev::shutdown();
+
+        std::string bytes;
+        {
+            std::ifstream in(path, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        ASSERT_GT(bytes.size(), 100u);
+        // The page size is the header's big-endian 16-bit field at 16; 1 stands for 65536.
+        const std::size_t field = std::size_t(static_cast<unsigned char>(bytes[16])) << 8 |
+                                  static_cast<unsigned char>(bytes[17]);
+        const std::size_t pageSize = field == 1 ? 65536 : field;
+        ASSERT_GT(bytes.size(), pageSize) << "the file has pages besides the first";
+        const std::string header = bytes.substr(0, 100);
+        const std::size_t from = c.schemaPage ? 100 : pageSize, to = c.schemaPage ? pageSize : bytes.size();
+        std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(to),
+                  '\xA5');
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        ASSERT_EQ(bytes.substr(0, 100), header);
+
+        FreshClientHome::start();
+        EXPECT_TRUE(std::filesystem::exists(path + ".corrupt"));
+        EXPECT_EQ(versions(), kCurrent);
+        EXPECT_EQ(count("SELECT COUNT(*) AS n FROM high_scores"), 0) << "a new store";
+        EXPECT_NE(OFLeaderboardService::getLeaderboardDetails("834956"), nullptr) << "with the game's configuration";
+        EXPECT_TRUE(OFHighScoreService::localSetHighScore(10, "834956", "7"));
+        EXPECT_EQ(count("SELECT COUNT(*) AS n FROM high_scores WHERE score = 10"), 1);
+    }
+}
+
 TEST_F(OfflineSchema, TheConfigurationIsAppliedOncePerModificationTime) {
     FreshClientHome::start();
     ASSERT_NE(OFLeaderboardService::getLeaderboardDetails("741577"), nullptr);
@@ -266,6 +314,56 @@ TEST_F(OfflineSchema, TheOlderFileIsMovedOnceAndNeverIntoItself) {
     });
     EXPECT_TRUE(OFOfflineService::syncOfflineData(offline, user));
     EXPECT_EQ(count("SELECT COUNT(*) AS n FROM high_scores"), 0);
+}
+
+// The bootstrap's data came first and reported a score held on the server;
+// the move out of the older file, which still has that score pending (its
+// answer was lost), leaves it settled. On a board that takes lower scores
+// the recording rule alone would make it pending again. What the server
+// does not hold moves.
+TEST_F(OfflineSchema, TheMoveLeavesAScoreTheBootstrapReportedHeldSettled) {
+    VuzoVedev::setClientApplicationId("4242");
+    FreshClientHome::start();
+    ASSERT_EQ(VuzoVedev::offlineDatabaseFileName(), "rivor_offline_4242");
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(OFSettings::instance()->savePathForFile("rivor_offline").c_str(), &db), SQLITE_OK);
+        sqlite3_exec(db,
+                     "CREATE TABLE high_scores(user_id INTEGER, leaderboard_id INTEGER, score INTEGER, display_text TEXT, "
+                     "custom_data TEXT, server_sync_at INTEGER, blob BLOB);"
+                     "INSERT INTO high_scores VALUES (7, 900001, 321, NULL, NULL, NULL, NULL);"
+                     "INSERT INTO high_scores VALUES (7, 741557, 55, NULL, NULL, NULL, NULL);",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    OFOffline* offline = NSCreate<OFOffline>();
+    offline->leaderboards = NSMutableArray::array();
+    for (const char* id : {"900001", "741557"}) {
+        OFLeaderboard_Sync* board = NSCreate<OFLeaderboard_Sync>();
+        board->setResourceId(id);
+        board->active = board->visible = board->descendingSortOrder = true;
+        board->startVersion = "0000.00.00";
+        board->endVersion = "9999.99.99";
+        if (std::string(id) == "900001") {
+            board->allowPostingLowerScores = true;
+            board->score = 321;
+            board->reachedAt = NSDate::dateWithTimeIntervalSince1970(1767323045);
+        }
+        offline->leaderboards->addObject(board);
+    }
+    OFUser* user = NSCreate<OFUser>();
+    user->setResourceId("7");
+    ASSERT_TRUE(OFOfflineService::syncOfflineData(offline, user));
+    ASSERT_EQ(count("SELECT COUNT(*) AS n FROM high_scores WHERE score = 321 AND server_sync_at IS NOT NULL"), 1);
+
+    ASSERT_TRUE(OFOfflineService::migrateOfflineData());
+    EXPECT_EQ(count("SELECT COUNT(*) AS n FROM high_scores WHERE score = 321 AND server_sync_at IS NULL"), 0)
+        << "the server holds it: not to be sent again";
+    EXPECT_EQ(count("SELECT COUNT(*) AS n FROM high_scores WHERE score = 321"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) AS n FROM high_scores WHERE user_id = 7 AND leaderboard_id = 741557 AND score = 55 "
+                    "AND server_sync_at IS NULL"),
+              1)
+        << "what the server did not report moves, still to be sent";
 }
 
 TEST_F(OfflineSchema, TheMoveDoesNotRunOnTheOlderFileItself) {

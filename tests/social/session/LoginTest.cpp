@@ -2,16 +2,24 @@
 // launch, a declined network, the tokens in the keychain, the stored reply,
 // new accounts, refused replies, logout and the re-bootstraps.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 
 #include "Foundation/NSNotificationCenter.h"
+#include "Foundation/NSNumber.h"
+#include "Foundation/NSString.h"
 #include "Foundation/NSUserDefaults.h"
+#include "Network/NSHTTPCookieStorage.h"
 #include "OFBootstrapService.h"
 #include "OFClientCallRecord.h"
+#include "OFFBSession.h"
 #include "OFHighScoreService.h"
 #include "OFInvocation.h"
+#include "OFOfflineService.h"
 #include "OFProvider.h"
 #include "SecKeychain.h"
 #include "SessionTestSupport.h"
@@ -230,6 +238,103 @@ TEST(Login, AScoreMadeBeforeTheFirstLoginReachesTheServerAfterIt) {
     EXPECT_EQ(c.server.scores()[0].score, 42);
 }
 
+namespace {
+struct StoredScoreRow {
+    std::string userId, leaderboardId;
+    int64_t score = 0;
+    bool settled = false;
+    bool operator==(const StoredScoreRow&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const StoredScoreRow& r) {
+    return os << r.userId << "/" << r.leaderboardId << "/" << r.score << (r.settled ? " settled" : " pending");
+}
+
+// The scores of an offline store file, read as any SQLite reader would.
+std::vector<StoredScoreRow> storedScores(const std::string& path) {
+    std::vector<StoredScoreRow> rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* q = nullptr;
+        sqlite3_prepare_v2(db, "SELECT user_id, leaderboard_id, score, server_sync_at IS NOT NULL FROM high_scores", -1,
+                           &q, nullptr);
+        while (q && sqlite3_step(q) == SQLITE_ROW)
+            rows.push_back({reinterpret_cast<const char*>(sqlite3_column_text(q, 0)),
+                            reinterpret_cast<const char*>(sqlite3_column_text(q, 1)), sqlite3_column_int64(q, 2),
+                            sqlite3_column_int(q, 3) != 0});
+        sqlite3_finalize(q);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+std::size_t scorePostCount(const SocialTestServer& server) {
+    std::size_t n = 0;
+    for (const auto& r : server.requestLog())
+        n += r.method == "POST" && r.path.size() >= 15 && r.path.compare(r.path.size() - 15, 15, "high_scores.xml") == 0;
+    return n;
+}
+}  // namespace
+
+// A score whose answer was lost is held by the server once, and posted once.
+// The first session (approved; its bootstrap names the game while the older
+// file "rivor_offline" stays open) sends a score: the server stores it and
+// its answer breaks off, and the game ends. The next start opens the game's
+// own file and moves the still pending score into it; its bootstrap reports
+// the score held on the server, so the login that follows sends nothing.
+TEST(Login, AScoreTheBootstrapReportsHeldIsNotSentAgainAfterALostAnswer) {
+    ClientAndServer c;
+    // The game's bundle carries its offline configuration, as the game's does:
+    // the start's move finds the leaderboard in it.
+    std::filesystem::copy_file(std::string(BIRD_SOURCE_DIR) + "/resources/vuzovedev_offline_config.xml",
+                               NSBundle::mainBundle()->resourcePath() + "/vuzovedev_offline_config.xml");
+    SocialTestServer::BootstrapPlan plan;
+    plan.fields = {{"client_application_id", "4242"}};
+    c.server.setBootstrapPlan(plan);
+    SocialTestServer::Fault lost;
+    lost.dropAfterHeaders = true;
+    lost.times = 1;
+    for (const char* path : {"/client_applications/@me/high_scores.xml", "/client_applications/%40me/high_scores.xml"})
+        c.server.setFault(path, lost);
+    VuzoVedev::setUserApprovedRivor();
+    c.start();
+    ASSERT_TRUE(spinUntil([] { return VuzoVedev::isSuccessfullyBootstrapped() && !VuzoVedev::isBootstrapInProgress(); }));
+    const std::string player = VuzoVedev::lastLoggedInUserId();
+    ASSERT_NE(player, "0");
+    OFHighScoreService::setHighScore(42, {}, "834956", true, nullptr, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return scorePostCount(c.server) == 1 && VuzoVedev::provider()->activeLoaderCount() == 0; }));
+    ASSERT_EQ(c.server.scores().size(), 1u) << "the server holds the score";
+    VuzoVedev::shutdown();
+    const std::string older = OFSettings::instance()->savePathForFile("rivor_offline");
+    const std::string own = OFSettings::instance()->savePathForFile("rivor_offline_4242");
+    ASSERT_EQ(storedScores(older), (std::vector<StoredScoreRow>{{player, "834956", 42, false}}))
+        << "no answer was read: still to be sent";
+
+    // The next start: the bootstrap's offline data holds the player's score.
+    plan.offlineXml =
+        "<leaderboards><leaderboard><id>834956</id><name>Distance</name><active>true</active><visible>true</visible>"
+        "<descending_sort_order>true</descending_sort_order><is_aggregate>false</is_aggregate>"
+        "<allow_posting_lower_scores>false</allow_posting_lower_scores><start_version>0000.00.00</start_version>"
+        "<end_version>9999.99.99</end_version><score>42</score><reached_at>2026-01-02 03:04:05</reached_at>"
+        "</leaderboard></leaderboards>";
+    c.server.setBootstrapPlan(plan);
+    int pendingSends = 0;
+    VuzoVedev::setPendingDataSender([&](const std::string& user) {
+        ++pendingSends;
+        OFOfflineService::sharedInstance()->sendPendingData(user);
+    });
+    struct ForgetSender {
+        ~ForgetSender() { VuzoVedev::setPendingDataSender(nullptr); }
+    } forgetSender;
+    c.start();
+    ASSERT_TRUE(spinUntil([&] { return pendingSends == 1; }));
+    EXPECT_EQ(VuzoVedev::lastLoggedInUserId(), player);
+    EXPECT_EQ(storedScores(own), (std::vector<StoredScoreRow>{{player, "834956", 42, true}}))
+        << "moved, and settled by what the bootstrap reported";
+    ASSERT_TRUE(spinUntil([&] { return VuzoVedev::provider()->activeLoaderCount() == 0; }));
+    EXPECT_EQ(scorePostCount(c.server), 1u) << "the score was posted once";
+    EXPECT_EQ(c.server.scores().size(), 1u);
+}
+
 TEST(Login, NewAccountsRefusedRepliesAndBootstrapsThatShareAnOutcome) {
     ClientAndServer c;
     HookRecord hooks;
@@ -276,6 +381,53 @@ TEST(Login, NewAccountsRefusedRepliesAndBootstrapsThatShareAnOutcome) {
     EXPECT_FALSE(VuzoVedev::isBootstrapInProgress());
     EXPECT_NE(VuzoVedev::clientApplicationId(), "999");
     EXPECT_EQ(VuzoVedev::lastLoggedInUserId(), before);
+}
+
+// The settings' Logout ends the Facebook session with the player's: its keys
+// and the login host's cookies are gone, whether a session was made in this
+// run or only saved by an earlier one, and the next player inherits nothing.
+TEST(Login, ALogoutLogsTheFacebookSessionOut) {
+    for (bool madeInThisRun : {true, false}) {
+        SCOPED_TRACE(madeInThisRun ? "connected in this run" : "saved by an earlier run");
+        ClientAndServer c;
+        VuzoVedev::setUserApprovedRivor();
+        c.start();
+        ASSERT_TRUE(spinUntil([] { return VuzoVedev::isSuccessfullyBootstrapped() && !VuzoVedev::isBootstrapInProgress(); }));
+
+        NSHTTPCookieStorage* jar = NSHTTPCookieStorage::sharedHTTPCookieStorage();
+        jar->deleteAllCookies();
+        for (const char* cookie : {"c_user=9; Path=/", "datr=9; Path=/login.php"})
+            jar->setCookie(NSHTTPCookie::cookieFromSetCookieValue(cookie, "www.facebook.com", "/"));
+        jar->setCookie(NSHTTPCookie::cookieFromSetCookieValue("kept=1; Path=/", "example.org", "/"));
+        Ref<OFFBSession> facebook;
+        if (madeInThisRun) {
+            facebook = OFFBSession::sessionForApplication("fb-key", "fb-secret", nullptr);
+            facebook->begin(9, "fb-session-key", "fb-session-secret", nullptr);
+        } else {
+            NSUserDefaults* d = NSUserDefaults::standardUserDefaults();
+            d->setObject(NSNumber::numberWithUnsignedLongLong(9), "OFFBUserId");
+            d->setObject(NSString::stringWithString("fb-session-key"), "OFFBSessionKey");
+            d->setObject(NSString::stringWithString("fb-session-secret"), "OFFBSessionSecret");
+        }
+        ASSERT_EQ(OFFBSession::session() != nullptr, madeInThisRun);
+
+        ASSERT_TRUE(spinUntil([&] { return c.session()->sessionChangeAllowed(); }));
+        c.session()->logoutUser();
+        ASSERT_TRUE(spinUntil([] { return approval() == "NO"; }));
+        if (facebook) {
+            EXPECT_FALSE(facebook->isConnected());
+        }
+        NSUserDefaults* d = NSUserDefaults::standardUserDefaults();
+        for (const char* key : {"OFFBUserId", "OFFBSessionKey", "OFFBSessionSecret", "OFFBSessionExpires"})
+            EXPECT_EQ(d->objectForKey(key), nullptr) << key;
+        std::vector<std::string> left;
+        for (NSObject* o : *jar->cookies()) left.push_back(NSCast<NSHTTPCookie>(o)->name());
+        EXPECT_EQ(left, std::vector<std::string>{"kept"});
+        // A session the next player's screens make resumes nothing.
+        Ref<OFFBSession> next = OFFBSession::sessionForApplication("fb-key", "fb-secret", nullptr);
+        EXPECT_FALSE(next->resume());
+        jar->deleteAllCookies();
+    }
 }
 
 // A client shut down while its bootstrap's answer was on its way: a client

@@ -71,9 +71,20 @@ void VuzoVedev::setDontAutomaticallyPromptLogin() { setStringValue(kOFUserOption
 
 bool VuzoVedev::hasUserApprovedRivor() { return stringValue(kOFUserOptionUserRivorApproval) == "YES"; }
 bool VuzoVedev::hasUserSetRivorAccess() { return defaults()->objectForKey(kOFUserOptionUserRivorApproval) != nullptr; }
-void VuzoVedev::setUserApprovedRivor() { setStringValue(kOFUserOptionUserRivorApproval, "YES"); }
-void VuzoVedev::setUserDeniedRivor() { setStringValue(kOFUserOptionUserRivorApproval, "NO"); }
-void VuzoVedev::_resetHasUserSetRivorAccess() { defaults()->removeObjectForKey(kOFUserOptionUserRivorApproval); }
+// The player's answer is written at once: a game killed after a log-out
+// must not bring a withdrawn approval back at its next start.
+void VuzoVedev::setUserApprovedRivor() {
+    setStringValue(kOFUserOptionUserRivorApproval, "YES");
+    defaults()->synchronize();
+}
+void VuzoVedev::setUserDeniedRivor() {
+    setStringValue(kOFUserOptionUserRivorApproval, "NO");
+    defaults()->synchronize();
+}
+void VuzoVedev::_resetHasUserSetRivorAccess() {
+    defaults()->removeObjectForKey(kOFUserOptionUserRivorApproval);
+    defaults()->synchronize();
+}
 
 void VuzoVedev::setShouldWarnOnIncompleteDelegates(bool value) {
     defaults()->setBool(value, kOFUserOptionShouldWarnOnIncompleteDelegates);

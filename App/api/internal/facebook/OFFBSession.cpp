@@ -103,13 +103,18 @@ void OFFBSession::unsave() {
 }
 
 void OFFBSession::deleteFacebookCookies() {
-    NSHTTPCookieStorage* cookies = NSHTTPCookieStorage::sharedHTTPCookieStorage();
     NSURL* root = NSURL::URLWithString(loginURL());
-    if (!root) return;
-    NSArray* found = cookies->cookiesForURL(root);
-    if (!found) return;
-    for (NSObject* cookie : *found)
-        if (auto* c = NSCast<NSHTTPCookie>(cookie)) cookies->deleteCookie(c);
+    if (!root || root->host().empty()) return;
+    // Every cookie of the login host's site, whatever its path, host or
+    // flags: the cookies the root address is sent are only some of those
+    // that keep a Facebook login (one set on "/login.php" is not among them).
+    const std::string site = NSHTTPCookie::siteOfDomain(root->host());
+    NSHTTPCookieStorage* cookies = NSHTTPCookieStorage::sharedHTTPCookieStorage();
+    NSArray* all = cookies->cookies();
+    if (!all) return;
+    for (NSObject* cookie : *all)
+        if (auto* c = NSCast<NSHTTPCookie>(cookie); c && NSHTTPCookie::siteOfDomain(c->domain()) == site)
+            cookies->deleteCookie(c);
 }
 
 void OFFBSession::begin(uint64_t uid, const std::string& sessionKey, const std::string& sessionSecret,
@@ -161,6 +166,16 @@ void OFFBSession::logout() {
     unsave();
     for (OFFBSessionDelegate* d : snapshot(delegates_))
         if (d->respondsToSessionDidLogout()) d->sessionDidLogout(this);
+}
+
+void OFFBSession::logoutGlobalSession() {
+    if (OFFBSession* current = session()) {
+        Ref<OFFBSession> keep(current);
+        current->logout();
+        return;
+    }
+    deleteFacebookCookies();
+    unsave();
 }
 
 void OFFBSession::send(OFFBRequest* request) { performRequest(request, true); }

@@ -69,6 +69,10 @@ class OFFBSession : public NSObject {
     // Deletes the login host's cookies and the saved keys; a connected
     // session tells its delegates before and after.
     void logout();
+    // The client's log-out: the global session logs out; with none made in
+    // this run, what one would resume (the saved keys and the login host's
+    // cookies) is deleted all the same, so the next player inherits nothing.
+    static void logoutGlobalSession();
     // Starts the request now or queues it behind the current burst.
     void send(OFFBRequest* request);
 
@@ -79,8 +83,8 @@ class OFFBSession : public NSObject {
 
 private:
     void save();
-    void unsave();
-    void deleteFacebookCookies();
+    static void unsave();
+    static void deleteFacebookCookies();
     void enqueueRequest(OFFBRequest* request);
     void startFlushTimer();
     void flushRequestQueue();

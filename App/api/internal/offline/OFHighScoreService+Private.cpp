@@ -35,6 +35,12 @@ constexpr const char* kPendingRows =
 constexpr const char* kSettleOthers =
     "UPDATE high_scores SET server_sync_at = :server_sync_at WHERE user_id = :user_id AND leaderboard_id = "
     ":leaderboard_id AND score != :score AND server_sync_at IS NULL";
+constexpr const char* kSettleHeld =
+    "UPDATE high_scores SET server_sync_at = :server_sync_at WHERE user_id = :user_id AND leaderboard_id = "
+    ":leaderboard_id AND score = :score AND server_sync_at IS NULL AND blob IS NULL";
+constexpr const char* kSettledRow =
+    "SELECT COUNT(*) AS n FROM high_scores WHERE user_id = :user_id AND leaderboard_id = :leaderboard_id AND score = "
+    ":score AND server_sync_at IS NOT NULL";
 constexpr const char* kHighScoreAdoptRows =
     "UPDATE high_scores SET user_id = :user_id WHERE user_id IS NULL or user_id = 0";
 constexpr const char* kUnownedBoards =
@@ -245,6 +251,37 @@ bool OFHighScoreService::localSetHighScore(int64_t score, const std::string& lea
     });
     if (shouldSubmit) *shouldSubmit = submit;
     return written;
+}
+
+bool OFHighScoreService::settleHeldHighScore(int64_t score, const std::string& leaderboardId,
+                                             const std::string& userId, NSDate* serverDate) {
+    if (!serverDate || leaderboardId.empty() || userId.empty()) return false;
+    return OFOfflineStore::guarded("settleHeldHighScore", false, [&] {
+        sqlite3* db = OFOfflineStore::connectionForThread();
+        OFSqlQuery* q = OFOfflineStore::statement(db, kSettleHeld);
+        q->bind("server_sync_at", OFOfflineStore::secondsText(serverDate));
+        q->bind("user_id", userId);
+        q->bind("leaderboard_id", leaderboardId);
+        q->bind("score", scoreText(score));
+        q->execute();
+        const bool settled = q->lastStepResult() == 0 && sqlite3_changes(db) > 0;
+        q->reset();
+        return settled;
+    });
+}
+
+bool OFHighScoreService::isHighScoreSettled(int64_t score, const std::string& leaderboardId,
+                                            const std::string& userId) {
+    if (leaderboardId.empty() || userId.empty()) return false;
+    return OFOfflineStore::guarded("isHighScoreSettled", false, [&] {
+        OFSqlQuery* q = OFOfflineStore::statement(OFOfflineStore::connectionForThread(), kSettledRow);
+        q->bind("user_id", userId);
+        q->bind("leaderboard_id", leaderboardId);
+        q->bind("score", scoreText(score));
+        const bool settled = q->execute() && q->intValue("n") > 0;
+        q->reset();
+        return settled;
+    });
 }
 
 bool OFHighScoreService::getPreviousHighScoreLocal(int64_t* score, const std::string& leaderboardId,

@@ -106,10 +106,15 @@ bool OFLeaderboardService::synchLeaderboardsList(NSArray* leaderboards, NSArray*
                 bindOptionalLeaderboardField(q, "server_sync_at", syncTime);
             },
             [&](OFLeaderboard_Sync* b) {
-                if (b->score > 0 && setSynchTime && !b->resourceId().empty())
+                if (b->score > 0 && setSynchTime && !b->resourceId().empty()) {
                     OFHighScoreService::localSetHighScore(b->score, b->resourceId(), userId, b->displayText,
                                                           b->customData, nullptr, b->reachedAt.get(), false,
                                                           nullptr, false);
+                    // What the server holds is not sent again: a pending row
+                    // of this value (one whose answer was lost, or one moved
+                    // out of the older file) is the same score.
+                    OFHighScoreService::settleHeldHighScore(b->score, b->resourceId(), userId, b->reachedAt.get());
+                }
             });
     });
 }

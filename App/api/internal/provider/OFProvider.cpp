@@ -11,6 +11,7 @@
 #include "Foundation/NSString.h"
 #include "Foundation/NSURL.h"
 #include "OFActionRequest.h"
+#include "OFFBSession.h"
 #include "OFInvocation.h"
 #include "OFLogging.h"
 #include "OFNotificationData.h"
@@ -352,6 +353,9 @@ void OFProvider::destroyAllPendingRequests() {
 void OFProvider::destroyLocalCredentials() {
     OFLog(kOFLogRankDiagnostic, "destroy local credentials");
     mOAuthApi->removeAllCredentials();
+    // The Facebook session belongs to the player who leaves: its keys and
+    // the login host's cookies must not pass to the next one on the device.
+    OFFBSession::logoutGlobalSession();
     // Presence carries the player's token: it ends with the credentials.
     if (OFPresenceService* presence = OFPresenceService::sharedInstance()) presence->disconnect();
     host()->userLoggedOut();

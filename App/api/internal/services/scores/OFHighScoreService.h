@@ -107,6 +107,16 @@ class OFHighScoreService : public OFService {
         return localSetHighScore(score, leaderboardId, userId, {}, {}, nullptr, nullptr, false, nullptr, true);
     }
 
+    // A score the server says it holds (the bootstrap's offline data, with
+    // the date it was reached): a pending row of that very value is the
+    // same score, settled instead of sent again. A row with a blob stays
+    // pending, as its blob goes up only after a submission's answer.
+    // Answers whether a row was settled.
+    static bool settleHeldHighScore(int64_t score, const std::string& leaderboardId, const std::string& userId,
+                                    NSDate* serverDate);
+    // Whether the player's row of that value is settled (the server has it).
+    static bool isHighScoreSettled(int64_t score, const std::string& leaderboardId, const std::string& userId);
+
     // The player's best on the leaderboard (the local player's when userId is empty).
     static bool getPreviousHighScoreLocal(int64_t* score, const std::string& leaderboardId,
                                           const std::string& userId = {});

@@ -1,6 +1,7 @@
 #include "OFOfflineService.h"
 
 #include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 
 #include "Foundation/NSBundle.h"
@@ -42,23 +43,44 @@ namespace {
 // file (the name changes once the game's id is known) gets it again.
 constexpr const char* kConfigFileKey = "offline_config_database_file";
 
-bool openedWithRetry() {
+// Whether the open file is damaged, or no database at all. Asked of the file
+// itself: the error of the statement that met the damage is gone by now (the
+// set-up's ROLLBACK replaced it, or an inner step caught and logged it).
+bool offlineStoreIsDamaged(sqlite3* db) {
+    if (!db) return false;
+    sqlite3_stmt* check = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &check, nullptr);
+    bool damaged = false;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(check);
+        if (rc == SQLITE_ROW) {
+            const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+            damaged = !verdict || std::strcmp(verdict, "ok") != 0;
+        }
+    }
+    sqlite3_finalize(check);
+    const int primary = rc & 0xff;
+    return damaged || primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+enum class OfflineStoreOpened { Failed, AsItWas, MadeAnew };
+
+OfflineStoreOpened openedWithRetry() {
     VuzoVedev::setupOfflineDatabase();
-    if (OFOfflineService::setupOfflineSupport()) return true;
-    // A file that is not a database (or is damaged) is moved aside and the
-    // store starts empty, instead of failing every later statement.
-    sqlite3* db = OFOfflineStore::generalConnection();
-    const int code = db ? sqlite3_errcode(db) : SQLITE_CANTOPEN;
-    if (code != SQLITE_NOTADB && code != SQLITE_CORRUPT) return false;
+    if (OFOfflineService::setupOfflineSupport()) return OfflineStoreOpened::AsItWas;
+    // A damaged file is moved aside and the store starts empty, instead of
+    // failing every later statement (scores kept in memory only, for good).
+    // Any other failure (a busy or read-only file) leaves the file alone.
+    if (!offlineStoreIsDamaged(OFOfflineStore::generalConnection())) return OfflineStoreOpened::Failed;
     OFOfflineStore::forgetStatements();
     VuzoVedev::teardownOfflineDatabase();
     const std::string path = OFSettings::instance()->savePathForFile(VuzoVedev::offlineDatabaseFileName());
     const std::string aside = path + ".corrupt";
     std::remove(aside.c_str());
-    if (std::rename(path.c_str(), aside.c_str()) != 0) return false;
-    NSLog("Offline store: %s is not a database; moved to %s", path.c_str(), aside.c_str());
+    if (std::rename(path.c_str(), aside.c_str()) != 0) return OfflineStoreOpened::Failed;
+    NSLog("Offline store: %s is damaged or not a database; moved to %s", path.c_str(), aside.c_str());
     VuzoVedev::setupOfflineDatabase();
-    return OFOfflineService::setupOfflineSupport();
+    return OFOfflineService::setupOfflineSupport() ? OfflineStoreOpened::MadeAnew : OfflineStoreOpened::Failed;
 }
 }  // namespace
 
@@ -71,6 +93,9 @@ bool OFOfflineService::init() {
     if (configPath.empty()) configPath = NSBundle::mainBundle()->pathForResource(kConfigResource, "xml");
     std::string configXml;
     long configDate = 0;
+    const OfflineStoreOpened opened = openedWithRetry();
+    if (opened == OfflineStoreOpened::Failed)
+        NSLog("Offline store: the database could not be set up; scores stay in memory only");
     if (configPath.empty() || !NSFileManager::defaultManager()->fileExistsAtPath(configPath)) {
         OFLogging::developerWarningWithMessage(
             "VuzoVedev 2.5 and greater requires an offline config.  You can download an offline config from your app "
@@ -79,12 +104,13 @@ bool OFOfflineService::init() {
         configDate = static_cast<long>(NSFileManager::defaultManager()->modificationDateAtPath(configPath));
         NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();
         const std::string fileName = VuzoVedev::offlineDatabaseFileName();
-        if (defaults->integerForKey(kConfigDateKey) != configDate || defaults->stringForKey(kConfigFileKey) != fileName) {
+        // A store made anew in place of a damaged one needs the configuration again.
+        if (opened == OfflineStoreOpened::MadeAnew || defaults->integerForKey(kConfigDateKey) != configDate ||
+            defaults->stringForKey(kConfigFileKey) != fileName) {
             NSData* data = NSData::dataWithContentsOfFile(configPath);
             if (data) configXml = std::string(data->view());
         }
     }
-    if (!openedWithRetry()) NSLog("Offline store: the database could not be set up; scores stay in memory only");
     if (!configXml.empty() && applyOfflineConfig(configXml)) {
         NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();
         defaults->setInteger(configDate, kConfigDateKey);
@@ -300,9 +326,16 @@ bool OFOfflineService::migrateOfflineData() {
             for (unsigned i = 0; boards && q->compiledStatement() && i < boards->count(); ++i) {
                 auto* board = static_cast<OFLeaderboard*>(boards->objectAtIndex(i));
                 q->bind("leaderboardId", board->leaderboardId());
-                for (bool row = q->execute(); row; row = q->execute())
+                for (bool row = q->execute(); row; row = q->execute()) {
+                    // A score the new file holds settled is one the server
+                    // reported holding (its bootstrap came first): moving
+                    // it would make it pending, and send it a second time.
+                    if (OFHighScoreService::isHighScoreSettled(q->int64Value("score"), board->leaderboardId(),
+                                                               q->stringValue("user_id")))
+                        continue;
                     scores.push_back({board->leaderboardId(), q->stringValue("user_id"), q->stringValue("display_text"),
                                       q->stringValue("custom_data"), q->int64Value("score"), q->dataValue("blob")});
+                }
                 q->reset();
             }
             Ref<OFSqlQuery> a = Ref<OFSqlQuery>::adopt(NSMake<OFSqlQuery>([&](OFSqlQuery* o) {
