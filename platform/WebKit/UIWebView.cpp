@@ -7,8 +7,10 @@
 #include <wayland-server.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -120,6 +122,10 @@ void watchEngineDescriptors() {
     watched = std::move(now);
 }
 
+// Schemes the client's pages answer through: taken as secure, so that a
+// page served over https still names itself (its Referer) when it asks.
+constexpr const char* kAnswerSchemes[] = {"vuzovedev", "fbconnect"};
+
 // Made on first use: the game's start-up does not pay for the engine.
 bool startEngine() {
     Shared& s = shared();
@@ -130,6 +136,8 @@ bool startEngine() {
     if (!wpe_fdo_initialize_shm()) return false;
     s.context = webkit_web_context_new_ephemeral();
     if (!s.context) return false;
+    if (WebKitSecurityManager* security = webkit_web_context_get_security_manager(s.context))
+        for (const char* scheme : kAnswerSchemes) webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
     s.available = true;
     // The engine's events are the main run loop's: dispatched on every turn,
     // never waited for; its descriptors are watched by the run loop, so that
@@ -227,6 +235,56 @@ void cookieDeleted(GObject* source, GAsyncResult* result, gpointer data) {
 }
 
 bool isHTTP(const std::string& url) { return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0; }
+
+// "scheme://host:port" of a web address, the scheme's port filled in; "" for
+// any other address.
+std::string webOrigin(const std::string& url) {
+    if (!isHTTP(url)) return "";
+    GUri* parsed = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
+    if (!parsed) return "";
+    std::string scheme = g_uri_get_scheme(parsed) ? g_uri_get_scheme(parsed) : "";
+    std::string host = g_uri_get_host(parsed) ? g_uri_get_host(parsed) : "";
+    int port = g_uri_get_port(parsed);
+    g_uri_unref(parsed);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (host.empty()) return "";
+    if (port < 0) port = scheme == "https" ? 443 : 80;
+    return scheme + "://" + host + ":" + std::to_string(port);
+}
+
+// Every frame inside a page tells, from a script world of its own that the
+// page's scripts cannot reach, which document it holds and when that goes;
+// the main frame tells the links its own document follows (a frame of
+// another host cannot click in it). The engine's questions about addresses
+// that are not the web's name no asker: a page without frames, or a link
+// the main document followed, is what tells it.
+constexpr const char* kFrameWorld = "bird-frames";
+constexpr const char* kFrameHandler = "birdFrame";
+constexpr const char* kFrameScript =
+    "(function () {"
+    "  var h = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.birdFrame;"
+    "  if (!h) return;"
+    "  var say = function (message) { try { h.postMessage(message); } catch (e) {} };"
+    "  if (window === window.top) {"
+    "    window.addEventListener('click', function (e) {"
+    "      if (e.defaultPrevented) return;"
+    "      for (var n = e.target; n; n = n.parentNode) {"
+    "        if ((n.localName === 'a' || n.localName === 'area') && typeof n.href === 'string' && n.href) {"
+    "          say({state: 'tap', url: n.href});"
+    "          return;"
+    "        }"
+    "      }"
+    "    });"
+    "    return;"
+    "  }"
+    "  var id = String(Math.random()).slice(2) + '.' + Date.now();"
+    "  var tell = function (state) { say({id: id, url: String(location.href), state: state}); };"
+    "  tell('here');"
+    "  window.addEventListener('pageshow', function (e) { if (e.persisted) tell('here'); });"
+    "  window.addEventListener('pagehide', function () { tell('gone'); });"
+    "})();";
+
 
 std::string bareDomain(const std::string& d) { return !d.empty() && d[0] == '.' ? d.substr(1) : d; }
 
@@ -349,6 +407,11 @@ struct UIWebView::Engine {
     uint64_t generation = 0;  // tells a later engine at the same address from this one
     bool failed = false;      // the current load reported a failure
     std::string refused;      // a navigation the delegate refused
+    WebKitUserContentManager* content = nullptr;  // the frames' script and their messages
+    std::string committed;    // the main document's address, in the engine's order
+    std::string asked;        // the address the application last asked to load, until asked about
+    std::map<std::string, std::string> inner;  // frames inside the page: their document's address
+    std::deque<std::string> taps;  // links the main document followed, not yet asked about
     int width = 0, height = 0;
     float scale = 0;
 
@@ -413,16 +476,21 @@ struct UIWebView::Engine {
         WebKitURIRequest* req = webkit_navigation_action_get_request(action);
         std::string uri = webkit_uri_request_get_uri(req) ? webkit_uri_request_get_uri(req) : "";
         const char* method = webkit_uri_request_get_http_method(req);
-        auto navType = static_cast<UIWebViewNavigationType>(webkit_navigation_action_get_navigation_type(action));
+        UIWebViewNavigation navigation = self->whoAsks(action, req, uri);
         auto held = std::make_shared<PendingDecision>(decision);
-        self->owner->post([self, held, uri, navType, m = std::string(method ? method : "GET")] {
+        self->owner->post([self, held, uri, navigation, m = std::string(method ? method : "GET")] {
             WebKitPolicyDecision* decision = held->decision;
             held->answered = true;
             Ref<NSMutableURLRequest> request(NSMutableURLRequest::requestWithURL(uri));
             request->setHTTPMethod(m);
             bool go = true;
-            if (self->owner->delegate_)
-                go = self->owner->delegate_->webViewShouldStartLoadWithRequest(self->owner, request.get(), navType);
+            if (self->owner->delegate_) {
+                UIWebView* owner = self->owner;
+                owner->askedRequest_ = request.get();
+                owner->askedNavigation_ = navigation;
+                go = owner->delegate_->webViewShouldStartLoadWithRequest(owner, request.get(), navigation.type);
+                owner->askedRequest_ = nullptr;
+            }
             if (go) {
                 webkit_policy_decision_use(decision);
             } else {
@@ -431,6 +499,79 @@ struct UIWebView::Engine {
             }
         });
         return TRUE;
+    }
+
+    // Told at the question, in the engine's order: the frames and the main
+    // document are those of that moment, whatever is delivered before the
+    // delegate hears of it.
+    UIWebViewNavigation whoAsks(WebKitNavigationAction* action, WebKitURIRequest* req, const std::string& uri) {
+        UIWebViewNavigation navigation;
+        navigation.type = static_cast<UIWebViewNavigationType>(webkit_navigation_action_get_navigation_type(action));
+        navigation.redirect = webkit_navigation_action_is_redirect(action);
+        SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(req);
+        const char* referer = headers ? soup_message_headers_get_one(headers, "Referer") : nullptr;
+        const std::string asker = referer ? referer : "";
+        if (asker.empty() && !navigation.redirect && !asked.empty() && uri == asked) {
+            // The application's own load.
+            asked.clear();
+            navigation.mainFrame = true;
+            return navigation;
+        }
+        if (!navigation.redirect) {
+            auto tap = std::find(taps.begin(), taps.end(), uri);
+            if (tap != taps.end()) {
+                // A link of the main document.
+                taps.erase(tap);
+                navigation.mainFrame = true;
+                navigation.documentURL = asker.empty() ? committed : asker;
+                return navigation;
+            }
+        }
+        if (!asker.empty()) {
+            // The asking document names itself (its origin at least); the main
+            // frame asks when the main document is of that origin and no
+            // frame inside the page is.
+            const std::string origin = webOrigin(asker);
+            bool shared = false;
+            for (const auto& [id, address] : inner) shared = shared || webOrigin(address) == origin;
+            navigation.documentURL = asker;
+            navigation.mainFrame = !origin.empty() && origin == webOrigin(committed) && !shared;
+            return navigation;
+        }
+        // Nothing names the asker: only a page without frames can tell it.
+        navigation.mainFrame = inner.empty();
+        if (navigation.mainFrame) navigation.documentURL = committed;
+        return navigation;
+    }
+
+    static void frameMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+        auto* self = static_cast<Engine*>(data);
+        JSCValue* message = result ? webkit_javascript_result_get_js_value(result) : nullptr;
+        if (!message || !jsc_value_is_object(message)) return;
+        auto field = [message](const char* name) {
+            std::string text;
+            JSCValue* v = jsc_value_object_get_property(message, name);
+            if (v && jsc_value_is_string(v)) {
+                char* s = jsc_value_to_string(v);
+                if (s) text = s;
+                g_free(s);
+            }
+            if (v) g_object_unref(v);
+            return text;
+        };
+        const std::string state = field("state");
+        if (state == "tap") {
+            // Kept for the question it leads to; a few at most.
+            self->taps.push_back(field("url"));
+            if (self->taps.size() > 8) self->taps.pop_front();
+            return;
+        }
+        const std::string id = field("id");
+        if (id.empty()) return;
+        if (state == "gone")
+            self->inner.erase(id);
+        else
+            self->inner[id] = field("url");
     }
 
     static void loadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
@@ -444,6 +585,10 @@ struct UIWebView::Engine {
             break;
         case WEBKIT_LOAD_COMMITTED: {
             std::string uri = webkit_web_view_get_uri(view) ? webkit_web_view_get_uri(view) : "";
+            // A new main document: its frames are yet to come.
+            self->committed = uri;
+            self->inner.clear();
+            self->taps.clear();
             self->owner->post([self, uri] { self->owner->request_ = NSURLRequest::requestWithURL(uri); });
             break;
         }
@@ -615,10 +760,19 @@ bool UIWebView::initWithFrame(CGRect frame) {
         },
         target);
     Shared& s = shared();
+    engine_->content = webkit_user_content_manager_new();
+    webkit_user_content_manager_register_script_message_handler_in_world(engine_->content, kFrameHandler, kFrameWorld);
+    WebKitUserScript* frameScript =
+        webkit_user_script_new_for_world(kFrameScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kFrameWorld, nullptr, nullptr);
+    webkit_user_content_manager_add_script(engine_->content, frameScript);
+    webkit_user_script_unref(frameScript);
+    g_signal_connect(engine_->content, (std::string("script-message-received::") + kFrameHandler).c_str(),
+                     G_CALLBACK(&Engine::frameMessage), engine_.get());
     engine_->view = s.first ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "backend", viewBackend, "related-view",
-                                                           s.first, nullptr))
+                                                           s.first, "user-content-manager", engine_->content, nullptr))
                             : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "backend", viewBackend, "web-context",
-                                                           s.context, nullptr));
+                                                           s.context, "user-content-manager", engine_->content, nullptr));
     if (!s.first) {
         s.first = engine_->view;
         g_object_add_weak_pointer(G_OBJECT(s.first), reinterpret_cast<gpointer*>(&s.first));
@@ -645,6 +799,10 @@ UIWebView::~UIWebView() {
         held_.clear();  // questions never answered are refused now, while the view lives
         webkit_web_view_try_close(engine_->view);
         g_object_unref(engine_->view);
+    }
+    if (engine_ && engine_->content) {
+        g_signal_handlers_disconnect_by_data(engine_->content, engine_.get());
+        g_object_unref(engine_->content);
     }
 }
 
@@ -688,6 +846,7 @@ void UIWebView::loadRequest(NSURLRequest* request) {
     if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(req))
         for (auto& [name, value] : request->allHTTPHeaderFields())
             soup_message_headers_replace(headers, name.c_str(), value.c_str());
+    engine_->asked = request->URL();
     webkit_web_view_load_request(engine_->view, req);
     g_object_unref(req);
 }
@@ -698,6 +857,7 @@ void UIWebView::loadHTMLString(const std::string& html, const std::string& baseU
         post([this, e] { failLoad(e.get()); });
         return;
     }
+    engine_->asked = baseURL.empty() ? "about:blank" : baseURL;
     webkit_web_view_load_html(engine_->view, html.c_str(), baseURL.empty() ? nullptr : baseURL.c_str());
 }
 
@@ -706,7 +866,9 @@ void UIWebView::stopLoading() {
 }
 
 void UIWebView::reload() {
-    if (engine_) webkit_web_view_reload(engine_->view);
+    if (!engine_) return;
+    engine_->asked = engine_->committed;
+    webkit_web_view_reload(engine_->view);
 }
 
 double UIWebView::scriptAnswerWait() { return g_scriptAnswerWait; }
@@ -715,6 +877,13 @@ void UIWebView::setScriptAnswerWait(double seconds) { g_scriptAnswerWait = secon
 bool UIWebView::isLoading() const { return engine_ && webkit_web_view_is_loading(engine_->view); }
 
 NSURLRequest* UIWebView::request() const { return request_.get(); }
+
+UIWebViewNavigation UIWebView::navigationOf(const NSURLRequest* request) const {
+    if (request && request == askedRequest_.get()) return askedNavigation_;
+    UIWebViewNavigation shown;
+    shown.documentURL = request_ ? request_->URL() : std::string();
+    return shown;
+}
 
 std::string UIWebView::stringByEvaluatingJavaScriptFromString(const std::string& script) {
     if (!engine_) return "";

@@ -37,10 +37,29 @@ enum UIWebViewNavigationType {
     UIWebViewNavigationTypeOther = 5,
 };
 
+// What the engine tells of a navigation it asks about, beside its request:
+// who asks and how. A page may hold frames of other hosts, and a server may
+// answer a link with a redirect anywhere: a delegate that gives pages powers
+// judges by these, not by the document last shown.
+struct UIWebViewNavigation {
+    UIWebViewNavigationType type = UIWebViewNavigationTypeOther;
+    // The main frame's own document asks (or the application, for a load it
+    // asked for). False for a frame inside the page, and whenever the engine
+    // cannot tell that no such frame asks.
+    bool mainFrame = true;
+    // The address of the document that asks: its origin, or more where the
+    // engine tells more; "" when not known or when the application asks.
+    std::string documentURL;
+    // The engine follows a server's redirect to this address.
+    bool redirect = false;
+};
+
 class UIWebViewDelegate {
 public:
     virtual ~UIWebViewDelegate() = default;
-    // Asked for every main-frame navigation; NO loads nothing and reports nothing.
+    // Asked for every navigation, of the main frame and of frames inside the
+    // page (UIWebView::navigationOf tells which); NO loads nothing and
+    // reports nothing.
     virtual bool webViewShouldStartLoadWithRequest(UIWebView*, NSURLRequest*, UIWebViewNavigationType) {
         return true;
     }
@@ -69,6 +88,10 @@ class UIWebView : public UIView, public UIKeyInput {
     bool isLoading() const;
     // The shown document's request (nullptr before the first load).
     NSURLRequest* request() const;
+    // Who asks for the request the delegate is being asked about. Any other
+    // request (one not asked by this view, or asked earlier) is taken as the
+    // main frame's, from the document shown now, not a redirect.
+    UIWebViewNavigation navigationOf(const NSURLRequest* request) const;
 
     // Evaluated in the page's main frame; the answer as a string: "" for
     // undefined, null, an exception or no answer within two seconds.
@@ -148,6 +171,9 @@ private:
     UIWebViewDelegate* delegate_ = nullptr;
     std::unique_ptr<Engine> engine_;
     Ref<NSURLRequest> request_;
+    // The question being asked of the delegate now.
+    Ref<NSURLRequest> askedRequest_;
+    UIWebViewNavigation askedNavigation_;
     std::deque<std::function<void()>> held_;
     int evaluating_ = 0;
     bool delivering_ = false;

@@ -67,6 +67,7 @@ struct Question {
     std::string url;
     std::string shownURL;  // the view's request when asked
     UIWebViewNavigationType type;
+    UIWebViewNavigation asked;  // who asks, as the view tells it
 };
 
 class Recorder : public UIWebViewDelegate {
@@ -82,7 +83,7 @@ public:
     bool webViewShouldStartLoadWithRequest(UIWebView* view, NSURLRequest* request,
                                            UIWebViewNavigationType type) override {
         Enter e(this);
-        questions.push_back({request->URL(), view->request() ? view->request()->URL() : "", type});
+        questions.push_back({request->URL(), view->request() ? view->request()->URL() : "", type, view->navigationOf(request)});
         return policy ? policy(view, request->URL(), type) : true;
     }
     void webViewDidStartLoad(UIWebView*) override {
@@ -232,6 +233,81 @@ TEST_F(WebViewTest, RefusedLinkLoadsNothingAndReportsNothing) {
     EXPECT_EQ(recorder.events.size(), events) << testing::PrintToString(recorder.events);
     EXPECT_EQ(view->request()->URL(), fileURL("page.html"));
     EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("document.title"), "Web Fixture");
+}
+
+// Who asks for a navigation: the application for its own load, the main
+// page, a frame of another host inside it (naming itself or not), a redirect.
+// An address that is not the web's carries no Referer: in a page that holds
+// frames only a link the main page followed names its asker.
+TEST_F(WebViewTest, DelegateIsToldWhoAsks) {
+    recorder.policy = [](UIWebView*, const std::string& url, UIWebViewNavigationType) {
+        return url.rfind("vuzovedev:", 0) != 0;
+    };
+    LoopbackHTTPServer page, other;
+    other.route("/frame", 200, "text/html",
+                "<html><body><script>location.href = 'vuzovedev://action/framed';</script></body></html>");
+    other.route("/quiet", 200, "text/html",
+                "<html><head><meta name='referrer' content='no-referrer'></head><body>"
+                "<script>location.href = 'vuzovedev://action/quiet';</script></body></html>");
+    LoopbackHTTPServer::Response moved;
+    moved.status = 302;
+    moved.headers = {{"Location", "vuzovedev://action/redirected"}};
+    other.route("/away", moved);
+    page.route("/page", 200, "text/html", "<html><body>page</body></html>");
+    const std::string pageOrigin = page.url("/");
+
+    load(page.url("/page"));
+    ASSERT_TRUE(loaded()) << testing::PrintToString(recorder.events);
+    ASSERT_FALSE(recorder.questions.empty());
+    EXPECT_TRUE(recorder.questions.front().asked.mainFrame);
+    EXPECT_EQ(recorder.questions.front().asked.documentURL, "");
+    auto ask = [&](const std::string& script, const std::string& url) {
+        view->stringByEvaluatingJavaScriptFromString(script);
+        const bool asked = spinWebViewUntil([&] {
+            return std::any_of(recorder.questions.begin(), recorder.questions.end(),
+                               [&](const Question& q) { return q.url == url; });
+        });
+        EXPECT_TRUE(asked) << url;
+        for (const Question& q : recorder.questions)
+            if (q.url == url) return q.asked;
+        return UIWebViewNavigation{};
+    };
+    const auto alone = ask("location.href = 'vuzovedev://action/alone'; 1", "vuzovedev://action/alone");
+    EXPECT_TRUE(alone.mainFrame);
+    EXPECT_EQ(alone.documentURL, page.url("/page"));
+    EXPECT_FALSE(alone.redirect);
+
+    const auto framed = ask("var f = document.createElement('iframe'); f.src = '" + other.url("/frame") +
+                                "'; document.body.appendChild(f); 1",
+                            "vuzovedev://action/framed");
+    EXPECT_FALSE(framed.mainFrame);
+    EXPECT_EQ(framed.documentURL, "");
+    const auto quiet = ask("var g = document.createElement('iframe'); g.src = '" + other.url("/quiet") +
+                               "'; document.body.appendChild(g); 1",
+                           "vuzovedev://action/quiet");
+    EXPECT_FALSE(quiet.mainFrame);
+    EXPECT_EQ(quiet.documentURL, "");
+
+    // Beside those frames, the page's link names the page; a web address
+    // names its asker by the Referer; a bare script move names none.
+    const auto tapped = ask("var a = document.createElement('a'); a.href = 'vuzovedev://action/tapped';"
+                            "document.body.appendChild(a); a.click(); 1",
+                            "vuzovedev://action/tapped");
+    EXPECT_TRUE(tapped.mainFrame);
+    EXPECT_EQ(tapped.documentURL, page.url("/page"));
+    EXPECT_FALSE(tapped.redirect);
+    const auto scripted = ask("location.href = 'vuzovedev://action/scripted'; 1", "vuzovedev://action/scripted");
+    EXPECT_FALSE(scripted.mainFrame);
+    const auto web = ask("location.href = '" + other.url("/away") + "'; 1", other.url("/away"));
+    EXPECT_TRUE(web.mainFrame);
+    EXPECT_EQ(web.documentURL, pageOrigin);
+    const auto redirected = ask("1", "vuzovedev://action/redirected");
+    EXPECT_TRUE(redirected.redirect);
+
+    // A question not asked by the view: the main page's, from the document shown.
+    Ref<NSURLRequest> plain(NSURLRequest::requestWithURL("vuzovedev://action/plain"));
+    EXPECT_TRUE(view->navigationOf(plain.get()).mainFrame);
+    EXPECT_EQ(view->navigationOf(plain.get()).documentURL, page.url("/page"));
 }
 
 // A tap on the view is the engine's click where it lands: on the link it

@@ -17,9 +17,13 @@ TEST(FacebookConnectAnswer, AnswersCountOnlyFromTheLoginHostsDocuments) {
         const char* url;
         const char* document;
         Kind kind;
+        bool fromMainDocument = true;  // false: a frame inside the page, or a redirect
     };
     const Case cases[] = {
         {"fbconnect://success?auth_token=T", "https://m.social.test/login.php", Kind::Success},
+        {"fbconnect://success?auth_token=T", "https://m.social.test/login.php", Kind::Refused, false},
+        {"fbconnect:cancel", "https://m.social.test/login.php", Kind::Refused, false},
+        {"https://m.social.test/home.php", "https://m.social.test/", Kind::NotAnAnswer, false},
         {"FBConnect:success", "https://M.Social.Test:443/connect/prompt_permission.php", Kind::Success},
         {"fbconnect:cancel", "https://m.social.test/login.php", Kind::Cancel},
         {"fbconnect:cancel?x=1", "https://m.social.test/", Kind::Cancel},
@@ -34,7 +38,7 @@ TEST(FacebookConnectAnswer, AnswersCountOnlyFromTheLoginHostsDocuments) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.url) + " from " + c.document);
-        EXPECT_EQ(OFFBConnectAnswer::classify(c.url, c.document), c.kind);
+        EXPECT_EQ(OFFBConnectAnswer::classify(c.url, c.document, c.fromMainDocument), c.kind);
     }
 }
 

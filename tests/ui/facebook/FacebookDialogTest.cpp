@@ -4,6 +4,7 @@
 // and rotation while the keyboard is up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -221,6 +222,51 @@ TEST_F(FacebookDialogTest, AnswersWithoutTokenOrFromAnotherHostLeaveTheDialogOpe
         EXPECT_FALSE(c.session->isConnected());
         EXPECT_TRUE(c.onScreen(dialog));
     }
+}
+
+// The login page itself may hold a frame of another host, or be led by a
+// script or link to a host that answers with a redirect to an answer: such
+// answers carry a token of the other host's choosing and do not count. While
+// the frame is there, a scripted answer names no asker and counts neither;
+// once it has gone, the page's own answer does.
+TEST_F(FacebookDialogTest, AnswersFromAFrameOrARedirectOfAnotherHostDoNotCount) {
+    Client c;
+    c.answerSession("100000123456789", "key-1", "secret-1", "0");
+    const std::string framed = "fbconnect://success?auth_token=FRAMED";
+    const std::string redirected = "fbconnect://success?auth_token=REDIRECTED";
+    c.other.handle("/frame", [&](const HTTPTestServer::Request&, HTTPTestServer::Connection& k) {
+        k.respond(200, "<html><body><script>location.href = '" + framed + "';</script></body></html>",
+                  {{"Content-Type", "text/html"}});
+    });
+    c.other.handle("/away", [&](const HTTPTestServer::Request&, HTTPTestServer::Connection& k) {
+        k.respond(302, "", {{"Location", redirected}});
+    });
+    c.peer.loginPageExtra = "<iframe src='" + c.other.url("/frame") + "'></iframe>";
+    Ref<WatchedLoginDialog> dialog = makeDialog<WatchedLoginDialog>(c);
+    dialog->show();
+    ASSERT_TRUE(c.showing(dialog, "/login.php"));
+    auto asked = [&](const std::string& answer) {
+        return std::count(dialog->answers.begin(), dialog->answers.end(), answer) > 0;
+    };
+    ASSERT_TRUE(c.spinUntil([&] { return asked(framed); }));
+    dialog->webView()->stringByEvaluatingJavaScriptFromString("location.href = '" + c.other.url("/away") + "'; 1");
+    ASSERT_TRUE(c.spinUntil([&] { return asked(redirected); }));
+    c.game.driver().advance(0.5);
+    EXPECT_EQ(c.peer.callCount(), 0);
+    EXPECT_TRUE(c.dialogEvents.events.empty());
+    EXPECT_FALSE(c.session->isConnected());
+    EXPECT_TRUE(c.onScreen(dialog));
+    EXPECT_EQ(dialog->getSessionRequest(), nullptr);
+
+    dialog->webView()->stringByEvaluatingJavaScriptFromString("document.querySelector('iframe').remove(); 1");
+    const size_t before = dialog->answers.size();
+    Client::press(dialog, "submit");
+    ASSERT_TRUE(c.spinUntil([&] { return !c.dialogEvents.events.empty(); }));
+    EXPECT_EQ(dialog->answers.size(), before + 1);
+    const std::vector<FacebookTestServer::Call> calls = c.peer.calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].param("auth_token"), "T-4f2a");
+    EXPECT_EQ(c.dialogEvents.events, std::vector<std::string>{"succeeded"});
 }
 
 TEST_F(FacebookDialogTest, APageThatCannotLoadFailsTheDialog) {

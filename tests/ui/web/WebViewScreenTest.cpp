@@ -230,6 +230,53 @@ TEST_F(WebViewScreenTest, PageOfAnotherHostGetsNoActionsNorSignedRedirects) {
     EXPECT_EQ(refusals, 2u);
 }
 
+// A server page may hold a frame of another host, or a frame of its own
+// whose link leads to another host: neither is a reader's tap on the page,
+// so neither loads nor goes to the system's browser. A tap on the page's
+// own link still does.
+TEST_F(WebViewScreenTest, FramesOfAnotherHostAreRefusedAndOpenNothing) {
+    struct Case {
+        const char* page;
+        bool tapAfter;  // the page's own link is tapped afterwards
+    };
+    for (const Case c : {Case{"framed", true}, Case{"innerout", false}}) {
+        SCOPED_TRACE(c.page);
+        WebViewScreenClient client;
+        const std::string frame = client.other.url("/elsewhere?frame");
+        const std::string inner = client.other.url("/elsewhere?inner");
+        const std::string tap = client.other.url("/elsewhere?tap");
+        client.server.route("GET", "/pages/framed", [=](const SocialTestServer::LoggedRequest&, const std::string&) {
+            return SocialTestServer::Reply(200,
+                                           "<html><body><a id='tap' href='" + tap + "'>tap</a><iframe src='" + frame +
+                                               "'></iframe></body></html>",
+                                           "text/html");
+        });
+        client.server.route("GET", "/pages/innerout", [](const SocialTestServer::LoggedRequest&, const std::string&) {
+            return SocialTestServer::Reply(200, "<html><body><iframe src='/pages/inner'></iframe></body></html>",
+                                           "text/html");
+        });
+        // Asked for by the frame, unsigned.
+        client.server.servePage("/pages/inner", "<html><body><a id='out' href='" + inner +
+                                                    "'>out</a><script>document.getElementById('out').click();</script>"
+                                                    "</body></html>");
+        OFViewController* below = NSMakeAutoreleased<OFViewController>([](OFViewController* v) { return v->init(); });
+        client.page->action = std::string("pages/") + c.page;
+        client.show(client.page.get(), below);
+        ASSERT_TRUE(client.settled(client.page.get()));
+        const std::string asked = std::string(c.page) == "framed" ? frame : inner;
+        ASSERT_TRUE(client.spinUntil([&] { return client.page->answered(asked); }));
+        client.game.driver().advance(0.6);
+        EXPECT_FALSE(client.page->answerTo(asked));
+        EXPECT_TRUE(client.opened.empty());
+        EXPECT_EQ(client.other.hits("/elsewhere"), 0);
+        if (c.tapAfter) {
+            ASSERT_TRUE(client.click("tap", tap));
+            EXPECT_FALSE(client.page->answerTo(tap));
+            EXPECT_EQ(client.opened, std::vector<std::string>{tap});
+        }
+    }
+}
+
 TEST_F(WebViewScreenTest, FailedLoadsShowTheErrorPage) {
     auto described = [](const char* domain, long code, const std::string& text) {
         return NSError::errorWithDomain(domain, code,

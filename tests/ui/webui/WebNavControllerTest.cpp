@@ -204,6 +204,50 @@ TEST_F(WebNavController, BridgeRefusesPagesOfAnotherHost) {
     EXPECT_TRUE(log.contains("Refused a bridge call"));
 }
 
+// A trusted page may hold frames of another host, and its links may lead to
+// a host that answers with a redirect to the bridge: only the page's own
+// calls run, whether the page is the cache's or the server's.
+TEST_F(WebNavController, BridgeIsThePagesOwnNotAFramesNorARedirects) {
+    HTTPTestServer trusted, other;
+    other.handle("/frame", [](const HTTPTestServer::Request&, HTTPTestServer::Connection& c) {
+        c.respond(200, "<html><body><script>location.href = 'vuzovedev://action/alert?title=Framed';</script></body></html>",
+                  {{"Content-Type", "text/html"}});
+    });
+    other.handle("/away", [](const HTTPTestServer::Request&, HTTPTestServer::Connection& c) {
+        c.respond(302, "", {{"Location", "vuzovedev://action/alert?title=Redirected"}});
+    });
+    trusted.handle("/page", [](const HTTPTestServer::Request&, HTTPTestServer::Connection& c) {
+        c.respond(200, kPage, {{"Content-Type", "text/html"}});
+    });
+    const std::string framed = "vuzovedev://action/alert?title=Framed";
+    const std::string redirected = "vuzovedev://action/alert?title=Redirected";
+    for (const bool fromServer : {false, true}) {
+        SCOPED_TRACE(fromServer ? "server page" : "cache page");
+        WebNavStack s;
+        ASSERT_TRUE(s.loaded(s.nav->webView()));
+        if (fromServer) {
+            OFSettings::instance()->setDefaultTag("server-url", trusted.url("/"));
+            s.nav->webView()->loadRequest(NSURLRequest::requestWithURL(trusted.url("/page")));
+            ASSERT_TRUE(s.spinUntil([&] { return WebUIFixture::documentOf(s.nav->webView()) == trusted.url("/page") &&
+                                                 !s.nav->webView()->isLoading(); }));
+        }
+        const std::string document = WebUIFixture::documentOf(s.nav->webView());
+        s.eval("var f = document.createElement('iframe'); f.src = '" + other.url("/frame") +
+               "'; document.body.appendChild(f); 'added'");
+        ASSERT_TRUE(s.spinUntil([&] { return s.nav->answered(framed) > 0; }));
+        ASSERT_TRUE(s.follow(other.url("/away")));
+        ASSERT_TRUE(s.spinUntil([&] { return s.nav->answered(redirected) > 0; }));
+        s.driver.advance(1);
+        EXPECT_EQ(WebUIFixture::alertTitles(), "");
+        EXPECT_EQ(WebUIFixture::documentOf(s.nav->webView()), document);
+        if (fromServer) {
+            // The server's page, frame and all, still calls the bridge itself.
+            ASSERT_TRUE(s.follow("vuzovedev://action/alert?title=Own"));
+            EXPECT_EQ(WebUIFixture::alertTitles(), "Own/;");
+        }
+    }
+}
+
 TEST_F(WebNavController, RightButtonEditTogglesDoneAndEveryTapReachesThePage) {
     WebNavStack s;
     ASSERT_TRUE(s.loaded(s.nav->webView()));

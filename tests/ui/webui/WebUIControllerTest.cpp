@@ -14,6 +14,8 @@
 #include "Foundation/NSNumber.h"
 #include "Foundation/NSString.h"
 #include "Foundation/NSURL.h"
+#include "Foundation/NSUserDefaults.h"
+#include "HTTPTestServer.h"
 #include "OFJsonCoder.h"
 #include "OFSettings.h"
 #include "OFUser.h"
@@ -44,7 +46,16 @@ public:
     }
     bool webViewShouldStartLoadWithRequest(UIWebView* view, NSURLRequest* request, UIWebViewNavigationType type) override {
         ++turns;
-        return OFWebUIController::webViewShouldStartLoadWithRequest(view, request, type);
+        const bool go = OFWebUIController::webViewShouldStartLoadWithRequest(view, request, type);
+        answers.emplace_back(request->URL(), go);
+        return go;
+    }
+    // What the link policy answered, by address.
+    std::vector<std::pair<std::string, bool>> answers;
+    int answered(const std::string& url) const {
+        int n = 0;
+        for (const auto& a : answers) n += a.first == url;
+        return n;
     }
 };
 
@@ -218,14 +229,22 @@ TEST_F(WebUIController, LinksLoadFreelyBeforeBootAndOnlyQuietOnesAfter) {
         bool before, after;
     } cases[] = {
         {"about:blank", true, true},
-        {"https://elsewhere.example/webui/analytics/hit?x=1", true, true},
+        // Analytics load from the server alone: another host may name the same path.
+        {"https://elsewhere.example/webui/analytics/hit?x=1", true, false},
+        {"SERVER/webui/analytics/hit?x=1", true, true},
         {"https://elsewhere.example/page", true, false},
         {"vuzovedev://controller/Leaderboards", true, false},
         {"vuzovedev://action/probe", true, false},
     };
+    const std::string server = OFSettings::instance()->getSetting("server-url");
+    ASSERT_FALSE(server.empty());
+    auto address = [&](const char* url) {
+        const std::string text = url;
+        return text.starts_with("SERVER/") ? server + (server.ends_with("/") ? "" : "/") + text.substr(7) : text;
+    };
     for (const auto& c : cases) {
         NSAutoreleasePool pool;
-        EXPECT_EQ(w.ui->webViewShouldStartLoadWithRequest(w.ui->webView(), NSURLRequest::requestWithURL(c.url),
+        EXPECT_EQ(w.ui->webViewShouldStartLoadWithRequest(w.ui->webView(), NSURLRequest::requestWithURL(address(c.url)),
                                                           UIWebViewNavigationTypeLinkClicked),
                   c.before)
             << c.url;
@@ -236,12 +255,44 @@ TEST_F(WebUIController, LinksLoadFreelyBeforeBootAndOnlyQuietOnesAfter) {
     ASSERT_TRUE(w.booted());
     for (const auto& c : cases) {
         NSAutoreleasePool pool;
-        EXPECT_EQ(w.ui->webViewShouldStartLoadWithRequest(w.ui->webView(), NSURLRequest::requestWithURL(c.url),
+        EXPECT_EQ(w.ui->webViewShouldStartLoadWithRequest(w.ui->webView(), NSURLRequest::requestWithURL(address(c.url)),
                                                           UIWebViewNavigationTypeLinkClicked),
                   c.after)
             << c.url;
     }
     EXPECT_EQ(w.ui->probes.size(), 1u);
+}
+
+// Frames of another host inside the booted page, under an analytics path:
+// one asks for an action itself, one is answered by a redirect to an action.
+// Neither loads, nor does any action run; the page's own still does.
+TEST_F(WebUIController, FramesAndRedirectsOfAnotherHostReachNoAction) {
+    HTTPTestServer other;
+    other.handle("/webui/analytics/frame", [](const HTTPTestServer::Request&, HTTPTestServer::Connection& c) {
+        c.respond(200,
+                  "<html><body><script>location.href = 'vuzovedev://action/probe?' + "
+                  "encodeURIComponent(JSON.stringify({from: 'frame'}));</script></body></html>",
+                  {{"Content-Type", "text/html"}});
+    });
+    other.handle("/webui/analytics/away", [](const HTTPTestServer::Request&, HTTPTestServer::Connection& c) {
+        c.respond(302, "", {{"Location", "vuzovedev://action/writeSetting?%7B%22key%22%3A%22taken%22%2C%22value%22%3A%221%22%7D"}});
+    });
+    WebUI w;
+    w.open();
+    ASSERT_TRUE(w.booted());
+    for (const char* path : {"/webui/analytics/frame", "/webui/analytics/away"}) {
+        const std::string url = other.url(path);
+        w.eval("var f = document.createElement('iframe'); f.src = '" + url + "'; document.body.appendChild(f); 'added'");
+        ASSERT_TRUE(w.spinUntil([&] { return w.ui->answered(url) > 0; })) << path;
+    }
+    // Time for a frame that loaded to ask, and for its action to run.
+    w.spinUntil([] { return false; }, 1.0);
+    EXPECT_EQ(other.hits("/webui/analytics/frame") + other.hits("/webui/analytics/away"), 0);
+    EXPECT_TRUE(w.ui->probes.empty());
+    EXPECT_EQ(NSUserDefaults::standardUserDefaults()->objectForKey("OF_taken"), nullptr);
+    w.eval("OF.action.send('probe', {from: 'page'})");
+    ASSERT_TRUE(w.spinUntil([&] { return w.ui->probes.size() == 1; }));
+    EXPECT_EQ(w.ui->probes[0].options, "{\"from\":\"page\"}");
 }
 
 TEST_F(WebUIController, OptionsAndQueryStrings) {

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "Foundation/NSString.h"
 #include "Foundation/NSUserDefaults.h"
+#include "OFJavaScriptLiteral.h"
 #include "OFJsonCoder.h"
 #include "OFWebUIChoiceDelegate.h"
 #include "OFWebUIController.h"
@@ -156,17 +158,45 @@ TEST_F(WebUIPageStack, ChoiceSheetCallsTheChosenCallbackAndASystemCancelWithoutC
     EXPECT_EQ(p.eval("chosen.join(',')"), "three");
 }
 
-TEST_F(WebUIPageStack, SettingsComeBackAsTheStoredTextAndServerAnswersOnlyAsObjects) {
+TEST_F(WebUIPageStack, SettingsComeBackAsJSONValuesOnlyAndServerAnswersOnlyAsObjects) {
     Pages p;
     ASSERT_TRUE(p.home());
-    p.eval("window.got = []; window.keep = function (v) { got.push(v === null ? 'null' : String(v)); };"
-           "window.abc = 'the word abc';");
+    p.eval("window.got = []; window.keep = function (v) { got.push(v === null ? 'null' : typeof v + ' ' + JSON.stringify(v)); };"
+           "window.abc = 'the word abc'; window.ran = 0;");
     p.eval("OF.action.send('readSetting', {key: 'k', callback: 'keep'})");
-    p.eval("OF.action.send('writeSetting', {key: 'k', value: 'abc'});"
-           "OF.action.send('readSetting', {key: 'k', callback: 'keep'})");
-    ASSERT_TRUE(p.spinUntil([&] { return p.eval("got.length") == "2"; }));
-    EXPECT_EQ(p.eval("got.join('|')"), "null|the word abc");
-    EXPECT_EQ(NSUserDefaults::standardUserDefaults()->stringForKey("OF_k"), "abc");
+    ASSERT_TRUE(p.spinUntil([&] { return p.eval("got.length") == "1"; }));
+    EXPECT_EQ(p.eval("got.join('|')"), "null");
+    // A setting is stored as one JSON value, written compactly, and read back
+    // as that value; text that is not one is refused, and never runs.
+    const struct {
+        const char* value;   // what the page writes
+        const char* stored;  // what the defaults then hold ("": nothing)
+        const char* read;    // what the page reads back
+    } writes[] = {
+        {"abc", "", "null"},
+        {"1; window.ran = 1", "", "null"},
+        {"{\"a\": 1} + (window.ran = 2)", "", "null"},
+        {" {\"a\": [1, \"x</script>\"], \"b\": true} ", "{\"a\":[1,\"x<\\/script>\"],\"b\":true}",
+         "object {\"a\":[1,\"x</script>\"],\"b\":true}"},
+        {"\"text\"", "\"text\"", "string \"text\""},
+        {"5", "5", "number 5"},
+        {"null", "null", "null"},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.value);
+        NSUserDefaults::standardUserDefaults()->removeObjectForKey("OF_k");
+        p.eval("got = []; OF.action.send('writeSetting', {key: 'k', value: " + OFJavaScriptLiteral::quoted(w.value) +
+               "}); OF.action.send('readSetting', {key: 'k', callback: 'keep'})");
+        ASSERT_TRUE(p.spinUntil([&] { return p.eval("got.length") == "1"; }));
+        EXPECT_EQ(p.eval("got[0]"), w.read);
+        EXPECT_EQ(NSUserDefaults::standardUserDefaults()->stringForKey("OF_k"), w.stored);
+    }
+    // Text stored before values were checked comes back null, not as script.
+    NSUserDefaults::standardUserDefaults()->setObject(NSString::stringWithString("abc, window.ran = 3"), "OF_old");
+    p.eval("got = []; OF.action.send('readSetting', {key: 'old', callback: 'keep'})");
+    ASSERT_TRUE(p.spinUntil([&] { return p.eval("got.length") == "1"; }));
+    EXPECT_EQ(p.eval("got[0]"), "null");
+    EXPECT_EQ(p.eval("String(window.ran)"), "0");
 
     // The page's requests go through the signed request layer to the loopback
     // server, which answers each case's body and status.

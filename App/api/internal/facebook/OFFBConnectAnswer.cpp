@@ -37,9 +37,10 @@ bool OFFBConnectAnswer::isTrustedDocument(const std::string& documentURL) {
     return !origin.empty() && origin == originOf(OFFBSession::loginURL());
 }
 
-OFFBConnectAnswer::Kind OFFBConnectAnswer::classify(const std::string& url, const std::string& documentURL) {
+OFFBConnectAnswer::Kind OFFBConnectAnswer::classify(const std::string& url, const std::string& documentURL,
+                                                    bool fromMainDocument) {
     if (!hasScheme(url, "fbconnect")) return Kind::NotAnAnswer;
-    if (!isTrustedDocument(documentURL)) return Kind::Refused;
+    if (!fromMainDocument || !isTrustedDocument(documentURL)) return Kind::Refused;
     std::string rest = url.substr(std::string("fbconnect:").size());
     return rest.rfind("cancel", 0) == 0 ? Kind::Cancel : Kind::Success;
 }

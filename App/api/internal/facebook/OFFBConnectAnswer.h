@@ -3,8 +3,8 @@
 // "fbconnect:" addresses a page navigates to (cancel, or success with an auth
 // token in the query) and the session a token exchange answers. Pages come
 // from outside, so an "fbconnect:" answer counts only from a document of the
-// configured login host; any other page could otherwise hand the client a
-// token of its choosing.
+// configured login host, asked by its main frame and not through a redirect;
+// any other page could otherwise hand the client a token of its choosing.
 #include <cstdint>
 #include <string>
 
@@ -17,8 +17,11 @@ class OFFBConnectAnswer {
 public:
     enum class Kind { NotAnAnswer, Refused, Cancel, Success };
 
-    // A navigation to `url` made by the document at `documentURL`.
-    static Kind classify(const std::string& url, const std::string& documentURL);
+    // A navigation to `url` made by the document at `documentURL`. An answer
+    // counts only from the main document itself: not from a frame inside it
+    // (`fromMainDocument` false) nor after a redirect, which another host
+    // may have made.
+    static Kind classify(const std::string& url, const std::string& documentURL, bool fromMainDocument = true);
     // Whether the document belongs to the login host (scheme, host and port
     // of the "facebook-login-url" setting).
     static bool isTrustedDocument(const std::string& documentURL);

@@ -373,11 +373,12 @@ bool OFTFBDialog::webViewShouldStartLoadWithRequest(UIWebView* view, NSURLReques
                                                     UIWebViewNavigationType type) {
     Ref<OFTFBDialog> hold(this);
     const std::string url = request ? request->URL() : std::string();
-    NSURLRequest* shown = view ? view->request() : nullptr;
-    const std::string document = shown ? shown->URL() : std::string();
-    switch (OFFBConnectAnswer::classify(url, document)) {
+    // Who asks, as the view tells it: a frame of another host inside the
+    // login page, or a redirect from elsewhere, gives no answer.
+    const UIWebViewNavigation asked = view ? view->navigationOf(request) : UIWebViewNavigation{};
+    switch (OFFBConnectAnswer::classify(url, asked.documentURL, asked.mainFrame && !asked.redirect)) {
     case OFFBConnectAnswer::Kind::Refused:
-        NSLog("Refused a Connect answer from a page not of the login host");
+        NSLog("Refused a Connect answer that is not the login page's own");
         return false;
     case OFFBConnectAnswer::Kind::Cancel: dismissWithSuccess(false, true); return false;
     case OFFBConnectAnswer::Kind::Success: dialogDidSucceed(url); return false;

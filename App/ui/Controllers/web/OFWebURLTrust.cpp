@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "Foundation/NSURL.h"
+#include "WebKit/UIWebView.h"
 
 namespace OFWebURLTrust {
 
@@ -42,6 +43,12 @@ bool fileUnder(const std::string& path, const std::string& folder) {
     const std::string root = folder.back() == '/' ? folder : folder + "/";
     return path.compare(0, root.size(), root) == 0 && path.find("/../") == std::string::npos &&
            !path.ends_with("/..");
+}
+
+std::string mainDocumentAsking(UIWebView* view, NSURLRequest* request) {
+    if (!view) return "";
+    const UIWebViewNavigation asked = view->navigationOf(request);
+    return asked.mainFrame && !asked.redirect ? asked.documentURL : std::string();
 }
 
 }  // namespace OFWebURLTrust

@@ -6,6 +6,8 @@
 #include <string>
 
 class NSURL;
+class NSURLRequest;
+class UIWebView;
 
 namespace OFWebURLTrust {
 
@@ -22,5 +24,10 @@ bool sameOrigin(const NSURL* url, const NSURL* other);
 bool matchesHostSetting(const NSURL* url, const std::string& setting);
 // A path inside the folder, with no way out of it by "..".
 bool fileUnder(const std::string& path, const std::string& folder);
+// The address of the document that asks the view for the request, when that
+// is the main frame's own document and no redirect brought the request from
+// elsewhere; "" otherwise. A page's powers go to that document alone, never
+// to a frame of another host inside it nor to where a link led.
+std::string mainDocumentAsking(UIWebView* view, NSURLRequest* request);
 
 }  // namespace OFWebURLTrust

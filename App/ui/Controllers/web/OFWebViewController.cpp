@@ -179,8 +179,8 @@ NSURL* OFWebViewController::documentURL() const {
 
 bool OFWebViewController::showingServerPage() const { return OFWebURLTrust::sameOrigin(documentURL(), serverURL()); }
 
-bool OFWebViewController::showingTrustedDocument() const {
-    NSURL* document = documentURL();
+bool OFWebViewController::isTrustedDocument(const std::string& address) const {
+    NSURL* document = NSURL::URLWithString(address);
     if (!document) return false;
     if (document->isFileURL()) {
         // A page of the bundle, and no way out of it.
@@ -207,13 +207,15 @@ bool OFWebViewController::dispatchOwnSchemeLink(const std::string& url) {
     return false;
 }
 
-bool OFWebViewController::webViewShouldStartLoadWithRequest(UIWebView*, NSURLRequest* request, UIWebViewNavigationType) {
+bool OFWebViewController::webViewShouldStartLoadWithRequest(UIWebView* view, NSURLRequest* request,
+                                                            UIWebViewNavigationType type) {
     const std::string& text = request ? request->URL() : std::string();
     NSURL* url = NSURL::URLWithString(text);
     if (!url) return true;
+    const std::string asker = OFWebURLTrust::mainDocumentAsking(view, request);
     if (OFWebURLTrust::lowercase(url->scheme()) == OFWebURLTrust::kOwnScheme) {
-        if (!showingTrustedDocument()) {
-            NSLog("Refused a link action from a page not of the server: %@", text);
+        if (!isTrustedDocument(asker)) {
+            NSLog("Refused a link action that is not the server page's own: %@", text);
             return false;
         }
         return dispatchOwnSchemeLink(text);
@@ -224,8 +226,8 @@ bool OFWebViewController::webViewShouldStartLoadWithRequest(UIWebView*, NSURLReq
         return false;
     }
     if (OFWebURLTrust::matchesHostSetting(url, settings->getSetting("oauth-redirect-host"))) {
-        if (!showingTrustedDocument()) {
-            NSLog("Refused a sign-in redirect from a page not of the server: %@", text);
+        if (!isTrustedDocument(asker)) {
+            NSLog("Refused a sign-in redirect that is not the server page's own: %@", text);
             return false;
         }
         // After the refusal is answered: refusing the link would also stop a
@@ -233,9 +235,16 @@ bool OFWebViewController::webViewShouldStartLoadWithRequest(UIWebView*, NSURLReq
         performSelectorAfterDelay(sel("_followRedirect:"), NSString::stringWithString(url->path()), 0);
         return false;
     }
-    // A signed page's address must not leave the server as a Referer.
+    // A signed page's address must not leave the server as a Referer: a
+    // reader's tap on a link of the page leaves for the system's browser;
+    // anything else of another host (a frame inside the page, a link of such
+    // a frame) is refused and opens nothing.
     if (OFWebURLTrust::isWeb(url) && !OFWebURLTrust::sameOrigin(url, serverURL()) && showingServerPage()) {
-        UIApplication::sharedApplication()->openURL(text);
+        const UIWebViewNavigation asked = view ? view->navigationOf(request) : UIWebViewNavigation{};
+        if (type == UIWebViewNavigationTypeLinkClicked && asked.mainFrame)
+            UIApplication::sharedApplication()->openURL(text);
+        else
+            NSLog("Refused an address of another host that no tap on the server page asked for: %@", text);
         return false;
     }
     return true;

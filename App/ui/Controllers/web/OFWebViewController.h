@@ -77,8 +77,8 @@ private:
     void releaseWebView();
     // The web view over the whole view, the spinner in its middle.
     void layOutContent();
-    // Whether the shown document is one of the server's pages or the bundle's.
-    bool showingTrustedDocument() const;
+    // Whether the document at the address is one of the server's pages or the bundle's.
+    bool isTrustedDocument(const std::string& address) const;
     bool showingServerPage() const;
     // The shown document's address; nullptr before the first page.
     NSURL* documentURL() const;

@@ -222,9 +222,8 @@ void OFWebNavController::webViewCacheItemReady(const std::string& path) {
 
 // --- the bridge ------------------------------------------------------------------------
 
-bool OFWebNavController::showingTrustedDocument() const {
-    NSURLRequest* shown = webView_ ? webView_->request() : nullptr;
-    NSURL* document = shown ? NSURL::URLWithString(shown->URL()) : nullptr;
+bool OFWebNavController::isTrustedDocument(const std::string& address) {
+    NSURL* document = NSURL::URLWithString(address);
     if (!document) return false;
     if (document->isFileURL())
         return OFWebURLTrust::fileUnder(document->path(), OFWebViewManifestService::rootPath()) ||
@@ -233,7 +232,7 @@ bool OFWebNavController::showingTrustedDocument() const {
     return OFWebURLTrust::sameOrigin(document, server);
 }
 
-bool OFWebNavController::webViewShouldStartLoadWithRequest(UIWebView*, NSURLRequest* request,
+bool OFWebNavController::webViewShouldStartLoadWithRequest(UIWebView* view, NSURLRequest* request,
                                                            UIWebViewNavigationType) {
     const std::string text = request ? request->URL() : std::string();
     NSURL* url = NSURL::URLWithString(text);
@@ -241,8 +240,8 @@ bool OFWebNavController::webViewShouldStartLoadWithRequest(UIWebView*, NSURLRequ
     if (OFWebURLTrust::lowercase(url->scheme()) == OFWebURLTrust::kOwnScheme) {
         const std::string host = OFWebURLTrust::lowercase(url->host());
         if (host != "action" && host != "controller") return false;
-        if (!showingTrustedDocument()) {
-            NSLog("Refused a bridge call from a page that is not the client's or the server's: %@", text);
+        if (!isTrustedDocument(OFWebURLTrust::mainDocumentAsking(view, request))) {
+            NSLog("Refused a bridge call that is not the main page's own, of the client or the server: %@", text);
             return false;
         }
         // The action may pop this controller off its stack.

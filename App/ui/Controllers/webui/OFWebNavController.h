@@ -74,8 +74,9 @@ class OFWebNavController : public OFFramedNavigationController,
     static NSDictionary* optionsForAction(NSURL* url);
     // The screen a "controller" address names: its path without slashes.
     static std::string controllerName(NSURL* url);
-    // Whether the document now shown may use the bridge.
-    bool showingTrustedDocument() const;
+    // Whether the document at the address may use the bridge: a page of the
+    // cache, of the bundle or of the server.
+    static bool isTrustedDocument(const std::string& address);
     // Evaluates script in the page; a page that does not answer in time is
     // logged and counts as having answered "".
     std::string evaluate(const std::string& script);

@@ -4,12 +4,14 @@
 #include "CoreGraphics/CGBitmapContext.h"
 #include "Foundation/NSArray.h"
 #include "Foundation/NSDictionary.h"
+#include "Foundation/NSLog.h"
 #include "Foundation/NSNumber.h"
 #include "Foundation/NSString.h"
 #include "Foundation/NSStringFormat.h"
 #include "Foundation/NSTimer.h"
 #include "Foundation/NSUserDefaults.h"
 #include "OFJsonCoder.h"
+#include "OFJsonValueText.h"
 #include "OFJavaScriptLiteral.h"
 #include "OFLogging.h"
 #include "OFWebUIChoiceDelegate.h"
@@ -375,9 +377,16 @@ void OFWebUIController::actionApiRequest(NSObject* options) {
     request->execute();
 }
 
+// Settings hold JSON values only: they come back to the page as script, so
+// text that is not one JSON value would run there at every later launch.
 void OFWebUIController::actionWriteSetting(NSObject* options) {
-    NSUserDefaults::standardUserDefaults()->setObject(NSString::stringWithString(stringOption(options, "value")),
-                                                      "OF_" + stringOption(options, "key"));
+    const std::string key = stringOption(options, "key");
+    std::string json;
+    if (!OFJsonValueText::compact(stringOption(options, "value"), &json)) {
+        NSLog("Refused to store a web UI setting that is not a JSON value: OF_%@", key);
+        return;
+    }
+    NSUserDefaults::standardUserDefaults()->setObject(NSString::stringWithString(json), "OF_" + key);
 }
 
 void OFWebUIController::actionReadSetting(NSObject* options) {
@@ -385,6 +394,9 @@ void OFWebUIController::actionReadSetting(NSObject* options) {
     if (!isCallbackName(callback)) return;
     NSObject* stored = NSUserDefaults::standardUserDefaults()->objectForKey("OF_" + stringOption(options, "key"));
     auto* text = dynamic_cast<NSString*>(stored);
-    // Pages store JSON text and get it back as a value.
-    executeJavascript(NSFormat("%@(%@)", callback, text ? text->string() : std::string("null")));
+    // Pages store JSON text and get it back as a value; what is not one
+    // (stored before values were checked, or by other code) comes back null.
+    std::string json;
+    if (!text || !OFJsonValueText::compact(text->string(), &json)) json = "null";
+    executeJavascript(NSFormat("%@(%@)", callback, json));
 }

@@ -407,28 +407,32 @@ NSDictionary* OFWebUIController::currentGameData() {
 
 // --- link policy and dispatch ------------------------------------------------------------
 
-bool OFWebUIController::showingTrustedDocument() const {
-    NSURLRequest* shown = webView_ ? webView_->request() : nullptr;
-    NSURL* document = shown ? NSURL::URLWithString(shown->URL()) : nullptr;
+bool OFWebUIController::isTrustedDocument(const std::string& address) {
+    NSURL* document = NSURL::URLWithString(address);
     if (!document) return false;
     if (document->isFileURL())
         return OFWebURLTrust::fileUnder(document->path(), OFWebViewManifestService::rootPath()) ||
                OFWebURLTrust::fileUnder(document->path(), NSBundle::mainBundle()->resourcePath());
-    NSURL* server = NSURL::URLWithString(OFSettings::instance()->getSetting("server-url"));
-    return OFWebURLTrust::sameOrigin(document, server);
+    return isServerAddress(document);
 }
 
-bool OFWebUIController::webViewShouldStartLoadWithRequest(UIWebView*, NSURLRequest* request,
+bool OFWebUIController::isServerAddress(NSURL* url) {
+    return OFWebURLTrust::sameOrigin(url, NSURL::URLWithString(OFSettings::instance()->getSetting("server-url")));
+}
+
+bool OFWebUIController::webViewShouldStartLoadWithRequest(UIWebView* view, NSURLRequest* request,
                                                           UIWebViewNavigationType) {
     const std::string text = request ? request->URL() : std::string();
     if (text == "about:blank") return true;
     NSURL* url = NSURL::URLWithString(text);
-    if (url && url->path().find("webui/analytics") != std::string::npos) return true;
+    // The page's analytics come from the server alone: any other host can
+    // put "webui/analytics" in a path of its own.
+    if (url && url->path().find("webui/analytics") != std::string::npos && isServerAddress(url)) return true;
     if (!envIsLoaded_) return true;
     url = actionURL(text);
     if (!url) return false;
-    if (!showingTrustedDocument()) {
-        NSLog("Refused a web UI action from a page that is not the client's or the server's: %@", text);
+    if (!isTrustedDocument(OFWebURLTrust::mainDocumentAsking(view, request))) {
+        NSLog("Refused a web UI action that is not the main page's own, of the client or the server: %@", text);
         return false;
     }
     dispatchAction(url);

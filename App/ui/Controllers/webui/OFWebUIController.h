@@ -97,8 +97,11 @@ class OFWebUIController : public UIViewController,
     static std::string queryStringForOptions(NSDictionary* options);
     static std::string escapeUrlEncoding(const std::string& text);
     static std::string unescapeUrlEncoding(const std::string& text);
-    // Whether the document now shown may call native code.
-    bool showingTrustedDocument() const;
+    // Whether the document at the address may call native code: a page of
+    // the cache, of the bundle or of the server.
+    static bool isTrustedDocument(const std::string& address);
+    // An address of the configured server (its scheme, host and port).
+    static bool isServerAddress(NSURL* url);
     // The text, trimmed, as a JSON object re-encoded by the JSON coder; ""
     // when it is not one. What a server or a template gives the page.
     static std::string jsonObjectText(const std::string& text);
