@@ -15,7 +15,10 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <fstream>
+#include <iterator>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -147,6 +150,8 @@ TEST(SocialServerBesideTheGame, ServesEveryFamilyWithTheBundlesKeyAndKeepsItsWor
     const SocialTestServer::Token player{besideElement(boot.body, "access_token"),
                                          besideElement(boot.body, "access_token_secret")};
     ASSERT_FALSE(player.token.empty()) << boot.body;
+    // ... and tells the game which of its features the dashboard shows.
+    EXPECT_NE(boot.body.find("<has_challenges>true</has_challenges>"), std::string::npos) << boot.body;
 
     struct Case {
         const char* family;
@@ -211,4 +216,162 @@ TEST(SocialServerBesideTheGame, ServesEveryFamilyWithTheBundlesKeyAndKeepsItsWor
         EXPECT_NE(r.body.find(c.holds), std::string::npos) << "again: " << c.family << ": " << c.path << "\n" << r.body;
     }
     again.stop();
+}
+
+// ---- README's recipe, with the game as a new player ------------------------------------------
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string besideTap(int frame, int x, int y) {
+    const std::string at = " 1 " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    return std::to_string(frame) + " b" + at + std::to_string(frame + 2) + " e" + at;
+}
+
+// The first command README's section "The social server beside the game" shows.
+std::string besideReadmeCommand() {
+    std::ifstream in(fs::path(BIRD_SOURCE_DIR) / "README.md");
+    std::string line;
+    bool inSection = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("## ", 0) == 0) inSection = line == "## The social server beside the game";
+        else if (inSection && line.rfind("    ", 0) == 0) return line.substr(4);
+    }
+    return "";
+}
+
+// One play as README says, with the game's options after the command; the
+// server's lines in `serverLog`.
+std::unique_ptr<ChildProcess> besidePlay(const std::string& command, const std::string& data, const std::string& home,
+                                         const std::string& serverLog, const std::string& touches, int frames,
+                                         const std::string& picture) {
+    std::vector<std::string> args = {"/bin/bash", "-c", command + " \"$@\"", "play",
+                                     "--data", data, "--server-log", serverLog,
+                                     "--home", home, "--headless", "--fixed-step", "--seed", "4242",
+                                     "--touches", touches, "--frames", std::to_string(frames), "--screenshot", picture};
+    return std::make_unique<ChildProcess>(
+        args, ChildOptions{.cwd = BIRD_SOURCE_DIR,
+                           .set = {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null",
+                                   std::string("BIRD_PLAY_GAME=") + BIRDGAME_PATH,
+                                   std::string("BIRD_PLAY_SERVER=") + SOCIAL_SERVER_PATH}});
+}
+
+std::string besideRead(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+}  // namespace
+
+// A first start through README's command: the approval answered, the
+// account looked up and named, a run whose score the summary's Scores
+// button shows among the seeded players; then, from that home, the dashboard
+// screens each in a start of its own (the game writes its last frame only):
+// This Game, the achievements, the challenges and one's detail, My Friends,
+// the forums down to a thread, the inbox's conversations and More Games. The
+// server's log has every request verified and none refused or missing.
+// With BIRD_WRITE_REVIEW set the pictures go to tests/app/review/beside-*.png.
+TEST(SocialServerBesideTheGame, ReadmesRecipeTakesANewPlayerAroundTheDashboard) {
+    const std::string command = besideReadmeCommand();
+    ASSERT_EQ(command.rfind("scripts/play-with-server", 0), 0u) << command;
+    ScratchDir scratch;
+    const std::string data = scratch.file("social"), home = scratch.file("home");
+
+    struct Play {
+        std::string name, touches;
+        int frames;
+        std::vector<std::string> asked;  // requests ("METHOD /path") the screens make
+        std::unique_ptr<ChildProcess> game;
+        std::string picture() const { return name + ".png"; }
+    };
+    auto start = [&](Play& p, const std::string& dataDir, const std::string& homeDir) {
+        const std::string touches = scratch.file(p.name + ".touches");
+        std::ofstream(touches) << p.touches;
+        p.game = besidePlay(command, dataDir, homeDir, scratch.file(p.name + ".server.log"), touches, p.frames,
+                            scratch.file(p.picture()));
+    };
+    auto finish = [&](Play& p) {
+        ASSERT_TRUE(p.game->wait(900)) << p.name << ": still runs\n" << p.game->err();
+        EXPECT_EQ(p.game->status(), 0) << p.name << "\n" << p.game->err();
+        const std::string log = besideRead(scratch.file(p.name + ".server.log"));
+        EXPECT_NE(log.find("127.0.0.1 only"), std::string::npos) << p.name << "\n" << log;
+        std::istringstream lines(log);
+        std::string line;
+        int requests = 0;
+        while (std::getline(lines, line)) {
+            if (line.find(" -> ") == std::string::npos) continue;
+            ++requests;
+            EXPECT_NE(line.find(" -> 200 "), std::string::npos) << p.name << ": " << line;
+            EXPECT_EQ(line.find("refused"), std::string::npos) << p.name << ": " << line;
+        }
+        EXPECT_GT(requests, 0) << p.name;
+        for (const std::string& asked : p.asked)
+            EXPECT_NE(log.find(asked + " -> 200 "), std::string::npos) << p.name << " never asked " << asked << "\n" << log;
+        EXPECT_GT(fs::exists(scratch.file(p.picture())) ? fs::file_size(scratch.file(p.picture())) : 0u, 0u) << p.name;
+        if (std::getenv("BIRD_WRITE_REVIEW")) {
+            const fs::path dir = fs::path(BIRD_SOURCE_DIR) / "tests/app/review";
+            fs::create_directories(dir);
+            fs::copy_file(scratch.file(p.picture()), dir / ("beside-" + p.picture()), fs::copy_options::overwrite_existing);
+        }
+    };
+
+    // A fresh home meets the approval first (a server of its own: it makes no player).
+    Play approval{"approval", "", 90, {}, nullptr};
+    // The first start: "Use VuzoVedev", the name offered ("OK"), "Continue"
+    // past the networks, then "Play", "Fly!", the tutorial's taps and a run
+    // that ends at once, and the summary's Scores.
+    const int o = 600;
+    Play first{"first-start",
+               besideTap(36, 240, 149) + besideTap(500, 340, 130) + besideTap(600, 240, 100) + besideTap(o + 80, 240, 186) +
+                   besideTap(o + 110, 396, 34) + besideTap(o + 170, 240, 160) + besideTap(o + 190, 240, 160) +
+                   besideTap(o + 210, 240, 160) + besideTap(o + 240, 400, 160) + besideTap(1400, 330, 66),
+               1900,
+               {"GET /users/for_device.xml", "POST /bootstrap.xml", "POST /client_applications/@me/high_scores.xml",
+                "GET /client_applications/@me/high_scores.xml"},
+               nullptr};
+    {
+        // The approval run without the world: seeding twice at once is no part of the recipe.
+        const std::string touches = scratch.file("approval.touches");
+        std::ofstream(touches) << "";
+        approval.game = besidePlay(command, scratch.file("social-approval"), scratch.file("home-approval"),
+                                   scratch.file("approval.server.log"), touches, approval.frames,
+                                   scratch.file(approval.picture()));
+    }
+    start(first, data, home);
+    finish(approval);
+    finish(first);
+    EXPECT_NE(first.game->err().find("LrGame: the bird died"), std::string::npos) << first.game->err();
+    ASSERT_FALSE(HasFatalFailure());
+
+    // From the home the first start left: the main menu's trophy opens the
+    // dashboard on "This Game" (the achievements pushed over it); the tabs
+    // are Me, This Game and More Games along the bottom.
+    const std::string trophy = besideTap(250, 56, 72);
+    const std::string me = trophy + besideTap(450, 80, 16), game = trophy + besideTap(450, 240, 16);
+    std::vector<Play> plays;
+    plays.push_back({"achievements", trophy, 600, {}, nullptr});
+    plays.push_back({"this-game", game, 700, {}, nullptr});
+    plays.push_back({"challenges", game + besideTap(550, 396, 230), 800, {"GET /challenges_users.xml"}, nullptr});
+    plays.push_back({"challenge-detail", game + besideTap(550, 396, 230) + besideTap(700, 240, 130), 1000,
+                     {"GET /challenges_users.xml"}, nullptr});
+    // Forums: the rules' alert, the topic "General", its second thread.
+    plays.push_back({"forum-thread",
+                     game + besideTap(550, 83, 110) + besideTap(650, 240, 107) + besideTap(750, 240, 220) +
+                         besideTap(900, 240, 170),
+                     1200,
+                     {"GET /client_applications/100000/forums.xml", "GET /topics/t-general/discussions.xml",
+                      "GET /discussions/d-favourite/posts.xml"},
+                     nullptr});
+    plays.push_back({"my-friends", me + besideTap(550, 77, 210), 850, {"GET /users.xml"}, nullptr});
+    plays.push_back({"inbox", me + besideTap(550, 77, 152) + besideTap(700, 240, 166), 1000, {}, nullptr});
+    plays.push_back({"more-games", trophy + besideTap(450, 400, 16), 700, {"GET /game_discovery_categories"}, nullptr});
+    for (Play& p : plays) {
+        // Each start from a copy of the first start's home and the server's folder.
+        const std::string h = scratch.file("home-" + p.name), d = scratch.file("social-" + p.name);
+        fs::copy(home, h, fs::copy_options::recursive);
+        fs::copy(data, d, fs::copy_options::recursive);
+        start(p, d, h);
+    }
+    for (Play& p : plays) finish(p);
 }

@@ -211,6 +211,7 @@ public:
         std::string accessToken, accessTokenSecret;  // issued as given ("" : made up)
         std::string offlineXml;                      // inner XML of an "offline" element ("" : none)
         std::vector<std::pair<std::string, std::string>> fields;  // more "bootstrap" elements
+        std::string innerXml;  // elements added inside "bootstrap" as they stand (the game's page info)
         bool omitTokens = false;
     };
     std::vector<XpDevice> xpDevices() const;
@@ -304,6 +305,8 @@ struct GameProfileDefinition {
 void installGameProfileRoutes(SocialTestServer& server, const std::vector<GameProfileDefinition>& games);
 // Another game's page (kept in the server's database).
 void defineGameProfile(SocialTestServer& server, const GameProfileDefinition& game);
+// A defined game's "game_profile_page_info" element ("" when there is none).
+std::string gameProfileXml(const SocialTestServer& server, const std::string& id);
 // The social post (SocialTestServerSocialPostRoutes.cpp): the player's
 // linked networks ("twitter", "fbconnect"), the game's named pictures (name to
 // URL; others are a 404) and the posts' answers in turn (status, body; the

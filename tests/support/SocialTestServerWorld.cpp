@@ -318,6 +318,11 @@ void SocialTestServerWorld::apply(SocialTestServer& server, SocialTestServerRout
         routes.discovery->setGamesOf(user, of);
     }
 
+    // The bootstrap tells the game its own page (which of its features the dashboard shows).
+    SocialTestServer::BootstrapPlan plan;
+    plan.innerXml = gameProfileXml(server, gameId);
+    server.setBootstrapPlan(plan);
+
     // The player's part, for those who joined before and those who join now.
     auto forPlayer = [&server, routes, world](const std::string& player) mutable {
         applyForPlayer(server, routes, world, player);

@@ -220,7 +220,7 @@ void SocialTestServer::installXpRoutes() {
             body += element("access_token", token.token) + element("access_token_secret", token.secret);
         body += element("logged_in_user_is_new_user", isNew ? "true" : "false");
         for (auto& [name, value] : plan.fields) body += element(name, value);
-        body += "</bootstrap>";
+        body += plan.innerXml + "</bootstrap>";
         if (isNew) {
             std::function<void(const std::string&)> joined;
             {
