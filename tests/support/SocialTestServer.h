@@ -17,8 +17,11 @@
 //
 // Faults can be set per path: a status, a dropped connection (before or
 // after the status line), a delay, a malformed body, a "server_notification"
-// added to the reply. The state (users, tokens, scores, achievements) lives
-// in SQLite: in memory for tests, in a file for the program.
+// added to the reply. The state (users, tokens, scores, achievements and the
+// definitions: leaderboards, achievements, games' pages, challenge types)
+// lives in SQLite: in memory for tests, in a file for the program. The route
+// families a test or the program installs besides are in
+// SocialTestServerRouteList.h.
 #include <cstdint>
 #include <functional>
 #include <map>
