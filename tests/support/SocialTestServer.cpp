@@ -208,7 +208,10 @@ SocialTestServer::SocialTestServer() : SocialTestServer(Options()) {}
 SocialTestServer::SocialTestServer(Options options) : options_(std::move(options)) {
     if (sqlite3_open(options_.databasePath.c_str(), &db_) != SQLITE_OK)
         throw std::runtime_error("cannot open " + options_.databasePath);
-    exec("CREATE TABLE IF NOT EXISTS users (id TEXT PRIMARY KEY, name TEXT, gamer_score INTEGER DEFAULT 0);"
+    exec("CREATE TABLE IF NOT EXISTS users (id TEXT PRIMARY KEY, name TEXT, gamer_score INTEGER DEFAULT 0,"
+         " picture_url TEXT DEFAULT '');"
+         "CREATE TABLE IF NOT EXISTS definitions (kind TEXT, id TEXT, fields TEXT, PRIMARY KEY (kind, id));"
+         "CREATE TABLE IF NOT EXISTS documents (name TEXT PRIMARY KEY, bytes BLOB);"
          "CREATE TABLE IF NOT EXISTS tokens (token TEXT PRIMARY KEY, secret TEXT, kind TEXT, user_id TEXT);"
          "CREATE TABLE IF NOT EXISTS scores (rowid INTEGER PRIMARY KEY, user_id TEXT, leaderboard_id TEXT,"
          " score INTEGER, display_text TEXT);"
@@ -281,14 +284,24 @@ void SocialTestServer::routeMatching(const std::string& method, const std::strin
     patternRoutes_.emplace_back(method, std::regex(pattern), std::move(route));
 }
 
-void SocialTestServer::servePage(const std::string& path, const std::string& html) {
+void SocialTestServer::servePage(const std::string& path, const std::string& html, const std::string& contentType) {
     {
         std::lock_guard<std::mutex> guard(lock_);
         pages_.insert(path);
     }
-    route("GET", path, [html](const LoggedRequest&, const std::string&) {
-        return Reply{200, html, "text/html; charset=utf-8"};
+    route("GET", path, [html, contentType](const LoggedRequest&, const std::string&) {
+        return Reply{200, html, contentType};
     });
+}
+
+std::string SocialTestServer::absoluteUrl(const std::string& path) const {
+    return http_->url(path);
+}
+
+SocialTestServer::Route SocialTestServer::installedRoute(const std::string& method, const std::string& path) const {
+    std::lock_guard<std::mutex> guard(lock_);
+    auto r = routes_.find({method, path});
+    return r == routes_.end() ? Route() : r->second;
 }
 
 void SocialTestServer::setFault(const std::string& path, Fault fault) {
@@ -581,16 +594,64 @@ SocialTestServer::Token SocialTestServer::storeToken(const std::string& kind, co
 
 void SocialTestServer::addUser(const User& user) {
     std::lock_guard<std::mutex> guard(lock_);
-    Statement s(db_, "INSERT OR REPLACE INTO users (id, name, gamer_score) VALUES (?, ?, ?)");
-    s.bind(1, user.id).bind(2, user.name).bind(3, static_cast<int64_t>(user.gamerScore)).step();
+    Statement s(db_, "INSERT OR REPLACE INTO users (id, name, gamer_score, picture_url) VALUES (?, ?, ?, ?)");
+    s.bind(1, user.id).bind(2, user.name).bind(3, static_cast<int64_t>(user.gamerScore)).bind(4, user.pictureUrl).step();
 }
 
 std::vector<SocialTestServer::User> SocialTestServer::users() const {
-    std::lock_guard<std::mutex> guard(lock_);
-    Statement s(db_, "SELECT id, name, gamer_score FROM users ORDER BY rowid");
     std::vector<User> out;
-    while (s.step()) out.push_back({s.text(0), s.text(1), sqlite3_column_int(s.stmt, 2)});
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        Statement s(db_, "SELECT id, name, gamer_score, picture_url FROM users ORDER BY rowid");
+        while (s.step()) out.push_back({s.text(0), s.text(1), sqlite3_column_int(s.stmt, 2), s.text(3)});
+    }
+    // A picture of this server's own is named by its path: the port is this run's.
+    for (User& u : out)
+        if (!u.pictureUrl.empty() && u.pictureUrl[0] == '/' && http_) u.pictureUrl = absoluteUrl(u.pictureUrl);
     return out;
+}
+
+void SocialTestServer::define(const std::string& kind, const std::string& id, const Params& fields) {
+    std::string encoded;
+    for (const auto& [n, v] : fields) encoded += (encoded.empty() ? "" : "&") + percentEncode(n) + "=" + percentEncode(v);
+    std::lock_guard<std::mutex> guard(lock_);
+    Statement s(db_, "INSERT INTO definitions (kind, id, fields) VALUES (?, ?, ?)"
+                     " ON CONFLICT (kind, id) DO UPDATE SET fields = excluded.fields");
+    s.bind(1, kind).bind(2, id).bind(3, encoded).step();
+}
+
+std::vector<std::pair<std::string, SocialTestServer::Params>> SocialTestServer::definitions(
+    const std::string& kind) const {
+    std::lock_guard<std::mutex> guard(lock_);
+    Statement s(db_, "SELECT id, fields FROM definitions WHERE kind = ? ORDER BY rowid");
+    s.bind(1, kind);
+    std::vector<std::pair<std::string, Params>> out;
+    while (s.step()) out.emplace_back(s.text(0), parseQuery(s.text(1), false));
+    return out;
+}
+
+std::string SocialTestServer::field(const Params& fields, const std::string& name) {
+    for (const auto& [n, v] : fields)
+        if (n == name) return v;
+    return "";
+}
+
+void SocialTestServer::storeDocument(const std::string& name, const std::string& bytes) {
+    std::lock_guard<std::mutex> guard(lock_);
+    Statement s(db_, "INSERT OR REPLACE INTO documents (name, bytes) VALUES (?, ?)");
+    s.bind(1, name);
+    sqlite3_bind_blob(s.stmt, 2, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+    s.step();
+}
+
+bool SocialTestServer::document(const std::string& name, std::string& bytes) const {
+    std::lock_guard<std::mutex> guard(lock_);
+    Statement s(db_, "SELECT bytes FROM documents WHERE name = ?");
+    s.bind(1, name);
+    if (!s.step()) return false;
+    const void* data = sqlite3_column_blob(s.stmt, 0);
+    bytes.assign(static_cast<const char*>(data), static_cast<std::size_t>(sqlite3_column_bytes(s.stmt, 0)));
+    return true;
 }
 
 SocialTestServer::Token SocialTestServer::issueAccessToken(const std::string& userId) {
@@ -684,7 +745,8 @@ std::string SocialTestServer::resourceSections(const std::vector<Section>& secti
 
 std::string SocialTestServer::userXml(const User& user) {
     return "<user>" + element("id", user.id) + element("name", user.name) +
-           element("gamer_score", std::to_string(user.gamerScore)) + "</user>";
+           element("gamer_score", std::to_string(user.gamerScore)) +
+           (user.pictureUrl.empty() ? std::string() : element("profile_picture_url", user.pictureUrl)) + "</user>";
 }
 
 std::string SocialTestServer::randomHex(std::size_t bytes) {

@@ -17,8 +17,11 @@
 //
 // Faults can be set per path: a status, a dropped connection (before or
 // after the status line), a delay, a malformed body, a "server_notification"
-// added to the reply. The state (users, tokens, scores, achievements) lives
-// in SQLite: in memory for tests, in a file for the program.
+// added to the reply. The state (users, tokens, scores, achievements and the
+// definitions: leaderboards, achievements, games' pages, challenge types)
+// lives in SQLite: in memory for tests, in a file for the program. The route
+// families a test or the program installs besides are in
+// SocialTestServerRouteList.h.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -88,6 +91,8 @@ public:
     struct User {
         std::string id, name;
         int gamerScore = 0;
+        // A path on this server ("/pictures/mira.png") or an address; users() answers it whole.
+        std::string pictureUrl = {};
     };
     struct Score {
         std::string userId, leaderboardId;
@@ -118,10 +123,16 @@ public:
     void route(const std::string& method, const std::string& path, Route route);
     // A web page of the server's own, as a browser asks for it: answered to
     // GET without a signature, and logged like the rest.
-    void servePage(const std::string& path, const std::string& html);
+    void servePage(const std::string& path, const std::string& html,
+                   const std::string& contentType = "text/html; charset=utf-8");
+    // "http://127.0.0.1:PORT/path" for a path of this server ("/path").
+    std::string absoluteUrl(const std::string& path) const;
     // For paths with ids in them ("users/[^/]+/following.xml"): a whole-path
     // regular expression, tried in the order added when no exact route matches.
     void routeMatching(const std::string& method, const std::string& pattern, Route route);
+    // The route installed for exactly this method and path (empty when none),
+    // for a route that hands some requests on to the one it replaces.
+    Route installedRoute(const std::string& method, const std::string& path) const;
     // The state the service routes keep (SocialTestServerServiceRoutes.cpp).
     struct ServiceState;
     std::map<std::pair<std::string, std::string>, std::string> cloudBlobs() const;  // (user, key) -> bytes
@@ -143,6 +154,18 @@ public:
     bool waitForRequests(const std::string& path, std::size_t count, double seconds = 10) const;
 
     // --- state ------------------------------------------------------------------
+    // Definitions the routes serve (leaderboards, achievements, games' pages,
+    // challenge types) by kind, each an id with named fields, kept in the
+    // database so that they outlive the process. Defining an id again
+    // changes its fields and keeps its place.
+    void define(const std::string& kind, const std::string& id, const Params& fields);
+    std::vector<std::pair<std::string, Params>> definitions(const std::string& kind) const;
+    // The first value of the field ("" when absent).
+    static std::string field(const Params& fields, const std::string& name);
+    // A named document kept in the database (the seeded world, served files).
+    void storeDocument(const std::string& name, const std::string& bytes);
+    // false when there is none by that name.
+    bool document(const std::string& name, std::string& bytes) const;
     void addUser(const User& user);
     std::vector<User> users() const;
     // An access token of the user, as the bootstrap hands it to the client.
@@ -167,6 +190,8 @@ public:
     };
     void defineLeaderboard(const LeaderboardDefinition& board);
     void defineAchievement(const AchievementDefinition& achievement);
+    std::vector<LeaderboardDefinition> leaderboardDefinitions() const;
+    std::vector<AchievementDefinition> achievementDefinitions() const;
     std::map<std::string, std::string> storedBlobs() const;  // storage key -> bytes
     std::vector<std::string> invalidatedBlobs() const;        // ids of the scores reported
     // When a score was posted (seconds since 1970), for the pages' "interval"
@@ -189,6 +214,7 @@ public:
         std::string accessToken, accessTokenSecret;  // issued as given ("" : made up)
         std::string offlineXml;                      // inner XML of an "offline" element ("" : none)
         std::vector<std::pair<std::string, std::string>> fields;  // more "bootstrap" elements
+        std::string innerXml;  // elements added inside "bootstrap" as they stand (the game's page info)
         bool omitTokens = false;
     };
     std::vector<XpDevice> xpDevices() const;
@@ -197,6 +223,10 @@ public:
     void setBootstrapPlan(BootstrapPlan plan);
     // The user a device's udid was bound to by the bootstrap ("" when none).
     std::string userForUdid(const std::string& udid) const;
+    // Called with each player the bootstrap makes, after the answer is made.
+    void onNewPlayer(std::function<void(const std::string& userId)> joined);
+    // The players bound to a device, in the order first bound.
+    std::vector<std::string> deviceUserIds() const;
     // Binds the udid to the user, as a login with a credential does
     // (SocialTestServerAccountRoutes.cpp).
     void bindUdid(const std::string& udid, const std::string& userId);
@@ -273,8 +303,13 @@ void installScoreRoutes(SocialTestServer& server);
 struct GameProfileDefinition {
     std::string id, name, shortName;
     bool leaderboards = false, achievements = false, challenges = false, owned = true;
+    std::string iconUrl = {};  // a path of this server ("/icons/x.png") or an address
 };
 void installGameProfileRoutes(SocialTestServer& server, const std::vector<GameProfileDefinition>& games);
+// Another game's page (kept in the server's database).
+void defineGameProfile(SocialTestServer& server, const GameProfileDefinition& game);
+// A defined game's "game_profile_page_info" element ("" when there is none).
+std::string gameProfileXml(const SocialTestServer& server, const std::string& id);
 // The social post (SocialTestServerSocialPostRoutes.cpp): the player's
 // linked networks ("twitter", "fbconnect"), the game's named pictures (name to
 // URL; others are a 404) and the posts' answers in turn (status, body; the

@@ -24,8 +24,20 @@ Reply challengePage(const std::string& root, const std::vector<std::string>& all
 }
 }  // namespace
 
+// The types are kept in the server's database too, so that a server started
+// again on the same file serves the ones defined before.
 void ChallengeRoutes::define(const Definition& definition) {
+    server_->define("challenge_definition", definition.id,
+                    {{"title", definition.title},
+                     {"app_id", definition.appId},
+                     {"multi_attempt", definition.multiAttempt ? "1" : "0"},
+                     {"icon_url", definition.iconUrl}});
     std::lock_guard<std::mutex> guard(lock_);
+    for (Definition& d : definitions_)
+        if (d.id == definition.id) {
+            d = definition;
+            return;
+        }
     definitions_.push_back(definition);
 }
 
@@ -109,6 +121,11 @@ std::string ChallengeRoutes::recordXmlLocked(const Record& r) const {
 std::shared_ptr<ChallengeRoutes> installChallengeRoutes(SocialTestServer& server) {
     auto state = std::make_shared<ChallengeRoutes>();
     state->server_ = &server;
+    for (const auto& [id, fields] : server.definitions("challenge_definition"))
+        state->definitions_.emplace_back(id, SocialTestServer::field(fields, "title"),
+                                         SocialTestServer::field(fields, "app_id"),
+                                         SocialTestServer::field(fields, "multi_attempt") == "1",
+                                         SocialTestServer::field(fields, "icon_url"));
 
     server.route("GET", "/challenges_users.xml", [state](const Request& r, const std::string& caller) {
         const std::string app = r.param("client_application_id");

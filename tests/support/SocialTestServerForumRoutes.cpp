@@ -75,7 +75,10 @@ std::vector<ForumRoutes::Post> ForumRoutes::posts(const std::string& threadId) c
 std::string ForumRoutes::userXml(const std::string& id, const std::vector<SocialTestServer::User>& users) const {
     std::string inner = E::element("id", id);
     for (const auto& u : users)
-        if (u.id == id) inner += E::element("name", u.name);
+        if (u.id == id) {
+            inner += E::element("name", u.name);
+            if (!u.pictureUrl.empty()) inner += E::element("profile_picture_url", u.pictureUrl);
+        }
     auto game = lastGames_.find(id);
     if (game != lastGames_.end()) inner += E::element("last_played_game_name", game->second);
     return "<user>" + inner + "</user>";

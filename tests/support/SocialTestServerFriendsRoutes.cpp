@@ -54,7 +54,8 @@ std::string FriendsRoutes::userXml(const SocialTestServer& server, const SocialT
            E::element("followed_by_local_user", follows.count({viewer, user.id}) ? "true" : "false") +
            E::element("following_local_user", follows.count({user.id, viewer}) ? "true" : "false") +
            E::element("online", online_.count(user.id) ? "true" : "false") +
-           E::element("last_played_game_name", last == lastPlayed_.end() ? "" : last->second) + "</user>";
+           E::element("last_played_game_name", last == lastPlayed_.end() ? "" : last->second) +
+           (user.pictureUrl.empty() ? std::string() : E::element("profile_picture_url", user.pictureUrl)) + "</user>";
 }
 
 std::shared_ptr<FriendsRoutes> installFriendsRoutes(SocialTestServer& server) {

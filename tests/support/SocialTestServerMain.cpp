@@ -1,23 +1,37 @@
 // The loopback social-network server as a program, to run beside the game:
-//   social_test_server --data DIR [--port 8765] [--consumer-key K] [--consumer-secret S]
-// The state (users, tokens, scores, achievements) is kept in DIR/social-server.sqlite;
+//   social_test_server --data DIR [--seed WORLD.json] [--port 8765] [--consumer-key K] [--consumer-secret S]
+// It listens on 127.0.0.1 only: a server to try the game against, not a
+// service. The state (players, tokens, scores, definitions, the seeded
+// world) is kept in DIR/social-server.sqlite; --seed fills a new DIR from a
+// world file and is passed over when DIR already holds one. Every route
+// family the client uses is installed (the list the tests install too), and
 // every request is printed with whether its signature verified.
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <thread>
 
 #include "SocialTestServer.h"
+#include "SocialTestServerRouteList.h"
+#include "SocialTestServerWorld.h"
 
 namespace {
 volatile std::sig_atomic_t gStop = 0;
 void onSignal(int) { gStop = 1; }
 
+// The product key and secret of the game's bundle (resources/Deployment.plist),
+// so that the game and this server agree without either being told.
+const char* const kBundleProductKey = "birdgame-loopback-key";
+const char* const kBundleProductSecret = "birdgame-loopback-secret";
+
 int usage() {
     std::fprintf(stderr,
-                 "usage: social_test_server --data DIR [--port N] [--consumer-key KEY] [--consumer-secret SECRET]\n");
+                 "usage: social_test_server --data DIR [--seed WORLD.json] [--port N (0: any free port)]\n"
+                 "                          [--consumer-key KEY] [--consumer-secret SECRET]\n");
     return 2;
 }
 }  // namespace
@@ -25,12 +39,15 @@ int usage() {
 int main(int argc, char** argv) {
     SocialTestServer::Options options;
     options.port = 8765;
-    std::string data;
+    options.consumerKey = kBundleProductKey;
+    options.consumerSecret = kBundleProductSecret;
+    std::string data, seed;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (i + 1 >= argc) return usage();
         std::string value = argv[++i];
         if (arg == "--data") data = value;
+        else if (arg == "--seed") seed = value;
         else if (arg == "--port") options.port = std::atoi(value.c_str());
         else if (arg == "--consumer-key") options.consumerKey = value;
         else if (arg == "--consumer-secret") options.consumerSecret = value;
@@ -43,21 +60,35 @@ int main(int argc, char** argv) {
 
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
-    SocialTestServer server(options);
-    if (server.users().empty()) server.addUser({"1", "First Player", 0});
-    std::printf("Social server at %s (consumer key \"%s\"), state in %s\n", server.url().c_str(),
-                options.consumerKey.c_str(), options.databasePath.c_str());
-    std::fflush(stdout);
-    std::size_t shown = 0;
-    while (!gStop) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        auto log = server.requestLog();
-        for (; shown < log.size(); ++shown) {
-            const auto& r = log[shown];
-            std::printf("%s %s -> %d %s%s\n", r.method.c_str(), r.path.c_str(), r.status,
-                        r.verified ? ("verified (" + r.rule + ")").c_str() : "refused: ", r.refusal.c_str());
+    try {
+        SocialTestServer server(options);
+        if (!seed.empty() && !SocialTestServerWorld::seeded(server)) {
+            SocialTestServerWorld::seed(server, seed);
+            std::printf("Seeded %s from %s\n", data.c_str(), seed.c_str());
         }
+        if (server.users().empty()) server.addUser({"1", "First Player", 0});
+        SocialTestServerRoutes routes = installEveryRoute(server, SocialTestServerWorld::routeOptions(server));
+        SocialTestServerWorld::apply(server, routes);
+        std::printf("Social server at %s (consumer key \"%s\"), state in %s\n", server.url().c_str(),
+                    options.consumerKey.c_str(), options.databasePath.c_str());
+        std::printf("Listening on 127.0.0.1 only: a loopback test server, not a service.\n");
         std::fflush(stdout);
+        std::size_t shown = 0;
+        while (!gStop) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            auto log = server.requestLog();
+            for (; shown < log.size(); ++shown) {
+                const auto& r = log[shown];
+                std::printf("%s %s -> %d %s%s\n", r.method.c_str(), r.path.c_str(), r.status,
+                            r.verified ? (r.rule.empty() ? std::string("open (no signature asked)") : "verified (" + r.rule + ")").c_str()
+                                       : "refused: ",
+                            r.refusal.c_str());
+            }
+            std::fflush(stdout);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "social_test_server: %s\n", e.what());
+        return 1;
     }
     return 0;
 }

@@ -26,7 +26,8 @@ std::string userXmlSeenBy(const SocialTestServer& server, const SocialTestServer
     return "<user>" + E::element("id", user.id) + E::element("name", user.name) +
            E::element("gamer_score", std::to_string(user.gamerScore)) +
            E::element("followed_by_local_user", followed ? "true" : "false") +
-           E::element("following_local_user", following ? "true" : "false") + "</user>";
+           E::element("following_local_user", following ? "true" : "false") +
+           (user.pictureUrl.empty() ? std::string() : E::element("profile_picture_url", user.pictureUrl)) + "</user>";
 }
 }  // namespace
 

@@ -21,8 +21,6 @@ struct SocialTestServer::ScoreState {
         std::string accessKey, acl, policy, signature;
     };
     mutable std::mutex lock;
-    std::vector<LeaderboardDefinition> boards;
-    std::vector<AchievementDefinition> achievements;
     // Stable ids of the scores, by (user, leaderboard, value).
     std::map<std::tuple<std::string, std::string, int64_t>, int> ids;
     std::map<std::string, Form> forms;        // storage key -> the form handed out
@@ -39,13 +37,28 @@ struct SocialTestServer::ScoreState {
     }
 };
 
+// Definitions live in the database with the rest of the state.
 void SocialTestServer::defineLeaderboard(const LeaderboardDefinition& board) {
-    std::lock_guard<std::mutex> guard(scoreState_->lock);
-    scoreState_->boards.push_back(board);
+    define("leaderboard", board.id, {{"name", board.name}, {"descending", board.descending ? "1" : "0"}});
 }
 void SocialTestServer::defineAchievement(const AchievementDefinition& achievement) {
-    std::lock_guard<std::mutex> guard(scoreState_->lock);
-    scoreState_->achievements.push_back(achievement);
+    define("achievement", achievement.id,
+           {{"title", achievement.title},
+            {"description", achievement.description},
+            {"gamerscore", std::to_string(achievement.gamerscore)}});
+}
+std::vector<SocialTestServer::LeaderboardDefinition> SocialTestServer::leaderboardDefinitions() const {
+    std::vector<LeaderboardDefinition> out;
+    for (const auto& [id, fields] : definitions("leaderboard"))
+        out.push_back({id, field(fields, "name"), field(fields, "descending") != "0"});
+    return out;
+}
+std::vector<SocialTestServer::AchievementDefinition> SocialTestServer::achievementDefinitions() const {
+    std::vector<AchievementDefinition> out;
+    for (const auto& [id, fields] : definitions("achievement"))
+        out.push_back({id, field(fields, "title"), field(fields, "description"),
+                       std::atoi(field(fields, "gamerscore").c_str())});
+    return out;
 }
 void SocialTestServer::setScoreDate(const Score& score, double secondsSince1970) {
     std::lock_guard<std::mutex> guard(scoreState_->lock);
@@ -83,10 +96,14 @@ std::vector<std::map<std::string, std::string>> entries(const Request& request, 
 }
 
 std::string userElement(const SocialTestServer& server, const std::string& userId) {
-    std::string name = "Player " + userId;
+    std::string name = "Player " + userId, picture;
     for (const auto& u : server.users())
-        if (u.id == userId) name = u.name;
-    return "<user>" + SocialTestServer::element("id", userId) + SocialTestServer::element("name", name) + "</user>";
+        if (u.id == userId) {
+            name = u.name;
+            picture = u.pictureUrl;
+        }
+    return "<user>" + SocialTestServer::element("id", userId) + SocialTestServer::element("name", name) +
+           (picture.empty() ? std::string() : SocialTestServer::element("profile_picture_url", picture)) + "</user>";
 }
 
 std::string scoreElement(const SocialTestServer& server, SocialTestServer::ScoreState& state,
@@ -133,11 +150,8 @@ void installScoreRoutes(SocialTestServer& server) {
     SocialTestServer::ScoreState& state = *server.scoreState_;
     auto sortedScores = [&server](const std::string& board) {
         bool descending = true;
-        {
-            std::lock_guard<std::mutex> guard(server.scoreState_->lock);
-            for (const auto& b : server.scoreState_->boards)
-                if (b.id == board) descending = b.descending;
-        }
+        for (const auto& b : server.leaderboardDefinitions())
+            if (b.id == board) descending = b.descending;
         std::vector<SocialTestServer::Score> list;
         for (const auto& s : server.scores())
             if (s.leaderboardId == board) list.push_back(s);
@@ -191,10 +205,7 @@ void installScoreRoutes(SocialTestServer& server) {
     // The player's best on each defined leaderboard, with its rank there.
     auto acrossBoards = [&server, &state, sortedScores](const Request&, const std::string& userId) {
         std::vector<std::string> boardIds;
-        {
-            std::lock_guard<std::mutex> guard(state.lock);
-            for (const auto& b : state.boards) boardIds.push_back(b.id);
-        }
+        for (const auto& b : server.leaderboardDefinitions()) boardIds.push_back(b.id);
         std::vector<std::string> elements;
         for (const std::string& board : boardIds) {
             const auto list = sortedScores(board);
@@ -345,11 +356,7 @@ void installScoreRoutes(SocialTestServer& server) {
     // client_applications/{id}/leaderboards.xml: the defined leaderboards
     // with the player's best, and the compared player's when asked.
     auto leaderboards = [&server, &state, sortedScores](const Request& request, const std::string& userId) {
-        std::vector<SocialTestServer::LeaderboardDefinition> boards;
-        {
-            std::lock_guard<std::mutex> guard(state.lock);
-            boards = state.boards;
-        }
+        const std::vector<SocialTestServer::LeaderboardDefinition> boards = server.leaderboardDefinitions();
         const std::string compared = request.param("compared_user_id");
         std::vector<std::string> elements;
         for (const auto& b : boards) {
@@ -394,12 +401,8 @@ void installScoreRoutes(SocialTestServer& server) {
     };
     // The defined achievements with the player's progress (and the compared
     // player's unlock when asked), a page at a time.
-    auto definitions = [&server, &state](const Request& request, const std::string& userId) {
-        std::vector<SocialTestServer::AchievementDefinition> defs;
-        {
-            std::lock_guard<std::mutex> guard(state.lock);
-            defs = state.achievements;
-        }
+    auto definitions = [&server](const Request& request, const std::string& userId) {
+        const std::vector<SocialTestServer::AchievementDefinition> defs = server.achievementDefinitions();
         const std::string compared = request.param("compared_to_user_id");
         const auto progress = server.achievements();
         auto percentOf = [&](const std::string& user, const std::string& id) {

@@ -5,6 +5,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <functional>
+#include <set>
 
 #include "SocialTestServer.h"
 
@@ -15,6 +17,7 @@ struct SocialTestServer::XpState {
     std::set<std::string> needsSession{"DELETE /xp/sessions"};
     BootstrapPlan plan;
     uint64_t created = 0;
+    std::function<void(const std::string&)> newPlayer;
     struct Activity {
         std::string element;
         int64_t id;
@@ -176,8 +179,12 @@ void SocialTestServer::installXpRoutes() {
         }
         bool isNew = false;
         if (userId.empty()) {
+            // A server started again on its file keeps the players made before.
+            std::set<std::string> taken;
+            for (const User& u : users()) taken.insert(u.id);
             std::lock_guard<std::mutex> guard(lock_);
-            userId = std::to_string(5000 + ++xp_->created);
+            do userId = std::to_string(5000 + ++xp_->created);
+            while (taken.count(userId));
             isNew = true;
         }
         if (isNew) addUser({userId, "Player " + userId, 0});
@@ -213,7 +220,15 @@ void SocialTestServer::installXpRoutes() {
             body += element("access_token", token.token) + element("access_token_secret", token.secret);
         body += element("logged_in_user_is_new_user", isNew ? "true" : "false");
         for (auto& [name, value] : plan.fields) body += element(name, value);
-        body += "</bootstrap>";
+        body += plan.innerXml + "</bootstrap>";
+        if (isNew) {
+            std::function<void(const std::string&)> joined;
+            {
+                std::lock_guard<std::mutex> guard(lock_);
+                joined = xp_->newPlayer;
+            }
+            if (joined) joined(userId);
+        }
         if (!plan.offlineXml.empty()) body += "<offline>" + plan.offlineXml + "</offline>";
         return Reply{200, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><resources>" + body + "</resources>"};
     });
@@ -237,6 +252,21 @@ void SocialTestServer::setBootstrapPlan(BootstrapPlan plan) {
 void SocialTestServer::requireUserSession(const std::string& methodAndPath) {
     std::lock_guard<std::mutex> guard(lock_);
     xp_->needsSession.insert(methodAndPath);
+}
+
+void SocialTestServer::onNewPlayer(std::function<void(const std::string& userId)> joined) {
+    std::lock_guard<std::mutex> guard(lock_);
+    xp_->newPlayer = std::move(joined);
+}
+
+std::vector<std::string> SocialTestServer::deviceUserIds() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db_, "SELECT user_id FROM udid_users GROUP BY user_id ORDER BY MIN(rowid)", -1, &s, nullptr);
+    std::vector<std::string> out;
+    while (sqlite3_step(s) == SQLITE_ROW) out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    return out;
 }
 
 std::string SocialTestServer::userForUdid(const std::string& udid) const {
