@@ -143,6 +143,26 @@ TEST(SendChallenge, TypeThatFailsOrIsEmptyLeavesLoadingUnderAnAlert) {
     }
 }
 
+// Each kind of refusal of the type's download is one alert, the header's.
+TEST(SendChallenge, EveryRefusalOfTheTypeIsOneAlert) {
+    for (const RefusalCase& c : representativeRefusals()) {
+        SCOPED_TRACE(c.what);
+        ChallengesOnDashboard d("ipad");
+        VuzoVedev::allowErrorScreens(true);  // as a started client does
+        befriend(d);
+        d.server.setFault("/challenge_definitions/d-multi.xml", c.fault);
+        OFSendChallengeController* send = openSend(d);
+        ASSERT_NE(send, nullptr);
+        ASSERT_TRUE(d.spinUntil([] { return !UIAlertView::visibleAlerts().empty(); }));
+        d.driver().advance(0.5);  // past the moment a second word would come
+        ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u);
+        EXPECT_EQ(sendChallengeAlertText(UIAlertView::visibleAlerts()[0]),
+                  "Error Occurred / VuzoVedev failed downloading data. Please check your connection and try again.");
+        EXPECT_EQ(d.top(), send);
+        ASSERT_TRUE(d.driver().answerAlert("OK"));
+    }
+}
+
 TEST(SendChallenge, SendsTheFriendsInTheOrderPickedWithThePlaceholderAsMessageAndCloses) {
     ChallengesOnDashboard d("ipad");
     befriend(d);

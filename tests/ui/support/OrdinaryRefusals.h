@@ -31,3 +31,13 @@ inline std::vector<RefusalCase> ordinaryRefusals() {
     out.push_back(dropped);
     return out;
 }
+
+// One of each way the request layer meets a refusal: a status it lets by
+// (403), one it would tell itself (500), and a connection dropped; for
+// screens that must be opened afresh for each.
+inline std::vector<RefusalCase> representativeRefusals() {
+    std::vector<RefusalCase> out;
+    for (const RefusalCase& c : ordinaryRefusals())
+        if (c.fault.dropConnection || c.fault.status == 403 || c.fault.status == 500) out.push_back(c);
+    return out;
+}
