@@ -1,12 +1,13 @@
-// The played-games list and a page of the discovery catalogue, each with
-// 10,000 rows, scrolled in the middle of the list over a game frame: the
+// The played-games list, a page of the discovery catalogue and the
+// catalogue's front page (the "More Games" tab's root), each with 10,000 rows, scrolled in the middle of the list over a game frame: the
 // client's own screens, cells and art from the bundle, in a navigation stack
 // turned a quarter turn inside the portrait screen, composited over a
 // full-screen game frame, against the floor: raw OpenGL ES drawing the same
 // textured quads with the same fills (ViewBenchListFloor.h). The played
 // games compare two players, so every row shows both columns with the
 // winner's mark and the game's icon; the catalogue page mixes games,
-// categories and news in sections. The icons are in the image cache, as
+// categories and news in sections; the front page lists categories, each
+// with its icon, two lines and its count, over the footer. The icons are in the image cache, as
 // after a first showing. The ratio of CPU per frame is printed for each
 // list (medians of interleaved rounds); at most 1.2 is wanted.
 //
@@ -17,6 +18,7 @@
 
 #include "Foundation/NSMutableArray.h"
 #include "OFGameDiscoveryCategory.h"
+#include "OFGameDiscoveryController.h"
 #include "OFGameDiscoveryNewsItem.h"
 #include "OFPlayedGame.h"
 #include "OFPlayedGameController.h"
@@ -66,6 +68,18 @@ OFPaginatedSeries* comparedGames(long rows) {
 
 // A catalogue page in sections: mostly games, every tenth row news and
 // every tenth a category.
+OFGameDiscoveryCategory* category(long i, const std::string& icon) {
+    OFGameDiscoveryCategory* c = NSCreate<OFGameDiscoveryCategory>();
+    c->setResourceId(std::to_string(50000 + i));
+    c->setName("Flying Games " + std::to_string(i + 1));
+    c->setSubtext("Games that take to the air");
+    c->setSecondaryText(std::to_string(10 + i % 40) + " games");
+    c->setIconUrl(icon);
+    c->setTargetDiscoveryActionName("flying_games");
+    c->setTargetDiscoveryPageTitle("Flying Games");
+    return c;
+}
+
 OFPaginatedSeries* cataloguePage(long rows) {
     const std::vector<std::string> icons = viewbench::cachedPictures();
     OFPaginatedSeries* sections = OFPaginatedSeries::paginatedSeries();
@@ -81,15 +95,7 @@ OFPaginatedSeries* cataloguePage(long rows) {
                 n->setIconUrl(icon);
                 page->addObject(n);
             } else if (i % 10 == 7) {
-                OFGameDiscoveryCategory* c = NSCreate<OFGameDiscoveryCategory>();
-                c->setResourceId(std::to_string(50000 + i));
-                c->setName("Flying Games " + std::to_string(i + 1));
-                c->setSubtext("Games that take to the air");
-                c->setSecondaryText(std::to_string(10 + i % 40) + " games");
-                c->setIconUrl(icon);
-                c->setTargetDiscoveryActionName("flying_games");
-                c->setTargetDiscoveryPageTitle("Flying Games");
-                page->addObject(c);
+                page->addObject(category(i, icon));
             } else {
                 page->addObject(game(i, icons));
             }
@@ -98,6 +104,14 @@ OFPaginatedSeries* cataloguePage(long rows) {
             "Developer Picks " + std::to_string(from / kPerSection + 1), page));
     }
     return sections;
+}
+
+// The front page's answer: one page of categories, as the server sends it.
+OFPaginatedSeries* frontPage(long rows) {
+    const std::vector<std::string> icons = viewbench::cachedPictures();
+    OFPaginatedSeries* p = OFPaginatedSeries::paginatedSeries();
+    for (long i = 0; i < rows; ++i) p->addObject(category(i, icons[static_cast<size_t>(i) % icons.size()]));
+    return p;
 }
 
 std::unique_ptr<viewbench::Screen> playedGames() {
@@ -113,8 +127,14 @@ std::unique_ptr<viewbench::Screen> catalogue() {
     return std::make_unique<viewbench::ListScreen>(list, cataloguePage(kRows));
 }
 
+std::unique_ptr<viewbench::Screen> discoveryFront() {
+    auto* list = dynamic_cast<OFGameDiscoveryController*>(OFControllerLoaderObjC::loader()->load("GameDiscovery"));
+    list->setTitle("More Games");
+    return std::make_unique<viewbench::ListScreen>(list, frontPage(kRows));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    return viewbench::runLists(argc, argv, {{"played games", playedGames}, {"discovery page", catalogue}}, kRows);
+    return viewbench::runLists(argc, argv, {{"played games", playedGames}, {"discovery page", catalogue}, {"discovery front page", discoveryFront}}, kRows);
 }

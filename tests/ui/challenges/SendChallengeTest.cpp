@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "ChallengesFixture.h"
+#include "../support/OrdinaryRefusals.h"
 #include "OFChallenge.h"
 #include "OFChallengeDefinition.h"
 #include "OFChallengeDetailFrame.h"
@@ -139,6 +140,26 @@ TEST(SendChallenge, TypeThatFailsOrIsEmptyLeavesLoadingUnderAnAlert) {
         EXPECT_EQ(header->titleLabel()->text(), "Loading...");
         EXPECT_FALSE(header->isKeptAlive());
         d.driver().answerAlert("OK");
+    }
+}
+
+// Each kind of refusal of the type's download is one alert, the header's.
+TEST(SendChallenge, EveryRefusalOfTheTypeIsOneAlert) {
+    for (const RefusalCase& c : representativeRefusals()) {
+        SCOPED_TRACE(c.what);
+        ChallengesOnDashboard d("ipad");
+        VuzoVedev::allowErrorScreens(true);  // as a started client does
+        befriend(d);
+        d.server.setFault("/challenge_definitions/d-multi.xml", c.fault);
+        OFSendChallengeController* send = openSend(d);
+        ASSERT_NE(send, nullptr);
+        ASSERT_TRUE(d.spinUntil([] { return !UIAlertView::visibleAlerts().empty(); }));
+        d.driver().advance(0.5);  // past the moment a second word would come
+        ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u);
+        EXPECT_EQ(sendChallengeAlertText(UIAlertView::visibleAlerts()[0]),
+                  "Error Occurred / VuzoVedev failed downloading data. Please check your connection and try again.");
+        EXPECT_EQ(d.top(), send);
+        ASSERT_TRUE(d.driver().answerAlert("OK"));
     }
 }
 
@@ -345,5 +366,30 @@ TEST(ChallengeResult, OtherResultsShowTheHeaderAloneWithOneButtonUnderTheBubble)
         d.driver().advance(0.8);
         EXPECT_EQ(game->calls, c.calls);
         EXPECT_FALSE((VuzoVedev::getRootController() != nullptr));
+    }
+}
+
+// Every kind of refusal of a send (a status of the server's or a connection
+// that drops) is told by one alert, the screen's; the screen stays.
+TEST(SendChallenge, EveryRefusalOfASendIsOneAlert) {
+    ChallengesOnDashboard d("ipad");
+    VuzoVedev::allowErrorScreens(true);  // as a started client does
+    befriend(d);
+    OFSendChallengeController* send = openSend(d);
+    ASSERT_NE(send, nullptr);
+    UIButton* button = sendChallengeHeaderOf(send)->sendChallengeButton();
+    tapFriend(d, send, "3");
+    for (const RefusalCase& c : ordinaryRefusals()) {
+        SCOPED_TRACE(c.what);
+        d.server.setFault("/challenges.xml", c.fault);
+        d.driver().tap(button);
+        ASSERT_TRUE(d.spinUntil([] { return !UIAlertView::visibleAlerts().empty(); }));
+        d.driver().advance(0.5);  // past the moment a second word would come
+        ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u);
+        EXPECT_EQ(sendChallengeAlertText(UIAlertView::visibleAlerts()[0]),
+                  "An error occurred / Your challenge was not submitted. Please try again.");
+        EXPECT_EQ(d.top(), send);
+        ASSERT_TRUE(d.driver().answerAlert("OK"));
+        d.driver().advance(0.3);
     }
 }

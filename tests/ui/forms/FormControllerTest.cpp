@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/OrdinaryRefusals.h"
 #include "FormFixture.h"
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSMutableDictionary.h"
@@ -246,6 +247,28 @@ TEST_F(FormController, ServerFieldErrorsAndTransportErrorsBecomeOneAlert) {
     form_->onSubmitForm(nullptr);
     ASSERT_TRUE(answered());
     EXPECT_EQ(form_->submitted, 1);
+}
+
+// Every ordinary refusal of the signed path, as a status or a dropped
+// connection, is one alert on the screen: the form's.
+TEST_F(FormController, EveryOrdinaryRefusalIsOneAlert) {
+    NSAutoreleasePool pool;
+    open();
+    type(1, "Ann");
+    answer(xml(200, "<user/>"));
+    for (const RefusalCase& c : ordinaryRefusals()) {
+        SCOPED_TRACE(c.what);
+        server_->clearFaults();
+        server_->setFault(kFormPath, c.fault);
+        form_->onSubmitForm(nullptr);
+        ASSERT_TRUE(answered());
+        settle();
+        ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u) << UIAlertView::visibleAlerts().back()->title();
+        EXPECT_EQ(formAlerts().size(), 1u);
+        dismissAlerts();
+        EXPECT_EQ(form_->submitted, 0);
+    }
+    server_->clearFaults();
 }
 
 // What concerns the whole client rather than this form (maintenance, an

@@ -6,6 +6,8 @@
 // and the game's way in.
 #include <gtest/gtest.h>
 
+#include "../support/OrdinaryRefusals.h"
+
 #include "Foundation/NSIndexPath.h"
 #include "OFContactCell.h"
 #include "OFDeviceContact.h"
@@ -286,6 +288,28 @@ TEST(SendInvite, SendFailuresLeaveTheComposeScreenAsItWas) {
     EXPECT_EQ(s.top(), compose);
     EXPECT_EQ(compose->selectedUsers()->count(), 3u);
     EXPECT_EQ(compose->header()->inviteText()->text(), InviteOnDashboard::kSuggested);
+}
+
+// Every kind of refusal of a send (a status of the server's or a connection
+// that drops) is told by one alert, the screen's; the screen stays.
+TEST(SendInvite, EveryRefusalOfASendIsOneAlert) {
+    InviteOnDashboard s;
+    VuzoVedev::allowErrorScreens(true);  // as a started client does
+    ASSERT_NE(s.openFlow(), nullptr);
+    OFInviteFriendsController* compose = composeForThree(s);
+    ASSERT_NE(compose, nullptr);
+    for (const RefusalCase& c : ordinaryRefusals()) {
+        SCOPED_TRACE(c.what);
+        s.server.setFault("/invites.xml", c.fault);
+        ASSERT_TRUE(s.tapText("Send"));
+        ASSERT_TRUE(s.spinUntil([] { return !UIAlertView::visibleAlerts().empty(); }));
+        s.driver().advance(0.5);  // past the moment a second word would come
+        ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u);
+        EXPECT_EQ(s.alertTitle(), "An error occurred");
+        EXPECT_EQ(s.top(), compose);
+        ASSERT_TRUE(s.driver().answerAlert("OK"));
+        s.driver().advance(0.3);
+    }
 }
 
 TEST(SendInvite, MessageLeftEmptyOrAsSuggestedIsSentAsSuggested) {

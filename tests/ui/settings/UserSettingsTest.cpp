@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../home/HomeOverGame.h"
+#include "../support/OrdinaryRefusals.h"
 #include "CoreLocation/CLLocationManager.h"
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSClock.h"
@@ -505,6 +506,32 @@ TEST_F(UserSettings, ARefusedSaveTurnsTheSwitchBackAndSaysSo) {
     EXPECT_EQ(routes_->value("4"), "0");
     EXPECT_FALSE(row(list, "4")->booleanSwitch()->isOn());
     EXPECT_EQ(row(list, "4")->setting()->value(), "0");
+}
+
+// Every error status of the server's that is the row's own to tell is told
+// by one alert, the row's, with its switch put back; the list stays.
+TEST_F(UserSettings, EveryRefusalOfASaveIsOneAlert) {
+    VuzoVedev::setLoggedInUserHasTwitterCredential(true);
+    VuzoVedev::allowErrorScreens(true);  // as a started client does
+    routes_->setSections({{"Twitter Permissions", {setting("4", "twitterstream", "Tweet my scores", "1")}}});
+    OFUserSettingController* list = open();
+    ASSERT_NE(list, nullptr) << home_.driver().dump();
+    const size_t depth = stack()->viewControllers().size();
+    for (const RefusalCase& c : ordinaryRefusals()) {
+        if (c.fault.dropConnection) continue;  // the save must reach the route to be counted
+        SCOPED_TRACE(c.what);
+        routes_->refuseSavesWith({c.fault.status, "<errors><error field=\"value\" reason=\"refused\"/></errors>"});
+        ASSERT_TRUE(toggle(list, "4"));
+        ASSERT_TRUE(home_.spinUntil([] { return !UIAlertView::visibleAlerts().empty(); }));
+        home_.driver().advance(0.5);  // past the moment a second word would come
+        const auto alerts = UIAlertView::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1u) << alerts.back()->title();
+        EXPECT_EQ(alerts[0]->title(), "Oops! There was a problem");
+        EXPECT_TRUE(row(list, "4")->booleanSwitch()->isOn()) << "back to the stored value";
+        EXPECT_EQ(stack()->viewControllers().size(), depth);
+        EXPECT_EQ(stack()->topViewController(), list);
+        ASSERT_TRUE(home_.driver().answerAlert("OK"));
+    }
 }
 
 // A refusal that concerns the whole client rather than this row (the server
