@@ -96,7 +96,9 @@ protected:
             SCOPED_TRACE("typing '" + c + "' of " + text);
             const bool letter = std::isalpha(static_cast<unsigned char>(text[i])) != 0;
             if (letter) {
-                if (keyboard()->page() != UIKeyboardPage::Letters) ASSERT_TRUE(tapKey("ABC"));
+                if (keyboard()->page() != UIKeyboardPage::Letters) {
+                    ASSERT_TRUE(tapKey("ABC"));
+                }
                 const bool upper = std::isupper(static_cast<unsigned char>(text[i])) != 0;
                 const bool run = upper && i + 1 < text.size() && std::isupper(static_cast<unsigned char>(text[i + 1]));
                 if (run && !keyboard()->isCapsLocked()) {
@@ -115,9 +117,10 @@ protected:
             } else if (!keyboard()->keyLabelled(c)) {
                 // Round the pages until one shows it.
                 for (int turns = 0; turns < 3 && !keyboard()->keyLabelled(c); ++turns) {
-                    if (keyboard()->page() == UIKeyboardPage::Letters) ASSERT_TRUE(tapKey("123"));
-                    else if (keyboard()->page() == UIKeyboardPage::Numbers) ASSERT_TRUE(tapKey("#+="));
-                    else ASSERT_TRUE(tapKey("ABC"));
+                    const char* turn = keyboard()->page() == UIKeyboardPage::Letters   ? "123"
+                                       : keyboard()->page() == UIKeyboardPage::Numbers ? "#+="
+                                                                                       : "ABC";
+                    ASSERT_TRUE(tapKey(turn));
                 }
             }
             ASSERT_TRUE(tapKey(c)) << "no key " << c;
@@ -149,8 +152,6 @@ bool keyboardIsBlue(UITestDriver::Pixel p) { return p.b > 200 && p.r < 60 && p.g
 bool keyboardIsGrey(UITestDriver::Pixel p) {
     return p.r > 150 && p.r < 190 && p.b > p.r && p.b - p.r < 30 && !keyboardIsWhite(p);
 }
-
-}  // namespace
 
 // Each layout as its field asks for it: the keys it must have and must not,
 // the Return key's label, the capitals; drawn and read back: a character
@@ -221,8 +222,8 @@ TEST_F(KeyboardTyping, EachLayoutFollowsItsFieldAndIsDrawn) {
         EXPECT_TRUE(keyboardIsWhite(faceOf(*character)));
         if (const UIKeyboardKey* ret = keyboard()->keyLabelled(UIKeyboard::returnKeyLabel(c.returnKey))) {
             const auto face = faceOf(*ret);
-            if (c.returnKey == UIReturnKeyDefault) EXPECT_TRUE(keyboardIsGrey(face)) << face.r << "," << face.g << "," << face.b;
-            else EXPECT_TRUE(keyboardIsBlue(face)) << face.r << "," << face.g << "," << face.b;
+            const bool expected = c.returnKey == UIReturnKeyDefault ? keyboardIsGrey(face) : keyboardIsBlue(face);
+            EXPECT_TRUE(expected) << face.r << "," << face.g << "," << face.b;
         }
         field->resignFirstResponder();
         driver.settle();
@@ -363,3 +364,5 @@ TEST_F(KeyboardTyping, AutomaticCapitalsFollowTheFieldsSettings) {
         driver.settle();
     }
 }
+
+}  // namespace

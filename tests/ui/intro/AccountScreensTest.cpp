@@ -258,7 +258,9 @@ TEST(NewAccount, WithTheKeyboardUpTheFieldItsHintAndOKStayInSight) {
     UIView* touched = UIWindow::viewForTouchAt(UITestDriver::screenPoint(UITestDriver::centerOf(ok)));
     EXPECT_TRUE(touched && (touched->isDescendantOfView(ok) || touched == form))
         << (touched ? touched->className() : std::string("nothing"));
-    if (client.picturesReady()) EXPECT_FALSE(client.picture("intro-new-account-keyboard-iphone.png").rgba.empty());
+    if (client.picturesReady()) {
+        EXPECT_FALSE(client.picture("intro-new-account-keyboard-iphone.png").rgba.empty());
+    }
 
     client.driver().tap(screen->acceptNameButton());
     ASSERT_TRUE(client.spinUntil(
