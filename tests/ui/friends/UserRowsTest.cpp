@@ -215,8 +215,11 @@ TEST(WhosPlaying, EveryKindOfRowTheServerSendsShowsOrIsLeftOut) {
         auto* section = static_cast<OFTableSectionDescription*>(list->sections()->objectAtIndex(0));
         ASSERT_NE(section->page(), nullptr);
         EXPECT_EQ(section->page()->count(), 2u);
-        for (UITableViewCell* cell : list->tableView()->visibleCells())
-            if (!dynamic_cast<OFTableSequenceControllerLoadMoreCell*>(cell)) EXPECT_EQ(cell->className(), c.cellClass);
+        for (UITableViewCell* cell : list->tableView()->visibleCells()) {
+            if (!dynamic_cast<OFTableSequenceControllerLoadMoreCell*>(cell)) {
+                EXPECT_EQ(cell->className(), c.cellClass);
+            }
+        }
         std::vector<std::string> rows;
         for (const std::string& row : UITestDriver::visibleRows(list->tableView()))
             if (row.rfind("No More To Load", 0) != 0) rows.push_back(row);

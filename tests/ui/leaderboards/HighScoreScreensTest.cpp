@@ -376,9 +376,11 @@ TEST_F(HighScoreScreens, AFriendsPageInSectionsShowsItsScores) {
     EXPECT_EQ(highScoreScreensSectionsOf(screen), "My Score:1 Friends:2 Everyone:3");
     EXPECT_EQ(valuesIn(screen, "Friends"), (std::vector<int64_t>{800, 700}));
     EXPECT_EQ(screen->tableView()->numberOfRowsInSection(1), 2);
-    for (UITableViewCell* cell : screen->tableView()->visibleCells())
-        if (NSIndexPath* path = screen->tableView()->indexPathForCell(cell); path && path->section() == 1)
+    for (UITableViewCell* cell : screen->tableView()->visibleCells()) {
+        if (NSIndexPath* path = screen->tableView()->indexPathForCell(cell); path && path->section() == 1) {
             EXPECT_NE(dynamic_cast<OFHighScoreCell*>(cell), nullptr);
+        }
+    }
 }
 
 // A section's header takes no touches: a tap on it is the list's, and ends
