@@ -128,7 +128,13 @@ CGPoint UIScrollView::fingerPoint(UITouch* touch) const {
     return touch->locationInView(superview());
 }
 
+UIScrollView::ContentForwarding::ContentForwarding(UIScrollView* scroll) : scroll_(scroll) { scroll_->forwarding_ = true; }
+UIScrollView::ContentForwarding::~ContentForwarding() { scroll_->forwarding_ = false; }
+
 void UIScrollView::touchesBegan(UITouchSet* touches, UIEvent* event) {
+    // A content view that does not take the touch passes it up its responder
+    // chain, back here: the scroll view has it already.
+    if (forwarding_) return;
     UITouch* touch = touches->anyObject();
     if (!touch) return;
     Ref<UIScrollView> keep(this);
@@ -146,11 +152,13 @@ void UIScrollView::touchesBegan(UITouchSet* touches, UIEvent* event) {
     UIView* target = UIView::hitTest(touch->locationInView(this), event);
     if (target && target != this) {
         contentTouchView_ = target;
+        ContentForwarding forwarding(this);
         target->touchesBegan(touches, event);
     }
 }
 
 void UIScrollView::touchesMoved(UITouchSet* touches, UIEvent* event) {
+    if (forwarding_) return;
     UITouch* touch = touches->anyObject();
     if (!touch || !tracking_) return;
     Ref<UIScrollView> keep(this);
@@ -164,12 +172,16 @@ void UIScrollView::touchesMoved(UITouchSet* touches, UIEvent* event) {
     const float dy = scrollsVertically() ? p.y - touchStart_.y : 0;
     if (!dragging_) {
         if (!scrollEnabled_ || std::hypot(dx, dy) <= kDragThreshold) {
-            if (contentTouchView_) contentTouchView_->touchesMoved(touches, event);
+            if (Ref<UIView> content = contentTouchView_) {
+                ContentForwarding forwarding(this);
+                content->touchesMoved(touches, event);
+            }
             return;
         }
         dragging_ = true;
         if (Ref<UIView> content = contentTouchView_) {
             contentTouchView_ = nullptr;
+            ContentForwarding forwarding(this);
             content->touchesCancelled(touches, event);
         }
         setTrackingMode(true);
@@ -179,6 +191,7 @@ void UIScrollView::touchesMoved(UITouchSet* touches, UIEvent* event) {
 }
 
 void UIScrollView::touchesEnded(UITouchSet* touches, UIEvent* event) {
+    if (forwarding_) return;
     UITouch* touch = touches->anyObject();
     Ref<UIScrollView> keep(this);
     tracking_ = false;
@@ -188,15 +201,18 @@ void UIScrollView::touchesEnded(UITouchSet* touches, UIEvent* event) {
     }
     if (Ref<UIView> content = contentTouchView_) {
         contentTouchView_ = nullptr;
+        ContentForwarding forwarding(this);
         content->touchesEnded(touches, event);
     }
 }
 
 void UIScrollView::touchesCancelled(UITouchSet* touches, UIEvent* event) {
+    if (forwarding_) return;
     Ref<UIScrollView> keep(this);
     tracking_ = false;
     if (Ref<UIView> content = contentTouchView_) {
         contentTouchView_ = nullptr;
+        ContentForwarding forwarding(this);
         content->touchesCancelled(touches, event);
     }
     if (dragging_) {

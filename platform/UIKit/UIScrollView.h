@@ -126,6 +126,9 @@ class UIScrollView : public UIView {
     void touchesMoved(UITouchSet* touches, UIEvent* event) override;
     void touchesEnded(UITouchSet* touches, UIEvent* event) override;
     void touchesCancelled(UITouchSet* touches, UIEvent* event) override;
+    // A touch is being handed to the content view: what comes back up the
+    // responder chain meanwhile is that touch, not a new one.
+    bool isForwardingTouch() const { return forwarding_; }
 
     // One step of a glide or animation at the present clock (the timer calls it).
     void stepMotion();
@@ -177,6 +180,18 @@ private:
     bool tracking_ = false;
     bool dragging_ = false;
     Ref<UIView> contentTouchView_;  // the content view given the present touch
+    bool forwarding_ = false;       // inside a call handing the touch to contentTouchView_
+    // Sets forwarding_ for the length of one hand-over, whatever leaves it.
+    class ContentForwarding {
+    public:
+        explicit ContentForwarding(UIScrollView* scroll);
+        ~ContentForwarding();
+        ContentForwarding(const ContentForwarding&) = delete;
+        ContentForwarding& operator=(const ContentForwarding&) = delete;
+
+    private:
+        UIScrollView* scroll_;
+    };
     CGPoint touchStart_ = CGPointZero;
     CGPoint offsetAtStart_ = CGPointZero;
     struct Sample {

@@ -121,6 +121,7 @@ void UITextView::drawRect(CGRect) {
 }
 
 void UITextView::touchesEnded(UITouchSet* touches, UIEvent* event) {
+    if (isForwardingTouch()) return;  // the content's lift coming back: the outer call answers it
     const bool wasDragging = isDragging();
     Ref<UITextView> keep(this);
     UIScrollView::touchesEnded(touches, event);

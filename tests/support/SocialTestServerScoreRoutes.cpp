@@ -1,9 +1,10 @@
 // The score and achievement routes of the loopback server: posted scores and
 // unlocks are stored for the token's user and answered as the client reads
 // them; pages of a leaderboard come best first. A page asked for with
-// "friends_leaderboard" holds the player and those the player follows; the
-// global one comes in two sections, the player's own best ("My Score") and
-// everyone's; "interval" keeps the scores of the last 1 or 7 days.
+// "friends_leaderboard" holds the player and those the player follows (in
+// one section "Friends" when set so); the global one comes in two sections,
+// the player's own best ("My Score") and everyone's; "interval" keeps the
+// scores of the last 1 or 7 days.
 #include <ctime>
 #include <algorithm>
 #include <cmath>
@@ -29,6 +30,7 @@ struct SocialTestServer::ScoreState {
     std::vector<std::string> invalidated;
     std::map<int, std::pair<double, double>> placeOfScore;  // score id -> latitude, longitude
     std::map<int, double> dateOfScore;                      // score id -> seconds since 1970
+    bool friendsSectioned = false;
 
     int idFor(const SocialTestServer::Score& s) {
         auto [it, added] = ids.emplace(std::make_tuple(s.userId, s.leaderboardId, s.score), 0);
@@ -67,6 +69,10 @@ void SocialTestServer::setScoreDate(const Score& score, double secondsSince1970)
 void SocialTestServer::setScorePlace(const Score& score, double latitude, double longitude) {
     std::lock_guard<std::mutex> guard(scoreState_->lock);
     scoreState_->placeOfScore[scoreState_->idFor(score)] = {latitude, longitude};
+}
+void SocialTestServer::setFriendsScoresSectioned(bool sectioned) {
+    std::lock_guard<std::mutex> guard(scoreState_->lock);
+    scoreState_->friendsSectioned = sectioned;
 }
 std::map<std::string, std::string> SocialTestServer::storedBlobs() const {
     std::lock_guard<std::mutex> guard(scoreState_->lock);
@@ -316,7 +322,18 @@ void installScoreRoutes(SocialTestServer& server) {
         }
         for (std::size_t i = 0; i < scoped.size(); ++i)
             elements.push_back(scoreElement(server, state, scoped[i], static_cast<int>(i) + 1));
-        if (friendsOnly || userId.empty()) return Reply{200, scorePageOf("high_scores", elements, page, pageSize)};
+        const std::string listed = scorePageOf("high_scores", elements, page, pageSize);
+        // The page's header and scores, without the list's own root.
+        auto inner = [](const std::string& list) {
+            const std::size_t open = list.find("<high_scores>") + std::string("<high_scores>").size();
+            return list.substr(open, list.rfind("</high_scores>") - open);
+        };
+        if (friendsOnly) {
+            std::lock_guard<std::mutex> guard(state.lock);
+            if (state.friendsSectioned)
+                return Reply{200, SocialTestServer::resourceSections({{"Friends", "friends", {inner(listed)}, ""}})};
+        }
+        if (friendsOnly || userId.empty()) return Reply{200, listed};
         // The player's best in this scope with its rank; not ranked (-1, 0) without one.
         std::string mine;
         for (std::size_t i = 0; i < scoped.size() && mine.empty(); ++i)
@@ -325,12 +342,8 @@ void installScoreRoutes(SocialTestServer& server) {
             mine = "<high_score>" + SocialTestServer::element("score", "0") +
                    SocialTestServer::element("leaderboard_id", request.param("leaderboard_id")) +
                    SocialTestServer::element("rank", "-1") + userElement(server, userId) + "</high_score>";
-        const std::string everyone = scorePageOf("high_scores", elements, page, pageSize);
-        // The page's header and scores, without the list's own root.
-        const std::size_t open = everyone.find("<high_scores>") + std::string("<high_scores>").size();
-        const std::size_t close = everyone.rfind("</high_scores>");
         SocialTestServer::Section own{"My Score", "my_score", {mine}, SocialTestServer::paginationHeader(1, 1, 1, 1)};
-        SocialTestServer::Section all{"Everyone", "everyone", {everyone.substr(open, close - open)}, ""};
+        SocialTestServer::Section all{"Everyone", "everyone", {inner(listed)}, ""};
         return Reply{200, SocialTestServer::resourceSections({own, all})};
     };
     // leaderboards/{id}/high_scores/range/{start}/{delta}/{page}/{size}.xml:

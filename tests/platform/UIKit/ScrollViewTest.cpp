@@ -165,6 +165,42 @@ TEST_F(ScrollViewTest, AFivePointTapReachesAButtonInside) {
     EXPECT_FLOAT_EQ(scroll->contentOffset().y, 50);
 }
 
+// A plain view takes no touches of its own: it passes them up its responder
+// chain, which leads back to the scroll view that handed them over. The
+// touch is then the scroll view's alone: a tap ends, a drag scrolls.
+TEST_F(ScrollViewTest, ATouchOnAViewThatTakesNoTouchesIsTheScrollViewsOwn) {
+    UIView* plain = NSMakeAutoreleased<UIView>([](UIView* v) { return v->initWithFrame(CGRectMake(0, 300, 320, 60)); });
+    UIView* inner = NSMakeAutoreleased<UIView>([](UIView* v) { return v->initWithFrame(CGRectMake(20, 10, 100, 40)); });
+    plain->addSubview(inner);
+    scroll->addSubview(plain);
+    for (CGPoint p : {CGPointMake(200, 320), CGPointMake(50, 330)}) {  // on the view, on its subview
+        SCOPED_TRACE(p.x);
+        scroll->setContentOffset(CGPointZero);
+        delegate.events.clear();
+        press(p);
+        EXPECT_TRUE(scroll->isTracking());
+        moveTo(CGPointMake(p.x + 2, p.y + 2), 2, 0.02);
+        up();
+        EXPECT_FALSE(scroll->isTracking());
+        EXPECT_FLOAT_EQ(scroll->contentOffset().y, 0);
+
+        press(p);
+        moveTo(CGPointMake(p.x, p.y - 100), 10, 0.05);
+        EXPECT_TRUE(scroll->isDragging());
+        EXPECT_TRUE(scroll->isTracking());
+        EXPECT_FLOAT_EQ(scroll->contentOffset().y, 100);
+        clock.advance(0.3);
+        up();
+        EXPECT_FALSE(scroll->isDragging());
+        EXPECT_EQ(delegate.events, (std::vector<std::string>{"willBeginDragging", "didEndDragging"}));
+    }
+    // The button beside it still takes its taps.
+    scroll->setContentOffset(CGPointZero);
+    press(CGPointMake(150, 120));
+    up();
+    EXPECT_EQ(buttonLog->log, (std::vector<std::string>{"down", "upInside"}));
+}
+
 TEST_F(ScrollViewTest, AFlickGlidesSlowsAndStaysInsideTheContent) {
     // A moderate flick: 150 points in 0.1 s, up the screen.
     press(CGPointMake(150, 400));

@@ -12,6 +12,7 @@
 #include "Foundation/NSException.h"
 #include "Foundation/NSRunLoop.h"
 #include "PlayOutAnimations.h"
+#include "UIKit/UILabel.h"
 #include "UIKit/UITableView.h"
 #include "UIKit/UITableViewController.h"
 #include "UIKit/UITouchInput.h"
@@ -40,6 +41,7 @@ struct Model : UITableViewDataSource, UITableViewDelegate {
     std::vector<std::string> log;
     long reportedExtra = 0;  // rows the count claims beyond what `rows` holds
     std::vector<std::string> asked;  // rows asked for that the model does not hold
+    std::vector<Ref<UIView>> headerViews;  // a section's own header in place of its title
 
     long numberOfSectionsInTableView(UITableView*) override { return static_cast<long>(rows.size()); }
     long tableViewNumberOfRowsInSection(UITableView*, long s) override {
@@ -59,6 +61,13 @@ struct Model : UITableViewDataSource, UITableViewDelegate {
     }
     std::string tableViewTitleForHeaderInSection(UITableView*, long s) override {
         return static_cast<size_t>(s) < headers.size() ? headers[static_cast<size_t>(s)] : "";
+    }
+    UIView* tableViewViewForHeaderInSection(UITableView*, long s) override {
+        return static_cast<size_t>(s) < headerViews.size() ? headerViews[static_cast<size_t>(s)].get() : nullptr;
+    }
+    float tableViewHeightForHeaderInSection(UITableView* t, long s) override {
+        if (static_cast<size_t>(s) < headerViews.size()) return headerViews[static_cast<size_t>(s)]->frame().size.height;
+        return UITableViewDelegate::tableViewHeightForHeaderInSection(t, s);
     }
     std::vector<std::string> sectionIndexTitlesForTableView(UITableView*) override { return indexTitles; }
     long tableViewSectionForSectionIndexTitle(UITableView*, const std::string& title, long index) override {
@@ -437,6 +446,67 @@ TEST_F(TableViewTest, ATapOnAnIndexTitleScrollsToTheSectionTheDataSourceNames) {
     NSIndexPath* top = table->indexPathsForVisibleRows().front();
     EXPECT_EQ(top->section(), 4);
     EXPECT_EQ(top->row(), 0);
+}
+
+// Views of a list that take no touches of their own pass them up their
+// responder chain to the table: a section's header (a plain view holding a
+// label, as a layout makes it) and an empty list's message (a label a layout
+// left taking touches). A touch on one is the table's: a tap ends and selects
+// nothing, a drag scrolls, and the rows still select.
+TEST_F(TableViewTest, TouchesOnAHeaderOrAnEmptyListsMessageAreTheTables) {
+    auto labelled = [](CGRect frame, const std::string& text) {
+        UIView* view = NSMakeAutoreleased<UIView>([&](UIView* v) { return v->initWithFrame(frame); });
+        UILabel* label = NSMakeAutoreleased<UILabel>([](UILabel* l) { return l->initWithFrame(CGRectMake(10, 5, 150, 20)); });
+        label->setText(text);
+        label->setUserInteractionEnabled(true);
+        view->addSubview(label);
+        return view;
+    };
+    model.headerViews = {labelled(CGRectMake(0, 0, 320, 30), "Friends"), labelled(CGRectMake(0, 0, 320, 30), "Everyone")};
+    fill(2, 3);  // headers at 0 and 162, the content 48 taller than the table
+    ASSERT_FLOAT_EQ(table->rectForHeaderInSection(1).origin.y, 162);
+    // Each header's label and the view round it.
+    for (CGPoint at : {CGPointMake(50, 15), CGPointMake(250, 15), CGPointMake(50, 177), CGPointMake(250, 177)}) {
+        SCOPED_TRACE(std::to_string(at.x) + "," + std::to_string(at.y));
+        playOutAnimations(clock);
+        table->setContentOffset(CGPointZero);
+        model.log.clear();
+        tap(at);
+        EXPECT_FALSE(table->isTracking());
+        EXPECT_EQ(table->indexPathForSelectedRow(), nullptr);
+
+        clock.advance(0.05);
+        input.touchDown(finger, at, clock.now());
+        input.flush();
+        for (int i = 1; i <= 10; ++i) {
+            clock.advance(0.02);
+            input.touchMove(finger, CGPointMake(at.x, at.y - 4.0f * i), clock.now());
+            input.flush();
+        }
+        EXPECT_TRUE(table->isDragging());
+        EXPECT_FLOAT_EQ(table->contentOffset().y, 40);
+        clock.advance(0.3);  // held still: no glide
+        input.touchUp(finger, CGPointMake(at.x, at.y - 40), clock.now());
+        input.flush();
+        EXPECT_FALSE(table->isTracking());
+        EXPECT_FLOAT_EQ(table->contentOffset().y, 40);
+        EXPECT_TRUE(model.log.empty());
+    }
+    table->setContentOffset(CGPointZero);
+    tap(CGPointMake(100, 30 + 44 + 20));
+    EXPECT_EQ(model.log, (std::vector<std::string>{"willSelect 1", "didSelect 1"}));
+
+    // An empty list showing its message.
+    model.headerViews.clear();
+    fill(0, 0);
+    table->setTableFooterView(labelled(CGRectMake(0, 0, 320, 120), "Nothing here yet"));
+    model.log.clear();
+    for (CGPoint at : {CGPointMake(50, 15), CGPointMake(250, 80)}) {  // the label, the view round it
+        SCOPED_TRACE(at.x);
+        tap(at);
+        EXPECT_FALSE(table->isTracking());
+    }
+    EXPECT_TRUE(model.log.empty());
 }
 
 class ListScreen : public UITableViewController {

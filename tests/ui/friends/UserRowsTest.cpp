@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "FriendsFixture.h"
+#include "Foundation/NSLog.h"
 #include "OFDeadEndErrorController.h"
 #include "OFFullScreenImportFriendsMessage.h"
 #include "OFGamePlayer.h"
+#include "OFPaginatedSeries.h"
 #include "OFSelectableUserCell.h"
+#include "OFTableSectionDescription.h"
+#include "OFTableSequenceControllerLoadMoreCell.h"
 #include "OFUserCell.h"
 #include "OFWhosPlayingCell.h"
 #include "OFWhosPlayingController.h"
@@ -168,5 +172,61 @@ TEST(WhosPlaying, EmptyListTextOrTheImportMessage) {
         EXPECT_EQ(message->messageLabel()->text(),
                   "None of your friends have played this game.  Why don't you tell them about it? Import your friends "
                   "from Twitter or Facebook to see what VuzoVedev games they're playing, compare progress, and more.");
+    }
+}
+
+// What the server may send for who plays a game: its players, or plain users
+// (as a server without the game's records answers), or players with a record
+// of a kind the list has no row for. Each player shows in its own row; what
+// has no row is left out and logged, and the rest still shows.
+TEST(WhosPlaying, EveryKindOfRowTheServerSendsShowsOrIsLeftOut) {
+    using E = SocialTestServer;
+    const std::string kit = E::userXml({"2", "Kit", 1200}), mira = E::userXml({"3", "Mira", 1200});
+    const std::string credential =
+        "<users_credential>" + E::element("credential_type", "twitter") + E::element("is_linked", "false") + "</users_credential>";
+    auto player = [](const std::string& user, int points) {
+        return "<game_player>" + E::element("app_gamerscore", std::to_string(points)) + user + "</game_player>";
+    };
+    struct Case {
+        const char* name;
+        std::string reply;
+        const char* cellClass;
+        const char* skipped;  // the class logged as left out, or none
+    };
+    const Case cases[] = {
+        {"players", E::list("game_players", {player(kit, 10), player(mira, 480)}, E::paginationHeader(1, 1, 2, 2)),
+         "OFWhosPlayingCell", nullptr},
+        {"users", E::list("users", {kit, mira}, E::paginationHeader(1, 1, 2, 2)), "OFUserCell", nullptr},
+        {"players and a stray record",
+         E::list("game_players", {player(kit, 10), credential, player(mira, 480)}, E::paginationHeader(1, 1, 3, 3)),
+         "OFWhosPlayingCell", "OFUsersCredential"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FriendsOnDashboard s;
+        const std::string reply = c.reply;
+        s.server.route("GET", "/users.xml", [reply](const E::LoggedRequest&, const std::string&) { return E::Reply{200, reply}; });
+        NSLogCapture log;
+        s.openDashboard();
+        auto* list = s.push<OFWhosPlayingController>("WhosPlaying", VuzoVedev::localUser());
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(list->sections(), nullptr);
+        ASSERT_EQ(list->sections()->count(), 1u);
+        auto* section = static_cast<OFTableSectionDescription*>(list->sections()->objectAtIndex(0));
+        ASSERT_NE(section->page(), nullptr);
+        EXPECT_EQ(section->page()->count(), 2u);
+        for (UITableViewCell* cell : list->tableView()->visibleCells()) {
+            if (!dynamic_cast<OFTableSequenceControllerLoadMoreCell*>(cell)) {
+                EXPECT_EQ(cell->className(), c.cellClass);
+            }
+        }
+        std::vector<std::string> rows;
+        for (const std::string& row : UITestDriver::visibleRows(list->tableView()))
+            if (row.rfind("No More To Load", 0) != 0) rows.push_back(row);
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_NE(rows[0].find("Kit"), std::string::npos);
+        EXPECT_NE(rows[1].find("Mira"), std::string::npos);
+        const bool logged = log.contains("OFWhosPlayingController has no cell for a row of class OFUsersCredential");
+        EXPECT_EQ(logged, c.skipped != nullptr);
     }
 }

@@ -359,6 +359,54 @@ TEST_F(HighScoreScreens, EachScopeAsksForFriendsAndEveryoneAndShowsThreeSections
     EXPECT_EQ(bragger->asked, 1);
 }
 
+// A friends' page may come sectioned, one section "Friends" holding the
+// scores: its scores are the Friends rows, and the section is no row.
+TEST_F(HighScoreScreens, AFriendsPageInSectionsShowsItsScores) {
+    NSAutoreleasePool pool;
+    follow("2");
+    server_->addScore({"77", kBoard, 700, "700 m"});
+    server_->addScore({"2", kBoard, 800, "800 m"});
+    server_->addScore({"3", kBoard, 600, "600 m"});
+    server_->setFriendsScoresSectioned(true);
+    OFHighScoreController* screen = highScores();
+    ASSERT_TRUE(screen);
+    show(screen);
+    ASSERT_TRUE(waitUntil([&] { return screen->sections() != nullptr; }));
+    settle();
+    EXPECT_EQ(highScoreScreensSectionsOf(screen), "My Score:1 Friends:2 Everyone:3");
+    EXPECT_EQ(valuesIn(screen, "Friends"), (std::vector<int64_t>{800, 700}));
+    EXPECT_EQ(screen->tableView()->numberOfRowsInSection(1), 2);
+    for (UITableViewCell* cell : screen->tableView()->visibleCells()) {
+        if (NSIndexPath* path = screen->tableView()->indexPathForCell(cell); path && path->section() == 1) {
+            EXPECT_NE(dynamic_cast<OFHighScoreCell*>(cell), nullptr);
+        }
+    }
+}
+
+// A section's header takes no touches: a tap on it is the list's, and ends
+// there, with no row chosen and the screen where it was.
+TEST_F(HighScoreScreens, ATapOnASectionsHeaderEndsInTheList) {
+    NSAutoreleasePool pool;
+    follow("2");
+    server_->addScore({"77", kBoard, 700, "700 m"});
+    server_->addScore({"2", kBoard, 800, "800 m"});
+    OFHighScoreController* screen = highScores();
+    ASSERT_TRUE(screen);
+    show(screen);
+    ASSERT_TRUE(waitUntil([&] { return screen->sections() != nullptr; }));
+    settle();
+    for (unsigned i = 0; i < screen->sections()->count(); ++i) {
+        UIView* header = static_cast<OFTableSectionDescription*>(screen->sections()->objectAtIndex(i))->headerView();
+        ASSERT_NE(header, nullptr) << i;
+        SCOPED_TRACE(i);
+        driver_.tap(header);
+        settle();
+        EXPECT_FALSE(screen->tableView()->isTracking());
+        EXPECT_EQ(screen->tableView()->indexPathForSelectedRow(), nullptr);
+        EXPECT_EQ(nav_->topViewController(), screen);
+    }
+}
+
 TEST_F(HighScoreScreens, APlayerWithoutAScoreIsNotRankedAndHasNoShareRow) {
     NSAutoreleasePool pool;
     server_->addScore({"3", kBoard, 600, "600 m"});

@@ -252,6 +252,12 @@ void OFHighScoreController::sendPageRequests() {
 
 void OFHighScoreController::onFriendsLoadSuccess(OFPaginatedSeries* series, unsigned load) {
     if (load != mLoad || !mLoadingInProcess) return;
+    // A sectioned friends' page carries its scores in its last section, as the
+    // score enumerator reads it: the sections themselves are no rows.
+    if (series && series->count() > 0 && dynamic_cast<OFTableSectionDescription*>(series->objectAtIndex(0))) {
+        auto* last = dynamic_cast<OFTableSectionDescription*>(series->objectAtIndex(series->count() - 1));
+        series = last ? last->page() : nullptr;
+    }
     mFriendResources = series ? series : OFPaginatedSeries::paginatedSeries();
     checkLoadFinished();
 }

@@ -26,6 +26,8 @@ OFWhosPlayingController::~OFWhosPlayingController() {
 
 void OFWhosPlayingController::populateResourceControllerMap(OFResourceControllerMap& map) {
     map[OFGamePlayer::staticClass()] = "WhosPlaying";
+    // A server that answers with its users rather than their game records.
+    map[OFUser::staticClass()] = "User";
 }
 
 NSObject* OFWhosPlayingController::getService() { return OFFriendsService::sharedInstance(); }
@@ -61,7 +63,8 @@ UIViewController* OFWhosPlayingController::getNoDataFoundViewController() {
 
 void OFWhosPlayingController::onCellWasClicked(NSObject* resource, NSIndexPath*) {
     auto* player = dynamic_cast<OFGamePlayer*>(resource);
-    if (player && player->user()) OFProfileController::showProfileForUser(player->user());
+    OFUser* user = player ? player->user() : dynamic_cast<OFUser*>(resource);
+    if (user) OFProfileController::showProfileForUser(user);
 }
 
 void OFWhosPlayingController::viewWillAppear(bool animated) {

@@ -1,6 +1,7 @@
 #include "OFTableSequenceControllerHelper.h"
 
 #include "Foundation/NSClock.h"
+#include "Foundation/NSLog.h"
 #include "OFPaginatedSeries.h"
 #include "OFPaginatedSeriesHeader.h"
 #include "OFResource.h"
@@ -178,6 +179,30 @@ NSMutableArray* OFTableSequenceControllerHelper::_sectionsFromResources(OFPagina
     return sections->count() > 0 ? sections : nullptr;
 }
 
+void OFTableSequenceControllerHelper::_dropRowsWithoutCells(NSMutableArray* sections) {
+    // A streaming section's rows are positions in the whole list: none can go.
+    if (hasStreamingSections()) return;
+    for (unsigned s = sections->count(); s-- > 0;) {
+        auto* section = dynamic_cast<OFTableSectionDescription*>(sections->objectAtIndex(s));
+        OFPaginatedSeries* page = section ? section->page() : nullptr;
+        if (!page || page->count() == 0) continue;
+        NSMutableArray* objects = page->objects();
+        NSMutableArray* kept = NSMutableArray::array();
+        for (unsigned i = 0; i < objects->count(); ++i) {
+            if (!getCellControllerNameFromSection(objects, i).empty())
+                kept->addObject(objects->objectAtIndex(i));
+            else
+                NSLog("%@ has no cell for a row of class %@: the row is left out", className(),
+                      objects->objectAtIndex(i)->className());
+        }
+        if (kept->count() == objects->count()) continue;
+        page->setObjects(kept);
+        section->setPage(page);
+        if (kept->count() == 0 && section->staticCellCount() == 0 && getLeadingCellControllerNameForSection(section).empty())
+            sections->removeObjectAtIndex(s);
+    }
+}
+
 void OFTableSequenceControllerHelper::_onDataLoaded(OFPaginatedSeries* series, bool incremental) {
     Ref<NSMutableArray> old = mSections;
     bool atHead = _isScrolledToHead();
@@ -196,6 +221,10 @@ void OFTableSequenceControllerHelper::_onDataLoaded(OFPaginatedSeries* series, b
                 if (section->page()->count() == 0 && section->staticCellCount() == 0) fresh->removeObjectAtIndex(index);
             }
         }
+        if (fresh->count() == 0) fresh = nullptr;
+    }
+    if (fresh) {
+        _dropRowsWithoutCells(fresh);
         if (fresh->count() == 0) fresh = nullptr;
     }
     bool hadOld = old && old->count() > 0;

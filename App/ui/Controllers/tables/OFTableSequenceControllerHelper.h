@@ -64,6 +64,9 @@ class OFTableSequenceControllerHelper : public OFTableControllerHelper {
     void _reloadTableData() override;
     void _onDataLoaded(OFPaginatedSeries* series, bool incremental) override;
     NSMutableArray* _sectionsFromResources(OFPaginatedSeries* series);
+    // Leaves out, and logs, each row whose resource has no cell mapped, and
+    // the sections left with nothing to show.
+    void _dropRowsWithoutCells(NSMutableArray* sections);
     void _appendNumItems(unsigned count, unsigned sectionIndex);
 
     // --- pagination ----------------------------------------------------------
