@@ -18,7 +18,8 @@ endmacro()
 # main), so that a program's start-up (the sanitizers' runtime, the loader,
 # the environments) is paid once a shard rather than once a test, and its
 # shards still run side by side. The tests are NAME-1-of-N ... (NAME is the
-# program unless given); a failing shard's output names its failing tests.
+# program unless given); a failing shard's output starts with its failures
+# (tests/support/failures-first).
 # FILTER keeps a GoogleTest filter, SERIAL runs the shards alone, COST ranks
 # the shards for CTest's first run (longest first).
 function(bird_test_shards program shards)
@@ -35,7 +36,7 @@ function(bird_test_shards program shards)
   foreach(index RANGE ${last})
     math(EXPR number "${index} + 1")
     set(test ${label}-${number}-of-${shards})
-    add_test(NAME ${test} COMMAND ${program} ${args})
+    add_test(NAME ${test} COMMAND ${CMAKE_SOURCE_DIR}/tests/support/failures-first $<TARGET_FILE:${program}> ${args})
     set_tests_properties(${test} PROPERTIES TIMEOUT 1500
                          ENVIRONMENT "BIRD_TEST_PART=${number}/${shards}")
     if(arg_SERIAL)

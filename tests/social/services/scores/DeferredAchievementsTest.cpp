@@ -3,6 +3,7 @@
 // local progress; against the loopback server and GameKit's stand-in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,8 @@ TEST_F(DeferredAchievements, GameCenterCatchingUpLeavesUntouchedAchievementsOffT
     const auto post = server_->requestsTo(kDeferredUnlocks)[0];
     for (const auto& [name, value] : post.parameters)
         if (name == "achievement_list[][achievement_definition_id]") sentIds.push_back(value);
+    // The batch's order is the store's, which promises none.
+    std::sort(sentIds.begin(), sentIds.end());
     EXPECT_EQ(sentIds, (std::vector<std::string>{"974032", "974052"}));
     for (const auto& a : server_->achievements())
         if (a.achievementId == "974099") {
