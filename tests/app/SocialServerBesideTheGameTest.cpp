@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "LoopbackSocket.h"
 #include "Foundation/NSDictionary.h"
 #include "ScratchGameBundle.h"
 #include "SocialTestServer.h"
@@ -38,15 +39,8 @@ struct BesideReply {
 // One request over a fresh connection, read to its end.
 BesideReply besideExchange(int port, const std::string& request) {
     BesideReply reply;
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        return reply;
-    }
+    const int fd = connectToLoopback(port);
+    if (fd < 0) return reply;
     ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
     std::string raw;
     char buf[8192];

@@ -8,6 +8,8 @@
 
 #include <chrono>
 
+#include "LoopbackSocket.h"
+
 PresenceServerSide::PresenceServerSide(int stompPort) : port_(stompPort) {
     // A broker busy with a restart or another program's load can drop a login;
     // a few tries tell that from a broker that is gone.
@@ -72,15 +74,8 @@ int PresenceServerSide::httpExchange(const std::string& method, const std::strin
     std::size_t slash = url.find('/', prefix.size());
     int port = std::stoi(url.substr(prefix.size(), slash - prefix.size()));
     std::string path = slash == std::string::npos ? "/" : url.substr(slash);
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        return 0;
-    }
+    const int fd = connectToLoopback(port);
+    if (fd < 0) return 0;
     std::string request = method + " " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Length: " +
                           std::to_string(body.size()) + "\r\n\r\n" + body;
     ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);

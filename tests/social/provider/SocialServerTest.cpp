@@ -10,21 +10,15 @@
 #include <ctime>
 #include <string>
 
+#include "LoopbackSocket.h"
 #include "SocialTestServer.h"
 
 namespace {
 
 // One request over a fresh connection; answers the status code (0 when none came).
 int send(int port, const std::string& request) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        return 0;
-    }
+    const int fd = connectToLoopback(port);
+    if (fd < 0) return 0;
     ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
     std::string reply;
     char buf[4096];

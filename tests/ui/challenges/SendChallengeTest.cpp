@@ -74,6 +74,17 @@ std::vector<std::string> values(const SocialTestServer::Params& params, const st
 
 std::string sendChallengeAlertText(UIAlertView* alert) { return alert ? alert->title() + " / " + alert->message() : "<none>"; }
 
+// A refusal is told by one alert, `text` ("title / message"), over the send
+// screen, which stays; the alert is answered.
+void expectOneAlertOverSend(ChallengesOnDashboard& d, OFSendChallengeController* send, const std::string& text) {
+    ASSERT_TRUE(d.spinUntil([] { return !UIAlertView::visibleAlerts().empty(); }));
+    d.driver().advance(0.5);  // past the moment a second word would come
+    ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u);
+    EXPECT_EQ(sendChallengeAlertText(UIAlertView::visibleAlerts()[0]), text);
+    EXPECT_EQ(d.top(), send);
+    ASSERT_TRUE(d.driver().answerAlert("OK"));
+}
+
 }  // namespace
 
 TEST(SendChallenge, GameOpensItOverTheGameWithTheTypeInItsHeader) {
@@ -153,13 +164,9 @@ TEST(SendChallenge, EveryRefusalOfTheTypeIsOneAlert) {
         d.server.setFault("/challenge_definitions/d-multi.xml", c.fault);
         OFSendChallengeController* send = openSend(d);
         ASSERT_NE(send, nullptr);
-        ASSERT_TRUE(d.spinUntil([] { return !UIAlertView::visibleAlerts().empty(); }));
-        d.driver().advance(0.5);  // past the moment a second word would come
-        ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u);
-        EXPECT_EQ(sendChallengeAlertText(UIAlertView::visibleAlerts()[0]),
-                  "Error Occurred / VuzoVedev failed downloading data. Please check your connection and try again.");
-        EXPECT_EQ(d.top(), send);
-        ASSERT_TRUE(d.driver().answerAlert("OK"));
+        expectOneAlertOverSend(
+            d, send, "Error Occurred / VuzoVedev failed downloading data. Please check your connection and try again.");
+        if (HasFatalFailure()) return;
     }
 }
 
@@ -383,13 +390,8 @@ TEST(SendChallenge, EveryRefusalOfASendIsOneAlert) {
         SCOPED_TRACE(c.what);
         d.server.setFault("/challenges.xml", c.fault);
         d.driver().tap(button);
-        ASSERT_TRUE(d.spinUntil([] { return !UIAlertView::visibleAlerts().empty(); }));
-        d.driver().advance(0.5);  // past the moment a second word would come
-        ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u);
-        EXPECT_EQ(sendChallengeAlertText(UIAlertView::visibleAlerts()[0]),
-                  "An error occurred / Your challenge was not submitted. Please try again.");
-        EXPECT_EQ(d.top(), send);
-        ASSERT_TRUE(d.driver().answerAlert("OK"));
+        expectOneAlertOverSend(d, send, "An error occurred / Your challenge was not submitted. Please try again.");
+        if (HasFatalFailure()) return;
         d.driver().advance(0.3);
     }
 }

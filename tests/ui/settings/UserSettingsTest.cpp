@@ -206,6 +206,14 @@ protected:
         return dynamic_cast<OFUserSettingController*>(stack()->topViewController());
     }
 
+    // A player with Twitter whose one setting, "Tweet my scores" (row "4"), is
+    // on; error screens allowed as in a started client.
+    void tweetingPlayer() {
+        VuzoVedev::setLoggedInUserHasTwitterCredential(true);
+        VuzoVedev::allowErrorScreens(true);
+        routes_->setSections({{"Twitter Permissions", {setting("4", "twitterstream", "Tweet my scores", "1")}}});
+    }
+
     static std::vector<OFUserSettingCell*> switchRows(OFUserSettingController* list) {
         std::vector<OFUserSettingCell*> out;
         for (UITableViewCell* c : list->tableView()->visibleCells())
@@ -476,9 +484,7 @@ TEST_F(UserSettings, OnlineStatusConnectsAndDisconnectsPresence) {
 // Told once, by the row's own alert: the request layer adds neither an alert
 // nor its error screen.
 TEST_F(UserSettings, ARefusedSaveTurnsTheSwitchBackAndSaysSo) {
-    VuzoVedev::setLoggedInUserHasTwitterCredential(true);
-    VuzoVedev::allowErrorScreens(true);  // as a started client does
-    routes_->setSections({{"Twitter Permissions", {setting("4", "twitterstream", "Tweet my scores", "1")}}});
+    tweetingPlayer();
     routes_->setRefuseSaves(true);
     OFUserSettingController* list = open();
     ASSERT_NE(list, nullptr) << home_.driver().dump();
@@ -511,9 +517,7 @@ TEST_F(UserSettings, ARefusedSaveTurnsTheSwitchBackAndSaysSo) {
 // Every error status of the server's that is the row's own to tell is told
 // by one alert, the row's, with its switch put back; the list stays.
 TEST_F(UserSettings, EveryRefusalOfASaveIsOneAlert) {
-    VuzoVedev::setLoggedInUserHasTwitterCredential(true);
-    VuzoVedev::allowErrorScreens(true);  // as a started client does
-    routes_->setSections({{"Twitter Permissions", {setting("4", "twitterstream", "Tweet my scores", "1")}}});
+    tweetingPlayer();
     OFUserSettingController* list = open();
     ASSERT_NE(list, nullptr) << home_.driver().dump();
     const size_t depth = stack()->viewControllers().size();
@@ -539,9 +543,7 @@ TEST_F(UserSettings, EveryRefusalOfASaveIsOneAlert) {
 // layer's screen, as for any request; the row puts its switch back and says so
 // as for every refusal.
 TEST_F(UserSettings, ASaveRefusedForMaintenanceOrAnUpgradeStillBringsThatScreen) {
-    VuzoVedev::setLoggedInUserHasTwitterCredential(true);
-    VuzoVedev::allowErrorScreens(true);  // as a started client does
-    routes_->setSections({{"Twitter Permissions", {setting("4", "twitterstream", "Tweet my scores", "1")}}});
+    tweetingPlayer();
     OFUserSettingController* list = open();
     ASSERT_NE(list, nullptr) << home_.driver().dump();
     const size_t depth = stack()->viewControllers().size();
