@@ -83,6 +83,29 @@ std::size_t UITextLastCharacterLength(std::string_view s) {
     return length > 0 && length <= s.size() ? length : lastCodePointLength(s);
 }
 
+std::size_t UITextFirstCharacterLength(std::string_view s) {
+    if (s.empty()) return 0;
+    UBreakIterator* breaks = characterBreaks();
+    std::size_t length = 0;
+    if (breaks) {
+        UErrorCode status = U_ZERO_ERROR;
+        UText text = UTEXT_INITIALIZER;
+        utext_openUTF8(&text, s.data(), static_cast<int64_t>(s.size()), &status);
+        ubrk_setUText(breaks, &text, &status);
+        if (U_SUCCESS(status)) {
+            const int32_t next = ubrk_following(breaks, 0);
+            if (next != UBRK_DONE && next > 0) length = static_cast<std::size_t>(next);
+        }
+        UErrorCode reset = U_ZERO_ERROR;
+        ubrk_setText(breaks, nullptr, 0, &reset);
+        utext_close(&text);
+    }
+    if (length > 0 && length <= s.size()) return length;
+    size_t n = 1;
+    while (n < s.size() && isContinuation(static_cast<unsigned char>(s[n]))) ++n;
+    return n;
+}
+
 bool UITextRangeIsValid(std::string_view s, NSRange r) {
     if (r.location > s.size() || r.length > s.size() - r.location) return false;
     auto boundary = [&](size_t at) { return at == s.size() || !isContinuation(static_cast<unsigned char>(s[at])); };

@@ -12,6 +12,8 @@ bool UITextIsValidUTF8(std::string_view text);
 // cluster: a letter with its accents, a flag, an emoji with its modifiers and
 // joined parts); 0 for an empty text.
 std::size_t UITextLastCharacterLength(std::string_view text);
+// Bytes of the first character as a reader sees it; 0 for an empty text.
+std::size_t UITextFirstCharacterLength(std::string_view text);
 // Whether the range lies within the text and starts and ends on character boundaries.
 bool UITextRangeIsValid(std::string_view text, NSRange range);
 // Each line end ("\r\n", "\r" or "\n") turned into one blank.

@@ -29,7 +29,10 @@ bool UITextEditor::isCaretVisible() const { return view_->isFirstResponder() && 
 
 void UITextEditor::storeText(std::string text) {
     text_ = std::move(text);
+    insertion_ = text_.size();
+    marked_.clear();
     textDidChange();
+    UIKeyboard::inputTextDidChange(this);
 }
 
 bool UITextEditor::beginEditing() {
@@ -53,6 +56,7 @@ bool UITextEditor::endEditing() {
     if (!shouldEndEditing()) return false;
     if (!giveUpFirstResponder()) return false;
     caret_.stop();
+    marked_.clear();
     didEndEditing();
     UIKeyboard::update();
     return true;
@@ -65,21 +69,55 @@ bool UITextEditor::replace(NSRange range, const std::string& replacement) {
     // The delegate may have changed the text while it was asked.
     if (!UITextRangeIsValid(text_, range)) return false;
     text_.replace(range.location, range.length, replacement);
+    // Typing moves along; an edit elsewhere keeps the insertion point on the same character.
+    if (insertion_ >= range.location + range.length) insertion_ = insertion_ - range.length + replacement.size();
+    else if (insertion_ > range.location) insertion_ = range.location + replacement.size();
+    if (insertion_ > text_.size()) insertion_ = text_.size();
     caret_.keepOn();
     textDidChange();
     textWasEdited();
+    UIKeyboard::inputTextDidChange(this);
     return true;
 }
 
 void UITextEditor::insertText(std::string_view text) {
     if (text.empty()) return;
-    replace(NSMakeRange(text_.size(), 0), typedText(text));
+    // Committed text takes the place of what was being composed.
+    if (!marked_.empty()) setMarkedText({});
+    replace(NSMakeRange(insertion_, 0), typedText(text));
 }
 
 void UITextEditor::deleteBackward() {
-    const size_t n = UITextLastCharacterLength(text_);
+    const size_t n = UITextLastCharacterLength(std::string_view(text_).substr(0, insertion_));
     if (n == 0) return;
-    replace(NSMakeRange(text_.size() - n, n), std::string());
+    replace(NSMakeRange(insertion_ - n, n), std::string());
+}
+
+void UITextEditor::moveInsertionPoint(int characters) {
+    std::size_t at = insertion_;
+    for (; characters < 0 && at > 0; ++characters) at -= UITextLastCharacterLength(std::string_view(text_).substr(0, at));
+    for (; characters > 0 && at < text_.size(); --characters) at += UITextFirstCharacterLength(std::string_view(text_).substr(at));
+    if (at == insertion_) return;
+    insertion_ = at;
+    caret_.keepOn();
+    view_->setNeedsDisplay();
+    UIKeyboard::inputTextDidChange(this);
+}
+
+void UITextEditor::moveInsertionPointToEnd(bool end) {
+    const std::size_t at = end ? text_.size() : 0;
+    if (at == insertion_) return;
+    insertion_ = at;
+    caret_.keepOn();
+    view_->setNeedsDisplay();
+    UIKeyboard::inputTextDidChange(this);
+}
+
+void UITextEditor::setMarkedText(std::string_view text) {
+    if (!view_->isFirstResponder() || !UITextIsValidUTF8(text)) return;
+    marked_ = typedText(text);
+    caret_.keepOn();
+    view_->setNeedsDisplay();
 }
 
 void UITextEditor::decodeTextStyle(NSCoder* coder) {

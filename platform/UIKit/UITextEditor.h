@@ -20,20 +20,6 @@
 class NSCoder;
 class UIView;
 
-enum UIReturnKeyType {
-    UIReturnKeyDefault = 0,
-    UIReturnKeyGo = 1,
-    UIReturnKeyGoogle = 2,
-    UIReturnKeyJoin = 3,
-    UIReturnKeyNext = 4,
-    UIReturnKeyRoute = 5,
-    UIReturnKeySearch = 6,
-    UIReturnKeySend = 7,
-    UIReturnKeyYahoo = 8,
-    UIReturnKeyDone = 9,
-    UIReturnKeyEmergencyCall = 10,
-};
-
 class UITextEditor : public UIKeyInput {
 public:
     // `view` is the field or text view itself; not retained.
@@ -50,16 +36,26 @@ public:
     void setTextColor(UIColor* color);
     UITextAlignment textAlignment() const { return textAlignment_; }
     void setTextAlignment(UITextAlignment alignment);
-    UIReturnKeyType returnKeyType() const { return returnKeyType_; }
+    UIReturnKeyType returnKeyType() const override { return returnKeyType_; }
     void setReturnKeyType(UIReturnKeyType type) { returnKeyType_ = type; }
 
     // Whether the blinking caret shows at this moment.
     bool isCaretVisible() const;
 
     void insertText(std::string_view text) override;
-    // Erases the last character as a reader sees it.
+    // Erases the character before the insertion point as a reader sees it.
     void deleteBackward() override;
     bool hasText() const override { return !text_.empty(); }
+
+    // Where typing goes: a byte offset into the text, on a character boundary.
+    // Setting the text puts it at the end.
+    std::size_t insertionPoint() const { return insertion_; }
+    std::string textBeforeInsertionPoint() const override { return text_.substr(0, insertion_); }
+    void moveInsertionPoint(int characters) override;
+    void moveInsertionPointToEnd(bool end) override;
+    // What an input method is composing, drawn at the insertion point.
+    const std::string& markedText() const { return marked_; }
+    void setMarkedText(std::string_view text) override;
 
 protected:
     // The delegate's answers and what the view does about them.
@@ -99,6 +95,8 @@ protected:
 private:
     UIView* view_;
     std::string text_;
+    std::size_t insertion_ = 0;
+    std::string marked_;
     Ref<UIFont> font_;
     Ref<UIColor> textColor_;
     UITextAlignment textAlignment_ = UITextAlignmentLeft;

@@ -140,8 +140,18 @@ void UITextField::drawRect(CGRect) {
     }
     }
     const CGRect area = textRectForBounds(b);
-    const bool showPlaceholder = text().empty() && !placeholder_.empty();
-    const std::string shown = showPlaceholder ? placeholder_ : displayedText();
+    const bool showPlaceholder = text().empty() && markedText().empty() && !placeholder_.empty();
+    // The text as shown, with what an input method is composing at the insertion point.
+    auto shownOf = [this](const std::string& s) {
+        if (!secure_) return s;
+        std::string bullets;
+        for (size_t i = UITextCharacterCount(s); i > 0; --i) bullets += kBullet;
+        return bullets;
+    };
+    const std::string before = shownOf(text().substr(0, insertionPoint()));
+    const std::string marked = shownOf(markedText());
+    const std::string shown =
+        showPlaceholder ? placeholder_ : before + marked + shownOf(text().substr(insertionPoint()));
     if (showPlaceholder) CGContextSetRGBFillColor(c, 0.7f, 0.7f, 0.7f, 1);
     else textColor()->setFill();
     UIFont* textFont = font();
@@ -152,8 +162,16 @@ void UITextField::drawRect(CGRect) {
     else if (textAlignment() == UITextAlignmentCenter) x += std::round((area.size.width - width) / 2);
     const float y = area.origin.y + std::round((area.size.height - textFont->lineHeight()) / 2);
     if (!shown.empty()) drawAtPoint(shown, CGPointMake(x, y), area.size.width, textFont, UILineBreakModeClip);
+    const float beforeWidth = showPlaceholder ? 0 : sizeWithFont(before, textFont).width;
+    const float markedWidth = marked.empty() ? 0 : sizeWithFont(before + marked, textFont).width - beforeWidth;
+    if (markedWidth > 0) {
+        // Composed but not yet typed: underlined, as input methods show it.
+        CGContextFillRect(c, CGRectMake(x + beforeWidth, y + textFont->lineHeight() - 1,
+                                        std::min(markedWidth, CGRectGetMaxX(area) - x - beforeWidth), 1));
+    }
     if (isCaretVisible()) {
-        const float caretX = std::min(showPlaceholder ? area.origin.x : x + width, CGRectGetMaxX(area) - 2);
+        const float caretX =
+            std::min(showPlaceholder ? area.origin.x : x + beforeWidth + markedWidth, CGRectGetMaxX(area) - 2);
         CGContextSetRGBFillColor(c, 0.26f, 0.42f, 0.95f, 1);
         CGContextFillRect(c, CGRectMake(caretX, y, 2, textFont->lineHeight()));
     }

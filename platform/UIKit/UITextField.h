@@ -10,6 +10,7 @@
 #include "Foundation/Ref.h"
 #include "UIKit/UIControl.h"
 #include "UIKit/UITextEditor.h"
+#include "UIKit/UITextInputTraits.h"
 
 class UITextField;
 
@@ -18,30 +19,6 @@ enum UITextBorderStyle {
     UITextBorderStyleLine = 1,
     UITextBorderStyleBezel = 2,
     UITextBorderStyleRoundedRect = 3,
-};
-
-enum UIKeyboardType {
-    UIKeyboardTypeDefault = 0,
-    UIKeyboardTypeASCIICapable = 1,
-    UIKeyboardTypeNumbersAndPunctuation = 2,
-    UIKeyboardTypeURL = 3,
-    UIKeyboardTypeNumberPad = 4,
-    UIKeyboardTypePhonePad = 5,
-    UIKeyboardTypeNamePhonePad = 6,
-    UIKeyboardTypeEmailAddress = 7,
-};
-
-enum UITextAutocorrectionType {
-    UITextAutocorrectionTypeDefault = 0,
-    UITextAutocorrectionTypeNo = 1,
-    UITextAutocorrectionTypeYes = 2,
-};
-
-enum UITextAutocapitalizationType {
-    UITextAutocapitalizationTypeNone = 0,
-    UITextAutocapitalizationTypeWords = 1,
-    UITextAutocapitalizationTypeSentences = 2,
-    UITextAutocapitalizationTypeAllCharacters = 3,
 };
 
 // Every method is optional; the defaults allow everything.
@@ -80,13 +57,13 @@ class UITextField : public UIControl, public UITextEditor {
     void setPlaceholder(const std::string& placeholder);
     UITextBorderStyle borderStyle() const { return borderStyle_; }
     void setBorderStyle(UITextBorderStyle style);
-    bool isSecureTextEntry() const { return secure_; }
+    bool isSecureTextEntry() const override { return secure_; }
     void setSecureTextEntry(bool secure);
-    UIKeyboardType keyboardType() const { return keyboardType_; }
+    UIKeyboardType keyboardType() const override { return keyboardType_; }
     void setKeyboardType(UIKeyboardType type) { keyboardType_ = type; }
     UITextAutocorrectionType autocorrectionType() const { return autocorrection_; }
     void setAutocorrectionType(UITextAutocorrectionType type) { autocorrection_ = type; }
-    UITextAutocapitalizationType autocapitalizationType() const { return autocapitalization_; }
+    UITextAutocapitalizationType autocapitalizationType() const override { return autocapitalization_; }
     void setAutocapitalizationType(UITextAutocapitalizationType type) { autocapitalization_ = type; }
 
     // Not retained. Its UITextFieldDelegate methods are asked when it has them.

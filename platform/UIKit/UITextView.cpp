@@ -98,17 +98,23 @@ void UITextView::drawRect(CGRect) {
     const CGRect area = CGRectMake(b.origin.x + kTextInset, kTextInset, b.size.width - 2 * kTextInset,
                                    std::max(0.0f, contentSize().height - 2 * kTextInset));
     textColor()->setFill();
-    const std::string& shownText = text();
+    // What an input method is composing shows at the insertion point.
+    const std::string before = text().substr(0, insertionPoint()) + markedText();
+    const std::string shownText = before + text().substr(insertionPoint());
     UIFont* textFont = font();
-    const CGSize drawn = drawInRect(shownText, area, textFont, UILineBreakModeWordWrap, textAlignment());
+    drawInRect(shownText, area, textFont, UILineBreakModeWordWrap, textAlignment());
     if (isCaretVisible()) {
-        // After the last character: on a fresh line after a line end.
+        // After the character before the insertion point: on a fresh line after a line end.
         const float line = textFont->lineHeight();
-        const float lastLineY = area.origin.y + textHeight() - line;
-        std::string lastLine = shownText.substr(shownText.rfind('\n') == std::string::npos ? 0 : shownText.rfind('\n') + 1);
+        std::string measured = before;
+        if (measured.empty() || measured.back() == '\n') measured += 'x';
+        const float width = std::max(1.0f, area.size.width);
+        const CGSize upTo = sizeWithFont(measured, textFont, CGSizeMake(width, kTextUnbounded), UILineBreakModeWordWrap);
+        const float lastLineY = area.origin.y + std::max(1.0f, std::round(upTo.height / line)) * line - line;
+        const size_t lineStart = before.rfind('\n') == std::string::npos ? 0 : before.rfind('\n') + 1;
+        const std::string lastLine = before.substr(lineStart);
         float x = area.origin.x + std::min(sizeWithFont(lastLine, textFont).width, area.size.width - 2);
         if (lastLine.empty()) x = area.origin.x;
-        (void)drawn;
         CGContextSetRGBFillColor(c, 0.26f, 0.42f, 0.95f, 1);
         CGContextFillRect(c, CGRectMake(x, lastLineY, 2, line));
     }

@@ -49,6 +49,9 @@ class UITextView : public UIScrollView, public UITextEditor {
     void setAutocorrects(bool v) { autocorrects_ = v; }
     bool autocapitalizes() const { return autocapitalizes_; }
     void setAutocapitalizes(bool v) { autocapitalizes_ = v; }
+    UITextAutocapitalizationType autocapitalizationType() const override {
+        return autocapitalizes_ ? UITextAutocapitalizationTypeSentences : UITextAutocapitalizationTypeNone;
+    }
 
     // Not retained. Its UITextViewDelegate methods are asked when it has them
     // (the scroll view's delegate is separate).

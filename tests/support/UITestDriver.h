@@ -55,6 +55,11 @@ public:
     void tapAt(CGPoint landscape);
     // One finger from `from` to `to` in `seconds`, in even steps.
     void drag(CGPoint from, CGPoint to, double seconds = 0.5, int steps = 10);
+    // One finger put down, moved and lifted, each at the moment it is called
+    // (a hold is an advance between them).
+    void fingerDown(CGPoint landscape) { touch(kDownPhase, landscape); }
+    void fingerMove(CGPoint landscape) { touch(kMovePhase, landscape); }
+    void fingerUp(CGPoint landscape) { touch(kUpPhase, landscape); }
     // A short fast drag that leaves the finger moving.
     void flick(CGPoint from, CGPoint to) { drag(from, to, 0.08, 4); }
     // Wheel notches at a landscape point (positive: right, down as the screen shows them).
@@ -105,6 +110,7 @@ public:
     Pixel screenshotPixel(int x, int y) const;
 
 private:
+    static constexpr int kDownPhase = 0, kMovePhase = 1, kUpPhase = 2;
     static void selectProfile(const std::string& profile);
     void touch(int phase, CGPoint landscape);
 

@@ -280,6 +280,50 @@ TEST_F(TextInputTest, TypingGoesThroughTheDelegate) {
     EXPECT_FALSE(UIKeyboard::handleSDLEvent(key(SDLK_BACKSPACE)));
 }
 
+// A physical keyboard in a window: SDL's events through the application's
+// own event pump reach the field that has the focus and no other. An input
+// method's composition shows as marked text until its character is
+// committed; the arrow keys, Home and End move the insertion point, where
+// typing and Backspace then work, each change asked of the delegate there.
+TEST_F(TextInputTest, APhysicalKeyboardTypesIntoTheFocusedField) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    auto* d = NSMakeAutoreleased<FieldDelegate>([](FieldDelegate* x) { return x->init(); });
+    other->setDelegate(d);
+    ASSERT_TRUE(other->becomeFirstResponder());
+    auto pump = [](std::vector<SDL_Event> events) {
+        for (SDL_Event& e : events) SDL_PushEvent(&e);
+        UIApplication::sharedApplication()->pumpEvents();
+    };
+    pump({text("Zo")});
+    EXPECT_EQ(other->text(), "Zo");
+    // A dead key, then the letter it makes: composed, then committed.
+    SDL_Event composing;
+    std::memset(&composing, 0, sizeof composing);
+    composing.type = SDL_TEXTEDITING;
+    std::strncpy(composing.edit.text, "\xC2\xA8", sizeof composing.edit.text - 1);  // the diaeresis alone
+    pump({composing});
+    EXPECT_EQ(other->text(), "Zo");
+    EXPECT_EQ(other->markedText(), "\xC2\xA8");
+    composing.edit.text[0] = 0;
+    pump({composing, text("\xC3\xAB")});  // ë
+    EXPECT_EQ(other->text(), "Zo\xC3\xAB");
+    EXPECT_EQ(other->markedText(), "");
+    // Back over the ë (two bytes, one character), a letter there, Home, a
+    // letter at the start, End, Backspace at the end.
+    pump({key(SDLK_LEFT), text("x")});
+    EXPECT_EQ(other->text(), "Zox\xC3\xAB");
+    EXPECT_EQ(d->ranges.back(), NSMakeRange(2, 0));
+    pump({key(SDLK_RIGHT), key(SDLK_RIGHT), key(SDLK_BACKSPACE)});
+    EXPECT_EQ(other->text(), "Zox");
+    pump({key(SDLK_HOME), text("A"), key(SDLK_LEFT), key(SDLK_BACKSPACE)});
+    EXPECT_EQ(other->text(), "AZox");  // nothing before the start to erase
+    pump({key(SDLK_END), key(SDLK_BACKSPACE), key(SDLK_RETURN)});
+    EXPECT_EQ(other->text(), "AZo");
+    EXPECT_EQ(d->calls.back(), "return");
+    EXPECT_EQ(field->text(), "");
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
 // Refusals: a delegate that will not begin or end, pasted line ends in a
 // one-line field, bytes that are not UTF-8, and a delegate that changes the
 // text under the range it was asked about.

@@ -3,8 +3,12 @@
 // someone else's login and back), "ExistingAccountMultiple" (the device's
 // accounts, a pick logs in as it; a failed login ends on a dead end whose
 // "Done" closes the flow) and "NewAccount" (the given name kept without a
-// request, a new one sent and taken, a refused one with both buttons back).
+// request, a new one sent and taken, a refused one with both buttons back,
+// the field and OK in sight above the keyboard).
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include "IntroFlowFixture.h"
 #include "OFDeadEndErrorController.h"
@@ -16,6 +20,10 @@
 #include "UIKit/UIBarButtonItem.h"
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIButton.h"
+#include "UIKit/UIKeyboard.h"
+#include "UIKit/UIScrollView.h"
+#include "UIKit/UITextField.h"
+#include "UIView+VuzoVedev.h"
 #include "UIKit/UIWindow.h"
 #include "UIKit/UILabel.h"
 #include "UIKit/UINavigationItem.h"
@@ -209,4 +217,53 @@ TEST(NewAccount, ARefusedNameShowsTheServersReasonAndGivesBothButtonsBack) {
     EXPECT_EQ(screen->nameEntryField()->text(), "Kit");
     EXPECT_EQ(VuzoVedev::lastLoggedInUserName(), given);
     EXPECT_EQ(client.top(), screen);
+}
+
+namespace {
+// A view's rectangle as the player sees it on the screen (landscape points).
+CGRect newAccountOnScreen(const UIView* v) {
+    const CGRect r = v->convertRectToView(v->bounds(), nullptr);
+    const CGPoint a = UITestDriver::landscapePoint(r.origin);
+    const CGPoint b = UITestDriver::landscapePoint(CGPointMake(CGRectGetMaxX(r), CGRectGetMaxY(r)));
+    return CGRectMake(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+}
+}  // namespace
+
+// With the keyboard up on the phone the form scrolls: the name field, its
+// hint line and the OK button all stand inside the form's visible area above
+// the keyboard, a touch on OK reaches it, and OK then goes on with the flow.
+TEST(NewAccount, WithTheKeyboardUpTheFieldItsHintAndOKStayInSight) {
+    IntroFlowClient client({.standIns = "IntroLater", .pictures = true});
+    auto* screen = openAccountScreen<OFNewAccountController>(client, {});
+    ASSERT_NE(screen, nullptr) << client.driver().dump();
+    UITextField* field = screen->nameEntryField();
+    client.driver().tap(field);
+    client.driver().settle();
+    ASSERT_TRUE(field->isFirstResponder());
+    ASSERT_TRUE(UIKeyboard::isVisible());
+    auto* form = dynamic_cast<UIScrollView*>(screen->contentView());
+    ASSERT_NE(form, nullptr);
+    const CGRect keys = newAccountOnScreen(UIKeyboard::shared());
+    EXPECT_NEAR(keys.origin.y, 320 - 162, 0.5);
+    const CGRect visible = CGRectIntersection(newAccountOnScreen(form), CGRectMake(0, 0, 480, keys.origin.y));
+    UIView* hint = OFFindViewByTag(screen->view(), 104);
+    ASSERT_NE(hint, nullptr);
+    for (UIView* v : {static_cast<UIView*>(field), hint, static_cast<UIView*>(screen->acceptNameButton())}) {
+        const CGRect r = newAccountOnScreen(v);
+        EXPECT_TRUE(CGRectContainsRect(visible, r))
+            << v->className() << " at " << NSStringFromCGRect(r) << " outside " << NSStringFromCGRect(visible);
+    }
+    // A touch on OK is the form's (its scroll view hands it on to the button), not the keyboard's.
+    UIView* ok = screen->acceptNameButton();
+    UIView* touched = UIWindow::viewForTouchAt(UITestDriver::screenPoint(UITestDriver::centerOf(ok)));
+    EXPECT_TRUE(touched && (touched->isDescendantOfView(ok) || touched == form))
+        << (touched ? touched->className() : std::string("nothing"));
+    if (client.picturesReady()) {
+        EXPECT_FALSE(client.picture("intro-new-account-keyboard-iphone.png").rgba.empty());
+    }
+
+    client.driver().tap(screen->acceptNameButton());
+    ASSERT_TRUE(client.spinUntil(
+        [&] { return dynamic_cast<IntroLaterLinkSocialNetworksController*>(client.top()) != nullptr; }))
+        << client.driver().dump();
 }

@@ -21,6 +21,7 @@
 #include "OFXmlElement.h"
 #include "UIKit/UIAlertView.h"
 #include "UIKit/UIBarButtonItem.h"
+#include "UIKit/UIControl.h"
 #include "UIKit/UIKeyboard.h"
 #include "UIKit/UINavigationController.h"
 #include "UIKit/UIScrollView.h"
@@ -215,6 +216,21 @@ void OFFormControllerHelper::_KeyboardDidHide(NSObject*) {
     mIsKeyboardShown = false;
 }
 
+namespace {
+// The control in the form that sends it (its touch-up action is onSubmitForm:
+// to the form), shown; nullptr when the form has none.
+UIControl* formSubmitControl(UIView* root, const NSObject* form) {
+    if (!root || root->isHidden()) return nullptr;
+    if (auto* control = NSCast<UIControl>(root)) {
+        for (SEL action : control->actionsForTarget(form, UIControlEventTouchUpInside))
+            if (action == sel("onSubmitForm:")) return control;
+    }
+    for (UIView* child : root->subviews())
+        if (UIControl* found = formSubmitControl(child, form)) return found;
+    return nullptr;
+}
+}  // namespace
+
 void OFFormControllerHelper::_scrollToActiveTextField() {
     if (!mActiveTextField || !mScrollContainerView) return;
     CGRect frame = mActiveTextField->frame();
@@ -222,6 +238,15 @@ void OFFormControllerHelper::_scrollToActiveTextField() {
     if (parent && parent != mScrollContainerView.get()) {
         frame.origin.x += parent->frame().origin.x;
         frame.origin.y += parent->frame().origin.y;
+    }
+    // The form's own action (the button that sends it) stays in sight with
+    // the field when both fit above the keyboard, so that the player can
+    // send without closing the keyboard first.
+    if (UIControl* submit = formSubmitControl(mScrollContainerView, this)) {
+        const CGRect action = submit->convertRectToView(submit->bounds(), mScrollContainerView);
+        const CGRect both = CGRectUnion(frame, action);
+        const UIEdgeInsets inset = mScrollContainerView->contentInset();
+        if (both.size.height <= mScrollContainerView->bounds().size.height - inset.top - inset.bottom) frame = both;
     }
     mScrollContainerView->scrollRectToVisible(frame, true);
 }
