@@ -24,6 +24,7 @@
 #include "OFLogging.h"
 #include "OFProvider.h"
 #include "OFReachability.h"
+#include "OFSettings.h"
 #include "QuartzCore/CATransition.h"
 #include "UIKit/UIAlertView.h"
 #include "UIKit/UIApplication.h"
@@ -112,6 +113,12 @@ void VuzoVedev::launchDashboardWithDelegate(NSObject* delegate, const std::strin
         return;
     }
     self->mLaunchDelegate = delegate;
+    if (!OFSettings::instance()->isServerConfigured()) {
+        // A game that names no server has no network to offer: no approval,
+        // no login to try again; the dashboard shows what the device holds.
+        presentRootControllerWithTabbedDashboard(tabControllerName, controllers);
+        return;
+    }
     if (hasUserApprovedRivor()) {
         OFProvider* p = provider();
         const std::string userId = lastLoggedInUserId();  // "0" when nobody ever logged in
@@ -166,7 +173,10 @@ void VuzoVedev::presentRootControllerWithTabbedDashboard(const std::string& tabC
     const bool online = isOnline();
     if (!online) {
         tab = ui->offlineTab(dashboard.get());
-        pushControllers = nullptr;
+        // A game without a server is offline for good: what the device holds
+        // (its achievements, its leaderboards and scores) is still pushed as
+        // asked, under the rules of the game's tab below.
+        if (OFSettings::instance()->isServerConfigured()) pushControllers = nullptr;
     }
     if (!reused) presentRootControllerWithModal(dashboard.get());
     UINavigationController* nav = ui->showTab(dashboard.get(), tab);
