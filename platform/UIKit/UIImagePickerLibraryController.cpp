@@ -72,8 +72,9 @@ void UIImagePickerLibraryController::viewDidLoad() {
     if (!mFiles.empty()) return;
     // A white page would look broken: say there is nothing and where to put a picture.
     const float width = tableView()->bounds().size.width > 0 ? tableView()->bounds().size.width : 320;
+    UIView* header = NSMakeAutoreleased<UIView>([&](UIView* v) { return v->initWithFrame(CGRectMake(0, 0, width, 160)); });
     mEmptyLabel = Ref<UILabel>::adopt(NSMake<UILabel>(
-        [&](UILabel* l) { return l->initWithFrame(CGRectMake(0, 0, width, 160)); }));
+        [&](UILabel* l) { return l->initWithFrame(CGRectMake(kEmptyLineInset, 0, width - 2 * kEmptyLineInset, 160)); }));
     mEmptyLabel->setText("No photos yet.\n\nTo add a picture, copy a PNG or JPEG file into " + mFolder +
                          " and open this page again.");
     mEmptyLabel->setNumberOfLines(0);
@@ -81,7 +82,8 @@ void UIImagePickerLibraryController::viewDidLoad() {
     mEmptyLabel->setTextColor(UIColor::grayColor());
     mEmptyLabel->setFont(UIFont::systemFontOfSize(15));
     mEmptyLabel->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
-    tableView()->setTableHeaderView(mEmptyLabel.get());
+    header->addSubview(mEmptyLabel.get());
+    tableView()->setTableHeaderView(header);
 }
 
 long UIImagePickerLibraryController::tableViewNumberOfRowsInSection(UITableView*, long) {

@@ -16,6 +16,7 @@ class UIImagePickerLibraryController : public UITableViewController {
     NS_CLASS(UIImagePickerLibraryController, UITableViewController)
 
     static constexpr float kRowHeight = 56;
+    static constexpr float kEmptyLineInset = 12;
 
     // The picker is not retained (it holds this screen).
     bool initWithPicker(UIImagePickerController* picker, const std::string& folder);

@@ -26,6 +26,7 @@
 #include "UIKit/UINavigationController.h"
 #include "VuzoVedev.h"
 #include "../support/DashboardOverGame.h"
+#include "../support/LocalLeaderboards.h"
 
 namespace {
 
@@ -108,6 +109,9 @@ TEST(ServerGone, TheDashboardGoesOfflineAndAsksForTheLoginWhenTheServerAnswersAg
         NSAutoreleasePool pool;
         ServerGoneClient c(profile);
         ASSERT_TRUE(c.game.ok());
+        // What the device holds offline, as the game's bundle gives it.
+        LocalLeaderboards boards({{"741567", "Cave"}});
+        ASSERT_TRUE(boards.ok());
         VuzoVedev::launchDashboardWithDelegate(nullptr, "GameProfile");
         c.game.driver().advance(0.7);
         ASSERT_NE(c.game.dashboard(), nullptr);
@@ -116,9 +120,8 @@ TEST(ServerGone, TheDashboardGoesOfflineAndAsksForTheLoginWhenTheServerAnswersAg
 
         // Gone: nothing listens on its port any more.
         c.server.reset();
-        UIView* fanClub = c.game.driver().findByText("Fan Club");
-        ASSERT_NE(fanClub, nullptr);
-        c.game.driver().tap(fanClub);
+        // A request of the dashboard's, on the road every list's request takes.
+        c.provider->performAction("server_timestamp", nullptr, "GET", nullptr, nullptr, 0, nullptr);
         ASSERT_TRUE(c.spinUntil([] { return !VuzoVedev::isOnline(); }, 30));
         c.game.driver().advance(1.0);
         EXPECT_FALSE(c.anErrorScreenIsUp()) << "no error page with codes";

@@ -127,15 +127,18 @@ TEST_F(WebScreensReviewTest, APageTheServerDoesNotHaveSaysSo) {
         EXPECT_GT(error.count(int(mid.x) - 150, int(mid.y) - 40, int(mid.x) + 150, int(mid.y) + 40, webScreensIsLight), 100);
         client.game.close();
 
-        // The service's terms, as the approval screen opens them.
+        // The service's terms in the in-app browser, from a host without them.
+        client.other.handle("/tos.iphone", [](const HTTPTestServer::Request&, HTTPTestServer::Connection& c) {
+            c.respond(404, "<error>no such path</error>", {{"Content-Type", "text/html; charset=utf-8"}});
+        });
         OFURLDispatcher::defaultDispatcher()->dispatchAction(NSURL::URLWithString(
-            "vuzovedev://x/openModalBrowser?url=" + NSStr::percentEncode(client.server.url() + "tos.iphone")));
+            "vuzovedev://x/openModalBrowser?url=" + NSStr::percentEncode(client.other.url("/tos.iphone"))));
         client.game.driver().advance(0.7);
         auto* stack = VuzoVedev::getActiveNavigationController();
         ASSERT_NE(stack, nullptr);
         auto* browser = dynamic_cast<OFCommonWebViewController*>(stack->topViewController());
         ASSERT_NE(browser, nullptr);
-        ASSERT_TRUE(webScreensDrawn(client, browser->webView(), "Oops! An Error Occurred."));
+        ASSERT_TRUE(webScreensDrawn(client, browser->webView(), "The server has no such page."));
         EXPECT_EQ(pageText(browser->webView()).find("no such path"), std::string::npos);
         client.game.picture("web-terms-not-found" + suffix + ".png");
         client.game.driver().tap(client.game.driver().findByText("Done"));

@@ -22,7 +22,6 @@
 #include "OFProvider.h"
 #include "OFServerException.h"
 #include "OFSession.h"
-#include "OFTimeStampService.h"
 #include "OFOAuthAPIRequestLoader.h"
 #include "Foundation/NSLog.h"
 #include "OFUser.h"
@@ -49,15 +48,14 @@ class OFServerReturnProbe : public NSObject {
 public:
     static constexpr double kAskEverySeconds = 2.0;
     void ask() {
-        VuzoVedev* client = VuzoVedev::sharedInstance();
-        OFTimeStampService* service = OFTimeStampService::sharedInstance();
-        if (!client || !service || VuzoVedev::isOnline()) {
+        OFProvider* provider = VuzoVedev::sharedInstance() ? VuzoVedev::provider() : nullptr;
+        if (!provider || VuzoVedev::isOnline()) {
             asking = false;
             return;
         }
-        service->getAction("server_timestamp", nullptr, OFInvocation::invocationForTarget(this, sel("answered:")),
-                           OFInvocation::invocationForTarget(this, sel("unanswered:")), OFActionRequestSilentIgnoreErrors,
-                           nullptr, true);
+        provider->performAction("server_timestamp", nullptr, "GET", OFInvocation::invocationForTarget(this, sel("answered:")),
+                                OFInvocation::invocationForTarget(this, sel("unanswered:")),
+                                OFActionRequestSilentIgnoreErrors, nullptr, true, true);
     }
     void answered(NSObject*) {
         asking = false;

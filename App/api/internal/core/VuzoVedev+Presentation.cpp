@@ -11,6 +11,7 @@
 #include "Foundation/NSString.h"
 #include "Foundation/NSUserDefaults.h"
 #include "NSNotificationCenter+VuzoVedev.h"
+#include "OFAchievementService.h"
 #include "OFAnnouncementService.h"
 #include "OFChallengeDelegate.h"
 #include "OFControllerLoaderObjC.h"
@@ -63,12 +64,15 @@ UIViewController* content() {
     return root && screens() ? screens()->contentController(root) : nullptr;
 }
 
-// Whether a controller is a leaderboard list: text after one names a leaderboard.
-bool isLeaderboardList(UIViewController* controller) {
+// Whether a controller is of the class so named or one derived from it.
+bool presentationIsClassNamed(UIViewController* controller, const std::string& name) {
     for (NSClass* c = controller ? controller->getClass() : nullptr; c; c = c->superclass())
-        if (c->name() == "OFLeaderboardController") return true;
+        if (c->name() == name) return true;
     return false;
 }
+
+// Whether a controller is a leaderboard list: text after one names a leaderboard.
+bool isLeaderboardList(UIViewController* controller) { return presentationIsClassNamed(controller, "OFLeaderboardController"); }
 
 void fadeShade(UIView* shade, float alpha) {
     UIView::beginAnimations("", nullptr);
@@ -209,7 +213,11 @@ void VuzoVedev::presentRootControllerWithTabbedDashboard(const std::string& tabC
         if (tab == "GameProfile") {
             ui->prepareGameProfilePush(nav, controller);
             const std::string& title = controller->title();
-            if (title == "Achievements") push = appHasAchievements();
+            // Without a server the offline store is all there is to ask.
+            const bool noServer = !OFSettings::instance()->isServerConfigured();
+            // The achievements list takes its title only when it appears.
+            if (title == "Achievements" || presentationIsClassNamed(controller, "OFAchievementListController"))
+                push = appHasAchievements() || (noServer && OFAchievementService::hasAchievements());
             else if (title == "Leaderboards" || title == "HighScore")
                 push = appHasLeaderboards() || OFLeaderboardService::hasLeaderboards();
         }

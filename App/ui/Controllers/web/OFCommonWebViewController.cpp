@@ -60,6 +60,8 @@ void OFCommonWebViewController::loadUrl(NSObject* address) {
         return;
     }
     if (!mWebView) view();
+    // The layout file may have made the web view: this screen hears of its loads either way.
+    mWebView->setDelegate(this);
     mWebView->loadRequest(NSURLRequest::requestWithURL(url->absoluteString()));
     navigationUrl_ = text->string();
 }

@@ -265,8 +265,8 @@ void OFWebViewController::webViewDidFinishLoad(UIWebView* view) {
     // The server's own "not found" text is not for the player.
     NSError* error = view ? errorForHTTPStatus(view->httpStatusCode()) : nullptr;
     if (!error) return;
-    NSLog("The page %@ came with status %d", documentURL() ? documentURL()->absoluteString() : std::string(),
-          view->httpStatusCode());
+    // The path alone: the address carries the request's signature.
+    NSLog("The page %@ came with status %d", documentURL() ? documentURL()->path() : std::string(), view->httpStatusCode());
     webViewDidFailLoadWithError(view, error);
 }
 
