@@ -97,6 +97,25 @@ TEST(UserRows, GameLineScoreAndEditing) {
     }
 }
 
+// A player whose last game the server did not name gets no game line in
+// either row, online or not, rather than "Last played" with nothing after it.
+TEST(UserRows, NoGameLineWithoutTheGamesName) {
+    FriendsOnDashboard s;
+    for (bool online : {false, true}) {
+        SCOPED_TRACE(online ? "online" : "offline");
+        OFUser* user = onlineUser("3", "Mira", online);
+        user->setLastPlayedGameName("");
+        auto* row = dynamic_cast<OFUserCell*>(OFControllerLoaderObjC::loader()->loadCell("User"));
+        ASSERT_NE(row, nullptr);
+        row->onResourceChanged(user);
+        EXPECT_EQ(row->lastPlayedGameLabel()->text(), "");
+        auto* playing = dynamic_cast<OFWhosPlayingCell*>(OFControllerLoaderObjC::loader()->loadCell("WhosPlaying"));
+        ASSERT_NE(playing, nullptr);
+        playing->onResourceChanged(playerOf(user, 350));
+        EXPECT_EQ(playing->lastPlayedGameLabel()->text(), "");
+    }
+}
+
 TEST(UserRows, WhosPlayingRowShowsTheLocalPlayerAsPlaying) {
     FriendsOnDashboard s;
     struct Case {
