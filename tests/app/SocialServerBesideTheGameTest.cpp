@@ -166,6 +166,8 @@ TEST(SocialServerBesideTheGame, ServesEveryFamilyWithTheBundlesKeyAndKeepsItsWor
         {"achievements", "/client_applications/@me/achievement_definitions.xml", {}, "Deep in the dark"},
         {"game page", "/apps/100000.xml", {}, "<has_challenges>true</has_challenges>"},
         {"challenge types", "/challenge_definitions/cd-distance.xml", {}, "Beat my distance"},
+        // A picture of the server's own, whole as served: the client loads http(s) addresses only.
+        {"challenge type's icon", "/challenge_definitions/cd-distance.xml", {}, "<image_url>http://127.0.0.1:"},
         {"challenges to the player", "/challenges_users.xml", {{"incomplete", "true"}}, "Bet you can&apos;t pass me!"},
         {"friends", "/users.xml", {{"scope", "people-of-interest"}, {"user_id", "me"}}, "Juno"},
         {"friend requests", "/users.xml", {{"scope", "followers"}, {"user_id", "me"}, {"im-not-following", "1"}}, "Tova"},
