@@ -199,6 +199,9 @@ public:
     void setScoreDate(const Score& score, double secondsSince1970);
     // Where a score was posted from (latitude, longitude), for the scores by place.
     void setScorePlace(const Score& score, double latitude, double longitude);
+    // Where a player's device is (latitude, longitude), as its set_location request says:
+    // the scores by place start from it when the request names no place.
+    void setPlayerPlace(const std::string& userId, double latitude, double longitude);
     // Friends' pages come as a sectioned reply of one section, "Friends",
     // rather than as a plain list.
     void setFriendsScoresSectioned(bool sectioned);

@@ -30,6 +30,7 @@ struct SocialTestServer::ScoreState {
     std::vector<std::string> invalidated;
     std::map<int, std::pair<double, double>> placeOfScore;  // score id -> latitude, longitude
     std::map<int, double> dateOfScore;                      // score id -> seconds since 1970
+    std::map<std::string, std::pair<double, double>> placeOfPlayer;  // user id -> latitude, longitude
     bool friendsSectioned = false;
 
     int idFor(const SocialTestServer::Score& s) {
@@ -69,6 +70,10 @@ void SocialTestServer::setScoreDate(const Score& score, double secondsSince1970)
 void SocialTestServer::setScorePlace(const Score& score, double latitude, double longitude) {
     std::lock_guard<std::mutex> guard(scoreState_->lock);
     scoreState_->placeOfScore[scoreState_->idFor(score)] = {latitude, longitude};
+}
+void SocialTestServer::setPlayerPlace(const std::string& userId, double latitude, double longitude) {
+    std::lock_guard<std::mutex> guard(scoreState_->lock);
+    scoreState_->placeOfPlayer[userId] = {latitude, longitude};
 }
 void SocialTestServer::setFriendsScoresSectioned(bool sectioned) {
     std::lock_guard<std::mutex> guard(scoreState_->lock);
@@ -233,12 +238,15 @@ void installScoreRoutes(SocialTestServer& server) {
         const auto list = sortedScores(request.param("leaderboard_id"));
         std::map<int, std::pair<double, double>> places;
         std::vector<int> ids;
+        std::optional<std::pair<double, double>> origin;
         {
             std::lock_guard<std::mutex> guard(state.lock);
             places = state.placeOfScore;
             for (const auto& s : list) ids.push_back(state.idFor(s));
+            // Where the player's device said it was, as the set_location request told.
+            auto sent = state.placeOfPlayer.find(userId);
+            if (sent != state.placeOfPlayer.end()) origin = sent->second;
         }
-        std::optional<std::pair<double, double>> origin;
         if (!request.param("lat").empty() && !request.param("lng").empty())
             origin = std::make_pair(std::atof(request.param("lat").c_str()), std::atof(request.param("lng").c_str()));
         for (std::size_t i = 0; !origin && i < list.size(); ++i)
