@@ -154,6 +154,8 @@ TEST(WhosPlaying, ListsTheFriendsWhoPlayWithTheirPoints) {
     s.friends->setPlaysGame("3", game);
     s.friends->setGamePoints("3", 480);
     s.friends->setOnline("2", true);
+    // A game line names its game: without one the row has none.
+    s.friends->setLastPlayedGame("2", "Bird Cave");
     s.openDashboard();
     auto* list = s.push<OFWhosPlayingController>("WhosPlaying", VuzoVedev::localUser());
     ASSERT_NE(list, nullptr);
