@@ -183,6 +183,8 @@ TEST(SocialServerBesideTheGame, ServesEveryFamilyWithTheBundlesKeyAndKeepsItsWor
         {"discovery", "/game_discovery_categories", {}, "Friends play"},
         {"discovery page", "/game_discovery_categories/featured.xml", {}, "/pictures/game-star.png"},
         {"played games", "/profiles/me/list_games", {}, "Bird Game"},
+        // Mira has scores on the game's boards: one game played (her three friends are the other count).
+        {"a player's games", "/profiles/101/", {}, "<total_entries>1</total_entries>"},
         {"settings", "/users/@me/settings.xml", {}, "Forum replies"},
         {"profile pictures", "/profile_picture", {}, "/pictures/kai.png"},
         {"help", "/help.iphone", {}, "<h1>Help</h1>"},
