@@ -22,6 +22,7 @@ NS_IMPLEMENT_CLASS(UINavigationBar, UIView,
 namespace {
 constexpr float kNavBarMargin = 5;
 constexpr float kNavBarButtonHeight = 30;
+constexpr float kNavBarBackButtonMaxWidth = 120;
 constexpr float kButtonPadding = 10;
 constexpr float kTitleGap = 8;
 
@@ -240,9 +241,16 @@ UIButton* UINavigationBar::makeBackButton(const std::string& title) {
         barColour(barStyle_, tintColor_.get(), rgb);
         b->setBackgroundColor(UIColor::colorWithRed(rgb[0] * 0.8f, rgb[1] * 0.8f, rgb[2] * 0.8f, 1));
     }
-    const CGSize size = b->sizeThatFits(CGSizeMake(200, kNavBarButtonHeight));
-    b->setFrame(
-        CGRectMake(0, 0, std::min(std::max(size.width + 2 * kButtonPadding + 4, 50.0f), 120.0f), kNavBarButtonHeight));
+    CGSize size = b->sizeThatFits(CGSizeMake(200, kNavBarButtonHeight));
+    // A title too long for the widest back button reads "Back", as on the phone,
+    // rather than running past the button's edges.
+    if (size.width + 2 * kButtonPadding + 4 > kNavBarBackButtonMaxWidth && title != "Back") {
+        b->setTitle("Back", UIControlStateNormal);
+        size = b->sizeThatFits(CGSizeMake(200, kNavBarButtonHeight));
+    }
+    b->setFrame(CGRectMake(0, 0,
+                           std::min(std::max(size.width + 2 * kButtonPadding + 4, 50.0f), kNavBarBackButtonMaxWidth),
+                           kNavBarButtonHeight));
     b->addTarget(this, sel("backButtonTapped"), UIControlEventTouchUpInside);
     return b;
 }

@@ -160,6 +160,8 @@ TEST(SocialServerBesideTheGame, ServesEveryFamilyWithTheBundlesKeyAndKeepsItsWor
         {"achievements", "/client_applications/@me/achievement_definitions.xml", {}, "Deep in the dark"},
         {"game page", "/apps/100000.xml", {}, "<has_challenges>true</has_challenges>"},
         {"challenge types", "/challenge_definitions/cd-distance.xml", {}, "Beat my distance"},
+        // A picture of the server's own, whole as served: the client loads http(s) addresses only.
+        {"challenge type's icon", "/challenge_definitions/cd-distance.xml", {}, "<image_url>http://127.0.0.1:"},
         {"challenges to the player", "/challenges_users.xml", {{"incomplete", "true"}}, "Bet you can&apos;t pass me!"},
         {"friends", "/users.xml", {{"scope", "people-of-interest"}, {"user_id", "me"}}, "Juno"},
         {"friend requests", "/users.xml", {{"scope", "followers"}, {"user_id", "me"}, {"im-not-following", "1"}}, "Tova"},
@@ -175,6 +177,8 @@ TEST(SocialServerBesideTheGame, ServesEveryFamilyWithTheBundlesKeyAndKeepsItsWor
         {"discovery", "/game_discovery_categories", {}, "Friends play"},
         {"discovery page", "/game_discovery_categories/featured.xml", {}, "/pictures/game-star.png"},
         {"played games", "/profiles/me/list_games", {}, "Bird Game"},
+        // Mira has scores on the game's boards: one game played (her three friends are the other count).
+        {"a player's games", "/profiles/101/", {}, "<total_entries>1</total_entries>"},
         {"settings", "/users/@me/settings.xml", {}, "Forum replies"},
         {"profile pictures", "/profile_picture", {}, "/pictures/kai.png"},
         {"help", "/help.iphone", {}, "<h1>Help</h1>"},

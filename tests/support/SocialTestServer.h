@@ -30,6 +30,7 @@
 #include <regex>
 #include <tuple>
 #include <set>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -199,6 +200,11 @@ public:
     void setScoreDate(const Score& score, double secondsSince1970);
     // Where a score was posted from (latitude, longitude), for the scores by place.
     void setScorePlace(const Score& score, double latitude, double longitude);
+    // Where a player's device is (latitude, longitude), as its set_location request says:
+    // the scores by place start from it when the request names no place, and the
+    // bootstrap tells a player who sent one that location sharing is on.
+    void setPlayerPlace(const std::string& userId, double latitude, double longitude);
+    std::optional<std::pair<double, double>> playerPlace(const std::string& userId) const;
     // Friends' pages come as a sectioned reply of one section, "Friends",
     // rather than as a plain list.
     void setFriendsScoresSectioned(bool sectioned);

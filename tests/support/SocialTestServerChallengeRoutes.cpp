@@ -9,6 +9,11 @@ using Request = SocialTestServer::LoggedRequest;
 using Reply = SocialTestServer::Reply;
 
 std::string challengeXmlOf(const std::string& root, const std::string& inner) { return "<" + root + ">" + inner + "</" + root + ">"; }
+// A picture of this server's own ("/pictures/x.png") made whole as it is served:
+// the port may change between starts on one data folder.
+std::string challengeIconUrl(const SocialTestServer& server, const std::string& url) {
+    return !url.empty() && url[0] == '/' ? server.absoluteUrl(url) : url;
+}
 
 // One page of the elements, with its header.
 Reply challengePage(const std::string& root, const std::vector<std::string>& all, const Request& r, const std::string& meta = "") {
@@ -97,7 +102,7 @@ std::string ChallengeRoutes::definitionXmlLocked(const std::string& id) const {
     if (!d) return challengeXmlOf("challenge_definition", E::element("id", id));
     return challengeXmlOf("challenge_definition", E::element("id", d->id) + E::element("name", d->title) +
                                              E::element("client_application_id", d->appId) +
-                                             E::element("image_url", d->iconUrl) +
+                                             E::element("image_url", challengeIconUrl(*server_, d->iconUrl)) +
                                              E::element("multi_attempt", d->multiAttempt ? "true" : "false"));
 }
 

@@ -61,14 +61,23 @@ std::shared_ptr<PeopleRoutes> installPeopleRoutes(SocialTestServer& server) {
         int friends = 0;
         for (const auto& [follower, followed] : s->follows()) friends += follower == who;
         int games = 0;
+        bool counted = false;
         {
             std::lock_guard<std::mutex> guard(state->lock_);
             auto it = state->counts_.find(who);
             if (it != state->counts_.end()) {
                 friends += it->second.first;
                 games = it->second.second;
+                counted = true;
             }
         }
+        // Without a count of its own a player who has a score here has played this game.
+        if (!counted)
+            for (const SocialTestServer::Score& score : s->scores())
+                if (score.userId == who) {
+                    games = 1;
+                    break;
+                }
         return Reply{200, E::resourceSections({
                               {"Friends", "friends", {}, E::paginationHeader(1, 1, 10, friends)},
                               {"Games", "games", {}, E::paginationHeader(1, 1, 10, games)},

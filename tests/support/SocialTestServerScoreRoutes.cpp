@@ -70,6 +70,17 @@ void SocialTestServer::setScorePlace(const Score& score, double latitude, double
     std::lock_guard<std::mutex> guard(scoreState_->lock);
     scoreState_->placeOfScore[scoreState_->idFor(score)] = {latitude, longitude};
 }
+// Kept with the server's state, so that a server started again on its folder still knows it.
+void SocialTestServer::setPlayerPlace(const std::string& userId, double latitude, double longitude) {
+    storeDocument("player-place/" + userId, std::to_string(latitude) + "," + std::to_string(longitude));
+}
+std::optional<std::pair<double, double>> SocialTestServer::playerPlace(const std::string& userId) const {
+    std::string text;
+    if (!document("player-place/" + userId, text)) return std::nullopt;
+    const std::size_t comma = text.find(',');
+    if (comma == std::string::npos) return std::nullopt;
+    return std::make_pair(std::atof(text.substr(0, comma).c_str()), std::atof(text.substr(comma + 1).c_str()));
+}
 void SocialTestServer::setFriendsScoresSectioned(bool sectioned) {
     std::lock_guard<std::mutex> guard(scoreState_->lock);
     scoreState_->friendsSectioned = sectioned;
@@ -233,12 +244,13 @@ void installScoreRoutes(SocialTestServer& server) {
         const auto list = sortedScores(request.param("leaderboard_id"));
         std::map<int, std::pair<double, double>> places;
         std::vector<int> ids;
+        // Where the player's device said it was, as its set_location request told.
+        std::optional<std::pair<double, double>> origin = server.playerPlace(userId);
         {
             std::lock_guard<std::mutex> guard(state.lock);
             places = state.placeOfScore;
             for (const auto& s : list) ids.push_back(state.idFor(s));
         }
-        std::optional<std::pair<double, double>> origin;
         if (!request.param("lat").empty() && !request.param("lng").empty())
             origin = std::make_pair(std::atof(request.param("lat").c_str()), std::atof(request.param("lng").c_str()));
         for (std::size_t i = 0; !origin && i < list.size(); ++i)

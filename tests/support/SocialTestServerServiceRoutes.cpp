@@ -88,13 +88,16 @@ void SocialTestServer::installServiceRoutes() {
     });
 
     // --- the player's position: taken when it is a place on the earth ----------------------------
-    routeMatching("POST", "/users/[^/]+/set_location\\.xml", [](const Request& r, const std::string&) {
+    routeMatching("POST", "/users/[^/]+/set_location\\.xml", [this](const Request& r, const std::string& user) {
         auto degrees = [](const std::string& text, double limit) {
             char* end = nullptr;
             const double v = std::strtod(text.c_str(), &end);
             return !text.empty() && *end == '\0' && v >= -limit && v <= limit;
         };
         if (!degrees(r.param("lat"), 90) || !degrees(r.param("lng"), 180)) return Reply{422, "<error>no such place</error>"};
+        const std::string who = serviceSegment(r.path, 1);
+        setPlayerPlace(who == "@me" || who == "%40me" ? user : who, std::atof(r.param("lat").c_str()),
+                       std::atof(r.param("lng").c_str()));
         return Reply{200, ""};
     });
 

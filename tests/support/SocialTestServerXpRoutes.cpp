@@ -219,7 +219,13 @@ void SocialTestServer::installXpRoutes() {
         if (!plan.omitTokens)
             body += element("access_token", token.token) + element("access_token_secret", token.secret);
         body += element("logged_in_user_is_new_user", isNew ? "true" : "false");
-        for (auto& [name, value] : plan.fields) body += element(name, value);
+        bool sharingNamed = false;
+        for (auto& [name, value] : plan.fields) {
+            body += element(name, value);
+            sharingNamed = sharingNamed || name == "logged_in_user_has_share_location_enabled";
+        }
+        // A player whose device sent its place shares it.
+        if (!sharingNamed && playerPlace(userId)) body += element("logged_in_user_has_share_location_enabled", "true");
         body += plan.innerXml + "</bootstrap>";
         if (isNew) {
             std::function<void(const std::string&)> joined;

@@ -422,6 +422,26 @@ TEST_F(ViewControllerTest, BarItemsHidingTheBarAndTheBackButton) {
     item->setTarget(nullptr);
 }
 
+// The back button names the screen below while the name fits in the
+// widest back button; a longer name reads "Back", never running past it.
+TEST_F(ViewControllerTest, ABackTitleTooLongForTheButtonReadsBack) {
+    const struct {
+        const char* below;
+        const char* shown;
+    } cases[] = {{"Scores", "Scores"}, {"Distance: very easy cave", "Back"}, {"Mira's Profile and friends", "Back"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.below);
+        UINavigationController* nav = showNavigation(Screen::make(c.below));
+        nav->pushViewController(Screen::make("next"), false);
+        UIButton* back = nav->navigationBar()->backButton();
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->currentTitle(), c.shown);
+        const CGSize text = back->titleLabel()->sizeThatFits(CGSizeMake(400, 30));
+        EXPECT_LE(text.width, back->frame().size.width - 8);
+        nav->view()->removeFromSuperview();
+    }
+}
+
 // A tinted bar's back button and plain buttons take the tint's colour from the
 // platform's art (its shape and shading kept); an untinted bar keeps the art's blue.
 TEST(UINavigationBarTint, TheButtonsFollowTheBarsTint) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "Foundation/NSBundle.h"
 #include "Foundation/NSData.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/NSNotificationCenter.h"
@@ -22,6 +23,7 @@
 #include "OFControllerLoaderObjC.h"
 #include "OFDelegatesContainer.h"
 #include "OFGameDiscoveryService.h"
+#include "OFGameProfilePageInfo.h"
 #include "OFHighScoreService.h"
 #include "OFImageCache.h"
 #include "OFOfflineService.h"
@@ -317,6 +319,50 @@ TEST(ClientStartup, OfflineDatabaseFileNameAndTwoRealConnections) {
     FreshClientHome::start();
     EXPECT_EQ(VuzoVedev::getOfflineDatabaseHandle(), nullptr);
     EXPECT_EQ(VuzoVedev::getBootstrapOfflineDatabaseHandle(), nullptr);
+}
+
+// The game's own offline configuration makes its page right before any
+// server answers: the boards, achievements and challenges offered, the four
+// boards and sixteen achievements stored. The id the client already knew
+// (from the settings or a server) stays: the page names none.
+TEST(ClientStartup, TheBundlesOfflineConfigurationGivesTheGamesPageAndDefinitions) {
+    const std::string previousBundle = NSBundle::mainBundle()->bundlePath();
+    ScratchDir bundle;
+    std::filesystem::copy_file(std::string(BIRD_SOURCE_DIR) + "/resources/vuzovedev_offline_config.xml",
+                               bundle.file("vuzovedev_offline_config.xml"));
+    NSBundle::setMainBundlePath(bundle.path());
+    struct RestoreBundle {
+        std::string path;
+        ~RestoreBundle() { NSBundle::setMainBundlePath(path); }
+    } restore{previousBundle};
+    auto count = [](const char* table) {
+        int rows = -1;
+        sqlite3_exec(
+            VuzoVedev::getOfflineDatabaseHandle(), (std::string("SELECT COUNT(*) FROM ") + table).c_str(),
+            [](void* out, int, char** values, char**) {
+                *static_cast<int*>(out) = std::atoi(values[0]);
+                return 0;
+            },
+            &rows, nullptr);
+        return rows;
+    };
+    for (const char* knownId : {"", "4242"}) {
+        SCOPED_TRACE(std::string("known id '") + knownId + "'");
+        FreshClientHome home;
+        VuzoVedev::setClientApplicationId(knownId);
+        FreshClientHome::start();
+        OFGameProfilePageInfo* game = VuzoVedev::localGameProfileInfo();
+        ASSERT_NE(game, nullptr);
+        EXPECT_EQ(game->name(), "Bird Game");
+        EXPECT_TRUE(game->hasLeaderboards());
+        EXPECT_TRUE(game->hasAchievements());
+        EXPECT_TRUE(game->hasChallenges());
+        EXPECT_TRUE(VuzoVedev::appHasLeaderboards() && VuzoVedev::appHasAchievements() && VuzoVedev::appHasChallenges());
+        EXPECT_EQ(VuzoVedev::clientApplicationId(), knownId);
+        EXPECT_EQ(game->resourceId(), knownId);
+        EXPECT_EQ(count("leaderboards"), 4);
+        EXPECT_EQ(count("achievement_definitions"), 16);
+    }
 }
 
 TEST(ClientStartup, ServiceStillHeldAtShutdownIsReported) {

@@ -5,6 +5,7 @@
 
 #include "CoreLocation/CLLocationManager.h"
 #include "Foundation/NSClock.h"
+#include "Foundation/NSBundle.h"
 #include "Foundation/NSDate.h"
 #include "Foundation/NSNotificationCenter.h"
 #include "Foundation/NSRunLoop.h"
@@ -19,7 +20,19 @@
 #include "UIKit/UIApplication.h"
 #include "VuzoVedev+NSNotification.h"
 
+namespace {
+// A bundle without an offline configuration: the answers are the client's own,
+// not those of the game's page the project's bundle carries.
+struct UserOptionsBareBundle {
+    std::string previous = NSBundle::mainBundle()->bundlePath();
+    ScratchDir bundle;
+    UserOptionsBareBundle() { NSBundle::setMainBundlePath(bundle.path()); }
+    ~UserOptionsBareBundle() { NSBundle::setMainBundlePath(previous); }
+};
+}  // namespace
+
 TEST(ClientUserOptions, FreshInstallationAnswers) {
+    UserOptionsBareBundle bare;
     FreshClientHome home;
     FreshClientHome::start();
     ASSERT_NE(VuzoVedev::localUser(), nullptr);
@@ -53,6 +66,7 @@ TEST(ClientUserOptions, FreshInstallationAnswers) {
 }
 
 TEST(ClientUserOptions, LocalUserAndGameSurviveARestartOfTheProcess) {
+    UserOptionsBareBundle bare;
     FreshClientHome home;
     FreshClientHome::start();
     OFUser* user = NSCreate<OFUser>();

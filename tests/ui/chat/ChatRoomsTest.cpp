@@ -5,6 +5,8 @@
 // speakers' game links and the keyboard.
 #include <gtest/gtest.h>
 
+#include "UIKit/UIAlertView.h"
+
 #include "ChatFixture.h"
 #include "OFChatRoomChatMessageCell.h"
 #include "OFChatRoomController.h"
@@ -272,6 +274,28 @@ TEST(ChatRooms, ARoomFillsFromThePollerAndSendingKeepsTheKeyboardUp) {
     s.settle();
     EXPECT_EQ(s.server.requestsTo("/chat_messages.xml").size(), 1u);
     EXPECT_FALSE(UIKeyboard::isVisible());
+}
+
+// A line the server refuses comes back into the field after the alert, to
+// be sent again.
+TEST(ChatRooms, ALineTheServerRefusesComesBackIntoTheField) {
+    ChatOnDashboard s;
+    addKinds(*s.chat, {room("r1", "Cave Talk")});
+    auto* roomScreen = enterRoom(s);
+    ASSERT_NE(roomScreen, nullptr);
+    SocialTestServer::Fault refused;
+    refused.status = 500;
+    refused.times = 1;
+    s.server.setFault("/chat_messages.xml", refused);
+    OFChatRoomMessageBoxController* box = roomScreen->messageBox();
+    ASSERT_NE(box, nullptr);
+    const size_t alerts = UIAlertView::visibleAlerts().size();
+    s.tap(box->textEntryField());
+    s.driver().typeText("Anyone flying tonight?");
+    s.driver().pressReturn();
+    ASSERT_TRUE(s.spinUntil([&] { return UIAlertView::visibleAlerts().size() > alerts; }));
+    EXPECT_EQ(box->textEntryField()->text(), "Anyone flying tonight?");
+    EXPECT_TRUE(s.driver().answerAlert("Ok"));
 }
 
 TEST(ChatRooms, LeavingStopsPollingAndComingBackRejoins) {

@@ -201,6 +201,34 @@ TEST(ConversationScreen, AnEmptyMessageOnlyHidesTheKeyboardAndAMessageIsSentAsTy
     EXPECT_EQ(cells[0]->bubbleView(), cells[0]->greenBubbleView());
 }
 
+// A message the server refuses comes back into the field after the alert,
+// to be sent again; one it takes leaves the field empty.
+TEST(ConversationScreen, AMessageTheServerRefusesComesBackIntoTheField) {
+    ConversationOnDashboard s;
+    const std::string im = s.conversations->conversationBetween("77", "2");
+    int refusals = 1;
+    s.server.route("POST", "/discussions/" + im + "/posts.xml",
+                   [&refusals](const SocialTestServer::LoggedRequest&, const std::string&) {
+                       return refusals-- > 0 ? SocialTestServer::Reply{500, "<errors/>"}
+                                             : SocialTestServer::Reply{201, "<post><id>91</id></post>"};
+                   });
+    OFConversationController* screen = s.open();
+    ASSERT_NE(screen, nullptr);
+    const size_t alerts = UIAlertView::visibleAlerts().size();
+    s.tap(screen->messageBox()->messageField());
+    s.driver().typeText("See you in the cave");
+    s.tap(screen->messageBox()->sendButton());
+    ASSERT_TRUE(s.spinUntil([&] { return UIAlertView::visibleAlerts().size() > alerts; }));
+    EXPECT_EQ(screen->messageBox()->messageField()->text(), "See you in the cave");
+    EXPECT_TRUE(s.driver().answerAlert("Ok"));
+
+    s.tap(screen->messageBox()->sendButton());
+    ASSERT_TRUE(s.spinUntil([&] { return s.requests("POST", "/discussions/" + im + "/posts.xml") == 2; }));
+    s.settle();
+    EXPECT_EQ(screen->messageBox()->messageField()->text(), "");
+    EXPECT_EQ(UIAlertView::visibleAlerts().size(), alerts);
+}
+
 TEST(ConversationScreen, AFailedStartShowsTheErrorScreen) {
     ConversationOnDashboard s;
     VuzoVedev::allowErrorScreens(true);  // as a started client does

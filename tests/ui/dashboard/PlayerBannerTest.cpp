@@ -185,6 +185,24 @@ TEST(PlayerBanner, SaysWhatEachPlayerPlaysAndWhoIsOnline) {
     VuzoVedev::setSuccessfullyBootstrapped(false);
 }
 
+// Without the name of a game the line under the name stays empty, for
+// every kind of player: never "Last played" or "Playing" alone.
+TEST(PlayerBanner, NoGameLineWithoutTheGamesName) {
+    NSAutoreleasePool pool;
+    UITestDriver driver("iphone", 3);
+    BannerBundle bundle;
+    VuzoVedev::setSuccessfullyBootstrapped(true);
+    for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(kind);
+        OFPlayerBannerCell* cell = loadBanner();
+        ASSERT_NE(cell, nullptr);
+        cell->changeResource(kind == 0 ? localPlayer("Robin", "", 10) : player("77", "Mira", "", 10, kind == 2));
+        ASSERT_NE(cell->nowPlayingLabel(), nullptr);
+        EXPECT_EQ(cell->nowPlayingLabel()->text(), "");
+    }
+    VuzoVedev::setSuccessfullyBootstrapped(false);
+}
+
 TEST(PlayerBanner, TheFrameNeedsAHolderTwoLevelsUpAndLeavesWithTheCell) {
     NSAutoreleasePool pool;
     UITestDriver driver("iphone", 3);

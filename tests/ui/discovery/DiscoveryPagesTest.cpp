@@ -4,12 +4,18 @@
 // deals a new selection on the "rivor_five" page, and the "More Games" tab.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "DiscoveryFixture.h"
 #include "Foundation/NSMutableDictionary.h"
 #include "Foundation/NSString.h"
+#include "OFGameDiscoveryCategoryCell.h"
 #include "OFGameDiscoveryController.h"
 #include "OFGameDiscoveryImageHyperlink.h"
+#include "OFGameDiscoveryNewsItemCell.h"
 #include "OFGameDiscoveryNewsItemController.h"
+#include "OFImageLoader.h"
+#include "OFImageView.h"
 #include "OFPlayedGameController.h"
 #include "OFTabBar.h"
 #include "OFTabBarItem.h"
@@ -38,6 +44,16 @@ void discoveryTapRow(DiscoveryOnDashboard& s, OFPlayedGameController* list, long
     list->tableViewDidSelectRowAtIndexPath(list->tableView(), NSIndexPath::indexPathForRow(row, 0));
     s.driver().advance(0.6);
     s.settle();
+}
+
+// The visible cells of a kind, top first.
+template <class Cell>
+std::vector<Cell*> discoveryCells(UITableView* table) {
+    std::vector<Cell*> out;
+    for (UITableViewCell* c : table->visibleCells())
+        if (auto* cell = dynamic_cast<Cell*>(c)) out.push_back(cell);
+    std::sort(out.begin(), out.end(), [](Cell* a, Cell* b) { return a->frame().origin.y < b->frame().origin.y; });
+    return out;
 }
 
 struct DiscoveryRecorder : UIAccelerometerDelegate {
@@ -88,6 +104,33 @@ TEST(Discovery, FrontPageCategoriesAndFooter) {
     EXPECT_NE(dynamic_cast<DiscoveryTestImportFriendsController*>(s.top()), nullptr);
     s.nav()->popViewControllerAnimated(false);
     EXPECT_TRUE(s.spinUntil([&] { return s.pageRequests("") == 2; }));
+}
+
+// A category's or a news item's icon that does not load (the server has no
+// such picture, or none is named) shows the default game icon, never an
+// empty frame.
+TEST(Discovery, IconsThatDoNotLoadShowTheDefaultIcon) {
+    DiscoveryOnDashboard s;
+    const std::string missing = s.server.url() + "pictures/none.png";
+    s.discovery->setCategories({{"Puzzles", "Think first", "", missing, "puzzles", "Puzzle Games"},
+                                {"Friends", "See what they play", "", "", "friends", ""}});
+    s.discovery->setPage("developers_picks", {{"", "news", {DiscoveryRoutes::newsXml("n9", "Night cave", "Out now", missing)}, ""}});
+    s.openDashboard();
+    UIImage* fallback = OFImageLoader::loadImage("OFDefaultApplicationIcon.png");
+    ASSERT_NE(fallback, nullptr);
+    auto* front = s.push<OFGameDiscoveryController>("GameDiscovery", VuzoVedev::localUser());
+    ASSERT_NE(front, nullptr);
+    auto categories = discoveryCells<OFGameDiscoveryCategoryCell>(front->tableView());
+    ASSERT_EQ(categories.size(), 2u);
+    for (OFGameDiscoveryCategoryCell* cell : categories)
+        EXPECT_TRUE(s.spinUntil([&] { return cell->iconView()->image() == fallback; })) << UITestDriver::textOf(cell->nameLabel());
+    s.nav()->popViewControllerAnimated(false);
+    s.settle();
+    auto* picks = page(s, "more_games");
+    ASSERT_NE(picks, nullptr);
+    auto news = discoveryCells<OFGameDiscoveryNewsItemCell>(picks->tableView());
+    ASSERT_EQ(news.size(), 1u);
+    EXPECT_TRUE(s.spinUntil([&] { return news[0]->iconView()->image() == fallback; }));
 }
 
 TEST(Discovery, BannerSectionNewsAndBannerLinks) {

@@ -90,6 +90,25 @@ TEST(FanClub, RowsFollowWhatTheGameOffers) {
     EXPECT_NE(rowTitled(club, kFavorite)->iconView()->image(), rowTitled(club, kMoreGames)->iconView()->image());
 }
 
+// A game whose page names no suggestions forum is not offered "Suggest a
+// Feature": it would open a topic without an id.
+TEST(FanClub, NoSuggestionRowWithoutTheGamesSuggestionsForum) {
+    FanClubOnDashboard s;
+    s.openDashboard();
+    for (const char* forum : {"", "sugg-1"}) {
+        s.setLocalGame(true, true);
+        OFGameProfilePageInfo* info = VuzoVedev::localGameProfileInfo();
+        info->setSuggestionsForumId(forum);
+        VuzoVedev::setLocalGameProfileInfo(info);
+        auto* club = s.push<OFFanClubController>("FanClub", VuzoVedev::localUser());
+        ASSERT_NE(club, nullptr);
+        const std::vector<std::string> titles = fanClubTitles(club);
+        EXPECT_EQ(std::count(titles.begin(), titles.end(), kSuggest), *forum ? 1 : 0) << "forum '" << forum << "'";
+        s.nav()->popViewControllerAnimated(false);
+        s.settle();
+    }
+}
+
 // A tap on a row pushes its screen: by name, or through the menu's own
 // selector (the developer's other games as the "more_games" list).
 TEST(FanClub, RowsOpenTheirScreens) {

@@ -98,6 +98,27 @@ TEST(Forums, TopicListShowsTheGamesTopicsAndTheChatEntryOpensGlobalRooms) {
     EXPECT_EQ(s.gets("/topics/t1/discussions.xml"), 1u);
 }
 
+// Lists whose request needs an id the server never gave say what is missing
+// and ask for nothing: the topics while the game's id is unknown, the
+// threads of a topic without an id (which offers no compose button either).
+TEST(Forums, ListsWithoutTheIdTheirRequestNeedsSayWhatIsMissingAndAskNothing) {
+    ForumsOnDashboard s;
+    VuzoVedev::setClientApplicationId("");
+    s.openDashboard();
+    auto* topics = s.push<OFForumTopicListController>(OFForumTopicListController::topicBrowser());
+    ASSERT_NE(topics, nullptr);
+    EXPECT_NE(s.driver().findByText(
+                  "This game's forums open once the server knows the game. Connect and sign in, then try again."), nullptr) << s.driver().dump();
+
+    auto* threads = s.push<OFForumThreadListController>(OFForumThreadListController::threadBrowser(topicWithId("", "Ideas")));
+    ASSERT_NE(threads, nullptr);
+    EXPECT_NE(s.driver().findByText("This forum isn't available for this game."), nullptr) << s.driver().dump();
+    EXPECT_EQ(threads->navigationItem()->rightBarButtonItem(), nullptr);
+    for (const auto& r : s.server.requestLog())
+        EXPECT_TRUE(r.path.find("forums.xml") == std::string::npos && r.path.find("discussions.xml") == std::string::npos)
+            << r.method << " " << r.path;
+}
+
 TEST(Forums, TheLauncherOpensTheTopicsOnTheGamesTabUnlessParentalControlsForbid) {
     ForumsOnDashboard s;
     s.forums->addTopic({"t1", ForumsOnDashboard::kGameId, "General"});

@@ -97,6 +97,25 @@ TEST(UserRows, GameLineScoreAndEditing) {
     }
 }
 
+// A player whose last game the server did not name gets no game line in
+// either row, online or not, rather than "Last played" with nothing after it.
+TEST(UserRows, NoGameLineWithoutTheGamesName) {
+    FriendsOnDashboard s;
+    for (bool online : {false, true}) {
+        SCOPED_TRACE(online ? "online" : "offline");
+        OFUser* user = onlineUser("3", "Mira", online);
+        user->setLastPlayedGameName("");
+        auto* row = dynamic_cast<OFUserCell*>(OFControllerLoaderObjC::loader()->loadCell("User"));
+        ASSERT_NE(row, nullptr);
+        row->onResourceChanged(user);
+        EXPECT_EQ(row->lastPlayedGameLabel()->text(), "");
+        auto* playing = dynamic_cast<OFWhosPlayingCell*>(OFControllerLoaderObjC::loader()->loadCell("WhosPlaying"));
+        ASSERT_NE(playing, nullptr);
+        playing->onResourceChanged(playerOf(user, 350));
+        EXPECT_EQ(playing->lastPlayedGameLabel()->text(), "");
+    }
+}
+
 TEST(UserRows, WhosPlayingRowShowsTheLocalPlayerAsPlaying) {
     FriendsOnDashboard s;
     struct Case {
@@ -135,6 +154,8 @@ TEST(WhosPlaying, ListsTheFriendsWhoPlayWithTheirPoints) {
     s.friends->setPlaysGame("3", game);
     s.friends->setGamePoints("3", 480);
     s.friends->setOnline("2", true);
+    // A game line names its game: without one the row has none.
+    s.friends->setLastPlayedGame("2", "Bird Cave");
     s.openDashboard();
     auto* list = s.push<OFWhosPlayingController>("WhosPlaying", VuzoVedev::localUser());
     ASSERT_NE(list, nullptr);

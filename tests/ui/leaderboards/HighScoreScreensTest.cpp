@@ -526,6 +526,29 @@ TEST_F(HighScoreScreens, OnlineWithAPlaceTheMapButtonShows) {
     VuzoVedev::setUserLocation(nullptr);
 }
 
+// A position that comes while the board is shown brings the map button; a
+// refused upload that drops it takes the button away again.
+TEST_F(HighScoreScreens, TheMapButtonFollowsThePlayersPosition) {
+    NSAutoreleasePool pool;
+    VuzoVedev::setUserLocation(nullptr);
+    VuzoVedev::setUserDistanceUnit(2);
+    OFHighScoreController* screen = highScores();
+    show(screen);
+    settle();
+    EXPECT_EQ(screen->navigationItem()->rightBarButtonItem(), nullptr);
+    Ref<OFLocation> place = NSCreate<OFLocation>();
+    VuzoVedev::setUserLocation(place.get());
+    place->locationManagerDidUpdateToLocation(nullptr, CLLocation::locationWithLatitude(51.5, -0.1), nullptr);
+    settle();
+    ASSERT_NE(screen->navigationItem()->rightBarButtonItem(), nullptr);
+    EXPECT_EQ(screen->navigationItem()->rightBarButtonItem()->action(), sel("clickedMap"));
+    place->_onSetLocationFailed(nullptr);
+    settle();
+    EXPECT_EQ(screen->navigationItem()->rightBarButtonItem(), nullptr);
+    nav_->view()->removeFromSuperview();
+    VuzoVedev::setUserLocation(nullptr);
+}
+
 TEST_F(HighScoreScreens, AnIdTheGamesVersionDoesNotKnowShowsWhyAndAsksNothing) {
     NSAutoreleasePool pool;
     server_->clearLog();

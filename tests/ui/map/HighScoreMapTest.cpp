@@ -32,6 +32,7 @@
 #include "OFProvider.h"
 #include "OFService.h"
 #include "OFUser.h"
+#include "OFUserService.h"
 #include "SocialTestServer.h"
 #include "UIKit/UIAlertView.h"
 #include "UIKit/UIButton.h"
@@ -165,6 +166,26 @@ TEST_F(HighScoreMap, TheFirstLoadAsksTheAreaRoundThePlayerAndPutsTheOwnScoreOnTh
     EXPECT_EQ(screen->dontShowit(), 3);
     EXPECT_FALSE(refreshShown());
     EXPECT_FALSE(nav_->loadingController()) << "the loading screen is gone";
+}
+
+// A player with no located score of the board: the first load names no
+// place, and the server starts from the place the device sent it.
+TEST_F(HighScoreMap, WithoutAnOwnScoreTheFirstLoadStartsFromThePlaceTheDeviceSent) {
+    NSAutoreleasePool pool;
+    playerAt(51.5, -0.1);
+    scoreAt("100", 9000, 51.52, -0.14);
+    scoreAt("102", 3000, 53.0, -2.0);  // 110 miles away: outside
+    OFUserService::setUserLocation("", 51.5, -0.1, true, nullptr, nullptr);
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto& r : server_->requestLog())
+            if (r.path.find("set_location.xml") != std::string::npos) return true;
+        return false;
+    }));
+    OFHighScoreMapViewController* screen = open();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(lastScoresRequest().param("lat"), "");
+    EXPECT_NE(pinOf("100"), nullptr);
+    EXPECT_EQ(pinOf("102"), nullptr);
 }
 
 TEST_F(HighScoreMap, WithoutAPlaceOfThePlayerTheMapCentresOnTheFirstScore) {

@@ -8,6 +8,8 @@
 #include "Foundation/NSMutableDictionary.h"
 #include "Foundation/NSString.h"
 #include "OFConversationController.h"
+#include "OFConversationMessageBoxController.h"
+#include "OFExpandableSinglelineTextField.h"
 #include "OFDefaultButton.h"
 #include "OFFramedNavigationController.h"
 #include "OFImageView.h"
@@ -197,6 +199,33 @@ TEST(Profile, AnInstantMessageStartsTheConversationAndPushesItByName) {
     ASSERT_TRUE(conversation->conversationUser());
     EXPECT_EQ(conversation->conversationUser()->resourceId(), "2");
     EXPECT_EQ(conversation->conversationUser()->name(), "Kit");
+}
+
+// A server whose answer names only the conversation (no other player):
+// the conversation is still with the page's player, titled with the name
+// and with its message box to write in.
+TEST(Profile, AConversationAnsweredWithoutItsPlayerIsWithThePagesPlayer) {
+    PeopleOnDashboard s;
+    s.server.route("POST", "/discussions.xml", [](const SocialTestServer::LoggedRequest&, const std::string&) {
+        return SocialTestServer::Reply{
+            201, SocialTestServer::list("conversations", {"<conversation>" + SocialTestServer::element("id", "c-9") +
+                                                              "</conversation>"})};
+    });
+    s.openDashboard();
+    OFProfileController* page = openProfile(s, peopleUser("2", "Kit"));
+    ASSERT_NE(page, nullptr);
+    const size_t depth = s.depth();
+    s.driver().tap(page->imButton());
+    ASSERT_TRUE(s.spinUntil([&] { return s.depth() == depth + 1; }));
+    s.driver().advance(0.6);
+    auto* conversation = dynamic_cast<OFConversationController*>(s.top());
+    ASSERT_NE(conversation, nullptr);
+    EXPECT_EQ(conversation->conversationId(), "c-9");
+    ASSERT_TRUE(conversation->conversationUser());
+    EXPECT_EQ(conversation->conversationUser()->resourceId(), "2");
+    EXPECT_EQ(conversation->title(), "Kit");
+    ASSERT_NE(conversation->messageBox(), nullptr);
+    EXPECT_TRUE(UITestDriver::isShown(conversation->messageBox()->messageField()));
 }
 
 TEST(Profile, AFailedConversationStartAlertsAndPushesNothing) {

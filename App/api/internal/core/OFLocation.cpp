@@ -1,6 +1,7 @@
 #include "OFLocation.h"
 
 #include "Foundation/NSError.h"
+#include "Foundation/NSNotificationCenter.h"
 #include "OFInvocation.h"
 #include "OFUserService.h"
 #include "VuzoVedev.h"
@@ -52,6 +53,7 @@ void OFLocation::locationManagerDidUpdateToLocation(CLLocationManager*, CLLocati
     }
     stopUpdatingLocation();
     scheduleUpdate(0.0);
+    NSNotificationCenter::defaultCenter()->postNotificationName(OFNSNotificationUserLocationChanged, nullptr);
 }
 
 void OFLocation::locationManagerDidFailWithError(CLLocationManager*, NSError* error) {
@@ -86,4 +88,5 @@ void OFLocation::_onSetLocationFailed(NSObject*) {
     Ref<OFLocation> keep(this);  // the client may hold the last reference
     VuzoVedev::setUserDistanceUnit(1);
     VuzoVedev::setUserLocation(nullptr);
+    NSNotificationCenter::defaultCenter()->postNotificationName(OFNSNotificationUserLocationChanged, nullptr);
 }

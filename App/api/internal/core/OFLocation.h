@@ -9,6 +9,9 @@
 #include "Foundation/NSTimer.h"
 #include "Foundation/Ref.h"
 
+// Posted on the main thread when the player's position becomes known or is dropped.
+inline constexpr const char* OFNSNotificationUserLocationChanged = "OFNSNotificationUserLocationChanged";
+
 class OFLocation : public NSObject, public CLLocationManagerDelegate {
     NS_CLASS(OFLocation, NSObject)
 

@@ -71,6 +71,15 @@ OFProvider* OFService::providerForActions() {
 }
 
 namespace {
+// A path built from an id that was never known ("topics//discussions.xml",
+// "users/.xml") names no resource: the server can only refuse it.
+bool serviceActionPathLacksAnId(const std::string& path) {
+    const std::string bare = path.substr(0, path.find('?'));
+    if (bare.find("//") != std::string::npos) return true;
+    const std::size_t lastSlash = bare.rfind('/');
+    return lastSlash != std::string::npos && lastSlash + 1 < bare.size() && bare[lastSlash + 1] == '.';
+}
+
 std::mutex gObserverLock;
 OFService::ActionObserver gObserver;
 }  // namespace
@@ -112,6 +121,11 @@ OFRequestHandle* OFService::_performAction(const std::string& path, NSArray* par
                                            const std::string& httpMethod, OFInvocation* onSuccess,
                                            OFInvocation* onFailure, int requestType, OFNotificationData* notice,
                                            bool requiresAuthentication, bool callerTellsFailure) {
+    if (serviceActionPathLacksAnId(path)) {
+        OFLog(kOFLogRankDeveloperWarning, "%s: '%s' lacks an id; not sent", className().c_str(), path.c_str());
+        if (onFailure) onFailure->invoke();
+        return nullptr;
+    }
     {
         std::lock_guard<std::mutex> guard(gObserverLock);
         if (gObserver) gObserver(httpMethod, path, requestType, notice, callerTellsFailure);

@@ -30,7 +30,9 @@ void OFChatRoomMessageBoxController::populateViewDataMap(NSMutableDictionary* da
 
 void OFChatRoomMessageBoxController::onBeforeFormSubmitted() {
     // The base has read the field by now: emptying it keeps what is sent.
-    if (mTextEntryField) mTextEntryField->setText("");
+    if (!mTextEntryField) return;
+    mUnsentText = mTextEntryField->text();
+    mTextEntryField->setText("");
 }
 
 void OFChatRoomMessageBoxController::onSubmitForm(NSObject* sender) {
@@ -115,4 +117,9 @@ void OFChatRoomMessageBoxController::_KeyboardWillHide(NSNotification*) {
     CGRect r = mHideKeyboardButton->frame();
     r.origin.y -= 3;
     mHideKeyboardButton->setFrame(r);
+}
+
+void OFChatRoomMessageBoxController::onPresentingErrorDialog() {
+    if (mTextEntryField && mTextEntryField->text().empty()) mTextEntryField->setText(mUnsentText);
+    mUnsentText.clear();
 }

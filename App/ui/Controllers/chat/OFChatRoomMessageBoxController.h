@@ -29,7 +29,9 @@ class OFChatRoomMessageBoxController : public OFFormControllerHelper {
     bool shouldShowLoadingScreenWhileSubmitting() override { return false; }
     bool shouldDismissKeyboardWhenSubmitting() override { return false; }
     void registerActionsNow() override {}
-    void onFormSubmitted(NSObject*) override {}
+    void onFormSubmitted(NSObject*) override { mUnsentText.clear(); }
+    // A message the server did not take goes back into the empty field, to be sent again.
+    void onPresentingErrorDialog() override;
     void onBeforeFormSubmitted() override;
     // An empty message is not sent: Send only puts the keyboard away.
     void onSubmitForm(NSObject* sender) override;
@@ -56,4 +58,6 @@ private:
     Ref<UIView> mBackgroundView;
     bool mKeyboardShown = false;
     bool mObserving = false;
+    // What was sent while its answer is awaited.
+    std::string mUnsentText;
 };

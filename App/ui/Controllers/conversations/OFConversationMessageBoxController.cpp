@@ -44,6 +44,7 @@ void OFConversationMessageBoxController::onSubmitForm(NSObject* sender) {
 void OFConversationMessageBoxController::onBeforeFormSubmitted() {
     // The base has read the text by now: what is sent stays as typed.
     if (!mMessageField) return;
+    mUnsentText = mMessageField->text();
     mMessageField->setText("");
     mMessageField->resignFirstResponder();
 }
@@ -100,4 +101,9 @@ void OFConversationMessageBoxController::viewWillDisappear(bool animated) {
 
 void OFConversationMessageBoxController::applyInitialText() {
     if (mMessageField) mMessageField->setText(mInitialText);
+}
+
+void OFConversationMessageBoxController::onPresentingErrorDialog() {
+    if (mMessageField && mMessageField->text().empty()) mMessageField->setText(mUnsentText);
+    mUnsentText.clear();
 }

@@ -29,7 +29,9 @@ class OFConversationMessageBoxController : public OFFormControllerHelper {
     void addHiddenParameters(OFISerializer* parameterStream) override;
     void populateViewDataMap(NSMutableDictionary*) override {}
     void registerActionsNow() override {}
-    void onFormSubmitted(NSObject*) override {}
+    void onFormSubmitted(NSObject*) override { mUnsentText.clear(); }
+    // A message the server did not take goes back into the empty field, to be sent again.
+    void onPresentingErrorDialog() override;
     bool shouldShowLoadingScreenWhileSubmitting() override { return false; }
     std::string getLoadingScreenText() override { return ""; }
     bool shouldDismissKeyboardWhenSubmitting() override { return false; }
@@ -54,6 +56,9 @@ class OFConversationMessageBoxController : public OFFormControllerHelper {
 
 private:
     void fade(bool in, bool animated);
+
+    // What was sent while its answer is awaited.
+    std::string mUnsentText;
 
     Ref<OFExpandableSinglelineTextField> mMessageField;
     Ref<UIButton> mSendButton;

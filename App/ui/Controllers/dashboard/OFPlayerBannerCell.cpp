@@ -118,15 +118,17 @@ void OFPlayerBannerCell::onResourceChanged(NSObject* resource) {
     mNowPlayingLabel = makeLabel(UIFont::fontWithName("Helvetica-BoldOblique", smallFontSize),
                                  UIColor::colorWithWhite(0.8f, 1.0f), true);
     const std::string& game = mUser->lastPlayedGameName();
+    // Without a game's name the line stays empty: "Last played" alone says nothing.
+    const auto line = [&game](const char* prefix) { return game.empty() ? std::string() : prefix + game; };
     if (mUser->isLocalUser()) {
-        mNowPlayingLabel->setText("Playing " + game);
+        mNowPlayingLabel->setText(line("Playing "));
     } else if (mUser->online()) {
-        mNowPlayingLabel->setText("playing " + game);
+        mNowPlayingLabel->setText(line("playing "));
         mOnlineStatusLabel = makeLabel(UIFont::boldSystemFontOfSize(smallFontSize),
                                        UIColor::colorWithRed(kOnlineRed, kOnlineGreen, kOnlineBlue, 1.0f), true);
         mOnlineStatusLabel->setText("ONLINE");
     } else {
-        mNowPlayingLabel->setText("Last played " + game);
+        mNowPlayingLabel->setText(line("Last played "));
     }
 
     for (UIView* v : std::initializer_list<UIView*>{mBgView.get(), mRivorPtsView.get(), mSeparatorView.get(),

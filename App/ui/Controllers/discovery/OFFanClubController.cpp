@@ -48,6 +48,9 @@ OFFanClubCell* OFFanClubController::createCell(const std::string& title, const s
 
 NSMutableArray* OFFanClubController::buildTableSectionDescriptions() {
     OFGameProfilePageInfo* local = VuzoVedev::localGameProfileInfo();
+    OFGameProfilePageInfo* game = pageContextGame();
+    // A game without a suggestions forum has nowhere to suggest to.
+    const bool suggestions = game && !game->suggestionsForumId().empty();
     struct Row {
         const char* title;
         const char* icon;
@@ -60,7 +63,7 @@ NSMutableArray* OFFanClubController::buildTableSectionDescriptions() {
         {"Developer Announcements", "OFFanClubIconDevAnnouncements.png", kAnnouncementsScreen, "", true},
         {"Subscribe to Newsletter", "OFFanClubIconNewsLetter.png", "NewsLetter", "", true},
         {"Suggest a Feature", "OFFanClubIconIdea.png", "", "createSuggestionBrowser",
-         VuzoVedev::allowUserGeneratedContent()},
+         VuzoVedev::allowUserGeneratedContent() && suggestions},
         {"More Games", "OFFanClubIconMoreGames.png", "", "createDeveloperRecommendationsBrowser",
          VuzoVedev::appHasFeaturedApplication()},
     };

@@ -56,6 +56,8 @@ void OFGameDiscoveryCategoryCell::onResourceChanged(NSObject* resource) {
             mIconFrame->setImage(frame->stretchableImageWithLeftCapWidth(21, 19));
     if (mIconView) {
         mIconView->setUnframed(true);
+        // An icon that does not load leaves the game's default, not an empty frame.
+        mIconView->setDefaultImage(OFImageLoader::loadImage("OFDefaultApplicationIcon.png"));
         mIconView->setImageUrl(category->iconUrl());
         mIconView->setShouldScaleImageToFillRect(false);
     }

@@ -19,7 +19,11 @@ void OFGameDiscoveryNewsItemCell::onResourceChanged(NSObject* resource) {
     if (mIconFrame)
         if (UIImage* frame = OFImageLoader::loadImage("OFInviteIconFrame.png"))
             mIconFrame->setImage(frame->stretchableImageWithLeftCapWidth(21, 19));
-    if (mIconView) mIconView->setImageUrl(item->iconUrl());
+    if (mIconView) {
+        // An icon that does not load leaves the game's default, not an empty frame.
+        mIconView->setDefaultImage(OFImageLoader::loadImage("OFDefaultApplicationIcon.png"));
+        mIconView->setImageUrl(item->iconUrl());
+    }
     if (mTitleLabel) mTitleLabel->setText(item->title());
     if (mSubtitleLabel) mSubtitleLabel->setText(item->subtitle());
 }

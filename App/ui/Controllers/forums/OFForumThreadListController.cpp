@@ -57,7 +57,7 @@ void OFForumThreadListController::onCellWasClicked(NSObject* resource, NSIndexPa
 void OFForumThreadListController::viewWillAppear(bool animated) {
     setTitle(mTopic ? mTopic->title() : std::string());
     navigationItem()->setRightBarButtonItem(
-        UIBarButtonItem::systemItem(UIBarButtonSystemItemCompose, this, sel("_post")));
+        hasTopicId() ? UIBarButtonItem::systemItem(UIBarButtonSystemItemCompose, this, sel("_post")) : nullptr);
     OFTableSequenceControllerHelper::viewWillAppear(animated);
 }
 
@@ -68,6 +68,7 @@ void OFForumThreadListController::viewDidAppear(bool animated) {
 }
 
 void OFForumThreadListController::_post() {
+    if (!hasTopicId()) return;
     UINavigationController* navigation = navigationController();
     OFPostNewMessage* form = OFPostNewMessage::postNewMessageInTopic(mTopic);
     if (!navigation || !form) return;

@@ -27,6 +27,11 @@ class OFForumThreadListController : public OFTableSequenceControllerHelper {
     void doIndexActionWithPage(unsigned page, OFInvocation* success, OFInvocation* failure) override;
     bool usePlainTableSectionHeaders() override { return true; }
     std::string getNoDataFoundMessage() override { return "There are no discussions"; }
+    // A topic the server never named cannot be listed or posted to.
+    bool autoLoadData() override { return hasTopicId(); }
+    std::string getDataNotLoadedYetMessage() override { return kNoTopicMessage; }
+    bool hasTopicId() const { return mTopic && !mTopic->resourceId().empty(); }
+    static constexpr const char* kNoTopicMessage = "This forum isn't available for this game.";
     bool shouldAlwaysRefreshWhenShown() override { return mJustPostedNewThread; }
     void onCellWasClicked(NSObject* resource, NSIndexPath* indexPathInTable) override;
     void viewWillAppear(bool animated) override;

@@ -25,7 +25,8 @@ std::string OFForumTopicListController::contextGameId() const {
     auto* framed = dynamic_cast<OFFramedNavigationController*>(navigationController());
     OFGameProfilePageInfo* game = framed ? framed->currentGameContext() : nullptr;
     if (!game) game = VuzoVedev::localGameProfileInfo();
-    return game ? game->resourceId() : std::string();
+    const std::string id = game ? game->resourceId() : std::string();
+    return id.empty() ? VuzoVedev::clientApplicationId() : id;
 }
 
 void OFForumTopicListController::doIndexActionOnSuccessInvocation(OFInvocation* success, OFInvocation* failure) {

@@ -10,6 +10,8 @@ class OFForumTopicListController : public OFTableSequenceControllerHelper {
     NS_CLASS(OFForumTopicListController, OFTableSequenceControllerHelper)
 
     static constexpr const char* kTitle = "Forums & Chat";
+    static constexpr const char* kNoGameMessage =
+        "This game's forums open once the server knows the game. Connect and sign in, then try again.";
 
     static OFForumTopicListController* topicBrowser();
 
@@ -19,9 +21,13 @@ class OFForumTopicListController : public OFTableSequenceControllerHelper {
     bool allowPagination() override { return false; }
     bool usePlainTableSectionHeaders() override { return true; }
     std::string getNoDataFoundMessage() override { return "There are no available discussions"; }
+    // Without the game's id from the server there is nothing to ask for.
+    bool autoLoadData() override { return !contextGameId().empty(); }
+    std::string getDataNotLoadedYetMessage() override { return kNoGameMessage; }
     void onCellWasClicked(NSObject* resource, NSIndexPath* indexPathInTable) override;
     void viewWillAppear(bool animated) override;
 
-    // The game whose topics are listed: "" for the running game.
+    // The game whose topics are listed: the page's game, else the running
+    // game's id from the server; "" while neither is known.
     std::string contextGameId() const;
 };

@@ -13,6 +13,7 @@
 #include "OFHighScoreReply.h"
 #include "OFHighScoreService.h"
 #include "OFImageLoader.h"
+#include "OFLocation.h"
 #include "OFLeaderboard.h"
 #include "OFLeaderboardService.h"
 #include "OFLogging.h"
@@ -42,6 +43,7 @@ NS_IMPLEMENT_CLASS(OFHighScoreController, OFTableSequenceControllerHelper,
     cls.method("nullyMethod", &OFHighScoreController::nullyMethod);
     cls.method("gameCenterScoresLoaded:", &OFHighScoreController::gameCenterScoresLoaded);
     cls.method("clickedMap", &OFHighScoreController::clickedMap);
+    cls.method("_userLocationChanged:", &OFHighScoreController::_userLocationChanged);
 )
 
 namespace {
@@ -86,6 +88,9 @@ void OFHighScoreController::viewDidLoad() {
     if (!mObservingGameCenter) {
         NSNotificationCenter::defaultCenter()->addObserver(this, sel("gameCenterScoresLoaded:"),
                                                            OFNSNotificationGameCenterScoresLoaded, nullptr);
+        // A position that comes after the board opened brings the map button.
+        NSNotificationCenter::defaultCenter()->addObserver(this, sel("_userLocationChanged:"),
+                                                           OFNSNotificationUserLocationChanged, nullptr);
         mObservingGameCenter = true;
     }
 }
@@ -101,19 +106,29 @@ void OFHighScoreController::viewWillAppear(bool animated) {
     const std::string name = mLeaderboard ? mLeaderboard->name : std::string();
     setTitle(name);
     if (mLeaderboard) VuzoVedevGameCenter::loadGameCenterScores(mLeaderboard->resourceId());
-    if (VuzoVedev::isOnline()) {
-        // The map needs the player's place, and the player's leave to use it.
-        if (VuzoVedev::userDistanceUnit() != 1 && VuzoVedev::getUserLocation()) {
-            UIBarButtonItem* map = NSMakeAutoreleased<UIBarButtonItem>([this](UIBarButtonItem* item) {
-                return item->initWithImage(OFImageLoader::loadImage("OFMapButton.png"), UIBarButtonItemStylePlain, this,
-                                           sel("clickedMap"));
-            });
-            navigationItem()->setRightBarButtonItem(map);
-        }
-    } else {
+    updateMapButton();
+    if (!VuzoVedev::isOnline()) {
         mNoDataFoundMessage = "All of your high scores for " + name + " will show up here. You have not posted any yet.";
     }
 }
+
+void OFHighScoreController::updateMapButton() {
+    // The map needs the player's place, and the player's leave to use it.
+    const bool offered = VuzoVedev::isOnline() && VuzoVedev::userDistanceUnit() != 1 && VuzoVedev::getUserLocation();
+    UIBarButtonItem* shown = navigationItem()->rightBarButtonItem();
+    if (offered == (shown && shown->action() == sel("clickedMap"))) return;
+    if (!offered) {
+        navigationItem()->setRightBarButtonItem(nullptr);
+        return;
+    }
+    UIBarButtonItem* map = NSMakeAutoreleased<UIBarButtonItem>([this](UIBarButtonItem* item) {
+        return item->initWithImage(OFImageLoader::loadImage("OFMapButton.png"), UIBarButtonItemStylePlain, this,
+                                   sel("clickedMap"));
+    });
+    navigationItem()->setRightBarButtonItem(map);
+}
+
+void OFHighScoreController::_userLocationChanged(NSNotification*) { updateMapButton(); }
 
 void OFHighScoreController::onTableHeaderCreated(UIViewController* controller) {
     auto* header = dynamic_cast<OFTabbedPageHeaderController*>(controller);

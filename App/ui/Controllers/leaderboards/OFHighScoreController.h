@@ -92,6 +92,9 @@ class OFHighScoreController : public OFTableSequenceControllerHelper, public OFB
     void onBlobDownloadedForHighScore(NSObject* score);
     void onBlobFailedDownloading();
     void clickedMap();
+    // The map button while the client is online with the player's position, else none.
+    void updateMapButton();
+    void _userLocationChanged(NSNotification* notification);
 
 private:
     void setTimeScope(unsigned scope);

@@ -22,7 +22,8 @@ NS_IMPLEMENT_CLASS(OFUserCell, OFTableCellHelper,
 OFUserCell::~OFUserCell() = default;
 
 std::string OFUserCell::lastPlayedText(OFUser* user) {
-    if (!user) return "";
+    // A player whose last game the server did not name gets no line, not "Last played" alone.
+    if (!user || user->lastPlayedGameName().empty()) return "";
     const char* prefix = user->online() ? "playing" : user->isLocalUser() ? "You are playing" : "Last played";
     // The game's name is the server's text: filled in as it stands.
     return NSFormat("%@ %@", std::string(prefix), user->lastPlayedGameName());

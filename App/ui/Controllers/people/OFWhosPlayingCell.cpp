@@ -23,7 +23,8 @@ bool showsAsPlaying(OFUser* user) { return user && (user->online() || user->isLo
 
 std::string OFWhosPlayingCell::lastPlayedText(OFGamePlayer* player) {
     OFUser* user = player ? player->user() : nullptr;
-    if (!user) return "";
+    // No game named by the server: no line, rather than "Last played" alone.
+    if (!user || user->lastPlayedGameName().empty()) return "";
     return showsAsPlaying(user) ? NSFormat("Playing %@", user->lastPlayedGameName())
                                 : NSFormat("Last played %@", user->lastPlayedGameName());
 }

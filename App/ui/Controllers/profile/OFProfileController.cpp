@@ -295,8 +295,11 @@ void OFProfileController::_conversationStarted(NSObject* data) {
     auto* conversation = series && series->count() == 1 ? dynamic_cast<OFConversation*>(series->objectAtIndex(0)) : nullptr;
     // A page already left pushes nothing.
     if (!conversation || !navigationController()) return;
-    navigationController()->pushViewController(
-        OFConversationController::conversationWithId(conversation->resourceId(), conversation->otherUser()), true);
+    // A reply that names only the conversation is with the player of this page:
+    // without a player the conversation would show no title and no message box.
+    OFUser* other = conversation->otherUser() ? conversation->otherUser() : getUser();
+    navigationController()->pushViewController(OFConversationController::conversationWithId(conversation->resourceId(), other),
+                                               true);
 }
 
 void OFProfileController::_conversationError() {

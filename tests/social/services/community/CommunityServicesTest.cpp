@@ -210,6 +210,38 @@ TEST_F(CommunityServicesTest, ForumConversationDiscoveryFavouriteAndSubscription
     EXPECT_EQ(actions()[0].requestType, 3);
 }
 
+// A path that needs an id is never sent without one: the caller hears a
+// failure and the server nothing ("client_applications//forums.xml" while the
+// game's id is unknown, "topics//discussions.xml" for a topic without one).
+TEST_F(CommunityServicesTest, RequestsWhosePathNeedsAnIdAreNotSentWithoutOne) {
+    const struct {
+        const char* what;
+        std::function<void(ServiceCaller*)> call;
+    } rows[] = {
+        {"topics, the game's id unknown", [](ServiceCaller* c) {
+             VuzoVedev::setClientApplicationId("");
+             OFForumService::getTopicsForApplication("", c->onSuccess(), c->onFailure()); }},
+        {"threads", [](ServiceCaller* c) { OFForumService::getThreadsForTopic("", 1, c->onSuccess(), c->onFailure()); }},
+        {"new thread", [](ServiceCaller* c) { OFForumService::postNewThreadInTopic("", "Idea", "Night cave", c->onSuccess(), c->onFailure()); }},
+        {"posts", [](ServiceCaller* c) { OFForumService::getPostsForThread("", 1, c->onSuccess(), c->onFailure()); }},
+        {"history", [](ServiceCaller* c) { OFConversationService::getConversationHistory("", 1, c->onSuccess(), c->onFailure()); }},
+        {"recent announcements", [](ServiceCaller* c) { OFAnnouncementService::recentAnnouncementsForApplication("", c->onSuccess(), c->onFailure()); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        server_.clearLog();
+        clearActions();
+        Ref<ServiceCaller> caller = NSCreate<ServiceCaller>();
+        row.call(caller);
+        ASSERT_TRUE(spinUntil([&] { return caller->ended() > 0; }));
+        EXPECT_EQ(caller->failures, 1);
+        EXPECT_EQ(caller->successes, 0);
+        EXPECT_TRUE(actions().empty());
+        for (const auto& r : server_.requestLog()) ADD_FAILURE() << r.method << " " << r.path;
+        VuzoVedev::setClientApplicationId("app-7");
+    }
+}
+
 TEST_F(CommunityServicesTest, AnnouncementsDownloadSortAndCountUnread) {
     auto announcement = [](const char* id, const char* created, bool unread, bool sticky) {
         return std::string("<discussion><id>") + id + "</id><subject>S" + id + "</subject><created_at>" + created +

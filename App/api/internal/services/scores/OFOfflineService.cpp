@@ -268,6 +268,9 @@ bool OFOfflineService::applyOfflineConfig(const std::string& xml) {
     for (unsigned i = 0; i < series->count(); ++i) {
         NSObject* object = series->objectAtIndex(i);
         if (auto* info = dynamic_cast<OFGameProfilePageInfo*>(object); info && !gameInfoSet) {
+            // A page that names no id keeps the id the server or the settings gave:
+            // the offline store's file and the requests' paths follow it.
+            if (info->resourceId().empty()) info->setResourceId(VuzoVedev::clientApplicationId());
             if (VuzoVedev::sharedInstance()) VuzoVedev::setLocalGameProfileInfo(info);
             gameInfoSet = true;
             any = true;
