@@ -41,6 +41,12 @@ bool LrSummary::init() {
     return true;
 }
 
+std::string LrSummary::scoreDisplayText(int meters) {
+    std::string digits = std::to_string(meters < 0 ? -static_cast<long long>(meters) : meters);
+    for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+    return (meters < 0 ? "-" : "") + digits + " m";
+}
+
 std::string LrSummary::deathMessage(int reason) {
     switch (reason) {
         case 1: return "Crashed!";
@@ -103,7 +109,7 @@ void LrSummary::updateBestScore() {
     // Only a strictly better run is a new best.
     if (storage->updateValueIfGreaterForKey("bestScore" + suffix, score)) {
         const std::string leaderboard = gh->getLeaderboardForCaveType();
-        if (!leaderboard.empty()) social->submitForLeaderboard(leaderboard, score, std::to_string(score));
+        if (!leaderboard.empty()) social->submitForLeaderboard(leaderboard, score, scoreDisplayText(score));
     }
     if (lbBestVal_) lbBestVal_->setString(std::to_string(storage->getIntValueForKey("bestScore" + suffix)));
 

@@ -25,6 +25,8 @@ class LrSummary : public LrBase {
 
     // The message of a death reason; empty for reasons without one.
     static std::string deathMessage(int reason);
+    // A distance as the boards show it beside other players': "1,289 m".
+    static std::string scoreDisplayText(int meters);
 
     // The game scene; not retained, as it owns this layer.
     NSObject* delegate() const { return delegate_; }

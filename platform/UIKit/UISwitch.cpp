@@ -1,6 +1,10 @@
 #include "UIKit/UISwitch.h"
 
+#include <algorithm>
+
 #include "CoreGraphics/CGBitmapContext.h"
+#include "CoreGraphics/CGGradient.h"
+#include "CoreGraphics/CGImage.h"
 #include "UIKit/UIColor.h"
 #include "UIKit/UIGraphics.h"
 #include "UIKit/UIImage.h"
@@ -61,10 +65,59 @@ void UISwitch::layoutSubviews() {
     if (knob_) knob_->setFrame(knobFrame());
 }
 
+void UISwitch::setOnTintColor(UIColor* color) {
+    onTint_ = color;
+    setNeedsDisplay();
+}
+
+// The art's track in the tint: a rounded bar darker at the top, its rim
+// darker still, the shade under the top edge and the white "on" mark.
+void UISwitch::drawTintedTrack(CGContextRef c, const CGRect& b) const {
+    const float r = onTint_->red(), g = onTint_->green(), bl = onTint_->blue();
+    const float alpha = isEnabled() ? 1.0f : 0.5f;
+    auto roundedRect = [c](CGRect rect, float radius) {
+        const float x0 = CGRectGetMinX(rect), y0 = CGRectGetMinY(rect);
+        const float x1 = CGRectGetMaxX(rect), y1 = CGRectGetMaxY(rect);
+        CGContextBeginPath(c);
+        CGContextMoveToPoint(c, x0 + radius, y0);
+        CGContextAddArcToPoint(c, x1, y0, x1, y1, radius);
+        CGContextAddArcToPoint(c, x1, y1, x0, y1, radius);
+        CGContextAddArcToPoint(c, x0, y1, x0, y0, radius);
+        CGContextAddArcToPoint(c, x0, y0, x1, y0, radius);
+        CGContextClosePath(c);
+    };
+    const CGRect track = CGRectInset(b, 0.5f, 0.5f);
+    CGContextSaveGState(c);
+    roundedRect(track, 5);
+    CGContextClip(c);
+    const float components[] = {r * 0.75f, g * 0.75f, bl * 0.75f, alpha, r, g, bl, alpha,
+                                std::min(1.0f, r * 1.25f + 0.05f), std::min(1.0f, g * 1.25f + 0.05f),
+                                std::min(1.0f, bl * 1.25f + 0.05f), alpha};
+    const float locations[] = {0, 0.5f, 1};
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    CGGradientRef gradient = CGGradientCreateWithColorComponents(space, components, locations, 3);
+    CGContextDrawLinearGradient(c, gradient, CGPointMake(0, CGRectGetMinY(b)), CGPointMake(0, CGRectGetMaxY(b)), 0);
+    CGGradientRelease(gradient);
+    CGColorSpaceRelease(space);
+    CGContextSetRGBFillColor(c, 0, 0, 0, 0.25f * alpha);
+    CGContextFillRect(c, CGRectMake(CGRectGetMinX(b) + 2, CGRectGetMinY(b) + 1.5f, b.size.width - 4, 2));
+    CGContextRestoreGState(c);
+    CGContextSetRGBStrokeColor(c, r * 0.5f, g * 0.5f, bl * 0.5f, alpha);
+    CGContextSetLineWidth(c, 1);
+    roundedRect(track, 5);
+    CGContextStrokePath(c);
+    CGContextSetRGBFillColor(c, 1, 1, 1, alpha);
+    CGContextFillRect(c, CGRectMake(CGRectGetMinX(b) + 28.75f, CGRectGetMinY(b) + 8.5f, 2.5f, 10));
+}
+
 void UISwitch::drawRect(CGRect) {
     CGContextRef c = UIGraphicsGetCurrentContext();
     if (!c) return;
     const CGRect b = bounds();
+    if (on_ && onTint_) {
+        drawTintedTrack(c, b);
+        return;
+    }
     if (UIImage* art = UIImage::imageNamed(on_ ? "UISwitchOn.png" : "UISwitchOff.png")) {
         art->drawInRect(b, kCGBlendModeNormal, on_ && !isEnabled() ? 0.5f : 1.0f);
         return;

@@ -172,6 +172,7 @@ TEST(SocialServerBesideTheGame, ServesEveryFamilyWithTheBundlesKeyAndKeepsItsWor
         {"announcements", "/client_applications/100000/forums/announcements.xml", {}, "The night cave is open"},
         {"chat", "/chat_room_definitions.xml", {{"include_global_rooms", "1"}}, "Lobby"},
         {"inbox", "/subscriptions.xml", {}, "Mira"},
+        {"inbox's pictures", "/subscriptions.xml", {}, "/pictures/mira.png"},
         {"invitations", "/invites.xml", {}, "Come sing with the whales!"},
         {"sending invitations", "/invite_definitions/primary", {}, "Come fly with me"},
         {"discovery", "/game_discovery_categories", {}, "Friends play"},

@@ -83,6 +83,8 @@ TEST_F(Summary, TotalsBestsAchievementsUnlocksAndSeeds) {
     ASSERT_EQ(scores.size(), 1u);
     EXPECT_NE(std::find(scores[0].begin(), scores[0].end(), "741567"), scores[0].end());
     EXPECT_NE(std::find(scores[0].begin(), scores[0].end(), "350"), scores[0].end());
+    // Shown on the boards as the other players' distances are.
+    EXPECT_NE(std::find(scores[0].begin(), scores[0].end(), "350 m"), scores[0].end());
     // 8 seeds are stored as 6; the game keeps 8 until its next reset.
     EXPECT_EQ(store()->getIntValueForKey("seeds"), 6);
     EXPECT_EQ(GameHelper::Instance()->collectedStars(), 8);
@@ -221,7 +223,7 @@ TEST_F(Summary, ANewBestWaitsInTheOfflineStoreUntilItCanBeSent) {
         OFSqlQuery* q = OFOfflineStore::statement(
             OFOfflineStore::generalConnection(),
             "SELECT COUNT(*) AS n FROM high_scores WHERE leaderboard_id = 741567 AND user_id = 0 AND score = 900001 "
-            "AND server_sync_at IS NULL");
+            "AND display_text = '900,001 m' AND server_sync_at IS NULL");
         pending = q->execute() && q->intValue("n") == 1;
         q->reset();
     });

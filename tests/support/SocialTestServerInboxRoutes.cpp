@@ -33,7 +33,9 @@ std::string InboxRoutes::subscriptionXml(const Subscription& s) {
                       E::element("locked", s.locked ? "true" : "false");
     if (!s.topicId.empty()) xml += E::element("topic_id", s.topicId);
     if (s.conversation)
-        xml += "<user>" + E::element("id", s.otherUserId) + E::element("name", s.otherUserName) + "</user>";
+        xml += "<user>" + E::element("id", s.otherUserId) + E::element("name", s.otherUserName) +
+               (s.otherUserPictureUrl.empty() ? std::string() : E::element("profile_picture_url", s.otherUserPictureUrl)) +
+               "</user>";
     else
         xml += "<discussion>" + E::element("id", s.discussionId) + E::element("subject", s.title) +
                E::element("locked", s.locked ? "true" : "false") + "</discussion>";

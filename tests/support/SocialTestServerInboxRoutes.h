@@ -24,7 +24,7 @@ public:
         int unread = 0;
         std::string topicId = {};
         bool locked = false;
-        std::string otherUserId = {}, otherUserName = {};  // conversations
+        std::string otherUserId = {}, otherUserName = {}, otherUserPictureUrl = {};  // conversations
     };
 
     void add(const Subscription& subscription);

@@ -101,6 +101,8 @@ void applyForPlayer(SocialTestServer& server, SocialTestServerRoutes& routes, co
         s.unread = static_cast<int>(c["unread"].integer());
         s.otherUserId = other;
         s.otherUserName = s.title;
+        for (const auto& u : server.users())
+            if (u.id == other) s.otherUserPictureUrl = u.pictureUrl;
         routes.inbox->add(s);
     }
 }

@@ -291,7 +291,8 @@ TEST_F(OfflineSchema, TheOlderFileIsMovedOnceAndNeverIntoItself) {
                      "INSERT INTO high_scores VALUES (7, 834956, 999, NULL, NULL, 5, NULL);"
                      "CREATE TABLE unlocked_achievements(user_id INTEGER, achievement_definition_id INTEGER, "
                      "percent_complete DOUBLE, server_sync_at INTEGER);"
-                     "INSERT INTO unlocked_achievements VALUES (7, 974032, 100, NULL);",
+                     "INSERT INTO unlocked_achievements VALUES (7, 974032, 100, NULL);"
+                     "INSERT INTO unlocked_achievements VALUES (7, 974052, 100, 1767323045);",
                      nullptr, nullptr, nullptr);
         sqlite3_close(db);
     }
@@ -307,6 +308,12 @@ TEST_F(OfflineSchema, TheOlderFileIsMovedOnceAndNeverIntoItself) {
               1);
     EXPECT_EQ(count("SELECT COUNT(*) AS n FROM high_scores WHERE score = 999"), 0) << "settled rows stay behind";
     EXPECT_DOUBLE_EQ(OFAchievementService::getPercentComplete("974032", "7"), 100);
+    // An unlock the server took moves too, and stays settled: the server
+    // sends no unlocks back that would restore it.
+    EXPECT_DOUBLE_EQ(OFAchievementService::getPercentComplete("974052", "7"), 100);
+    EXPECT_EQ(count("SELECT COUNT(*) AS n FROM unlocked_achievements WHERE achievement_definition_id = 974052 AND "
+                    "server_sync_at = 1767323045"),
+              1);
     EXPECT_EQ(count("SELECT COUNT(*) AS n FROM users WHERE id = 7 AND name = 'seven'"), 1);
     // A second bootstrap does not move again.
     OFOfflineStore::guardedVoid("test", [] {

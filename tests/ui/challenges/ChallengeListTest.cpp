@@ -66,6 +66,9 @@ TEST(ChallengeList, OpensOnPendingAndTheHistoryTabListsTypesWhoseRowsPushTheirHi
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(challengeListTabNames(list), (std::vector<std::string>{"Pending", "History"}));
     EXPECT_EQ(sectionTitles(list), (std::vector<std::string>{"Pending Challenges"}));
+    // Named in the bar above it.
+    EXPECT_EQ(list->title(), "Challenges");
+    EXPECT_NE(d.driver().findByText("Challenges"), nullptr);
     auto pending = d.server.requestsTo("/challenges_users.xml");
     ASSERT_EQ(pending.size(), 1u);
     EXPECT_TRUE(pending[0].verified) << pending[0].refusal;

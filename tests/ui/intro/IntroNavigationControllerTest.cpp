@@ -126,6 +126,14 @@ TEST(IntroNavigationController, TheFramesBottomPaddingFollowsTheFullScreenFrame)
         EXPECT_EQ(s.intro->bottomPadding(), c.padding);
         EXPECT_EQ(s.frameHeight(), dashboardHeight - c.padding);
         EXPECT_EQ(s.intro->contentFrameView()->frame().size.width, VuzoVedev::getDashboardBounds().size.width);
+        if (c.fullscreen) continue;
+        // Below the frame, beside the wrapped stack, the container's light
+        // ground shows, not what lies behind the dashboard.
+        ASSERT_TRUE(s.driver.screenshot(""));
+        const auto below = s.driver.screenshotPixel(2, static_cast<int>(dashboardHeight) - 8);
+        EXPECT_GT(below.r, 200);
+        EXPECT_GT(below.g, 200);
+        EXPECT_GT(below.b, 200);
     }
 }
 

@@ -181,6 +181,10 @@ TEST(IntroReview, NewAccountWithItsAlertAndTheNameOverlay) {
         auto* account = s.waitFor<OFNewAccountController>();
         ASSERT_NE(account, nullptr) << s.client.driver().dump();
         EXPECT_TRUE(s.shoot("intro-new-account" + suffix));
+        // The grey and the green button of a pair stand level.
+        EXPECT_EQ(account->useDefaultNameButton()->frame().size.height, account->acceptNameButton()->frame().size.height);
+        EXPECT_EQ(account->alreadyHaveAccountButton()->frame().size.height,
+                  account->acceptNameButton()->frame().size.height);
 
         UITextField* field = account->nameEntryField();
         s.client.driver().tap(field);

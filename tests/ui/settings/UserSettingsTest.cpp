@@ -303,6 +303,13 @@ TEST_F(UserSettings, SectionsAndSwitchesAsTheServerListsThem) {
         EXPECT_EQ(cell->booleanSwitch()->isOn(), e.on);
         EXPECT_EQ(cell->booleanSwitch()->isEnabled(), e.enabled);
         EXPECT_TRUE(UITestDriver::isShown(cell->booleanSwitch()));
+        if (!e.on || !e.enabled) continue;
+        // Switched on, its track is the dashboard's green, not the platform's blue.
+        ASSERT_TRUE(home_.driver().screenshot(""));
+        const CGPoint middle = UITestDriver::centerOf(cell->booleanSwitch());
+        const auto track = home_.driver().screenshotPixel(static_cast<int>(middle.x - 35), static_cast<int>(middle.y));
+        EXPECT_GT(track.g, track.b + 15) << track.r << "," << track.g << "," << track.b;
+        EXPECT_GT(track.g, track.r + 15) << track.r << "," << track.g << "," << track.b;
     }
 
     // A setting that is not a "bool" cannot be switched: a tap saves nothing.

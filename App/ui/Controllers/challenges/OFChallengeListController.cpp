@@ -24,6 +24,13 @@ NS_IMPLEMENT_CLASS(OFChallengeListController, OFTableSequenceControllerHelper,
     cls.method("profileUsersChanged:comparedToUser:", &OFChallengeListController::profileUsersChanged);
 )
 
+// Named in the bar above it, as every other list of the dashboard is.
+bool OFChallengeListController::init() {
+    if (!OFTableSequenceControllerHelper::init()) return false;
+    setTitle("Challenges");
+    return true;
+}
+
 OFChallengeListController::~OFChallengeListController() = default;
 
 void OFChallengeListController::setChallengeDefinitionStats(OFChallengeDefinitionStats* stats) {

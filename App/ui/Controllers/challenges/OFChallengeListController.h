@@ -17,6 +17,7 @@ class OFChallengeListController : public OFTableSequenceControllerHelper {
 
     enum { kPending = 0, kHistory = 1, kTypes = 2 };
 
+    bool init() override;
     ~OFChallengeListController() override;
 
     int listType() const { return mListType; }

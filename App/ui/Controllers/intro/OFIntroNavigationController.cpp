@@ -1,5 +1,7 @@
 #include "OFIntroNavigationController.h"
 
+#include <algorithm>
+
 #include "Foundation/NSNotificationCenter.h"
 #include "Foundation/NSURL.h"
 #include "OFContentFrameView.h"
@@ -88,8 +90,16 @@ void OFIntroNavigationController::viewDidLoad() {
     mContentFrameView = NSMakeAutoreleased<OFContentFrameView>(
         [&](OFContentFrameView* v) { return v->initWithFrame(own->bounds()); });
     own->addSubview(mContentFrameView);
+    if (!VuzoVedev::isLargeScreen()) {
+        own->setBackgroundColor(UIColor::colorWithWhite(0.93f, 1));
+    } else {
+        // Only below the frame: above, the frame's rounded corners stay on the shadow.
+        mBelowFrameView = NSMakeAutoreleased<UIView>([&](UIView* v) { return v->initWithFrame(own->bounds()); });
+        mBelowFrameView->setBackgroundColor(UIColor::colorWithWhite(0.93f, 1));
+        mBelowFrameView->setUserInteractionEnabled(false);
+        own->insertSubviewAtIndex(mBelowFrameView.get(), 0);
+    }
     setFullscreenFrame(mFullscreenFrame, false);
-    if (!VuzoVedev::isLargeScreen()) own->setBackgroundColor(UIColor::colorWithWhite(0.93f, 1));
     // A stack that draws its own frame leaves the drawing to this one.
     if (auto* framed = dynamic_cast<OFFramedNavigationController*>(mNavController.get()))
         if (UIView* frame = framed->frameView()) frame->setHidden(true);
@@ -115,6 +125,11 @@ void OFIntroNavigationController::setFullscreenFrame(bool fullscreen, bool anima
         UIView::setAnimationBeginsFromCurrentState(true);
     }
     if (mContentFrameView) mContentFrameView->setFrame(rect);
+    if (mBelowFrameView) {
+        // Reaching under the frame's lower corners.
+        const float top = std::max(0.0f, static_cast<float>(rect.size.height) - kBelowFrameOverlap);
+        mBelowFrameView->setFrame(CGRectMake(0, top, dashboard.size.width, dashboard.size.height - top));
+    }
     if (mLoadingView) {
         CGRect loading = rect;
         loading.size.height -= VuzoVedev::isLargeScreen() ? kLargeScreenLoadingShortening : 0;

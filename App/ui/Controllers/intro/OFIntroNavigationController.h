@@ -15,6 +15,7 @@ class OFIntroNavigationController : public OFViewController {
 
     static constexpr float kWrappedInset = 6;
     static constexpr float kLargeScreenLoadingShortening = 10;
+    static constexpr float kBelowFrameOverlap = 12;
 
     // The active container, or nullptr.
     static OFIntroNavigationController* activeIntroNavigationController();
@@ -51,5 +52,8 @@ private:
     Ref<UINavigationController> mNavController;
     Ref<OFContentFrameView> mContentFrameView;
     Ref<UIView> mLoadingView;
+    // Large screen: the container's light ground below the frame, where the
+    // dashboard's shadow would otherwise show black.
+    Ref<UIView> mBelowFrameView;
     bool mFullscreenFrame = false;
 };

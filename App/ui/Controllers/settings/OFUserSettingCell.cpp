@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "OFColors.h"
 #include "OFInvocation.h"
 #include "OFNavigationController.h"
 #include "OFTableSequenceControllerHelper.h"
@@ -49,6 +50,8 @@ void OFUserSettingCell::onResourceChanged(NSObject* resource) {
 
 void OFUserSettingCell::setControlToSettingValue(OFUserSetting* setting) {
     if (!mBooleanSwitch) return;
+    // The dashboard's green, as its bars' buttons, not the platform's blue.
+    mBooleanSwitch->setOnTintColor(OFColors::middleGreen());
     if (isBool(setting)) {
         mBooleanSwitch->setOn(isOnValue(setting->value()));
         mBooleanSwitch->setEnabled(true);

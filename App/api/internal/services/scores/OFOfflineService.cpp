@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "Foundation/NSBundle.h"
+#include "Foundation/NSDate.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSFileIO.h"
 #include "Foundation/NSMutableArray.h"
@@ -312,6 +313,7 @@ bool OFOfflineService::migrateOfflineData() {
     struct Progress {
         std::string achievementId, userId;
         double percent;
+        long long settledAt = 0;  // when the server took it; 0 while pending
     };
     std::vector<Score> scores;
     std::vector<Progress> progress;
@@ -344,15 +346,19 @@ bool OFOfflineService::migrateOfflineData() {
             Ref<OFSqlQuery> a = Ref<OFSqlQuery>::adopt(NSMake<OFSqlQuery>([&](OFSqlQuery* o) {
                 return o->initWithDb(old,
                                      "SELECT * FROM unlocked_achievements WHERE achievement_definition_id = "
-                                     ":definitionId AND server_sync_at IS NULL",
+                                     ":definitionId",
                                      false);
             }));
+            // Settled unlocks move too, still settled: the first start writes
+            // the game's unlocks into the older file after its bootstrap has
+            // named the game, and the server sends no unlocks back to
+            // restore them, so they would be lost to the player's own list.
             for (unsigned i = 0; achievements && a->compiledStatement() && i < achievements->count(); ++i) {
                 auto* achievement = static_cast<OFAchievement*>(achievements->objectAtIndex(i));
                 a->bind("definitionId", achievement->resourceId());
                 for (bool row = a->execute(); row; row = a->execute())
                     progress.push_back({achievement->resourceId(), a->stringValue("user_id"),
-                                        a->doubleValue("percent_complete")});
+                                        a->doubleValue("percent_complete"), a->int64Value("server_sync_at")});
                 a->reset();
             }
         } catch (const std::exception& e) {
@@ -367,7 +373,16 @@ bool OFOfflineService::migrateOfflineData() {
     for (const Score& s : scores)
         OFHighScoreService::localSetHighScore(s.score, s.leaderboardId, s.userId, s.displayText, s.customData,
                                               s.blob.get(), nullptr, false, nullptr, true);
-    for (const Progress& p : progress) OFAchievementService::localUpdateAchievement(p.achievementId, p.userId, p.percent);
+    for (const Progress& p : progress) {
+        if (!p.settledAt) {
+            OFAchievementService::localUpdateAchievement(p.achievementId, p.userId, p.percent);
+        } else if (OFAchievementService::getPercentComplete(p.achievementId, p.userId) < p.percent) {
+            OFAchievement* definition = OFAchievementService::getAchievement(p.achievementId);
+            OFAchievementService::synchUnlockedAchievement(
+                p.achievementId, p.userId, NSFormat("%d", definition ? static_cast<int>(definition->gamerscore) : 0),
+                NSDate::dateWithTimeIntervalSince1970(static_cast<double>(p.settledAt)), p.percent);
+        }
+    }
     return true;
 }
 
