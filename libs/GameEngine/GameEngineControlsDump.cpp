@@ -149,7 +149,10 @@ void GameEngineControlsDump::installFromEnvironment() {
         if (state->lastFrame >= 0) state->longest = std::fmax(state->longest, now - state->frameStart);
         state->lastFrame = frame;
         state->frameStart = now;
-        if (frame % n != 0 || frame == state->lastDump) return;
+        // A frame presented inside a nested run loop (a web view's script
+        // waited for) is never seen here: the next one seen is dumped, else
+        // the player would wait for a frame that the game has passed.
+        if (state->lastDump >= 0 && frame < state->lastDump + n) return;
         state->lastDump = frame;
         const std::string text = line(frame, state->longest, current());
         state->longest = 0;

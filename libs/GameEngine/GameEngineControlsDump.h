@@ -1,7 +1,8 @@
 #pragma once
 // What the random player aims at (tools/randomplayer): with BIRD_CONTROLS_EVERY=N
-// in the environment, every N frames the game prints one line to its standard
-// output, before that frame's scripted touches are read:
+// in the environment, every N frames (at the first frame seen N or more after
+// the last) the game prints one line to its standard output, before that
+// frame's scripted touches are read:
 //
 //   controls FRAME CPU_MS SCREEN [keyboard X Y W H] [X Y W H]...
 //
