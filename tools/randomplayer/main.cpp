@@ -165,7 +165,8 @@ struct Player {
         // The main menu fades in first: nothing before frame 80.
         if (d.frame >= 80) {
             const bool playing = d.screen.find("Game") != std::string::npos && d.controls.size() <= 1;
-            double stuck = sameScreenChunks > 12 ? 20 : 0;
+            // The longer one screen stays, the likelier a way out.
+            const double stuck = sameScreenChunks > 8 ? std::min(200.0, 10.0 * (sameScreenChunks - 8)) : 0;
             struct Choice {
                 const char* name;
                 double weight;
@@ -177,8 +178,8 @@ struct Player {
                 {"long-press", d.controls.empty() ? 0.0 : 4.0},
                 {"back", 6 + stuck},
                 {"close", 4 + stuck},
-                {"type", d.keyboard ? 45.0 : 0.0},
-                {"hold", playing ? 40.0 : 0.0},
+                {"type", d.keyboard ? 30.0 : 0.0},
+                {"hold", playing ? 15.0 : 0.0},
                 {"idle", 8},
             };
             double total = 0;
