@@ -8,6 +8,7 @@
 #include "GL/GLES.h"
 #include "GameEngineAudio.h"
 #include "GameEngineBase.h"
+#include "GameEngineControlsDump.h"
 #include "GameEngineCrashHandler.h"
 #include "GameEngineDevice.h"
 #include "GameEngineStatistics.h"
@@ -58,6 +59,7 @@ void GameEngineAppDelegate::applicationDidFinishLaunching(UIApplication* applica
     if (deviceIsPad()) ccContentScaleFactorPad = 2.0f;
 
     window_->addSubview(view);
+    GameEngineControlsDump::installFromEnvironment();
     window_->makeKeyAndVisible();
     glGetError();
 

@@ -310,9 +310,9 @@ bool UIApplication::pumpEvents() {
         }
     }
     touchInput_.flush();
-    if (!touchScript_.finished())
-        touchScript_.deliverUpTo(static_cast<long>(GLDisplay::shared().presentedFrameCount()), touchInput_,
-                                 NSClock::monotonic());
+    const long frame = static_cast<long>(GLDisplay::shared().presentedFrameCount());
+    if (frameObserver_) frameObserver_(frame);
+    if (!touchScript_.finished()) touchScript_.deliverUpTo(frame, touchInput_, NSClock::monotonic());
     return !terminating_;
 }
 

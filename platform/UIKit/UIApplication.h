@@ -155,6 +155,9 @@ class UIApplication : public UIResponder {
     void setOptions(const UIApplicationOptions& options) { options_ = options; }
     UITouchInput& touchInput() { return touchInput_; }
     UITouchScript& touchScript() { return touchScript_; }
+    // Called with the frame count before each frame's scripted touches are
+    // delivered (the random player's view of the controls is printed there).
+    void setFrameObserver(std::function<void(long frame)> observer) { frameObserver_ = std::move(observer); }
 
     // Launch: the delegate's launch hook, then active.
     bool launch();
@@ -206,6 +209,7 @@ private:
     UIApplicationOptions options_;
     UITouchInput touchInput_;
     UITouchScript touchScript_;
+    std::function<void(long frame)> frameObserver_;
 };
 
 // Creates the application (of the principal class when named, else

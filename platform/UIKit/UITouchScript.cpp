@@ -1,10 +1,13 @@
 #include "UIKit/UITouchScript.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <sstream>
 
 #include "Foundation/NSFileIO.h"
+#include "Foundation/NSLog.h"
 #include "Foundation/NSStringFormat.h"
 #include "Foundation/NSStringUtilities.h"
 #include "UIKit/UITouchInput.h"
@@ -34,6 +37,32 @@ bool number(const std::string& token, double& out) {
 }
 }  // namespace
 
+bool UITouchScript::parseLine(const std::string& line, Event& e, bool& skip, const char** why) {
+    std::string trimmed = NSStr::trimWhitespace(line);
+    skip = trimmed.empty() || trimmed[0] == '#';
+    if (skip) return true;
+    std::istringstream fields(trimmed);
+    std::string f[6];
+    int n = 0;
+    while (n < 6 && fields >> f[n]) ++n;
+    *why = "expected: frame phase id x y";
+    if (n != 5) return false;
+    e = Event{};
+    double frame, finger, x, y;
+    *why = "bad frame";
+    if (!number(f[0], frame) || frame < 0 || frame != static_cast<long>(frame)) return false;
+    *why = "unknown phase";
+    if (!phaseNamed(f[1], e.phase)) return false;
+    *why = "bad finger id";
+    if (!number(f[2], finger) || finger != static_cast<long>(finger)) return false;
+    *why = "bad point";
+    if (!number(f[3], x) || !number(f[4], y)) return false;
+    e.frame = static_cast<long>(frame);
+    e.finger = static_cast<long>(finger);
+    e.point = CGPointMake(static_cast<float>(x), static_cast<float>(y));
+    return true;
+}
+
 bool UITouchScript::parse(const std::string& text, std::string* error) {
     events_.clear();
     next_ = 0;
@@ -50,22 +79,11 @@ bool UITouchScript::parse(const std::string& text, std::string* error) {
     };
     while (std::getline(lines, line)) {
         ++lineNumber;
-        std::string trimmed = NSStr::trimWhitespace(line);
-        if (trimmed.empty() || trimmed[0] == '#') continue;
-        std::istringstream fields(trimmed);
-        std::string f[6];
-        int n = 0;
-        while (n < 6 && fields >> f[n]) ++n;
-        if (n != 5) return fail("expected: frame phase id x y");
         Event e{};
-        double frame, finger, x, y;
-        if (!number(f[0], frame) || frame < 0 || frame != static_cast<long>(frame)) return fail("bad frame");
-        if (!phaseNamed(f[1], e.phase)) return fail("unknown phase");
-        if (!number(f[2], finger) || finger != static_cast<long>(finger)) return fail("bad finger id");
-        if (!number(f[3], x) || !number(f[4], y)) return fail("bad point");
-        e.frame = static_cast<long>(frame);
-        e.finger = static_cast<long>(finger);
-        e.point = CGPointMake(static_cast<float>(x), static_cast<float>(y));
+        bool skip = false;
+        const char* why = "";
+        if (!parseLine(line, e, skip, &why)) return fail(why);
+        if (skip) continue;
         if (!events_.empty() && e.frame < events_.back().frame) return fail("frames must not go back");
         events_.push_back(e);
     }
@@ -73,6 +91,20 @@ bool UITouchScript::parse(const std::string& text, std::string* error) {
 }
 
 bool UITouchScript::load(const std::string& path, std::string* error) {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
+        events_.clear();
+        next_ = 0;
+        down_.clear();
+        if (stream_) std::fclose(stream_);
+        stream_ = std::fopen(path.c_str(), "r");
+        if (!stream_) {
+            const int why = errno;
+            if (error) *error = "cannot read the touch script " + path + ": " + std::strerror(why);
+            return false;
+        }
+        return true;
+    }
     std::string text;
     errno = 0;
     if (!NSReadWholeFile(path, text, 16u << 20)) {
@@ -83,7 +115,41 @@ bool UITouchScript::load(const std::string& path, std::string* error) {
     return parse(text, error);
 }
 
+UITouchScript::~UITouchScript() {
+    if (stream_) std::fclose(stream_);
+}
+
+void UITouchScript::readStreamPast(long frame) {
+    // What was delivered is not kept: a long play must not grow the list.
+    if (next_ == events_.size()) {
+        events_.clear();
+        next_ = 0;
+    }
+    char buffer[256];
+    while (stream_ && (events_.empty() || events_.back().frame <= frame)) {
+        if (!std::fgets(buffer, sizeof buffer, stream_)) {
+            std::fclose(stream_);
+            stream_ = nullptr;
+            break;
+        }
+        Event e{};
+        bool skip = false;
+        const char* why = "";
+        if (!parseLine(buffer, e, skip, &why)) {
+            NSLog("UITouchScript: a line from the pipe is passed over: %s", why);
+            continue;
+        }
+        if (skip) continue;
+        if (!events_.empty() && e.frame < events_.back().frame) {
+            NSLog("UITouchScript: a line from the pipe is passed over: frames must not go back");
+            continue;
+        }
+        events_.push_back(e);
+    }
+}
+
 void UITouchScript::deliverUpTo(long frame, UITouchInput& input, double time) {
+    if (stream_) readStreamPast(frame);
     while (next_ < events_.size() && events_[next_].frame <= frame) {
         const Event& e = events_[next_++];
         UITouchInput::FingerID id{1, e.finger};

@@ -430,6 +430,8 @@ void SocialTestServer::serve(const HTTPTestServer::Request& request, HTTPTestSer
             fault = f->second;
             faulty = true;
             if (f->second.times > 0) --f->second.times;
+        } else if (!storage && !page) {
+            faulty = drawMisbehaviour(fault);
         }
         auto r = routes_.find({request.method, request.path});
         if (r != routes_.end()) handler = r->second;
@@ -438,6 +440,12 @@ void SocialTestServer::serve(const HTTPTestServer::Request& request, HTTPTestSer
                 handler = std::get<2>(*it);
     }
     if (faulty && fault.delaySeconds > 0 && !connection.pause(fault.delaySeconds)) return;
+    if (faulty && fault.status && fault.beforeRoute) {
+        // A refusal before the route runs: nothing changes on the server.
+        send(Reply{fault.status, fault.status == 401 ? "oauth_problem=token_rejected" : "<error>misbehaving</error>",
+                   fault.status == 401 ? "application/x-www-form-urlencoded" : "application/xml; charset=utf-8"});
+        return;
+    }
     if (faulty && fault.dropConnection) {
         logged.status = 0;
         log(logged);
@@ -468,6 +476,27 @@ void SocialTestServer::serve(const HTTPTestServer::Request& request, HTTPTestSer
         }
     }
     send(reply);
+}
+
+bool SocialTestServer::drawMisbehaviour(Fault& fault) {
+    if (!options_.misbehaveSeed || options_.misbehaveOneIn <= 0) return false;
+    // splitmix64 from the seed: the same seed misbehaves on the same requests.
+    if (!misbehaveState_) misbehaveState_ = options_.misbehaveSeed;
+    auto next = [this] {
+        uint64_t z = (misbehaveState_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    };
+    if (next() % static_cast<uint64_t>(options_.misbehaveOneIn) != 0) return false;
+    switch (next() % 5) {
+        case 0: fault.delaySeconds = 0.2 + static_cast<double>(next() % 2800) / 1000; break;
+        case 1: fault.status = 500; fault.beforeRoute = true; break;
+        case 2: fault.status = 401; fault.beforeRoute = true; break;
+        case 3: fault.dropConnection = true; break;
+        default: fault.dropAfterHeaders = true; break;
+    }
+    return true;
 }
 
 bool SocialTestServer::verify(LoggedRequest& logged, const std::vector<std::pair<std::string, std::size_t>>& blobs,

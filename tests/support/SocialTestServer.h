@@ -47,6 +47,11 @@ public:
         // ":memory:" or a file path.
         std::string databasePath = ":memory:";
         int port = 0;  // 0: any free port
+        // Misbehaving from this seed (0: never): about one signed request in
+        // `misbehaveOneIn` is delayed, answered 500 or 401 before its route
+        // runs, dropped, or answered with a truncated body after it ran.
+        uint64_t misbehaveSeed = 0;
+        int misbehaveOneIn = 6;
     };
 
     using Params = std::vector<std::pair<std::string, std::string>>;
@@ -86,6 +91,7 @@ public:
         double replyDelaySeconds = 0;    // the route runs (its state changes), then the answer waits
         bool malformedXml = false;       // a body that is not well-formed
         std::string serverNotification;  // a "server_notification" with this text, added to the reply
+        bool beforeRoute = false;        // `status` answered without running the route (nothing changes)
         int times = -1;                  // how many requests it applies to (-1: all)
     };
 
@@ -296,6 +302,9 @@ private:
     std::shared_ptr<ServiceState> serviceState_;
     void installServiceRoutes();
     std::map<std::string, Fault> faults_;
+    uint64_t misbehaveState_ = 0;
+    // The next fault of the misbehaving mode; false when this request goes through.
+    bool drawMisbehaviour(Fault& fault);
     std::set<std::string> pages_;
     uint64_t tokenCounter_ = 0;
     std::shared_ptr<XpState> xp_;

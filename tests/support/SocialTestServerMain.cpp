@@ -1,11 +1,15 @@
 // The loopback social-network server as a program, to run beside the game:
 //   social_test_server --data DIR [--seed WORLD.json] [--port 8765] [--consumer-key K] [--consumer-secret S]
+//                      [--misbehave SEED [--misbehave-one-in N]]
 // It listens on 127.0.0.1 only: a server to try the game against, not a
 // service. The state (players, tokens, scores, definitions, the seeded
 // world) is kept in DIR/social-server.sqlite; --seed fills a new DIR from a
 // world file and is passed over when DIR already holds one. Every route
 // family the client uses is installed (the list the tests install too), and
-// every request is printed with whether its signature verified.
+// every request is printed with whether its signature verified; a score
+// posted is printed with its values ("scores: ..."), so that a run can count
+// what arrived. --misbehave makes it fail some requests, from the seed (see
+// SocialTestServer::Options).
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -31,7 +35,8 @@ const char* const kBundleProductSecret = "birdgame-loopback-secret";
 int usage() {
     std::fprintf(stderr,
                  "usage: social_test_server --data DIR [--seed WORLD.json] [--port N (0: any free port)]\n"
-                 "                          [--consumer-key KEY] [--consumer-secret SECRET]\n");
+                 "                          [--consumer-key KEY] [--consumer-secret SECRET]\n"
+                 "                          [--misbehave SEED [--misbehave-one-in N]]\n");
     return 2;
 }
 }  // namespace
@@ -51,6 +56,8 @@ int main(int argc, char** argv) {
         else if (arg == "--port") options.port = std::atoi(value.c_str());
         else if (arg == "--consumer-key") options.consumerKey = value;
         else if (arg == "--consumer-secret") options.consumerSecret = value;
+        else if (arg == "--misbehave") options.misbehaveSeed = std::strtoull(value.c_str(), nullptr, 10);
+        else if (arg == "--misbehave-one-in") options.misbehaveOneIn = std::atoi(value.c_str());
         else return usage();
     }
     if (data.empty()) return usage();
@@ -83,6 +90,13 @@ int main(int argc, char** argv) {
                             r.verified ? (r.rule.empty() ? std::string("open (no signature asked)") : "verified (" + r.rule + ")").c_str()
                                        : "refused: ",
                             r.refusal.c_str());
+                if (r.method == "POST" && r.path.find("high_scores") != std::string::npos && r.status == 200) {
+                    std::string values;
+                    for (const auto& [name, value] : r.parameters)
+                        if (name.find("[score]") != std::string::npos || name.find("leaderboard_id]") != std::string::npos)
+                            values += " " + name + "=" + value;
+                    std::printf("scores:%s\n", values.c_str());
+                }
             }
             std::fflush(stdout);
         }

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Foundation/NSLog.h"
@@ -226,6 +232,50 @@ TEST_F(TouchInputTest, ScriptDeliversByFrameInLandscapePoints) {
     EXPECT_EQ(left->log.size(), 3u);
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(input.activeTouchCount(), 0u);
+}
+
+// A script that is a pipe: each frame waits for a line past it, so a writer
+// can answer what the frame before showed; a malformed line is passed over;
+// the script is finished once the writer closes.
+TEST_F(TouchInputTest, ScriptFromAPipeIsReadAsTheFramesCome) {
+    const std::string fifo = std::filesystem::temp_directory_path() / ("touch-pipe-" + std::to_string(getpid()));
+    ::unlink(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::mutex m;
+    std::condition_variable cv;
+    int asked = -1;  // the frame whose touches the reader wants next
+    std::thread writer([&] {
+        FILE* out = std::fopen(fifo.c_str(), "w");
+        auto waitFor = [&](int frame) {
+            std::unique_lock<std::mutex> lock(m);
+            cv.wait(lock, [&] { return asked >= frame; });
+        };
+        std::fputs("0 began 1 20 10\n1 m 9 0 0\n", out);  // frame 0's touches, then "nothing before 1"
+        std::fflush(out);
+        waitFor(1);
+        std::fputs("1 moved 1 30 12\nthis is no touch\n2 ended 1 30 12\n", out);
+        std::fclose(out);
+    });
+    UITouchScript script;
+    ASSERT_TRUE(script.load(fifo, nullptr));
+    script.deliverUpTo(0, input, 1.0);
+    EXPECT_EQ(left->log, (std::vector<std::string>{"began 10,20/10,20/0/1"}));
+    EXPECT_FALSE(script.finished());
+    {
+        std::lock_guard<std::mutex> lock(m);
+        asked = 1;
+    }
+    cv.notify_all();
+    NSLogCapture log;
+    script.deliverUpTo(1, input, 1.1);
+    EXPECT_EQ(left->log.back(), "moved 12,30/10,20/1/1");
+    script.deliverUpTo(2, input, 1.2);
+    EXPECT_EQ(left->log.back().rfind("ended 12,30/", 0), 0u) << left->log.back();
+    writer.join();
+    script.deliverUpTo(3, input, 1.3);
+    EXPECT_TRUE(script.finished());
+    EXPECT_TRUE(log.contains("a line from the pipe is passed over"));
+    ::unlink(fifo.c_str());
 }
 
 TEST_F(TouchInputTest, TouchesOutsideTheWindowOrOfUnknownFingersAreDropped) {

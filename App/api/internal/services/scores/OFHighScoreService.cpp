@@ -72,6 +72,10 @@ void OFHighScoreService::setHighScore(int64_t score, const std::string& displayT
         // Without the player's approval nothing goes to the network: the
         // score waits in the offline store (and Game Center has had it above).
         const bool sending = !deferred && online && self && VuzoVedev::hasUserApprovedRivor();
+        // What a long run checks the server against: each score the server is owed.
+        if (VuzoVedev::hasUserApprovedRivor())
+            NSLog("OFHighScoreService: high score %lld recorded for leaderboard %s", static_cast<long long>(score),
+                  leaderboardId);
         if (sending) {
             if (blob && blob->length() <= kMaxBlobSize) {
                 setPendingBlob(blob, leaderboardId, score);
