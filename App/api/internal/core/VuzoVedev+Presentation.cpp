@@ -11,7 +11,6 @@
 #include "Foundation/NSString.h"
 #include "Foundation/NSUserDefaults.h"
 #include "NSNotificationCenter+VuzoVedev.h"
-#include "OFAchievementService.h"
 #include "OFAnnouncementService.h"
 #include "OFChallengeDelegate.h"
 #include "OFControllerLoaderObjC.h"
@@ -25,7 +24,6 @@
 #include "OFLogging.h"
 #include "OFProvider.h"
 #include "OFReachability.h"
-#include "OFSettings.h"
 #include "QuartzCore/CATransition.h"
 #include "UIKit/UIAlertView.h"
 #include "UIKit/UIApplication.h"
@@ -64,15 +62,12 @@ UIViewController* content() {
     return root && screens() ? screens()->contentController(root) : nullptr;
 }
 
-// Whether a controller is of the class so named or one derived from it.
-bool presentationIsClassNamed(UIViewController* controller, const std::string& name) {
+// Whether a controller is a leaderboard list: text after one names a leaderboard.
+bool isLeaderboardList(UIViewController* controller) {
     for (NSClass* c = controller ? controller->getClass() : nullptr; c; c = c->superclass())
-        if (c->name() == name) return true;
+        if (c->name() == "OFLeaderboardController") return true;
     return false;
 }
-
-// Whether a controller is a leaderboard list: text after one names a leaderboard.
-bool isLeaderboardList(UIViewController* controller) { return presentationIsClassNamed(controller, "OFLeaderboardController"); }
 
 void fadeShade(UIView* shade, float alpha) {
     UIView::beginAnimations("", nullptr);
@@ -117,12 +112,6 @@ void VuzoVedev::launchDashboardWithDelegate(NSObject* delegate, const std::strin
         return;
     }
     self->mLaunchDelegate = delegate;
-    if (!OFSettings::instance()->isServerConfigured()) {
-        // A game that names no server has no network to offer: no approval,
-        // no login to try again; the dashboard shows what the device holds.
-        presentRootControllerWithTabbedDashboard(tabControllerName, controllers);
-        return;
-    }
     if (hasUserApprovedRivor()) {
         OFProvider* p = provider();
         const std::string userId = lastLoggedInUserId();  // "0" when nobody ever logged in
@@ -177,10 +166,7 @@ void VuzoVedev::presentRootControllerWithTabbedDashboard(const std::string& tabC
     const bool online = isOnline();
     if (!online) {
         tab = ui->offlineTab(dashboard.get());
-        // A game without a server is offline for good: what the device holds
-        // (its achievements, its leaderboards and scores) is still pushed as
-        // asked, under the rules of the game's tab below.
-        if (OFSettings::instance()->isServerConfigured()) pushControllers = nullptr;
+        pushControllers = nullptr;
     }
     if (!reused) presentRootControllerWithModal(dashboard.get());
     UINavigationController* nav = ui->showTab(dashboard.get(), tab);
@@ -213,11 +199,7 @@ void VuzoVedev::presentRootControllerWithTabbedDashboard(const std::string& tabC
         if (tab == "GameProfile") {
             ui->prepareGameProfilePush(nav, controller);
             const std::string& title = controller->title();
-            // Without a server the offline store is all there is to ask.
-            const bool noServer = !OFSettings::instance()->isServerConfigured();
-            // The achievements list takes its title only when it appears.
-            if (title == "Achievements" || presentationIsClassNamed(controller, "OFAchievementListController"))
-                push = appHasAchievements() || (noServer && OFAchievementService::hasAchievements());
+            if (title == "Achievements") push = appHasAchievements();
             else if (title == "Leaderboards" || title == "HighScore")
                 push = appHasLeaderboards() || OFLeaderboardService::hasLeaderboards();
         }

@@ -364,8 +364,7 @@ void VuzoVedev::runStartup(const std::string& productKeyGiven, const std::string
 
     step(29, "start-up bootstrap");
     const bool promptRefused = !boolSetting(settings, "VuzoVedevSettingPromptUserForLogin", true);
-    // Without a server there is nobody to approve or to log in to.
-    if (serverConfigured && !(promptRefused && !hasUserSetRivorAccess())) {
+    if (!(promptRefused && !hasUserSetRivorAccess())) {
         setMForceUserCheckOnBootstrap(true);
         doBootstrapAsUserId(userId, nullptr, nullptr);
     }

@@ -103,7 +103,10 @@ void OFActionRequest::_onFailure(OFOAuthAPIRequestLoader* loader, OFInvocation* 
                                     mPreviousHttpStatusCode.load());
         OFProvider* provider = mProvider.load();
         OFProviderHost* host = provider ? provider->host() : OFProviderHost::defaultHost();
-        host->displayRequestFailure(text, error->code() == -1009 || error->code() == -1004);
+        if (host->isDashboardHubOpen() && (error->code() == -1009 || error->code() == -1004))
+            host->displayErrorMessageAndOfflineButton(text);
+        else
+            host->displayErrorMessage(text);
     }
     if (next) next->invokeWith(loader);
 }
