@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "ImageFixtures.h"
 #include "Foundation/NSDictionary.h"
 #include "ScratchGameBundle.h"
 #include "SocialTestServer.h"
@@ -49,17 +50,6 @@ bool achievementRoadWaitFor(const std::function<bool()>& condition, double secon
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return true;
-}
-
-std::vector<uint8_t> readRgba(const std::string& path, png_image& image) {
-    image = png_image{};
-    image.version = PNG_IMAGE_VERSION;
-    std::vector<uint8_t> rgba;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return rgba;
-    image.format = PNG_FORMAT_RGBA;
-    rgba.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) rgba.clear();
-    return rgba;
 }
 
 }  // namespace
@@ -125,7 +115,7 @@ TEST(AchievementRoad, TheMenusAchievementsButtonOpensThePlayersListFromTheStore)
     // Over the menu: the tab bar along the bottom with "This Game", the
     // middle tab, chosen (green) beside the light grey of another.
     png_image image;
-    const std::vector<uint8_t> rgba = readRgba(picture, image);
+    const std::vector<uint8_t> rgba = fixtures::readPNGFileRGBA(picture, image);
     ASSERT_FALSE(rgba.empty());
     ASSERT_EQ(image.width, 480u);
     ASSERT_EQ(image.height, 320u);

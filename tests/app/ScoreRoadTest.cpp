@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "ImageFixtures.h"
 #include "RefusingPort.h"
 #include "ScratchGameBundle.h"
 #include "Foundation/NSDictionary.h"
@@ -486,7 +487,10 @@ TEST_F(ScoreRoad, TheSummarysScoresButtonOpensTheRunsHighScores) {
     const std::size_t at = first.log.find(row);
     ASSERT_NE(at, std::string::npos) << first.log;
     const std::string line = first.log.substr(at, first.log.find('\n', at) - at);
-    EXPECT_NE(line.find("\" \"" + std::to_string(first.distance) + "\""), std::string::npos) << line;
+    // The game's text for a distance: metres with thousands grouped ("1,289 m").
+    std::string shown = std::to_string(first.distance);
+    for (int i = static_cast<int>(shown.size()) - 3; i > 0; i -= 3) shown.insert(static_cast<std::size_t>(i), ",");
+    EXPECT_NE(line.find("\" \"" + shown + " m\""), std::string::npos) << line;
 
     // Two page requests for the cave's board, friends only and everyone, both All Time.
     ASSERT_EQ(first.pages.size(), 2u) << first.log;
@@ -499,18 +503,8 @@ TEST_F(ScoreRoad, TheSummarysScoresButtonOpensTheRunsHighScores) {
     EXPECT_EQ(second.pages.size(), 2u) << second.log;
 
     // The same run, the same last frame.
-    auto pixels = [](const std::string& path, png_image& image) {
-        image = png_image{};
-        image.version = PNG_IMAGE_VERSION;
-        std::vector<uint8_t> rgba;
-        if (!png_image_begin_read_from_file(&image, path.c_str())) return rgba;
-        image.format = PNG_FORMAT_RGBA;
-        rgba.resize(PNG_IMAGE_SIZE(image));
-        if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) rgba.clear();
-        return rgba;
-    };
     png_image a, b;
-    const auto one = pixels(first.picture, a), two = pixels(second.picture, b);
+    const auto one = fixtures::readPNGFileRGBA(first.picture, a), two = fixtures::readPNGFileRGBA(second.picture, b);
     ASSERT_FALSE(one.empty());
     EXPECT_EQ(a.width, b.width);
     EXPECT_EQ(a.height, b.height);

@@ -134,4 +134,17 @@ inline bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes
     return std::fclose(f) == 0 && ok;
 }
 
+// A PNG file's pixels as 8-bit RGBA rows, its size in `image`; empty when
+// the file cannot be read.
+inline std::vector<uint8_t> readPNGFileRGBA(const std::string& path, png_image& image) {
+    image = png_image{};
+    image.version = PNG_IMAGE_VERSION;
+    std::vector<uint8_t> rgba;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return rgba;
+    image.format = PNG_FORMAT_RGBA;
+    rgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) rgba.clear();
+    return rgba;
+}
+
 }  // namespace fixtures

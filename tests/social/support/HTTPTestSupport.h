@@ -15,9 +15,11 @@
 
 namespace httptest {
 
-// Spins the main loop until the condition holds or the time runs out.
+// Spins the main loop until the condition holds or the time runs out. The
+// limit gives up only on what never happens: under ThreadSanitizer on a
+// loaded machine a start-up and a request can take well over ten seconds.
 template <class F>
-bool spinUntil(F done, double seconds = 10.0) {
+bool spinUntil(F done, double seconds = 60.0) {
     double end = NSClock::monotonic() + seconds;
     while (!done()) {
         if (NSClock::monotonic() > end) return false;
