@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "Foundation/NSClock.h"
 #include "Foundation/NSDate.h"
@@ -37,6 +38,13 @@ TEST(OFLogging, LevelGatesRanks) {
 
 TEST(OFLogging, DeveloperWarningsAndAssertAlerts) {
     auto spin = [] { NSRunLoop::mainRunLoop()->runOnce(0.01); };
+    // Alerts an earlier test of the program left up are not this test's to count.
+    spin();
+    for (UIAlertView* left : UIAlertView::visibleAlerts()) {
+        std::fprintf(stderr, "an alert left up before this test: \"%s\"\n", left->title().c_str());
+        left->dismissWithClickedButtonIndex(0, false);
+    }
+    spin();
     OFLogging::setShowDeveloperWarnings(false);
     OFLogging::developerWarningWithMessage("hidden");
     spin();

@@ -21,6 +21,7 @@
 #include "OFUserSettingService.h"
 #include "OFXmlElement.h"
 #include "ServiceFixture.h"
+#include "UIKit/UIAlertView.h"
 #include "UIKit/UIDevice.h"
 
 namespace {
@@ -239,6 +240,9 @@ TEST_F(CommunityServicesTest, RequestsWhosePathNeedsAnIdAreNotSentWithoutOne) {
         EXPECT_TRUE(actions().empty());
         for (const auto& r : server_.requestLog()) ADD_FAILURE() << r.method << " " << r.path;
         VuzoVedev::setClientApplicationId("app-7");
+        // The request layer's alerts for the refusals go: the next row, and the next test, start without them.
+        for (UIAlertView* shown : UIAlertView::visibleAlerts()) shown->dismissWithClickedButtonIndex(0, false);
+        spinUntil([] { return false; }, 0.05);
     }
 }
 
