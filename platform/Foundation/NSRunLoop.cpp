@@ -36,6 +36,53 @@ NSRunLoop* NSRunLoop::currentRunLoop() {
     return t_loop;
 }
 
+namespace {
+std::mutex g_backgroundWorkLock;
+std::vector<std::pair<int, std::function<NSRunLoop::BusySince()>>>& backgroundWork() {
+    static auto* work = new std::vector<std::pair<int, std::function<NSRunLoop::BusySince()>>>;
+    return *work;
+}
+int g_nextBackgroundWorkId = 1;
+// No timer is added in this mode: a turn in it runs posted tasks only.
+const char* const kBackgroundWorkMode = "BackgroundWorkMode";
+}  // namespace
+
+int NSRunLoop::addBackgroundWork(std::function<BusySince()> busySince) {
+    std::lock_guard g(g_backgroundWorkLock);
+    const int id = g_nextBackgroundWorkId++;
+    backgroundWork().emplace_back(id, std::move(busySince));
+    return id;
+}
+
+void NSRunLoop::removeBackgroundWork(int id) {
+    std::lock_guard g(g_backgroundWorkLock);
+    std::erase_if(backgroundWork(), [id](const auto& w) { return w.first == id; });
+}
+
+void NSRunLoop::waitForBackgroundWork(double limit) {
+    std::vector<std::pair<int, std::function<BusySince()>>> work;
+    {
+        std::lock_guard g(g_backgroundWorkLock);
+        work = backgroundWork();
+    }
+    if (work.empty()) return;
+    using Steady = std::chrono::steady_clock;
+    const auto longest = std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(limit));
+    const auto start = Steady::now();
+    static const std::string mode(kBackgroundWorkMode);
+    for (;;) {
+        const auto now = Steady::now();
+        if (now >= start + 2 * longest) return;
+        // Asked again each time: an answer run here may ask for more.
+        bool busy = false;
+        for (auto& w : work)
+            if (BusySince since = w.second(); since && now < *since + longest) busy = true;
+        if (!busy) return;
+        // Answers come back as tasks, which wake the turn at once.
+        runOnce(0.002, mode);
+    }
+}
+
 NSRunLoop* NSRunLoop::mainRunLoop() {
     std::lock_guard g(g_mainLock);
     if (!g_main) g_main = new NSRunLoop();

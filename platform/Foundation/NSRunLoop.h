@@ -13,7 +13,9 @@
 #include <memory>
 #include <deque>
 #include <functional>
+#include <chrono>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,22 @@ class NSRunLoop : public NSObject {
     void setFileDescriptorEvents(int id, short events);
     void removeFileDescriptorSource(int id);
     std::size_t fileDescriptorSourceCount() const { return fdSources_.size(); }
+
+    // Another thread's work whose answers come back to the main loop (a
+    // request loop's) can be waited for: a run that steps its frames by a
+    // fixed clock waits for it before each frame, so that an answer reaches
+    // the same frame however loaded the machine is. `busySince` answers when
+    // that work last began while there was none, or nothing once it has
+    // handed every answer over; it is asked from the main thread.
+    // Answers the work's id.
+    using BusySince = std::optional<std::chrono::steady_clock::time_point>;
+    static int addBackgroundWork(std::function<BusySince()> busySince);
+    static void removeBackgroundWork(int id);
+    // Runs the tasks other threads post to this loop (no timer fires: no
+    // frame is drawn meanwhile) until no work added above is busy, counting
+    // none busy for longer than `limit` seconds (a hung request holds no
+    // frame for longer), and for at most twice `limit` in all.
+    void waitForBackgroundWork(double limit);
 
     // The number of tasks queued and timers scheduled (valid ones).
     std::size_t pendingTaskCount() const;

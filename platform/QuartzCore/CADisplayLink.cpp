@@ -34,6 +34,8 @@ struct CADisplayRefresh {
     std::vector<Source> sources;
     CADisplayLinkMode mode = CADisplayLinkMode::RealTime;
     bool drivesClock = false;
+    // Seconds a FixedStep refresh of the main loop waits for other threads' answers.
+    double backgroundWorkWait = 0;
     // Fixed-step time: base + steps * period, so steps never drift.
     double stepBase = 0;
     double wallBase = 0;
@@ -97,14 +99,20 @@ struct CADisplayRefresh {
 
     int run(NSRunLoop* loop) {
         std::vector<Ref<CADisplayLink>> links;
+        double waitLimit = 0;
         {
             std::lock_guard g(lock);
             if (Source* s = find(loop)) {
                 links = s->links;
                 s->lastRun = NSClock::monotonic();
-                ++s->running;
+                // Not inside another refresh of this loop; counted as running
+                // meanwhile, so that a task run while waiting starts none.
+                if (++s->running == 1 && mode == CADisplayLinkMode::FixedStep && backgroundWorkWait > 0 &&
+                    loop == NSRunLoop::mainRunLoop())
+                    waitLimit = backgroundWorkWait;
             }
         }
+        if (waitLimit > 0) loop->waitForBackgroundWork(waitLimit);
         const int64_t firedAt = CADisplayClock::shared().currentTime();
         double time = nextTime();
         int fired = 0;
@@ -204,6 +212,12 @@ void CADisplayLink::refresh(double time, int* fired) {
     ++*fired;
     if (selector_->argumentCount() == 0) target->performSelector(selector_);
     else target->performSelector(selector_, NSArg(static_cast<NSObject*>(this)));
+}
+
+void CADisplayLink::setBackgroundWorkWait(double limit) {
+    CADisplayRefresh& r = CADisplayRefresh::shared();
+    std::lock_guard g(r.lock);
+    r.backgroundWorkWait = limit;
 }
 
 void CADisplayLink::setMode(CADisplayLinkMode mode, bool driveClock) {

@@ -54,6 +54,11 @@ class CADisplayLink : public NSObject {
     // such a mode restores the system clock.
     static void setMode(CADisplayLinkMode mode, bool driveClock = false);
     static CADisplayLinkMode mode();
+    // In FixedStep, each refresh of the main run loop first waits up to
+    // `limit` seconds for other threads' work on answers for it
+    // (NSRunLoop::waitForBackgroundWork), so that an answer asked for before
+    // a frame is taken before it. 0 (the default) waits for nothing.
+    static void setBackgroundWorkWait(double limit);
     // One refresh now for every link on the calling thread's run loop (any
     // mode). Answers how many links fired.
     static int tick();

@@ -42,6 +42,10 @@ const char* const UIApplicationDidReceiveMemoryWarningNotification =
     "UIApplicationDidReceiveMemoryWarningNotification";
 
 namespace {
+// The longest a fixed-step frame waits for another thread's work on its
+// answers: far longer than a loopback answer under load, short enough that a
+// request that hangs costs a scripted run seconds, not its frames.
+constexpr double kBackgroundWorkLimit = 5.0;
 UIApplication* g_app = nullptr;
 
 // Every application notification goes through here, with the application as the object.
@@ -376,7 +380,12 @@ int UIApplicationMain(int argc, char** argv, const std::string& principalClassNa
         c.keepLastFrame = true;
         GLDisplay::shared().configure(c);
     }
-    if (options.fixedStep) CADisplayLink::setMode(CADisplayLinkMode::FixedStep, true);
+    if (options.fixedStep) {
+        CADisplayLink::setMode(CADisplayLinkMode::FixedStep, true);
+        // Its frames wait for the answers already asked for: the same run
+        // gets them on the same frames, on a busy machine too.
+        CADisplayLink::setBackgroundWorkWait(kBackgroundWorkLimit);
+    }
     QuitSignals quitSignals;
 
     // A window needs a display; without one SDL would fall back to drawing

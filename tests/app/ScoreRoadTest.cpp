@@ -434,7 +434,9 @@ TEST_F(ScoreRoad, ALoggedInPlayersBestsAreSentAndTheFirstRunsAchievementOnce) {
 // high scores pushed; the high scores ask the server for the All Time pages,
 // friends and everyone, and show the run's score as the player's row. Two
 // such runs, each with a server and a home of its own, end on the same
-// picture: the views' animations follow the fixed step too.
+// picture: the views' animations follow the fixed step too, and the frames
+// wait for the answers asked for (the second server answers the ticker's
+// lines, which start scrolling when they come, a second and a half late).
 TEST_F(ScoreRoad, TheSummarysScoresButtonOpensTheRunsHighScores) {
     // The short run ends at frame 275 and its summary is in well before the
     // tap at 540 on the Scores button (330, 66).
@@ -448,8 +450,9 @@ TEST_F(ScoreRoad, TheSummarysScoresButtonOpensTheRunsHighScores) {
         std::vector<SocialTestServer::LoggedRequest> pages;
         std::vector<SocialTestServer::Score> scores;
     };
-    auto playAndTapScores = [&](const std::string& name, Seen& seen) {
+    auto playAndTapScores = [&](const std::string& name, Seen& seen, double tickerDelay) {
         SocialTestServer server(serverOptions_);
+        if (tickerDelay > 0) server.setFault("/tickers.xml", {.delaySeconds = tickerDelay});
         for (const char* id : {"834956", "741557", "741567", "741577"}) server.defineLeaderboard({id, "Cave"});
         pointClientAt(server.url());
         const std::string home = scratch_.file(name);
@@ -475,8 +478,8 @@ TEST_F(ScoreRoad, TheSummarysScoresButtonOpensTheRunsHighScores) {
     };
 
     Seen first, second;
-    ASSERT_NO_FATAL_FAILURE(playAndTapScores("first", first));
-    ASSERT_NO_FATAL_FAILURE(playAndTapScores("second", second));
+    ASSERT_NO_FATAL_FAILURE(playAndTapScores("first", first, 0));
+    ASSERT_NO_FATAL_FAILURE(playAndTapScores("second", second, 1.5));
 
     // The score the run submitted is on the server, then in the list as the
     // player's row: first of one, with the text the game gave it.
@@ -508,7 +511,10 @@ TEST_F(ScoreRoad, TheSummarysScoresButtonOpensTheRunsHighScores) {
     ASSERT_FALSE(one.empty());
     EXPECT_EQ(a.width, b.width);
     EXPECT_EQ(a.height, b.height);
-    EXPECT_TRUE(one == two) << "the two runs end on different pictures";
+    EXPECT_TRUE(one == two) << "the two runs end on different pictures, at "
+                            << fixtures::differingArea(one, two, a.width) << "\nfirst:\n"
+                            << first.log << "\nsecond:\n"
+                            << second.log;
 }
 
 }  // namespace

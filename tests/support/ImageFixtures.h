@@ -1,6 +1,7 @@
 #pragma once
 // Image files for tests, written with libpng and libjpeg directly (not with
 // the code under test), and a few ways to damage them.
+#include <algorithm>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdint>
@@ -145,6 +146,27 @@ inline std::vector<uint8_t> readPNGFileRGBA(const std::string& path, png_image& 
     rgba.resize(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) rgba.clear();
     return rgba;
+}
+
+// Where two RGBA pictures of one size differ: "x0,y0-x1,y1 (N pixels)", or
+// "" when they are the same; for a failure's message.
+inline std::string differingArea(const std::vector<uint8_t>& one, const std::vector<uint8_t>& two, unsigned width) {
+    if (one.size() != two.size() || width == 0) return "pictures of different sizes";
+    long x0 = -1, y0 = -1, x1 = -1, y1 = -1, count = 0;
+    for (std::size_t i = 0; i + 4 <= one.size(); i += 4) {
+        if (std::equal(one.begin() + static_cast<long>(i), one.begin() + static_cast<long>(i) + 4,
+                       two.begin() + static_cast<long>(i)))
+            continue;
+        const long x = static_cast<long>(i / 4 % width), y = static_cast<long>(i / 4 / width);
+        x0 = x0 < 0 ? x : std::min(x0, x);
+        y0 = y0 < 0 ? y : std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+        ++count;
+    }
+    if (count == 0) return "";
+    return std::to_string(x0) + "," + std::to_string(y0) + "-" + std::to_string(x1) + "," + std::to_string(y1) + " (" +
+           std::to_string(count) + " pixels)";
 }
 
 }  // namespace fixtures

@@ -132,11 +132,31 @@ class PoolPerTest : public testing::EmptyTestEventListener {
     }
 };
 
+// GoogleTest's pattern match: '*' any run of characters, '?' any one.
+bool matchesPattern(const char* pattern, const char* name) {
+    if (*pattern == '\0') return *name == '\0';
+    if (*pattern == '*') return matchesPattern(pattern + 1, name) || (*name && matchesPattern(pattern, name + 1));
+    return *name && (*pattern == '?' || *pattern == *name) && matchesPattern(pattern + 1, name + 1);
+}
+
+// Whether NAME matches one of the ':'-separated PATTERNS.
+bool matchesAny(const std::string& patterns, const std::string& name) {
+    std::size_t from = 0;
+    while (from <= patterns.size()) {
+        std::size_t to = patterns.find(':', from);
+        if (to == std::string::npos) to = patterns.size();
+        if (matchesPattern(patterns.substr(from, to - from).c_str(), name.c_str())) return true;
+        from = to + 1;
+    }
+    return false;
+}
+
 // CTest runs a program in parts (BIRD_TEST_PART="K/N"): part K runs the K-th of
 // N runs of consecutive tests in the program's own order, so that each test
-// follows the test it follows when the program runs whole. A negative filter
-// given with it still applies. The variable is dropped at once, so that the
-// processes a test starts (death tests among them) run as asked.
+// follows the test it follows when the program runs whole. The parts are cut
+// from the tests the given filter selects (a part never runs a test the filter
+// leaves out). The variable is dropped at once, so that the processes a test
+// starts (death tests among them) run as asked.
 void keepTestPart() {
     const char* part = getenv("BIRD_TEST_PART");
     if (!part) return;
@@ -147,22 +167,26 @@ void keepTestPart() {
         exit(2);
     }
     unsetenv("BIRD_TEST_PART");
+    const std::string given = GTEST_FLAG_GET(filter);
+    const std::size_t dash = given.find('-');
+    std::string positive = given.substr(0, dash);
+    if (positive.empty()) positive = "*";
+    const std::string negative = dash == std::string::npos ? "" : given.substr(dash + 1);
     std::vector<std::string> names;
     testing::UnitTest* unit = testing::UnitTest::GetInstance();
     for (int i = 0; i < unit->total_test_suite_count(); ++i) {
         const testing::TestSuite* suite = unit->GetTestSuite(i);
-        for (int j = 0; j < suite->total_test_count(); ++j)
-            names.push_back(std::string(suite->name()) + "." + suite->GetTestInfo(j)->name());
+        for (int j = 0; j < suite->total_test_count(); ++j) {
+            const std::string name = std::string(suite->name()) + "." + suite->GetTestInfo(j)->name();
+            if (matchesAny(positive, name) && !(!negative.empty() && matchesAny(negative, name)))
+                names.push_back(name);
+        }
     }
     const std::size_t from = names.size() * (k - 1) / n, to = names.size() * k / n;
     std::string filter;
     for (std::size_t i = from; i < to; ++i) filter += (filter.empty() ? "" : ":") + names[i];
-    const std::string given = GTEST_FLAG_GET(filter);
-    const std::size_t negative = given.find('-');
     // A part with no test of its own runs none.
-    if (filter.empty()) filter = "-*";
-    else if (negative != std::string::npos) filter += given.substr(negative);
-    GTEST_FLAG_SET(filter, filter);
+    GTEST_FLAG_SET(filter, filter.empty() ? std::string("-*") : filter);
 }
 
 // A helper process a test leaves behind (a web engine's) would keep CTest's

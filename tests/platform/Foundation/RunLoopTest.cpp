@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "Foundation/NSAutoreleasePool.h"
@@ -244,4 +245,63 @@ TEST(NSRunLoop, TurnHooksRunEveryTurnWithoutLongWaits) {
     flagged = true;
     EXPECT_FALSE(loop->runOnce(0.02));
     EXPECT_EQ(turns, before);
+}
+
+// What a fixed-step frame waits for: another thread's work whose answers come
+// back as tasks, in two rounds here (the first answer, run on the loop, asks
+// for the second). The wait runs both answers and fires no timer (a timer
+// would draw a frame); work busy for longer than the limit holds nobody.
+TEST(NSRunLoop, WaitingForBackgroundWorkRunsItsAnswersAndNoTimer) {
+    NSRunLoop* loop = NSRunLoop::currentRunLoop();
+    using Steady = std::chrono::steady_clock;
+    std::mutex lock;
+    NSRunLoop::BusySince since = Steady::now();
+    int answers = 0;
+    std::atomic<int> asked{1};
+    bool fired = false;
+    NSTimer* timer = NSTimer::scheduledTimerWithTimeInterval(0, false, [&](NSTimer*) { fired = true; });
+    const int id = NSRunLoop::addBackgroundWork([&] {
+        std::lock_guard g(lock);
+        return since;
+    });
+    std::thread worker([&] {
+        for (int round = 1; round <= 2; ++round) {
+            while (asked.load() < round) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            loop->perform([&, round] {
+                ++answers;
+                if (round == 1) asked = 2;
+            });
+            // Idle once the last answer is handed over.
+            if (round == 2) {
+                std::lock_guard g(lock);
+                since.reset();
+            }
+        }
+    });
+    loop->waitForBackgroundWork(30);
+    worker.join();
+    EXPECT_EQ(answers, 2);
+    EXPECT_FALSE(fired);
+    EXPECT_TRUE(loop->runOnce(0));
+    EXPECT_TRUE(fired);
+    EXPECT_FALSE(timer->isValid());
+
+    // Busy since longer than the limit: no wait, the task stays queued.
+    {
+        std::lock_guard g(lock);
+        since = Steady::now() - std::chrono::seconds(10);
+    }
+    bool ran = false;
+    loop->perform([&] { ran = true; });
+    loop->waitForBackgroundWork(1);
+    EXPECT_FALSE(ran);
+    // Busy from now on and never done: the wait gives up after the limit.
+    {
+        std::lock_guard g(lock);
+        since = Steady::now();
+    }
+    loop->waitForBackgroundWork(0.05);
+    EXPECT_TRUE(ran);
+    NSRunLoop::removeBackgroundWork(id);
 }

@@ -71,7 +71,7 @@ public:
     void wait(double seconds) {
         for (double t = 0; t < seconds; t += 0.25) {
             driver().advance(0.25);
-            spinUntil([&] { return quiet() && !poller->isPolling(); });
+            spinUntil([&] { return quiet() && !poller->isPolling(); }, 10);
         }
     }
 

@@ -32,7 +32,7 @@ public:
     void waitPolls(OFConversationController* screen, double seconds) {
         for (double t = 0; t < seconds; t += 0.25) {
             driver().advance(0.25);
-            spinUntil([&] { return quiet() && !(screen->poller() && screen->poller()->isPolling()); });
+            spinUntil([&] { return quiet() && !(screen->poller() && screen->poller()->isPolling()); }, 10);
         }
     }
     static std::vector<OFConversationCell*> messages(OFConversationController* screen) {

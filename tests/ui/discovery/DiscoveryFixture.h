@@ -69,7 +69,7 @@ public:
     }
     void settle() {
         for (int i = 0; i < 6; ++i) {
-            spinUntil([&] { return quiet(); });
+            spinUntil([&] { return quiet(); }, 10);
             driver().advance(0.3);
             if (quiet()) break;
         }

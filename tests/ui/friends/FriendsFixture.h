@@ -77,7 +77,7 @@ public:
     // and what those ask for answer too.
     void settle() {
         for (int i = 0; i < 6; ++i) {
-            spinUntil([&] { return quiet(); });
+            spinUntil([&] { return quiet(); }, 10);
             driver().advance(0.3);
             if (quiet()) break;
         }

@@ -145,9 +145,11 @@ public:
     size_t depth() const { return nav() ? nav()->viewControllers().size() : 0; }
 
     // Steps the manual clocks in small frames until `done`, at most `seconds`
-    // of real time: the server answers from another thread.
+    // of real time: the server answers from another thread, which a loaded
+    // ThreadSanitizer run can hold for many seconds (the settling waits, which
+    // assert nothing, keep ten).
     template <class Pred>
-    bool spinUntil(Pred done, double seconds = 10) {
+    bool spinUntil(Pred done, double seconds = 60) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) return false;

@@ -68,6 +68,8 @@ OFRequestLoop::OFRequestLoop() {
     // handle at the moment one ends: as a wave of requests drains, it would
     // close the sockets the next wave is about to reuse.
     curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, kIdleSockets);
+    // A fixed-step run's frames wait for the answers asked for (see NSRunLoop).
+    NSRunLoop::addBackgroundWork([this] { return busySince(); });
     std::thread loop([this] { run(); });
     threadId_ = loop.get_id();
     loop.detach();
@@ -109,6 +111,7 @@ void OFRequestLoop::add(OFHTTPRequest* request) {
     {
         std::lock_guard<std::mutex> g(lock_);
         incoming_.emplace_back(request);
+        takeWorkLocked();
         // Many requests started together cost the loop one wake-up.
         signal = needsWakeLocked();
     }
@@ -120,9 +123,22 @@ void OFRequestLoop::performOnLoop(std::function<void()> task) {
     {
         std::lock_guard<std::mutex> g(lock_);
         loopTasks_.push_back(std::move(task));
+        takeWorkLocked();
         signal = needsWakeLocked();
     }
     if (signal) wake();
+}
+
+void OFRequestLoop::takeWorkLocked() {
+    if (!idle_) return;
+    idle_ = false;
+    busySince_ = std::chrono::steady_clock::now();
+}
+
+std::optional<std::chrono::steady_clock::time_point> OFRequestLoop::busySince() const {
+    std::lock_guard<std::mutex> g(lock_);
+    if (idle_) return std::nullopt;
+    return busySince_;
 }
 
 void OFRequestLoop::wake() {
@@ -365,6 +381,13 @@ void OFRequestLoop::run() {
             const auto sendBy = firstForMainThread_ + kMainThreadBatching;
             if (timeoutMs < 0 || now >= sendBy) flushToMainThread();
             else until(sendBy);
+        }
+        // No request left and every call for the main thread over: the loop
+        // is settled (libcurl's own timer for its idle connections is no
+        // work of anyone's).
+        if (active.empty() && (!forMainThread_ || forMainThread_->empty())) {
+            std::lock_guard<std::mutex> g(lock_);
+            if (incoming_.empty() && loopTasks_.empty()) idle_ = true;
         }
         // With work waiting the sockets are looked at next round: no call that cannot wait.
         if (!pending) {

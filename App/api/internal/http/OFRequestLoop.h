@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -69,6 +70,9 @@ public:
     // there to hand it work at that very moment; null (the default) for none.
     using IdleWaitHook = void (*)();
     static void setIdleWaitHook(IdleWaitHook hook);
+    // While the loop has requests or calls for the main thread not yet
+    // handed over: since when (see NSRunLoop::addBackgroundWork).
+    std::optional<std::chrono::steady_clock::time_point> busySince() const;
 
 private:
     OFRequestLoop();
@@ -92,6 +96,11 @@ private:
     std::vector<Ref<OFHTTPRequest>> incoming_;
     std::vector<std::function<void()>> loopTasks_;
     std::size_t activeCount_ = 0;
+    // Idle since it last handed its calls over (under `lock_`); when work
+    // came to an idle loop.
+    bool idle_ = true;
+    std::chrono::steady_clock::time_point busySince_;
+    void takeWorkLocked();
     // A call for the main thread: a task, or a selector with its arguments.
     struct MainCall {
         enum class Kind : unsigned char { Task, Objects, Amount };

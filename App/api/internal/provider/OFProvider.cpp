@@ -41,7 +41,17 @@ struct OFProvider::State {
     OFProvider* owner = nullptr;  // cleared when the provider shuts down
     OFProviderHost* host = nullptr;
 
+    // Requests being dispatched on the thread, and finished loaders whose
+    // replies are being handed on: work that is in neither list.
+    int delivering = 0;
+    std::chrono::steady_clock::time_point busySince;
+
     bool hasWork() const { return !pending.empty() || !active.empty(); }
+    bool busy() const { return hasWork() || delivering > 0; }
+    // Before work is added (under `lock`): when an idle provider became busy.
+    void takeWorkLocked() {
+        if (!busy()) busySince = std::chrono::steady_clock::now();
+    }
     // Cuts the run loop's current slice short.
     void nudge() {
         if (runLoop) runLoop->perform([] {});
@@ -82,11 +92,21 @@ void threadMain(std::shared_ptr<OFProvider::State> state) {
             if (!state->pending.empty()) {
                 request = std::move(state->pending.front());
                 state->pending.pop_front();
+                ++state->delivering;
                 if (OFOAuthAPIRequestLoader* loader = request->loader()) state->active.emplace_back(loader);
                 owner = state->owner;
             }
         }
-        if (request) request->dispatch(owner);
+        if (request) {
+            struct Dispatched {
+                OFProvider::State& state;
+                ~Dispatched() {
+                    std::lock_guard<std::mutex> guard(state.lock);
+                    --state.delivering;
+                }
+            } dispatched{*state};
+            request->dispatch(owner);
+        }
         request = nullptr;
         // One turn: deliver the loaders' callbacks and the invocations made for
         // this thread for up to a second. Queueing and cancelling post to the
@@ -201,6 +221,21 @@ void OFProvider::startupRequestThread() {
     guard.unlock();
     std::lock_guard<std::mutex> shared(gSharedLock);
     gSharedProvider = this;
+    // A fixed-step run's frames wait for the shared provider's requests (see NSRunLoop).
+    static std::once_flag waitAdded;
+    std::call_once(waitAdded, [] { NSRunLoop::addBackgroundWork(&OFProvider::sharedBusySince); });
+}
+
+NSRunLoop::BusySince OFProvider::sharedBusySince() {
+    std::shared_ptr<State> state;
+    {
+        std::lock_guard<std::mutex> shared(gSharedLock);
+        if (gSharedProvider) state = gSharedProvider->mState;
+    }
+    if (!state) return std::nullopt;
+    std::lock_guard<std::mutex> guard(state->lock);
+    if (!state->busy() || state->ended) return std::nullopt;
+    return state->busySince;
 }
 
 bool OFProvider::cleanupRequestThread(double timeLimitSeconds) {
@@ -285,6 +320,7 @@ void OFProvider::queue(OFActionRequest* request) {
         request->discard();
         return;
     }
+    mState->takeWorkLocked();
     mState->pending.emplace_back(request);
     mState->nudge();
 }
@@ -299,8 +335,18 @@ void OFProvider::_loaderFinished(OFOAuthAPIRequestLoader* loader, OFInvocation* 
         if (it != active.end()) {
             active.erase(it);
             inFlight = true;
+            ++mState->delivering;
         }
     }
+    // Settled once the reply is handed on (a fixed-step frame waits for that).
+    struct HandedOn {
+        State* state;
+        ~HandedOn() {
+            if (!state) return;
+            std::lock_guard<std::mutex> guard(state->lock);
+            --state->delivering;
+        }
+    } handedOn{inFlight ? mState.get() : nullptr};
     OFRequestHandlesForModule::completeRequest(loader);
     // A loader cancelled while its reply was on the way reports to nobody.
     if (inFlight && next) next->invokeWith(loader);

@@ -12,6 +12,7 @@
 // and ends the turn, so the next request leaves at once. shutdown (also run
 // when the provider goes) cancels everything and ends the thread within a
 // time limit.
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "Foundation/NSObject.h"
+#include "Foundation/NSRunLoop.h"
 #include "Foundation/Ref.h"
 
 class NSArray;
@@ -46,6 +48,9 @@ class OFProvider : public NSObject {
     // The provider of the running client: the last one started and not yet
     // shut down (autoreleased for the caller), or nullptr.
     static OFProvider* sharedProvider();
+    // While the shared provider has requests whose replies are not yet
+    // handed on: since when (see NSRunLoop::addBackgroundWork).
+    static NSRunLoop::BusySince sharedBusySince();
 
     // The host answering approval, screens and login (not owned); nullptr
     // restores the default.
