@@ -101,7 +101,10 @@ OfflineStore readOfflineStore(const std::string& path) {
     OfflineStore store;
     if (!fs::exists(path)) return store;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    // Opened for writing, never created: a game killed inside a transaction
+    // leaves its journal behind, which only a writer may roll back (the next
+    // start does the same); a read-only reader is refused the whole file.
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return store;
     }
@@ -290,6 +293,7 @@ TEST_F(ScoreRoad, AScoreWhoseAnswerWasLostIsSentAgainAndHeldOnce) {
         ASSERT_TRUE(taken) << game->err();
     }
     OfflineStore store = readOfflineStore(offlineStorePath());
+    ASSERT_TRUE(store.readable);
     ASSERT_EQ(store.scores.size(), 1u);
     EXPECT_FALSE(store.scores[0].settled) << "no answer was read, so the score is still to be sent";
 

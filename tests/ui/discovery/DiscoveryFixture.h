@@ -64,8 +64,7 @@ public:
     }
     bool quiet() const {
         auto* stack = dynamic_cast<OFNavigationController*>(nav());
-        return provider->pendingLoaders().empty() && provider->activeLoaderCount() == 0 &&
-               !(stack && stack->loadingController());
+        return !provider->hasWorkInHand() && !(stack && stack->loadingController());
     }
     void settle() {
         for (int i = 0; i < 6; ++i) {

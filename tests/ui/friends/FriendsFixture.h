@@ -70,8 +70,7 @@ public:
     // No request of the client waiting or running, no loading screen up.
     bool quiet() const {
         auto* stack = dynamic_cast<OFNavigationController*>(nav());
-        return provider->pendingLoaders().empty() && provider->activeLoaderCount() == 0 &&
-               !(stack && stack->loadingController());
+        return !provider->hasWorkInHand() && !(stack && stack->loadingController());
     }
     // Lets the requests in flight answer, the screens they lead to move in,
     // and what those ask for answer too.

@@ -52,6 +52,7 @@ class GameFeedContentTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(client.waitFor([] { return OFReachability::reachability() == OFReachabilityReachable; }));
+        madeAt = client.driver->clock().now();
         content = Ref<OFGameFeedContent>::adopt(NSMake<OFGameFeedContent>(
             [&](OFGameFeedContent* c) { return c->initWithDelegate(&strip, nullptr, "feed-config.json"); }));
     }
@@ -75,6 +76,7 @@ protected:
     GameFeedClient client;
     Strip strip;
     Ref<OFGameFeedContent> content;
+    double madeAt = 0;  // on the test clock
 };
 
 // Without a test file the configuration comes from the web-UI cache, which
@@ -121,8 +123,9 @@ TEST_F(GameFeedContentTest, RefreshesWithinFiveSecondsSendOneRequest) {
 
 TEST_F(GameFeedContentTest, AFeedBeforeTheConfigurationWaitsForIt) {
     client.routes->setFeed(R"([{"type":"post","name":"early"},{"type":"unknown","name":"x"}])");
+    // The configuration's timer (0.1 s on the test clock) must not fire first.
     content->refresh();
-    ASSERT_TRUE(client.waitFor([&] { return content->itemsWaiting() != nullptr; }));
+    ASSERT_TRUE(client.waitBefore(madeAt + 0.1, [&] { return content->itemsWaiting() != nullptr; }));
     EXPECT_FALSE(content->ready());
     EXPECT_EQ(strip.display(), 1);
     client.driver->advance(0.2);

@@ -83,6 +83,20 @@ public:
         }
         return true;
     }
+    // The same in finer steps that stop short of the clock time `before`
+    // (then only the run loop's ready work runs): for what must happen
+    // before a timer due then, however slowly the reply comes.
+    template <class F>
+    bool waitBefore(double before, F done, double seconds = 60) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            if (driver->clock().now() + 0.0002 < before) driver->advance(0.0001);
+            else driver->runReady();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
     // Lets replies that might come arrive, for checks that nothing more was
     // asked; the clock moves on by `clockSeconds` at most.
     void linger(double clockSeconds = 0.05) {

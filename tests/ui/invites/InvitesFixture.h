@@ -32,11 +32,10 @@ struct InvitesClient : WebScreenClient {
     UINavigationController* nav() const { return VuzoVedev::getActiveNavigationController(); }
     UIViewController* top() const { return nav() ? nav()->topViewController() : nullptr; }
 
-    // No request waiting or running, no loading screen up.
+    // No request waiting, running or handing its reply on; no loading screen up.
     bool quiet() const {
         auto* stack = dynamic_cast<OFNavigationController*>(nav());
-        return provider->pendingLoaders().empty() && provider->activeLoaderCount() == 0 &&
-               !(stack && stack->loadingController());
+        return !provider->hasWorkInHand() && !(stack && stack->loadingController());
     }
     void settle() {
         spinUntil([&] { return quiet(); });

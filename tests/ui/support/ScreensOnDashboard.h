@@ -24,8 +24,7 @@ public:
 
     bool quiet() const {
         auto* stack = dynamic_cast<OFNavigationController*>(nav());
-        return provider->pendingLoaders().empty() && provider->activeLoaderCount() == 0 &&
-               !(stack && stack->loadingController());
+        return !provider->hasWorkInHand() && !(stack && stack->loadingController());
     }
     // The requests in flight answer, the screens they lead to move in, and
     // what those ask for answers too.

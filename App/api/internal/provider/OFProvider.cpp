@@ -453,6 +453,11 @@ bool OFProvider::isInFlight(OFOAuthAPIRequestLoader* loader) const {
     return std::any_of(mState->active.begin(), mState->active.end(), [&](const auto& l) { return l.get() == loader; });
 }
 
+bool OFProvider::hasWorkInHand() const {
+    std::lock_guard<std::mutex> guard(mState->lock);
+    return mState->busy();
+}
+
 std::size_t OFProvider::activeLoaderCount() const {
     std::lock_guard<std::mutex> guard(mState->lock);
     return mState->active.size();

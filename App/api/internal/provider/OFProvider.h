@@ -51,6 +51,9 @@ class OFProvider : public NSObject {
     // While the shared provider has requests whose replies are not yet
     // handed on: since when (see NSRunLoop::addBackgroundWork).
     static NSRunLoop::BusySince sharedBusySince();
+    // Whether a request is queued, in flight, being dispatched, or has its
+    // reply being handed on to its caller: false once every reply is handed on.
+    bool hasWorkInHand() const;
 
     // The host answering approval, screens and login (not owned); nullptr
     // restores the default.
