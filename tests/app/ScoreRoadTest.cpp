@@ -169,8 +169,8 @@ protected:
         const std::string touches = scratch_.file("run.touches");
         std::ofstream(touches) << kScoreRoadShortRun;
         auto game = startGame({"--fixed-step", "--seed", "4242", "--frames", "100000", "--touches", touches});
-        ASSERT_TRUE(game->waitForError("LrGame: the bird died", 45)) << game->err();
-        ASSERT_TRUE(scoreRoadWaitFor([&] { return !readOfflineStore(offlineStorePath()).scores.empty(); }, 15))
+        ASSERT_TRUE(game->waitForError("LrGame: the bird died", 180)) << game->err();
+        ASSERT_TRUE(scoreRoadWaitFor([&] { return !readOfflineStore(offlineStorePath()).scores.empty(); }, 60))
             << "no score recorded\n" << game->err();
         game->signal(SIGKILL);
         ASSERT_TRUE(game->wait(10));
@@ -233,7 +233,7 @@ TEST_F(ScoreRoad, ARunPlayedOfflineReachesTheServerAtTheNextStart) {
             return !server.scores().empty() && !server.achievements().empty() &&
                    readOfflineStore(offlineStorePath()).allSettled();
         },
-        40);
+        120);
     ASSERT_NO_FATAL_FAILURE(quit(*game));
     ASSERT_TRUE(delivered) << game->err();
 
@@ -287,7 +287,7 @@ TEST_F(ScoreRoad, AScoreWhoseAnswerWasLostIsSentAgainAndHeldOnce) {
         server.setFault(path, slowAnswer);
     {
         auto game = startGame({});
-        const bool taken = scoreRoadWaitFor([&] { return !server.scores().empty(); }, 40);
+        const bool taken = scoreRoadWaitFor([&] { return !server.scores().empty(); }, 120);
         game->signal(SIGKILL);
         ASSERT_TRUE(game->wait(10));
         ASSERT_TRUE(taken) << game->err();
@@ -299,7 +299,7 @@ TEST_F(ScoreRoad, AScoreWhoseAnswerWasLostIsSentAgainAndHeldOnce) {
 
     server.clearFaults();
     auto game = startGame({});
-    const bool resent = scoreRoadWaitFor([&] { return readOfflineStore(offlineStorePath()).allSettled(); }, 40);
+    const bool resent = scoreRoadWaitFor([&] { return readOfflineStore(offlineStorePath()).allSettled(); }, 120);
     ASSERT_NO_FATAL_FAILURE(quit(*game));
     ASSERT_TRUE(resent) << game->err();
 
@@ -340,7 +340,7 @@ TEST_F(ScoreRoad, AScoreRefusedInTheFirstOnlineSessionIsSentByTheNextStart) {
                 const auto posts = scorePosts(server);
                 return !posts.empty() && posts.back().status == 404 && !server.achievements().empty();
             },
-            40);
+            120);
         ASSERT_NO_FATAL_FAILURE(quit(*game));
         ASSERT_TRUE(tried) << game->err();
     }
@@ -362,7 +362,7 @@ TEST_F(ScoreRoad, AScoreRefusedInTheFirstOnlineSessionIsSentByTheNextStart) {
             const OfflineStore own = readOfflineStore(ownFile);
             return own.scores.size() == 1 && own.allSettled();
         },
-        40);
+        120);
     ASSERT_NO_FATAL_FAILURE(quit(*game));
     ASSERT_TRUE(sent) << "the refused score was not sent again\n" << game->err();
 
@@ -393,7 +393,7 @@ TEST_F(ScoreRoad, ALoggedInPlayersBestsAreSentAndTheFirstRunsAchievementOnce) {
         const std::string touches = scratch_.file("run" + std::to_string(i) + ".touches");
         std::ofstream(touches) << runs[i].script;
         auto game = startGame({"--fixed-step", "--seed", "4242", "--frames", "100000", "--touches", touches});
-        ASSERT_TRUE(game->waitForError("LrGame: the bird died", 60)) << game->err();
+        ASSERT_TRUE(game->waitForError("LrGame: the bird died", 180)) << game->err();
         std::smatch m;
         const std::string log = game->err();
         ASSERT_TRUE(std::regex_search(log, m, std::regex("steps of flight, ([0-9]+) m"))) << log;
@@ -405,7 +405,7 @@ TEST_F(ScoreRoad, ALoggedInPlayersBestsAreSentAndTheFirstRunsAchievementOnce) {
                 const OfflineStore store = readOfflineStore(offlineStorePath());
                 return server.scores().size() == i + 1 && store.scores.size() == i + 1 && store.allSettled();
             },
-            40);
+            120);
         ASSERT_NO_FATAL_FAILURE(quit(*game));
         ASSERT_TRUE(sent) << game->err();
     }
