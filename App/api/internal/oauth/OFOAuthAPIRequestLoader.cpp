@@ -67,8 +67,7 @@ void OFOAuthAPIRequestLoader::loadSynchronously(bool synchronously) {
     oauthResponse_ = nullptr;
     dataAsString_ = nullptr;
     error_ = nullptr;
-    if (activeConnection_) activeConnection_->cancel();
-    activeConnection_ = nullptr;
+    if (Ref<OFOAuthConnection> old = takeConnection()) old->cancel();
     NSAssert(credentials_, "Unable to load without valid credentials");
     NSAssert(!credentials_->consumerKey().empty(), "Unable to load, credentials contain no consumer key");
     if (synchronously) {
@@ -84,15 +83,48 @@ void OFOAuthAPIRequestLoader::loadSynchronously(bool synchronously) {
 
 void OFOAuthAPIRequestLoader::loadAsynch() {
     gaveUp_ = false;
-    activeConnection_ = OFOAuthConnection::connectionWithRequest(oauthRequest_, this, credentials_);
+    Ref<OFOAuthConnection> made = OFOAuthConnection::connectionWithRequest(oauthRequest_, this, credentials_);
+    std::lock_guard<std::mutex> guard(stateLock_);
+    activeConnection_ = std::move(made);
 }
 
 void OFOAuthAPIRequestLoader::cancel() {
     OFRequestHandlesForModule::completeRequest(this);
+    takeInvocations(false);
+    if (Ref<OFOAuthConnection> connection = takeConnection()) connection->cancel();
+}
+
+Ref<OFOAuthConnection> OFOAuthAPIRequestLoader::takeConnection() {
+    std::lock_guard<std::mutex> guard(stateLock_);
+    return std::move(activeConnection_);
+}
+
+Ref<OFInvocation> OFOAuthAPIRequestLoader::takeInvocations(bool success) {
+    std::lock_guard<std::mutex> guard(stateLock_);
+    Ref<OFInvocation> chosen = success ? successInvocation_ : failureInvocation_;
     successInvocation_ = nullptr;
     failureInvocation_ = nullptr;
-    if (activeConnection_) activeConnection_->cancel();
-    activeConnection_ = nullptr;
+    return chosen;
+}
+
+OFInvocation* OFOAuthAPIRequestLoader::successInvocation() const {
+    std::lock_guard<std::mutex> guard(stateLock_);
+    return successInvocation_;
+}
+
+void OFOAuthAPIRequestLoader::setSuccessInvocation(OFInvocation* i) {
+    std::lock_guard<std::mutex> guard(stateLock_);
+    successInvocation_ = i;
+}
+
+OFInvocation* OFOAuthAPIRequestLoader::failureInvocation() const {
+    std::lock_guard<std::mutex> guard(stateLock_);
+    return failureInvocation_;
+}
+
+void OFOAuthAPIRequestLoader::setFailureInvocation(OFInvocation* i) {
+    std::lock_guard<std::mutex> guard(stateLock_);
+    failureInvocation_ = i;
 }
 
 void OFOAuthAPIRequestLoader::connectionDidReceiveResponse(NSURLConnection*, NSHTTPURLResponse* response) {
@@ -106,7 +138,7 @@ void OFOAuthAPIRequestLoader::connectionDidReceiveData(NSURLConnection* connecti
         // Held in memory whole, as the engine's replies are, and bounded as
         // they are: a server that sends more gets a failure, not our memory.
         gaveUp_ = true;
-        if (activeConnection_) activeConnection_->cancel();
+        if (Ref<OFOAuthConnection> running = takeConnection()) running->cancel();
         dataBuffer_ = NSMutableData::data();
         dataAsString_ = nullptr;
         NSError* error = NSError::errorWithDomain(
@@ -131,10 +163,9 @@ void OFOAuthAPIRequestLoader::fail(NSURLConnection*, NSError* error) {
     Ref<OFOAuthAPIRequestLoader> keep(this);
     error_ = error;
     NSNotificationCenter::defaultCenter()->postNotificationName(OFOAuthNotificationErrorHasOccurred, nullptr);
-    Ref<OFInvocation> failure = failureInvocation_;
-    successInvocation_ = failureInvocation_ = nullptr;
+    Ref<OFInvocation> failure = takeInvocations(false);
     if (failure) failure->invokeWith(this);
-    activeConnection_ = nullptr;
+    takeConnection();
 }
 
 void OFOAuthAPIRequestLoader::connectionDidFinishLoading(NSURLConnection*) {
@@ -142,18 +173,15 @@ void OFOAuthAPIRequestLoader::connectionDidFinishLoading(NSURLConnection*) {
     Ref<OFOAuthAPIRequestLoader> keep(this);
     interrogateResponseForOAuthData();
     long status = oauthResponse()->urlResponse() ? oauthResponse()->urlResponse()->statusCode() : 0;
-    Ref<OFInvocation> chosen;
-    if (status >= 200 && status <= 299) {
-        chosen = successInvocation_;
-    } else {
+    const bool succeeded = status >= 200 && status <= 299;
+    if (!succeeded) {
         if (status != 403)
             NSNotificationCenter::defaultCenter()->postNotificationName(OFOAuthNotificationErrorHasOccurred, nullptr);
         OFLog(100, "VuzoVedev Server request failed with error: %s", ("status " + std::to_string(status)).c_str());
-        chosen = failureInvocation_;
     }
-    successInvocation_ = failureInvocation_ = nullptr;
+    Ref<OFInvocation> chosen = takeInvocations(succeeded);
     if (chosen) chosen->invokeWith(this);
-    activeConnection_ = nullptr;
+    takeConnection();
 }
 
 void OFOAuthAPIRequestLoader::interrogateResponseForOAuthData() {

@@ -4,6 +4,8 @@
 // OFMaxResponseDataLength bytes of it: a longer one fails) and updates
 // the credentials from the "oauth_*" values a reply body carries, posting
 // the token notifications.
+#include <mutex>
+
 #include <string>
 
 #include "Foundation/NSMutableData.h"
@@ -42,10 +44,10 @@ class OFOAuthAPIRequestLoader : public NSObject, public NSURLConnectionDelegate 
     NSMutableData* data() const { return dataBuffer_; }
     NSString* responseString();
     NSError* error() const { return error_; }
-    OFInvocation* successInvocation() const { return successInvocation_; }
-    void setSuccessInvocation(OFInvocation* i) { successInvocation_ = i; }
-    OFInvocation* failureInvocation() const { return failureInvocation_; }
-    void setFailureInvocation(OFInvocation* i) { failureInvocation_ = i; }
+    OFInvocation* successInvocation() const;
+    void setSuccessInvocation(OFInvocation* i);
+    OFInvocation* failureInvocation() const;
+    void setFailureInvocation(OFInvocation* i);
 
     void connectionDidReceiveResponse(NSURLConnection*, NSHTTPURLResponse* response) override;
     void connectionDidReceiveData(NSURLConnection*, NSData* data) override;
@@ -65,8 +67,15 @@ private:
     Ref<NSMutableData> dataBuffer_;
     Ref<NSString> dataAsString_;
     Ref<NSError> error_;
+    // The invocations and the connection: a loader loaded on one thread may
+    // be cancelled from another (the provider's), so they change under the lock.
+    mutable std::mutex stateLock_;
     Ref<OFInvocation> successInvocation_, failureInvocation_;
     Ref<OFOAuthConnection> activeConnection_;
+    // The connection, taken out under the lock (the caller cancels it outside).
+    Ref<OFOAuthConnection> takeConnection();
+    // Both invocations taken out under the lock; answers the one asked for.
+    Ref<OFInvocation> takeInvocations(bool success);
     // The reply outgrew what a request holds: nothing more of it is taken.
     bool gaveUp_ = false;
 };
