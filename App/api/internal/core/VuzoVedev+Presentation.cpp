@@ -11,6 +11,7 @@
 #include "Foundation/NSString.h"
 #include "Foundation/NSUserDefaults.h"
 #include "NSNotificationCenter+VuzoVedev.h"
+#include "OFAchievementService.h"
 #include "OFAnnouncementService.h"
 #include "OFChallengeDelegate.h"
 #include "OFControllerLoaderObjC.h"
@@ -24,6 +25,7 @@
 #include "OFLogging.h"
 #include "OFProvider.h"
 #include "OFReachability.h"
+#include "OFSettings.h"
 #include "QuartzCore/CATransition.h"
 #include "UIKit/UIAlertView.h"
 #include "UIKit/UIApplication.h"
@@ -62,12 +64,15 @@ UIViewController* content() {
     return root && screens() ? screens()->contentController(root) : nullptr;
 }
 
-// Whether a controller is a leaderboard list: text after one names a leaderboard.
-bool isLeaderboardList(UIViewController* controller) {
+// Whether a controller is of the class so named or one derived from it.
+bool presentationIsClassNamed(UIViewController* controller, const std::string& name) {
     for (NSClass* c = controller ? controller->getClass() : nullptr; c; c = c->superclass())
-        if (c->name() == "OFLeaderboardController") return true;
+        if (c->name() == name) return true;
     return false;
 }
+
+// Whether a controller is a leaderboard list: text after one names a leaderboard.
+bool isLeaderboardList(UIViewController* controller) { return presentationIsClassNamed(controller, "OFLeaderboardController"); }
 
 void fadeShade(UIView* shade, float alpha) {
     UIView::beginAnimations("", nullptr);
@@ -112,6 +117,12 @@ void VuzoVedev::launchDashboardWithDelegate(NSObject* delegate, const std::strin
         return;
     }
     self->mLaunchDelegate = delegate;
+    if (!OFSettings::instance()->isServerConfigured()) {
+        // A game that names no server has no network to offer: no approval,
+        // no login to try again; the dashboard shows what the device holds.
+        presentRootControllerWithTabbedDashboard(tabControllerName, controllers);
+        return;
+    }
     if (hasUserApprovedRivor()) {
         OFProvider* p = provider();
         const std::string userId = lastLoggedInUserId();  // "0" when nobody ever logged in
@@ -166,7 +177,10 @@ void VuzoVedev::presentRootControllerWithTabbedDashboard(const std::string& tabC
     const bool online = isOnline();
     if (!online) {
         tab = ui->offlineTab(dashboard.get());
-        pushControllers = nullptr;
+        // A game without a server is offline for good: what the device holds
+        // (its achievements, its leaderboards and scores) is still pushed as
+        // asked, under the rules of the game's tab below.
+        if (OFSettings::instance()->isServerConfigured()) pushControllers = nullptr;
     }
     if (!reused) presentRootControllerWithModal(dashboard.get());
     UINavigationController* nav = ui->showTab(dashboard.get(), tab);
@@ -199,7 +213,11 @@ void VuzoVedev::presentRootControllerWithTabbedDashboard(const std::string& tabC
         if (tab == "GameProfile") {
             ui->prepareGameProfilePush(nav, controller);
             const std::string& title = controller->title();
-            if (title == "Achievements") push = appHasAchievements();
+            // Without a server the offline store is all there is to ask.
+            const bool noServer = !OFSettings::instance()->isServerConfigured();
+            // The achievements list takes its title only when it appears.
+            if (title == "Achievements" || presentationIsClassNamed(controller, "OFAchievementListController"))
+                push = appHasAchievements() || (noServer && OFAchievementService::hasAchievements());
             else if (title == "Leaderboards" || title == "HighScore")
                 push = appHasLeaderboards() || OFLeaderboardService::hasLeaderboards();
         }

@@ -269,6 +269,11 @@ class VuzoVedev : public NSObject, public OFReachabilityObserver, public OFSessi
     static bool isShowingFullScreen();
     static void switchToOnlineDashboard();
     static void switchToOfflineDashboard();
+    // A request found the server out of reach while the player was online:
+    // the client counts as offline, the dashboard goes to its offline state,
+    // and the server is asked now and then until it answers, when the player
+    // is logged in again and the dashboard comes back online.
+    static void serverOutOfReach();
     // Pops every tab but the selected one to its root, reloading a list found
     // there, and refreshes each framed stack's player banner.
     static void reloadInactiveTabBars();
