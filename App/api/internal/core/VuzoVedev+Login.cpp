@@ -22,6 +22,7 @@
 #include "OFProvider.h"
 #include "OFServerException.h"
 #include "OFSession.h"
+#include "OFSettings.h"
 #include "OFOAuthAPIRequestLoader.h"
 #include "Foundation/NSLog.h"
 #include "OFUser.h"
@@ -283,6 +284,12 @@ void VuzoVedev::setSuccessfullyBootstrapped(bool value) {
 // Online means bootstrapped in this run; the reachability half of the rule is
 // left to the services' own checks, which the offline store's tests rely on.
 bool VuzoVedev::isOnline() { return isSuccessfullyBootstrapped(); }
+
+bool VuzoVedev::hasServer() {
+    if (OFSettings::instance()->isServerConfigured()) return true;
+    OFProvider* p = provider();
+    return p && !p->serverUrl().empty();
+}
 
 void VuzoVedev::reachabilityChangedFrom(int oldStatus, int newStatus) {
     // Only a network regained: the first answer after start-up (from

@@ -25,7 +25,6 @@
 #include "OFLogging.h"
 #include "OFProvider.h"
 #include "OFReachability.h"
-#include "OFSettings.h"
 #include "QuartzCore/CATransition.h"
 #include "UIKit/UIAlertView.h"
 #include "UIKit/UIApplication.h"
@@ -117,9 +116,14 @@ void VuzoVedev::launchDashboardWithDelegate(NSObject* delegate, const std::strin
         return;
     }
     self->mLaunchDelegate = delegate;
-    if (!OFSettings::instance()->isServerConfigured()) {
+    if (!hasServer()) {
         // A game that names no server has no network to offer: no approval,
         // no login to try again; the dashboard shows what the device holds.
+        // Like the approval, it needs the game's window to lie over.
+        if (!getTopApplicationWindow()) {
+            OFLog(kOFLogRankDeveloperWarning, "No window to show the dashboard on; it stays closed.");
+            return;
+        }
         presentRootControllerWithTabbedDashboard(tabControllerName, controllers);
         return;
     }
@@ -180,7 +184,7 @@ void VuzoVedev::presentRootControllerWithTabbedDashboard(const std::string& tabC
         // A game without a server is offline for good: what the device holds
         // (its achievements, its leaderboards and scores) is still pushed as
         // asked, under the rules of the game's tab below.
-        if (OFSettings::instance()->isServerConfigured()) pushControllers = nullptr;
+        if (hasServer()) pushControllers = nullptr;
     }
     if (!reused) presentRootControllerWithModal(dashboard.get());
     UINavigationController* nav = ui->showTab(dashboard.get(), tab);
@@ -214,7 +218,7 @@ void VuzoVedev::presentRootControllerWithTabbedDashboard(const std::string& tabC
             ui->prepareGameProfilePush(nav, controller);
             const std::string& title = controller->title();
             // Without a server the offline store is all there is to ask.
-            const bool noServer = !OFSettings::instance()->isServerConfigured();
+            const bool noServer = !hasServer();
             // The achievements list takes its title only when it appears.
             if (title == "Achievements" || presentationIsClassNamed(controller, "OFAchievementListController"))
                 push = appHasAchievements() || (noServer && OFAchievementService::hasAchievements());

@@ -165,6 +165,9 @@ class VuzoVedev : public NSObject, public OFReachabilityObserver, public OFSessi
     // What a successful bootstrap sets (and tests that stand in for one).
     static void setSuccessfullyBootstrapped(bool value);
     static bool isOnline();
+    // Whether the client has a server to ask: the bundle names one, or the
+    // provider in use was made for one. Without, it is offline for good.
+    static bool hasServer();
     // Remote notifications: a challenge's id, or "" when the payload carries none.
     static std::string getChallengeIdIfExist(NSDictionary* payload);
     static bool respondToApplicationLaunchOptions(NSDictionary* launchOptions);

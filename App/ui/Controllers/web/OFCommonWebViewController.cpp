@@ -54,6 +54,8 @@ void OFCommonWebViewController::loadUrl(NSObject* address) {
     if (!OFURLDispatcher::isOpenableWebAddress(url->absoluteString())) {
         OFLog(kOFLogRankDiagnostic, "Refused to open a page that is not a web address: %@", text->string());
         if (!mWebView) view();
+        // A page already shown stays; an empty screen says why it stays empty.
+        if (mWebView->request() || mWebView->isLoading()) return;
         webViewDidFailLoadWithError(mWebView, NSError::errorWithDomain(
             "OFCommonWebView", 0, NSDictionary::dictionaryWithObject(NSString::stringWithString(
                 "This page is not available in this game."), NSLocalizedDescriptionKey)));
