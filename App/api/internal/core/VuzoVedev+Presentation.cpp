@@ -219,9 +219,12 @@ void VuzoVedev::presentRootControllerWithTabbedDashboard(const std::string& tabC
             const std::string& title = controller->title();
             // Without a server the offline store is all there is to ask.
             const bool noServer = !hasServer();
-            // The achievements list takes its title only when it appears.
-            if (title == "Achievements" || presentationIsClassNamed(controller, "OFAchievementListController"))
+            if (title == "Achievements")
                 push = appHasAchievements() || (noServer && OFAchievementService::hasAchievements());
+            // The achievements list takes its title only when it appears; with
+            // a server it is pushed as any other page, while online.
+            else if (noServer && presentationIsClassNamed(controller, "OFAchievementListController"))
+                push = appHasAchievements() || OFAchievementService::hasAchievements();
             else if (title == "Leaderboards" || title == "HighScore")
                 push = appHasLeaderboards() || OFLeaderboardService::hasLeaderboards();
         }
