@@ -241,7 +241,9 @@ TEST_F(FormController, ServerFieldErrorsAndTransportErrorsBecomeOneAlert) {
         EXPECT_TRUE(std::regex_match(alerts[0]->message(), std::regex(c.message))) << alerts[0]->message();
         EXPECT_EQ(alerts[0]->buttonTitleAtIndex(0), "Ok");
         EXPECT_EQ(alerts[0]->numberOfButtons(), c.retry ? 2 : 1);
-        if (c.retry) EXPECT_EQ(alerts[0]->buttonTitleAtIndex(1), "Try Again");
+        if (c.retry) {
+            EXPECT_EQ(alerts[0]->buttonTitleAtIndex(1), "Try Again");
+        }
         dismissAlerts();
         EXPECT_FALSE(static_cast<OFNavigationController*>(nav_.get())->loadingController());
         EXPECT_EQ(form_->field(1)->text(), "Ann");

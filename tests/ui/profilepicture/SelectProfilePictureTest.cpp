@@ -428,8 +428,6 @@ TEST_F(SelectProfilePictureOnPad, LibraryOpensInAPopoverFromTheRowsPictureAndARo
     EXPECT_EQ(screen_->imagePickerPopoverController(), nullptr);
 }
 
-}  // namespace
-
 // "Choose your own!" with nothing in the library: the page says it is empty
 // and where a picture goes, on the phone's full screen and in the large
 // screen's popover. With BIRD_WRITE_REVIEW set the pictures go to
@@ -443,8 +441,9 @@ void emptyLibrarySaysHowToAddAPicture(Fixture& f, UITestDriver& driver, const st
     });
     ASSERT_NE(line, nullptr);
     EXPECT_NE(UITestDriver::textOf(line).find(UIImagePickerController::photoLibraryDirectory()), std::string::npos);
-    if (std::getenv("BIRD_WRITE_REVIEW"))
+    if (std::getenv("BIRD_WRITE_REVIEW")) {
         EXPECT_TRUE(driver.screenshot(std::string(BIRD_SOURCE_DIR) + "/tests/ui/review/" + review));
+    }
 }
 
 TEST_F(SelectProfilePicture, AnEmptyLibrarySaysHowToAddAPicture) {
@@ -456,3 +455,5 @@ TEST_F(SelectProfilePictureOnPad, AnEmptyLibrarySaysHowToAddAPicture) {
     NSAutoreleasePool pool;
     emptyLibrarySaysHowToAddAPicture(*this, *driver_, "photo-library-empty-large.png");
 }
+
+}  // namespace
