@@ -7,6 +7,8 @@
 #include "Foundation/NSIndexPath.h"
 #include "UIKit/UIBarButtonItem.h"
 #include "UIKit/UIImagePickerController.h"
+#include "UIKit/UIColor.h"
+#include "UIKit/UIFont.h"
 #include "UIKit/UILabel.h"
 #include "UIKit/UINavigationItem.h"
 #include "UIKit/UITableView.h"
@@ -57,6 +59,7 @@ bool UIImagePickerLibraryController::initWithPicker(UIImagePickerController* pic
     if (!initWithStyle(UITableViewStylePlain)) return false;
     mPicker = picker;
     mFiles = imageFilesIn(folder);
+    mFolder = folder;
     setTitle("Photos");
     navigationItem()->setRightBarButtonItem(
         UIBarButtonItem::systemItem(UIBarButtonSystemItemCancel, this, sel("cancel")));
@@ -66,6 +69,21 @@ bool UIImagePickerLibraryController::initWithPicker(UIImagePickerController* pic
 void UIImagePickerLibraryController::viewDidLoad() {
     UITableViewController::viewDidLoad();
     tableView()->setRowHeight(kRowHeight);
+    if (!mFiles.empty()) return;
+    // A white page would look broken: say there is nothing and where to put a picture.
+    const float width = tableView()->bounds().size.width > 0 ? tableView()->bounds().size.width : 320;
+    UIView* header = NSMakeAutoreleased<UIView>([&](UIView* v) { return v->initWithFrame(CGRectMake(0, 0, width, 160)); });
+    mEmptyLabel = Ref<UILabel>::adopt(NSMake<UILabel>(
+        [&](UILabel* l) { return l->initWithFrame(CGRectMake(kEmptyLineInset, 0, width - 2 * kEmptyLineInset, 160)); }));
+    mEmptyLabel->setText("No photos yet.\n\nTo add a picture, copy a PNG or JPEG file into " + mFolder +
+                         " and open this page again.");
+    mEmptyLabel->setNumberOfLines(0);
+    mEmptyLabel->setTextAlignment(UITextAlignmentCenter);
+    mEmptyLabel->setTextColor(UIColor::grayColor());
+    mEmptyLabel->setFont(UIFont::systemFontOfSize(15));
+    mEmptyLabel->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+    header->addSubview(mEmptyLabel.get());
+    tableView()->setTableHeaderView(header);
 }
 
 long UIImagePickerLibraryController::tableViewNumberOfRowsInSection(UITableView*, long) {

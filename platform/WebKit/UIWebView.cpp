@@ -589,7 +589,13 @@ struct UIWebView::Engine {
             self->committed = uri;
             self->inner.clear();
             self->taps.clear();
-            self->owner->post([self, uri] { self->owner->request_ = NSURLRequest::requestWithURL(uri); });
+            WebKitWebResource* main = webkit_web_view_get_main_resource(view);
+            WebKitURIResponse* response = main ? webkit_web_resource_get_response(main) : nullptr;
+            const int status = response && isHTTP(uri) ? static_cast<int>(webkit_uri_response_get_status_code(response)) : 0;
+            self->owner->post([self, uri, status] {
+                self->owner->request_ = NSURLRequest::requestWithURL(uri);
+                self->owner->httpStatus_ = status;
+            });
             break;
         }
         case WEBKIT_LOAD_FINISHED: {

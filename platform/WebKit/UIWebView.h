@@ -88,6 +88,10 @@ class UIWebView : public UIView, public UIKeyInput {
     bool isLoading() const;
     // The shown document's request (nullptr before the first load).
     NSURLRequest* request() const;
+    // The HTTP status the shown document came with: 0 before the first, and
+    // for a document not fetched over HTTP. A page is shown whatever its
+    // status, as a browser shows a server's "not found" page.
+    int httpStatusCode() const { return httpStatus_; }
     // Who asks for the request the delegate is being asked about. Any other
     // request (one not asked by this view, or asked earlier) is taken as the
     // main frame's, from the document shown now, not a redirect.
@@ -169,6 +173,7 @@ private:
     void askWhetherAFieldHasTheFocus();
 
     UIWebViewDelegate* delegate_ = nullptr;
+    int httpStatus_ = 0;
     std::unique_ptr<Engine> engine_;
     Ref<NSURLRequest> request_;
     // The question being asked of the delegate now.

@@ -14,6 +14,7 @@
 #include "OFDelegatesContainer.h"
 #include "OFLogging.h"
 #include "OFNotificationData.h"
+#include "OFSettings.h"
 #include "VuzoVedev.h"
 
 namespace {
@@ -33,6 +34,9 @@ protected:
         OFClientCallRecord::clear();
         // The engine may have started the client already; a second start would be ignored.
         VuzoVedev::shutdown();
+        // The game's bundle naming its server (nothing answers there).
+        if (namesServer) OFSettings::instance()->setDefaultTag("server-url", "http://127.0.0.1:9/");
+        else OFSettings::deleteInstance();  // read again from the bundle
         wrapper = NSMakeAutoreleased<GameEngineVuzovedev>([](GameEngineVuzovedev* v) { return v->init(); });
     }
     void TearDown() override {
@@ -43,6 +47,16 @@ protected:
     }
     NSAutoreleasePool pool;
     GameEngineVuzovedev* wrapper = nullptr;
+    bool namesServer = true;
+};
+
+// The game's own bundle, which names no server.
+class SocialWrapperOwnBundleTest : public SocialWrapperTest {
+protected:
+    void SetUp() override {
+        namesServer = false;
+        SocialWrapperTest::SetUp();
+    }
 };
 
 TEST_F(SocialWrapperTest, StartsTheClientWithTheGamesSettings) {
@@ -61,6 +75,15 @@ TEST_F(SocialWrapperTest, StartsTheClientWithTheGamesSettings) {
     EXPECT_TRUE(s->boolForKey("VuzoVedevSettingGameCenterEnabled"));
     EXPECT_EQ(s->intForKey("VuzoVedevSettingNotificationPosition"), 0);
     EXPECT_EQ(s->intForKey("VuzoVedevSettingDevelopmentMode"), 0);
+}
+
+// Without a server the first start offers no network: nothing asks for
+// approval, and the client says once in the log that it stays offline.
+TEST_F(SocialWrapperOwnBundleTest, AGameNamingNoServerAsksNothingAtStart) {
+    EXPECT_FALSE(OFSettings::instance()->isServerConfigured());
+    EXPECT_TRUE(VuzoVedev::isInitialized());
+    EXPECT_EQ(recorded(), Calls{});
+    EXPECT_FALSE(VuzoVedev::hasUserSetRivorAccess());
 }
 
 TEST_F(SocialWrapperTest, AchievementsAndScoresGoToTheClient) {

@@ -120,6 +120,33 @@ TEST_F(ImagePickerTest, ListsOnlyTheLibrarysImageFilesByName) {
     window_->setHidden(true);
 }
 
+// An empty library says so and how a picture gets there, on the page
+// itself, instead of a white page; a library with pictures shows no such line.
+TEST_F(ImagePickerTest, AnEmptyLibrarySaysHowToAddAPicture) {
+    for (bool empty : {true, false}) {
+        SCOPED_TRACE(empty);
+        if (!empty) writePng("photo.png", 4, 3);
+        PickLog log(true);
+        shownPicker(log);
+        auto* label = static_cast<UILabel*>(driver_.find([](UIView* v) {
+            auto* l = dynamic_cast<UILabel*>(v);
+            return l && l->text().find("No photos yet.") == 0;
+        }));
+        if (!empty) {
+            EXPECT_EQ(label, nullptr);
+            window_->setHidden(true);
+            continue;
+        }
+        ASSERT_NE(label, nullptr);
+        EXPECT_NE(label->text().find("copy a PNG or JPEG file into " + photos_), std::string::npos) << label->text();
+        EXPECT_FALSE(label->isHidden());
+        const CGRect inWindow = label->convertRectToView(label->bounds(), window_.get());
+        EXPECT_GT(inWindow.size.height, 40);
+        EXPECT_TRUE(CGRectIntersectsRect(inWindow, window_->bounds()));
+        window_->setHidden(true);
+    }
+}
+
 TEST_F(ImagePickerTest, TappedRowsReachTheDelegateOfEitherGeneration) {
     writePng("photo.png", 64, 48);
     writeBytes("broken.jpg", "\xff\xd8\xff\xe0 cut short");

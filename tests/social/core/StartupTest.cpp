@@ -163,6 +163,12 @@ TEST(ClientStartup, DevelopmentModeSetsTheLogLevelAndAMissingOneWarnsTheDevelope
 
 TEST(ClientStartup, BootstrapGameCenterAndTheStartupUser) {
     FreshClientHome home;
+    // A game that names its server (nothing answers there): one naming none
+    // asks for nothing at start-up.
+    auto namingServer = [](NSDictionary* settings) {
+        OFSettings::instance()->setDefaultTag("server-url", "http://127.0.0.1:9/");
+        return settings;
+    };
     struct Case {
         NSObject* prompt;
         bool answered;
@@ -176,7 +182,7 @@ TEST(ClientStartup, BootstrapGameCenterAndTheStartupUser) {
         if (c.answered) VuzoVedev::setUserDeniedRivor();
         else VuzoVedev::_resetHasUserSetRivorAccess();
         NSLogCapture log;
-        FreshClientHome::start(FreshClientHome::settings({{"VuzoVedevSettingPromptUserForLogin", c.prompt}}));
+        FreshClientHome::start(namingServer(FreshClientHome::settings({{"VuzoVedevSettingPromptUserForLogin", c.prompt}})));
         EXPECT_EQ(log.contains("bootstrap asked for user 0"), c.bootstraps) << "prompt " << (c.prompt != nullptr)
                                                                             << " answered " << c.answered;
         // Without approval the bootstrap takes the approval or Game Center
@@ -188,13 +194,13 @@ TEST(ClientStartup, BootstrapGameCenterAndTheStartupUser) {
 
     {
         NSLogCapture log;
-        FreshClientHome::start(FreshClientHome::settings({{"VuzoVedevSettingInitialUserId",
-                                                           NSString::stringWithString("")}}));
+        FreshClientHome::start(namingServer(FreshClientHome::settings({{"VuzoVedevSettingInitialUserId",
+                                                                        NSString::stringWithString("")}})));
         EXPECT_TRUE(log.contains("bootstrap asked for user 0")) << "an empty initial user is the stored one, \"0\"";
         VuzoVedev::shutdown();
         log.clear();
-        FreshClientHome::start(FreshClientHome::settings({{"VuzoVedevSettingInitialUserId",
-                                                           NSString::stringWithString("4242")}}));
+        FreshClientHome::start(namingServer(FreshClientHome::settings({{"VuzoVedevSettingInitialUserId",
+                                                                        NSString::stringWithString("4242")}})));
         EXPECT_TRUE(log.contains("bootstrap asked for user 4242"));
         VuzoVedev::shutdown();
     }

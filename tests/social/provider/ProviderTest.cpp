@@ -77,6 +77,11 @@ public:
     }
     void displayErrorMessage(const std::string& m) override { add(m); }
     void displayErrorMessageAndOfflineButton(const std::string& m) override { add("offline button: " + m); }
+    // The provider's own account of a failure, codes and all; the words a
+    // player reads are the host's (the base's, below).
+    void displayRequestFailure(const std::string& diagnostic, bool serverOutOfReach) override {
+        add((serverOutOfReach && hubOpen ? "offline button: " : "") + diagnostic);
+    }
     void displayServerMaintenanceNotice(NSData*) override { add("maintenance"); }
     void displayUpgradeRequiredErrorMessage(NSData*) override { add("upgrade"); }
     void userLoggedOut() override { add("logged out"); }
@@ -398,6 +403,22 @@ TEST_F(ProviderTest, TransportErrorAfterA404ShowsTheErrorText) {
     ASSERT_EQ(shown.size(), 1u);
     // "description (code[status])"; a code other than -1009/-1004 gets no offline button.
     EXPECT_TRUE(std::regex_match(shown[0], std::regex(".+ \\(-?[0-9]+\\[404\\]\\)"))) << shown[0];
+}
+
+// The client's own host tells a player in plain words that the server could
+// not be reached; the error's text and codes are for the log alone.
+TEST(ProviderHost, ARequestFailureReachesThePlayerInPlainWords) {
+    struct Shown : OFProviderHost {
+        void displayErrorMessage(const std::string& m) override { shown.push_back(m); }
+        void displayErrorMessageAndOfflineButton(const std::string& m) override { shown.push_back("offline: " + m); }
+        std::vector<std::string> shown;
+    };
+    for (bool outOfReach : {false, true}) {
+        SCOPED_TRACE(outOfReach);
+        Shown host;
+        host.displayRequestFailure("Couldn't connect to server (-1004[0])", outOfReach);
+        EXPECT_EQ(host.shown, std::vector<std::string>{"Can't reach the server. Check your connection and try again."});
+    }
 }
 
 TEST_F(ProviderTest, UnreadableRepliesFailAndServerNoticesShow) {

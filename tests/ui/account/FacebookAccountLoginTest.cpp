@@ -295,6 +295,8 @@ TEST_F(FacebookAccountLogin, ADialogErrorAlertsAndACancelLeavesTheScreen) {
         EXPECT_EQ(alert != nullptr, failing);
         if (alert) {
             EXPECT_FALSE(alert->message().empty());
+            // The engine's text (the refused port, a code) stays in the log.
+            EXPECT_EQ(alert->message(), "Can't reach Facebook. Check your connection and try again.");
             EXPECT_EQ(alert->buttonTitles(), std::vector<std::string>{"Ok"});
             alert->dismissWithClickedButtonIndex(0, false);
         }

@@ -18,6 +18,7 @@
 #include "OFHighScoreController.h"
 #include "OFPaginatedSeries.h"
 #include "OFRootController.h"
+#include "OFSettings.h"
 #include "OFTableSectionDescription.h"
 #include "OFTabBar.h"
 #include "OFTabBarItem.h"
@@ -141,6 +142,8 @@ TEST(DashboardFromGameReview, TheScoresButtonTellsAPlayerWithoutALoginWhatIsMiss
     NSAutoreleasePool pool;
     DashboardOverGame g("iphone", {.approved = true, .loggedIn = false, .online = false});
     ASSERT_TRUE(g.ok());
+    // The game names its server; the network is what is missing.
+    OFSettings::instance()->setDefaultTag("server-url", "http://127.0.0.1:9/");
     g.openFromScores();
     ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u);
     EXPECT_EQ(UIAlertView::visibleAlerts()[0]->buttonTitles(), (std::vector<std::string>{"OK", "Try Again"}));

@@ -34,6 +34,7 @@
 #include "OFTabBarItem.h"
 #include "OFTabbedDashboardController.h"
 #include "OFTableSequenceControllerHelper.h"
+#include "OFSettings.h"
 #include "OFTickerProxy.h"
 #include "OFUser.h"
 #include "OFViewController.h"
@@ -125,6 +126,9 @@ struct PresentationClient {
         VuzoVedev::_resetHasUserSetRivorAccess();
         VuzoVedev::setDelegates(OFDelegatesContainer::containerWithVuzoVedevDelegate(delegate.get()));
         VuzoVedev::allowErrorScreens(true);
+        // A game that names its server (nothing answers there): the approval
+        // and the login are asked for; a game naming none has neither.
+        OFSettings::instance()->setDefaultTag("server-url", "http://127.0.0.1:9/");
         OFControllerLoaderObjC::setClassNamePrefix("OF");
         window = NSMakeAutoreleased<UIWindow>([](UIWindow* w) { return w->initWithFrame(UIScreen::mainScreen()->bounds()); });
         window->makeKeyAndVisible();
@@ -299,7 +303,7 @@ TEST(DashboardPresentation, TheGamesButtonsAlwaysAnswerAPlayerWithoutALogin) {
                                   {"achievements", [] { VuzoVedev::launchDashboardWithAchievementsPage(); }}};
     for (bool network : {false, true})
         for (const Launcher& l : launchers) {
-            SCOPED_TRACE(std::string(l.name) + (network ? ", a network but no server" : ", no network"));
+            SCOPED_TRACE(std::string(l.name) + (network ? ", a network but no answer from the server" : ", no network"));
             PresentationClient c("iphone");
             VuzoVedev::setUserApprovedRivor();
             if (network) {

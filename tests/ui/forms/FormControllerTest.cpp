@@ -204,17 +204,20 @@ TEST_F(FormController, ServerFieldErrorsAndTransportErrorsBecomeOneAlert) {
         SocialTestServer::Reply reply;
         bool drop;
         std::string message;  // a regular expression
+        bool retry;           // the alert offers another try
     };
     const std::vector<Case> cases = {
         {"a base line then a field line",
          xml(422, "<errors><error field=\"base\" reason=\"REASON\"/><error field=\"name\" reason=\"REASON\"/></errors>"),
-         false, "REASON\n- name: REASON\n"},
+         false, "REASON\n- name: REASON\n", false},
         {"entities decoded twice",
          xml(422, "<errors><error field=\"email\" reason=\"Tom &amp; Jerry &amp;lt;b&amp;gt;\"/></errors>"), false,
-         "- email: Tom & Jerry <b>\n"},
-        {"a status without a transport error names the status", xml(500, "<<oops"), false,
-         "Server sent unknown error message \\(HTTP\\[500\\]\\)"},
-        {"a dropped connection gives the transport line", xml(200, ""), true, ".+ \\(.+\\[-?[0-9]+\\]\\)"},
+         "- email: Tom & Jerry <b>\n", false},
+        // The codes of the two below go to the log, never to the player.
+        {"a status without reasons asks for another try", xml(500, "<<oops"), false,
+         "Please try your request again in a few moments\\.", true},
+        {"a dropped connection says the server cannot be reached", xml(200, ""), true,
+         "Can't reach the server\\. Check your connection and try again\\.", true},
     };
     open();
     type(1, "Ann");
@@ -237,6 +240,10 @@ TEST_F(FormController, ServerFieldErrorsAndTransportErrorsBecomeOneAlert) {
         ASSERT_EQ(alerts.size(), 1u);
         EXPECT_TRUE(std::regex_match(alerts[0]->message(), std::regex(c.message))) << alerts[0]->message();
         EXPECT_EQ(alerts[0]->buttonTitleAtIndex(0), "Ok");
+        EXPECT_EQ(alerts[0]->numberOfButtons(), c.retry ? 2 : 1);
+        if (c.retry) {
+            EXPECT_EQ(alerts[0]->buttonTitleAtIndex(1), "Try Again");
+        }
         dismissAlerts();
         EXPECT_FALSE(static_cast<OFNavigationController*>(nav_.get())->loadingController());
         EXPECT_EQ(form_->field(1)->text(), "Ann");
@@ -247,6 +254,31 @@ TEST_F(FormController, ServerFieldErrorsAndTransportErrorsBecomeOneAlert) {
     form_->onSubmitForm(nullptr);
     ASSERT_TRUE(answered());
     EXPECT_EQ(form_->submitted, 1);
+}
+
+// "Try Again" on a failure that refused nothing the player typed sends the
+// same form again; once the server answers it goes through.
+TEST_F(FormController, TryAgainSendsTheFormAgain) {
+    NSAutoreleasePool pool;
+    open();
+    type(1, "Ann");
+    SocialTestServer::Fault drop;
+    drop.dropConnection = true;
+    server_->setFault(kFormPath, drop);
+    form_->onSubmitForm(nullptr);
+    ASSERT_TRUE(answered());
+    settle();
+    auto alerts = formAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    server_->clearFaults();
+    server_->clearLog();
+    alerts[0]->dismissWithClickedButtonIndex(1, false);
+    ASSERT_TRUE(waitUntil([&] { return server_->requestsTo(kFormPath).size() == 1; }));
+    ASSERT_TRUE(answered());
+    settle();
+    EXPECT_EQ(server_->requestsTo(kFormPath)[0].param("user[name]"), "Ann");
+    EXPECT_EQ(form_->submitted, 1);
+    EXPECT_TRUE(formAlerts().empty());
 }
 
 // Every ordinary refusal of the signed path, as a status or a dropped

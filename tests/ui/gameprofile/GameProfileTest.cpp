@@ -248,6 +248,21 @@ TEST(GameProfile, OfflineDisablesWhatNeedsTheServerAndSaysWhenNothingWorks) {
     EXPECT_EQ(UIAlertView::visibleAlerts().size(), 1u);
 }
 
+// Offline the full-width layout's buttons, the same community pages, are off too.
+TEST(GameProfile, OfflineTheFullWidthButtonsAreOffToo) {
+    GameProfileClient client("iphone", {.approved = true, .loggedIn = true, .online = false}, {});
+    ASSERT_TRUE(client.game.ok());
+    VuzoVedev::_setDeveloperDisabledUserGeneratedContent(false);
+    OFGameProfileController* page = client.page();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(page->usingLongButtons());
+    const std::string bevel = "OFButtonBevel";
+    EXPECT_EQ(placed(page), (std::vector<Placed>{{"forumsLong", bevel, false},
+                                                 {"fanClubLong", bevel, false},
+                                                 {"whosPlayingLong", bevel, false}}));
+    for (UIAlertView* alert : UIAlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
+}
+
 // The rules are shown before the first forum of the process only; the badges
 // of the local game follow the client's counts.
 TEST(GameProfile, ForumRulesOncePerProcessAndTheLocalGamesBadges) {

@@ -53,6 +53,8 @@ struct FirstStart {
         : game(profile, player) {
         OFDashboardScreensUI::install();
         VuzoVedev::setApplicationDisplayName("Bird Game");
+        // A game that names its server: a game naming none offers no network.
+        OFSettings::instance()->setDefaultTag("server-url", "http://127.0.0.1:9/");
         OFClientCallRecord::clear();
     }
     ~FirstStart() { VuzoVedev::setLoginScreens(saved); }

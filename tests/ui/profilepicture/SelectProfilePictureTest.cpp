@@ -3,6 +3,7 @@
 // library (upright, 50 x 50), the refresh that gives up after three
 // downloads on the manual clock, and the library's popover on the large screen.
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -82,6 +83,15 @@ protected:
         return dynamic_cast<OFProfilePictureCell*>(
             screen_->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(row, 0)));
     }
+public:
+    // The screen, then its "Choose your own!" row, the library's page come up.
+    void openAndTapOwnPhoto() {
+        open();
+        tapRow(kEmailRow);
+        settle();
+    }
+
+protected:
     void tapRow(int row) {
         OFProfilePictureCell* c = cell(row);
         ASSERT_NE(c, nullptr);
@@ -416,6 +426,34 @@ TEST_F(SelectProfilePictureOnPad, LibraryOpensInAPopoverFromTheRowsPictureAndARo
     settle();
     EXPECT_TRUE(UIPopoverController::visiblePopovers().empty());
     EXPECT_EQ(screen_->imagePickerPopoverController(), nullptr);
+}
+
+// "Choose your own!" with nothing in the library: the page says it is empty
+// and where a picture goes, on the phone's full screen and in the large
+// screen's popover. With BIRD_WRITE_REVIEW set the pictures go to
+// tests/ui/review/photo-library-empty*.png.
+template <class Fixture>
+void emptyLibrarySaysHowToAddAPicture(Fixture& f, UITestDriver& driver, const std::string& review) {
+    f.openAndTapOwnPhoto();
+    UIView* line = driver.find([](UIView* v) {
+        auto* l = dynamic_cast<UILabel*>(v);
+        return l && l->text().find("No photos yet.") == 0 && UITestDriver::isShown(l);
+    });
+    ASSERT_NE(line, nullptr);
+    EXPECT_NE(UITestDriver::textOf(line).find(UIImagePickerController::photoLibraryDirectory()), std::string::npos);
+    if (std::getenv("BIRD_WRITE_REVIEW")) {
+        EXPECT_TRUE(driver.screenshot(std::string(BIRD_SOURCE_DIR) + "/tests/ui/review/" + review));
+    }
+}
+
+TEST_F(SelectProfilePicture, AnEmptyLibrarySaysHowToAddAPicture) {
+    NSAutoreleasePool pool;
+    emptyLibrarySaysHowToAddAPicture(*this, *driver_, "photo-library-empty.png");
+}
+
+TEST_F(SelectProfilePictureOnPad, AnEmptyLibrarySaysHowToAddAPicture) {
+    NSAutoreleasePool pool;
+    emptyLibrarySaysHowToAddAPicture(*this, *driver_, "photo-library-empty-large.png");
 }
 
 }  // namespace

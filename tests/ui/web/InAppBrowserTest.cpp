@@ -58,6 +58,22 @@ TEST_F(InAppBrowserTest, LoadsWebAddressesAndKeepsThePageForNil) {
     EXPECT_EQ(browser->webView()->stringByEvaluatingJavaScriptFromString("document.body.innerText"), "a page");
 }
 
+// A browser that shows nothing yet says why it refuses an address, rather
+// than staying blank.
+TEST_F(InAppBrowserTest, AnEmptyBrowserSaysWhyItRefusesAnAddress) {
+    BrowserClient client;
+    auto* browser = dynamic_cast<OFCommonWebViewController*>(OFControllerLoaderObjC::loader()->load("CommonWebView"));
+    ASSERT_NE(browser, nullptr);
+    browser->loadUrl(NSString::stringWithString("file:///etc/passwd"));
+    const auto says = [&](const std::string& what) {
+        const std::string text =
+            browser->webView()->stringByEvaluatingJavaScriptFromString("document.body ? document.body.innerText : ''");
+        return text.find(what) != std::string::npos;
+    };
+    EXPECT_TRUE(client.spinUntil([&] { return says("This page is not available in this game."); }));
+    EXPECT_EQ(browser->navigationUrl(), "");
+}
+
 TEST_F(InAppBrowserTest, ActionURLShowsTheBrowserOverTheGameAndDoneClosesIt) {
     BrowserClient client;
     OFClientCallRecord::clear();

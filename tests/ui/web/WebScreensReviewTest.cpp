@@ -98,4 +98,52 @@ TEST_F(WebScreensReviewTest, ServerPageErrorPageAndBrowserOverTheGame) {
     }
 }
 
+// A page the server does not have: Help inside the dashboard and the terms
+// in the in-app browser say so on the page, not the server's own "not
+// found" body, drawn over the game; the status goes to the log.
+TEST_F(WebScreensReviewTest, APageTheServerDoesNotHaveSaysSo) {
+    for (const char* profile : {"iphone", "ipad"}) {
+        SCOPED_TRACE(profile);
+        const std::string suffix = std::string(profile) == "ipad" ? "-large" : "";
+        WebScreenClient client(profile);
+        ASSERT_TRUE(client.game.ok());
+        auto pageText = [](UIWebView* view) {
+            return view->stringByEvaluatingJavaScriptFromString("document.body ? document.body.innerText : ''");
+        };
+        VuzoVedev::launchDashboardWithDelegate(nullptr, "GameProfile");
+        client.game.driver().advance(0.7);
+        OFControllerLoaderObjC::loader()->loadAndLaunch("Help", nullptr);
+        client.game.driver().advance(0.7);
+        auto* help = dynamic_cast<OFWebViewController*>(VuzoVedev::getActiveNavigationController()->topViewController());
+        ASSERT_NE(help, nullptr);
+        ASSERT_TRUE(webScreensDrawn(client, help->webView(), "The server has no such page."));
+        EXPECT_NE(pageText(help->webView()).find("Oops! An Error Occurred."), std::string::npos);
+        EXPECT_EQ(pageText(help->webView()).find("no such path"), std::string::npos);
+        EXPECT_FALSE(help->loadingView()->isAnimating());
+        const UprightFrame error = client.game.picture("web-help-not-found" + suffix + ".png");
+        const CGRect frame = help->webView()->convertRectToView(help->webView()->bounds(), nullptr);
+        const CGPoint mid = UITestDriver::landscapePoint(CGPointMake(frame.origin.x + frame.size.width / 2,
+                                                                     frame.origin.y + frame.size.height / 2));
+        EXPECT_GT(error.count(int(mid.x) - 150, int(mid.y) - 40, int(mid.x) + 150, int(mid.y) + 40, webScreensIsLight), 100);
+        client.game.close();
+
+        // The service's terms in the in-app browser, from a host without them.
+        client.other.handle("/tos.iphone", [](const HTTPTestServer::Request&, HTTPTestServer::Connection& c) {
+            c.respond(404, "<error>no such path</error>", {{"Content-Type", "text/html; charset=utf-8"}});
+        });
+        OFURLDispatcher::defaultDispatcher()->dispatchAction(NSURL::URLWithString(
+            "vuzovedev://x/openModalBrowser?url=" + NSStr::percentEncode(client.other.url("/tos.iphone"))));
+        client.game.driver().advance(0.7);
+        auto* stack = VuzoVedev::getActiveNavigationController();
+        ASSERT_NE(stack, nullptr);
+        auto* browser = dynamic_cast<OFCommonWebViewController*>(stack->topViewController());
+        ASSERT_NE(browser, nullptr);
+        ASSERT_TRUE(webScreensDrawn(client, browser->webView(), "The server has no such page."));
+        EXPECT_EQ(pageText(browser->webView()).find("no such path"), std::string::npos);
+        client.game.picture("web-terms-not-found" + suffix + ".png");
+        client.game.driver().tap(client.game.driver().findByText("Done"));
+        client.game.driver().advance(0.7);
+    }
+}
+
 }  // namespace

@@ -22,6 +22,9 @@
 #include "OFProvider.h"
 #include "OFServerException.h"
 #include "OFSession.h"
+#include "OFSettings.h"
+#include "OFOAuthAPIRequestLoader.h"
+#include "Foundation/NSLog.h"
 #include "OFUser.h"
 #include "VuzoVedev+LoginScreens.h"
 #include "VuzoVedev+NSNotification.h"
@@ -39,7 +42,47 @@ public:
 };
 NS_IMPLEMENT_CLASS(OFConfirmAccountCloser, NSObject, cls.method("run", &OFConfirmAccountCloser::run);)
 
+// Asks the out-of-reach server for its time, quietly, until it answers in
+// any way (a refusal is an answer too); then the player logs in again.
+class OFServerReturnProbe : public NSObject {
+    NS_CLASS(OFServerReturnProbe, NSObject)
+public:
+    static constexpr double kAskEverySeconds = 2.0;
+    void ask() {
+        OFProvider* provider = VuzoVedev::sharedInstance() ? VuzoVedev::provider() : nullptr;
+        if (!provider || VuzoVedev::isOnline()) {
+            asking = false;
+            return;
+        }
+        provider->performAction("server_timestamp", nullptr, "GET", OFInvocation::invocationForTarget(this, sel("answered:")),
+                                OFInvocation::invocationForTarget(this, sel("unanswered:")),
+                                OFActionRequestSilentIgnoreErrors, nullptr, true, true);
+    }
+    void answered(NSObject*) {
+        asking = false;
+        if (!VuzoVedev::sharedInstance() || VuzoVedev::isOnline()) return;
+        NSLog("VuzoVedev: the server answers again");
+        VuzoVedev::doBootstrapAsUserId(VuzoVedev::lastLoggedInUserId(), nullptr, nullptr);
+    }
+    void unanswered(NSObject* object) {
+        auto* loader = NSCast<OFOAuthAPIRequestLoader>(object);
+        OFOAuthURLResponse* response = loader ? loader->oauthResponse() : nullptr;
+        if (response && response->urlResponse() && !loader->error()) {
+            answered(nullptr);
+            return;
+        }
+        performSelectorAfterDelay(sel("ask"), nullptr, kAskEverySeconds);
+    }
+    bool asking = false;
+};
+NS_IMPLEMENT_CLASS(OFServerReturnProbe, NSObject,
+    cls.method("ask", &OFServerReturnProbe::ask);
+    cls.method("answered:", &OFServerReturnProbe::answered);
+    cls.method("unanswered:", &OFServerReturnProbe::unanswered);
+)
+
 namespace {
+Ref<OFServerReturnProbe> gServerReturnProbe;
 std::atomic<bool> gBootstrapCompleted{false};
 std::mutex gLoginHooksLock;
 VuzoVedev::LoginScreens gScreens;
@@ -242,11 +285,29 @@ void VuzoVedev::setSuccessfullyBootstrapped(bool value) {
 // left to the services' own checks, which the offline store's tests rely on.
 bool VuzoVedev::isOnline() { return isSuccessfullyBootstrapped(); }
 
+bool VuzoVedev::hasServer() {
+    if (OFSettings::instance()->isServerConfigured()) return true;
+    OFProvider* p = provider();
+    return p && !p->serverUrl().empty();
+}
+
 void VuzoVedev::reachabilityChangedFrom(int oldStatus, int newStatus) {
     // Only a network regained: the first answer after start-up (from
     // "unknown") comes while the start-up's own bootstrap runs.
     if (oldStatus == OFReachabilityNotReachable && newStatus != OFReachabilityNotReachable && hasUserApprovedRivor())
         doBootstrapAsUserId(lastLoggedInUserId(), nullptr, nullptr);
+}
+
+void VuzoVedev::serverOutOfReach() {
+    VuzoVedev* self = sharedInstance();
+    if (!self || !self->mSuccessfullyBootstrapped) return;
+    NSLog("VuzoVedev: the server is out of reach; offline until it answers");
+    self->mSuccessfullyBootstrapped = false;
+    switchToOfflineDashboard();
+    if (!gServerReturnProbe) gServerReturnProbe = NSCreate<OFServerReturnProbe>();
+    if (gServerReturnProbe->asking) return;
+    gServerReturnProbe->asking = true;
+    gServerReturnProbe->performSelectorAfterDelay(sel("ask"), nullptr, OFServerReturnProbe::kAskEverySeconds);
 }
 
 // --- Game Center ----------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "Foundation/NSString.h"
 #include "Foundation/NSUserDefaults.h"
 #include "NSNotificationCenter+VuzoVedev.h"
+#include "OFAchievementService.h"
 #include "OFAnnouncementService.h"
 #include "OFChallengeDelegate.h"
 #include "OFControllerLoaderObjC.h"
@@ -62,12 +63,15 @@ UIViewController* content() {
     return root && screens() ? screens()->contentController(root) : nullptr;
 }
 
-// Whether a controller is a leaderboard list: text after one names a leaderboard.
-bool isLeaderboardList(UIViewController* controller) {
+// Whether a controller is of the class so named or one derived from it.
+bool presentationIsClassNamed(UIViewController* controller, const std::string& name) {
     for (NSClass* c = controller ? controller->getClass() : nullptr; c; c = c->superclass())
-        if (c->name() == "OFLeaderboardController") return true;
+        if (c->name() == name) return true;
     return false;
 }
+
+// Whether a controller is a leaderboard list: text after one names a leaderboard.
+bool isLeaderboardList(UIViewController* controller) { return presentationIsClassNamed(controller, "OFLeaderboardController"); }
 
 void fadeShade(UIView* shade, float alpha) {
     UIView::beginAnimations("", nullptr);
@@ -112,6 +116,17 @@ void VuzoVedev::launchDashboardWithDelegate(NSObject* delegate, const std::strin
         return;
     }
     self->mLaunchDelegate = delegate;
+    if (!hasServer()) {
+        // A game that names no server has no network to offer: no approval,
+        // no login to try again; the dashboard shows what the device holds.
+        // Like the approval, it needs the game's window to lie over.
+        if (!getTopApplicationWindow()) {
+            OFLog(kOFLogRankDeveloperWarning, "No window to show the dashboard on; it stays closed.");
+            return;
+        }
+        presentRootControllerWithTabbedDashboard(tabControllerName, controllers);
+        return;
+    }
     if (hasUserApprovedRivor()) {
         OFProvider* p = provider();
         const std::string userId = lastLoggedInUserId();  // "0" when nobody ever logged in
@@ -166,7 +181,10 @@ void VuzoVedev::presentRootControllerWithTabbedDashboard(const std::string& tabC
     const bool online = isOnline();
     if (!online) {
         tab = ui->offlineTab(dashboard.get());
-        pushControllers = nullptr;
+        // A game without a server is offline for good: what the device holds
+        // (its achievements, its leaderboards and scores) is still pushed as
+        // asked, under the rules of the game's tab below.
+        if (hasServer()) pushControllers = nullptr;
     }
     if (!reused) presentRootControllerWithModal(dashboard.get());
     UINavigationController* nav = ui->showTab(dashboard.get(), tab);
@@ -199,7 +217,14 @@ void VuzoVedev::presentRootControllerWithTabbedDashboard(const std::string& tabC
         if (tab == "GameProfile") {
             ui->prepareGameProfilePush(nav, controller);
             const std::string& title = controller->title();
-            if (title == "Achievements") push = appHasAchievements();
+            // Without a server the offline store is all there is to ask.
+            const bool noServer = !hasServer();
+            if (title == "Achievements")
+                push = appHasAchievements() || (noServer && OFAchievementService::hasAchievements());
+            // The achievements list takes its title only when it appears; with
+            // a server it is pushed as any other page, while online.
+            else if (noServer && presentationIsClassNamed(controller, "OFAchievementListController"))
+                push = appHasAchievements() || OFAchievementService::hasAchievements();
             else if (title == "Leaderboards" || title == "HighScore")
                 push = appHasLeaderboards() || OFLeaderboardService::hasLeaderboards();
         }

@@ -364,7 +364,8 @@ void VuzoVedev::runStartup(const std::string& productKeyGiven, const std::string
 
     step(29, "start-up bootstrap");
     const bool promptRefused = !boolSetting(settings, "VuzoVedevSettingPromptUserForLogin", true);
-    if (!(promptRefused && !hasUserSetRivorAccess())) {
+    // Without a server there is nobody to approve or to log in to.
+    if (serverConfigured && !(promptRefused && !hasUserSetRivorAccess())) {
         setMForceUserCheckOnBootstrap(true);
         doBootstrapAsUserId(userId, nullptr, nullptr);
     }

@@ -165,6 +165,9 @@ class VuzoVedev : public NSObject, public OFReachabilityObserver, public OFSessi
     // What a successful bootstrap sets (and tests that stand in for one).
     static void setSuccessfullyBootstrapped(bool value);
     static bool isOnline();
+    // Whether the client has a server to ask: the bundle names one, or the
+    // provider in use was made for one. Without, it is offline for good.
+    static bool hasServer();
     // Remote notifications: a challenge's id, or "" when the payload carries none.
     static std::string getChallengeIdIfExist(NSDictionary* payload);
     static bool respondToApplicationLaunchOptions(NSDictionary* launchOptions);
@@ -269,6 +272,11 @@ class VuzoVedev : public NSObject, public OFReachabilityObserver, public OFSessi
     static bool isShowingFullScreen();
     static void switchToOnlineDashboard();
     static void switchToOfflineDashboard();
+    // A request found the server out of reach while the player was online:
+    // the client counts as offline, the dashboard goes to its offline state,
+    // and the server is asked now and then until it answers, when the player
+    // is logged in again and the dashboard comes back online.
+    static void serverOutOfReach();
     // Pops every tab but the selected one to its root, reloading a list found
     // there, and refreshes each framed stack's player banner.
     static void reloadInactiveTabBars();

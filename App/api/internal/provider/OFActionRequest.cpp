@@ -103,10 +103,7 @@ void OFActionRequest::_onFailure(OFOAuthAPIRequestLoader* loader, OFInvocation* 
                                     mPreviousHttpStatusCode.load());
         OFProvider* provider = mProvider.load();
         OFProviderHost* host = provider ? provider->host() : OFProviderHost::defaultHost();
-        if (host->isDashboardHubOpen() && (error->code() == -1009 || error->code() == -1004))
-            host->displayErrorMessageAndOfflineButton(text);
-        else
-            host->displayErrorMessage(text);
+        host->displayRequestFailure(text, error->code() == -1009 || error->code() == -1004);
     }
     if (next) next->invokeWith(loader);
 }

@@ -1,6 +1,7 @@
 #include "OFProviderHost.h"
 
 #include "Foundation/NSData.h"
+#include "Foundation/NSLog.h"
 #include "OFActionRequest.h"
 #include "OFLogging.h"
 #include "OFReachability.h"
@@ -26,6 +27,18 @@ void OFProviderHost::displayErrorMessage(const std::string& message) {
 void OFProviderHost::displayErrorMessageAndOfflineButton(const std::string& message) {
     if (VuzoVedev::isShowingFullScreen()) VuzoVedev::displayErrorMessageAndOfflineButton(message);
     else displayErrorMessage(message);
+}
+
+void OFProviderHost::displayRequestFailure(const std::string& diagnostic, bool serverOutOfReach) {
+    NSLog("VuzoVedev: a request failed: %@", diagnostic);
+    if (serverOutOfReach && VuzoVedev::isDashboardHubOpen()) {
+        // The dashboard goes offline as a whole rather than each list
+        // putting up an error page of its own.
+        if (VuzoVedev::isOnline()) VuzoVedev::serverOutOfReach();
+        else displayErrorMessageAndOfflineButton(kCannotReachServerText);
+        return;
+    }
+    displayErrorMessage(kCannotReachServerText);
 }
 
 // The notice the server sent is shown on the dashboard's maintenance screen;

@@ -14,6 +14,9 @@ class OFActionRequest;
 
 class OFProviderHost {
 public:
+    // What a player is told when the server gave no answer.
+    static constexpr const char* kCannotReachServerText = "Can't reach the server. Check your connection and try again.";
+
     virtual ~OFProviderHost() = default;
 
     virtual bool hasUserApprovedRivor();
@@ -28,6 +31,13 @@ public:
     virtual void displayErrorMessageAndOfflineButton(const std::string& message);
     virtual void displayServerMaintenanceNotice(NSData* html);
     virtual void displayUpgradeRequiredErrorMessage(NSData* html);
+    // A request that got no answer. The diagnostic (the error's text, its
+    // code and the last status) is for the log, not for the player: the base
+    // tells the player in plain words what happened and what to do, and when
+    // the server is out of reach (no network, or it could not be connected
+    // to) while the dashboard is open, takes the dashboard to its offline
+    // state instead of an error page for each list.
+    virtual void displayRequestFailure(const std::string& diagnostic, bool serverOutOfReach);
 
     // On the request thread: a request that needs a signed-in player while
     // there is none. Ends with abandonInLightOfASeriousError of the request.

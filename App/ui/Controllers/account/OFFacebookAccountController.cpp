@@ -1,6 +1,7 @@
 #include "OFFacebookAccountController.h"
 
 #include "Foundation/NSError.h"
+#include "Foundation/NSLog.h"
 #include "Foundation/NSNotificationCenter.h"
 #include "Foundation/NSURL.h"
 #include "OFFBDialog.h"
@@ -194,7 +195,9 @@ void OFFacebookAccountController::dialogDidCancel(OFTFBDialog* dialog) {
 void OFFacebookAccountController::dialogDidFailWithError(OFTFBDialog* dialog, NSError* error) {
     Ref<OFFacebookAccountController> keep(this);
     if (dialog == mPermissionDialog.get()) mPermissionDialog = nullptr;
-    displayError(error ? error->localizedDescription() : std::string());
+    // The engine's text (a host name that did not resolve, a code) is for the log.
+    NSLog("Facebook's page failed: %@", error ? error->localizedDescription() : std::string("no error"));
+    displayError("Can't reach Facebook. Check your connection and try again.");
 }
 
 void OFFacebookAccountController::displayError(const std::string& message) {

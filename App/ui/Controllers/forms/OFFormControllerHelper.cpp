@@ -14,6 +14,8 @@
 #include "OFOAuthURLResponse.h"
 #include "OFOAuthAPIRequestLoader.h"
 #include "OFProvider.h"
+#include "OFProviderHost.h"
+#include "Foundation/NSLog.h"
 #include "OFQueryStringWriter.h"
 #include "OFResourceRequest.h"
 #include "OFServerException.h"
@@ -29,6 +31,8 @@
 #include "UIView+VuzoVedev.h"
 #include "UIWindow+VuzoVedev.h"
 #include "VuzoVedev.h"
+
+NS_IMPLEMENT_CLASS(OFFormRetryAlertDelegate, NSObject)
 
 NS_IMPLEMENT_CLASS(OFFormControllerHelper, OFViewController,
     cls.method("onSubmitForm:", &OFFormControllerHelper::onSubmitForm);
@@ -62,6 +66,7 @@ std::string attribute(OFXmlElement* element, const char* name) {
 }  // namespace
 
 OFFormControllerHelper::~OFFormControllerHelper() {
+    if (mRetryAlertDelegate) mRetryAlertDelegate->forgetForm();
     if (mObservingKeyboard) NSNotificationCenter::defaultCenter()->removeObserver(this);
     if (mPendingXPRequest) mPendingXPRequest->onRespondTarget(nullptr, nullptr);
     mTagActions = nullptr;
@@ -351,10 +356,13 @@ std::string OFFormControllerHelper::errorMessageForReply(NSData* body, NSError* 
         }
     }
     if (message.empty()) {
+        // No reasons from the server: the player hears what happened in plain
+        // words; the error's codes go to the log.
         const std::string description = error ? error->localizedDescription() : std::string();
         const std::string domain = error ? error->domain() : std::string();
         const long code = error ? error->code() : 0;
-        message = description + " (" + domain + "[" + std::to_string(code) + "])";
+        NSLog("A form's request failed: %@ (%@[%ld])", description, domain, code);
+        message = domain == kOFFormStatusDomain ? kOFFormServerRefusedText : OFProviderHost::kCannotReachServerText;
     }
     return message;
 }
@@ -372,17 +380,42 @@ void OFFormControllerHelper::_requestErroredBehavior(NSObject* object) {
         OFOAuthURLResponse* response = loader ? loader->oauthResponse() : nullptr;
         NSHTTPURLResponse* http = response ? response->urlResponse() : nullptr;
         error = NSError::errorWithDomain(
-            "HTTP", http ? http->statusCode() : 0,
+            kOFFormStatusDomain, http ? http->statusCode() : 0,
             NSDictionary::dictionaryWithObject(NSString::stringWithString("Server sent unknown error message"),
                                                NSLocalizedDescriptionKey));
     }
-    _requestErroredWithMessage(errorMessageForReply(loader ? loader->data() : nullptr, error));
+    const std::string message = errorMessageForReply(loader ? loader->data() : nullptr, error);
+    // Nothing the player typed was refused: the same form may go through on another try.
+    mOfferRetry = message == kOFFormServerRefusedText || message == OFProviderHost::kCannotReachServerText;
+    _requestErroredWithMessage(message);
+    mOfferRetry = false;
 }
 
 void OFFormControllerHelper::_requestErroredWithMessage(const std::string& message) {
     hideLoadingScreen();
     onPresentingErrorDialog();
     // The server's texts are shown as they stand: the alert draws no markup.
-    UIAlertView::alertWithTitle("Oops! There was a problem:", message, nullptr, "Ok", {})->show();
+    if (!mOfferRetry) {
+        UIAlertView::alertWithTitle("Oops! There was a problem:", message, nullptr, "Ok", {})->show();
+    } else {
+        if (!mRetryAlertDelegate) mRetryAlertDelegate = NSMakeAutoreleased<OFFormRetryAlertDelegate>(
+            [this](OFFormRetryAlertDelegate* d) { return d->initWithForm(this); });
+        UIAlertView::alertWithTitle("Oops! There was a problem:", message, mRetryAlertDelegate.get(), "Ok",
+                                    {kOFFormRetryTitle})
+            ->show();
+    }
     mIsSubmitting = false;
+}
+
+bool OFFormRetryAlertDelegate::initWithForm(OFFormControllerHelper* form) {
+    if (!NSObject::init()) return false;
+    form_ = form;
+    return true;
+}
+
+void OFFormRetryAlertDelegate::alertViewClickedButtonAtIndex(UIAlertView* alert, int index) {
+    if (!form_ || !alert || index < 0 || index >= alert->numberOfButtons()) return;
+    if (alert->buttonTitles()[static_cast<size_t>(index)] != kOFFormRetryTitle) return;
+    Ref<OFFormControllerHelper> keep(form_);
+    form_->onSubmitForm(nullptr);
 }

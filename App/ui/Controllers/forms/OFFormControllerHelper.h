@@ -13,6 +13,7 @@
 #include "OFResourceRequest.h"
 #include "Foundation/Ref.h"
 #include "OFViewController.h"
+#include "UIKit/UIAlertView.h"
 #include "UIKit/UITextField.h"
 #include "UIKit/UITextView.h"
 
@@ -21,6 +22,27 @@ class OFISerializer;
 class OFInvocation;
 class OFResourceRequest;
 class UIScrollView;
+
+class OFFormControllerHelper;
+class UIAlertView;
+
+// The error domain of a failed submission the server answered with a status
+// and no reasons; the texts and the button of such a failure.
+inline constexpr char kOFFormStatusDomain[] = "HTTP";
+inline constexpr char kOFFormServerRefusedText[] = "Please try your request again in a few moments.";
+inline constexpr char kOFFormRetryTitle[] = "Try Again";
+
+// The failure alert's "Try Again": sends the form again. The form keeps it
+// and lets go of it when the form goes.
+class OFFormRetryAlertDelegate : public NSObject, public UIAlertViewDelegate {
+    NS_CLASS(OFFormRetryAlertDelegate, NSObject)
+    bool initWithForm(OFFormControllerHelper* form);
+    void forgetForm() { form_ = nullptr; }
+    void alertViewClickedButtonAtIndex(UIAlertView* alert, int index) override;
+
+private:
+    OFFormControllerHelper* form_ = nullptr;
+};
 
 class OFFormControllerHelper : public OFViewController, public UITextFieldDelegate, public UITextViewDelegate {
     NS_CLASS(OFFormControllerHelper, OFViewController)
@@ -93,8 +115,9 @@ class OFFormControllerHelper : public OFViewController, public UITextFieldDelega
     void _requestErroredWithMessage(const std::string& message);
 
     // The alert's text for a failed signed request: one line per error
-    // element of the reply, else the transport error
-    // "description (domain[code])".
+    // element of the reply; else, for a status with no reasons, a request to
+    // try again in a few moments, and for no answer at all that the server
+    // cannot be reached (the error's codes are logged).
     static std::string errorMessageForReply(NSData* body, NSError* error);
     // The alert's text for an XP answer outside 200 to 299: the server's
     // exception message, else a fixed text.
@@ -115,4 +138,7 @@ private:
     bool mObservingKeyboard = false;
     bool mSubmittedFromStack = false;
     Ref<OFResourceRequest> mPendingXPRequest;
+    Ref<OFFormRetryAlertDelegate> mRetryAlertDelegate;
+    // The alert being shown offers another try.
+    bool mOfferRetry = false;
 };

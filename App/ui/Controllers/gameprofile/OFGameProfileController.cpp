@@ -419,9 +419,11 @@ void OFGameProfileController::_refreshView() {
     }
 
     if (!VuzoVedev::isOnline()) {
-        // Offline only the grid buttons are turned off; the long ones stay as they are.
+        // The community's pages need the server, in either size of button.
         for (UIButton* b : {static_cast<UIButton*>(mChallengesButton.get()), mDiscussionsButton.get(),
-                            mWhosPlayingButton.get(), static_cast<UIButton*>(mFanClubButton.get())})
+                            mWhosPlayingButton.get(), static_cast<UIButton*>(mFanClubButton.get()),
+                            mDiscussionsLongButton.get(), static_cast<UIButton*>(mFanClubLongButton.get()),
+                            mWhosPlayingLongButton.get()})
             if (b) mButtonPanel->disableButton(b, nullptr);
         const bool achievements = OFAchievementService::hasAchievements();
         const bool leaderboards = OFLeaderboardService::hasLeaderboards();

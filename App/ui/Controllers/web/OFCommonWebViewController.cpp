@@ -1,10 +1,14 @@
 #include "OFCommonWebViewController.h"
 
+#include "Foundation/NSDictionary.h"
+#include "Foundation/NSError.h"
+#include "Foundation/NSLog.h"
 #include "Foundation/NSString.h"
 #include "Foundation/NSURL.h"
 #include "Network/NSURLRequest.h"
 #include "OFLogging.h"
 #include "OFURLDispatcher.h"
+#include "OFWebViewController.h"
 #include "UIKit/UIBarButtonItem.h"
 #include "UIKit/UINavigationController.h"
 #include "UIKit/UINavigationItem.h"
@@ -18,7 +22,9 @@ NS_IMPLEMENT_CLASS(OFCommonWebViewController, UIViewController,
 )
 
 OFCommonWebViewController::~OFCommonWebViewController() {
-    if (mWebView) mWebView->stopLoading();
+    if (!mWebView) return;
+    mWebView->stopLoading();
+    if (mWebView->delegate() == this) mWebView->setDelegate(nullptr);
 }
 
 void OFCommonWebViewController::loadView() {
@@ -27,6 +33,7 @@ void OFCommonWebViewController::loadView() {
         mWebView->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
         mWebView->setScalesPageToFit(true);
     }
+    mWebView->setDelegate(this);
     setView(mWebView);
 }
 
@@ -46,11 +53,31 @@ void OFCommonWebViewController::loadUrl(NSObject* address) {
     // Addresses come from server data: a file or a local program is never opened.
     if (!OFURLDispatcher::isOpenableWebAddress(url->absoluteString())) {
         OFLog(kOFLogRankDiagnostic, "Refused to open a page that is not a web address: %@", text->string());
+        if (!mWebView) view();
+        // A page already shown stays; an empty screen says why it stays empty.
+        if (mWebView->request() || mWebView->isLoading()) return;
+        webViewDidFailLoadWithError(mWebView, NSError::errorWithDomain(
+            "OFCommonWebView", 0, NSDictionary::dictionaryWithObject(NSString::stringWithString(
+                "This page is not available in this game."), NSLocalizedDescriptionKey)));
         return;
     }
     if (!mWebView) view();
+    // The layout file may have made the web view: this screen hears of its loads either way.
+    mWebView->setDelegate(this);
     mWebView->loadRequest(NSURLRequest::requestWithURL(url->absoluteString()));
     navigationUrl_ = text->string();
+}
+
+void OFCommonWebViewController::webViewDidFinishLoad(UIWebView* view) {
+    NSError* error = view ? OFWebViewController::errorForHTTPStatus(view->httpStatusCode()) : nullptr;
+    if (!error) return;
+    NSLog("The page %@ came with status %d", navigationUrl_, view->httpStatusCode());
+    webViewDidFailLoadWithError(view, error);
+}
+
+void OFCommonWebViewController::webViewDidFailLoadWithError(UIWebView* view, NSError* error) {
+    const std::string page = OFWebViewController::errorPageForError(error);
+    if (view && !page.empty()) view->loadHTMLString(page, "");
 }
 
 void OFCommonWebViewController::onDone() {

@@ -9,7 +9,7 @@
 #include "UIKit/UIViewController.h"
 #include "WebKit/UIWebView.h"
 
-class OFCommonWebViewController : public UIViewController {
+class OFCommonWebViewController : public UIViewController, public UIWebViewDelegate {
     NS_CLASS(OFCommonWebViewController, UIViewController)
 
     ~OFCommonWebViewController() override;
@@ -32,6 +32,11 @@ class OFCommonWebViewController : public UIViewController {
     // Without a layout file the view is the web view itself.
     void loadView() override;
     void viewDidLoad() override;
+
+    // A page that cannot be shown (no answer, an error status, an address
+    // refused) says so on the page rather than leaving it blank.
+    void webViewDidFinishLoad(UIWebView* view) override;
+    void webViewDidFailLoadWithError(UIWebView* view, NSError* error) override;
 
 private:
     Ref<UIWebView> mWebView;

@@ -6,7 +6,9 @@
 
 #include "Foundation/NSArray.h"
 #include "Foundation/NSBundle.h"
+#include "Foundation/NSDictionary.h"
 #include "Foundation/NSError.h"
+#include "Foundation/NSLog.h"
 #include "Foundation/NSMutableArray.h"
 #include "Foundation/NSMutableDictionary.h"
 #include "Foundation/NSString.h"
@@ -258,8 +260,22 @@ void OFWebViewController::webViewDidStartLoad(UIWebView*) {
     if (mLoadingView) mLoadingView->startAnimating();
 }
 
-void OFWebViewController::webViewDidFinishLoad(UIWebView*) {
+void OFWebViewController::webViewDidFinishLoad(UIWebView* view) {
     if (mLoadingView) mLoadingView->stopAnimating();
+    // The server's own "not found" text is not for the player.
+    NSError* error = view ? errorForHTTPStatus(view->httpStatusCode()) : nullptr;
+    if (!error) return;
+    // The path alone: the address carries the request's signature.
+    NSLog("The page %@ came with status %d", documentURL() ? documentURL()->path() : std::string(), view->httpStatusCode());
+    webViewDidFailLoadWithError(view, error);
+}
+
+NSError* OFWebViewController::errorForHTTPStatus(int status) {
+    if (status < 400) return nullptr;
+    const char* text = status == 404 || status == 410 ? "The server has no such page."
+                                                      : "The server could not send this page. Try again in a few moments.";
+    return NSError::errorWithDomain(
+        "HTTP", status, NSDictionary::dictionaryWithObject(NSString::stringWithString(text), NSLocalizedDescriptionKey));
 }
 
 std::string OFWebViewController::escapeHTML(const std::string& text) {

@@ -68,6 +68,9 @@ class OFWebViewController : public OFViewController, public UIWebViewDelegate {
 
     // The error page for a failure; "" for the failures that are ignored.
     static std::string errorPageForError(const NSError* error);
+    // A page that came with an HTTP error status (400 and up) as a failed
+    // load, its description in a player's words; nullptr for any other.
+    static NSError* errorForHTTPStatus(int status);
     // Text made safe to stand inside an HTML element.
     static std::string escapeHTML(const std::string& text);
 
