@@ -301,7 +301,9 @@ TEST(Login, AScoreTheBootstrapReportsHeldIsNotSentAgainAfterALostAnswer) {
     const std::string player = VuzoVedev::lastLoggedInUserId();
     ASSERT_NE(player, "0");
     OFHighScoreService::setHighScore(42, {}, "834956", true, nullptr, nullptr);
-    ASSERT_TRUE(spinUntil([&] { return scorePostCount(c.server) == 1 && VuzoVedev::provider()->activeLoaderCount() == 0; }));
+    ASSERT_TRUE(spinUntil([&] { return scorePostCount(c.server) == 1 && VuzoVedev::provider()->activeLoaderCount() == 0; }))
+        << scorePostCount(c.server) << " score posts, " << VuzoVedev::provider()->activeLoaderCount()
+        << " loaders in flight, " << c.server.requestLog().size() << " requests";
     ASSERT_EQ(c.server.scores().size(), 1u) << "the server holds the score";
     VuzoVedev::shutdown();
     const std::string older = OFSettings::instance()->savePathForFile("rivor_offline");

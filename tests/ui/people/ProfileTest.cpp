@@ -30,7 +30,9 @@ OFProfileController* openProfile(PeopleOnDashboard& s, OFUser* user) {
     s.driver().advance(0.6);
     auto* page = dynamic_cast<OFProfileController*>(s.top());
     if (!page) return nullptr;
-    s.spinUntil([&] { return page->friendsInfo() || page->gamesInfo(); });
+    // Every request the page made answered and handed on: a tap on a page
+    // still loading may meet its loading screen instead of the button.
+    s.spinUntil([&] { return (page->friendsInfo() || page->gamesInfo()) && !s.provider->hasWorkInHand(); });
     s.driver().advance(0.1);
     return page;
 }
