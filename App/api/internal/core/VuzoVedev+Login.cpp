@@ -298,6 +298,16 @@ void VuzoVedev::reachabilityChangedFrom(int oldStatus, int newStatus) {
         doBootstrapAsUserId(lastLoggedInUserId(), nullptr, nullptr);
 }
 
+// Called by the client's shutdown: the probe belongs to the client that lost
+// its server, and a probe left asking would bootstrap the next client started
+// in this process (as a player of the last one).
+void OFStopServerReturnProbe() {
+    if (!gServerReturnProbe) return;
+    NSObject::cancelPreviousPerformRequests(gServerReturnProbe.get());
+    gServerReturnProbe->asking = false;
+    gServerReturnProbe = nullptr;
+}
+
 void VuzoVedev::serverOutOfReach() {
     VuzoVedev* self = sharedInstance();
     if (!self || !self->mSuccessfullyBootstrapped) return;

@@ -393,9 +393,13 @@ void VuzoVedev::runStartup(const std::string& productKeyGiven, const std::string
 
 // --- shutdown ---------------------------------------------------------------------
 
+// VuzoVedev+Login.cpp: the probe that waits for a lost server to answer again.
+void OFStopServerReturnProbe();
+
 void VuzoVedev::shutdown() {
     VuzoVedev* self = g_instance;
     if (!self) return;
+    OFStopServerReturnProbe();
     // A worker waiting for the main thread must not hold up the joins below.
     OFMainThreadPostsBeginShutdown();
 
