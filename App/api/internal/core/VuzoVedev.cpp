@@ -1,6 +1,7 @@
 // Start-up and shutdown of the client, its offline database handles and the
 // application's life cycle.
 #include "VuzoVedev.h"
+#include "OFOfflineStore.h"
 #include "GameKit/GKLocalPlayer.h"
 
 #include <filesystem>
@@ -477,7 +478,10 @@ VuzoVedev::~VuzoVedev() {
     if (mSession) mSession->removePriorityObserver(this);
     mSession = nullptr;
     // The offline service closes them when it goes; a handle still open here
-    // would outlive the client.
+    // would outlive the client. Its kept statements go first: they are kept by
+    // the handle's address, which the next client's handle may be given, and a
+    // handle with statements left is not closed at all.
+    OFOfflineStore::forgetStatements();
     if (mOfflineDatabaseHandle) sqlite3_close(mOfflineDatabaseHandle);
     if (mBootstrapOfflineDatabaseHandle) sqlite3_close(mBootstrapOfflineDatabaseHandle);
 }
