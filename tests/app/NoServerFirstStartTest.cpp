@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "ImageFixtures.h"
 #include "TestPaths.h"
 
 namespace {
@@ -39,16 +40,6 @@ size_t noServerCount(const std::string& text, const std::string& what) {
     return n;
 }
 
-std::vector<uint8_t> noServerRgba(const std::string& path, png_image& image) {
-    image = png_image{};
-    image.version = PNG_IMAGE_VERSION;
-    std::vector<uint8_t> rgba;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return rgba;
-    image.format = PNG_FORMAT_RGBA;
-    rgba.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) rgba.clear();
-    return rgba;
-}
 
 }  // namespace
 
@@ -78,7 +69,7 @@ TEST(NoServerFirstStart, TheTrophyAndScoresOpenTheOfflineDashboardWithoutAskingF
         // The dashboard over the game: the tab bar along the bottom with
         // "This Game", the middle tab, chosen (green).
         png_image image;
-        const std::vector<uint8_t> rgba = noServerRgba(picture, image);
+        const std::vector<uint8_t> rgba = fixtures::readPNGFileRGBA(picture, image);
         ASSERT_FALSE(rgba.empty());
         ASSERT_EQ(image.width, 480u);
         ASSERT_EQ(image.height, 320u);
