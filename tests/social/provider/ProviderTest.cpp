@@ -583,6 +583,33 @@ TEST(ActionRequest, TypeThreeNeverRecordsTheStatus) {
     }
 }
 
+// A refusal already handed to the main thread when its client shuts down
+// shows nothing there later (it would stand over the next client's screens)
+// and reaches nobody, as a cancelled request does; while the client runs it
+// shows its text.
+TEST_F(ProviderTest, AFailureHandedOnAfterShutdownShowsNothing) {
+    for (bool shutDown : {false, true}) {
+        SCOPED_TRACE(shutDown ? "after shutdown" : "while running");
+        auto* loader = NSMakeAutoreleased<OFOAuthAPIRequestLoader>([](OFOAuthAPIRequestLoader* l) {
+            return l->initWithURL(NSURL::URLWithString("http://127.0.0.1:1/x.xml"));
+        });
+        auto* response = NSMakeAutoreleased<NSHTTPURLResponse>(
+            [](NSHTTPURLResponse* r) { return r->initWithURL("http://127.0.0.1:1/x.xml", 500, {}); });
+        loader->connectionDidReceiveResponse(nullptr, response);
+        OFActionRequest* request = OFActionRequest::actionRequestWithLoader(loader, 0, nullptr, true);
+        request->setProvider(provider_);
+        if (shutDown) provider_->shutdown();
+        Ref<Caller> caller = NSCreate<Caller>();
+        request->_onFailure(loader, caller->onFailure());
+        providerSpinFor(0.1);
+        EXPECT_EQ(host_.shown(), shutDown ? std::vector<std::string>{}
+                                          : std::vector<std::string>{"Please try your request again in a few moments."});
+        EXPECT_EQ(caller->failures, shutDown ? 0 : 1);
+        request->discard();
+        host_.messages.clear();
+    }
+}
+
 // The login flow reads whether a request failed as not authorised to tell
 // the player the session is gone rather than that they are offline: a request
 // whose caller tells its own failures records the 401 all the same.

@@ -45,6 +45,22 @@ Ref<OFOAuthAPIRequestLoader> OFActionRequest::takeLoader() {
     return loader;
 }
 
+void OFActionRequest::setProvider(OFProvider* provider) {
+    std::lock_guard<std::mutex> guard(mLock);
+    mProviderState = provider ? provider->stateHandle() : std::weak_ptr<OFProvider::State>();
+    mQueued = provider != nullptr;
+}
+
+OFProvider* OFActionRequest::runningProvider(bool& queued) const {
+    std::weak_ptr<OFProvider::State> state;
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        queued = mQueued;
+        state = mProviderState;
+    }
+    return queued ? OFProvider::runningProvider(state) : nullptr;
+}
+
 void OFActionRequest::dispatch(OFProvider* provider) {
     if (!provider) {
         // The provider is shutting down.
@@ -93,6 +109,11 @@ void OFActionRequest::discard() {
 
 void OFActionRequest::_onFailure(OFOAuthAPIRequestLoader* loader, OFInvocation* next) {
     Ref<OFActionRequest> keep(this);
+    bool queued = false;
+    OFProvider* provider = runningProvider(queued);
+    // A reply handed on just before its client shut down reaches nobody, as a
+    // cancelled one does: its error must not show over whatever runs next.
+    if (queued && !provider) return;
     // A caller that tells its own failures still gets the statuses that
     // concern the whole client (maintenance, upgrade, not authorised); the
     // transport error text is its own to tell.
@@ -101,7 +122,6 @@ void OFActionRequest::_onFailure(OFOAuthAPIRequestLoader* loader, OFInvocation* 
         NSError* error = loader->error();
         std::string text = NSFormat("%@ (%d[%d])", error->localizedDescription(), static_cast<int>(error->code()),
                                     mPreviousHttpStatusCode.load());
-        OFProvider* provider = mProvider.load();
         OFProviderHost* host = provider ? provider->host() : OFProviderHost::defaultHost();
         host->displayRequestFailure(text, error->code() == -1009 || error->code() == -1004);
     }
@@ -109,7 +129,8 @@ void OFActionRequest::_onFailure(OFOAuthAPIRequestLoader* loader, OFInvocation* 
 }
 
 bool OFActionRequest::_checkAndHandleHttpErrors(OFOAuthAPIRequestLoader* loader) {
-    OFProvider* provider = mProvider.load();
+    bool queued = false;
+    OFProvider* provider = runningProvider(queued);
     OFProviderHost* host = provider ? provider->host() : OFProviderHost::defaultHost();
     bool errorScreensAllowed = host->areErrorScreensAllowed();
     NSHTTPURLResponse* response = loader->oauthResponse() ? loader->oauthResponse()->urlResponse() : nullptr;

@@ -5,16 +5,17 @@
 // which error text the HTTP status or transport error deserves, then hands
 // the loader on.
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "Foundation/NSObject.h"
 #include "Foundation/Ref.h"
+#include "OFProvider.h"
 
 class OFInvocation;
 class OFNotificationData;
 class OFOAuthAPIRequestLoader;
-class OFProvider;
 
 enum OFActionRequestType {
     OFActionRequestSilent = 0,
@@ -61,19 +62,24 @@ class OFActionRequest : public NSObject {
     bool requiresAuthentication() const { return mRequiresAuthentication; }
     OFNotificationData* notice() const { return mNoticeData; }
     // The provider whose host decides the texts (not retained; set at queueing).
-    void setProvider(OFProvider* provider) { mProvider = provider; }
+    void setProvider(OFProvider* provider);
 
     ~OFActionRequest() override;
 
 private:
     Ref<OFOAuthAPIRequestLoader> takeLoader();
 
-    mutable std::mutex mLock;  // guards mLoader
+    // The provider it was queued with while that runs; nullptr once it shut
+    // down. `queued` is false for a request never queued.
+    OFProvider* runningProvider(bool& queued) const;
+
+    mutable std::mutex mLock;  // guards mLoader and the provider's state
     Ref<OFOAuthAPIRequestLoader> mLoader;
     int mRequestType = 0;
     Ref<OFNotificationData> mNoticeData;
     std::atomic<int> mPreviousHttpStatusCode{0};
     std::atomic<bool> mRequiresAuthentication{true};
     std::atomic<bool> mCallerTellsFailure{false};
-    std::atomic<OFProvider*> mProvider{nullptr};
+    std::weak_ptr<OFProvider::State> mProviderState;
+    bool mQueued = false;
 };

@@ -191,6 +191,13 @@ OFProvider::~OFProvider() {
     if (gSharedProvider == this) gSharedProvider = nullptr;
 }
 
+OFProvider* OFProvider::runningProvider(const std::weak_ptr<State>& state) {
+    std::shared_ptr<State> s = state.lock();
+    if (!s) return nullptr;
+    std::lock_guard<std::mutex> guard(s->lock);
+    return s->owner;
+}
+
 OFProvider* OFProvider::sharedProvider() {
     std::lock_guard<std::mutex> guard(gSharedLock);
     return NSAutorelease(NSRetain(gSharedProvider));

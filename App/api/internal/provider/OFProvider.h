@@ -121,6 +121,10 @@ class OFProvider : public NSObject {
     ~OFProvider() override;
 
     struct State;
+    // What a queued request keeps of its provider, and the provider it names
+    // while that has not shut down (nullptr after).
+    std::weak_ptr<State> stateHandle() const { return mState; }
+    static OFProvider* runningProvider(const std::weak_ptr<State>& state);
 
 private:
     void queue(OFActionRequest* request);
