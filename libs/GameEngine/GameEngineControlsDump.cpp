@@ -99,8 +99,12 @@ GameEngineControlsDump::Screen GameEngineControlsDump::current() {
             screen.keyboardRect = controlsDumpLandscape(k, k->bounds());
         }
     }
-    // Topmost window first; the first one with something to touch takes the touches.
-    for (UIWindow* w : UIWindow::windowsOnScreen()) {
+    // Topmost window first (the list runs from the lowest level up): the
+    // first one with something to touch takes the touches, as an alert
+    // over the dashboard takes them.
+    const std::vector<UIWindow*> windows = UIWindow::windowsOnScreen();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        UIWindow* w = *it;
         ControlsDumpWalk walk;
         walk.visit(w);
         if (walk.deepest.empty() && walk.controls.empty()) continue;
