@@ -4,6 +4,9 @@
 // alert and gives its buttons, not the screen's controls below it.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "Foundation/Ref.h"
 #include "GameEngineControlsDump.h"
 #include "UITestDriver.h"
@@ -47,4 +50,29 @@ TEST(GameEngineControlsDump, AnAlertOverAScreenIsWhatTheDumpNames) {
     EXPECT_EQ(GameEngineControlsDump::current().name, "UIViewController");
     screen->view()->removeFromSuperview();
     UIWindow::resignKeyWindow();
+}
+
+// The CPU time a line reports for its longest frame: a frame seen one by one
+// keeps its own time, however long; a stretch of frames presented inside a
+// nested run loop shares the time spent over it.
+TEST(GameEngineControlsDump, LongestFrameSharesANestedStretchAmongItsFrames) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<long, double>> seen;  // frame, CPU milliseconds at that turn
+        double longest;
+    };
+    const Case cases[] = {
+        {"frames one by one", {{10, 0}, {11, 12}, {12, 20}, {13, 45}}, 25},
+        {"a turn without a new frame", {{10, 0}, {10, 30}, {11, 40}}, 40},
+        {"one slow frame", {{10, 0}, {11, 1200}, {12, 1210}}, 1200},
+        // 96 frames presented while a web page's script was waited for.
+        {"a nested stretch", {{880, 0}, {976, 1038.4}, {977, 1048}}, 10.816666},
+        {"a slow frame after a nested stretch", {{880, 0}, {976, 960}, {977, 2100}}, 1140},
+    };
+    for (const Case& c : cases) {
+        GameEngineControlsDump::FrameClock clock;
+        for (const auto& [frame, cpu] : c.seen) clock.frameSeen(frame, cpu);
+        EXPECT_NEAR(clock.takeLongest(), c.longest, 0.01) << c.what;
+        EXPECT_EQ(clock.takeLongest(), 0) << c.what << ": starts over";
+    }
 }
