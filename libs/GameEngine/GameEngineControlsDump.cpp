@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -99,8 +100,12 @@ GameEngineControlsDump::Screen GameEngineControlsDump::current() {
             screen.keyboardRect = controlsDumpLandscape(k, k->bounds());
         }
     }
-    // Topmost window first; the first one with something to touch takes the touches.
-    for (UIWindow* w : UIWindow::windowsOnScreen()) {
+    // Topmost window first (the list runs from the lowest level up): the
+    // first one with something to touch takes the touches, as an alert
+    // over the dashboard takes them.
+    const std::vector<UIWindow*> windows = UIWindow::windowsOnScreen();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        UIWindow* w = *it;
         ControlsDumpWalk walk;
         walk.visit(w);
         if (walk.deepest.empty() && walk.controls.empty()) continue;
@@ -139,24 +144,37 @@ void GameEngineControlsDump::installFromEnvironment() {
     if (n <= 0) return;
     struct State {
         long lastFrame = -1, lastDump = -1;
-        double frameStart = 0, longest = 0;
+        FrameClock clock;
     };
     auto state = std::make_shared<State>();
     UIApplication::sharedApplication()->setFrameObserver([n, state](long frame) {
         // The observer runs on every turn of the loop; a frame is counted once.
         if (frame == state->lastFrame) return;
-        const double now = controlsDumpThreadCpuMs();
-        if (state->lastFrame >= 0) state->longest = std::fmax(state->longest, now - state->frameStart);
+        state->clock.frameSeen(frame, controlsDumpThreadCpuMs());
         state->lastFrame = frame;
-        state->frameStart = now;
         // A frame presented inside a nested run loop (a web view's script
         // waited for) is never seen here: the next one seen is dumped, else
         // the player would wait for a frame that the game has passed.
         if (state->lastDump >= 0 && frame < state->lastDump + n) return;
         state->lastDump = frame;
-        const std::string text = line(frame, state->longest, current());
-        state->longest = 0;
+        const std::string text = line(frame, state->clock.takeLongest(), current());
         std::fprintf(stdout, "%s\n", text.c_str());
         std::fflush(stdout);
     });
+}
+
+void GameEngineControlsDump::FrameClock::frameSeen(long frame, double cpuMilliseconds) {
+    if (frame == lastFrame_) return;
+    if (lastFrame_ >= 0) {
+        const long presented = std::max(1L, frame - lastFrame_);
+        longest_ = std::fmax(longest_, (cpuMilliseconds - frameStart_) / static_cast<double>(presented));
+    }
+    lastFrame_ = frame;
+    frameStart_ = cpuMilliseconds;
+}
+
+double GameEngineControlsDump::FrameClock::takeLongest() {
+    const double longest = longest_;
+    longest_ = 0;
+    return longest;
 }

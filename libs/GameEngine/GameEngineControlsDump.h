@@ -30,4 +30,20 @@ public:
     };
     static Screen current();
     static std::string line(long frame, double cpuMilliseconds, const Screen& screen);
+
+    // The longest CPU time of one frame between two lines. Frames presented
+    // inside a nested run loop (a web page's script waited for) are not seen
+    // one by one: the frame count jumps, and the CPU time spent meanwhile is
+    // shared among the frames presented, not laid on one of them.
+    class FrameClock {
+    public:
+        // The frame count seen on a turn of the loop, and the main thread's CPU milliseconds then.
+        void frameSeen(long frame, double cpuMilliseconds);
+        // The longest frame since the last call, in milliseconds; starts over.
+        double takeLongest();
+
+    private:
+        long lastFrame_ = -1;
+        double frameStart_ = 0, longest_ = 0;
+    };
 };

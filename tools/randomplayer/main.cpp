@@ -8,16 +8,23 @@
 // the run exactly without the player.
 //
 //   bird_random_player --seed S --every N [--frames N] [--device iphone|ipad] [--record FILE] [--log FILE]
+//                      [--replay FILE]
+//
+// With --replay it makes no touches of its own: it hands the game a touch
+// script (a run's record, or one cut down from it) a stretch at a time, so
+// that a replay is checked, logged and summed up as a run is.
 //
 // With --frames (the game's) it ends once it has written touches up to the
 // last frame, rather than waiting for the game's output to close, which the
 // game's children (its web view's processes) may hold open a while longer.
 //
-// Taps aim at the controls on screen, the ones not yet tried on that screen
-// first; now and then a drag, a flick, a long press, a tap anywhere, typing
-// on the keyboard when it is up, a hold on the right half during a run, and
-// the back (top left) and close (top right) corners, more often the longer
-// one screen stays.
+// Taps aim at the controls a finger can reach (on the screen, not under the
+// keyboard), the ones not yet tried on that screen first; now and then a
+// drag, a flick, a long press, a tap anywhere, a hold on the right half during
+// a run, and the back (top left) and close (top right) corners. When a form
+// brings the keyboard up it types a name as a person would, a few letters and
+// then Return. The ways out grow likelier the longer one screen stays, soon
+// once every control on it was tried.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -26,6 +33,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -78,6 +86,25 @@ bool parseDump(const std::string& line, Dump& d) {
     return true;
 }
 
+// A touch script to hand on: its lines by frame, comments left out.
+struct Replay {
+    std::vector<std::pair<long, std::string>> lines;
+    std::size_t next = 0;
+    bool load(const std::string& path) {
+        std::ifstream in(path);
+        if (!in) return false;
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream words(line);
+            long frame = 0;
+            if (line.empty() || line[0] == '#' || !(words >> frame)) continue;
+            lines.emplace_back(frame, line);
+        }
+        std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        return true;
+    }
+};
+
 struct Player {
     Player(uint64_t seed, int w, int h, long n) : rng{seed}, width(w), height(h), every(n) {}
     Rng rng;
@@ -88,7 +115,8 @@ struct Player {
     std::map<std::string, long> screens;
     std::map<std::string, long> gestures;
     std::string lastScreen;
-    int sameScreenChunks = 0;
+    long sameScreenSince = 0;  // the frame the player first saw this screen
+    int typedOnScreen = 0;  // letters typed since the last Return on this screen
     long frames = 0;
     double longestFrameMs = 0;
     std::string out;
@@ -119,22 +147,27 @@ struct Player {
         return screen + " " + std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.w) + "," +
                std::to_string(r.h);
     }
-    // The control least tapped on this screen wins most often.
-    int pickControl(const Dump& d) {
+    // A control not yet tapped on this screen wins most often; the close
+    // box (skip) is left to the way out, else every new screen of the
+    // dashboard would close it as often as it offers anything else.
+    int pickControl(const Dump& d, int skip) {
         std::vector<double> weights;
         double total = 0;
-        for (const Rect& r : d.controls) {
-            const int n = tapped[key(d.screen, r)];
-            const double w = 1.0 / ((1.0 + n) * (1.0 + n));
+        for (std::size_t i = 0; i < d.controls.size(); ++i) {
+            const int n = tapped[key(d.screen, d.controls[i])];
+            const double w = static_cast<int>(i) == skip && d.controls.size() > 1 ? 0.0 : n == 0 ? 1.0 : 0.2 / (n * n);
             weights.push_back(w);
             total += w;
         }
         double pick = rng.unit() * total;
+        int last = 0;
         for (std::size_t i = 0; i < weights.size(); ++i) {
-            if (pick < weights[i]) return static_cast<int>(i);
+            if (weights[i] <= 0) continue;
+            last = static_cast<int>(i);
+            if (pick < weights[i]) break;
             pick -= weights[i];
         }
-        return static_cast<int>(weights.size()) - 1;
+        return last;
     }
     // The control nearest a corner (top left for back, top right for close).
     int cornerControl(const Dump& d, bool right) {
@@ -154,33 +187,107 @@ struct Player {
         return best;
     }
 
-    void chunk(const Dump& d) {
+    // The controls a finger can reach: a dump taken while a screen slides
+    // in or out lists controls off the screen, and the keyboard covers the
+    // ones under it.
+    void reachable(Dump& d) const {
+        std::vector<Rect> kept;
+        for (const Rect& r : d.controls) {
+            const double cx = r.x + r.w / 2.0, cy = r.y + r.h / 2.0;
+            if (cx < 0 || cy < 0 || cx >= width || cy >= height) continue;
+            const Rect& k = d.keyboardRect;
+            if (d.keyboard && cx >= k.x && cx < k.x + k.w && cy >= k.y && cy < k.y + k.h) continue;
+            kept.push_back(r);
+        }
+        d.controls = std::move(kept);
+    }
+    // Controls not yet tapped on this screen, leaving out the close box
+    // (skip: -1 for none), which the way out presses.
+    int untried(const Dump& d, int skip) {
+        int n = 0;
+        for (std::size_t i = 0; i < d.controls.size(); ++i)
+            if (static_cast<int>(i) != skip && tapped[key(d.screen, d.controls[i])] == 0) ++n;
+        return n;
+    }
+    // A name on the keyboard's letter rows, a key every few frames, then
+    // Return at the next turn. The panel lays out four rows of equal height
+    // (y up: the bottom one holds Return at its right quarter, the three
+    // above it the letters).
+    void typeOnKeyboard(long f, long end, const Rect& k) {
+        const double row = k.h / 4.0;
+        if (typedOnScreen >= 2 + rng.below(4)) {
+            tapAt(f, k.x + k.w * (0.80 + 0.15 * rng.unit()), k.y + row * (0.3 + 0.4 * rng.unit()));
+            typedOnScreen = 0;
+            ++gestures["return"];
+            return;
+        }
+        for (long at = f; at + 3 < end && typedOnScreen < 8; at += 3) {
+            // Between Shift and Delete, where every letter row has letters.
+            const int r = 1 + rng.below(3);
+            tapAt(at, k.x + k.w * (0.17 + 0.66 * rng.unit()), k.y + row * (r + 0.3 + 0.4 * rng.unit()), 1);
+            ++typedOnScreen;
+        }
+    }
+
+    // The script's lines before the end of this stretch, in place of touches of its own.
+    void replayChunk(const Dump& d, Replay& replay) {
         frames = d.frame;
         longestFrameMs = std::fmax(longestFrameMs, d.cpuMs);
         ++screens[d.screen];
-        sameScreenChunks = d.screen == lastScreen ? sameScreenChunks + 1 : 0;
+        const long end = d.frame + every;
+        for (; replay.next < replay.lines.size() && replay.lines[replay.next].first < end; ++replay.next) {
+            if (replay.lines[replay.next].first < d.frame) continue;  // the game has passed it
+            out += replay.lines[replay.next].second + "\n";
+        }
+        flush(end);
+    }
+    void flush(long end) {
+        // A move of a finger that is not down: dropped by the game, it tells
+        // it that this stretch is whole.
+        out += std::to_string(end) + " m 9 0 0\n";
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        std::fflush(stdout);
+        if (record) {
+            *record << out;
+            record->flush();
+        }
+        out.clear();
+    }
+
+    void chunk(Dump d) {
+        reachable(d);
+        frames = d.frame;
+        longestFrameMs = std::fmax(longestFrameMs, d.cpuMs);
+        ++screens[d.screen];
+        if (d.screen != lastScreen) sameScreenSince = d.frame;
+        const long held = d.frame - sameScreenSince;
+        if (d.screen != lastScreen || !d.keyboard) typedOnScreen = 0;
         lastScreen = d.screen;
         const long f = d.frame + rng.below(3);
         const long end = d.frame + every;  // every touch of this chunk ends before it
         // The main menu fades in first: nothing before frame 80.
         if (d.frame >= 80) {
             const bool playing = d.screen.find("Game") != std::string::npos && d.controls.size() <= 1;
-            // The longer one screen stays, the likelier a way out.
-            const double stuck = sameScreenChunks > 8 ? std::min(200.0, 10.0 * (sameScreenChunks - 8)) : 0;
+            // The longer one screen stays, the likelier a way out; sooner
+            // when nothing on it is left untried.
+            const int closeBox = cornerControl(d, true);
+            const int fresh = untried(d, closeBox);
+            const long patience = fresh > 0 ? 200 : 60;
+            const double stuck = held > patience ? std::min(300.0, 0.75 * static_cast<double>(held - patience)) : 0;
             struct Choice {
                 const char* name;
                 double weight;
             } choices[] = {
-                {"tap", d.controls.empty() ? 0.0 : 55.0},
-                {"tap-anywhere", 8},
-                {"drag", 10},
-                {"flick", 5},
-                {"long-press", d.controls.empty() ? 0.0 : 4.0},
-                {"back", 6 + stuck},
-                {"close", 4 + stuck},
-                {"type", d.keyboard ? 30.0 : 0.0},
+                {"tap", d.controls.empty() ? 0.0 : fresh > 0 ? 80.0 : 40.0},
+                {"tap-anywhere", 5},
+                {"drag", 8},
+                {"flick", 4},
+                {"long-press", d.controls.empty() ? 0.0 : 3.0},
+                {"back", 5 + stuck},
+                {"close", 2 + stuck / 2},
+                {"type", d.keyboard ? 60.0 : 0.0},
                 {"hold", playing ? 15.0 : 0.0},
-                {"idle", 8},
+                {"idle", 5},
             };
             double total = 0;
             for (auto& c : choices) total += c.weight;
@@ -195,7 +302,7 @@ struct Player {
             }
             double x = 0, y = 0;
             if (chosen == "tap" || chosen == "long-press") {
-                const Rect& r = d.controls[pickControl(d)];
+                const Rect& r = d.controls[pickControl(d, closeBox)];
                 ++tapped[key(d.screen, r)];
                 inside(r, x, y);
                 tapAt(f, x, y, chosen == "tap" ? 2 : static_cast<int>(std::min<long>(36, end - f - 2)));
@@ -225,29 +332,20 @@ struct Player {
                 }
                 tapAt(f, x, y);
             } else if (chosen == "type") {
-                inside(d.keyboardRect, x, y);
-                tapAt(f, x, y);
+                typeOnKeyboard(f, end, d.keyboardRect);
             } else if (chosen == "hold") {
                 tapAt(f, width * (0.55 + 0.4 * rng.unit()), height * rng.unit(),
                       static_cast<int>(std::min<long>(5 + rng.below(30), end - f - 2)));
             }
             ++gestures[chosen];
         }
-        // A move of a finger that is not down: dropped by the game, it tells
-        // it that this chunk is whole.
-        out += std::to_string(end) + " m 9 0 0\n";
-        std::fwrite(out.data(), 1, out.size(), stdout);
-        std::fflush(stdout);
-        if (record) {
-            *record << out;
-            record->flush();
-        }
-        out.clear();
+        flush(end);
     }
 };
 
 int usage() {
-    std::fprintf(stderr, "usage: bird_random_player --seed S --every N [--frames N] [--device iphone|ipad] [--record FILE] [--log FILE]\n");
+    std::fprintf(stderr, "usage: bird_random_player --seed S --every N [--frames N] [--device iphone|ipad] [--record FILE] [--log FILE]"
+                         " [--replay FILE]\n");
     return 2;
 }
 
@@ -256,7 +354,7 @@ int usage() {
 int main(int argc, char** argv) {
     uint64_t seed = 0;
     long every = 0, lastFrame = 0;
-    std::string device = "iphone", recordPath, logPath;
+    std::string device = "iphone", recordPath, logPath, replayPath;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (i + 1 >= argc) return usage();
@@ -267,6 +365,7 @@ int main(int argc, char** argv) {
         else if (a == "--device") device = v;
         else if (a == "--record") recordPath = v;
         else if (a == "--log") logPath = v;
+        else if (a == "--replay") replayPath = v;
         else return usage();
     }
     if (every < 8) return usage();
@@ -279,17 +378,27 @@ int main(int argc, char** argv) {
     }
     std::ofstream log;
     if (!logPath.empty()) log.open(logPath);
+    std::unique_ptr<Replay> replay;
+    if (!replayPath.empty()) {
+        replay = std::make_unique<Replay>();
+        if (!replay->load(replayPath)) {
+            std::fprintf(stderr, "bird_random_player: cannot read %s\n", replayPath.c_str());
+            return 2;
+        }
+    }
     std::string line;
     while (std::getline(std::cin, line)) {
         Dump d;
         if (!parseDump(line, d)) continue;
-        if (log) log << "frame " << d.frame << " cpu " << d.cpuMs << " screen " << d.screen << std::endl;
-        p.chunk(d);
+        if (log) log << "frame " << d.frame << " cpu " << d.cpuMs << " screen " << d.screen << "\n" << line << std::endl;
+        if (replay) p.replayChunk(d, *replay);
+        else p.chunk(d);
         if (lastFrame > 0 && d.frame + every >= lastFrame) break;
     }
     long taps = 0;
     for (auto& [name, n] : p.gestures)
-        if (name == "tap" || name == "tap-anywhere" || name == "back" || name == "close" || name == "type") taps += n;
+        if (name == "tap" || name == "tap-anywhere" || name == "back" || name == "close" || name == "type" ||
+            name == "return") taps += n;
     if (log) {
         log << "summary frames " << p.frames << " taps " << taps << " screens " << p.screens.size()
             << " longest-frame-cpu-ms " << p.longestFrameMs << "\n";

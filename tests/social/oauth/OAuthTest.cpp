@@ -12,11 +12,13 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <ctime>
 #include <map>
 #include <random>
 #include <thread>
 
 #include "Foundation/NSAutoreleasePool.h"
+#include "Foundation/NSClock.h"
 #include "Foundation/NSMutableArray.h"
 #include "Foundation/NSNotificationCenter.h"
 #include "Foundation/NSPathUtilities.h"
@@ -328,6 +330,12 @@ TEST(OFOAuthStore, ParametersKeysAndNonces) {
     EXPECT_EQ(n1, [&] { std::string u = n1; std::transform(u.begin(), u.end(), u.begin(), ::toupper); return u; }());
     long now = static_cast<long>(NSDate::timeIntervalSinceReferenceDateNow() + NSTimeIntervalSince1970);
     EXPECT_LE(std::abs(std::stol(store->timestamp()) - now), 2);
+    {
+        // A game's clock driven behind the machine's (a fixed-step run on a
+        // slow machine): the stamp the server checks is still the machine's.
+        NSManualClock gameClock(1000000.0);
+        EXPECT_LE(std::abs(std::stol(store->timestamp()) - static_cast<long>(std::time(nullptr))), 2);
+    }
     store->setRequestToken("rt");
     store->setRequestTokenSecret("r s");
     EXPECT_EQ(store->signingKey(), "c%26s&r%20s");

@@ -88,6 +88,7 @@ public:
     int appearances = 0;
     void onResourceChanged(NSObject* resource) override { shown = resource; }
     void viewDidAppear() override { ++appearances; }
+    void click() { sendBannerClicked(); }
 };
 // A cell that is no banner.
 class OFFramedTestPlainCell : public OFTableCellHelper {
@@ -430,6 +431,39 @@ TEST(FramedNavigation, TwoScreensWantingTheSamePartsChangeWithoutAnimation) {
     cell = dynamic_cast<OFFramedTestBannerCell*>(nav->bannerView()->bannerSubview());
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->shown.get(), first.get());
+}
+
+// A banner kept past its screen (a finger still on it as the screen goes)
+// no longer reaches the screen, which the stack has let go of.
+TEST(FramedNavigation, ABannerOutlivingItsScreenTellsNoOne) {
+    NSAutoreleasePool pool;
+    FramedFixture f;
+    auto* root = framedNavigationMake<FramedTestBannerScreen>();
+    root->alwaysShowBar = true;
+    Ref<OFUser> first(makeUser("5")), second(makeUser("6"));
+    root->resource = first.get();
+    OFFramedNavigationController* nav = f.show(root);
+    Ref<OFFramedTestBannerCell> kept;
+    {
+        NSAutoreleasePool inner;
+        auto* next = framedNavigationMake<FramedTestBannerScreen>();
+        next->resource = second.get();
+        nav->pushViewController(next, false);
+        kept = dynamic_cast<OFFramedTestBannerCell*>(nav->bannerView()->bannerSubview());
+        ASSERT_NE(kept.get(), nullptr);
+        ASSERT_EQ(kept->bannerProvider(), next);
+        nav->popViewControllerAnimated(false);
+        f.driver.settle();
+    }
+    EXPECT_EQ(kept->bannerProvider(), nullptr);
+    kept->click();
+    EXPECT_EQ(root->clicks, 0);
+    // The screen still stacked keeps its own banner, and hears its taps.
+    auto* shown = dynamic_cast<OFFramedTestBannerCell*>(nav->bannerView()->bannerSubview());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->bannerProvider(), root);
+    shown->click();
+    EXPECT_EQ(root->clicks, 1);
 }
 
 TEST(FramedNavigation, TheUserChangedNotificationRewritesContextsAndPlayerBanners) {

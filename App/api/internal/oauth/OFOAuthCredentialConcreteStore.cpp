@@ -2,6 +2,7 @@
 
 #include <sys/random.h>
 
+#include <chrono>
 #include <cstring>
 #include <ctime>
 
@@ -43,8 +44,12 @@ std::string OFOAuthCredentialConcreteStore::signingKey() const {
 }
 
 std::string OFOAuthCredentialConcreteStore::timestamp() const {
-    double seconds = NSDate::timeIntervalSinceReferenceDateNow() + NSTimeIntervalSince1970;
-    return std::to_string(static_cast<int32_t>(static_cast<int64_t>(seconds)));
+    // The server holds the stamp against its own clock: it is the machine's
+    // time, never the clock a fixed-step run drives for the game, which falls
+    // behind on a slow machine until every signed request is refused.
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::to_string(static_cast<int32_t>(seconds));
 }
 
 OFURLRequestParameter* OFOAuthCredentialConcreteStore::oauthConsumerKeyParameter() const {
