@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 
+#include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSMutableArray.h"
 #include "Foundation/NSNumber.h"
 #include "Foundation/NSPathUtilities.h"
@@ -38,9 +40,14 @@ class QueueDelegate : public NSObject {
     NS_CLASS(QueueDelegate, NSObject)
 public:
     void finished(NSObject*) { ++finishes; }
-    void failed(NSObject*) { ++failures; }
+    void failed(NSObject*) {
+        ++failures;
+        deepest = std::min(deepest, reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)));
+    }
     void queueDone(NSObject*) { ++queueFinishes; }
     int finishes = 0, failures = 0, queueFinishes = 0;
+    // The lowest stack address a failure was heard at (the stack grows down).
+    std::uintptr_t deepest = UINTPTR_MAX;
 };
 
 // A progress bar: the fractions it is given, and whether any came off the main thread.
@@ -245,6 +252,28 @@ TEST(OFNetworkQueue, SuspendedUntilGoAtMostFourAndOneFailureCancelsTheRest) {
         },
         NSException);
     EXPECT_EQ(q2->requestsCount(), 0);
+}
+
+// Cancelling a queue of thousands goes no deeper than cancelling a few: each
+// cancelled request fails and a failure cancels the rest, which went one
+// level deeper per request and ran out of stack with ten thousand queued.
+TEST(OFNetworkQueue, CancellingThousandsGoesNoDeeperThanCancellingAFew) {
+    std::uintptr_t depth[2] = {};
+    const int counts[2] = {4, 3000};
+    for (int k = 0; k < 2; ++k) {
+        NSAutoreleasePool pool;
+        auto* delegate = NSCreate<QueueDelegate>();
+        OFNetworkQueue* q = OFNetworkQueue::queue();
+        q->setDelegate(delegate);
+        q->setRequestDidFailSelector(sel("failed:"));
+        for (int i = 0; i < counts[k]; ++i) q->addOperation(request("http://127.0.0.1:9/never"));
+        const auto start = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+        q->cancelAllOperations();
+        EXPECT_EQ(delegate->failures, counts[k]);
+        EXPECT_EQ(q->requestsCount(), 0);
+        depth[k] = start - delegate->deepest;
+    }
+    EXPECT_LE(depth[1], depth[0] + 4096) << "a few went " << depth[0] << " bytes deep, thousands " << depth[1];
 }
 
 // The queue's delegate hears of a start and a reply head when it asks for

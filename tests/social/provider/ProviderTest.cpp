@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <regex>
 #include <string>
@@ -28,6 +29,7 @@
 #include "OFOAuthAPI.h"
 #include "OFOAuthAPIRequestLoader.h"
 #include "OFOAuthURLRequest.h"
+#include "OFOfflineStore.h"
 #include "OFPaginatedSeries.h"
 #include "OFProvider.h"
 #include "OFProviderHost.h"
@@ -68,11 +70,16 @@ public:
     bool isConnectedToInternet() override { return connected; }
     bool isDashboardHubOpen() override { return hubOpen; }
     bool isShowingFullScreen() override {
-        std::unique_lock<std::mutex> guard(lock);
-        ++dispatches;
-        pendingAtDispatch.push_back(provider ? provider->pendingLoaders().size() : 0);
-        gateCond.notify_all();
-        gateCond.wait(guard, [&] { return !gateClosed; });
+        std::function<void()> after;
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            ++dispatches;
+            pendingAtDispatch.push_back(provider ? provider->pendingLoaders().size() : 0);
+            gateCond.notify_all();
+            gateCond.wait(guard, [&] { return !gateClosed; });
+            after = afterGate;
+        }
+        if (after) after();
         return false;
     }
     void displayErrorMessage(const std::string& m) override { add(m); }
@@ -118,6 +125,8 @@ public:
     std::vector<std::size_t> pendingAtDispatch;
     std::vector<std::string> messages;
     OFProvider* provider = nullptr;
+    // Run on the request thread as each dispatch passes the gate.
+    std::function<void()> afterGate;
 };
 
 // The caller's side: counts what reached it, on which thread.
@@ -144,6 +153,68 @@ public:
 };
 NS_IMPLEMENT_CLASS(Caller, NSObject, cls.method("succeeded:", &Caller::succeeded);
                    cls.method("failed:", &Caller::failed);)
+
+// Counts the calls that reach it, on whatever thread.
+class CountingCallee : public NSObject {
+    NS_CLASS(CountingCallee, NSObject)
+public:
+    void hit(NSObject*) { ++hits; }
+    std::atomic<int> hits{0};
+};
+NS_IMPLEMENT_CLASS(CountingCallee, NSObject, cls.method("hit:", &CountingCallee::hit);)
+
+// A thread with a run loop that takes no call until it is let go.
+class ParkedThread {
+public:
+    ParkedThread() : thread_([this] { run(); }) {
+        std::unique_lock<std::mutex> guard(lock_);
+        cond_.wait(guard, [&] { return loop_ != nullptr; });
+    }
+    ~ParkedThread() {
+        letGo();
+        thread_.join();
+    }
+    NSRunLoop* loop() const { return loop_; }
+    // Runs what was posted to it, then ends.
+    void letGo() {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            go_ = true;
+        }
+        cond_.notify_all();
+    }
+    void waitUntilDone() {
+        std::unique_lock<std::mutex> guard(lock_);
+        cond_.wait(guard, [&] { return done_; });
+    }
+
+private:
+    void run() {
+        NSAutoreleasePool pool;
+        // A thread's own loop is made for it and is its to release.
+        Ref<NSRunLoop> own = Ref<NSRunLoop>::adopt(NSRunLoop::currentRunLoop());
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            loop_ = own.get();
+        }
+        cond_.notify_all();
+        {
+            std::unique_lock<std::mutex> guard(lock_);
+            cond_.wait(guard, [&] { return go_; });
+        }
+        while (loop_->pendingTaskCount() > 0) loop_->runOnce(0);
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            done_ = true;
+        }
+        cond_.notify_all();
+    }
+    std::mutex lock_;
+    std::condition_variable cond_;
+    NSRunLoop* loop_ = nullptr;
+    bool go_ = false, done_ = false;
+    std::thread thread_;
+};
 
 class UserTestService : public OFService {
     NS_CLASS(UserTestService, OFService)
@@ -524,6 +595,70 @@ TEST_F(ProviderTest, CleanupIsBoundedWhenTheThreadIsStuck) {
     EXPECT_LT(NSClock::monotonic() - start, 1.0);
     host_.openGate();  // the thread finishes on its own
     providerSpinFor(0.2);
+}
+
+// A reply parsed and handed to its caller's thread, which had not taken it
+// yet when the client shut down, reaches nobody there: a client started next
+// in the process would get it (a score settled that it never sent). While the
+// client runs, the same reply arrives.
+TEST_F(ProviderTest, AReplyNotYetTakenByItsThreadWhenTheClientShutsDownReachesNobody) {
+    for (bool shutDown : {false, true}) {
+        SCOPED_TRACE(shutDown ? "shut down" : "running");
+        ParkedThread parked;
+        Ref<CountingCallee> callee = NSCreate<CountingCallee>();
+        service()->getAction("/users.xml", providerParams({{"page", "1"}}),
+                             OFInvocation::invocationForTarget(callee, sel("hit:"), parked.loop()), nullptr, 0, nullptr);
+        ASSERT_TRUE(providerSpinUntil([&] { return parked.loop()->pendingTaskCount() > 0; }));
+        if (shutDown) provider_->shutdown();
+        parked.letGo();
+        parked.waitUntilDone();
+        EXPECT_EQ(callee->hits.load(), shutDown ? 0 : 1);
+    }
+}
+
+// A request thread that did not end within its shutdown's time limit
+// finishes on its own; the offline store open by then belongs to whatever
+// client runs next, so that thread gets no connection to it.
+TEST_F(ProviderTest, ARequestThreadLeftRunningAfterShutdownReachesNoStore) {
+    sqlite3* general = nullptr;
+    sqlite3* bootstrap = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &general), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(":memory:", &bootstrap), SQLITE_OK);
+    OFOfflineStore::useConnections(general, bootstrap);
+    std::mutex seenLock;
+    std::vector<sqlite3*> seen;
+    std::unique_lock<std::mutex> hostGuard(host_.lock);
+    host_.afterGate = [&] {
+        sqlite3* db = OFOfflineStore::connectionForThread();
+        std::lock_guard<std::mutex> guard(seenLock);
+        seen.push_back(db);
+    };
+    hostGuard.unlock();
+    auto seenCount = [&] {
+        std::lock_guard<std::mutex> guard(seenLock);
+        return seen.size();
+    };
+    get("/users.xml");
+    ASSERT_TRUE(providerSpinUntil([&] { return seenCount() == 1; }));
+    host_.closeGate();
+    get("/users.xml");
+    ASSERT_TRUE(host_.waitForDispatches(2));
+    EXPECT_FALSE(provider_->cleanupRequestThread(0.2));
+    host_.openGate();
+    const double end = NSClock::monotonic() + 10;
+    while (seenCount() < 2 && NSClock::monotonic() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    {
+        std::lock_guard<std::mutex> guard(seenLock);
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_NE(seen[0], nullptr) << "a running client's request thread has its store";
+        EXPECT_EQ(seen[1], nullptr) << "the thread left running after shutdown";
+    }
+    hostGuard.lock();
+    host_.afterGate = nullptr;
+    hostGuard.unlock();
+    OFOfflineStore::useConnections(nullptr, nullptr);
+    sqlite3_close(general);
+    sqlite3_close(bootstrap);
 }
 
 // --- the request frame ------------------------------------------------------------------

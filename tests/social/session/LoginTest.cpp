@@ -303,7 +303,9 @@ TEST(Login, AScoreTheBootstrapReportsHeldIsNotSentAgainAfterALostAnswer) {
     OFHighScoreService::setHighScore(42, {}, "834956", true, nullptr, nullptr);
     ASSERT_TRUE(spinUntil([&] { return scorePostCount(c.server) == 1 && VuzoVedev::provider()->activeLoaderCount() == 0; }))
         << scorePostCount(c.server) << " score posts, " << VuzoVedev::provider()->activeLoaderCount()
-        << " loaders in flight, " << c.server.requestLog().size() << " requests";
+        << " loaders in flight, " << c.server.requestLog().size() << " requests; approved "
+        << VuzoVedev::hasUserApprovedRivor() << ", online " << VuzoVedev::isOnline() << ", stored "
+        << ::testing::PrintToString(storedScores(OFSettings::instance()->savePathForFile("rivor_offline")));
     ASSERT_EQ(c.server.scores().size(), 1u) << "the server holds the score";
     VuzoVedev::shutdown();
     const std::string older = OFSettings::instance()->savePathForFile("rivor_offline");

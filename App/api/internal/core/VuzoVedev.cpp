@@ -481,6 +481,7 @@ VuzoVedev::~VuzoVedev() {
     // would outlive the client. Its kept statements go first: they are kept by
     // the handle's address, which the next client's handle may be given, and a
     // handle with statements left is not closed at all.
+    std::lock_guard<std::recursive_mutex> hold(OFOfflineStore::lock());
     OFOfflineStore::forgetStatements();
     if (mOfflineDatabaseHandle) sqlite3_close(mOfflineDatabaseHandle);
     if (mBootstrapOfflineDatabaseHandle) sqlite3_close(mBootstrapOfflineDatabaseHandle);
@@ -555,6 +556,10 @@ void VuzoVedev::setupOfflineDatabase() {
 void VuzoVedev::teardownOfflineDatabase() {
     VuzoVedev* self = g_instance;
     if (!self) return;
+    // Under the store's lock: a request thread still writing finishes first,
+    // and none prepares a statement on a handle about to close.
+    std::lock_guard<std::recursive_mutex> hold(OFOfflineStore::lock());
+    OFOfflineStore::forgetStatements();
     closeDatabase(self->mOfflineDatabaseHandle);
     closeDatabase(self->mBootstrapOfflineDatabaseHandle);
 }

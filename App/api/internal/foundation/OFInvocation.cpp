@@ -44,6 +44,14 @@ bool OFInvocation::initWithTarget(NSObject* target, SEL selector, OFInvocation* 
     return true;
 }
 
+namespace {
+thread_local std::function<bool()> t_postedCallsGuard;
+}  // namespace
+
+void OFInvocation::guardCallsPostedFromThisThread(std::function<bool()> stillWanted) {
+    t_postedCallsGuard = std::move(stillWanted);
+}
+
 void OFInvocation::invokeWith(NSObject* object, double delay) {
     if (!target_) return;
     const NSMethod* method = selector_ ? target_->getClass()->lookup(selector_) : nullptr;
@@ -65,5 +73,9 @@ void OFInvocation::invokeWith(NSObject* object, double delay) {
     } else {
         call = [target, s, first, second] { target->performSelector(s, NSArg(first.get()), NSArg(second.get())); };
     }
+    if (t_postedCallsGuard)
+        call = [inner = std::move(call), wanted = t_postedCallsGuard] {
+            if (wanted()) inner();
+        };
     OFInvocationDelay::invocationDelayWithInvocation(std::move(call), thread_, delay);
 }

@@ -4,6 +4,8 @@
 // run loop; the constructors without one take the main thread's.
 // The callee takes zero, one or two object arguments: the delivered object,
 // then the user parameter (or, without one, the chained invocation).
+#include <functional>
+
 #include "Foundation/NSObject.h"
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/Ref.h"
@@ -27,6 +29,11 @@ class OFInvocation : public NSObject {
     void invokeWith(NSObject* object, double delay);
     void invokeWith(NSObject* object) { invokeWith(object, 0.0); }
     void invoke() { invokeWith(nullptr, 0.0); }
+    // Calls posted from the calling thread from now on are made only if
+    // `stillWanted` answers true on their own thread when their turn comes (a
+    // request thread sets it, so that nothing it hands on outlives its
+    // client); nullptr clears it.
+    static void guardCallsPostedFromThisThread(std::function<bool()> stillWanted);
 
     NSObject* target() const { return target_; }
     void setTarget(NSObject* target) { target_ = target; }

@@ -217,9 +217,21 @@ void OFNetworkQueue::cancelAllOperations() {
     std::vector<Ref<OFHTTPRequest>> all;
     {
         std::lock_guard<std::recursive_mutex> g(lock_);
+        // Each cancelled request fails, and a failure asks for this again
+        // (cancel all on failure): the loop below cancels every one already,
+        // and the nested calls would go one level deeper per request.
+        if (cancellingAllOn_ == std::this_thread::get_id()) return;
+        cancellingAllOn_ = std::this_thread::get_id();
         bytesUploadedSoFar_ = totalBytesToUpload_ = bytesDownloadedSoFar_ = totalBytesToDownload_ = 0;
         for (auto& e : entries_) all.push_back(e.request);
     }
+    struct Done {
+        OFNetworkQueue* queue;
+        ~Done() {
+            std::lock_guard<std::recursive_mutex> g(queue->lock_);
+            queue->cancellingAllOn_ = std::thread::id();
+        }
+    } done{this};
     for (auto& r : all) r->cancel();
     updateNetworkActivityIndicator();
 }

@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Foundation/NSDictionary.h"
@@ -159,6 +160,8 @@ private:
     NSObject* downloadProgressDelegate_ = nullptr;
     uint64_t bytesUploadedSoFar_ = 0, totalBytesToUpload_ = 0, bytesDownloadedSoFar_ = 0, totalBytesToDownload_ = 0;
     bool shouldCancelAllRequestsOnFailure_ = true;
+    // The thread cancelling every request, while it does.
+    std::thread::id cancellingAllOn_;
     int requestsCount_ = 0;
     bool showAccurateProgress_ = false;
     Ref<NSDictionary> userInfo_;

@@ -45,6 +45,10 @@ sqlite3* OFOfflineStore::bootstrapConnection() {
 }
 
 sqlite3* OFOfflineStore::connectionForThread() {
+    // A request thread left running by a client that shut down writes
+    // nowhere: the store open now is the next client's, and a reply the old
+    // one asked for would settle scores that client never sent.
+    if (t_requestThreadDepth == 0 && OFProvider::onRequestThreadOfAShutDownProvider()) return nullptr;
     bool onRequestThread = t_requestThreadDepth > 0;
     if (!onRequestThread) {
         OFProvider* provider = VuzoVedev::provider();

@@ -74,7 +74,17 @@ void cancelOnRequestThread(const std::shared_ptr<OFProvider::State>& state, Ref<
     loop->perform([loader] { loader->cancel(); });
 }
 
+// The state of the provider whose request thread this is (kept alive by the
+// thread itself), nullptr on other threads.
+thread_local OFProvider::State* t_requestThreadState = nullptr;
+
 void threadMain(std::shared_ptr<OFProvider::State> state) {
+    t_requestThreadState = state.get();
+    // What this thread hands on (replies, their parsed results) and has not
+    // been taken by its thread when the client shuts down reaches nobody, as
+    // a cancelled request: the next client started would get it instead.
+    OFInvocation::guardCallsPostedFromThisThread(
+        [weak = std::weak_ptr<OFProvider::State>(state)] { return OFProvider::runningProvider(weak) != nullptr; });
     {
         std::lock_guard<std::mutex> guard(state->lock);
         // The loop this thread made is handed to the state, which outlives the thread.
@@ -189,6 +199,13 @@ OFProvider::~OFProvider() {
     shutdown();
     std::lock_guard<std::mutex> guard(gSharedLock);
     if (gSharedProvider == this) gSharedProvider = nullptr;
+}
+
+bool OFProvider::onRequestThreadOfAShutDownProvider() {
+    State* state = t_requestThreadState;
+    if (!state) return false;
+    std::lock_guard<std::mutex> guard(state->lock);
+    return state->owner == nullptr;
 }
 
 OFProvider* OFProvider::runningProvider(const std::weak_ptr<State>& state) {

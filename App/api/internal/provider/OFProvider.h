@@ -102,6 +102,11 @@ class OFProvider : public NSObject {
     // destroyAllPendingRequests, then cleanupRequestThread.
     void shutdown();
 
+    // Whether the calling thread is the request thread of a provider that has
+    // shut down: one that did not end within its time limit and still
+    // finishes what it was doing, on its own.
+    static bool onRequestThreadOfAShutDownProvider();
+
     // The request thread's run loop, to name it as an invocation's thread.
     NSRunLoop* requestThread() const;
     OFOAuthAPI* oauthApi() const { return mOAuthApi; }
