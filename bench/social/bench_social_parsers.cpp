@@ -17,10 +17,17 @@
 #include <yajl/yajl_gen.h>
 #include <yajl/yajl_parse.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <memory>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -477,14 +484,152 @@ void compareXml() {
     }
 }
 
+// ---- Instructions, counted by callgrind ----
+//
+// The decode's cost in instructions, which neither the machine's speed nor
+// its load moves: the benchmark runs itself under callgrind once per side and
+// size, and callgrind collects only inside birdCountedCall (see below).
+
+using CountedRun = void (*)(const std::string&);
+
+void countedOurs(const std::string& doc) {
+    NSAutoreleasePool pool;
+    if (!OFJsonCoder::decodeJson(doc)) std::abort();
+}
+
+void countedYajl(const std::string& doc) {
+    if (!yajlParse(doc)) std::abort();
+}
+
+}  // namespace
+
+// Outside the namespace and unmangled, so that callgrind's --toggle-collect
+// finds it by this name.
+extern "C" __attribute__((noinline)) void birdCountedCall(CountedRun run, const std::string& doc) {
+    run(doc);
+    asm volatile("" ::: "memory");
+}
+
+namespace {
+
+// The child's side: one warm call of the same document, not counted, then the
+// counted one.
+int runCountedSide(const std::string& side, std::size_t bytes) {
+    const std::string doc = jsonRecords(bytes);
+    const CountedRun run = side == "ours" ? countedOurs : countedYajl;
+    run(doc);
+    birdCountedCall(run, doc);
+    return 0;
+}
+
+std::string findValgrind() {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    for (std::size_t start = 0; start <= dirs.size();) {
+        std::size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        const std::string candidate = dirs.substr(start, end - start) + "/valgrind";
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+// The instructions callgrind counted inside birdCountedCall in a child
+// running `side` over records of `bytes`; -1 when it could not be run.
+double countedInstructions(const std::string& valgrind, const std::string& self, const char* side, std::size_t bytes) {
+    char outPath[] = "/tmp/bench-json-callgrind-XXXXXX";
+    const int fd = mkstemp(outPath);
+    if (fd < 0) return -1;
+    close(fd);
+    std::vector<std::string> args{valgrind,
+                                  "--tool=callgrind",
+                                  "-q",
+                                  "--collect-atstart=no",
+                                  "--toggle-collect=birdCountedCall",
+                                  std::string("--callgrind-out-file=") + outPath,
+                                  self,
+                                  std::string("--counted-side=") + side,
+                                  "--counted-bytes=" + std::to_string(bytes)};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    double total = -1;
+    if (posix_spawn(&pid, valgrind.c_str(), nullptr, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        std::ifstream in(outPath);
+        std::string line;
+        while (WIFEXITED(status) && WEXITSTATUS(status) == 0 && std::getline(in, line)) {
+            if (line.rfind("totals:", 0) == 0 || line.rfind("summary:", 0) == 0) total = std::atof(line.c_str() + line.find(':') + 1);
+        }
+    }
+    std::remove(outPath);
+    return total;
+}
+
+std::string loadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+// Records decoded at 1 KB, 100 KB and 10 MB: instructions per byte of ours
+// and of yajl's parse alone and their ratio, each beside the thread CPU time
+// of the same two sides measured in the same run, and how the decode's cost
+// per byte moves from 100 KB to 10 MB.
+void compareJsonDecodingInstructions(const std::string& self) {
+    const std::string valgrind = findValgrind();
+    std::printf("JSON records decoded, counted in instructions (callgrind: one decode and its graph's release, "
+                "after one warm decode of the same document)\n");
+    if (valgrind.empty()) {
+        std::printf("  valgrind is not installed (apt-get install valgrind): not counted\n");
+        return;
+    }
+    double perByte100K = 0, perByte10M = 0;
+    for (std::size_t n : {std::size_t(1) << 10, std::size_t(100) << 10, std::size_t(10) << 20}) {
+        const std::string doc = jsonRecords(n);
+        const double ours = countedInstructions(valgrind, self, "ours", n);
+        const double yajl = countedInstructions(valgrind, self, "yajl", n);
+        if (ours < 0 || yajl < 0) {
+            std::printf("  %s: callgrind did not run\n", bench::sizeName(n).c_str());
+            continue;
+        }
+        auto wall = bench::compareSides("  thread CPU, " + bench::sizeName(n), doc.size(),
+                                        {{"OFJsonCoder decodeJson",
+                                          [&] {
+                                              NSAutoreleasePool pool;
+                                              if (!OFJsonCoder::decodeJson(doc)) std::abort();
+                                          }},
+                                         {"yajl parse", [&] { countedYajl(doc); }}},
+                                        n > (1u << 20) ? 9 : 41);
+        const double bytes = double(doc.size());
+        std::printf("  %-6s  instructions per byte: ours %.2f, yajl %.2f, ratio %.3f (at most 1.25);  "
+                    "CPU ratio %.2f;  load average %s\n",
+                    bench::sizeName(n).c_str(), ours / bytes, yajl / bytes, ours / yajl, wall[0] / wall[1],
+                    loadAverage().c_str());
+        std::fflush(stdout);
+        if (n == (std::size_t(100) << 10)) perByte100K = ours / bytes;
+        if (n == (std::size_t(10) << 20)) perByte10M = ours / bytes;
+    }
+    if (perByte100K > 0 && perByte10M > 0)
+        std::printf("  decode per byte, 10 MB over 100 KB: %.3f (within 1.10)\n", perByte10M / perByte100K);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // The heap as the game runs with it (UIApplicationMain sets it); every
     // side of a comparison shares the process and so the setting.
     NSProcessHeap::keepFreedMemory();
-    // --only=digests,decode,encode,xml runs those comparisons alone.
-    std::string only = "digests,decode,encode,xml";
+    // A child counted under callgrind: --counted-side=ours|yajl --counted-bytes=N.
+    if (argc == 3 && std::strncmp(argv[1], "--counted-side=", 15) == 0 &&
+        std::strncmp(argv[2], "--counted-bytes=", 16) == 0)
+        return runCountedSide(argv[1] + 15, std::strtoull(argv[2] + 16, nullptr, 10));
+    // --only=digests,decode,instructions,encode,xml runs those comparisons alone.
+    std::string only = "digests,decode,instructions,encode,xml";
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--only=", 7) != 0) continue;
         only = argv[i] + 7;
@@ -495,6 +640,7 @@ int main(int argc, char** argv) {
     auto wanted = [&](const char* name) { return ("," + only + ",").find(std::string(",") + name + ",") != std::string::npos; };
     if (wanted("digests")) compareDigests();
     if (wanted("decode")) compareJsonDecodingShapes();
+    if (wanted("instructions")) compareJsonDecodingInstructions(std::filesystem::canonical("/proc/self/exe").string());
     if (wanted("encode")) compareJsonEncoding();
     if (wanted("xml")) compareXml();
     benchmark::Initialize(&argc, argv);

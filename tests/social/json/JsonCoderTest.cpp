@@ -208,6 +208,48 @@ TEST(OFJsonCoder, ATextFedInPiecesDecodesAsAWhole) {
     EXPECT_EQ(fed(3, 1), whole);
 }
 
+// A whole text is read in one pass, not fed to the incremental parser: both
+// must make the same graph of every text, well formed or not (what was
+// complete before a fault stands; a value the text stops inside is left out).
+TEST(OFJsonCoder, AWholeTextDecodesAsTheIncrementalParserReadsIt) {
+    const std::string texts[] = {
+        // Comments and white space between any tokens.
+        "/* lead */ {\"a\" /* in */ : // to the line's end\n \"b\"} // tail", "{\"a\":\"b\"} /* open",
+        "\t\r\n [ 1 ,\n 2 ] \n", "[1,\f2]", "[1,\v2]", "/ [1]", "[1] /", "[1] /x",
+        // Escapes: every short one, code points, pairs and halves of pairs.
+        R"(["\"\\\/\b\f\n\r\t"])", R"(["a\u0000b\u00e9\u20ac\ud83d\ude00"])", R"(["\ud83d x"])", R"(["\ud83d"])",
+        R"(["\ude00"])", R"(["\ud83d\u0041"])", R"(["\ud83d\ud83d\ude00"])", R"(["\uD83D\uDE00\u00C9"])",
+        R"({"k\u00e9y\n": "v"})", R"(["\x"])", R"(["\u12G4"])", R"(["\u12"])", R"(["a\)",
+        // Bytes inside strings: controls, UTF-8 of every length, broken UTF-8.
+        "[\"a\x01b\"]", "[\"\x7f\"]", "[\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\"]", "[\"\xFF\"]", "[\"\xC3\"]",
+        "[\"\xC0\x80\"]", "[\"\xED\xA0\x80\"]", "[\"\xF8\x80\x80\x80\x80\"]", "[\"\x80\"]", "[\"\xE2\x82\"]",
+        "[\"a long plain run of text past eight bytes\\n and on\"]",
+        // Numbers: complete only once something follows them.
+        "[1, -0, 0.5, -12.25e+3, 1E-2, 10e5]", "[01]", "[1.]", "[.5]", "[+1]", "[-]", "[1e]", "[1e+]", "[-a]",
+        "123", "123 ", "-1.5E-2\n", "1.5", "0", "[1", "[12.", "[12e",
+        // Literals.
+        "[true, false, null]", "tru", "[nul]", "truex", "[True]", "null", "true", "[t",
+        // Structure.
+        "[1,]", "{\"a\":1,}", "{,}", "{\"a\"}", "{\"a\" 1}", "[1 2]", "{\"a\":1}}", "{\"a\":\"1\"} x",
+        "[1] [2", "{} ", "[]", "[[], {}, [{}]]", "{\"a\":{}, \"b\": []}", "{1: 2}", "{\"a\": 1 \"b\": 2}",
+        "\"top\"", "\"top", "", "   ", "]", "}", ":", ",",
+        // A registered record among plain ones.
+        R"([{"test_exception": {"code": 7, "message": "m\u00e9"}}, {"n": null}, null])",
+    };
+    for (const std::string& text : texts) {
+        NSAutoreleasePool pool;
+        NSObject* whole = OFJsonCoder::decodeJson(text);
+        auto* coder = NSCreate<OFJsonCoder>();
+        coder->parser()->parseBytes(text.data(), text.size());
+        NSObject* fed = coder->rootObject();
+        EXPECT_EQ(whole ? OFJsonCoder::encodeObject(whole) : "(nothing)", fed ? OFJsonCoder::encodeObject(fed) : "(nothing)")
+            << text;
+        NSObject* fromData = OFJsonCoder::decodeJsonFromData(NSData::dataWithBytes(text.data(), text.size()));
+        EXPECT_EQ(fromData ? OFJsonCoder::encodeObject(fromData) : "(nothing)", whole ? OFJsonCoder::encodeObject(whole) : "(nothing)")
+            << text;
+    }
+}
+
 // The coder remembers, per depth, a first key that names no registered class;
 // a registered name at that depth, or a record of another shape, is still
 // seen for what it is, in this document and in the next.

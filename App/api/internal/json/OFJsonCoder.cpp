@@ -18,6 +18,7 @@
 #include "Foundation/NSURL.h"
 #include "OFDateFormatter.h"
 #include "OFJsonCoding.h"
+#include "OFJsonDocumentReader.h"
 #include "OFJsonObjectContext.h"
 #include "OFJsonObjectValue.h"
 #include "OFJsonParser.h"
@@ -248,7 +249,15 @@ void OFJsonCoder::finishEncodeData() {
 
 // --- decoding --------------------------------------------------------------------
 
-NSObject* OFJsonCoder::decodeJson(const std::string& text) {
+NSObject* OFJsonCoder::decodeJson(const std::string& text) { return decodeWholeText(text.data(), text.size()); }
+
+NSObject* OFJsonCoder::decodeJsonFromData(const NSData* data) {
+    return data ? decodeWholeText(data->bytes(), data->length()) : nullptr;
+}
+
+// The whole text is at hand: it is read in one pass by the document reader,
+// not fed to the incremental parser.
+NSObject* OFJsonCoder::decodeWholeText(const void* bytes, std::size_t length) {
     OFJsonCoder* coder = NSCreate<OFJsonCoder>();
     if (!coder) return nullptr;
     coder->reserveDecodingStacks();
@@ -257,19 +266,7 @@ NSObject* OFJsonCoder::decodeJson(const std::string& text) {
         // this decode's blocks.
         NSObjectArena arena;
         NSObjectArena::Scope scope(arena);
-        coder->parser_->parse(text);
-    }
-    return NSAutorelease(NSRetain(coder->rootObject_.get()));
-}
-
-NSObject* OFJsonCoder::decodeJsonFromData(const NSData* data) {
-    OFJsonCoder* coder = NSCreate<OFJsonCoder>();
-    if (!coder) return nullptr;
-    coder->reserveDecodingStacks();
-    {
-        NSObjectArena arena;
-        NSObjectArena::Scope scope(arena);
-        coder->parser_->parseData(data);
+        OFJsonDocumentReader(*coder).read(static_cast<const char*>(bytes), length);
     }
     return NSAutorelease(NSRetain(coder->rootObject_.get()));
 }

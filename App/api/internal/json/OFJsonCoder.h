@@ -85,6 +85,7 @@ class OFJsonCoder : public NSObject, public OFJsonParserDelegate {
     void jsonParserDidEncounterNull(OFJsonParser* parser) override;
 
 private:
+    static NSObject* decodeWholeText(const void* bytes, std::size_t length);
     void reserveDecodingStacks();
     OFJsonObjectContext* top() const;
     OFJsonObjectContext* push();
