@@ -321,6 +321,7 @@ TEST_F(HighScoreMap, TheFittedRegionHoldsEveryScore) {
         {"north and south of the equator", 0.3, 10, {{1.2, 10}, {-1.0, 10}, {0.5, 10.2}}},
         {"east and west of the prime meridian", 45, 0.3, {{45, 1.2}, {45, -1.2}}},
         {"both sides of the 180th meridian", -17, 179.8, {{-17, 179.1}, {-17.2, -179.4}}},
+        {"the farthest to the north", 30.2, 20, {{31.1, 20}, {29.9, 20.3}}},
     };
     int value = 50, user = 100;
     for (const Case& c : cases) {
@@ -347,6 +348,17 @@ TEST_F(HighScoreMap, TheFittedRegionHoldsEveryScore) {
         }
         ASSERT_EQ(screen->mapView()->annotations().size(), c.places.size() + 1);
         for (MKAnnotation* a : screen->mapView()->annotations()) EXPECT_TRUE(onScreen(a)) << a->title();
+        // Each pin shows whole, its picture and its rank badge inside the map's edges.
+        MKMapView* map = screen->mapView();
+        for (MKAnnotation* a : map->annotations()) {
+            MKAnnotationView* view = map->viewForAnnotation(a);
+            ASSERT_TRUE(view) << a->title();
+            for (UIView* part : view->subviews()) {
+                const CGRect r = part->convertRectToView(part->bounds(), map);
+                EXPECT_TRUE(CGRectContainsRect(map->bounds(), r))
+                    << a->title() << ": " << r.origin.x << "," << r.origin.y << " " << r.size.width << "x" << r.size.height;
+            }
+        }
         const CLLocationCoordinate2D centre = screen->mapView()->region().center;
         EXPECT_NEAR(centre.latitude, c.playerLat, 1e-6);
         EXPECT_NEAR(centre.longitude, c.playerLng, 1e-6);

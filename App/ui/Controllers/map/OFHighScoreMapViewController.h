@@ -23,6 +23,8 @@ class OFHighScoreMapViewController : public OFViewController, public MKMapViewDe
 
     static constexpr int kFirstRadius = 100;  // miles
     static constexpr double kFitMargin = 1.2;
+    // Points from a pin's place to the far side of its picture or its rank badge.
+    static constexpr double kPinReach = 34;
     static constexpr const char* kReuseIdentifier = "HighScoreAnnotationView";
 
     ~OFHighScoreMapViewController() override;
