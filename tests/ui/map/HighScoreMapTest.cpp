@@ -168,6 +168,36 @@ TEST_F(HighScoreMap, TheFirstLoadAsksTheAreaRoundThePlayerAndPutsTheOwnScoreOnTh
     EXPECT_FALSE(nav_->loadingController()) << "the loading screen is gone";
 }
 
+// The player's pin stands in front of the pins about it, wherever it came in
+// the scores' order, and still after the map has moved.
+TEST_F(HighScoreMap, ThePlayersPinStandsInFrontOfThePinsAboutIt) {
+    NSAutoreleasePool pool;
+    playerAt(51.5, -0.1);
+    // The best score is the player's: its pin is made first.
+    scoreAt("77", 9500, 51.5, -0.1);
+    scoreAt("100", 9000, 51.5005, -0.1005);
+    scoreAt("101", 7000, 51.4995, -0.0995);
+    scoreAt("102", 5000, 51.9, 0.4);
+    OFHighScoreMapViewController* screen = open();
+    ASSERT_TRUE(screen);
+    MKMapView* map = screen->mapView();
+    auto frontmost = [&] {
+        UIView* pin = map->viewForAnnotation(screen->annotationForUser());
+        if (!pin || !pin->superview()) return std::string("no pin");
+        const auto& siblings = pin->superview()->subviews();
+        for (auto it = siblings.rbegin(); it != siblings.rend(); ++it) {
+            if (*it == pin) return std::string("front");
+            if (dynamic_cast<MKAnnotationView*>(*it)) return std::string("behind another pin");
+        }
+        return std::string("not among its siblings");
+    };
+    EXPECT_EQ(frontmost(), "front");
+    const CGPoint c = UITestDriver::centerOf(map);
+    driver_.drag(c, CGPointMake(c.x + 40, c.y + 30));
+    driver_.settle(1);
+    EXPECT_EQ(frontmost(), "front");
+}
+
 // A player with no located score of the board: the first load names no
 // place, and the server starts from the place the device sent it.
 TEST_F(HighScoreMap, WithoutAnOwnScoreTheFirstLoadStartsFromThePlaceTheDeviceSent) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "CoreLocation/CLLocation.h"
+#include "MapKit/MKCalloutView.h"
 #include "Foundation/NSString.h"
 #include "OFHighScoreAnnotationView.h"
 #include "OFHighScoreService.h"
@@ -203,6 +204,7 @@ void OFHighScoreMapViewController::loadAnnotationsFromHighScores(NSObject* reply
         mDontShowit = 3;
         mZoomToLocation = false;
     }
+    raisePlayersPin();
 
     // 5. The area now loaded.
     setBoundaryCoordinates();
@@ -321,7 +323,21 @@ MKAnnotationView* OFHighScoreMapViewController::mapViewViewForAnnotation(MKMapVi
 }
 
 void OFHighScoreMapViewController::mapViewRegionDidChangeAnimated(MKMapView*, bool) {
+    raisePlayersPin();
     if (mReceivedScores) determineIfResetShouldShow();
+}
+
+// Pins come to the map in the scores' order, each over those before it; the
+// player's own is brought over the others (an open callout stays on top), so
+// that a crowd of better scores about the player never hides it.
+void OFHighScoreMapViewController::raisePlayersPin() {
+    if (!mMapView || !mAnnotationForUser) return;
+    UIView* pin = mMapView->viewForAnnotation(mAnnotationForUser);
+    UIView* layer = pin ? pin->superview() : nullptr;
+    if (!layer) return;
+    layer->bringSubviewToFront(pin);
+    if (MKCalloutView* callout = mMapView->calloutView())
+        if (callout->superview() == layer) layer->bringSubviewToFront(callout);
 }
 
 void OFHighScoreMapViewController::mapViewDidFinishLoadingMap(MKMapView*) {

@@ -65,6 +65,7 @@ class OFHighScoreMapViewController : public OFViewController, public MKMapViewDe
     void setBoundaryCoordinates();
     bool isNewCoordinateInsideView() const;
     void determineIfResetShouldShow();
+    void raisePlayersPin();
     OFHighScoreAnnotation* getAnnotationForHighScore(OFHighScore* score) const;
     MKAnnotationView* getAnnotationView(MKAnnotation* annotation);
 
