@@ -228,11 +228,14 @@ std::string besideTap(int frame, int x, int y) {
     return std::to_string(frame) + " b" + at + std::to_string(frame + 2) + " e" + at;
 }
 
-// A finger from a row near the bottom dragged 160 points up: the list scrolls down.
-std::string besideDrag(int frame) {
-    std::string s = std::to_string(frame) + " b 2 240 90\n";
-    for (int i = 1; i <= 20; ++i) s += std::to_string(frame + i) + " m 2 240 " + std::to_string(90 + 8 * i) + "\n";
-    return s + std::to_string(frame + 22) + " e 2 240 250\n";
+// A finger from a row near the bottom dragged `points` up, then held still
+// before it lifts: the list scrolls down by that much and stops there, with
+// no momentum left to carry it on.
+std::string besideDrag(int frame, int points) {
+    std::string s = std::to_string(frame) + " b 2 240 60\n";
+    for (int i = 1; i <= 20; ++i)
+        s += std::to_string(frame + i) + " m 2 240 " + std::to_string(60 + points * i / 20) + "\n";
+    return s + std::to_string(frame + 40) + " e 2 240 " + std::to_string(60 + points) + "\n";
 }
 
 // The first command README's section "The social server beside the game" shows.
@@ -327,13 +330,14 @@ TEST(SocialServerBesideTheGame, ReadmesRecipeTakesANewPlayerAroundTheDashboard) 
     // The first start: "Use VuzoVedev", the name offered ("OK"), "Continue"
     // past the networks, then "Play", "Fly!", the tutorial's taps and a run
     // that ends at once, and the summary's Scores; its "Today" tab dragged
-    // down to everyone's scores of the day, the run's among the seeded ones.
+    // down in two held drags until everyone's scores of the day head the
+    // list, the run's among the seeded ones, and left to rest there.
     const int o = 600;
     Play first{"first-start",
                besideTap(36, 240, 149) + besideTap(500, 340, 130) + besideTap(600, 240, 100) + besideTap(o + 80, 240, 186) +
                    besideTap(o + 110, 396, 34) + besideTap(o + 170, 240, 160) + besideTap(o + 190, 240, 160) +
                    besideTap(o + 210, 240, 160) + besideTap(o + 240, 400, 160) + besideTap(1400, 330, 66) +
-                   besideTap(1600, 240, 221) + besideDrag(1700) + besideDrag(1740),
+                   besideTap(1600, 240, 221) + besideDrag(1700, 180) + besideDrag(1760, 138),
                2000,
                {"GET /users/for_device.xml", "POST /bootstrap.xml", "POST /client_applications/@me/high_scores.xml",
                 "GET /client_applications/@me/high_scores.xml"},

@@ -424,6 +424,8 @@ TEST(FramedNavigation, TwoScreensWantingTheSamePartsChangeWithoutAnimation) {
     EXPECT_TRUE(nav->navigationBar()->layer()->animationKeys().empty());
     EXPECT_TRUE(nav->frameView()->layer()->animationKeys().empty());
     EXPECT_EQ(nav->frameView()->frame().origin.y, 44.0f + 58.0f - 9.0f);
+    // The new screen's top lies below the banner, as the first one's did.
+    EXPECT_EQ(f.contentRect(next).origin.y, 44.0f + 58.0f - 9.0f + 8.0f);
 
     // Back again: the first screen's own banner returns.
     nav->popViewControllerAnimated(true);

@@ -168,6 +168,36 @@ TEST_F(HighScoreMap, TheFirstLoadAsksTheAreaRoundThePlayerAndPutsTheOwnScoreOnTh
     EXPECT_FALSE(nav_->loadingController()) << "the loading screen is gone";
 }
 
+// The player's pin stands in front of the pins about it, wherever it came in
+// the scores' order, and still after the map has moved.
+TEST_F(HighScoreMap, ThePlayersPinStandsInFrontOfThePinsAboutIt) {
+    NSAutoreleasePool pool;
+    playerAt(51.5, -0.1);
+    // The best score is the player's: its pin is made first.
+    scoreAt("77", 9500, 51.5, -0.1);
+    scoreAt("100", 9000, 51.5005, -0.1005);
+    scoreAt("101", 7000, 51.4995, -0.0995);
+    scoreAt("102", 5000, 51.9, 0.4);
+    OFHighScoreMapViewController* screen = open();
+    ASSERT_TRUE(screen);
+    MKMapView* map = screen->mapView();
+    auto frontmost = [&] {
+        UIView* pin = map->viewForAnnotation(screen->annotationForUser());
+        if (!pin || !pin->superview()) return std::string("no pin");
+        const auto& siblings = pin->superview()->subviews();
+        for (auto it = siblings.rbegin(); it != siblings.rend(); ++it) {
+            if (*it == pin) return std::string("front");
+            if (dynamic_cast<MKAnnotationView*>(*it)) return std::string("behind another pin");
+        }
+        return std::string("not among its siblings");
+    };
+    EXPECT_EQ(frontmost(), "front");
+    const CGPoint c = UITestDriver::centerOf(map);
+    driver_.drag(c, CGPointMake(c.x + 40, c.y + 30));
+    driver_.settle(1);
+    EXPECT_EQ(frontmost(), "front");
+}
+
 // A player with no located score of the board: the first load names no
 // place, and the server starts from the place the device sent it.
 TEST_F(HighScoreMap, WithoutAnOwnScoreTheFirstLoadStartsFromThePlaceTheDeviceSent) {
@@ -321,6 +351,7 @@ TEST_F(HighScoreMap, TheFittedRegionHoldsEveryScore) {
         {"north and south of the equator", 0.3, 10, {{1.2, 10}, {-1.0, 10}, {0.5, 10.2}}},
         {"east and west of the prime meridian", 45, 0.3, {{45, 1.2}, {45, -1.2}}},
         {"both sides of the 180th meridian", -17, 179.8, {{-17, 179.1}, {-17.2, -179.4}}},
+        {"the farthest to the north", 30.2, 20, {{31.1, 20}, {29.9, 20.3}}},
     };
     int value = 50, user = 100;
     for (const Case& c : cases) {
@@ -347,6 +378,17 @@ TEST_F(HighScoreMap, TheFittedRegionHoldsEveryScore) {
         }
         ASSERT_EQ(screen->mapView()->annotations().size(), c.places.size() + 1);
         for (MKAnnotation* a : screen->mapView()->annotations()) EXPECT_TRUE(onScreen(a)) << a->title();
+        // Each pin shows whole, its picture and its rank badge inside the map's edges.
+        MKMapView* map = screen->mapView();
+        for (MKAnnotation* a : map->annotations()) {
+            MKAnnotationView* view = map->viewForAnnotation(a);
+            ASSERT_TRUE(view) << a->title();
+            for (UIView* part : view->subviews()) {
+                const CGRect r = part->convertRectToView(part->bounds(), map);
+                EXPECT_TRUE(CGRectContainsRect(map->bounds(), r))
+                    << a->title() << ": " << r.origin.x << "," << r.origin.y << " " << r.size.width << "x" << r.size.height;
+            }
+        }
         const CLLocationCoordinate2D centre = screen->mapView()->region().center;
         EXPECT_NEAR(centre.latitude, c.playerLat, 1e-6);
         EXPECT_NEAR(centre.longitude, c.playerLng, 1e-6);

@@ -184,6 +184,10 @@ void OFFramedNavigationController::_pushViewController(UIViewController* control
     _changeUserTo(user, comparedTo, false);
     OFNavigationController::pushViewController(controller, animated);
     info->setBanner(loadBannerFromController(controller));
+    // The insets were set as the screen was shown, before its banner was
+    // known; where no part slides in or out afterwards they would stay so,
+    // with the screen's top under the banner.
+    _safeSetContentInsets(controller);
     if (!animated) _positionViewsForController(controller, false);
     isPushingOrPopping_ = false;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "CoreLocation/CLLocation.h"
+#include "MapKit/MKCalloutView.h"
 #include "Foundation/NSString.h"
 #include "OFHighScoreAnnotationView.h"
 #include "OFHighScoreService.h"
@@ -187,15 +188,23 @@ void OFHighScoreMapViewController::loadAnnotationsFromHighScores(NSObject* reply
             latDiff = std::max(latDiff, std::abs(pin->coordinate().latitude - centre.latitude));
             lngDiff = std::max(lngDiff, std::abs(MKMercator::wrapLongitude(pin->coordinate().longitude - centre.longitude)));
         }
-        // A fifth more than the farthest scores, so that the outer pins'
-        // pictures show whole rather than cut by the edge.
+        // Room round the farthest scores, so that the outer pins' pictures
+        // and rank badges show whole rather than cut by the edge: a fifth
+        // more, or more still where the map is short (the phone's), so that
+        // their centres stand a pin's reach in from each edge.
+        const CGSize size = mMapView->bounds().size;
+        auto fitted = [](double diff, double extent) {
+            const double room = extent > 4 * kPinReach ? extent / (extent - 2 * kPinReach) : kFitMargin;
+            return diff == 0 ? 0.5 : 2 * diff * std::max(kFitMargin, room) + 0.001;
+        };
         MKCoordinateSpan span;
-        span.latitudeDelta = latDiff == 0 ? 0.5 : 2 * latDiff * kFitMargin + 0.001;
-        span.longitudeDelta = lngDiff == 0 ? 0.5 : 2 * lngDiff * kFitMargin + 0.001;
+        span.latitudeDelta = fitted(latDiff, size.height);
+        span.longitudeDelta = fitted(lngDiff, size.width);
         mMapView->setRegion(MKCoordinateRegionMake(centre, span), true);
         mDontShowit = 3;
         mZoomToLocation = false;
     }
+    raisePlayersPin();
 
     // 5. The area now loaded.
     setBoundaryCoordinates();
@@ -314,7 +323,21 @@ MKAnnotationView* OFHighScoreMapViewController::mapViewViewForAnnotation(MKMapVi
 }
 
 void OFHighScoreMapViewController::mapViewRegionDidChangeAnimated(MKMapView*, bool) {
+    raisePlayersPin();
     if (mReceivedScores) determineIfResetShouldShow();
+}
+
+// Pins come to the map in the scores' order, each over those before it; the
+// player's own is brought over the others (an open callout stays on top), so
+// that a crowd of better scores about the player never hides it.
+void OFHighScoreMapViewController::raisePlayersPin() {
+    if (!mMapView || !mAnnotationForUser) return;
+    UIView* pin = mMapView->viewForAnnotation(mAnnotationForUser);
+    UIView* layer = pin ? pin->superview() : nullptr;
+    if (!layer) return;
+    layer->bringSubviewToFront(pin);
+    if (MKCalloutView* callout = mMapView->calloutView())
+        if (callout->superview() == layer) layer->bringSubviewToFront(callout);
 }
 
 void OFHighScoreMapViewController::mapViewDidFinishLoadingMap(MKMapView*) {

@@ -23,6 +23,8 @@ class OFHighScoreMapViewController : public OFViewController, public MKMapViewDe
 
     static constexpr int kFirstRadius = 100;  // miles
     static constexpr double kFitMargin = 1.2;
+    // Points from a pin's place to the far side of its picture or its rank badge.
+    static constexpr double kPinReach = 34;
     static constexpr const char* kReuseIdentifier = "HighScoreAnnotationView";
 
     ~OFHighScoreMapViewController() override;
@@ -63,6 +65,7 @@ class OFHighScoreMapViewController : public OFViewController, public MKMapViewDe
     void setBoundaryCoordinates();
     bool isNewCoordinateInsideView() const;
     void determineIfResetShouldShow();
+    void raisePlayersPin();
     OFHighScoreAnnotation* getAnnotationForHighScore(OFHighScore* score) const;
     MKAnnotationView* getAnnotationView(MKAnnotation* annotation);
 
