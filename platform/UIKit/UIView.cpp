@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_set>
 
 #include "Foundation/NSLog.h"
 #include "QuartzCore/CABasicAnimation.h"
@@ -574,6 +577,15 @@ void UIView::displayIfNeeded(CGContext* context) {
     needsDisplay_ = false;
 }
 
+namespace {
+// The view classes whose drawRect is UIView's own, found as they are first
+// rendered. Main thread only, as the views are.
+std::unordered_set<std::type_index>& uiViewClassesDrawingNothing() {
+    static std::unordered_set<std::type_index> classes;
+    return classes;
+}
+}  // namespace
+
 bool UIView::displayLayerIfNeeded(int maxPixels) {
     if (!needsDisplay_ || !layer_) return false;
     float scale = contentScaleFactor_;
@@ -591,6 +603,15 @@ bool UIView::displayLayerIfNeeded(int maxPixels) {
         return true;
     }
     const int w = static_cast<int>(fw), h = static_cast<int>(fh);
+    const bool fills = backgroundColor_ && backgroundColor_->alpha() > 0;
+    // A container with nothing to draw has no contents: no bitmap of its
+    // whole bounds is cleared, drawn in and searched for a drawn pixel.
+    if (!fills && uiViewClassesDrawingNothing().count(std::type_index(typeid(*this)))) {
+        needsDisplay_ = false;
+        layer_->setContents({}, w, h);
+        renderedContentsVersion_ = layer_->contentsVersion();
+        return false;
+    }
     std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4, 0);
     CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
     CGContextRef context = CGBitmapContextCreate(pixels.data(), w, h, 8, static_cast<size_t>(w) * 4, space,
@@ -605,12 +626,13 @@ bool UIView::displayLayerIfNeeded(int maxPixels) {
     CGContextTranslateCTM(context, 0, static_cast<float>(h));
     CGContextScaleCTM(context, scale, -scale);
     CGContextTranslateCTM(context, -bounds_.origin.x, -bounds_.origin.y);
-    if (backgroundColor_ && backgroundColor_->alpha() > 0) {
+    if (fills) {
         CGContextSetRGBFillColor(context, backgroundColor_->red(), backgroundColor_->green(),
                                  backgroundColor_->blue(), backgroundColor_->alpha());
         CGContextFillRect(context, bounds_);
         CGContextSetRGBFillColor(context, 0, 0, 0, 1);
     }
+    drewNothing_ = false;
     try {
         displayIfNeeded(context);
     } catch (...) {
@@ -619,6 +641,7 @@ bool UIView::displayLayerIfNeeded(int maxPixels) {
     }
     CGContextRelease(context);
     needsDisplay_ = false;
+    if (drewNothing_) uiViewClassesDrawingNothing().insert(std::type_index(typeid(*this)));
     // Nothing drawn (a plain container): no contents to composite.
     if (std::all_of(pixels.begin(), pixels.end(), [](uint8_t b) { return b == 0; })) pixels.clear();
     layer_->setContents(std::move(pixels), w, h);

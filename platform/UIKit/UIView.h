@@ -190,8 +190,14 @@ class UIView : public UIResponder {
     void setNeedsDisplay() { needsDisplay_ = true; }
     bool needsDisplay() const { return needsDisplay_; }
     // Draws the content into the current context (UIGraphicsGetCurrentContext),
-    // in the view's own coordinates with y down. Nothing by default.
-    virtual void drawRect(CGRect rect) { (void)rect; }
+    // in the view's own coordinates with y down. Nothing by default: a class
+    // found keeping this one renders no layer at all without a background
+    // colour (a screen's containers would each cost a cleared bitmap of their
+    // whole bounds), so a view that draws overrides it without calling it.
+    virtual void drawRect(CGRect rect) {
+        (void)rect;
+        drewNothing_ = true;
+    }
     // drawRect of the bounds into the context when marked, then clears the mark.
     void displayIfNeeded(CGContext* context);
     // When marked: renders the background colour and drawRect into the
@@ -300,4 +306,5 @@ private:
     bool needsDisplay_ = true;
     int tag_ = 0;
     uint64_t renderedContentsVersion_ = 0;  // the layer's contents as this view last rendered them
+    bool drewNothing_ = false;              // the last drawRect was this class's own, which draws nothing
 };

@@ -183,6 +183,11 @@ protected:
         ASSERT_TRUE(std::regex_search(log, m, std::regex("steps of flight, ([0-9]+) m"))) << log;
         distance_ = std::stoll(m[1]);
         ASSERT_GT(distance_, 0);
+        // The line a long run's score check reads: nobody logged in is player 0.
+        EXPECT_NE(log.find("high score " + std::to_string(distance_) + " recorded for leaderboard " + board_ +
+                           " by player 0"),
+                  std::string::npos)
+            << log;
 
         // Nobody has logged in yet: the rows wait under user 0 for the first player.
         const OfflineStore store = readOfflineStore(offlineStorePath());

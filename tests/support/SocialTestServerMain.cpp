@@ -9,7 +9,9 @@
 // every request is printed with whether its signature verified; a score
 // posted is printed with its values ("scores: ..."), so that a run can count
 // what arrived. --misbehave makes it fail some requests, from the seed (see
-// SocialTestServer::Options).
+// SocialTestServer::Options). --print-scores prints what the folder's store
+// keeps ("board ID descending|ascending", "score USER BOARD VALUE") and ends:
+// what a long run's check holds the game to.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -36,7 +38,8 @@ int usage() {
     std::fprintf(stderr,
                  "usage: social_test_server --data DIR [--seed WORLD.json] [--port N (0: any free port)]\n"
                  "                          [--consumer-key KEY] [--consumer-secret SECRET]\n"
-                 "                          [--misbehave SEED [--misbehave-one-in N]]\n");
+                 "                          [--misbehave SEED [--misbehave-one-in N]]\n"
+                 "       social_test_server --data DIR --print-scores\n");
     return 2;
 }
 }  // namespace
@@ -47,8 +50,13 @@ int main(int argc, char** argv) {
     options.consumerKey = kBundleProductKey;
     options.consumerSecret = kBundleProductSecret;
     std::string data, seed;
+    bool printScores = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
+        if (arg == "--print-scores") {
+            printScores = true;
+            continue;
+        }
         if (i + 1 >= argc) return usage();
         std::string value = argv[++i];
         if (arg == "--data") data = value;
@@ -64,6 +72,21 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(data, ec);
     options.databasePath = (std::filesystem::path(data) / "social-server.sqlite").string();
+    if (printScores) {
+        options.port = 0;
+        try {
+            SocialTestServer server(options);
+            for (const auto& b : server.leaderboardDefinitions())
+                std::printf("board %s %s\n", b.id.c_str(), b.descending ? "descending" : "ascending");
+            for (const auto& s : server.scores())
+                std::printf("score %s %s %lld\n", s.userId.c_str(), s.leaderboardId.c_str(),
+                            static_cast<long long>(s.score));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "social_test_server: %s\n", e.what());
+            return 1;
+        }
+        return 0;
+    }
 
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);

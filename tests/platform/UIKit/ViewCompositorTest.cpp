@@ -33,6 +33,12 @@ class CountingView : public UIView {
 };
 NS_IMPLEMENT_CLASS(CountingView, UIView)
 
+// A container: no drawing of its own.
+class ContainerBox : public UIView {
+    NS_CLASS(ContainerBox, UIView)
+};
+NS_IMPLEMENT_CLASS(ContainerBox, UIView)
+
 // Writes down the phases of the touches it receives.
 class TouchLog : public UIView {
     NS_CLASS(TouchLog, UIView)
@@ -225,6 +231,43 @@ TEST_F(ViewCompositorTest, OpaqueContentsTexelForPixelAndOtherwise) {
         expectNear(a, c.white, "first pixel");
         expectNear(b, c.black, "second pixel");
         v->removeFromSuperview();
+    }
+}
+
+// A screen is mostly containers that draw nothing; once a class is known to
+// keep UIView's drawRect, its views render no layer (no cleared bitmap of
+// their bounds) unless they have a background colour, and what they hold
+// still shows.
+TEST_F(ViewCompositorTest, ContainersThatDrawNothingRenderNoLayer) {
+    UIView* game = makeCompositorView(CGRectMake(0, 0, kW, kH));
+    window->addSubview(game);
+    UIViewCompositor& c = UIViewCompositor::shared();
+    // The first of its class: the class is found to draw nothing.
+    window->addSubview(makeCompositorView<ContainerBox>(CGRectMake(0, 0, kW, kH)));
+    drawScene(0, 0, 0);
+    c.compositeOver(game, kW, kH);
+
+    ContainerBox* outer = makeCompositorView<ContainerBox>(CGRectMake(0, 0, kW, kH));
+    ContainerBox* middle = makeCompositorView<ContainerBox>(CGRectMake(0, 0, kW, kH));
+    ContainerBox* inner = makeCompositorView<ContainerBox>(CGRectMake(20, 20, 200, 200));
+    CountingView* drawn = makeCompositorView<CountingView>(CGRectMake(20, 20, 40, 40));
+    ContainerBox* coloured = makeCompositorView<ContainerBox>(CGRectMake(250, 400, 20, 20), UIColor::blueColor());
+    inner->addSubview(drawn);
+    middle->addSubview(inner);
+    outer->addSubview(middle);
+    outer->addSubview(coloured);
+    window->addSubview(outer);
+    const uint64_t rendered = c.layersRendered();
+    drawScene(0, 0, 0);
+    EXPECT_EQ(c.compositeOver(game, kW, kH), 2);
+    EXPECT_EQ(c.layersRendered() - rendered, 2u) << "the drawing view and the coloured container only";
+    EXPECT_EQ(drawn->draws, 1);
+    expectNear(at(45, 45), {255, 255, 255, 255}, "drawn inside three containers");
+    expectNear(at(75, 75), {0, 0, 0, 255}, "through the containers: the scene");
+    expectNear(at(260, 410), {0, 0, 255, 255}, "a container's background colour");
+    for (UIView* v : {static_cast<UIView*>(outer), static_cast<UIView*>(middle), static_cast<UIView*>(inner)}) {
+        EXPECT_FALSE(v->needsDisplay());
+        EXPECT_EQ(v->layer()->contentsWidth(), 0);
     }
 }
 

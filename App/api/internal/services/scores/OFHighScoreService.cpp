@@ -72,10 +72,12 @@ void OFHighScoreService::setHighScore(int64_t score, const std::string& displayT
         // Without the player's approval nothing goes to the network: the
         // score waits in the offline store (and Game Center has had it above).
         const bool sending = !deferred && online && self && VuzoVedev::hasUserApprovedRivor();
-        // What a long run checks the server against: each score the server is owed.
+        // What a long run checks the server against: each player's best on
+        // each board is owed to it. Player 0 is nobody logged in yet: the
+        // store hands the score to the player who logs in next.
         if (VuzoVedev::hasUserApprovedRivor())
-            NSLog("OFHighScoreService: high score %lld recorded for leaderboard %s", static_cast<long long>(score),
-                  leaderboardId);
+            NSLog("OFHighScoreService: high score %lld recorded for leaderboard %s by player %s",
+                  static_cast<long long>(score), leaderboardId, VuzoVedev::lastLoggedInUserId());
         if (sending) {
             if (blob && blob->length() <= kMaxBlobSize) {
                 setPendingBlob(blob, leaderboardId, score);
