@@ -82,6 +82,8 @@ TEST(ChallengeDetail, ListsTheRecipientsUnderTheChallengeAsTheLocalPlayerReceive
     // The large screen shows the header and every row at once.
     ChallengesOnDashboard d("ipad");
     addChallenges(d);
+    // A game that starts the challenges it is handed: the header offers the start.
+    d.useDelegate({OFChallengeDelegate::kUserLaunchedChallenge});
     DetailPage detail(d, "c1");
     ASSERT_NE(detail.page, nullptr);
     EXPECT_EQ(detail.page->title(), "Challenge");
@@ -162,16 +164,23 @@ TEST(ChallengeDetail, StartButtonOnlyForAnOpenChallengeTheLocalPlayerReceivedInT
         const char* definition;
         const char* game;  // the page's game
         bool shown;
+        // The running game's challenge delegate: 0 none, 1 one that does not
+        // start challenges, 2 one that does.
+        int delegate = 2;
     };
     const Case cases[] = {
         {"received, open, this game", {"cu1", "c1", "77"}, "d-multi", FriendsOnDashboard::kGameId, true},
         {"completed", {"cu1", "c1", "77", "lose", true, 1, true}, "d-multi", FriendsOnDashboard::kGameId, false},
         {"another game's", {"cu1", "c1", "77"}, "d-other", ChallengesOnDashboard::kOtherGameId, false},
         {"not the local player's", {"", "", ""}, "d-multi", FriendsOnDashboard::kGameId, false},
+        {"a game without a challenge delegate", {"cu1", "c1", "77"}, "d-multi", FriendsOnDashboard::kGameId, false, 0},
+        {"a game that does not start challenges", {"cu1", "c1", "77"}, "d-multi", FriendsOnDashboard::kGameId, false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ChallengesOnDashboard d;
+        if (c.delegate == 1) d.useDelegate({OFChallengeDelegate::kUserSentChallenges});
+        if (c.delegate == 2) d.useDelegate({OFChallengeDelegate::kUserLaunchedChallenge});
         d.challenges->addChallenge({"c1", c.definition, "2", "Fly 500 m", ""});
         if (!c.mine.id.empty()) d.challenges->addRecord(c.mine);
         d.challenges->addRecord({"cu9", "c1", "3"});
@@ -279,7 +288,10 @@ TEST(ChallengeDetail, GameWithoutTheStartMethodKeepsTheDashboardWithTheLoadingSc
         ChallengeTestDelegate* game = anyDelegate ? d.useDelegate({OFChallengeDelegate::kUserSentChallenges}) : nullptr;
         DetailPage detail(d, "c1");
         ASSERT_NE(detail.start(), nullptr);
-        detail.tapStart();
+        // Such a game is offered no start button; its action, sent all the
+        // same, starts nothing either.
+        EXPECT_FALSE(UITestDriver::isShown(detail.start()));
+        detail.page->acceptChallenge(nullptr);
         d.driver().advance(0.8);
         EXPECT_TRUE(VuzoVedev::isDashboardHubOpen());
         EXPECT_FALSE(detail.loadingShown());

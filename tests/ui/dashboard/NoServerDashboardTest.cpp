@@ -5,8 +5,9 @@
 // approval screen and no login alert; and every control on it either works
 // without a server or is turned off. Each enabled control is tapped on a
 // dashboard of its own and must lead to no alert, no approval and no error
-// screen. With BIRD_WRITE_REVIEW set the pictures go to
-// tests/ui/review/no-server-*.png.
+// screen. Nothing waits on a server: once the slides are over no spinner is
+// left, and a board without a run says so in a plain line. With
+// BIRD_WRITE_REVIEW set the pictures go to tests/ui/review/no-server-*.png.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -20,6 +21,9 @@
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSBundle.h"
 #include "OFDeadEndErrorController.h"
+#include "OFHighScoreService.h"
+#include "OFLoadingView.h"
+#include "OFNavigationController.h"
 #include "OFOfflineService.h"
 #include "OFOfflineStore.h"
 #include "OFSettings.h"
@@ -59,10 +63,13 @@ struct NoServerOpener {
     const char* name;
     void (*open)();
     const char* shows;  // the screen on top
+    const char* says;   // a line the screen shows ("" for none asked)
 };
 const NoServerOpener kNoServerOpeners[] = {
-    {"trophy", [] { VuzoVedev::launchDashboardWithAchievementsPage(); }, "OFAchievementListController"},
-    {"scores", [] { VuzoVedev::launchDashboardWithHighscorePage("741567"); }, "OFHighScoreController"},
+    {"trophy", [] { VuzoVedev::launchDashboardWithAchievementsPage(); }, "OFAchievementListController", ""},
+    // No run yet: the board says what will show up there.
+    {"scores", [] { VuzoVedev::launchDashboardWithHighscorePage("741567"); }, "OFHighScoreController",
+     "You have not posted any yet."},
 };
 
 // A first start of the game on its own bundle: nobody approved the network.
@@ -95,6 +102,23 @@ std::vector<NoServerTarget> noServerTargets(DashboardOverGame& g) {
     return out;
 }
 
+// The texts shown on the screen that hold `part`.
+std::vector<std::string> noServerTextsWith(DashboardOverGame& g, const std::string& part) {
+    std::vector<std::string> out;
+    for (UIView* v : g.driver().findAll([&](UIView* v) {
+             return UITestDriver::isShown(v) && UITestDriver::textOf(v).find(part) != std::string::npos;
+         }))
+        out.push_back(UITestDriver::textOf(v));
+    return out;
+}
+
+// The dashboard's loading panel (its spinner) is up, or still on its way out.
+bool noServerSpinnerShown(DashboardOverGame& g) {
+    auto* nav = dynamic_cast<OFNavigationController*>(VuzoVedev::getActiveNavigationController());
+    return (nav && nav->loadingController()) ||
+           g.driver().find([](UIView* v) { return dynamic_cast<OFLoadingView*>(v) && UITestDriver::isShown(v); });
+}
+
 // Why the screen is a dead end for a game without a server; "" when it is not.
 std::string noServerDeadEnd() {
     if (!UIAlertView::visibleAlerts().empty())
@@ -121,11 +145,19 @@ TEST(NoServerDashboard, TheTrophyAndScoresShowWhatTheDeviceHoldsAndNoButtonThatC
                 ASSERT_FALSE(OFSettings::instance()->isServerConfigured()) << "the game's own bundle";
                 opener.open();
                 s.game.driver().advance(0.7);
+                // The list and the board slide in one after the other: the
+                // picture is of the screen at rest, not of the slides.
+                s.game.driver().settle(5);
                 EXPECT_EQ(noServerDeadEnd(), "");
                 ASSERT_NE(s.game.dashboard(), nullptr) << "the offline dashboard";
                 EXPECT_FALSE(VuzoVedev::hasUserSetRivorAccess()) << "nothing asked, nothing answered";
                 const std::string suffix = std::string(profile) == "ipad" ? "-large" : "";
                 s.game.picture(std::string("no-server-") + opener.name + suffix + ".png");
+                // Everything the device holds is at hand: no spinner waits for anything.
+                EXPECT_FALSE(noServerSpinnerShown(s.game));
+                if (*opener.says) {
+                    EXPECT_FALSE(noServerTextsWith(s.game, opener.says).empty()) << opener.says;
+                }
                 targets = noServerTargets(s.game);
                 // The device's own achievements, or its own high scores, over the game's page.
                 UINavigationController* nav = VuzoVedev::getActiveNavigationController();
@@ -139,6 +171,7 @@ TEST(NoServerDashboard, TheTrophyAndScoresShowWhatTheDeviceHoldsAndNoButtonThatC
                 NoServerFirstStart s(profile);
                 opener.open();
                 s.game.driver().advance(0.7);
+                s.game.driver().settle(5);
                 s.game.driver().tapAt(targets[i].at);
                 s.game.driver().advance(1.0);
                 EXPECT_EQ(noServerDeadEnd(), "");
@@ -147,5 +180,25 @@ TEST(NoServerDashboard, TheTrophyAndScoresShowWhatTheDeviceHoldsAndNoButtonThatC
                 s.game.driver().advance(0.1);
             }
         }
+    }
+}
+
+// A board the player has flown: its Scores list the runs the device holds,
+// at once, with no spinner and no line that nothing is there.
+TEST(NoServerDashboard, TheScoresListTheRunsTheDeviceHolds) {
+    for (const char* profile : {"iphone", "ipad"}) {
+        SCOPED_TRACE(profile);
+        NSAutoreleasePool pool;
+        NoServerFirstStart s(profile);
+        ASSERT_TRUE(s.game.ok());
+        ASSERT_TRUE(s.store.ok());
+        OFHighScoreService::setHighScore(412, "412 m", "741567", true, nullptr, nullptr);
+        VuzoVedev::launchDashboardWithHighscorePage("741567");
+        s.game.driver().advance(0.7);
+        s.game.driver().settle(5);
+        EXPECT_EQ(noServerDeadEnd(), "");
+        EXPECT_FALSE(noServerSpinnerShown(s.game));
+        EXPECT_FALSE(noServerTextsWith(s.game, "412 m").empty()) << "the run's row";
+        EXPECT_TRUE(noServerTextsWith(s.game, "You have not posted any yet.").empty());
     }
 }

@@ -3,17 +3,23 @@
 // (the game's page, the other tabs off) instead of an error page with codes
 // for each list; the client then asks the server now and then, quietly, and
 // once it answers again logs the player in again, which brings the
-// dashboard back online. With BIRD_WRITE_REVIEW set the pictures go to
-// tests/ui/review/server-gone-*.png.
+// dashboard back online. Offline, the game's page shows the rows that need
+// the server as disabled: dimmed, and a tap pushes nothing. With
+// BIRD_WRITE_REVIEW set the
+// pictures go to tests/ui/review/server-gone-*.png.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSRunLoop.h"
 #include "OFDeadEndErrorController.h"
+#include "OFBadgeButton.h"
+#include "OFGameProfileController.h"
 #include "OFInvocation.h"
 #include "OFOAuthAPI.h"
 #include "OFProvider.h"
@@ -23,6 +29,7 @@
 #include "OFTabBarItem.h"
 #include "SocialTestServer.h"
 #include "UIKit/UIAlertView.h"
+#include "UIKit/UIButton.h"
 #include "UIKit/UINavigationController.h"
 #include "VuzoVedev.h"
 #include "../support/DashboardOverGame.h"
@@ -98,6 +105,31 @@ struct ServerGoneClient {
     }
 };
 
+// The game page's rows that need the server, as placed on its panel.
+std::vector<UIButton*> serverGoneCommunityRows() {
+    std::vector<UIButton*> rows;
+    UINavigationController* nav = VuzoVedev::getActiveNavigationController();
+    auto* page = nav ? dynamic_cast<OFGameProfileController*>(nav->viewControllers().front()) : nullptr;
+    if (!page) return rows;
+    for (UIButton* b : {page->discussionsButton(), static_cast<UIButton*>(page->fanClubButton()), page->whosPlayingButton(),
+                        page->discussionsLongButton(), static_cast<UIButton*>(page->fanClubLongButton()),
+                        page->whosPlayingLongButton(), static_cast<UIButton*>(page->challengesButton())})
+        if (b && UITestDriver::isShown(b)) rows.push_back(b);
+    return rows;
+}
+
+bool serverGoneIsWhite(const uint8_t* p) { return p[0] > 235 && p[1] > 235 && p[2] > 235; }
+
+// The white pixels (a title or an icon at full strength) drawn over the view.
+int serverGoneWhiteOver(const UprightFrame& frame, UIView* view) {
+    const CGRect r = view->convertRectToView(view->bounds(), nullptr);
+    const CGPoint a = UITestDriver::landscapePoint(r.origin);
+    const CGPoint b = UITestDriver::landscapePoint(CGPointMake(r.origin.x + r.size.width, r.origin.y + r.size.height));
+    const int x0 = std::max(0, int(std::min(a.x, b.x))), x1 = std::min(frame.w, int(std::max(a.x, b.x)));
+    const int y0 = std::max(0, int(std::min(a.y, b.y))), y1 = std::min(frame.h, int(std::max(a.y, b.y)));
+    return frame.count(x0, y0, x1, y1, serverGoneIsWhite);
+}
+
 }  // namespace
 
 NS_IMPLEMENT_CLASS(ServerGoneLogins, NSObject, cls.method("ended", &ServerGoneLogins::ended);)
@@ -117,6 +149,16 @@ TEST(ServerGone, TheDashboardGoesOfflineAndAsksForTheLoginWhenTheServerAnswersAg
         ASSERT_NE(c.game.dashboard(), nullptr);
         ASSERT_TRUE(VuzoVedev::isOnline());
         const int onlineTabs = c.enabledTabs();
+        {
+            const UprightFrame online = c.game.picture();
+            const std::vector<UIButton*> rows = serverGoneCommunityRows();
+            ASSERT_FALSE(rows.empty());
+            for (UIButton* row : rows) {
+                SCOPED_TRACE(UITestDriver::textOf(row));
+                EXPECT_TRUE(row->isEnabled());
+                EXPECT_GT(serverGoneWhiteOver(online, row), 40) << "its title and icon at full strength";
+            }
+        }
 
         // Gone: nothing listens on its port any more.
         c.server.reset();
@@ -130,7 +172,19 @@ TEST(ServerGone, TheDashboardGoesOfflineAndAsksForTheLoginWhenTheServerAnswersAg
         UINavigationController* nav = VuzoVedev::getActiveNavigationController();
         ASSERT_NE(nav, nullptr);
         EXPECT_EQ(nav->viewControllers().size(), 1u) << "back at the game's page";
-        c.game.picture("server-gone-offline" + suffix + ".png");
+        const UprightFrame offline = c.game.picture("server-gone-offline" + suffix + ".png");
+        // The rows that need the server look disabled and do nothing when tapped.
+        const std::vector<UIButton*> rows = serverGoneCommunityRows();
+        ASSERT_FALSE(rows.empty());
+        for (UIButton* row : rows) {
+            SCOPED_TRACE(UITestDriver::textOf(row));
+            EXPECT_FALSE(row->isEnabled());
+            EXPECT_EQ(serverGoneWhiteOver(offline, row), 0) << "its title and icon dimmed";
+            c.game.driver().tap(row);
+            c.game.driver().advance(0.5);
+            EXPECT_EQ(nav->viewControllers().size(), 1u) << "nothing pushed";
+            EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
+        }
 
         // No answer yet: nothing is asked of the login.
         auto* logins = NSCreate<ServerGoneLogins>();

@@ -118,6 +118,9 @@ TEST_F(WebScreensReviewTest, APageTheServerDoesNotHaveSaysSo) {
         ASSERT_NE(help, nullptr);
         ASSERT_TRUE(webScreensDrawn(client, help->webView(), "The server has no such page."));
         EXPECT_NE(pageText(help->webView()).find("Oops! An Error Occurred."), std::string::npos);
+        // The way out it names is on the screen: the bar's Back button.
+        EXPECT_NE(pageText(help->webView()).find("Press the Back button"), std::string::npos) << pageText(help->webView());
+        EXPECT_NE(client.game.driver().findByText("Back"), nullptr);
         EXPECT_EQ(pageText(help->webView()).find("no such path"), std::string::npos);
         EXPECT_FALSE(help->loadingView()->isAnimating());
         const UprightFrame error = client.game.picture("web-help-not-found" + suffix + ".png");
@@ -140,6 +143,11 @@ TEST_F(WebScreensReviewTest, APageTheServerDoesNotHaveSaysSo) {
         ASSERT_NE(browser, nullptr);
         ASSERT_TRUE(webScreensDrawn(client, browser->webView(), "The server has no such page."));
         EXPECT_EQ(pageText(browser->webView()).find("no such path"), std::string::npos);
+        // The browser has no Back button: its message names its Done button.
+        EXPECT_NE(pageText(browser->webView()).find("Press the Done button"), std::string::npos)
+            << pageText(browser->webView());
+        EXPECT_EQ(pageText(browser->webView()).find("Back"), std::string::npos);
+        EXPECT_EQ(client.game.driver().findByText("Back"), nullptr);
         client.game.picture("web-terms-not-found" + suffix + ".png");
         client.game.driver().tap(client.game.driver().findByText("Done"));
         client.game.driver().advance(0.7);

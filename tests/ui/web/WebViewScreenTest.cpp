@@ -289,7 +289,9 @@ TEST_F(WebViewScreenTest, FailedLoadsShowTheErrorPage) {
         bool greyLine;
     };
     WebViewScreenClient client;
-    client.show(client.page.get());
+    // Over another screen, so that its bar has the Back button the message names.
+    OFViewController* below = NSMakeAutoreleased<OFViewController>([](OFViewController* v) { return v->init(); });
+    client.show(client.page.get(), below);
     ASSERT_TRUE(client.settled(client.page.get()));
     const Case cases[] = {
         {"cancelled", described(NSURLErrorDomain, -999, "cancelled"), "", false},
@@ -316,6 +318,48 @@ TEST_F(WebViewScreenTest, FailedLoadsShowTheErrorPage) {
                       "document.querySelector('i') ? document.querySelector('i').style.color : ''"),
                   c.greyLine ? "gray" : "");
         EXPECT_FALSE(client.page->loadingView()->isAnimating());
+    }
+}
+
+// The error page sends the player to the button that leaves the page on its
+// screen, as the bar shows it, and names none where the bar has none.
+TEST_F(WebViewScreenTest, TheErrorPageNamesOnlyTheButtonItsScreenHas) {
+    struct Case {
+        const char* name;
+        const char* below;  // the title of the screen under the page; nullptr: none
+        const char* says;   // "" names no button
+    };
+    const Case cases[] = {
+        {"over an untitled screen", "", "Press the Back button to return to the previous screen."},
+        {"over a titled screen", "Fan Club", "Press the Fan Club button to return to the previous screen."},
+        {"the first screen of its stack", nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WebViewScreenClient client;
+        OFViewController* below = nullptr;
+        if (c.below) {
+            below = NSMakeAutoreleased<OFViewController>([](OFViewController* v) { return v->init(); });
+            below->setTitle(c.below);
+        }
+        client.show(client.page.get(), below);
+        ASSERT_TRUE(client.settled(client.page.get()));
+        client.page->webViewDidFailLoadWithError(
+            client.page->webView(),
+            NSError::errorWithDomain(NSURLErrorDomain, -1004,
+                                     NSDictionary::dictionaryWithObject(NSString::stringWithString("Could not connect."),
+                                                                        NSLocalizedDescriptionKey)));
+        ASSERT_TRUE(client.spinUntil([&] {
+            return client.page->webView()->stringByEvaluatingJavaScriptFromString("document.body.innerText").find(
+                       "Could not connect.") != std::string::npos;
+        }));
+        const std::string text = client.page->webView()->stringByEvaluatingJavaScriptFromString("document.body.innerText");
+        EXPECT_NE(text.find("Oops! An Error Occurred."), std::string::npos) << text;
+        if (*c.says) {
+            EXPECT_NE(text.find(c.says), std::string::npos) << text;
+        } else {
+            EXPECT_EQ(text.find("Press the"), std::string::npos) << text;
+        }
     }
 }
 

@@ -2,10 +2,13 @@
 // the first row raised, surplus slots hidden, buttons put in and disabled.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "OFButtonPanel.h"
 #include "OFButtonPanelEntry.h"
 #include "UIKit/UIButton.h"
 #include "UIKit/UIImageView.h"
+#include "UIKit/UILabel.h"
 #include "UITestDriver.h"
 #include "WidgetFixtures.h"
 
@@ -150,4 +153,34 @@ TEST(OFButtonPanel, ButtonsGoIntoEntriesAndDisabledOnesWearTheirDecoration) {
     EXPECT_EQ(button->superview(), entry) << "the entry leaves with the button in it";
     EXPECT_EQ(entry->superview(), nullptr);
     EXPECT_EQ(panel->slots().size(), 6u);
+}
+
+// A disabled button's own icon and title (views a layout put inside it) are
+// dimmed with it; placed again, as the page's rebuild does once the server
+// answers, it shows them at full strength.
+TEST(OFButtonPanel, ADisabledButtonDimsItsIconAndTitleUntilPlacedAgain) {
+    UITestDriver driver;
+    OFButtonPanel* panel = OFButtonPanel::panelWithFrame(CGRectMake(0, 0, 220, 150), 6, CGSizeMake(60, 60),
+                                                         CGSizeMake(10, 10), nullptr);
+    UIButton* button = UIButton::buttonWithType(UIButtonTypeCustom);
+    button->setFrame(CGRectMake(0, 0, 60, 60));
+    button->setTitle("own", UIControlStateNormal);
+    auto* icon = NSMakeAutoreleased<UIImageView>([](UIImageView* v) { return v->initWithFrame(CGRectMake(10, 5, 40, 40)); });
+    auto* title = NSMakeAutoreleased<UILabel>([](UILabel* v) { return v->initWithFrame(CGRectMake(0, 45, 60, 15)); });
+    button->addSubview(icon);
+    button->addSubview(title);
+    auto alphas = [&] { return std::vector<float>{icon->alpha(), title->alpha()}; };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first placed" : "placed again");
+        panel->removeAllButtons();
+        panel->setButton(button, 0);
+        EXPECT_EQ(alphas(), (std::vector<float>{1.0f, 1.0f}));
+        panel->disableButton(button, nullptr);
+        EXPECT_EQ(alphas(), (std::vector<float>{OFButtonPanelEntry::kDimmedContentAlpha, OFButtonPanelEntry::kDimmedContentAlpha}));
+        // The button's own title follows its state, as every button's does.
+        EXPECT_EQ(button->titleLabel()->alpha(), 1.0f);
+    }
+    panel->setButton(button, 0);
+    EXPECT_EQ(alphas(), (std::vector<float>{1.0f, 1.0f}));
+    EXPECT_TRUE(button->isEnabled());
 }

@@ -2,6 +2,7 @@
 
 #include "OFChallenge.h"
 #include "OFChallengeDefinition.h"
+#include "OFChallengeDelegate.h"
 #include "OFChallengeDetailController.h"
 #include "OFChallengeDetailFrame.h"
 #include "OFChallengeToUser.h"
@@ -46,10 +47,13 @@ void OFChallengeDetailHeaderController::setChallengeToUser(OFChallengeToUser* gi
     OFChallenge* challenge = record ? record->getChallenge() : nullptr;
     OFChallengeDefinition* definition = challenge ? challenge->getChallengeDefinition() : nullptr;
     // Only the local player's own challenge, still open, of the game running
-    // now can be started here.
+    // now can be started here, and only when that game takes a started
+    // challenge: a button it cannot answer would start nothing.
+    OFChallengeDelegate* game = VuzoVedev::getChallengeDelegate();
     const bool startable = record && record->getRecipient() && record->getRecipient()->isLocalUser() &&
                            !record->isCompleted() && definition &&
-                           definition->clientApplicationId() == VuzoVedev::clientApplicationId();
+                           definition->clientApplicationId() == VuzoVedev::clientApplicationId() && game &&
+                           game->implements(OFChallengeDelegate::kUserLaunchedChallenge);
     if (mStartChallengeButton) mStartChallengeButton->setHidden(!startable);
     if (UIView* root = view()) {
         CGRect frame = root->frame();

@@ -76,7 +76,8 @@ void OFCommonWebViewController::webViewDidFinishLoad(UIWebView* view) {
 }
 
 void OFCommonWebViewController::webViewDidFailLoadWithError(UIWebView* view, NSError* error) {
-    const std::string page = OFWebViewController::errorPageForError(error);
+    // This screen leaves by its Done button: it has no Back.
+    const std::string page = OFWebViewController::errorPageForError(error, "Done");
     if (view && !page.empty()) view->loadHTMLString(page, "");
 }
 

@@ -27,8 +27,12 @@
 #include "OFWebURLTrust.h"
 #include "UIKit/UIActivityIndicatorView.h"
 #include "UIKit/UIApplication.h"
+#include "UIKit/UIBarButtonItem.h"
+#include "UIKit/UIButton.h"
 #include "UIKit/UIColor.h"
+#include "UIKit/UINavigationBar.h"
 #include "UIKit/UINavigationController.h"
+#include "UIKit/UINavigationItem.h"
 #include "UIKit/UIScreen.h"
 #include "VuzoVedev.h"
 
@@ -294,21 +298,40 @@ std::string OFWebViewController::escapeHTML(const std::string& text) {
     return out;
 }
 
-std::string OFWebViewController::errorPageForError(const NSError* error) {
+std::string OFWebViewController::errorPageForError(const NSError* error, const std::string& leaveButton) {
     if (!error || error->code() == -999 || error->code() == 102) return "";
     std::string message;
     if (error->code() == -1009 && error->domain() == NSURLErrorDomain)
         message = "You must be connected to the Internet.<br /><br /><i style=\"color: gray\">Try again once you're "
                   "online.</i>";
     else
-        message = NSFormat("Oops! An Error Occurred. Press the Back button to return to the previous screen.<br /><br "
-                           "/><i style=\"color: gray\">%@</i>",
+        // The way out named is one the player can see on this screen.
+        message = NSFormat("Oops! An Error Occurred.%@<br /><br /><i style=\"color: gray\">%@</i>",
+                           leaveButton.empty() ? std::string()
+                                               : " Press the " + escapeHTML(leaveButton) +
+                                                     " button to return to the previous screen.",
                            escapeHTML(error->localizedDescription()));
     return NSFormat(kErrorPage, message);
 }
 
+std::string OFWebViewController::leaveButtonTitle() {
+    UINavigationController* navigation = navigationController();
+    UINavigationItem* mine = navigationItem();
+    if (!navigation || mine->leftBarButtonItem() || mine->hidesBackButton()) return "";
+    // The back button as the bar shows it, when this page is on top...
+    UINavigationBar* bar = navigation->navigationBar();
+    if (bar && bar->topItem() == mine && bar->backButton()) return bar->backButton()->currentTitle();
+    // ...else as the bar will title it: the screen below's back title or title.
+    const std::vector<UIViewController*> stack = navigation->viewControllers();
+    const auto at = std::find(stack.begin(), stack.end(), this);
+    if (at == stack.end() || at == stack.begin()) return "";
+    UINavigationItem* below = (*(at - 1))->navigationItem();
+    const std::string title = below->backBarButtonItem() ? below->backBarButtonItem()->title() : below->title();
+    return title.empty() ? "Back" : title;
+}
+
 void OFWebViewController::webViewDidFailLoadWithError(UIWebView* view, NSError* error) {
-    const std::string page = errorPageForError(error);
+    const std::string page = errorPageForError(error, leaveButtonTitle());
     if (page.empty()) return;
     if (mLoadingView) mLoadingView->stopAnimating();
     view->loadHTMLString(page, "");

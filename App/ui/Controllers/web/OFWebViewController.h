@@ -67,7 +67,12 @@ class OFWebViewController : public OFViewController, public UIWebViewDelegate {
     void _followRedirect(NSObject* path);
 
     // The error page for a failure; "" for the failures that are ignored.
-    static std::string errorPageForError(const NSError* error);
+    // Its message sends the player to the button named `leaveButton`, the one
+    // that leaves the page on its screen; with none it names no button.
+    static std::string errorPageForError(const NSError* error, const std::string& leaveButton = "Back");
+    // The button that leaves this page: "Back" under a screen it returns to,
+    // else none ("").
+    std::string leaveButtonTitle();
     // A page that came with an HTTP error status (400 and up) as a failed
     // load, its description in a player's words; nullptr for any other.
     static NSError* errorForHTTPStatus(int status);

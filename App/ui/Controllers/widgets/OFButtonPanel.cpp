@@ -101,6 +101,8 @@ void OFButtonPanel::disableButton(UIView* button, UIImage* decoration) {
         auto* entry = NSCast<OFButtonPanelEntry>(slot.get());
         if (!entry || entry->button() != button) continue;
         if (auto* control = NSCast<UIControl>(button)) control->setEnabled(false);
+        // Its icon and title dimmed too: it must not look as tappable as the rest.
+        entry->setContentDimmed(true);
         entry->replaceDecoration(decoration);
         return;
     }

@@ -1,7 +1,9 @@
 #include "OFButtonPanelEntry.h"
 
+#include "UIKit/UIButton.h"
 #include "UIKit/UIControl.h"
 #include "UIKit/UIImageView.h"
+#include "UIKit/UILabel.h"
 
 NS_IMPLEMENT_CLASS(OFButtonPanelEntry, UIView)
 
@@ -15,7 +17,20 @@ OFButtonPanelEntry* OFButtonPanelEntry::entryWithButton(UIView* button) {
     entry->button_ = button;
     button->setFrame(CGRectMake(0, 0, f.size.width, f.size.height));
     entry->addSubview(button);
+    // An enabled slot's button shows its content at full strength, whatever
+    // an earlier disabled slot left on it.
+    entry->setContentDimmed(false);
     return entry;
+}
+
+void OFButtonPanelEntry::setContentDimmed(bool dimmed) {
+    if (!button_) return;
+    auto* asButton = NSCast<UIButton>(button_.get());
+    for (UIView* part : button_->subviews()) {
+        // The button's own title and image follow its state by themselves.
+        if (asButton && (part == asButton->titleLabel() || part == asButton->imageView())) continue;
+        part->setAlpha(dimmed ? kDimmedContentAlpha : 1.0f);
+    }
 }
 
 void OFButtonPanelEntry::replaceDecoration(UIImage* image) {

@@ -17,6 +17,12 @@ class OFButtonPanelEntry : public UIView {
     UIView* decoration() const { return decoration_.get(); }
     // An image view of the image over the button, centred; nullptr removes it.
     void replaceDecoration(UIImage* image);
+    // Draws the button's own content (the icon and title views a layout puts
+    // inside it) dimmed, or at full strength again. A button disables its
+    // own title and image itself, not views added to it.
+    void setContentDimmed(bool dimmed);
+    // The alpha of dimmed content.
+    static constexpr float kDimmedContentAlpha = 0.4f;
 
 private:
     Ref<UIView> button_;
