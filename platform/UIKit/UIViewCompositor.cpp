@@ -8,6 +8,7 @@
 #include "QuartzCore/CAAnimation.h"
 #include "QuartzCore/CAAnimationClock.h"
 #include "QuartzCore/CATransition.h"
+#include "UIKit/UIFadingClipView.h"
 #include "UIKit/UIScreen.h"
 #include "UIKit/UIView.h"
 #include "UIKit/UIWindow.h"
@@ -223,14 +224,20 @@ void UIViewCompositor::collect(UIView* view, CGAffineTransform parentToScreen, f
         clip = clipped ? intersect(clip, own) : own;
         clipped = true;
         if (!(clip.size.width > 0 && clip.size.height > 0)) return;
-        // The fade follows the view's own right edge, turned by quarter turns at most.
+        // The fades follow the view's own right and left edges, turned by quarter turns at most.
         const float scale = std::hypot(toScreen.a, toScreen.b);
-        if (view->rightEdgeFade() > 0 && axisAligned(toScreen) && scale > 0) {
+        const auto* fading = dynamic_cast<const UIFadingClipView*>(view);
+        const float left = fading ? fading->leftEdgeFade() : 0;
+        if ((view->rightEdgeFade() > 0 || left > 0) && axisAligned(toScreen) && scale > 0) {
             fade.axis = CGPointMake(toScreen.a / scale, toScreen.b / scale);
             const CGPoint edge = CGPointApplyAffineTransform(
                 CGPointMake(CGRectGetMaxX(state.bounds), CGRectGetMinY(state.bounds)), toScreen);
+            const CGPoint from = CGPointApplyAffineTransform(
+                CGPointMake(CGRectGetMinX(state.bounds), CGRectGetMinY(state.bounds)), toScreen);
             fade.end = edge.x * fade.axis.x + edge.y * fade.axis.y;
             fade.width = std::min(view->rightEdgeFade(), state.bounds.size.width) * scale;
+            fade.start = from.x * fade.axis.x + from.y * fade.axis.y;
+            fade.startWidth = std::min(left, state.bounds.size.width) * scale;
         }
     }
     for (const Ref<UIView>& sub : view->subviewList())
@@ -286,7 +293,7 @@ void UIViewCompositor::markCovered(std::vector<Placed>& placed, bool clipsToVisi
             }
             // A fade's colours are spread over the quad drawn: cut in pieces
             // they round a little differently, so a fading view is drawn whole.
-            if (cutAny && cut_.size() <= kMostPieces && !(p.fade.width > 0)) {
+            if (cutAny && cut_.size() <= kMostPieces && !p.fade.any()) {
                 p.firstPiece = static_cast<int>(pieces_.size());
                 p.pieceCount = static_cast<int>(cut_.size());
                 pieces_.insert(pieces_.end(), cut_.begin(), cut_.end());
@@ -295,7 +302,7 @@ void UIViewCompositor::markCovered(std::vector<Placed>& placed, bool clipsToVisi
         UIView* v = p.view.get();
         CALayer* layer = v->layer();
         // A view in a fade lets what lies beneath show through the fade.
-        if (!(p.alpha >= 1) || p.fade.width > 0 || !layer || v->needsDisplay() ||
+        if (!(p.alpha >= 1) || p.fade.any() || !layer || v->needsDisplay() ||
             !layer->contentsAreOpaque() || !(area.size.width > 0 && area.size.height > 0))
             continue;
         // The contents must reach every edge of the bounds as they are drawn.
@@ -549,7 +556,7 @@ int UIViewCompositor::drawViews(UIView* glView, int pixelWidth, int pixelHeight,
         if (localRects_.empty()) continue;
         // Opaque contents drawn unfaded replace what lies under them: no
         // blending, which a software rasteriser pays for with every pixel.
-        const bool replaces = p.alpha >= 1 && layer->contentsAreOpaque() && !(p.fade.width > 0);
+        const bool replaces = p.alpha >= 1 && layer->contentsAreOpaque() && !p.fade.any();
         if (replaces) glDisable(GL_BLEND);
         for (const CGRect& lr : localRects_) {
             // The quad's corners in bounds points: top left, top right, bottom left, bottom right.
@@ -565,25 +572,43 @@ int UIViewCompositor::drawViews(UIView* glView, int pixelWidth, int pixelHeight,
             const CGAffineTransform& ts = p.toScreen;
             const Fade& fd = p.fade;
             const float gx = ts.a * fd.axis.x + ts.b * fd.axis.y, gy = ts.c * fd.axis.x + ts.d * fd.axis.y;
-            const bool fades = fd.width > 0 && (std::fabs(gx) < 1e-5f) != (std::fabs(gy) < 1e-5f);
+            const bool fades = fd.any() && (std::fabs(gx) < 1e-5f) != (std::fabs(gy) < 1e-5f);
             const bool alongX = std::fabs(gx) >= 1e-5f;
             const float v0 = ts.tx * fd.axis.x + ts.ty * fd.axis.y;
             auto fadeAlpha = [&](CGPoint q) {
                 const float v = v0 + gx * q.x + gy * q.y;
-                return std::clamp((fd.end - v) / fd.width, 0.0f, 1.0f);
+                float shown = 1.0f;
+                if (fd.width > 0) shown = std::clamp((fd.end - v) / fd.width, 0.0f, 1.0f);
+                if (fd.startWidth > 0) shown *= std::clamp((v - fd.start) / fd.startWidth, 0.0f, 1.0f);
+                return shown;
             };
-            // The pieces along the cut axis, in the view's own points.
-            float cuts[4];
+            // The pieces along the cut axis, in the view's own points: cut
+            // where each band starts and ends, so that the colours, spread
+            // linearly over a piece, follow the fade.
+            float cuts[6];
             int cutCount = 0;
             const float t0 = alongX ? local[0].x : local[0].y, t1 = alongX ? local[3].x : local[3].y;
             cuts[cutCount++] = t0;
             if (fades) {
                 const float g = alongX ? gx : gy;
                 const float base = v0 + (alongX ? gy * local[0].y : gx * local[0].x);
-                float a = (fd.end - fd.width - base) / g, b = (fd.end - base) / g;
-                if (a > b) std::swap(a, b);
-                for (float c : {a, b})
+                float bands[4];
+                int bandCount = 0;
+                if (fd.width > 0) {
+                    bands[bandCount++] = fd.end - fd.width;
+                    bands[bandCount++] = fd.end;
+                }
+                if (fd.startWidth > 0) {
+                    bands[bandCount++] = fd.start;
+                    bands[bandCount++] = fd.start + fd.startWidth;
+                }
+                for (int i = 0; i < bandCount; ++i) {
+                    const float c = (bands[i] - base) / g;
                     if (c > t0 && c < t1) cuts[cutCount++] = c;
+                }
+                // In order along the axis (a few at most: put in place one by one).
+                for (int i = 2; i < cutCount; ++i)
+                    for (int j = i; j > 1 && cuts[j - 1] > cuts[j]; --j) std::swap(cuts[j - 1], cuts[j]);
             }
             cuts[cutCount++] = t1;
             for (int piece = 0; piece + 1 < cutCount; ++piece) {
@@ -679,7 +704,9 @@ void UIViewCompositor::readyFadedDraw(const std::vector<Placed>& placed) {
     if (fadedDrawReady_) return;
     const bool fadeShown = std::any_of(placed.begin(), placed.end(), [](const Placed& p) {
         CALayer* layer = p.view->layer();
-        return p.fade.width > 0 || (p.view->rightEdgeFade() > 0 && layer && layer->masksToBounds());
+        const auto* fading = dynamic_cast<const UIFadingClipView*>(p.view.get());
+        const bool fadesEdges = p.view->rightEdgeFade() > 0 || (fading && fading->leftEdgeFade() > 0);
+        return p.fade.any() || (fadesEdges && layer && layer->masksToBounds());
     });
     if (!fadeShown) return;
     fadedDrawReady_ = true;

@@ -100,12 +100,16 @@ public:
 
 private:
     // A view to draw, where and how transparent.
-    // A clipping ancestor's fade towards its right edge, in screen points:
-    // along the unit direction `axis` (the ancestor's +x on the screen) the
-    // contents fade from `end - width` to nothing at `end` (width 0: none).
+    // A clipping ancestor's fades towards its right and left edges, in
+    // screen points: along the unit direction `axis` (the ancestor's +x on
+    // the screen) the contents fade from `end - width` to nothing at `end`,
+    // and from nothing at `start` to whole at `start + startWidth` (a width
+    // of 0: no fade at that edge).
     struct Fade {
         CGPoint axis = CGPointZero;
         float end = 0, width = 0;
+        float start = 0, startWidth = 0;
+        bool any() const { return width > 0 || startWidth > 0; }
     };
     struct Placed {
         Ref<UIView> view;

@@ -4,8 +4,11 @@
 // selectors registered), each cell's reuse identifier is the name the cell
 // loader asks for, and what the code reads from it is there: the owner's
 // outlets, the outlets of the objects the loader hands out, the views the
-// code finds by tag and the classes it asks the layout for.
+// code finds by tag and the classes it asks the layout for. Every picture a
+// layout names is in its folder: the view layer leaves a view without a
+// picture it cannot find, so a wrong name shows only as a hole on the screen.
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -71,6 +74,27 @@ inline void eachObject(NSArray* objects, const std::function<void(NSDictionary*,
     }
 }
 
+// Each picture a layout names (any property whose key holds "image", at any
+// depth) that is in `folder` neither as named nor as its "@2x" twin.
+inline void missingPictures(NSObject* value, const std::string& key, const std::string& folder,
+                            std::vector<std::string>& missing) {
+    if (auto* d = NSCast<NSDictionary>(value)) {
+        for (const std::string& k : d->allKeys()) missingPictures(d->objectForKey(k), k, folder, missing);
+    } else if (auto* a = NSCast<NSArray>(value)) {
+        for (unsigned i = 0; i < a->count(); ++i) missingPictures(a->objectAtIndex(i), key, folder, missing);
+    } else if (auto* s = NSCast<NSString>(value)) {
+        std::string lower = key;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        const std::string& name = s->string();
+        if (lower.find("image") == std::string::npos || name.empty()) return;
+        const size_t dot = name.rfind('.');
+        const std::string twin = dot == std::string::npos ? name + "@2x" : name.substr(0, dot) + "@2x" + name.substr(dot);
+        namespace fs = std::filesystem;
+        if (!fs::exists(fs::path(folder) / name) && !fs::exists(fs::path(folder) / twin))
+            missing.push_back("property \"" + key + "\" names the picture \"" + name + "\", which is not in the layout's folder");
+    }
+}
+
 inline bool isKind(const std::string& className, const std::string& wanted) {
     const NSClass* cls = NSClassFromString(className);
     const NSClass* base = NSClassFromString(wanted);
@@ -128,6 +152,9 @@ inline std::vector<std::string> validateLayout(const std::string& path,
     UINib* nib = UINib::nibWithContentsOfFile(path);
     if (!nib) return {path + ": does not parse as a layout file"};
     problems = nib->problems();
+    std::vector<std::string> missing;
+    layout_validator::missingPictures(nib->contents(), "", std::filesystem::path(path).parent_path().string(), missing);
+    for (const std::string& m : missing) problems.push_back(path + ": " + m);
 
     auto* objects = NSCast<NSArray>(nib->contents()->objectForKey("objects"));
     const std::string cellName = cellLoaderName(stem, suffix);

@@ -13,6 +13,7 @@
 #include "GLTestContext.h"
 #include "UIKit/UIAlertView.h"
 #include "UIKit/UIApplication.h"
+#include "UIKit/UIFadingClipView.h"
 #include "UIKit/UIGraphics.h"
 #include "UIKit/UITouchInput.h"
 #include "UIKit/UIViewCompositor.h"
@@ -153,32 +154,56 @@ TEST_F(ViewCompositorTest, ColoursAndAlphasOverTheSceneInTreeOrder) {
     expectNear(at(180, 350), {0, 0, 0, 255}, "turned bar is narrow");
 }
 
-// A clipping view's right-edge fade: its opaque child fades out over the last
-// 50 points, and what lies beneath shows through there (the child covers it
-// only where it is drawn whole).
-TEST_F(ViewCompositorTest, ARightEdgeFadeShowsWhatLiesBeneath) {
-    UIView* beneath = makeCompositorView(CGRectMake(20, 100, 200, 40), UIColor::redColor());
-    UIView* clip = makeCompositorView(CGRectMake(20, 100, 200, 40));
-    clip->setClipsToBounds(true);
-    clip->setRightEdgeFade(50);
-    UIView* child = makeCompositorView(CGRectMake(0, 0, 200, 40), UIColor::greenColor());
-    child->setOpaque(true);
-    clip->addSubview(child);
-    window->addSubview(beneath);
-    window->addSubview(clip);
+// A clipping view's edge fades: its opaque child fades out over the last
+// 50 points before the right edge, the first 50 after the left one, or
+// both, and what lies beneath shows through there (the child covers it only
+// where it is drawn whole).
+TEST_F(ViewCompositorTest, EdgeFadesShowWhatLiesBeneath) {
+    struct Case {
+        const char* name;
+        float left, right;  // fade widths in points
+    } cases[] = {{"right", 0, 50}, {"left", 50, 0}, {"both", 50, 50}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NSAutoreleasePool pool;
+        UIView* beneath = makeCompositorView(CGRectMake(20, 100, 200, 40), UIColor::redColor());
+        auto* clip = makeCompositorView<UIFadingClipView>(CGRectMake(20, 100, 200, 40));
+        clip->setEdgeFades(c.left, c.right);
+        UIView* child = makeCompositorView(CGRectMake(0, 0, 200, 40), UIColor::greenColor());
+        child->setOpaque(true);
+        clip->addSubview(child);
+        window->addSubview(beneath);
+        window->addSubview(clip);
 
-    // The second frame too: by then the child's contents are drawn and opaque.
-    for (int frame = 0; frame < 2; ++frame) {
-        drawScene(0, 0, 1);
-        UIViewCompositor::shared().compositeOver(nullptr, kW, kH);
+        // The second frame too: by then the child's contents are drawn and opaque.
+        for (int frame = 0; frame < 2; ++frame) {
+            drawScene(0, 0, 1);
+            UIViewCompositor::shared().compositeOver(nullptr, kW, kH);
+        }
+        expectNear(at(120, 120), {0, 255, 0, 255}, "between the fades: the child");
+        // Each edge: 25 points inside it half faded, at it the view beneath.
+        const struct {
+            float width;
+            int mid, end;
+        } edges[] = {{c.right, 195, 219}, {c.left, 45, 20}};
+        for (const auto& e : edges) {
+            SCOPED_TRACE(e.end);
+            const CompositorPixel mid = at(e.mid, 120), end = at(e.end, 120);
+            if (!(e.width > 0)) {
+                expectNear(mid, {0, 255, 0, 255}, "no fade at this edge: the child");
+                expectNear(end, {0, 255, 0, 255}, "no fade at this edge: the child");
+                continue;
+            }
+            EXPECT_GT(mid.r, 90) << "half way: red beneath shows";
+            EXPECT_GT(mid.g, 90) << "half way: the child still shows";
+            EXPECT_LT(mid.b, 10) << "not the scene";
+            EXPECT_GT(end.r, 230) << "at the edge: the view beneath, not the scene";
+            EXPECT_LT(end.b, 10);
+        }
+        if (!(c.left > 0)) expectNear(at(60, 120), {0, 255, 0, 255}, "before the fade: the child");
+        beneath->removeFromSuperview();
+        clip->removeFromSuperview();
     }
-    expectNear(at(60, 120), {0, 255, 0, 255}, "before the fade: the child");
-    const CompositorPixel mid = at(195, 120), end = at(219, 120);
-    EXPECT_GT(mid.r, 90) << "half way: red beneath shows";
-    EXPECT_GT(mid.g, 90) << "half way: the child still shows";
-    EXPECT_LT(mid.b, 10) << "not the scene";
-    EXPECT_GT(end.r, 230) << "at the edge: the view beneath, not the scene";
-    EXPECT_LT(end.b, 10);
 }
 
 // A view whose layer holds given pixels (as the web view's frames are), never rendered over.

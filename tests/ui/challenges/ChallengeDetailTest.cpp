@@ -4,6 +4,8 @@
 // challenge delegate after the dashboard closes).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ChallengesFixture.h"
 #include "Foundation/NSMutableDictionary.h"
 #include "Foundation/NSString.h"
@@ -12,6 +14,8 @@
 #include "OFChallengeDetailFrame.h"
 #include "OFChallengeDetailHeaderController.h"
 #include "OFChallengeToUserCell.h"
+#include "OFImageLoader.h"
+#include "OFImageView.h"
 #include "OFPaginatedSeries.h"
 #include "OFTableSectionDescription.h"
 #include "UIKit/UIAlertView.h"
@@ -117,6 +121,25 @@ TEST(ChallengeDetail, ListsTheRecipientsUnderTheChallengeAsTheLocalPlayerReceive
     ASSERT_NE(bubble, nullptr);
     EXPECT_EQ(bubble->leftCapWidth(), 8);
     EXPECT_EQ(bubble->topCapHeight(), 16);
+    // A challenge without an icon of its own shows the bundle's default one,
+    // drawn in the dashboard's colours: read back, it is not the red kept for
+    // failures, which as a red disc with a cross read as a missing picture.
+    OFImageView* icon = frame->challengeIconPictureView();
+    ASSERT_NE(icon, nullptr);
+    ASSERT_NE(icon->defaultImage(), nullptr);
+    EXPECT_EQ(icon->defaultImage(), OFImageLoader::loadImage("OFDefaultChallengeIcon.png"));
+    const UprightFrame shown = d.game->picture();
+    const CGPoint corner = UITestDriver::landscapePoint(icon->convertPointToWindow(CGPointMake(0, 0)));
+    const CGPoint across = UITestDriver::landscapePoint(icon->convertPointToWindow(
+        CGPointMake(icon->bounds().size.width, icon->bounds().size.height)));
+    const int ix0 = static_cast<int>(std::min(corner.x, across.x)), ix1 = static_cast<int>(std::max(corner.x, across.x));
+    const int iy0 = static_cast<int>(std::min(corner.y, across.y)), iy1 = static_cast<int>(std::max(corner.y, across.y));
+    ASSERT_GT(ix1 - ix0, 30);
+    const int area = (ix1 - ix0) * (iy1 - iy0);
+    const int red = shown.count(ix0, iy0, ix1, iy1, [](const uint8_t* p) { return p[0] > 120 && p[0] > p[1] + 60 && p[0] > p[2] + 60; });
+    const int green = shown.count(ix0, iy0, ix1, iy1, [](const uint8_t* p) { return p[1] > p[0] + 20 && p[1] >= p[2]; });
+    EXPECT_LT(red, area / 20) << "failure red in the icon";
+    EXPECT_GT(green, area / 4) << "the dashboard's green";
 
     // Received, open, of this game: the start button, the header down to it plus 20.
     ASSERT_NE(detail.start(), nullptr);

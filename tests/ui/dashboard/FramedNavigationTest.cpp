@@ -167,6 +167,21 @@ float presentedTop(UIView* v) {
     return s.position.y - s.bounds.size.height / 2;
 }
 
+// Player 5's page shown (a banner screen that always shows the bar), with
+// player 6 at hand for a page pushed over it.
+struct FramedTwoPlayersPages {
+    NSAutoreleasePool pool;
+    FramedFixture f;
+    Ref<OFUser> first{makeUser("5")}, second{makeUser("6")};
+    FramedTestBannerScreen* root = framedNavigationMake<FramedTestBannerScreen>();
+    OFFramedNavigationController* nav = nullptr;
+    FramedTwoPlayersPages() {
+        root->alwaysShowBar = true;
+        root->resource = first.get();
+        nav = f.show(root);
+    }
+};
+
 }  // namespace
 
 NS_IMPLEMENT_CLASS(FramedTestScreen, OFViewController,
@@ -405,21 +420,17 @@ TEST(FramedNavigation, AnAnimatedChangeSlidesUnwantedPartsOutThenWantedOnesIn) {
 }
 
 TEST(FramedNavigation, TwoScreensWantingTheSamePartsChangeWithoutAnimation) {
-    NSAutoreleasePool pool;
-    FramedFixture f;
-    auto* root = framedNavigationMake<FramedTestBannerScreen>();
-    root->alwaysShowBar = true;
-    Ref<OFUser> first(makeUser("5")), second(makeUser("6"));
-    root->resource = first.get();
-    OFFramedNavigationController* nav = f.show(root);
+    FramedTwoPlayersPages pages;
+    FramedFixture& f = pages.f;
+    OFFramedNavigationController* nav = pages.nav;
     auto* next = framedNavigationMake<FramedTestBannerScreen>();
-    next->resource = second.get();
+    next->resource = pages.second.get();
     nav->pushViewController(next, true);
     f.driver.advance(UINavigationController::kSlideDuration + 3 * UITestDriver::kFrame);
     // The banner is swapped as the screen's slide ends, with nothing left to animate.
     auto* cell = dynamic_cast<OFFramedTestBannerCell*>(nav->bannerView()->bannerSubview());
     ASSERT_NE(cell, nullptr);
-    EXPECT_EQ(cell->shown.get(), second.get());
+    EXPECT_EQ(cell->shown.get(), pages.second.get());
     EXPECT_TRUE(nav->bannerView()->layer()->animationKeys().empty());
     EXPECT_TRUE(nav->navigationBar()->layer()->animationKeys().empty());
     EXPECT_TRUE(nav->frameView()->layer()->animationKeys().empty());
@@ -432,24 +443,21 @@ TEST(FramedNavigation, TwoScreensWantingTheSamePartsChangeWithoutAnimation) {
     f.driver.advance(UINavigationController::kSlideDuration + 3 * UITestDriver::kFrame);
     cell = dynamic_cast<OFFramedTestBannerCell*>(nav->bannerView()->bannerSubview());
     ASSERT_NE(cell, nullptr);
-    EXPECT_EQ(cell->shown.get(), first.get());
+    EXPECT_EQ(cell->shown.get(), pages.first.get());
 }
 
 // A banner kept past its screen (a finger still on it as the screen goes)
 // no longer reaches the screen, which the stack has let go of.
 TEST(FramedNavigation, ABannerOutlivingItsScreenTellsNoOne) {
-    NSAutoreleasePool pool;
-    FramedFixture f;
-    auto* root = framedNavigationMake<FramedTestBannerScreen>();
-    root->alwaysShowBar = true;
-    Ref<OFUser> first(makeUser("5")), second(makeUser("6"));
-    root->resource = first.get();
-    OFFramedNavigationController* nav = f.show(root);
+    FramedTwoPlayersPages pages;
+    FramedFixture& f = pages.f;
+    OFFramedNavigationController* nav = pages.nav;
+    FramedTestBannerScreen* root = pages.root;
     Ref<OFFramedTestBannerCell> kept;
     {
         NSAutoreleasePool inner;
         auto* next = framedNavigationMake<FramedTestBannerScreen>();
-        next->resource = second.get();
+        next->resource = pages.second.get();
         nav->pushViewController(next, false);
         kept = dynamic_cast<OFFramedTestBannerCell*>(nav->bannerView()->bannerSubview());
         ASSERT_NE(kept.get(), nullptr);

@@ -92,9 +92,11 @@ TEST(Ticker, AMessageCrossesTheStripAtSeventyFivePointsASecondAndLaterTextsWait)
 
 // A long message fills the strip; how much the text changes each column of
 // the crop (the same frames with the label hidden as reference), summed over
-// several scroll positions so that the glyphs' own gaps even out. The phone's
-// strip is the review picture ticker-fade.png.
-TEST(Ticker, TheMessageFadesOutBeforeTheCloseButtonInsteadOfEndingInAHardCut) {
+// several scroll positions so that the glyphs' own gaps even out. It fades
+// out before the close button and, where it leaves, past the strip's icon:
+// a hard cut there left a letter or two of a leaving line standing alone.
+// The phone's strip is the review picture ticker-fade.png.
+TEST(Ticker, TheMessageFadesAtBothEndsOfTheStripInsteadOfEndingInHardCuts) {
     NSAutoreleasePool pool;
     review::ArtBundle art;
     for (const char* profile : {"iphone", "ipad"}) {
@@ -153,6 +155,16 @@ TEST(Ticker, TheMessageFadesOutBeforeTheCloseButtonInsteadOfEndingInAHardCut) {
         EXPECT_LT(mean(6, 12), 0.9 * middle);
         // Clear of the fade the message shows at full strength.
         EXPECT_GT(mean(24, 40), 0.7 * middle);
+        // The same where it leaves, counted from the crop's left edge.
+        auto meanFromLeft = [&](int from, int to) {
+            double sum = 0;
+            for (int i = from; i < to; ++i) sum += change[static_cast<size_t>(i)];
+            return sum / (to - from);
+        };
+        EXPECT_LT(meanFromLeft(0, 3), 0.15 * middle);
+        EXPECT_LT(meanFromLeft(0, 6), meanFromLeft(6, 12));
+        EXPECT_LT(meanFromLeft(6, 12), 0.9 * middle);
+        EXPECT_GT(meanFromLeft(24, 40), 0.7 * middle);
         ticker->setDelegate(nullptr);
         window->setHidden(true);
     }

@@ -106,15 +106,16 @@ TEST(IntroNavigationController, IsTheActiveContainerUntilItGoes) {
 }
 
 // The content frame's height is the dashboard's less the bottom padding: 0
-// with the full-screen frame, else 40 on the landscape phone and 55 on the
-// large screen; the notifications switch it.
+// with the full-screen frame, else 40 on the landscape phone; the
+// notifications switch it. The large screen's frame goes round the whole
+// panel either way, as its wrapped stack reaches the panel's bottom.
 TEST(IntroNavigationController, TheFramesBottomPaddingFollowsTheFullScreenFrame) {
     struct Case {
         const char* profile;
         bool fullscreen;
         float padding;
     };
-    const Case cases[] = {{"iphone", true, 0}, {"iphone", false, 40}, {"ipad", true, 0}, {"ipad", false, 55}};
+    const Case cases[] = {{"iphone", true, 0}, {"iphone", false, 40}, {"ipad", true, 0}, {"ipad", false, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.profile) + (c.fullscreen ? " full screen" : " framed"));
         IntroOnScreen s(c.profile);
@@ -126,11 +127,23 @@ TEST(IntroNavigationController, TheFramesBottomPaddingFollowsTheFullScreenFrame)
         EXPECT_EQ(s.intro->bottomPadding(), c.padding);
         EXPECT_EQ(s.frameHeight(), dashboardHeight - c.padding);
         EXPECT_EQ(s.intro->contentFrameView()->frame().size.width, VuzoVedev::getDashboardBounds().size.width);
+        const CGRect wrapped = s.stack->view()->frame();
+        if (std::string(c.profile) == "ipad") {
+            // Inset at the sides and the top, down to the panel's bottom edge.
+            EXPECT_EQ(wrapped.origin.y, 6);
+            EXPECT_EQ(CGRectGetMaxY(wrapped), dashboardHeight);
+        }
         if (c.fullscreen) continue;
-        // Below the frame, beside the wrapped stack, the container's light
-        // ground shows, not what lies behind the dashboard.
         ASSERT_TRUE(s.driver.screenshot(""));
         const auto below = s.driver.screenshotPixel(2, static_cast<int>(dashboardHeight) - 8);
+        if (std::string(c.profile) == "ipad") {
+            // The frame's dark green edge, down to the panel's bottom.
+            EXPECT_LT(below.r, 120);
+            EXPECT_GT(below.g, below.r);
+            continue;
+        }
+        // Below the frame, beside the wrapped stack, the container's light
+        // ground shows, not what lies behind the dashboard.
         EXPECT_GT(below.r, 200);
         EXPECT_GT(below.g, 200);
         EXPECT_GT(below.b, 200);

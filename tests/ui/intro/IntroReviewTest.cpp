@@ -7,10 +7,14 @@
 // opens the leaderboards. BIRD_WRITE_REVIEW=1 writes them to tests/ui/review/.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "IntroFlowFixture.h"
 #include "OFDashboardScreensUI.h"
 #include "OFDoBootstrapController.h"
 #include "OFExistingAccountController.h"
+#include "OFIntroNavigationController.h"
 #include "OFLeaderboardController.h"
 #include "OFLinkSocialNetworksController.h"
 #include "OFNewAccountController.h"
@@ -73,6 +77,39 @@ bool introReviewShown(const UIView* v) { return v && UITestDriver::isShown(v); }
 
 const char* const kIntroProfiles[] = {"iphone", "ipad"};
 
+// The large screen's intro panel in a picture, read back along its lowest
+// band: the frame's edge runs down both sides to its rounded lower corners,
+// and the screen's own ground fills the band to the bottom row, neither the
+// light ground the frame ended over nor the dashboard's dark shadow.
+void introReviewExpectPanelWholeToItsBottom(const UprightFrame& picture) {
+    OFIntroNavigationController* intro = OFIntroNavigationController::activeIntroNavigationController();
+    ASSERT_NE(intro, nullptr);
+    UIView* panel = intro->view();
+    const CGRect b = panel->bounds();
+    const CGPoint a = UITestDriver::landscapePoint(panel->convertPointToWindow(b.origin));
+    const CGPoint z = UITestDriver::landscapePoint(panel->convertPointToWindow(CGPointMake(b.size.width, b.size.height)));
+    const int x0 = static_cast<int>(std::min(a.x, z.x)), x1 = static_cast<int>(std::max(a.x, z.x));
+    const int y1 = static_cast<int>(std::max(a.y, z.y));
+    ASSERT_EQ(picture.w, 1024);
+    auto light = [](const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; };
+    auto dark = [](const uint8_t* p) { return p[0] < 40 && p[1] < 40 && p[2] < 40; };
+    for (int y = y1 - 60; y < y1; ++y) {
+        SCOPED_TRACE(y1 - y);
+        // Above the frame's rounded lower corners.
+        for (int x : {x0 + 2, x1 - 3}) {
+            if (y >= y1 - 8) break;
+            const uint8_t* edge = picture.at(x, y);
+            EXPECT_FALSE(light(edge)) << "the frame's edge at " << x << ": " << +edge[0] << " " << +edge[1] << " " << +edge[2];
+            EXPECT_GT(edge[1], edge[0]) << "the frame's green at " << x;
+        }
+        for (int x : {x0 + 20, (x0 + x1) / 2, x1 - 21}) {
+            const uint8_t* ground = picture.at(x, y);
+            EXPECT_FALSE(light(ground) || dark(ground))
+                << "the screen's ground at " << x << ": " << +ground[0] << " " << +ground[1] << " " << +ground[2];
+        }
+    }
+}
+
 }  // namespace
 
 // One account on the device: "DoBootstrap" while it looks, "ExistingAccount"
@@ -111,6 +148,7 @@ TEST(IntroReview, TheGamesRoadWithOneAccount) {
         auto* links = dynamic_cast<OFLinkSocialNetworksController*>(s.client.top());
         ASSERT_NE(links, nullptr) << s.client.driver().dump();
         EXPECT_TRUE(s.shoot("intro-link-social-networks" + suffix));
+        if (std::string(profile) == "ipad") introReviewExpectPanelWholeToItsBottom(s.client.picture());
 
         UIButton* next = s.button("Continue");
         ASSERT_NE(next, nullptr);
@@ -181,6 +219,7 @@ TEST(IntroReview, NewAccountWithItsAlertAndTheNameOverlay) {
         auto* account = s.waitFor<OFNewAccountController>();
         ASSERT_NE(account, nullptr) << s.client.driver().dump();
         EXPECT_TRUE(s.shoot("intro-new-account" + suffix));
+        if (std::string(profile) == "ipad") introReviewExpectPanelWholeToItsBottom(s.client.picture());
         // The grey and the green button of a pair stand level.
         EXPECT_EQ(account->useDefaultNameButton()->frame().size.height, account->acceptNameButton()->frame().size.height);
         EXPECT_EQ(account->alreadyHaveAccountButton()->frame().size.height,

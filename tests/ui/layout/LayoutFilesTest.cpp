@@ -102,6 +102,9 @@ TEST(LayoutFiles, BrokenFixturesAreReported) {
         {"UnknownSelectorOf",
          {"object \"owner\" (NibSampleOwner): action \"launchMissiles:\" is not a selector its class registers"}},
         {"WrongIdentifierCellOf", {"the cell's reuse identifier is \"SomethingElse\", not \"WrongIdentifier\""}},
+        {"MissingPictureOf",
+         {"property \"image\" names the picture \"OFNoSuchIcon.png\", which is not in the layout's folder",
+          "property \"backgroundImage.highlighted\" names the picture \"OFNoSuchButtonHit.png\""}},
     };
     for (const auto& c : cases) {
         const auto problems = validateLayout(fixturePath("ui/") + c.file + ".nib", outlets);

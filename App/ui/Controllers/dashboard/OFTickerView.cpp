@@ -2,6 +2,7 @@
 
 #include "OFImageLoader.h"
 #include "UIKit/UIColor.h"
+#include "UIKit/UIFadingClipView.h"
 #include "UIKit/UIFont.h"
 #include "UIKit/UIStringDrawing.h"
 #include "VuzoVedev.h"
@@ -42,12 +43,14 @@ void OFTickerView::_commonInit() {
     addSubview(background_.get());
     const float left = large ? 34.0f : 25.0f;
     const float less = large ? 63.0f : 54.0f;
-    cropView_ = NSMakeAutoreleased<UIView>(
-        [&](UIView* v) { return v->initWithFrame(CGRectMake(left, 0, b.size.width - less, b.size.height)); });
-    cropView_->setClipsToBounds(true);
-    // The message fades out before the close button rather than being cut
-    // off hard at the crop's edge.
-    cropView_->setRightEdgeFade(large ? kFadeWidthLarge : kFadeWidth);
+    auto* crop = NSMakeAutoreleased<UIFadingClipView>(
+        [&](UIFadingClipView* v) { return v->initWithFrame(CGRectMake(left, 0, b.size.width - less, b.size.height)); });
+    // The message fades in past the strip's icon and out before the close
+    // button rather than being cut off hard at the crop's edges: a hard cut
+    // left a letter or two of the leaving line standing by the icon.
+    const float fade = large ? kFadeWidthLarge : kFadeWidth;
+    crop->setEdgeFades(fade, fade);
+    cropView_ = crop;
     cropView_->setOpaque(false);
     cropView_->setUserInteractionEnabled(false);
     addSubview(cropView_.get());

@@ -1,7 +1,8 @@
 #pragma once
 // The dashboard's one-line news strip: a message scrolls from the right
-// edge out past the left one at 75 points a second; a close button sits at
-// the right end. Messages are plain text.
+// edge out past the left one at 75 points a second, fading in and out at
+// the strip's ends; a close button sits at the right end. Messages are
+// plain text.
 #include <string>
 
 #include "Foundation/Ref.h"
@@ -16,7 +17,7 @@ class OFTickerView : public UIView {
 
     static constexpr float kPointsPerSecond = 75.0f;
     static constexpr float kFontSize = 10.0f;
-    // How far before the crop's right edge the message starts to fade out.
+    // How far inside each of the crop's edges the message fades.
     static constexpr float kFadeWidth = 16.0f;
     static constexpr float kFadeWidthLarge = 20.0f;
 

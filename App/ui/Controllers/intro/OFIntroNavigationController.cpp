@@ -1,6 +1,5 @@
 #include "OFIntroNavigationController.h"
 
-#include <algorithm>
 
 #include "Foundation/NSNotificationCenter.h"
 #include "Foundation/NSURL.h"
@@ -60,8 +59,11 @@ OFIntroNavigationController::~OFIntroNavigationController() {
 }
 
 float OFIntroNavigationController::bottomPadding() const {
-    if (mFullscreenFrame) return 0;
-    if (VuzoVedev::isLargeScreen()) return 55;
+    // On the large screen the wrapped screens reach the panel's bottom
+    // (viewDidAppear gives them 628 x 468), so the frame goes round all of
+    // them: a frame 55 points short left the screens' lowest band outside
+    // it, on a light ground at the panel's edges.
+    if (mFullscreenFrame || VuzoVedev::isLargeScreen()) return 0;
     return VuzoVedev::isInLandscapeMode() ? 40 : 50;
 }
 
@@ -90,15 +92,8 @@ void OFIntroNavigationController::viewDidLoad() {
     mContentFrameView = NSMakeAutoreleased<OFContentFrameView>(
         [&](OFContentFrameView* v) { return v->initWithFrame(own->bounds()); });
     own->addSubview(mContentFrameView);
-    if (!VuzoVedev::isLargeScreen()) {
-        own->setBackgroundColor(UIColor::colorWithWhite(0.93f, 1));
-    } else {
-        // Only below the frame: above, the frame's rounded corners stay on the shadow.
-        mBelowFrameView = NSMakeAutoreleased<UIView>([&](UIView* v) { return v->initWithFrame(own->bounds()); });
-        mBelowFrameView->setBackgroundColor(UIColor::colorWithWhite(0.93f, 1));
-        mBelowFrameView->setUserInteractionEnabled(false);
-        own->insertSubviewAtIndex(mBelowFrameView.get(), 0);
-    }
+    // On the large screen the frame's rounded corners lie on the dashboard's shadow.
+    if (!VuzoVedev::isLargeScreen()) own->setBackgroundColor(UIColor::colorWithWhite(0.93f, 1));
     setFullscreenFrame(mFullscreenFrame, false);
     // A stack that draws its own frame leaves the drawing to this one.
     if (auto* framed = dynamic_cast<OFFramedNavigationController*>(mNavController.get()))
@@ -112,7 +107,14 @@ void OFIntroNavigationController::viewWillAppear(bool animated) {
 
 void OFIntroNavigationController::viewDidAppear(bool animated) {
     OFViewController::viewDidAppear(animated);
-    if (VuzoVedev::isLargeScreen() && mNavController) mNavController->view()->setFrame(CGRectMake(6, 6, 628, 468));
+    // Large screen: inset at the sides and the top, down to the panel's
+    // bottom edge, where the rounded frame has no band of its own; the
+    // screens' ground ended 6 points short and the shadow showed through.
+    if (VuzoVedev::isLargeScreen() && mNavController) {
+        const CGRect b = view()->bounds();
+        mNavController->view()->setFrame(CGRectMake(kWrappedInset, kWrappedInset, b.size.width - 2 * kWrappedInset,
+                                                    b.size.height - kWrappedInset));
+    }
 }
 
 void OFIntroNavigationController::setFullscreenFrame(bool fullscreen, bool animated) {
@@ -125,11 +127,6 @@ void OFIntroNavigationController::setFullscreenFrame(bool fullscreen, bool anima
         UIView::setAnimationBeginsFromCurrentState(true);
     }
     if (mContentFrameView) mContentFrameView->setFrame(rect);
-    if (mBelowFrameView) {
-        // Reaching under the frame's lower corners.
-        const float top = std::max(0.0f, static_cast<float>(rect.size.height) - kBelowFrameOverlap);
-        mBelowFrameView->setFrame(CGRectMake(0, top, dashboard.size.width, dashboard.size.height - top));
-    }
     if (mLoadingView) {
         CGRect loading = rect;
         loading.size.height -= VuzoVedev::isLargeScreen() ? kLargeScreenLoadingShortening : 0;

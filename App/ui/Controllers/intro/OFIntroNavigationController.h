@@ -15,7 +15,6 @@ class OFIntroNavigationController : public OFViewController {
 
     static constexpr float kWrappedInset = 6;
     static constexpr float kLargeScreenLoadingShortening = 10;
-    static constexpr float kBelowFrameOverlap = 12;
 
     // The active container, or nullptr.
     static OFIntroNavigationController* activeIntroNavigationController();
@@ -32,8 +31,8 @@ class OFIntroNavigationController : public OFViewController {
     void fullscreenFrameOff() { setFullscreenFrame(false); }
     void setFullscreenFrame(bool fullscreen) { setFullscreenFrame(fullscreen, true); }
     void setFullscreenFrame(bool fullscreen, bool animated);
-    // 0 with the full-screen frame; else 55 on the large screen, 40 in
-    // landscape and 50 in portrait.
+    // 0 with the full-screen frame and on the large screen, whose panel the
+    // frame goes all round; else 40 in landscape and 50 in portrait.
     float bottomPadding() const;
 
     // The wrapped stacks' loading overlay, just below the content frame.
@@ -52,8 +51,5 @@ private:
     Ref<UINavigationController> mNavController;
     Ref<OFContentFrameView> mContentFrameView;
     Ref<UIView> mLoadingView;
-    // Large screen: the container's light ground below the frame, where the
-    // dashboard's shadow would otherwise show black.
-    Ref<UIView> mBelowFrameView;
     bool mFullscreenFrame = false;
 };
