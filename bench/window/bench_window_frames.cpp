@@ -34,9 +34,13 @@
 // tap and what follows it ("the game alone"). For each phase, the frames of
 // the same numbers are set side by side: the share of swap intervals over
 // 25 ms, their 99th percentile and the processor time per frame, and the
-// resident size. A round whose dashboard did not show the list counts as
-// failed; without every round of both, no ratio is printed and the program
-// exits 1. --dashboard-only runs these rounds alone.
+// resident size (at most 20 MB above the game alone's while the list
+// scrolls). These rounds run on the phone and on the large screen (the
+// ipad profile, where the dashboard is a frame over the dimmed game), each
+// screen's figures beside its own game alone; --device iphone|ipad runs one.
+// A round whose dashboard did not show the list counts as failed; without
+// every round of both, no ratio is printed and the program exits 1.
+// --dashboard-only runs these rounds alone.
 //
 // Start-up: beside `birdgame`, the same game with the social client started
 // only once its first frame is shown (BIRD_SOCIAL_START=late, "birdgame,
@@ -59,7 +63,7 @@
 // With --open-close N the game runs alone, headless on a fixed step: on the
 // summary the dashboard is opened, its long list shown and closed, N times;
 // the resident size after the last close is set beside the one after the
-// first.
+// first (on the phone, or the screen --device names).
 //
 // With --baseline PATH another build of birdgame (the one before a change)
 // runs in the same rounds as "birdgame (baseline)"; with --dashboard-baseline
@@ -71,7 +75,7 @@
 // disk), as a first run on a machine does; otherwise the runs share one.
 //
 //   ./build/rel/bench/bench_window_frames [--rounds 5] [--frames 600] [--baseline PATH] [--cold-cache] [--dashboard-only]
-//       [--closed-only] [--dashboard-baseline PATH] [--open-close 100]
+//       [--closed-only] [--dashboard-baseline PATH] [--open-close 100] [--device iphone|ipad]
 #include <SDL2/SDL.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -397,36 +401,63 @@ std::string tap(int frame, int x, int y) {
     return std::to_string(frame) + " b" + at + std::to_string(frame + 2) + " e" + at;
 }
 
+// Where the script touches on one screen (landscape points, y up).
+struct ScreenPoint {
+    int x, y;
+};
+struct DashboardScreen {
+    std::string name;    // in the printed figures
+    std::string device;  // the game's --device, empty for its default (the phone)
+    ScreenPoint play, fly, tutorial, startRun, scores;
+    ScreenPoint tabs[4];  // Me, the long list, This Game, the long list again
+    ScreenPoint flick;    // where each flick of the list starts
+    int flickStep;        // points a frame, upwards
+    ScreenPoint close;
+};
+// The phone: the dashboard fills the screen. The large screen: the game's
+// buttons lie 2.133 and 2.4 times as far from the corner (its 1024 x 768
+// points over the phone's 480 x 320), and the dashboard is a 640 x 480
+// frame in the middle, the game dimmed round it.
+const std::vector<DashboardScreen> kScreens = {
+    {"phone", "", {240, 186}, {396, 34}, {240, 160}, {400, 160}, {330, 66},
+     {{80, 16}, {400, 16}, {240, 16}, {400, 16}}, {240, 70}, 15, {468, 308}},
+    {"large screen", "ipad", {512, 446}, {845, 82}, {512, 384}, {853, 384}, {704, 158},
+     {{299, 171}, {725, 171}, {512, 171}, {725, 171}}, {512, 225}, 15, {820, 623}},
+};
+
 // "Play", "Fly!", the tutorial's three taps and the tap that starts the run;
-// the bird falls at once and the summary follows (landscape points, y up).
-std::string intoTheSummary() {
-    return tap(80, 240, 186) + tap(110, 396, 34) + tap(170, 240, 160) + tap(190, 240, 160) + tap(210, 240, 160) +
-           tap(240, 400, 160);
+// the bird falls at once and the summary follows.
+std::string intoTheSummary(const DashboardScreen& d) {
+    return tap(80, d.play.x, d.play.y) + tap(110, d.fly.x, d.fly.y) + tap(170, d.tutorial.x, d.tutorial.y) +
+           tap(190, d.tutorial.x, d.tutorial.y) + tap(210, d.tutorial.x, d.tutorial.y) +
+           tap(240, d.startRun.x, d.startRun.y);
 }
 
 // On the summary: Scores, then the tabs (Me, the long list, This Game, the
 // long list again), 5 s of flicks up the list (a finger 15 points a frame for
 // 12 frames, lifted, a new one 8 frames later), and the close button.
-std::string dashboardScript() {
-    std::string s = intoTheSummary() + tap(kScoresTap, 330, 66);
+std::string dashboardScript(const DashboardScreen& d) {
+    std::string s = intoTheSummary(d) + tap(kScoresTap, d.scores.x, d.scores.y);
     const int tabs = kScoresTap + 62;
-    s += tap(tabs, 80, 16) + tap(tabs + 40, 400, 16) + tap(tabs + 80, 240, 16) + tap(tabs + 120, 400, 16);
+    for (int k = 0; k < 4; ++k) s += tap(tabs + 40 * k, d.tabs[k].x, d.tabs[k].y);
+    const std::string x = " 2 " + std::to_string(d.flick.x) + " ";
     for (int f = kScoresTap + 222; f + 20 <= kScoresTap + 522; f += 20) {
-        s += std::to_string(f) + " b 2 240 70\n";
-        for (int i = 1; i <= 12; ++i) s += std::to_string(f + i) + " m 2 240 " + std::to_string(70 + 15 * i) + "\n";
-        s += std::to_string(f + 13) + " e 2 240 250\n";
+        s += std::to_string(f) + " b" + x + std::to_string(d.flick.y) + "\n";
+        for (int i = 1; i <= 12; ++i)
+            s += std::to_string(f + i) + " m" + x + std::to_string(d.flick.y + d.flickStep * i) + "\n";
+        s += std::to_string(f + 13) + " e" + x + std::to_string(d.flick.y + d.flickStep * 12) + "\n";
     }
-    return s + tap(kScoresTap + 522, 468, 308);
+    return s + tap(kScoresTap + 522, d.close.x, d.close.y);
 }
 
 // The dashboard opened from the summary, its long list shown, and closed,
 // `cycles` times, a cycle every kCycleFrames frames from the Scores tap.
 constexpr int kCycleFrames = 130;
-std::string openCloseScript(int cycles) {
-    std::string s = intoTheSummary();
+std::string openCloseScript(int cycles, const DashboardScreen& d) {
+    std::string s = intoTheSummary(d);
     for (int k = 0; k < cycles; ++k) {
         const int at = kScoresTap + k * kCycleFrames;
-        s += tap(at, 330, 66) + tap(at + 50, 400, 16) + tap(at + 80, 468, 308);
+        s += tap(at, d.scores.x, d.scores.y) + tap(at + 50, d.tabs[1].x, d.tabs[1].y) + tap(at + 80, d.close.x, d.close.y);
     }
     return s;
 }
@@ -512,6 +543,7 @@ std::string loadAverage() {
 int main(int argc, char** argv) {
     int rounds = 5, frames = 600;
     std::string baseline, dashboardBaseline;
+    std::string device;
     bool coldCache = false, dashboardOnly = false, closedOnly = false;
     int openClose = 0;
     for (int i = 1; i < argc; ++i) {
@@ -526,6 +558,7 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--closed-only")) closedOnly = true;
         else if (!std::strcmp(argv[i], "--dashboard-baseline") && i + 1 < argc) dashboardBaseline = argv[++i];
         else if (!std::strcmp(argv[i], "--open-close") && i + 1 < argc) openClose = std::max(2, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--device") && i + 1 < argc) device = argv[++i];
     }
     if (access("/usr/bin/Xvfb", X_OK) != 0) {
         std::fprintf(stderr, "Xvfb is not installed (scripts/install-deps installs xvfb)\n");
@@ -558,19 +591,33 @@ int main(int argc, char** argv) {
         fs::remove_all(scratch);
         return 1;
     }
-    std::ofstream(scratch / "dashboard.touches") << dashboardScript();
-    std::ofstream(scratch / "alone.touches") << intoTheSummary();
+    // The screens whose dashboard rounds run (--device picks one).
+    std::vector<DashboardScreen> screens;
+    for (const DashboardScreen& d : kScreens)
+        if (device.empty() || device == (d.device.empty() ? "iphone" : d.device)) screens.push_back(d);
+    if (screens.empty()) {
+        std::fprintf(stderr, "--device: iphone or ipad\n");
+        stopServers();
+        fs::remove_all(scratch);
+        return 1;
+    }
+    for (size_t i = 0; i < screens.size(); ++i) {
+        std::ofstream(scratch / ("dashboard-" + std::to_string(i) + ".touches")) << dashboardScript(screens[i]);
+        std::ofstream(scratch / ("alone-" + std::to_string(i) + ".touches")) << intoTheSummary(screens[i]);
+    }
     const std::string loadBefore = loadAverage();
     if (openClose > 0) {
         // The memory the dashboard leaves behind: the game headless on a
         // fixed step (nothing here is timed), its resident size at every frame.
         const int total = kScoresTap + openClose * kCycleFrames + 60;
-        std::ofstream(scratch / "open-close.touches") << openCloseScript(openClose);
+        std::ofstream(scratch / "open-close.touches") << openCloseScript(openClose, screens.front());
         freshApprovedHome(scratch / "dashboard-home");
         const std::string log = (scratch / "swaps.log").string(), errLog = (scratch / "game.err").string();
-        Child c = spawn({LONG_LIST_GAME_PATH, "--headless", "--fixed-step", "--frames", std::to_string(total), "--home",
-                         (scratch / "dashboard-home").string(), "--resources", (scratch / "bundle").string(), "--touches",
-                         (scratch / "open-close.touches").string()},
+        std::vector<std::string> args = {LONG_LIST_GAME_PATH, "--headless", "--fixed-step", "--frames", std::to_string(total),
+                                         "--home", (scratch / "dashboard-home").string(), "--resources",
+                                         (scratch / "bundle").string(), "--touches", (scratch / "open-close.touches").string()};
+        if (!screens.front().device.empty()) args.insert(args.begin() + 1, {"--device", screens.front().device});
+        Child c = spawn(args,
                         {"SDL_VIDEODRIVER=offscreen", "LP_NUM_THREADS=0", "ALSOFT_DRIVERS=null", "BIRD_NETWORK=loopback",
                          "LD_PRELOAD=" + std::string(SWAP_TIMER_PATH), "BIRD_SWAP_LOG=" + log},
                         false, "", errLog);
@@ -596,10 +643,10 @@ int main(int argc, char** argv) {
         auto closedAt = [&](int cycle) { return resident[static_cast<size_t>(kScoresTap + cycle * kCycleFrames - 1)]; };
         const double before = closedAt(0), first = closedAt(1), last = resident[static_cast<size_t>(total - 1)];
         const double open = *std::max_element(resident.begin() + kScoresTap, resident.begin() + kScoresTap + kCycleFrames);
-        std::printf("open and close %d times, load average %s: resident before the first open %.1f MB, open on the "
+        std::printf("open and close %d times on the %s, load average %s: resident before the first open %.1f MB, open on the "
                     "10,000-row list at most %.1f MB (%+.1f MB), after the first close %.1f MB, after the last %.1f MB: "
                     "%+.1f MB (at most +2) %s\n",
-                    openClose, loadBefore.c_str(), before, open, open - before, first, last, last - first,
+                    openClose, screens.front().name.c_str(), loadBefore.c_str(), before, open, open - before, first, last, last - first,
                     last - first <= 2.0 ? "met" : "MISSED");
         return 0;
     }
@@ -658,20 +705,27 @@ int main(int argc, char** argv) {
         systems = closed;
     }
     const std::string dashHome = (scratch / "dashboard-home").string();
-    auto dashboardArgs = [&](const char* script, const std::string& program = LONG_LIST_GAME_PATH) {
-        return std::vector<std::string>{program, "--frames", std::to_string(kDashboardFrames), "--home",
-                                        dashHome, "--resources", (scratch / "bundle").string(), "--touches",
-                                        (scratch / script).string()};
+    auto dashboardArgs = [&](size_t screen, const char* script, const std::string& program = LONG_LIST_GAME_PATH) {
+        std::vector<std::string> args = {program, "--frames", std::to_string(kDashboardFrames), "--home",
+                                         dashHome, "--resources", (scratch / "bundle").string(), "--touches",
+                                         (scratch / (script + std::string("-") + std::to_string(screen) + ".touches")).string()};
+        if (!screens[screen].device.empty()) args.insert(args.begin() + 1, {"--device", screens[screen].device});
+        return args;
     };
-    const std::string kAlone = "game alone (summary)", kDashboard = "dashboard over it", kBaseline = "dashboard (baseline)";
+    // Each screen's three sides of the dashboard rounds.
+    auto aloneName = [&](size_t i) { return "game alone, " + screens[i].name; };
+    auto dashboardName = [&](size_t i) { return "dashboard, " + screens[i].name; };
+    auto baselineName = [&](size_t i) { return "dashboard (baseline), " + screens[i].name; };
     if (!closedOnly) {
-    systems.push_back({kAlone, dashboardArgs("alone.touches"), with({"LD_PRELOAD=" + timer, "BIRD_NETWORK=loopback"}),
-                       true, false});
-    systems.push_back({kDashboard, dashboardArgs("dashboard.touches"),
-                       with({"LD_PRELOAD=" + timer, "BIRD_NETWORK=loopback"}), true, true});
-    if (!dashboardBaseline.empty())
-        systems.push_back({kBaseline, dashboardArgs("dashboard.touches", dashboardBaseline),
-                           with({"LD_PRELOAD=" + timer, "BIRD_NETWORK=loopback"}), true, true});
+        for (size_t i = 0; i < screens.size(); ++i) {
+            systems.push_back({aloneName(i), dashboardArgs(i, "alone"),
+                               with({"LD_PRELOAD=" + timer, "BIRD_NETWORK=loopback"}), true, false});
+            systems.push_back({dashboardName(i), dashboardArgs(i, "dashboard"),
+                               with({"LD_PRELOAD=" + timer, "BIRD_NETWORK=loopback"}), true, true});
+            if (!dashboardBaseline.empty())
+                systems.push_back({baselineName(i), dashboardArgs(i, "dashboard", dashboardBaseline),
+                                   with({"LD_PRELOAD=" + timer, "BIRD_NETWORK=loopback"}), true, true});
+        }
     }
     int dashboardFailures = 0;
     std::map<std::string, std::vector<Round>> results;
@@ -821,15 +875,10 @@ int main(int argc, char** argv) {
     if (closedOnly) return startupFailed ? 1 : 0;
 
     // The dashboard's phases beside the game alone over the same frames.
-    std::printf("\nthe dashboard over the game, load average %s before and %s after:\n", loadBefore.c_str(),
-                loadAverage().c_str());
-    const auto& alone = results[kAlone];
-    const auto& dash = results[kDashboard];
-    const auto& base = results[kBaseline];
-    const int dashboardRounds = (dashboardBaseline.empty() ? 2 : 3) * rounds;
-    if (dashboardFailures > 0 || alone.size() != static_cast<size_t>(rounds) || dash.size() != static_cast<size_t>(rounds) ||
-        (!dashboardBaseline.empty() && base.size() != static_cast<size_t>(rounds))) {
-        std::printf("%d of %d dashboard rounds failed: no ratio from a partial run\n", dashboardFailures, dashboardRounds);
+    // The dashboard's phases beside the game alone over the same frames, screen by screen.
+    const int dashboardRounds = static_cast<int>(screens.size()) * (dashboardBaseline.empty() ? 2 : 3) * rounds;
+    if (dashboardFailures > 0) {
+        std::printf("\n%d of %d dashboard rounds failed: no ratio from a partial run\n", dashboardFailures, dashboardRounds);
         return 1;
     }
     auto median = [](const std::vector<Round>& rs, size_t phase, double Phase::*field) {
@@ -838,26 +887,43 @@ int main(int argc, char** argv) {
         return percentile(v, 0.5);
     };
     bool met = true;
-    for (size_t i = 0; i < kPhases.size(); ++i) {
-        const double o25a = median(alone, i, &Phase::over25), o25d = median(dash, i, &Phase::over25);
-        const double cpua = median(alone, i, &Phase::cpuMsPerFrame), cpud = median(dash, i, &Phase::cpuMsPerFrame);
-        const bool ok = o25d - o25a <= 1.0 && cpud <= 1.5 * cpua;
-        met = met && ok;
-        std::printf("%-10s game alone >25 ms %5.2f %%, p99 %6.2f ms, cpu %5.2f ms/frame | dashboard >25 ms %5.2f %%, "
-                    "p99 %6.2f ms, cpu %5.2f ms/frame | >25 ms %+5.2f points (at most +1), cpu x%.2f (at most 1.5) %s\n",
-                    kPhases[i].name, o25a, median(alone, i, &Phase::p99Ms), cpua, o25d, median(dash, i, &Phase::p99Ms),
-                    cpud, o25d - o25a, cpud / cpua, ok ? "met" : "MISSED");
-        if (!dashboardBaseline.empty()) {
-            const double o25b = median(base, i, &Phase::over25), cpub = median(base, i, &Phase::cpuMsPerFrame);
-            std::printf("%-10s baseline  >25 ms %5.2f %%, p99 %6.2f ms, cpu %5.2f ms/frame | >25 ms %+5.2f points, "
-                        "cpu x%.2f against the game alone\n",
-                        "", o25b, median(base, i, &Phase::p99Ms), cpub, o25b - o25a, cpub / cpua);
+    for (size_t screen = 0; screen < screens.size(); ++screen) {
+        std::printf("\nthe dashboard over the game on the %s, load average %s before and %s after:\n",
+                    screens[screen].name.c_str(), loadBefore.c_str(), loadAverage().c_str());
+        const auto& alone = results[aloneName(screen)];
+        const auto& dash = results[dashboardName(screen)];
+        const auto& base = results[baselineName(screen)];
+        if (alone.size() != static_cast<size_t>(rounds) || dash.size() != static_cast<size_t>(rounds) ||
+            (!dashboardBaseline.empty() && base.size() != static_cast<size_t>(rounds))) {
+            std::printf("rounds failed: no ratio from a partial run\n");
+            return 1;
         }
+        for (size_t i = 0; i < kPhases.size(); ++i) {
+            const double o25a = median(alone, i, &Phase::over25), o25d = median(dash, i, &Phase::over25);
+            const double cpua = median(alone, i, &Phase::cpuMsPerFrame), cpud = median(dash, i, &Phase::cpuMsPerFrame);
+            const bool ok = o25d - o25a <= 1.0 && cpud <= 1.5 * cpua;
+            met = met && ok;
+            std::printf("%-10s game alone >25 ms %5.2f %%, p99 %6.2f ms, cpu %5.2f ms/frame | dashboard >25 ms %5.2f %%, "
+                        "p99 %6.2f ms, cpu %5.2f ms/frame | >25 ms %+5.2f points (at most +1), cpu x%.2f (at most 1.5) %s\n",
+                        kPhases[i].name, o25a, median(alone, i, &Phase::p99Ms), cpua, o25d, median(dash, i, &Phase::p99Ms),
+                        cpud, o25d - o25a, cpud / cpua, ok ? "met" : "MISSED");
+            if (!dashboardBaseline.empty()) {
+                const double o25b = median(base, i, &Phase::over25), cpub = median(base, i, &Phase::cpuMsPerFrame);
+                std::printf("%-10s baseline  >25 ms %5.2f %%, p99 %6.2f ms, cpu %5.2f ms/frame | >25 ms %+5.2f points, "
+                            "cpu x%.2f against the game alone\n",
+                            "", o25b, median(base, i, &Phase::p99Ms), cpub, o25b - o25a, cpub / cpua);
+            }
+        }
+        const size_t scroll = 2;
+        const double grown = median(dash, scroll, &Phase::residentMB) - median(alone, scroll, &Phase::residentMB);
+        std::printf("resident while the 10,000-row list scrolls: %.1f MB, the game alone %.1f MB: %+.1f MB (at most +20) %s\n",
+                    median(dash, scroll, &Phase::residentMB), median(alone, scroll, &Phase::residentMB), grown,
+                    grown <= 20 ? "met" : "MISSED");
+        met = met && grown <= 20;
+        if (!dashboardBaseline.empty())
+            std::printf("the baseline's resident: %+.1f MB\n",
+                        median(base, scroll, &Phase::residentMB) - median(alone, scroll, &Phase::residentMB));
     }
-    const size_t scroll = 2;
-    std::printf("resident while the 10,000-row list scrolls: %.1f MB, the game alone %.1f MB: %+.1f MB (at most +25)\n",
-                median(dash, scroll, &Phase::residentMB), median(alone, scroll, &Phase::residentMB),
-                median(dash, scroll, &Phase::residentMB) - median(alone, scroll, &Phase::residentMB));
     std::printf("the dashboard's targets %s\n", met ? "met" : "MISSED");
     return startupFailed ? 1 : 0;
 }

@@ -36,6 +36,7 @@ void CALayer::setContents(std::vector<uint8_t> pixels, int width, int height) {
     }
     contents_ = std::move(pixels);
     pixelsReleased_ = false;
+    solid_ = false;
     contentsWidth_ = width;
     contentsHeight_ = height;
     contentsOpaque_ = !contents_.empty();
@@ -51,9 +52,25 @@ void CALayer::exchangeContents(std::vector<uint8_t>& pixels, int width, int heig
     }
     contents_.swap(pixels);
     pixelsReleased_ = false;
+    solid_ = false;
     contentsWidth_ = width;
     contentsHeight_ = height;
     contentsOpaque_ = opaque;
+    ++contentsVersion_;
+}
+
+void CALayer::setSolidContents(const float rgba[4], int width, int height) {
+    if (width <= 0 || height <= 0 || !(rgba[3] > 0)) {
+        setContents({}, 0, 0);
+        return;
+    }
+    std::vector<uint8_t>().swap(contents_);
+    pixelsReleased_ = false;
+    solid_ = true;
+    for (int i = 0; i < 4; ++i) solidColor_[i] = std::clamp(rgba[i], 0.0f, 1.0f);
+    contentsWidth_ = width;
+    contentsHeight_ = height;
+    contentsOpaque_ = solidColor_[3] >= 1;
     ++contentsVersion_;
 }
 

@@ -71,6 +71,13 @@ class CALayer : public NSObject {
     // alpha is 255, as the producer learned while filling them.
     void exchangeContents(std::vector<uint8_t>& pixels, int width, int height, bool opaque);
     void clearContents() { setContents({}, 0, 0); }
+    // Contents of one colour throughout (premultiplied RGBA, each 0 to 1),
+    // width x height pixels in size, kept as the colour alone: a view that
+    // only fills its bounds costs no bitmap, and the compositor no texture.
+    // contents() stays empty; setting pixels ends it.
+    void setSolidContents(const float rgba[4], int width, int height);
+    bool hasSolidContents() const { return solid_; }
+    const float* solidColor() const { return solidColor_; }
     // Lets go of the pixels once a copy of them is kept elsewhere (the
     // compositor's texture): the size, version and opacity stay, contents()
     // is empty until the contents are set again.
@@ -139,6 +146,8 @@ private:
     uint64_t contentsVersion_ = 0;
     bool contentsOpaque_ = false;
     bool pixelsReleased_ = false;
+    bool solid_ = false;
+    float solidColor_[4] = {0, 0, 0, 0};
     std::shared_ptr<const void> lifetime_;  // made when first asked for
     uint64_t serial_;
     std::vector<std::shared_ptr<Attached>> animations_;

@@ -15,7 +15,17 @@ void CALayer::renderInContext(CGContext* context) {
 }
 
 void CALayer::drawContentsInContext(CGContext* context) const {
-    if (!context || contents_.empty() || !(contentsScale_ > 0)) return;
+    if (!context || !(contentsScale_ > 0)) return;
+    if (solid_) {
+        // The colour over the bounds, as a bitmap of it would have been drawn.
+        const float a = solidColor_[3];
+        context->saveGState();
+        CGContextSetRGBFillColor(context, solidColor_[0] / a, solidColor_[1] / a, solidColor_[2] / a, a);
+        CGContextFillRect(context, bounds_);
+        context->restoreGState();
+        return;
+    }
+    if (contents_.empty()) return;
     CGImageRef image = CGImageCreateWithRGBA(static_cast<size_t>(contentsWidth_), static_cast<size_t>(contentsHeight_),
                                              contents_.data(), kCGImageAlphaPremultipliedLast,
                                              CGColorSpace::deviceRGB());

@@ -604,10 +604,23 @@ bool UIView::displayLayerIfNeeded(int maxPixels) {
     }
     const int w = static_cast<int>(fw), h = static_cast<int>(fh);
     const bool fills = backgroundColor_ && backgroundColor_->alpha() > 0;
-    // A container with nothing to draw has no contents: no bitmap of its
-    // whole bounds is cleared, drawn in and searched for a drawn pixel.
-    if (!fills && uiViewClassesDrawingNothing().count(std::type_index(typeid(*this)))) {
+    // A plain colour fills the bounds alike: no bitmap need hold it.
+    const bool solidFill = fills && !backgroundColor_->patternImage();
+    const auto setSolid = [&] {
+        const float a = backgroundColor_->alpha();
+        const float rgba[4] = {backgroundColor_->red() * a, backgroundColor_->green() * a, backgroundColor_->blue() * a, a};
+        layer_->setSolidContents(rgba, w, h);
+        renderedContentsVersion_ = layer_->contentsVersion();
+    };
+    // A container with nothing to draw has no contents but its background
+    // colour: no bitmap of its whole bounds is cleared, drawn in and searched
+    // for a drawn pixel.
+    if ((!fills || solidFill) && uiViewClassesDrawingNothing().count(std::type_index(typeid(*this)))) {
         needsDisplay_ = false;
+        if (fills) {
+            setSolid();
+            return true;
+        }
         layer_->setContents({}, w, h);
         renderedContentsVersion_ = layer_->contentsVersion();
         return false;
@@ -641,7 +654,13 @@ bool UIView::displayLayerIfNeeded(int maxPixels) {
     }
     CGContextRelease(context);
     needsDisplay_ = false;
-    if (drewNothing_) uiViewClassesDrawingNothing().insert(std::type_index(typeid(*this)));
+    if (drewNothing_) {
+        uiViewClassesDrawingNothing().insert(std::type_index(typeid(*this)));
+        if (solidFill) {
+            setSolid();
+            return true;
+        }
+    }
     // Nothing drawn (a plain container): no contents to composite.
     if (std::all_of(pixels.begin(), pixels.end(), [](uint8_t b) { return b == 0; })) pixels.clear();
     layer_->setContents(std::move(pixels), w, h);

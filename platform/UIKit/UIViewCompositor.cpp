@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <vector>
 
 #include "Foundation/Ref.h"
@@ -14,6 +15,16 @@
 #include "UIKit/UIWindow.h"
 
 namespace {
+
+// Whether the space-separated list of the GL's extensions names this one.
+bool compositorGLNames(const char* names, std::string_view name) {
+    for (std::string_view rest = names ? names : ""; !rest.empty();) {
+        const size_t end = std::min(rest.find(' '), rest.size());
+        if (rest.substr(0, end) == name) return true;
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    return false;
+}
 
 int powerOfTwo(int v) {
     int p = 1;
@@ -437,12 +448,16 @@ int UIViewCompositor::drawViews(UIView* glView, int pixelWidth, int pixelHeight,
         GLint max = 0;
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max);
         maxTextureSize_ = max >= 64 ? max : 2048;
+        const char* names = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+        anySize_ = compositorGLNames(names, "GL_OES_texture_npot") ||
+                   compositorGLNames(names, "GL_ARB_texture_non_power_of_two");
     }
 
     // The part of the screen the frame shows clips what is drawn, unless the caller turns the frame itself.
     if (!prepared) markCovered(placed, !adjustProjection, visibleArea(glView));
     for (auto& [serial, texture] : textures_) texture.used = false;
     int drawn = 0;
+    bool solidShown = false;
     for (const Placed& p : placed) {
         UIView* view = p.view.get();
         CALayer* layer = view->layer();
@@ -457,37 +472,49 @@ int UIViewCompositor::drawViews(UIView* glView, int pixelWidth, int pixelHeight,
         if (!(p.bounds.size.width > 0 && p.bounds.size.height > 0)) continue;  // nothing to show
         if (view->displayLayerIfNeeded(maxTextureSize_)) ++layersRendered_;
         if (!layer || layer->contentsWidth() <= 0) continue;
-        Texture& t = textures_[layer->serial()];
-        t.used = true;
-        if (layer->contentsPixelsReleased() &&
-            (t.version != layer->contentsVersion() || t.width < layer->contentsWidth() || t.height < layer->contentsHeight())) {
-            // Let go of once copied into a texture since lost: rendered again.
-            if (view->redisplayReleasedLayer(maxTextureSize_)) ++layersRendered_;
-            if (layer->contentsWidth() <= 0 || layer->contents().empty()) continue;
+        // Contents of one colour are drawn as a quad of it: no texture.
+        const bool solid = layer->hasSolidContents();
+        solidShown = solidShown || solid;
+        Texture* tp = nullptr;
+        if (!solid) {
+            tp = &textures_[layer->serial()];
+            Texture& t = *tp;
+            t.used = true;
+            if (layer->contentsPixelsReleased() &&
+                (t.version != layer->contentsVersion() || t.width < layer->contentsWidth() || t.height < layer->contentsHeight())) {
+                // Let go of once copied into a texture since lost: rendered again.
+                if (view->redisplayReleasedLayer(maxTextureSize_)) ++layersRendered_;
+                if (layer->contentsWidth() <= 0 || layer->contents().empty()) continue;
+            }
         }
         const int w = layer->contentsWidth(), h = layer->contentsHeight();
-        if (!t.name) glGenTextures(1, &t.name);
-        glBindTexture(GL_TEXTURE_2D, t.name);
-        if (t.version != layer->contentsVersion() || t.width < w || t.height < h) {
-            if (t.width < w || t.height < h) {
-                t.width = powerOfTwo(w);
-                t.height = powerOfTwo(h);
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-                t.nearest = false;
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        if (tp) {
+            Texture& t = *tp;
+            if (!t.name) glGenTextures(1, &t.name);
+            glBindTexture(GL_TEXTURE_2D, t.name);
+            if (t.version != layer->contentsVersion() || t.width < w || t.height < h) {
+                if (t.width < w || t.height < h) {
+                    // Sides of any size where the GL takes them: a power of two
+                    // round a screen-sized layer holds up to four times its pixels.
+                    t.width = anySize_ ? w : powerOfTwo(w);
+                    t.height = anySize_ ? h : powerOfTwo(h);
+                    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+                    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+                    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+                    t.nearest = false;
+                    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+                    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+                }
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, layer->contents().data());
+                t.version = layer->contentsVersion();
+                t.clear = layer->contentsAreOpaque() ? CGRectZero : clearMiddle(layer->contents().data(), w, h);
+                ++texturesFilled_;
+                // The texture is the copy that is drawn (the software GL keeps one
+                // of its own besides); the view renders again when it changes.
+                view->releaseRenderedLayerPixels();
+                t.onlyCopy = layer->contentsPixelsReleased();
+                if (t.onlyCopy) t.layer = layer->lifetime();
             }
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, layer->contents().data());
-            t.version = layer->contentsVersion();
-            t.clear = layer->contentsAreOpaque() ? CGRectZero : clearMiddle(layer->contents().data(), w, h);
-            ++texturesFilled_;
-            // The texture is the copy that is drawn (the software GL keeps one
-            // of its own besides); the view renders again when it changes.
-            view->releaseRenderedLayerPixels();
-            t.onlyCopy = layer->contentsPixelsReleased();
-            if (t.onlyCopy) t.layer = layer->lifetime();
         }
         // The contents' rectangle in the bounds, through the view's placement,
         // in the GL view's coordinates; cut to the clip when there is one.
@@ -497,9 +524,10 @@ int UIViewCompositor::drawViews(UIView* glView, int pixelWidth, int pixelHeight,
         // Contents rendered smaller than the texture limit allowed still fill the bounds.
         if (contentSize.width < view->bounds().size.width - 1 || contentSize.height < view->bounds().size.height - 1)
             contentSize = view->bounds().size;
-        const CGRect r = UIView::contentRect(view->contentMode(), p.bounds, contentSize);
-        const GLfloat s = static_cast<GLfloat>(w) / static_cast<GLfloat>(t.width);
-        const GLfloat u = static_cast<GLfloat>(h) / static_cast<GLfloat>(t.height);
+        // A colour fills the bounds exactly.
+        const CGRect r = solid ? p.bounds : UIView::contentRect(view->contentMode(), p.bounds, contentSize);
+        const GLfloat s = tp ? static_cast<GLfloat>(w) / static_cast<GLfloat>(tp->width) : 1;
+        const GLfloat u = tp ? static_cast<GLfloat>(h) / static_cast<GLfloat>(tp->height) : 1;
         // The rectangles to draw in bounds points: the contents' whole
         // rectangle cut to the clip, or the pieces opaque views above leave
         // (already cut to it) where the contents lie within the bounds.
@@ -530,7 +558,7 @@ int UIViewCompositor::drawViews(UIView* glView, int pixelWidth, int pixelHeight,
         // every pixel. One texel in from its edges no filtered sample reaches
         // a drawn texel, and its edges go on whole pixels so that the quads
         // round it meet as the whole quad's pixels did.
-        const CGRect clearTexels = t.clear;
+        const CGRect clearTexels = tp ? tp->clear : CGRectZero;
         if (skipsHidden_ && clearTexels.size.width > 2 && axisAligned(m)) {
             const float px = pixelWidth / area.size.width, py = pixelHeight / area.size.height;
             const CGRect clearLocal = CGRectMake(
@@ -558,6 +586,9 @@ int UIViewCompositor::drawViews(UIView* glView, int pixelWidth, int pixelHeight,
         // blending, which a software rasteriser pays for with every pixel.
         const bool replaces = p.alpha >= 1 && layer->contentsAreOpaque() && !p.fade.any();
         if (replaces) glDisable(GL_BLEND);
+        if (solid) glDisable(GL_TEXTURE_2D);
+        // Premultiplied, as the textures' texels are.
+        const float* colour = solid ? layer->solidColor() : nullptr;
         for (const CGRect& lr : localRects_) {
             // The quad's corners in bounds points: top left, top right, bottom left, bottom right.
             const CGPoint local[4] = {
@@ -636,25 +667,28 @@ int UIViewCompositor::drawViews(UIView* glView, int pixelWidth, int pixelHeight,
                     texCoords[2 * i] = (corners[i].x - r.origin.x) / r.size.width * s;
                     texCoords[2 * i + 1] = (corners[i].y - r.origin.y) / r.size.height * u;
                     const float left = fades ? fadeAlpha(corners[i]) : 1.0f;
-                    for (int k = 0; k < 4; ++k) colors[4 * i + k] = p.alpha * left;
+                    for (int k = 0; k < 4; ++k) colors[4 * i + k] = p.alpha * left * (colour ? colour[k] : 1.0f);
                 }
                 // Contents that land texel for pixel (upright, unscaled, on whole
                 // pixels) look the same sampled nearest, which costs a software
                 // rasteriser much less than filtering.
-                const bool nearest = !adjustProjection && !fades &&
-                                     exactTexels(vertices, texCoords, t.width, t.height, area,
-                                                 pixelWidth / area.size.width, pixelHeight / area.size.height);
-                if (nearest != t.nearest) {
-                    const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
-                    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-                    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-                    t.nearest = nearest;
+                if (tp) {
+                    Texture& t = *tp;
+                    const bool nearest = !adjustProjection && !fades &&
+                                         exactTexels(vertices, texCoords, t.width, t.height, area,
+                                                     pixelWidth / area.size.width, pixelHeight / area.size.height);
+                    if (nearest != t.nearest) {
+                        const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
+                        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+                        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+                        t.nearest = nearest;
+                    }
                 }
                 if (fades) {
                     glEnableClientState(GL_COLOR_ARRAY);
                     glColorPointer(4, GL_FLOAT, 0, colors);
                 } else {
-                    glColor4f(p.alpha, p.alpha, p.alpha, p.alpha);
+                    glColor4f(colors[0], colors[1], colors[2], colors[3]);
                 }
                 glVertexPointer(2, GL_FLOAT, 0, vertices);
                 glTexCoordPointer(2, GL_FLOAT, 0, texCoords);
@@ -666,12 +700,14 @@ int UIViewCompositor::drawViews(UIView* glView, int pixelWidth, int pixelHeight,
             }
         }
         if (replaces) glEnable(GL_BLEND);
+        if (solid) glEnable(GL_TEXTURE_2D);
         ++drawn;
         ++viewsDrawn_;
     }
     readyFadedDraw(placed);
     placed.clear();
-    const bool anyPlaced = std::any_of(textures_.begin(), textures_.end(), [](const auto& e) { return e.second.used; });
+    const bool anyPlaced =
+        solidShown || std::any_of(textures_.begin(), textures_.end(), [](const auto& e) { return e.second.used; });
     for (auto it = textures_.begin(); it != textures_.end();) {
         Texture& t = it->second;
         if (t.used) {
@@ -754,6 +790,12 @@ CGRect UIViewCompositor::clearMiddle(const uint8_t* rgba, int w, int h) {
     }
     return CGRectMake(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0),
                       static_cast<float>(y1 - y0));
+}
+
+size_t UIViewCompositor::textureBytes() const {
+    size_t bytes = 0;
+    for (const auto& [serial, t] : textures_) bytes += static_cast<size_t>(t.width) * static_cast<size_t>(t.height) * 4;
+    return bytes;
 }
 
 void UIViewCompositor::purge() {

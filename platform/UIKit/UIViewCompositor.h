@@ -5,7 +5,9 @@
 // the windows above, such as alerts) is drawn as a textured quad in tree
 // order with its alpha times its ancestors'. A view's layer is rendered again
 // (UIView::displayLayerIfNeeded) only when the view was marked, and its
-// texture is refilled only when the layer's contents changed.
+// texture is refilled only when the layer's contents changed. A layer of
+// one colour (a view that only fills its bounds) is drawn as a quad of that
+// colour, with no texture.
 //
 // Each frame first steps the animation clock, then draws the layers'
 // presentation values (what animations show), transitions' subtrees where
@@ -69,6 +71,8 @@ public:
     uint64_t texturesFilled() const { return texturesFilled_; }
     // Textures held now (views on the screen, and some that left it lately).
     size_t textureCount() const { return textures_.size(); }
+    // The GL memory they take, 4 bytes a texel.
+    size_t textureBytes() const;
     // A view off the screen for this many frames (2 s at 60 Hz) renders again
     // when it comes back: one switched back to sooner (a tab, a row scrolled
     // off and back) is only drawn. None is kept while no view shows.
@@ -136,7 +140,7 @@ private:
                             float pixelsPerPointX, float pixelsPerPointY);
     struct Texture {
         GLuint name = 0;
-        int width = 0, height = 0;  // allocated (powers of two)
+        int width = 0, height = 0;  // allocated (powers of two unless the GL takes any size)
         uint64_t version = 0;
         bool used = false;
         bool nearest = false;  // sampled texel for pixel (its filter now)
@@ -164,5 +168,6 @@ private:
     uint64_t viewsDrawn_ = 0;
     double pixelsDrawn_ = 0;
     int maxTextureSize_ = 0;
+    bool anySize_ = false;  // the GL samples textures of any size (clamped, unmipmapped)
     bool fadedDrawReady_ = false;
 };

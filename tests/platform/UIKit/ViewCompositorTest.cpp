@@ -387,7 +387,8 @@ TEST_F(ViewCompositorTest, RenderedPixelsGoOnceUploadedAndComeBackWhenNeeded) {
 }
 
 TEST_F(ViewCompositorTest, AViewBackOnTheScreenSoonIsDrawnFromItsKeptTexture) {
-    UIView* stays = makeCompositorView(CGRectMake(0, 0, 20, 20), UIColor::redColor());
+    // Drawn, so that it holds a texture (a plain colour needs none).
+    UIView* stays = makeCompositorView<CountingView>(CGRectMake(0, 0, 20, 20), UIColor::redColor());
     window->addSubview(stays);
     UIViewCompositor& c = UIViewCompositor::shared();
     auto frame = [&] {
@@ -441,6 +442,78 @@ TEST_F(ViewCompositorTest, AViewBackOnTheScreenSoonIsDrawnFromItsKeptTexture) {
     stays->removeFromSuperview();
     frame();
     EXPECT_EQ(c.textureCount(), 0u);
+}
+
+// A view that only fills its bounds with a plain colour is drawn as a quad
+// of that colour: no bitmap in its layer and no texture, the same pixels
+// opaque, half clear and faded, covering what lies under it, drawn anew
+// with a new colour or size, and in a picture of the tree.
+TEST_F(ViewCompositorTest, PlainColouredViewsTakeNoBitmapAndNoTexture) {
+    UIViewCompositor& c = UIViewCompositor::shared();
+    CountingView* under = makeCompositorView<CountingView>(CGRectMake(20, 20, 40, 40));
+    UIView* opaque = makeCompositorView(CGRectMake(10, 10, 100, 100), UIColor::blueColor());
+    UIView* halfClear = makeCompositorView(CGRectMake(150, 10, 100, 100), UIColor::colorWithRed(1, 0, 0, 0.5f));
+    UIView* faded = makeCompositorView(CGRectMake(10, 150, 100, 100), UIColor::greenColor());
+    faded->setAlpha(0.5f);
+    ContainerBox* box = makeCompositorView<ContainerBox>(CGRectMake(150, 150, 100, 100), UIColor::whiteColor());
+    for (UIView* v : {static_cast<UIView*>(under), opaque, halfClear, faded, static_cast<UIView*>(box)})
+        window->addSubview(v);
+    auto frame = [&] {
+        drawScene(0, 0, 0);
+        return c.compositeOver(nullptr, kW, kH);
+    };
+    frame();  // the cover renders; it cannot cover before its contents exist
+    EXPECT_EQ(frame(), 4) << "the view under the opaque colour is left out";
+    EXPECT_EQ(under->draws, 1);
+    expectNear(at(50, 50), {0, 0, 255, 255}, "opaque");
+    expectNear(at(200, 50), {128, 0, 0, 255}, "half clear");
+    expectNear(at(50, 200), {0, 128, 0, 255}, "faded");
+    expectNear(at(200, 200), {255, 255, 255, 255}, "a container's colour");
+    expectNear(at(120, 120), {0, 0, 0, 255}, "the scene between them");
+    for (UIView* v : {opaque, halfClear, faded, static_cast<UIView*>(box)}) {
+        EXPECT_TRUE(v->layer()->hasSolidContents());
+        EXPECT_TRUE(v->layer()->contents().empty());
+        EXPECT_EQ(v->layer()->contentsWidth(), 100);
+    }
+    EXPECT_TRUE(opaque->layer()->contentsAreOpaque());
+    EXPECT_FALSE(halfClear->layer()->contentsAreOpaque());
+    EXPECT_EQ(c.textureCount(), 1u) << "the drawn view's alone";
+
+    opaque->setBackgroundColor(UIColor::redColor());
+    opaque->setFrame(CGRectMake(10, 10, 130, 100));
+    frame();
+    expectNear(at(50, 50), {255, 0, 0, 255}, "a new colour");
+    expectNear(at(135, 50), {255, 0, 0, 255}, "a new size");
+    expectNear(at(145, 50), {0, 0, 0, 255}, "beside the new size");
+
+    // A picture of the tree has the colour, premultiplied as a bitmap holds it.
+    UIGraphicsBeginImageContext(CGSizeMake(100, 100));
+    CGContext* picture = UIGraphicsGetCurrentContext();
+    halfClear->layer()->renderInContext(picture);
+    const uint8_t* p = picture->data() + 50 * picture->bytesPerRow() + 50 * 4;
+    EXPECT_NEAR(p[0], 128, 2);
+    EXPECT_EQ(p[1], 0);
+    EXPECT_NEAR(p[3], 128, 2);
+    UIGraphicsEndImageContext();
+}
+
+// A texture takes the layer's own size where the GL samples textures of any
+// size: rounded up to powers of two, a screen-sized layer held up to four
+// times its pixels.
+TEST_F(ViewCompositorTest, TexturesTakeTheLayersOwnSize) {
+    const std::string names = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if ((" " + names + " ").find(" GL_OES_texture_npot ") == std::string::npos)
+        GTEST_SKIP() << "the GL takes powers of two only";
+    UIViewCompositor& c = UIViewCompositor::shared();
+    const size_t before = c.textureBytes();
+    CountingView* v = makeCompositorView<CountingView>(CGRectMake(0, 0, 300, 130), UIColor::blueColor());
+    window->addSubview(v);
+    drawScene(0, 0, 0);
+    c.compositeOver(nullptr, kW, kH);
+    EXPECT_EQ(c.textureBytes() - before, 300u * 130u * 4u);
+    expectNear(at(10, 10), {255, 255, 255, 255}, "drawRect");
+    expectNear(at(295, 125), {0, 0, 255, 255}, "the last texels");
+    expectNear(at(150, 131), {0, 0, 0, 255}, "below it");
 }
 
 TEST_F(ViewCompositorTest, TouchesGoToTheTopmostViewBeforeTheGame) {
