@@ -74,7 +74,8 @@ TEST(RandomPlayerStay, CountsAScreenKeptForTenMinutesOrMostOfTheRunAsStuck) {
         ASSERT_NE(log.find("\nsummary frames "), std::string::npos) << log.substr(0, 400);
         const size_t stuck = log.find("\nstuck on ");
         EXPECT_EQ(stuck != std::string::npos, c.stuck) << log.substr(log.find("\nlongest-stay"));
-        if (c.stuck && stuck != std::string::npos)
+        if (c.stuck && stuck != std::string::npos) {
             EXPECT_EQ(log.compare(stuck, 36, "\nstuck on OFCommonWebViewController "), 0) << log.substr(stuck);
+        }
     }
 }
