@@ -208,7 +208,9 @@ void UIViewController::presentModalViewController(UIViewController* controller, 
 
 void UIViewController::dismissModalViewControllerAnimated(bool animated) {
     if (!modal_) {
-        if (parent_ && parent_->modal_.get() == this) parent_->dismissModalViewControllerAnimated(animated);
+        // Asked through the presenter's own view of its modal: a container
+        // may show its modals its own way (the dashboard's root on the large screen).
+        if (parent_ && parent_->modalViewController() == this) parent_->dismissModalViewControllerAnimated(animated);
         return;
     }
     if (modalTransition_) return;

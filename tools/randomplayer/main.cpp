@@ -25,6 +25,11 @@
 // brings the keyboard up it types a name as a person would, a few letters and
 // then Return. The ways out grow likelier the longer one screen stays, soon
 // once every control on it was tried.
+//
+// A run that cannot leave a screen is a failure too: when one screen stays
+// unbroken for 10 minutes at the fixed step (36,000 frames), or for more than
+// three quarters of the run, the log says "stuck" (scripts/random-play counts
+// it as a failure of that kind).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -105,6 +110,28 @@ struct Replay {
     }
 };
 
+// The longest unbroken stay on one screen, from the screens seen at each look.
+struct StayWatch {
+    // 10 minutes at the fixed step.
+    static constexpr long kStuckFrames = 36000;
+    std::string screen, longestScreen;
+    long since = 0, last = 0, longest = 0, longestFrom = 0;
+    void seen(long frame, const std::string& name) {
+        if (name != screen) {
+            screen = name;
+            since = frame;
+        }
+        last = frame;
+        if (last - since > longest) {
+            longest = last - since;
+            longestScreen = screen;
+            longestFrom = since;
+        }
+    }
+    // A run of that many frames that could not leave one screen.
+    bool stuck(long runFrames) const { return longest >= kStuckFrames || longest * 4 > runFrames * 3; }
+};
+
 struct Player {
     Player(uint64_t seed, int w, int h, long n) : rng{seed}, width(w), height(h), every(n) {}
     Rng rng;
@@ -119,6 +146,7 @@ struct Player {
     int typedOnScreen = 0;  // letters typed since the last Return on this screen
     long frames = 0;
     double longestFrameMs = 0;
+    StayWatch stays;
     std::string out;
 
     void emit(long frame, const char* phase, int finger, double x, double y) {
@@ -234,6 +262,7 @@ struct Player {
         frames = d.frame;
         longestFrameMs = std::fmax(longestFrameMs, d.cpuMs);
         ++screens[d.screen];
+        stays.seen(d.frame, d.screen);
         const long end = d.frame + every;
         for (; replay.next < replay.lines.size() && replay.lines[replay.next].first < end; ++replay.next) {
             if (replay.lines[replay.next].first < d.frame) continue;  // the game has passed it
@@ -259,6 +288,7 @@ struct Player {
         frames = d.frame;
         longestFrameMs = std::fmax(longestFrameMs, d.cpuMs);
         ++screens[d.screen];
+        stays.seen(d.frame, d.screen);
         if (d.screen != lastScreen) sameScreenSince = d.frame;
         const long held = d.frame - sameScreenSince;
         if (d.screen != lastScreen || !d.keyboard) typedOnScreen = 0;
@@ -404,6 +434,13 @@ int main(int argc, char** argv) {
             << " longest-frame-cpu-ms " << p.longestFrameMs << "\n";
         for (auto& [name, n] : p.gestures) log << "gesture " << name << " " << n << "\n";
         for (auto& [name, n] : p.screens) log << "screen " << name << " " << n << "\n";
+        // Judged against the run's length as asked for, else as far as it went.
+        const long runFrames = lastFrame > 0 ? lastFrame : p.frames;
+        log << "longest-stay " << p.stays.longest << " frames on " << p.stays.longestScreen << " from frame "
+            << p.stays.longestFrom << "\n";
+        if (p.stays.stuck(runFrames))
+            log << "stuck on " << p.stays.longestScreen << " for " << p.stays.longest << " of " << runFrames
+                << " frames, from frame " << p.stays.longestFrom << "\n";
     }
     return 0;
 }

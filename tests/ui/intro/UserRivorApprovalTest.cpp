@@ -226,26 +226,47 @@ TEST(UserRivorApproval, OverTheOpenHubTheFlowIsTheRootsModal) {
 }
 
 // The terms: the in-app browser, titled, on the deployment's "tos.iphone",
-// as the root's modal over the approval screen.
-TEST(UserRivorApproval, TermsOpenInTheInAppBrowser) {
-    NSAutoreleasePool pool;
-    FirstStart s("iphone");
-    ASSERT_TRUE(s.game.ok());
-    struct ServerUrl {
-        std::string saved = OFSettings::instance()->getSetting("server-url");
-        ServerUrl() { OFSettings::instance()->setDefaultTag("server-url", "http://127.0.0.1:9/"); }
-        ~ServerUrl() { OFSettings::instance()->setDefaultTag("server-url", saved); }
-    } server;
-    s.game.openFromScores();
-    UIView* terms = s.button("Terms of Service");
-    ASSERT_NE(terms, nullptr);
-    s.game.driver().tap(terms);
-    s.game.driver().advance(0.7);
-    auto* nav = dynamic_cast<UINavigationController*>(s.root()->modalViewController());
-    ASSERT_NE(nav, nullptr);
-    auto* web = dynamic_cast<OFCommonWebViewController*>(nav->topViewController());
-    ASSERT_NE(web, nullptr);
-    EXPECT_EQ(web->title(), "Terms of Service");
-    EXPECT_EQ(web->navigationUrl(), "http://127.0.0.1:9/tos.iphone");
-    EXPECT_NE(s.approval(), nullptr) << "the approval waits under it";
+// as the root's modal over the approval screen; its Done takes it away and
+// leaves the approval screen, on the phone and on the large screen (where the
+// root shows its modals inside the content, and Done once closed nothing).
+TEST(UserRivorApproval, TermsOpenInTheInAppBrowserAndDoneLeavesTheApproval) {
+    for (const char* profile : {"iphone", "ipad"}) {
+        SCOPED_TRACE(profile);
+        NSAutoreleasePool pool;
+        FirstStart s(profile);
+        ASSERT_TRUE(s.game.ok());
+        struct ServerUrl {
+            std::string saved = OFSettings::instance()->getSetting("server-url");
+            ServerUrl() { OFSettings::instance()->setDefaultTag("server-url", "http://127.0.0.1:9/"); }
+            ~ServerUrl() { OFSettings::instance()->setDefaultTag("server-url", saved); }
+        } server;
+        s.game.openFromScores();
+        UIView* terms = s.button("Terms of Service");
+        ASSERT_NE(terms, nullptr);
+        s.game.driver().tap(terms);
+        s.game.driver().advance(0.7);
+        auto* nav = dynamic_cast<UINavigationController*>(s.root()->modalViewController());
+        ASSERT_NE(nav, nullptr);
+        auto* web = dynamic_cast<OFCommonWebViewController*>(nav->topViewController());
+        ASSERT_NE(web, nullptr);
+        EXPECT_EQ(web->title(), "Terms of Service");
+        EXPECT_EQ(web->navigationUrl(), "http://127.0.0.1:9/tos.iphone");
+        EXPECT_NE(s.approval(), nullptr) << "the approval waits under it";
+
+        // Held here: once dismissed, nothing else keeps the browser.
+        Ref<OFCommonWebViewController> keepWeb(web);
+        UIView* done = s.game.driver().findByText("Done");
+        ASSERT_NE(done, nullptr);
+        s.game.driver().tap(done);
+        s.game.driver().advance(0.7);
+        EXPECT_EQ(s.root()->modalViewController(), nullptr);
+        EXPECT_EQ(s.game.driver().findByText("Done"), nullptr);
+        ASSERT_NE(s.approval(), nullptr);
+        EXPECT_TRUE(UITestDriver::isShown(s.approval()->view()));
+        UIView* no = s.button("No Thanks");
+        ASSERT_NE(no, nullptr) << "the approval's answers are there to press";
+        s.game.driver().tap(no);
+        s.game.driver().advance(0.7);
+        EXPECT_EQ(VuzoVedev::activeIntroNavigationController(), nullptr);
+    }
 }

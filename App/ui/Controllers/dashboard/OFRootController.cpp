@@ -40,6 +40,8 @@ bool isRootLandscape(int orientation) { return orientation == 3 || orientation =
 }  // namespace
 
 OFRootController::~OFRootController() {
+    if (nonFullscreenModal_ && nonFullscreenModal_->parentViewController() == this)
+        nonFullscreenModal_->setParentViewController(nullptr);
     NSNotificationCenter::defaultCenter()->removeObserver(this);
     NSObject::cancelPreviousPerformRequests(this);
 }
@@ -189,6 +191,8 @@ void OFRootController::animationDidStop(CAAnimation*, bool finished) {
             content->setView(nullptr);
             contentController_ = nullptr;
             // A modal hidden inside the content goes with it.
+            if (nonFullscreenModal_ && nonFullscreenModal_->parentViewController() == this)
+                nonFullscreenModal_->setParentViewController(nullptr);
             nonFullscreenModal_ = nullptr;
         } else {
             content->viewDidAppear(true);
@@ -205,7 +209,12 @@ void OFRootController::cleanupSubviews() {
 
 void OFRootController::presentNonFullScreenModalViewController(UIViewController* controller, bool animated) {
     if (!controller || !contentController_) return;
+    if (nonFullscreenModal_ && nonFullscreenModal_->parentViewController() == this)
+        nonFullscreenModal_->setParentViewController(nullptr);
     nonFullscreenModal_ = controller;
+    // Its presenter, as on the small screen: a modal that closes itself
+    // (a browser's Done) is dismissed through this controller.
+    controller->setParentViewController(this);
     UIView* host = contentController_->view();
     host->addSubview(controller->view());
     controller->viewWillAppear(true);
@@ -232,6 +241,7 @@ void OFRootController::modalDismissDidEnd() {
     if (!nonFullscreenModal_ || !nonFullscreenModal_->view()->isHidden()) return;
     Ref<UIViewController> modal = nonFullscreenModal_;
     nonFullscreenModal_ = nullptr;
+    if (modal->parentViewController() == this) modal->setParentViewController(nullptr);
     modal->view()->removeFromSuperview();
 }
 
