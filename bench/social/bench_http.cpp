@@ -15,8 +15,9 @@
 // starting the next (for 1, 4 and 8 in flight). Synchronous: startSynchronous
 // on the main thread beside curl_easy_perform on one handle.
 //
-//   bench_http [--busy] [rounds] [requests] [only]   (defaults 11 rounds of
-//   5,000 requests; `only`: run the sides whose names contain it, for a profile)
+//   bench_http [--busy] [--instructions] [rounds] [requests] [only]
+//   (defaults 11 rounds of 5,000 requests; `only`: run the sides whose names
+//   contain it, for a profile)
 //
 // --busy keeps every core busy for the whole run: one burner process per
 // core, spinning at the same priority, started before the warm-up and
@@ -25,8 +26,17 @@
 // crosses threads waits for a core at each crossing). The burners are
 // processes of their own, so their CPU time is not counted in the sides'.
 // There the engine's queues at 8 in flight are held to 1.2 times curl's
-// multi interface in wall time.
+// multi interface in wall time, and in CPU per request to 1.1 times.
+//
+// --instructions also counts each measured side's instructions per request
+// under callgrind (valgrind is a Debian package: apt-get install valgrind),
+// which neither the machine's speed nor its load moves: the benchmark runs
+// itself under callgrind twice per side, making the side's requests once and
+// then twice after the same set-up and warm-up, and the difference over the
+// requests is one round's cost on every thread of the process. Printed beside
+// the wall and CPU figures of the same run, with the load average.
 #include <curl/curl.h>
+#include <spawn.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -38,11 +48,15 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSProcessHeap.h"
@@ -338,6 +352,88 @@ std::vector<double> roundRatios(const std::vector<double>& side, const std::vect
     return r;
 }
 
+// --- instructions, counted by callgrind ----------------------------------------
+
+// Requests per counted round: enough that the connections' set-up (at most
+// 100 requests on one) is spread as in the timed rounds.
+constexpr int kCountedRequests = 2000;
+
+std::string findValgrind() {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    for (std::size_t start = 0; start <= dirs.size();) {
+        std::size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        const std::string candidate = dirs.substr(start, end - start) + "/valgrind";
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+// Every instruction of a child that sets up, warms up and then runs side
+// `side` `rounds` times, counted by callgrind on all its threads; -1 when it
+// could not be run or a request failed.
+double countedRun(const std::string& valgrind, const std::string& self, std::size_t side, int rounds) {
+    char outPath[] = "/tmp/bench-http-callgrind-XXXXXX";
+    const int fd = mkstemp(outPath);
+    if (fd < 0) return -1;
+    close(fd);
+    std::vector<std::string> args{valgrind,
+                                  "--tool=callgrind",
+                                  "-q",
+                                  std::string("--callgrind-out-file=") + outPath,
+                                  self,
+                                  "--counted-side=" + std::to_string(side),
+                                  "--counted-rounds=" + std::to_string(rounds)};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    double total = -1;
+    if (posix_spawn(&pid, valgrind.c_str(), nullptr, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        std::ifstream in(outPath);
+        std::string line;
+        while (WIFEXITED(status) && WEXITSTATUS(status) == 0 && std::getline(in, line))
+            if (line.rfind("totals:", 0) == 0 || line.rfind("summary:", 0) == 0)
+                total = std::atof(line.c_str() + line.find(':') + 1);
+    }
+    std::remove(outPath);
+    return total;
+}
+
+// One round's instructions per request of a side: two rounds less one.
+double instructionsPerRequest(const std::string& valgrind, const std::string& self, std::size_t side) {
+    const double one = countedRun(valgrind, self, side, 1);
+    const double two = countedRun(valgrind, self, side, 2);
+    if (one < 0 || two < 0) return -1;
+    return (two - one) / kCountedRequests;
+}
+
+std::string loadAverages() {
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+std::vector<Side> allSides() {
+    return {
+        {"curl multi, 1 in flight", [] { curlMulti(1); }, -1},
+        {"curl multi, 4 in flight", [] { curlMulti(4); }, -1},
+        {"curl multi, 8 in flight", [] { curlMulti(8); }, -1},
+        {"curl easy, one after another", [] { curlSequential(); }, -1},
+        {"engine, 1 in flight", [] { engineWindow(1); }, 0},
+        {"engine, 4 in flight", [] { engineWindow(4); }, 1},
+        {"engine, 8 in flight", [] { engineWindow(8); }, 2},
+        {"engine queue, 4 in flight", [] { engineQueues(1); }, 1},
+        {"engine queues, 8 in flight", [] { engineQueues(2); }, 2},
+        {"engine synchronous, one after another", [] { engineSequential(); }, 3},
+    };
+}
+
 }  // namespace
 
 NS_IMPLEMENT_CLASS(QueueWatcher, NSObject,
@@ -347,14 +443,27 @@ NS_IMPLEMENT_CLASS(QueueWatcher, NSObject,
 )
 
 int main(int argc, char** argv) {
-    bool busy = false;
-    if (argc > 1 && std::string(argv[1]) == "--busy") {
-        busy = true;
+    bool busy = false, instructions = false;
+    long countedSide = -1;
+    int countedRounds = 0;
+    // Options first, then the positional arguments.
+    while (argc > 1 && std::strncmp(argv[1], "--", 2) == 0) {
+        const std::string option = argv[1];
+        if (option == "--busy") busy = true;
+        else if (option == "--instructions") instructions = true;
+        else if (option.rfind("--counted-side=", 0) == 0) countedSide = std::atol(argv[1] + 15);
+        else if (option.rfind("--counted-rounds=", 0) == 0) countedRounds = std::atoi(argv[1] + 17);
+        else {
+            std::fprintf(stderr, "bench_http: unknown option %s\n", argv[1]);
+            return 1;
+        }
         --argc;
         ++argv;
     }
+    const bool counted = countedSide >= 0;
     int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
     if (argc > 2) g_requests = std::max(1, std::atoi(argv[2]));
+    if (counted) g_requests = kCountedRequests;
     // The heap as the application sets it up at start (for both sides: one process).
     NSProcessHeap::keepFreedMemory();
     NSAutoreleasePool pool;
@@ -378,18 +487,14 @@ int main(int argc, char** argv) {
     }
     g_requestLines = curl_slist_append(curl_slist_append(nullptr, ("User-Agent: " + agent).c_str()), "Accept:");
 
-    std::vector<Side> sides = {
-        {"curl multi, 1 in flight", [] { curlMulti(1); }, -1},
-        {"curl multi, 4 in flight", [] { curlMulti(4); }, -1},
-        {"curl multi, 8 in flight", [] { curlMulti(8); }, -1},
-        {"curl easy, one after another", [] { curlSequential(); }, -1},
-        {"engine, 1 in flight", [] { engineWindow(1); }, 0},
-        {"engine, 4 in flight", [] { engineWindow(4); }, 1},
-        {"engine, 8 in flight", [] { engineWindow(8); }, 2},
-        {"engine queue, 4 in flight", [] { engineQueues(1); }, 1},
-        {"engine queues, 8 in flight", [] { engineQueues(2); }, 2},
-        {"engine synchronous, one after another", [] { engineSequential(); }, 3},
-    };
+    std::vector<Side> sides = allSides();
+    if (counted) {
+        // A child under callgrind: the side warmed up, then its counted rounds.
+        if (static_cast<std::size_t>(countedSide) >= sides.size()) return 1;
+        for (int r = 0; r <= countedRounds && !g_failed; ++r) sides[static_cast<std::size_t>(countedSide)].run();
+        curl_slist_free_all(g_requestLines);
+        return g_failed ? 1 : 0;
+    }
     if (argc > 3) {
         std::string only = argv[3];
         for (auto& s : sides)
@@ -446,15 +551,45 @@ int main(int argc, char** argv) {
         }
         std::printf("\n");
     }
+    // Instructions per request of each measured side and of its peer.
+    std::vector<double> perRequest(sides.size(), -1);
+    if (instructions) {
+        const std::string valgrind = findValgrind();
+        std::printf("instructions per request (callgrind, every thread; a round of %d requests after a warm-up, "
+                    "two rounds less one):\n",
+                    kCountedRequests);
+        if (valgrind.empty()) std::printf("  valgrind is not installed (apt-get install valgrind): not counted\n");
+        const std::string self = std::filesystem::canonical("/proc/self/exe").string();
+        for (std::size_t i = 0; i < sides.size() && !valgrind.empty(); ++i) {
+            if (!sides[i].measured) continue;
+            const bool isPeer = std::any_of(sides.begin(), sides.end(), [&](const Side& s) {
+                return s.measured && s.peer == static_cast<int>(i);
+            });
+            if (sides[i].peer < 0 && !isPeer) continue;
+            perRequest[i] = instructionsPerRequest(valgrind, self, i);
+            std::printf("  %-40s %10.0f", sides[i].name, perRequest[i]);
+            if (sides[i].peer >= 0 && perRequest[sides[i].peer] > 0 && perRequest[i] > 0)
+                std::printf("   x%.3f of %s", perRequest[i] / perRequest[sides[i].peer], sides[sides[i].peer].name);
+            std::printf("\n");
+            std::fflush(stdout);
+        }
+        std::printf("  load average %s after the counting\n", loadAverages().c_str());
+    }
     const auto queues = static_cast<std::size_t>(
         std::find_if(sides.begin(), sides.end(),
                      [](const Side& s) { return std::string(s.name) == "engine queues, 8 in flight"; }) -
         sides.begin());
     if (busy && queues < sides.size() && sides[queues].measured && sides[sides[queues].peer].measured) {
-        const double ratio = median(roundRatios(walls[queues], walls[sides[queues].peer]));
+        const std::size_t peer = static_cast<std::size_t>(sides[queues].peer);
+        const double ratio = median(roundRatios(walls[queues], walls[peer]));
+        const double cpuRatio = median(roundRatios(cpus[queues], cpus[peer]));
         std::printf("busy machine: the engine's queues at 8 in flight x%.2f of curl's multi interface in wall time "
-                    "(at most 1.2) %s\n",
-                    ratio, ratio <= 1.2 ? "met" : "MISSED");
+                    "(at most 1.2) %s; CPU per request %.1f us against %.1f, x%.2f (at most 1.1) %s",
+                    ratio, ratio <= 1.2 ? "met" : "MISSED", median(cpus[queues]) * 1e6 / g_requests,
+                    median(cpus[peer]) * 1e6 / g_requests, cpuRatio, cpuRatio <= 1.1 ? "met" : "MISSED");
+        if (perRequest[queues] > 0 && perRequest[peer] > 0)
+            std::printf("; instructions x%.3f", perRequest[queues] / perRequest[peer]);
+        std::printf("; load average %.1f to %.1f\n", loadBefore, loadAfter);
     }
     curl_slist_free_all(g_requestLines);
     return g_failed ? 1 : 0;
