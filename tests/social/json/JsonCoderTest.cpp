@@ -208,6 +208,27 @@ TEST(OFJsonCoder, ATextFedInPiecesDecodesAsAWhole) {
     EXPECT_EQ(fed(3, 1), whole);
 }
 
+// A coder reads whole texts with its own reader: yajl's handle is made only
+// when text is fed in pieces, and the pieced decode then reads as before
+// (also a text that is only ended, and one cut inside a value).
+TEST(OFJsonCoder, MakesTheIncrementalParsersHandleOnlyForTextFedInPieces) {
+    NSAutoreleasePool pool;
+    auto* whole = NSCreate<OFJsonCoder>();
+    EXPECT_FALSE(whole->parser()->hasIncrementalHandle());
+    ASSERT_NE(OFJsonCoder::decodeJson(R"({"a": [1, true]})"), nullptr);
+
+    auto* fed = NSCreate<OFJsonCoder>();
+    EXPECT_TRUE(fed->parser()->parseBytes(R"({"a": [1, tr)", 12));
+    EXPECT_TRUE(fed->parser()->hasIncrementalHandle());
+    EXPECT_TRUE(fed->parser()->parseBytes("ue]}", 4));
+    EXPECT_TRUE(fed->parser()->finishParsing());
+    EXPECT_EQ(OFJsonCoder::encodeObject(fed->rootObject()), R"({"a":["1",true]})");
+
+    auto* ended = NSCreate<OFJsonCoder>();
+    EXPECT_FALSE(ended->parser()->finishParsing());
+    EXPECT_EQ(ended->rootObject(), nullptr);
+}
+
 // A whole text is read in one pass, not fed to the incremental parser: both
 // must make the same graph of every text, well formed or not (what was
 // complete before a fault stands; a value the text stops inside is left out).

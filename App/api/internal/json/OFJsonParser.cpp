@@ -99,8 +99,19 @@ const yajl_callbacks kCallbacks{onNull,     onBoolean, nullptr,  nullptr,      o
 bool OFJsonParser::init() { return initWithCallbacks(&kCallbacks, this); }
 
 bool OFJsonParser::initWithCallbacks(const void* yajlCallbacks, void* context) {
-    if (handle_ || !yajlCallbacks) return false;
-    yajl_handle h = yajl_alloc(static_cast<const yajl_callbacks*>(yajlCallbacks), nullptr, context);
+    if (callbacks_ || !yajlCallbacks) return false;
+    callbacks_ = yajlCallbacks;
+    context_ = context;
+    return true;
+}
+
+// yajl's handle is made for the first piece of text: a coder that reads
+// whole texts with its own reader never needs one, and a decode of a small
+// reply would pay for making and freeing it.
+bool OFJsonParser::makeHandle() {
+    if (handle_) return true;
+    if (!callbacks_) return false;
+    yajl_handle h = yajl_alloc(static_cast<const yajl_callbacks*>(callbacks_), nullptr, context_);
     if (!h) return false;
     yajl_config(h, yajl_allow_comments, 1);
     handle_ = h;
@@ -123,7 +134,7 @@ bool OFJsonParser::report(int status, const unsigned char* bytes, std::size_t le
 }
 
 bool OFJsonParser::parseBytes(const void* bytes, std::size_t length) {
-    if (!handle_) return false;
+    if (!makeHandle()) return false;
     auto* b = static_cast<const unsigned char*>(bytes);
     return report(yajl_parse(static_cast<yajl_handle>(handle_), b, length), b, length);
 }
@@ -135,6 +146,6 @@ bool OFJsonParser::parseData(const NSData* data) {
 }
 
 bool OFJsonParser::finishParsing() {
-    if (!handle_) return false;
+    if (!makeHandle()) return false;
     return report(yajl_complete_parse(static_cast<yajl_handle>(handle_)), nullptr, 0);
 }

@@ -34,6 +34,8 @@ class OFJsonParser : public NSObject {
     bool parseBytes(const void* bytes, std::size_t length);
     // Tells yajl the text has ended.
     bool finishParsing();
+    // Whether yajl's handle has been made: only once text is fed in.
+    bool hasIncrementalHandle() const { return handle_ != nullptr; }
 
     OFJsonParserDelegate* delegate() const { return delegate_; }
     void setDelegate(OFJsonParserDelegate* delegate) { delegate_ = delegate; }
@@ -52,9 +54,13 @@ class OFJsonParser : public NSObject {
 
 private:
     bool report(int status, const unsigned char* bytes, std::size_t length);
+    bool makeHandle();
 
     Ref<NSObject> booleans_[2];
     int depth_ = 0;
     void* handle_ = nullptr;
+    // yajl's event table and context, for the handle when it is made.
+    const void* callbacks_ = nullptr;
+    void* context_ = nullptr;
     OFJsonParserDelegate* delegate_ = nullptr;
 };
