@@ -40,8 +40,7 @@ bool isRootLandscape(int orientation) { return orientation == 3 || orientation =
 }  // namespace
 
 OFRootController::~OFRootController() {
-    if (nonFullscreenModal_ && nonFullscreenModal_->parentViewController() == this)
-        nonFullscreenModal_->setParentViewController(nullptr);
+    releaseModal(nonFullscreenModal_.get());
     NSNotificationCenter::defaultCenter()->removeObserver(this);
     NSObject::cancelPreviousPerformRequests(this);
 }
@@ -191,8 +190,7 @@ void OFRootController::animationDidStop(CAAnimation*, bool finished) {
             content->setView(nullptr);
             contentController_ = nullptr;
             // A modal hidden inside the content goes with it.
-            if (nonFullscreenModal_ && nonFullscreenModal_->parentViewController() == this)
-                nonFullscreenModal_->setParentViewController(nullptr);
+            releaseModal(nonFullscreenModal_.get());
             nonFullscreenModal_ = nullptr;
         } else {
             content->viewDidAppear(true);
@@ -209,8 +207,7 @@ void OFRootController::cleanupSubviews() {
 
 void OFRootController::presentNonFullScreenModalViewController(UIViewController* controller, bool animated) {
     if (!controller || !contentController_) return;
-    if (nonFullscreenModal_ && nonFullscreenModal_->parentViewController() == this)
-        nonFullscreenModal_->setParentViewController(nullptr);
+    releaseModal(nonFullscreenModal_.get());
     nonFullscreenModal_ = controller;
     // Its presenter, as on the small screen: a modal that closes itself
     // (a browser's Done) is dismissed through this controller.
@@ -241,8 +238,13 @@ void OFRootController::modalDismissDidEnd() {
     if (!nonFullscreenModal_ || !nonFullscreenModal_->view()->isHidden()) return;
     Ref<UIViewController> modal = nonFullscreenModal_;
     nonFullscreenModal_ = nullptr;
-    if (modal->parentViewController() == this) modal->setParentViewController(nullptr);
+    releaseModal(modal.get());
     modal->view()->removeFromSuperview();
+}
+
+void OFRootController::releaseModal(UIViewController* modal) {
+    // Only a modal this controller still presents: another presenter may have taken it since.
+    if (modal && modal->parentViewController() == this) modal->setParentViewController(nullptr);
 }
 
 void OFRootController::presentModalViewController(UIViewController* controller, bool animated) {

@@ -65,6 +65,7 @@ class OFRootController : public UIViewController, public CAAnimationDelegate {
 private:
     void addTransition(CALayer* layer, const char* type, const std::string& subtype, bool delegateToSelf);
     void modalDismissDidEnd();
+    void releaseModal(UIViewController* modal);
     void holdMoveInThroughFirstFrame();
 
     Ref<UIView> containerView_;
