@@ -11,6 +11,7 @@
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSData.h"
 #include "Foundation/Ref.h"
+#include "OFLogging.h"
 #include "OFSqlError.h"
 #include "OFSqlQuery.h"
 #include "TestPaths.h"
@@ -165,14 +166,26 @@ TEST(SqlQuery, ABusyDatabaseIsTriedAgainAtPreparationAndWaitedForOnStep) {
 
     // Preparation on a fresh connection must read the schema, which an
     // exclusive lock forbids: 21 attempts with 0.2 s between them, then the error.
+    // The attempts are counted from the log, not timed: a loaded machine
+    // oversleeps. The time's upper bound only catches attempts that each wait
+    // out the connection's own 4 s busy timeout.
     {
         Db fresh(path);
         holder.exec("BEGIN EXCLUSIVE");
+        const int level = OFLogging::loggingLevel();
+        OFLogging::setLoggingLevel(kOFLogRankDiagnostic);
+        testing::internal::CaptureStderr();
         const auto start = std::chrono::steady_clock::now();
         EXPECT_THROW(prepare(fresh.get(), "SELECT * FROM t"), OFSqlError);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const std::string log = testing::internal::GetCapturedStderr();
+        OFLogging::setLoggingLevel(level);
+        size_t pauses = 0;
+        for (size_t at = log.find("Database busy"); at != std::string::npos; at = log.find("Database busy", at + 1))
+            ++pauses;
+        EXPECT_EQ(pauses, static_cast<size_t>(OFSqlQuery::kPrepareAttempts - 1)) << log;
         EXPECT_GT(seconds, 3.8);
-        EXPECT_LT(seconds, 6.0);
+        EXPECT_LT(seconds, 30.0);
         holder.exec("ROLLBACK");
     }
 
