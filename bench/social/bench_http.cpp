@@ -36,7 +36,6 @@
 // requests is one round's cost on every thread of the process. Printed beside
 // the wall and CPU figures of the same run, with the load average.
 #include <curl/curl.h>
-#include <spawn.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -56,8 +55,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
+#include "BenchCallgrind.h"
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSProcessHeap.h"
 #include "Foundation/NSRunLoop.h"
@@ -358,50 +356,12 @@ std::vector<double> roundRatios(const std::vector<double>& side, const std::vect
 // 100 requests on one) is spread as in the timed rounds.
 constexpr int kCountedRequests = 2000;
 
-std::string findValgrind() {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    for (std::size_t start = 0; start <= dirs.size();) {
-        std::size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
-        const std::string candidate = dirs.substr(start, end - start) + "/valgrind";
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
-        start = end + 1;
-    }
-    return {};
-}
-
 // Every instruction of a child that sets up, warms up and then runs side
 // `side` `rounds` times, counted by callgrind on all its threads; -1 when it
 // could not be run or a request failed.
 double countedRun(const std::string& valgrind, const std::string& self, std::size_t side, int rounds) {
-    char outPath[] = "/tmp/bench-http-callgrind-XXXXXX";
-    const int fd = mkstemp(outPath);
-    if (fd < 0) return -1;
-    close(fd);
-    std::vector<std::string> args{valgrind,
-                                  "--tool=callgrind",
-                                  "-q",
-                                  std::string("--callgrind-out-file=") + outPath,
-                                  self,
-                                  "--counted-side=" + std::to_string(side),
-                                  "--counted-rounds=" + std::to_string(rounds)};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    double total = -1;
-    if (posix_spawn(&pid, valgrind.c_str(), nullptr, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        std::ifstream in(outPath);
-        std::string line;
-        while (WIFEXITED(status) && WEXITSTATUS(status) == 0 && std::getline(in, line))
-            if (line.rfind("totals:", 0) == 0 || line.rfind("summary:", 0) == 0)
-                total = std::atof(line.c_str() + line.find(':') + 1);
-    }
-    std::remove(outPath);
-    return total;
+    return bench::callgrindInstructions(valgrind, {}, self,
+                                        {"--counted-side=" + std::to_string(side), "--counted-rounds=" + std::to_string(rounds)});
 }
 
 // One round's instructions per request of a side: two rounds less one.
@@ -412,12 +372,6 @@ double instructionsPerRequest(const std::string& valgrind, const std::string& se
     return (two - one) / kCountedRequests;
 }
 
-std::string loadAverages() {
-    std::ifstream in("/proc/loadavg");
-    std::string one, five, fifteen;
-    in >> one >> five >> fifteen;
-    return one + " " + five + " " + fifteen;
-}
 
 std::vector<Side> allSides() {
     return {
@@ -554,7 +508,7 @@ int main(int argc, char** argv) {
     // Instructions per request of each measured side and of its peer.
     std::vector<double> perRequest(sides.size(), -1);
     if (instructions) {
-        const std::string valgrind = findValgrind();
+        const std::string valgrind = bench::findValgrind();
         std::printf("instructions per request (callgrind, every thread; a round of %d requests after a warm-up, "
                     "two rounds less one):\n",
                     kCountedRequests);
@@ -573,7 +527,7 @@ int main(int argc, char** argv) {
             std::printf("\n");
             std::fflush(stdout);
         }
-        std::printf("  load average %s after the counting\n", loadAverages().c_str());
+        std::printf("  load average %s after the counting\n", bench::loadAverages().c_str());
     }
     const auto queues = static_cast<std::size_t>(
         std::find_if(sides.begin(), sides.end(),

@@ -17,8 +17,6 @@
 #include <yajl/yajl_gen.h>
 #include <yajl/yajl_parse.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <memory>
@@ -31,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchCallgrind.h"
 #include "BenchSideBySide.h"
 
 #include "HmacSha1.h"
@@ -522,66 +521,20 @@ int runCountedSide(const std::string& side, std::size_t bytes) {
     return 0;
 }
 
-std::string findValgrind() {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    for (std::size_t start = 0; start <= dirs.size();) {
-        std::size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
-        const std::string candidate = dirs.substr(start, end - start) + "/valgrind";
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
-        start = end + 1;
-    }
-    return {};
-}
-
 // The instructions callgrind counted inside birdCountedCall in a child
 // running `side` over records of `bytes`; -1 when it could not be run.
 double countedInstructions(const std::string& valgrind, const std::string& self, const char* side, std::size_t bytes) {
-    char outPath[] = "/tmp/bench-json-callgrind-XXXXXX";
-    const int fd = mkstemp(outPath);
-    if (fd < 0) return -1;
-    close(fd);
-    std::vector<std::string> args{valgrind,
-                                  "--tool=callgrind",
-                                  "-q",
-                                  "--collect-atstart=no",
-                                  "--toggle-collect=birdCountedCall",
-                                  std::string("--callgrind-out-file=") + outPath,
-                                  self,
-                                  std::string("--counted-side=") + side,
-                                  "--counted-bytes=" + std::to_string(bytes)};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    double total = -1;
-    if (posix_spawn(&pid, valgrind.c_str(), nullptr, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        std::ifstream in(outPath);
-        std::string line;
-        while (WIFEXITED(status) && WEXITSTATUS(status) == 0 && std::getline(in, line)) {
-            if (line.rfind("totals:", 0) == 0 || line.rfind("summary:", 0) == 0) total = std::atof(line.c_str() + line.find(':') + 1);
-        }
-    }
-    std::remove(outPath);
-    return total;
+    return bench::callgrindInstructions(valgrind, {"--collect-atstart=no", "--toggle-collect=birdCountedCall"}, self,
+                                        {std::string("--counted-side=") + side, "--counted-bytes=" + std::to_string(bytes)});
 }
 
-std::string loadAverage() {
-    std::ifstream in("/proc/loadavg");
-    std::string one, five, fifteen;
-    in >> one >> five >> fifteen;
-    return one + " " + five + " " + fifteen;
-}
 
 // Records decoded at 1 KB, 100 KB and 10 MB: instructions per byte of ours
 // and of yajl's parse alone and their ratio, each beside the thread CPU time
 // of the same two sides measured in the same run, and how the decode's cost
 // per byte moves from 100 KB to 10 MB.
 void compareJsonDecodingInstructions(const std::string& self) {
-    const std::string valgrind = findValgrind();
+    const std::string valgrind = bench::findValgrind();
     std::printf("JSON records decoded, counted in instructions (callgrind: one decode and its graph's release, "
                 "after one warm decode of the same document)\n");
     if (valgrind.empty()) {
@@ -609,7 +562,7 @@ void compareJsonDecodingInstructions(const std::string& self) {
         std::printf("  %-6s  instructions per byte: ours %.2f, yajl %.2f, ratio %.3f (at most 1.25);  "
                     "CPU ratio %.2f;  load average %s\n",
                     bench::sizeName(n).c_str(), ours / bytes, yajl / bytes, ours / yajl, wall[0] / wall[1],
-                    loadAverage().c_str());
+                    bench::loadAverages().c_str());
         std::fflush(stdout);
         if (n == (std::size_t(100) << 10)) perByte100K = ours / bytes;
         if (n == (std::size_t(10) << 20)) perByte10M = ours / bytes;

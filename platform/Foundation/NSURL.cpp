@@ -1,5 +1,6 @@
 #include "Foundation/NSURL.h"
 
+#include <array>
 #include <functional>
 #include <string_view>
 
@@ -21,13 +22,29 @@ bool isSchemeChar(char c, bool first) {
     return !first && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.');
 }
 
+// The bytes a URL reference cannot hold, by value: one look per byte.
+constexpr std::array<bool, 256> kRefusedInURL = [] {
+    std::array<bool, 256> refused{};
+    for (int c = 0; c < 256; ++c)
+        refused[static_cast<std::size_t>(c)] = c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' ||
+                                               c == '\\' || c == '^' || c == '`' || c == '{' || c == '|' || c == '}';
+    return refused;
+}();
+
 bool acceptable(std::string_view s) {
     if (s.empty()) return false;
     for (unsigned char c : s)
-        if (c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '\\' || c == '^' || c == '`' ||
-            c == '{' || c == '|' || c == '}')
-            return false;
+        if (kRefusedInURL[c]) return false;
     return true;
+}
+
+// The first '/', '?' or '#' from `from` (only '?' or '#' without `slash`).
+std::size_t firstURLDelimiter(std::string_view s, std::size_t from, bool slash) {
+    for (std::size_t i = from; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '?' || c == '#' || (slash && c == '/')) return i;
+    }
+    return std::string_view::npos;
 }
 
 Parts split(std::string_view s) {
@@ -37,7 +54,7 @@ Parts split(std::string_view s) {
     if (colon != std::string_view::npos && colon > 0) {
         bool ok = true;
         for (std::size_t k = 0; k < colon && ok; ++k) ok = isSchemeChar(s[k], k == 0);
-        std::size_t firstDelimiter = NSStr::findFirstOf(s, "/?#");
+        std::size_t firstDelimiter = firstURLDelimiter(s, 0, true);
         if (ok && (firstDelimiter == std::string_view::npos || colon < firstDelimiter)) {
             p.scheme = s.substr(0, colon);
             p.hasScheme = true;
@@ -45,13 +62,13 @@ Parts split(std::string_view s) {
         }
     }
     if (s.substr(i, 2) == "//") {
-        std::size_t end = NSStr::findFirstOf(s, "/?#", i + 2);
+        std::size_t end = firstURLDelimiter(s, i + 2, true);
         if (end == std::string_view::npos) end = s.size();
         p.authority = s.substr(i + 2, end - i - 2);
         p.hasAuthority = true;
         i = end;
     }
-    std::size_t end = NSStr::findFirstOf(s, "?#", i);
+    std::size_t end = firstURLDelimiter(s, i, false);
     if (end == std::string_view::npos) end = s.size();
     p.path = s.substr(i, end - i);
     i = end;

@@ -120,6 +120,9 @@ TEST(DashboardState, PicturesForAModuleFromTheNetwork) {
         }
         EXPECT_EQ(OFRequestHandlesForModule::handleCount(PictureReceiver::staticClass()), 0u);
     }
+    // The module's list outlives its handles: cleared, so that the tests
+    // after this one do not find the registry made.
+    OFRequestHandlesForModule::cancelAllRequestsForModule(PictureReceiver::staticClass());
 }
 
 TEST(DashboardState, LocalAddressesAreNeverFetched) {

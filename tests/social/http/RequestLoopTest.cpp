@@ -49,12 +49,41 @@ public:
         if (request && request->responseStatusCode() == 200 && request->responseString() &&
             request->responseString()->description() == "hello from nginx\n")
             ++good;
+        else
+            note(request, "finished with status " + std::to_string(request ? request->responseStatusCode() : 0) +
+                              ", body \"" + (request && request->responseString() ? request->responseString()->description() : "<nil>") + "\"");
         if (request) connections.insert(request->connectionID());
     }
-    void failed(NSObject*) { ++failures; }
+    void failed(NSObject* r) {
+        ++failures;
+        auto* request = NSCast<OFHTTPRequest>(r);
+        NSError* e = request ? request->error() : nullptr;
+        note(request, e ? "failed: error " + std::to_string(e->code()) + " (" + e->description() + ")" : "failed without an error");
+    }
     void queueDone(NSObject*) { ++queueFinishes; }
+    // What went wrong, for the assertions' messages: the first few requests
+    // that failed or brought the wrong reply, by their place in the queue.
+    std::string problems() const {
+        std::string text = std::to_string(finishes) + " finished (" + std::to_string(good) + " good), " +
+                           std::to_string(failures) + " failed";
+        for (const std::string& p : noted) text += "\n  " + p;
+        if (unnoted) text += "\n  and " + std::to_string(unnoted) + " more";
+        return text;
+    }
     int finishes = 0, good = 0, failures = 0, queueFinishes = 0;
     std::set<int> connections;
+
+private:
+    void note(OFHTTPRequest* request, const std::string& what) {
+        if (noted.size() >= 10) {
+            ++unnoted;
+            return;
+        }
+        auto* place = request && request->userInfo() ? NSCast<NSNumber>(request->userInfo()->objectForKey("place")) : nullptr;
+        noted.push_back("request " + (place ? std::to_string(place->intValue()) : std::string("?")) + " " + what);
+    }
+    std::vector<std::string> noted;
+    int unnoted = 0;
 };
 }  // namespace
 
@@ -91,7 +120,16 @@ TEST(OFRequestLoop, TenThousandQueuedRequestsStartNoThreadAndReuseConnections) {
         q->setRequestDidFinishSelector(sel("finished:"));
         q->setRequestDidFailSelector(sel("failed:"));
         q->setQueueDidFinishSelector(sel("queueDone:"));
-        for (int i = 0; i < total; ++i) q->addOperation(request(url));
+        for (int i = 0; i < total; ++i) {
+            OFHTTPRequest* r = request(url);
+            // What is judged is threads and connections, not how soon a
+            // loaded machine answers: under the sanitizers at a load of 55
+            // one of the 10,000 waited past the usual 5 s, and the queue then
+            // cancelled the rest.
+            r->setTimeOutSeconds(60);
+            r->setUserInfo(NSDictionary::dictionaryWithObject(NSNumber::numberWithInt(i), "place"));
+            q->addOperation(r);
+        }
         q->go();
         EXPECT_TRUE(spinUntil(
             [&] {
@@ -100,11 +138,13 @@ TEST(OFRequestLoop, TenThousandQueuedRequestsStartNoThreadAndReuseConnections) {
                 seen.insert(now.begin(), now.end());
                 return delegate->queueFinishes == 1;
             },
-            300.0));
+            300.0))
+            << "the queue did not finish: " << delegate->problems() << "; " << q->operationCount()
+            << " operations in the queue, " << OFRequestLoop::shared().activeCount() << " on the loop";
     }
-    EXPECT_EQ(delegate->finishes, total);
-    EXPECT_EQ(delegate->good, total);
-    EXPECT_EQ(delegate->failures, 0);
+    EXPECT_EQ(delegate->finishes, total) << delegate->problems();
+    EXPECT_EQ(delegate->good, total) << delegate->problems();
+    EXPECT_EQ(delegate->failures, 0) << delegate->problems();
     // Every thread seen during the run was there before it, loop included.
     EXPECT_EQ(most, before.size());
     std::size_t started = 0;

@@ -99,10 +99,93 @@ SEL selRequestDidReceiveBytes() {
     return s;
 }
 
+}  // namespace
+
+// A connection record's libcurl handles. A transfer run by the request loop
+// goes into the loop's multi handle, whose pool keeps the sockets between
+// transfers; one run on a thread of its own (a synchronous request) goes into
+// the record's own multi handle, made when first needed, whose cache keeps the
+// socket for the next transfer on the same record.
+class OFConnectionStream : public NSObject {
+    NS_CLASS(OFConnectionStream, NSObject)
+    OFConnectionStream() { easy = curl_easy_init(); }
+    ~OFConnectionStream() override { close(); }
+    void close() {
+        if (easy) curl_easy_cleanup(easy);
+        if (multi) curl_multi_cleanup(multi);
+        easy = nullptr;
+        multi = nullptr;
+        forgetHeaders();
+        plainConfigured = false;
+    }
+    void forgetHeaders() {
+        if (headers) curl_slist_free_all(headers);
+        headers = nullptr;
+        headerLines.clear();
+        headersGiven = false;
+    }
+    CURLM* ownMulti() {
+        if (!multi) {
+            multi = curl_multi_init();
+            if (multi) curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, 1L);
+        }
+        return multi;
+    }
+    CURLM* multi = nullptr;
+    CURL* easy = nullptr;
+    // The multi handle the easy handle is in now, if any.
+    CURLM* addedTo = nullptr;
+    // The header list the easy handle was last given, and the lines it was
+    // made from: the same headers on the next transfer reuse it instead of
+    // building libcurl's list again (it lives as long as the handle uses it).
+    curl_slist* headers = nullptr;
+    std::string headerLines;
+    // The handle was given `headers` and has had no reset since.
+    bool headersGiven = false;
+    // The values the handle was last given for the options every transfer
+    // sets (-1: not given since the last reset, which restores libcurl's
+    // defaults): an option whose value has not changed is not set again.
+    struct GivenOptions {
+        long httpVersion = -1, verifyPeer = -1, verifyHost = -1, forbidReuse = -1, freshConnect = -1, bufferSize = -1;
+    } given;
+    // The handle's options are those of a plain GET (no body, no
+    // authentication, no custom method): the next plain GET overwrites every
+    // one of them and needs no reset, which would reallocate libcurl's defaults.
+    bool plainConfigured = false;
+    std::string proxy;
+    // The transfer that has the easy handle now (read under the connections
+    // lock by requests looking for a free connection).
+    std::atomic<void*> activeTransfer{nullptr};
+    void detach() {
+        if (addedTo && easy) curl_multi_remove_handle(addedTo, easy);
+        addedTo = nullptr;
+        activeTransfer = nullptr;
+    }
+};
+NS_IMPLEMENT_CLASS(OFConnectionStream, NSObject)
+
+// A connection in the class's pool: where it goes, its handles, the request
+// using it now and until when the server keeps it. Plain fields, read and
+// written under the connections lock: every request looks through the pool
+// and marks its record as it starts and as it ends.
+class OFConnectionRecord : public NSObject {
+    NS_CLASS(OFConnectionRecord, NSObject)
+    int number = 0;
+    std::string host, scheme;
+    int port = 0;
+    Ref<OFConnectionStream> stream;
+    // The number of the request using it; 0 when free.
+    unsigned request = 0;
+    // Reference-date seconds; 0 until a request has let go of it.
+    double expires = 0;
+};
+NS_IMPLEMENT_CLASS(OFConnectionRecord, NSObject)
+
+namespace {
 // --- class-wide state ----------------------------------------------------------
 struct ClassState {
     std::mutex connectionsLock;
-    std::vector<Ref<NSMutableDictionary>> connectionPool;
+    std::vector<Ref<OFConnectionRecord>> connectionPool;
     // No record in the pool expires before this (reference-date seconds): the
     // pool is swept only once one may have (every request asks).
     double pooledExpiry = 0;
@@ -138,8 +221,8 @@ ClassState& state() {
 }
 
 // With the connections lock held: the record is no longer one to come back to.
-void dropFromPool(const NSMutableDictionary* record) {
-    std::erase_if(state().connectionPool, [&](const Ref<NSMutableDictionary>& r) { return r.get() == record; });
+void dropFromPool(const OFConnectionRecord* record) {
+    std::erase_if(state().connectionPool, [&](const Ref<OFConnectionRecord>& r) { return r.get() == record; });
 }
 
 NSError* makeRequestError(long code, const std::string& description, NSError* underlying = nullptr) {
@@ -281,68 +364,6 @@ const ProxyVariables& proxyVariables(bool https) {
 thread_local int t_insideCurl = 0;
 }  // namespace
 
-// A connection record's libcurl handles. A transfer run by the request loop
-// goes into the loop's multi handle, whose pool keeps the sockets between
-// transfers; one run on a thread of its own (a synchronous request) goes into
-// the record's own multi handle, made when first needed, whose cache keeps the
-// socket for the next transfer on the same record.
-class OFConnectionStream : public NSObject {
-    NS_CLASS(OFConnectionStream, NSObject)
-    OFConnectionStream() { easy = curl_easy_init(); }
-    ~OFConnectionStream() override { close(); }
-    void close() {
-        if (easy) curl_easy_cleanup(easy);
-        if (multi) curl_multi_cleanup(multi);
-        easy = nullptr;
-        multi = nullptr;
-        forgetHeaders();
-        plainConfigured = false;
-    }
-    void forgetHeaders() {
-        if (headers) curl_slist_free_all(headers);
-        headers = nullptr;
-        headerLines.clear();
-        headersGiven = false;
-    }
-    CURLM* ownMulti() {
-        if (!multi) {
-            multi = curl_multi_init();
-            if (multi) curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, 1L);
-        }
-        return multi;
-    }
-    CURLM* multi = nullptr;
-    CURL* easy = nullptr;
-    // The multi handle the easy handle is in now, if any.
-    CURLM* addedTo = nullptr;
-    // The header list the easy handle was last given, and the lines it was
-    // made from: the same headers on the next transfer reuse it instead of
-    // building libcurl's list again (it lives as long as the handle uses it).
-    curl_slist* headers = nullptr;
-    std::string headerLines;
-    // The handle was given `headers` and has had no reset since.
-    bool headersGiven = false;
-    // The values the handle was last given for the options every transfer
-    // sets (-1: not given since the last reset, which restores libcurl's
-    // defaults): an option whose value has not changed is not set again.
-    struct GivenOptions {
-        long httpVersion = -1, verifyPeer = -1, verifyHost = -1, forbidReuse = -1, freshConnect = -1, bufferSize = -1;
-    } given;
-    // The handle's options are those of a plain GET (no body, no
-    // authentication, no custom method): the next plain GET overwrites every
-    // one of them and needs no reset, which would reallocate libcurl's defaults.
-    bool plainConfigured = false;
-    std::string proxy;
-    // The transfer that has the easy handle now (read under the connections
-    // lock by requests looking for a free connection).
-    std::atomic<void*> activeTransfer{nullptr};
-    void detach() {
-        if (addedTo && easy) curl_multi_remove_handle(addedTo, easy);
-        addedTo = nullptr;
-        activeTransfer = nullptr;
-    }
-};
-NS_IMPLEMENT_CLASS(OFConnectionStream, NSObject)
 
 // One attempt: the transfer on a connection's handles.
 struct OFHTTPRequest::Transfer {
@@ -411,11 +432,13 @@ struct OFHTTPRequest::Transfer {
         OFHTTPRequest* r = nullptr;
     };
 
+    // Reads into the transfer's own head alone, on the thread libcurl runs
+    // it on, so it takes no request lock (a reply's head is a dozen calls).
+    // A transfer its request lets go of is marked abandoned first, or taken
+    // out of its multi handle where no call can come: it is stopped here.
     static size_t onHeader(char* data, size_t size, size_t n, void* ud) {
-        auto* tp = static_cast<Transfer*>(ud);
-        Call call(tp);
-        if (!call.r) return 0;
-        auto& t = *tp;
+        auto& t = *static_cast<Transfer*>(ud);
+        if (t.abandoned.load()) return 0;
         // Read where libcurl holds it: a reply's head costs no copy per line.
         std::string_view line(data, size * n);
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
@@ -508,6 +531,8 @@ bool OFHTTPRequest::initWithURL(NSURL* url) {
     url_ = url;
     return true;
 }
+
+OFHTTPRequest::OFHTTPRequest() = default;
 
 OFHTTPRequest::~OFHTTPRequest() {
     authenticationNeeded_ = 0;
@@ -753,9 +778,29 @@ void OFHTTPRequest::setDownloadProgressDelegate(NSObject* d) {
 
 int OFHTTPRequest::connectionID() const {
     std::lock_guard<std::mutex> g(state().connectionsLock);
-    if (!connectionInfo_) return 0;
-    NSNumber* n = connectionInfo_->numberForKey("id");
-    return n ? n->intValue() : 0;
+    return connectionInfo_ ? connectionInfo_->number : 0;
+}
+
+NSMutableDictionary* OFHTTPRequest::connectionInfo() const {
+    std::lock_guard<std::mutex> g(state().connectionsLock);
+    const OFConnectionRecord* r = connectionInfo_.get();
+    if (!r) return nullptr;
+    auto* info = NSMutableDictionary::dictionaryWithCapacity(7);
+    info->setObject(NSNumber::numberWithInt(r->number), "id");
+    info->setObject(NSString::stringWithString(r->host), "host");
+    info->setObject(NSNumber::numberWithInt(r->port), "port");
+    info->setObject(NSString::stringWithString(r->scheme), "scheme");
+    if (r->request) info->setObject(NSNumber::numberWithUnsignedInt(r->request), "request");
+    if (r->stream) info->setObject(r->stream.get(), "stream");
+    if (r->expires != 0) info->setObject(NSDate::dateWithTimeIntervalSinceReferenceDate(r->expires), "expires");
+    return info;
+}
+
+NSNumber* OFHTTPRequest::requestID() const {
+    std::lock_guard<std::recursive_mutex> g(cancelledLock_);
+    // Made when first asked for: most requests are never asked.
+    if (!requestID_ && requestNumber_) requestID_ = NSNumber::numberWithUnsignedInt(requestNumber_);
+    return requestID_;
 }
 
 std::size_t OFHTTPRequest::persistentConnectionCount() {
@@ -853,24 +898,32 @@ bool queueWantsCall(NSObject* queue, bool (OFNetworkQueue::*passesOn)() const) {
 }
 }  // namespace
 
+// The delegate and the queue, read together: one look under the lock for
+// the two calls each of a request's events makes.
+std::pair<NSObject*, NSObject*> OFHTTPRequest::delegateAndQueue() const {
+    std::lock_guard<std::recursive_mutex> g(cancelledLock_);
+    return {delegate_, queue_};
+}
+
 void OFHTTPRequest::requestStarted() {
     if (error_ || mainRequest_) return;
-    deliver(delegate(), didStartSelector_, this);
-    NSObject* q = queue();
+    auto [d, q] = delegateAndQueue();
+    deliver(d, didStartSelector_, this);
     if (queueWantsCall(q, &OFNetworkQueue::passesOnRequestStarted)) deliver(q, selRequestStarted(), this);
 }
 
 void OFHTTPRequest::requestReceivedResponseHeaders() {
     if (error_ || mainRequest_) return;
-    deliver(delegate(), didReceiveResponseHeadersSelector_, this);
-    NSObject* q = queue();
+    auto [d, q] = delegateAndQueue();
+    deliver(d, didReceiveResponseHeadersSelector_, this);
     if (queueWantsCall(q, &OFNetworkQueue::passesOnResponseHeaders)) deliver(q, selRequestReceivedResponseHeaders(), this);
 }
 
 void OFHTTPRequest::requestFinished() {
     if (error_ || mainRequest_) return;
-    deliver(delegate(), didFinishSelector_, this);
-    deliver(queue(), selRequestFinished(), this);
+    auto [d, q] = delegateAndQueue();
+    deliver(d, didFinishSelector_, this);
+    deliver(q, selRequestFinished(), this);
 }
 
 void OFHTTPRequest::failWith(long code, const std::string& description, NSError* underlying) {
@@ -885,7 +938,7 @@ void OFHTTPRequest::failWithError(NSError* theError) {
         {
             std::lock_guard<std::mutex> c(state().connectionsLock);
             if (connectionInfo_) {
-                connectionInfo_->removeObjectForKey("request");
+                connectionInfo_->request = 0;
                 dropFromPool(connectionInfo_);
             }
         }
@@ -1103,18 +1156,11 @@ void OFHTTPRequest::startRequest() {
             shouldAttemptPersistentConnection_ = false;
         }
         if (shouldAttemptPersistentConnection_) {
-            // Compared where the record keeps them, without copies.
-            auto sameText = [](NSMutableDictionary* r, std::string_view key, const std::string& text) {
-                auto* s = NSCast<NSString>(r->objectForKey(key));
-                return s && s->string() == text;
-            };
-            auto matches = [&](NSMutableDictionary* r) {
-                NSNumber* p = r->numberForKey("port");
-                return sameText(r, "host", host) && sameText(r, "scheme", scheme) && p && p->intValue() == port;
+            auto matches = [&](const OFConnectionRecord* r) {
+                return r->port == port && r->host == host && r->scheme == scheme;
             };
             if (connectionInfo_ && matches(connectionInfo_)) {
-                auto* expires = NSCast<NSDate>(connectionInfo_->objectForKey("expires"));
-                if (expires && expires->timeIntervalSinceNow() < 0) {
+                if (connectionInfo_->expires != 0 && connectionInfo_->expires < nowRef()) {
                     dropFromPool(connectionInfo_);
                     connectionInfo_ = nullptr;
                 }
@@ -1124,33 +1170,30 @@ void OFHTTPRequest::startRequest() {
             if (!connectionInfo_) {
                 // A connection whose last transfer is still being let go of on
                 // another thread is not free yet.
-                auto idle = [](NSMutableDictionary* r) {
-                    auto* stream = NSCast<OFConnectionStream>(r->objectForKey("stream"));
-                    return !stream || !stream->activeTransfer.load();
-                };
+                auto idle = [](const OFConnectionRecord* r) { return !r->stream || !r->stream->activeTransfer.load(); };
                 // The newest free record of the host is taken: looked for from
                 // the end, the search stops at the first one.
                 for (auto r = pool.rbegin(); r != pool.rend(); ++r)
-                    if (!(*r)->objectForKey("request") && matches(*r) && idle(*r)) {
+                    if (!(*r)->request && matches(*r) && idle(*r)) {
                         connectionInfo_ = *r;
                         break;
                     }
             }
-            if (connectionInfo_) conn = NSCast<OFConnectionStream>(connectionInfo_->objectForKey("stream"));
+            if (connectionInfo_) conn = connectionInfo_->stream;
             if (!connectionInfo_ || !conn || !conn->easy) {
                 conn = Ref<OFConnectionStream>::adopt(new OFConnectionStream());
                 if (!connectionInfo_) {
-                    connectionInfo_ = NSMutableDictionary::dictionary();
-                    connectionInfo_->setObject(NSNumber::numberWithInt(++state().nextConnectionNumber), "id");
-                    connectionInfo_->setObject(NSString::stringWithString(host), "host");
-                    connectionInfo_->setObject(NSNumber::numberWithInt(port), "port");
-                    connectionInfo_->setObject(NSString::stringWithString(scheme), "scheme");
+                    connectionInfo_ = Ref<OFConnectionRecord>::adopt(new OFConnectionRecord());
+                    connectionInfo_->number = ++state().nextConnectionNumber;
+                    connectionInfo_->host = host;
+                    connectionInfo_->port = port;
+                    connectionInfo_->scheme = scheme;
                     pool.push_back(connectionInfo_);
                 }
             }
-            if (!requestID_) requestID_ = NSNumber::numberWithUnsignedInt(++state().nextRequestNumber);
-            connectionInfo_->setObject(requestID_, "request");
-            connectionInfo_->setObject(conn, "stream");
+            if (!requestNumber_) requestNumber_ = ++state().nextRequestNumber;
+            connectionInfo_->request = requestNumber_;
+            connectionInfo_->stream = conn;
         } else {
             conn = Ref<OFConnectionStream>::adopt(new OFConnectionStream());
         }
@@ -1653,6 +1696,16 @@ void OFHTTPRequest::readResponseHeaders() {
 
 void OFHTTPRequest::updateResponseEncoding() {
     unsigned encoding = defaultResponseEncoding_;
+    // Most replies name no character set: their type is then not copied.
+    bool namesCharset = false;
+    for (const auto& [name, value] : responseHead_.fields())
+        if (name.size() == 12 && strcasecmp(name.c_str(), "Content-Type") == 0 &&
+            OFHTTPResponseHead::containsWithoutCase(value, "charset="))
+            namesCharset = true;
+    if (!namesCharset) {
+        responseEncoding_ = encoding;
+        return;
+    }
     std::string type = NSStr::lowercase(responseHeader("Content-Type"));
     auto at = type.find("charset=");
     if (at != std::string::npos) {
@@ -1692,6 +1745,8 @@ NSDictionary* OFHTTPRequest::responseHeaders() const {
 
 void OFHTTPRequest::forgetResponseHead() {
     std::lock_guard<std::recursive_mutex> g(cancelledLock_);
+    // Nothing read yet (a request starting for the first time): nothing to forget.
+    if (responseHead_.state() == OFHTTPResponseHead::State::StatusLine && !responseHeaders_) return;
     responseHead_ = OFHTTPResponseHead();
     responseHeaders_ = nullptr;
 }
@@ -1732,11 +1787,11 @@ void OFHTTPRequest::handleStreamComplete() {
     {
         std::lock_guard<std::mutex> c(state().connectionsLock);
         if (connectionInfo_) {
-            connectionInfo_->removeObjectForKey("request");
+            connectionInfo_->request = 0;
             if (connectionCanBeReused_) {
-                auto* expires = NSDate::dateWithTimeIntervalSinceNow(persistentConnectionTimeoutSeconds_);
-                connectionInfo_->setObject(expires, "expires");
-                state().pooledExpiry = std::min(state().pooledExpiry, expires->timeIntervalSinceReferenceDate());
+                const double expires = nowRef() + persistentConnectionTimeoutSeconds_;
+                connectionInfo_->expires = expires;
+                state().pooledExpiry = std::min(state().pooledExpiry, expires);
             } else {
                 // A connection the server will not keep is no connection to come back to.
                 dropFromPool(connectionInfo_);
@@ -1791,7 +1846,7 @@ bool OFHTTPRequest::retryUsingNewConnection() {
     {
         std::lock_guard<std::mutex> c(state().connectionsLock);
         if (connectionInfo_) {
-            connectionInfo_->removeObjectForKey("request");
+            connectionInfo_->request = 0;
             dropFromPool(connectionInfo_);
             connectionInfo_ = nullptr;
         }
@@ -1917,7 +1972,7 @@ void OFHTTPRequest::cancelLoad() {
 }
 
 void OFHTTPRequest::expirePersistentConnections() {
-    std::vector<Ref<NSMutableDictionary>> gone;
+    std::vector<Ref<OFConnectionRecord>> gone;
     {
         std::lock_guard<std::mutex> c(state().connectionsLock);
         const double now = nowRef();
@@ -1925,13 +1980,13 @@ void OFHTTPRequest::expirePersistentConnections() {
         auto& pool = state().connectionPool;
         double next = HUGE_VAL;
         for (auto it = pool.begin(); it != pool.end();) {
-            auto* expires = NSCast<NSDate>((*it)->objectForKey("expires"));
-            if (!(*it)->objectForKey("request") && expires && expires->timeIntervalSinceNow() <= 0) {
+            const double expires = (*it)->expires;
+            if (!(*it)->request && expires != 0 && expires <= now) {
                 gone.push_back(*it);
                 it = pool.erase(it);
             } else {
                 // One in use keeps its last time: looked at again no later than that.
-                if (expires) next = std::min(next, expires->timeIntervalSinceReferenceDate());
+                if (expires != 0) next = std::min(next, expires);
                 ++it;
             }
         }

@@ -32,6 +32,7 @@
 #include <thread>
 #include <vector>
 #include <string>
+#include <utility>
 
 #include "Foundation/NSData.h"
 #include "Foundation/NSDate.h"
@@ -49,6 +50,7 @@
 #include "OFInputStream.h"
 
 class NSHTTPCookie;
+class OFConnectionRecord;
 class OFRequestLoop;
 struct OFHTTPAuthChallenge;
 
@@ -86,6 +88,8 @@ class OFHTTPRequest : public NSOperation {
 public:
     static OFHTTPRequest* requestWithURL(NSURL* url);
     virtual bool initWithURL(NSURL* url);
+    // Made and destroyed where the connection record's type is known.
+    OFHTTPRequest();
     ~OFHTTPRequest() override;
 
     // --- class-wide ---------------------------------------------------------
@@ -117,7 +121,8 @@ public:
     void setUseHTTPVersionOne(bool v) { useHTTPVersionOne_ = v; }
     NSDictionary* userInfo() const { return userInfo_; }
     void setUserInfo(NSDictionary* d) { userInfo_ = d; }
-    NSNumber* requestID() const { return requestID_; }
+    // nullptr until the request has started.
+    NSNumber* requestID() const;
     double timeOutSeconds() const { return timeOutSeconds_; }
     void setTimeOutSeconds(double s) { timeOutSeconds_ = s; }
     int numberOfTimesToRetryOnTimeout() const { return numberOfTimesToRetryOnTimeout_; }
@@ -291,7 +296,9 @@ public:
     double persistentConnectionTimeoutSeconds() const { return persistentConnectionTimeoutSeconds_; }
     void setPersistentConnectionTimeoutSeconds(double s) { persistentConnectionTimeoutSeconds_ = s; }
     bool connectionCanBeReused() const { return connectionCanBeReused_; }
-    NSMutableDictionary* connectionInfo() const { return connectionInfo_; }
+    // The connection record in use ("id", "host", "port", "scheme", and
+    // "request", "stream" and "expires" when set), as it stands; nullptr without one.
+    NSMutableDictionary* connectionInfo() const;
     // The "id" of the connection record in use; 0 without one.
     int connectionID() const;
     bool isSynchronous() const { return isSynchronous_; }
@@ -435,6 +442,7 @@ private:
     void writeToDownloadFile(const char* bytes, std::size_t length);
     void finishDownloadFile(NSError** fileError);
     void deliver(NSObject* target, SEL selector, NSObject* argument, NSObject* second = nullptr);
+    std::pair<NSObject*, NSObject*> delegateAndQueue() const;
     void failWith(long code, const std::string& description, NSError* underlying = nullptr);
     void updateResponseEncoding();
     void forgetResponseHead();
@@ -470,7 +478,9 @@ private:
     Ref<NSMutableDictionary> requestHeaders_;
     bool useHTTPVersionOne_ = false;
     Ref<NSDictionary> userInfo_;
-    Ref<NSNumber> requestID_;
+    // The class's number for the request, given when it first starts (0 before).
+    unsigned requestNumber_ = 0;
+    mutable Ref<NSNumber> requestID_;
     double timeOutSeconds_ = 10.0;
     int numberOfTimesToRetryOnTimeout_ = 0;
     int retryCount_ = 0;
@@ -546,7 +556,7 @@ private:
     bool shouldAttemptPersistentConnection_ = true;
     double persistentConnectionTimeoutSeconds_ = 60.0;
     bool connectionCanBeReused_ = false;
-    Ref<NSMutableDictionary> connectionInfo_;
+    Ref<OFConnectionRecord> connectionInfo_;
     double lastStatusCheck_ = 0;
     bool isSynchronous_ = false;
     std::atomic<bool> inProgress_{false};

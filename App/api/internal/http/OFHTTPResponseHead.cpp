@@ -116,11 +116,23 @@ std::string OFHTTPResponseHead::joinedValue(std::string_view name) const {
     return i < fields_.size() ? joinedValue(i) : std::string();
 }
 
+bool OFHTTPResponseHead::containsWithoutCase(std::string_view text, std::string_view word) {
+    if (word.size() > text.size()) return false;
+    for (std::size_t at = 0; at + word.size() <= text.size(); ++at) {
+        std::size_t i = 0;
+        while (i < word.size() && std::tolower(static_cast<unsigned char>(text[at + i])) ==
+                                      std::tolower(static_cast<unsigned char>(word[i])))
+            ++i;
+        if (i == word.size()) return true;
+    }
+    return false;
+}
+
 bool OFHTTPResponseHead::connectionReusable(double* timeout) const {
-    std::string connection = field("Connection");
-    for (char& c : connection) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (version_ == 10 && connection.find("keep-alive") == std::string::npos) return false;
-    if (connection.find("close") != std::string::npos) return false;
+    // Looked at where the field is kept: every reply is asked.
+    const std::string& connection = field("Connection");
+    if (version_ == 10 && !containsWithoutCase(connection, "keep-alive")) return false;
+    if (containsWithoutCase(connection, "close")) return false;
     std::string keepAlive = field("Keep-Alive");
     if (keepAlive.empty()) return true;
     for (char& c : keepAlive) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

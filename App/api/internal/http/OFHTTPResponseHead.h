@@ -34,6 +34,9 @@ public:
     // The joined value of the first field of the name (without case); "" when absent.
     std::string joinedValue(std::string_view name) const;
 
+    // Whether the text holds the word (ASCII letters compared without case).
+    static bool containsWithoutCase(std::string_view text, std::string_view word);
+
     // The keep-alive decision: whether the connection may be reused and for
     // how long (seconds; `timeout` unchanged without a "Keep-Alive" timeout).
     bool connectionReusable(double* timeout) const;
