@@ -232,6 +232,8 @@ TEST_F(FacebookAccountLogin, PostingPermissionIsStoredBySecondSubmissionThatComp
     // The grant, as the permission page's dialog tells it, before the link's answer.
     Ref<OFFBPermissionDialog> permission = form->permissionDialog();
     EXPECT_EQ(permission->permission(), "publish_stream");
+    // Its page in first: one still loading when the test ends would fail into the next test.
+    ASSERT_TRUE(showing(permission, "/connect/prompt_permission.php"));
     form->dialogDidSucceed(permission);
     EXPECT_TRUE(server_->requestsTo(extendedPath).empty() && server_->heldCount(extendedPath) == 0)
         << "not while the first one runs";
