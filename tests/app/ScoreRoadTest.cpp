@@ -284,12 +284,12 @@ TEST_F(ScoreRoad, AScoreWhoseAnswerWasLostIsSentAgainAndHeldOnce) {
 
     SocialTestServer server(serverOptions_);
     pointClientAt(server.url());
-    // The server takes the score, then keeps its answer back; the game dies meanwhile.
-    SocialTestServer::Fault slowAnswer;
-    slowAnswer.replyDelaySeconds = 120;
-    slowAnswer.times = 1;
+    // The server takes the score, then holds its answer (never let go); the game dies meanwhile.
+    SocialTestServer::Fault heldAnswer;
+    heldAnswer.hold = true;
+    heldAnswer.times = 1;
     for (const char* path : {"/client_applications/@me/high_scores.xml", "/client_applications/%40me/high_scores.xml"})
-        server.setFault(path, slowAnswer);
+        server.setFault(path, heldAnswer);
     {
         auto game = startGame({});
         const bool taken = scoreRoadWaitFor([&] { return !server.scores().empty(); }, 120);

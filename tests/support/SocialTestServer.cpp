@@ -263,6 +263,12 @@ SocialTestServer::SocialTestServer(Options options) : options_(std::move(options
 }
 
 SocialTestServer::~SocialTestServer() {
+    {
+        // Held answers give up, so that the server's threads can be joined.
+        std::lock_guard<std::mutex> guard(holdLock_);
+        holdsStopped_ = true;
+    }
+    holdChanged_.notify_all();
     http_.reset();  // no handler runs once it is gone
     sqlite3_close(db_);
 }
@@ -339,6 +345,50 @@ bool SocialTestServer::waitForRequests(const std::string& path, std::size_t coun
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
+}
+
+std::size_t SocialTestServer::heldCount(const std::string& path) const {
+    std::lock_guard<std::mutex> guard(holdLock_);
+    auto h = held_.find(path);
+    return h == held_.end() ? 0 : h->second;
+}
+
+bool SocialTestServer::waitHeld(const std::string& path, std::size_t count, double seconds) const {
+    std::unique_lock<std::mutex> guard(holdLock_);
+    return holdChanged_.wait_for(guard, std::chrono::duration<double>(seconds), [&] {
+        auto h = held_.find(path);
+        return h != held_.end() && h->second >= count;
+    });
+}
+
+void SocialTestServer::releaseHeld(const std::string& path) {
+    {
+        std::lock_guard<std::mutex> guard(holdLock_);
+        ++holdReleases_[path];
+    }
+    holdChanged_.notify_all();
+}
+
+void SocialTestServer::releaseAll() {
+    {
+        std::lock_guard<std::mutex> guard(holdLock_);
+        for (auto& [path, waiting] : held_) ++holdReleases_[path];
+    }
+    holdChanged_.notify_all();
+}
+
+bool SocialTestServer::holdAnswer(const std::string& path) {
+    std::unique_lock<std::mutex> guard(holdLock_);
+    if (holdsStopped_) return false;
+    const uint64_t released = holdReleases_[path];
+    ++held_[path];
+    holdChanged_.notify_all();
+    // Bounded, so that a test that never lets it go leaves no thread waiting for good.
+    holdChanged_.wait_for(guard, std::chrono::duration<double>(kHoldLimitSeconds),
+                          [&] { return holdsStopped_ || holdReleases_[path] != released; });
+    --held_[path];
+    holdChanged_.notify_all();
+    return !holdsStopped_;
 }
 
 void SocialTestServer::log(const LoggedRequest& logged) {
@@ -454,6 +504,7 @@ void SocialTestServer::serve(const HTTPTestServer::Request& request, HTTPTestSer
     }
     Reply reply = handler ? handler(logged, userId) : Reply{404, "<error>no such path</error>"};
     if (faulty && fault.replyDelaySeconds > 0 && !connection.pause(fault.replyDelaySeconds)) return;
+    if (faulty && fault.hold && !holdAnswer(request.path)) return;
     if (faulty) {
         if (fault.status) reply.status = fault.status;
         if (fault.malformedXml) reply.body = "<users><user><id>1</id><name>broken</user>";

@@ -22,6 +22,7 @@
 // lives in SQLite: in memory for tests, in a file for the program. The route
 // families a test or the program installs besides are in
 // SocialTestServerRouteList.h.
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -93,6 +94,9 @@ public:
         std::string serverNotification;  // a "server_notification" with this text, added to the reply
         bool beforeRoute = false;        // `status` answered without running the route (nothing changes)
         int times = -1;                  // how many requests it applies to (-1: all)
+        // The route runs (its state changes), then the answer waits until the test
+        // lets it go (releaseHeld, releaseAll) or the server stops (no answer then).
+        bool hold = false;
     };
 
     struct User {
@@ -159,6 +163,18 @@ public:
     void clearLog();
     // Waits until `count` requests to the path are logged; false after `seconds`.
     bool waitForRequests(const std::string& path, std::size_t count, double seconds = 10) const;
+
+    // Answers kept back by a `hold` fault. A request is logged only as it is
+    // answered, so "it is in flight" is told by these, never by the log.
+    // How many answers to the path wait now.
+    std::size_t heldCount(const std::string& path) const;
+    // Waits until `count` answers to the path wait; false after `seconds`.
+    bool waitHeld(const std::string& path, std::size_t count = 1, double seconds = 30) const;
+    // Lets the answers waiting now go (those held later wait in turn).
+    void releaseHeld(const std::string& path);
+    void releaseAll();
+    // How long an answer waits at most when nobody lets it go.
+    static constexpr double kHoldLimitSeconds = 120;
 
     // --- state ------------------------------------------------------------------
     // Definitions the routes serve (leaderboards, achievements, games' pages,
@@ -288,6 +304,8 @@ private:
     bool verify(LoggedRequest& logged, const std::vector<std::pair<std::string, std::size_t>>& blobs,
                 std::string& userId);
     void log(const LoggedRequest& logged);
+    // Waits until the answer is let go; false when the server stops meanwhile.
+    bool holdAnswer(const std::string& path);
     void exec(const std::string& sql);
     std::string tokenSecret(const std::string& token, std::string& kind, std::string& userId);
     Token storeToken(const std::string& kind, const std::string& userId);
@@ -310,6 +328,11 @@ private:
     std::shared_ptr<XpState> xp_;
     friend void installScoreRoutes(SocialTestServer& server);
     std::shared_ptr<ScoreState> scoreState_;
+    mutable std::mutex holdLock_;
+    mutable std::condition_variable holdChanged_;
+    std::map<std::string, std::size_t> held_;          // path -> answers waiting now
+    std::map<std::string, uint64_t> holdReleases_;     // path -> times let go
+    bool holdsStopped_ = false;
     std::unique_ptr<HTTPTestServer> http_;  // stopped (its threads joined) before the rest goes
 };
 

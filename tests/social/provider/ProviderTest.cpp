@@ -669,15 +669,19 @@ class ModuleA : public NSObject {
 NS_IMPLEMENT_CLASS(ModuleA, NSObject)
 
 TEST_F(ProviderTest, ClearingAModuleCancelsBothRunningRequestsAndNeitherReportsBack) {
-    SocialTestServer::Fault slow;
-    slow.delaySeconds = 0.5;
-    server_.setFault("/users.xml", slow);
+    // Both answers wait until the module's requests are cancelled.
+    SocialTestServer::Fault held;
+    held.hold = true;
+    server_.setFault("/users.xml", held);
     OFRequestHandlesForModule::addHandle(get("/users.xml"), ModuleA::staticClass());
     OFRequestHandlesForModule::addHandle(get("/users.xml"), ModuleA::staticClass());
     EXPECT_EQ(OFRequestHandlesForModule::handleCount(ModuleA::staticClass()), 2u);
     ASSERT_TRUE(providerSpinUntil([&] { return provider_->activeLoaderCount() == 2; }));
+    ASSERT_TRUE(providerSpinUntil([&] { return server_.heldCount("/users.xml") == 2; }));
     OFRequestHandlesForModule::cancelAllRequestsForModule(ModuleA::staticClass());
     EXPECT_FALSE(OFRequestHandlesForModule::registryExists());
+    server_.releaseHeld("/users.xml");
+    ASSERT_TRUE(server_.waitForRequests("/users.xml", 2));
     providerSpinFor(1.5);
     EXPECT_EQ(caller_->ended(), 0);
     EXPECT_EQ(provider_->activeLoaderCount(), 0u);

@@ -7,7 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <ctime>
+#include <future>
 #include <string>
 
 #include "LoopbackSocket.h"
@@ -150,6 +152,60 @@ TEST(SocialServer, RefusesWhatDoesNotVerifyAndSaysWhy) {
     withRequestToken.tokenSecret = server.issuedTokens().back().secret;
     EXPECT_EQ(send(server.port(), withRequestToken.build(server.port())), 401);
     EXPECT_EQ(server.requestsTo("/users.xml").back().refusal, "request token used for a resource");
+}
+
+// A held answer waits, unlogged, until the test lets its path go; one let go
+// later is held in turn; the server's end gives up what still waits.
+TEST(SocialServer, HeldAnswersWaitUntilLetGoAndTheServersEndGivesThemUp) {
+    auto get = [](int port, const char* path) {
+        return std::async(std::launch::async, [port, path] {
+            return send(port, std::string("GET ") + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+        });
+    };
+    auto answered = [](std::future<int>& f) { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+    SocialTestServer::Fault hold;
+    hold.hold = true;
+    {
+        SocialTestServer server;
+        for (const char* path : {"/a.html", "/b.html"}) {
+            server.servePage(path, "<p/>");
+            server.setFault(path, hold);
+        }
+        EXPECT_FALSE(server.waitHeld("/a.html", 1, 0.05)) << "nothing was asked";
+        auto a = get(server.port(), "/a.html");
+        auto b1 = get(server.port(), "/b.html");
+        auto b2 = get(server.port(), "/b.html");
+        ASSERT_TRUE(server.waitHeld("/a.html", 1));
+        ASSERT_TRUE(server.waitHeld("/b.html", 2));
+        EXPECT_EQ(server.heldCount("/a.html"), 1u);
+        EXPECT_TRUE(server.requestsTo("/a.html").empty()) << "logged only as it is answered";
+        EXPECT_FALSE(answered(a));
+
+        server.releaseHeld("/a.html");
+        EXPECT_EQ(a.get(), 200);
+        EXPECT_EQ(server.requestsTo("/a.html").size(), 1u);
+        EXPECT_EQ(server.heldCount("/a.html"), 0u);
+        EXPECT_EQ(server.heldCount("/b.html"), 2u) << "another path's answers still wait";
+        EXPECT_FALSE(answered(b1));
+
+        auto again = get(server.port(), "/a.html");
+        ASSERT_TRUE(server.waitHeld("/a.html", 1)) << "a request after the release waits in turn";
+        server.releaseAll();
+        EXPECT_EQ(again.get(), 200);
+        EXPECT_EQ(b1.get(), 200);
+        EXPECT_EQ(b2.get(), 200);
+        EXPECT_EQ(server.heldCount("/b.html"), 0u);
+    }
+    // Never let go: the server's end gives it up, unanswered, and joins its thread at once.
+    std::future<int> unanswered;
+    {
+        SocialTestServer server;
+        server.servePage("/a.html", "<p/>");
+        server.setFault("/a.html", hold);
+        unanswered = get(server.port(), "/a.html");
+        ASSERT_TRUE(server.waitHeld("/a.html", 1));
+    }
+    EXPECT_EQ(unanswered.get(), 0);
 }
 
 TEST(SocialServer, StateAndRepliesSurviveInItsDatabase) {

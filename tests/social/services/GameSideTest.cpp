@@ -270,14 +270,19 @@ TEST_F(GameSideTest, ServerTimeReachesItsDelegate) {
 
     // Clearing the delegate cancels what runs.
     server_.clearFaults();
-    SocialTestServer::Fault slow;
-    slow.delaySeconds = 0.5;
-    server_.setFault("/server_timestamp", slow);
-    OFRequestHandle* handle = OFTimeStamp::getServerTime();
+    // The answer waits until the delegate is gone.
+    SocialTestServer::Fault held;
+    held.hold = true;
+    server_.setFault("/server_timestamp", held);
+    const std::size_t asked = server_.requestsTo("/server_timestamp").size();
+    Ref<OFRequestHandle> handle(OFTimeStamp::getServerTime());
     ASSERT_TRUE(handle);
+    ASSERT_TRUE(spinUntil([&] { return server_.heldCount("/server_timestamp") == 1; }));
     OFTimeStamp::setDelegate(nullptr);
     EXPECT_EQ(handle->request(), nullptr);
     OFTimeStamp::setDelegate(&rec);
+    server_.releaseHeld("/server_timestamp");
+    ASSERT_TRUE(server_.waitForRequests("/server_timestamp", asked + 1));
     spinFor(0.8);
     EXPECT_EQ(rec.events.size(), seen_);
 }

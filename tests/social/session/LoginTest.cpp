@@ -440,12 +440,13 @@ TEST(Login, ALogoutLogsTheFacebookSessionOut) {
 TEST(Login, AClientStartedAgainBootstrapsThoughTheLastStoppedWithOneOnItsWay) {
     {
         ClientAndServer c;
-        SocialTestServer::Fault slow;
-        slow.replyDelaySeconds = 2;
-        c.server.setFault("/bootstrap.xml", slow);
+        // The answer is held for good: the server's end gives it up unanswered.
+        SocialTestServer::Fault held;
+        held.hold = true;
+        c.server.setFault("/bootstrap.xml", held);
         VuzoVedev::setUserApprovedRivor();
         c.start();  // approved: the start-up bootstrap goes out
-        ASSERT_TRUE(spinUntil([&] { return c.server.requestsTo("/bootstrap.xml").size() == 1; }));
+        ASSERT_TRUE(spinUntil([&] { return c.server.heldCount("/bootstrap.xml") == 1; }));
         EXPECT_TRUE(OFBootstrapService::bootstrapInProgress());
     }
     EXPECT_FALSE(OFBootstrapService::bootstrapInProgress());

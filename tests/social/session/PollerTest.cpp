@@ -140,13 +140,16 @@ TEST(OFPoller, NewResourcesAreAnnouncedOncePerClassInDocumentOrder) {
 TEST(OFPoller, PollsDuringAPollCollapseIntoOneAndFailuresAreAnnounced) {
     PollerFixture f;
     f.poller->registerResourceClass(PollItem::staticClass());
-    SocialTestServer::Fault slow;
-    slow.delaySeconds = 0.3;
-    slow.times = 1;
-    f.c.server.setFault("/users/@me/activities.xml", slow);
+    SocialTestServer::Fault held;
+    held.hold = true;
+    held.times = 1;
+    f.c.server.setFault("/users/@me/activities.xml", held);
     f.poller->pollNow();
     ASSERT_TRUE(f.poller->isPolling());
     for (int i = 0; i < 3; ++i) f.poller->pollNow();
+    ASSERT_TRUE(spinUntil([&] { return f.c.server.heldCount("/users/@me/activities.xml") == 1; }));
+    for (int i = 0; i < 3; ++i) f.poller->pollNow();
+    f.c.server.releaseHeld("/users/@me/activities.xml");
     ASSERT_TRUE(spinUntil([&] { return f.c.server.requestsTo("/users/@me/activities.xml").size() == 2 &&
                                        !f.poller->isPolling(); }));
     spinUntil([] { return false; }, 0.3);

@@ -180,13 +180,15 @@ TEST(OFSession, ALogoutAskedDuringALoginRunsWhenItEndsAndOnlyIfSomeoneLoggedIn) 
     EXPECT_EQ(deletes(), 0u);
     EXPECT_FALSE(c.session()->isUserSessionEstablished());
 
-    SocialTestServer::Fault slow;
-    slow.replyDelaySeconds = 0.5;
-    slow.times = 1;
-    c.server.setFault("/xp/sessions", slow);
+    SocialTestServer::Fault held;
+    held.hold = true;
+    held.times = 1;
+    c.server.setFault("/xp/sessions", held);
     observer.events.clear();
     ASSERT_TRUE(c.session()->loginUserId("1", ""));
     c.session()->logoutUser();
+    ASSERT_TRUE(spinUntil([&] { return c.server.heldCount("/xp/sessions") == 1; }));
+    c.server.releaseHeld("/xp/sessions");
     ASSERT_TRUE(spinUntil([&] { return deletes() == 1 && c.session()->sessionChangeAllowed(); }));
     ASSERT_TRUE(spinUntil([&] { return !observer.events.empty() && observer.events.back() == "logout:1"; }));
     EXPECT_FALSE(c.session()->isUserSessionEstablished());
@@ -311,13 +313,17 @@ TEST(OFSession, AFailedBootstrapReleasesTheRequestsQueuedBehindIt) {
     VuzoVedev::setUserApprovedRivor();
     SocialTestServer::Fault refuse;
     refuse.status = 500;
-    refuse.delaySeconds = 0.2;
+    refuse.hold = true;
     c.server.setFault("/bootstrap.xml", refuse);
     ASSERT_TRUE(c.session()->loginUserId("99", ""));
     auto* r = NSCreate<Responder>();
     ASSERT_FALSE(c.session()->sessionChangeAllowed());
     deviceOnly("xp/a", r)->execute();
     EXPECT_EQ(c.session()->queuedRequestCount(), 1u);
+    ASSERT_TRUE(spinUntil([&] { return c.server.heldCount("/bootstrap.xml") == 1; }));
+    EXPECT_EQ(c.session()->queuedRequestCount(), 1u) << "queued while the bootstrap runs";
+    EXPECT_EQ(r->answers(), 0u);
+    c.server.releaseHeld("/bootstrap.xml");
     ASSERT_TRUE(spinUntil([&] { return r->answers() == 1; }));
     EXPECT_TRUE(c.session()->sessionChangeAllowed());
     EXPECT_EQ(c.session()->queuedRequestCount(), 0u);

@@ -212,31 +212,39 @@ TEST_F(FacebookAccountLogin, ThePlayerInTheFormSubmitsItselfWithTheFacebookUserA
 // comes while the first submission runs waits for its answer.
 TEST_F(FacebookAccountLogin, PostingPermissionIsStoredBySecondSubmissionThatCompletesTheFlow) {
     NSAutoreleasePool pool;
-    // The link's answer waits, so that the grant below comes before it.
-    SocialTestServer::Fault slow;
-    slow.replyDelaySeconds = 3;
-    slow.times = 1;
-    server_->setFault("/users_credentials.xml", slow);
-    // And so does the second one's, so that the screen is still there when
-    // the request is seen, however late this thread looks.
-    server_->setFault("/extended_credentials.xml", slow);
+    // The link's answer waits until the test lets it go, so that the grant below comes before it.
+    const char* link = "/users_credentials.xml";
+    const char* extendedPath = "/extended_credentials.xml";
+    SocialTestServer::Fault held;
+    held.hold = true;
+    held.times = 1;
+    server_->setFault(link, held);
+    // And so does the second one's, so that the screen is still there when the request is seen.
+    server_->setFault(extendedPath, held);
     OFFacebookAccountLoginController* form = open(true, true);
     ASSERT_NE(form, nullptr);
     ASSERT_TRUE(showing(form->loginDialog(), "/login.php"));
     press(form->loginDialog(), "submit");
     ASSERT_TRUE(spin([&] { return form->permissionDialog() != nullptr; }));
+    ASSERT_TRUE(spin([&] { return server_->heldCount(link) == 1; }));
     ASSERT_TRUE(form->isSubmitting());
     ASSERT_FALSE(form->initialFormHasBeenSubmitted());
     // The grant, as the permission page's dialog tells it, before the link's answer.
     Ref<OFFBPermissionDialog> permission = form->permissionDialog();
     EXPECT_EQ(permission->permission(), "publish_stream");
+    // Its page in first: one still loading when the test ends would fail into the next test.
+    ASSERT_TRUE(showing(permission, "/connect/prompt_permission.php"));
     form->dialogDidSucceed(permission);
-    EXPECT_TRUE(server_->requestsTo("/extended_credentials.xml").empty()) << "not while the first one runs";
+    EXPECT_TRUE(server_->requestsTo(extendedPath).empty() && server_->heldCount(extendedPath) == 0)
+        << "not while the first one runs";
+    server_->releaseHeld(link);
 
-    auto extended = [&] { return server_->requestsTo("/extended_credentials.xml"); };
-    ASSERT_TRUE(spin([&] { return !extended().empty(); }));
+    auto extended = [&] { return server_->requestsTo(extendedPath); };
+    ASSERT_TRUE(spin([&] { return server_->heldCount(extendedPath) == 1; }));
     EXPECT_TRUE(form->initialFormHasBeenSubmitted());
     EXPECT_EQ(nav_->topViewController(), form) << "the link alone does not complete the flow";
+    server_->releaseHeld(extendedPath);
+    ASSERT_TRUE(spin([&] { return !extended().empty(); }));
     ASSERT_EQ(extended().size(), 1u);
     const auto sent = extended()[0];
     EXPECT_EQ(sent.param("credential[has_extended_credentials]"), "true");

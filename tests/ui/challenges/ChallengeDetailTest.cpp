@@ -243,9 +243,10 @@ TEST(ChallengeDetail, OneShotChallengeWithDataStartsOnlyWhenTheWarningIsGoneAndT
         addChallenges(d);
         ChallengeTestDelegate* game = d.useDelegate({OFChallengeDelegate::kUserLaunchedChallenge});
         // The data waits on the server until the test lets it go.
-        SocialTestServer::Fault slow;
-        slow.replyDelaySeconds = warningFirst ? 1.0 : 0;
-        d.server.setFault("/storage/challenges/c2.blob", slow);
+        const char* data = "/storage/challenges/c2.blob";
+        SocialTestServer::Fault held;
+        held.hold = warningFirst;
+        d.server.setFault(data, held);
         DetailPage detail(d, "c2");
         ASSERT_NE(detail.start(), nullptr);
         ASSERT_TRUE(UITestDriver::isShown(detail.start()));
@@ -259,6 +260,9 @@ TEST(ChallengeDetail, OneShotChallengeWithDataStartsOnlyWhenTheWarningIsGoneAndT
             ASSERT_TRUE(d.driver().answerAlert("OK"));
             d.driver().advance(0.1);
             EXPECT_TRUE(game->calls.empty()) << "the data is still on its way";
+            ASSERT_TRUE(d.spinUntil([&] { return d.server.heldCount(data) == 1; }));
+            EXPECT_TRUE(game->calls.empty()) << "the data is still on its way";
+            d.server.releaseHeld(data);
             ASSERT_TRUE(d.spinUntil([&] { return !game->calls.empty(); }));
         } else {
             ASSERT_TRUE(d.spinUntil([&] { return detail.page->challengeData() != nullptr; }));
@@ -332,17 +336,21 @@ TEST(ChallengeDetail, DataArrivingAfterThePageWasLeftStartsNothing) {
     d.challenges->addChallenge({"c4", "d-multi-data", "2", "Fly the seeded cave", "", "seed-9"});
     d.challenges->addRecord({"cu6", "c4", "77"});
     ChallengeTestDelegate* game = d.useDelegate({OFChallengeDelegate::kUserLaunchedChallenge});
-    SocialTestServer::Fault slow;
-    slow.replyDelaySeconds = 0.5;
-    d.server.setFault("/storage/challenges/c4.blob", slow);
+    const char* data = "/storage/challenges/c4.blob";
+    SocialTestServer::Fault held;
+    held.hold = true;
+    d.server.setFault(data, held);
     DetailPage detail(d, "c4");
     ASSERT_NE(detail.start(), nullptr);
     detail.tapStart();
     EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
+    ASSERT_TRUE(d.spinUntil([&] { return d.server.heldCount(data) == 1; }));
     d.nav()->popViewControllerAnimated(false);
     d.driver().advance(0.3);
-    ASSERT_TRUE(d.server.waitForRequests("/storage/challenges/c4.blob", 1));
-    // Long enough for the late answer to have come back.
+    d.server.releaseHeld(data);
+    ASSERT_TRUE(d.server.waitForRequests(data, 1));
+    // Long enough for the late answer to have come back: the page cancelled its request,
+    // so nothing of the client tells when the answer was dropped.
     d.spinUntil([] { return false; }, 1.5);
     EXPECT_TRUE(game->calls.empty());
     EXPECT_TRUE(VuzoVedev::isDashboardHubOpen());

@@ -32,7 +32,9 @@ namespace {
 using Method = OFChallengeDelegate::Method;
 
 // The game's own call: its challenge of that type sent through the send screen.
-OFSendChallengeController* openSend(ChallengesOnDashboard& d, const std::string& definitionId = "d-multi") {
+// `settle` false: the requests still running (a held answer) are not waited for.
+OFSendChallengeController* openSend(ChallengesOnDashboard& d, const std::string& definitionId = "d-multi",
+                                    bool settle = true) {
     OFChallengeDefinition* definition = NSCreate<OFChallengeDefinition>();
     definition->setResourceId(definitionId);
     OFChallenge* challenge = NSMakeAutoreleased<OFChallenge>([&](OFChallenge* c) {
@@ -43,7 +45,8 @@ OFSendChallengeController* openSend(ChallengesOnDashboard& d, const std::string&
     auto* send = dynamic_cast<OFSendChallengeController*>(d.top());
     // The friends' answer comes from the server's thread.
     if (send) d.spinUntil([&] { return send->sections() != nullptr || send->emptyTableController() != nullptr; });
-    d.settle();
+    if (settle) d.settle();
+    else d.driver().settle(2);
     return send;
 }
 
@@ -90,11 +93,12 @@ void expectOneAlertOverSend(ChallengesOnDashboard& d, OFSendChallengeController*
 TEST(SendChallenge, GameOpensItOverTheGameWithTheTypeInItsHeader) {
     ChallengesOnDashboard d("ipad");
     befriend(d);
-    SocialTestServer::Fault slow;
-    slow.replyDelaySeconds = 0.5;
-    d.server.setFault("/challenge_definitions/d-multi.xml", slow);
+    const char* type = "/challenge_definitions/d-multi.xml";
+    SocialTestServer::Fault held;
+    held.hold = true;
+    d.server.setFault(type, held);
     OFClientCallRecord::clear();
-    OFSendChallengeController* send = openSend(d);
+    OFSendChallengeController* send = openSend(d, "d-multi", false);
     ASSERT_NE(send, nullptr);
     EXPECT_TRUE(OFClientCallRecord::calls().empty()) << "opened, not recorded";
     EXPECT_EQ(send->title(), "Challenge Friends");
@@ -112,11 +116,13 @@ TEST(SendChallenge, GameOpensItOverTheGameWithTheTypeInItsHeader) {
     EXPECT_EQ(dynamic_cast<OFTableSectionDescription*>(send->sections()->objectAtIndex(0))->title(), "Friends To Challenge");
     EXPECT_EQ(ChallengesOnDashboard::rows<OFSelectableUserCell>(send).size(), 4u);
     // The type has not answered yet: "Loading...", and the header keeps itself.
-    if (!header->finishedDownloadingChallenge()) {
-        EXPECT_EQ(header->titleLabel()->text(), "Loading...");
-        EXPECT_TRUE(header->isKeptAlive());
-    }
+    ASSERT_TRUE(d.spinUntil([&] { return d.server.heldCount(type) == 1; }));
+    EXPECT_FALSE(header->finishedDownloadingChallenge());
+    EXPECT_EQ(header->titleLabel()->text(), "Loading...");
+    EXPECT_TRUE(header->isKeptAlive());
+    d.server.releaseHeld(type);
     ASSERT_TRUE(d.spinUntil([&] { return header->finishedDownloadingChallenge(); }));
+    d.settle();
     EXPECT_EQ(header->titleLabel()->text(), "Cave Sprint");
     EXPECT_EQ(header->descriptionLabel()->text(), "Fly 500 m without a seed");
     EXPECT_FALSE(header->isKeptAlive());

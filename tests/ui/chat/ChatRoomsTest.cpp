@@ -332,9 +332,10 @@ TEST(ChatRooms, ALateRejoinAnswerDoesNotRestartPolling) {
     auto* roomScreen = enterRoom(s);
     ASSERT_NE(roomScreen, nullptr);
     s.push<UIViewController>(OFControllerLoaderObjC::loader()->load("GameProfile"));
-    SocialTestServer::Fault slow;
-    slow.replyDelaySeconds = 1.0;
-    s.server.setFault("/chat_room_instances/join", slow);
+    const char* join = "/chat_room_instances/join";
+    SocialTestServer::Fault held;
+    held.hold = true;
+    s.server.setFault(join, held);
     // Back in the room, the rejoin goes out; the room is left before it answers.
     s.nav()->popViewControllerAnimated(true);
     s.driver().advance(0.6);
@@ -343,6 +344,9 @@ TEST(ChatRooms, ALateRejoinAnswerDoesNotRestartPolling) {
     s.driver().advance(0.6);
     ASSERT_NE(s.top(), roomScreen);
     ASSERT_TRUE(s.spinUntil([&] { return s.chat->joins().size() == 2; }));
+    ASSERT_TRUE(s.spinUntil([&] { return s.server.heldCount(join) == 1; }));
+    s.server.releaseHeld(join);
+    ASSERT_TRUE(s.server.waitForRequests(join, 1));
     s.settle();
     ASSERT_TRUE(s.spinUntil([&] { return s.quiet(); }));
     s.driver().advance(0.5);

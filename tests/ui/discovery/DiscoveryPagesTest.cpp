@@ -217,16 +217,19 @@ TEST(Discovery, ShakeDealsANewSelection) {
     s.settle();
 
     // Leaving gives the accelerometer back, also while a reload runs.
-    SocialTestServer::Fault slow;
-    slow.replyDelaySeconds = 0.5;
-    s.server.setFault("/game_discovery_categories/rivor_five.xml", slow);
+    const std::string reloadPath = "/game_discovery_categories/rivor_five.xml";
+    SocialTestServer::Fault held;
+    held.hold = true;
+    s.server.setFault(reloadPath, held);
     five->rivorFiveShuffle();
+    ASSERT_TRUE(s.spinUntil([&] { return s.server.heldCount(reloadPath) == 1; }));
     s.nav()->popViewControllerAnimated(false);
     s.driver().advance(0.5);
     EXPECT_EQ(accelerometer->delegate(), &earlier);
     EXPECT_DOUBLE_EQ(accelerometer->updateInterval(), 0.5);
     accelerometer->deliver(2, 0, 0, 0);
     EXPECT_EQ(earlier.readings, 1);
+    s.server.releaseHeld(reloadPath);
     s.settle();
     accelerometer->setDelegate(nullptr);
     accelerometer->setUpdateInterval(0.1);

@@ -4,10 +4,6 @@
 // the server's field errors and transport errors in one alert, the XP path's
 // answers, replies for a form already popped, and the scroll view kept above
 // the keyboard on the phone but not on the large screen.
-#include <chrono>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
 #include <regex>
 #include <string>
 #include <vector>
@@ -96,34 +92,6 @@ class BareFormController : public OFFormControllerHelper {
     NS_CLASS(BareFormController, OFFormControllerHelper)
 };
 
-// Holds a route's answer until the test opens it.
-class ReplyGate {
-public:
-    void arriveAndWait() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        arrived_ = true;
-        // Bounded, so that a failed test never leaves the server's thread waiting.
-        opened_.wait_for(lock, std::chrono::seconds(30), [this] { return open_; });
-    }
-    bool arrived() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return arrived_;
-    }
-    void open() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            open_ = true;
-        }
-        opened_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable opened_;
-    bool arrived_ = false;
-    bool open_ = false;
-};
-
 SocialTestServer::Reply xml(int status, const std::string& body) { return SocialTestServer::Reply(status, body); }
 SocialTestServer::Reply formJson(int status, const std::string& body) {
     return SocialTestServer::Reply(status, body, "application/json; charset=utf-8");
@@ -154,20 +122,16 @@ protected:
         form_->field(tag)->becomeFirstResponder();
         driver_->typeText(text);
     }
-    // The form path's answer waits until the test opens the gate. The server logs a request
-    // only as it answers, so a test that must act while the request runs waits for this gate.
-    std::shared_ptr<ReplyGate> holdReply(SocialTestServer::Reply reply) {
-        auto gate = std::make_shared<ReplyGate>();
-        gates_.push_back(gate);
-        server_->route("POST", kFormPath, [gate, reply](const auto&, const auto&) {
-            gate->arriveAndWait();
-            return reply;
-        });
-        return gate;
+    // The form path's answer waits until the test lets it go: the server logs a request only
+    // as it answers, so a test that must act while the request runs waits for it held.
+    void holdReply(SocialTestServer::Reply reply) {
+        answer(std::move(reply));
+        SocialTestServer::Fault hold;
+        hold.hold = true;
+        server_->setFault(kFormPath, hold);
     }
-    void TearDown() override {
-        for (auto& gate : gates_) gate->open();
-        FormFixture::TearDown();
+    bool replyHeld() {
+        return waitUntil([&] { return server_->heldCount(kFormPath) == 1; });
     }
     // Until the form is idle again.
     bool answered() {
@@ -184,7 +148,6 @@ protected:
         for (UIAlertView* alert : UIAlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
     }
     Ref<TestFormController> form_;
-    std::vector<std::shared_ptr<ReplyGate>> gates_;
 };
 
 // The mapped fields go under "user[...]", the hidden parameter unscoped, the
@@ -195,17 +158,17 @@ TEST_F(FormController, SendsTheFieldsScopedOnceWithTheOverlayWhileItRuns) {
     open();
     type(1, "Ann & Bo");
     type(2, "ann@bird.example");
-    auto gate = holdReply(xml(200, "<user id=\"77\"/>"));
+    holdReply(xml(200, "<user id=\"77\"/>"));
     OFNotification::sharedInstance()->clearShownTexts();
     form_->onSubmitForm(nullptr);
     form_->onSubmitForm(nullptr);
     EXPECT_FALSE(form_->field(2)->isFirstResponder()) << "the keyboard goes when the form is sent";
     auto* nav = static_cast<OFNavigationController*>(nav_.get());
     EXPECT_TRUE(nav->loadingController());
-    ASSERT_TRUE(waitUntil([&] { return gate->arrived(); }));
+    ASSERT_TRUE(replyHeld());
     driver_->advance(UITestDriver::kFrame);
     EXPECT_TRUE(nav->loadingController()) << "the overlay stays while the request runs";
-    gate->open();
+    server_->releaseHeld(kFormPath);
     ASSERT_TRUE(answered());
     const auto texts = OFNotification::sharedInstance()->shownTexts();
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Submitting"), texts.end());
@@ -438,12 +401,12 @@ TEST_F(FormController, RepliesForAFormAlreadyPoppedDoNotReachIt) {
         form_ = NSMakeAutoreleased<TestFormController>([](TestFormController* c) { return c->init(); });
         nav_->pushViewController(form_, false);
         settle();
-        auto gate = holdReply(failing ? xml(422, "<errors><error field=\"base\" reason=\"No\"/></errors>")
+        holdReply(failing ? xml(422, "<errors><error field=\"base\" reason=\"No\"/></errors>")
                                       : xml(200, "<user/>"));
         form_->onSubmitForm(nullptr);
-        ASSERT_TRUE(waitUntil([&] { return gate->arrived(); }));
+        ASSERT_TRUE(replyHeld());
         nav_->popViewControllerAnimated(false);
-        gate->open();
+        server_->releaseHeld(kFormPath);
         ASSERT_TRUE(answered());
         settle();
         EXPECT_EQ(form_->submitted, 0);

@@ -273,13 +273,18 @@ TEST(Forums, ASubscriptionAnsweredAfterTheThreadWasLeftShowsNothing) {
     auto* view = s.push<OFForumThreadViewController>(
         OFForumThreadViewController::threadView(threadWithId("d1", "Best cave?"), topicWithId("t1", "General")));
     ASSERT_NE(view, nullptr);
+    const char* subscribe = "/discussions/d1/subscribe.xml";
     SocialTestServer::Fault late;
     late.status = 500;
-    late.replyDelaySeconds = 0.5;
-    s.server.setFault("/discussions/d1/subscribe.xml", late);
+    late.hold = true;
+    s.server.setFault(subscribe, late);
     view->_subscribe();
-    s.pop();
-    s.spinUntil([&] { return s.server.requestsTo("/discussions/d1/subscribe.xml").size() == 1; });
+    ASSERT_TRUE(s.spinUntil([&] { return s.server.heldCount(subscribe) == 1; }));
+    // Left before the answer comes (a pop that does not wait for the requests in flight).
+    s.nav()->popViewControllerAnimated(true);
+    s.driver().advance(0.6);
+    s.server.releaseHeld(subscribe);
+    s.spinUntil([&] { return s.server.requestsTo(subscribe).size() == 1; });
     s.settle();
     EXPECT_EQ(ForumsOnDashboard::topAlert(), nullptr);
     EXPECT_TRUE(s.quiet());

@@ -112,14 +112,15 @@ TEST(ImportFriends, FindByNamePushesFindUser) {
 TEST(ImportFriends, ScreenGoneBeforeTheAnswerPushesNothing) {
     FriendsOnDashboard s;
     s.friends->setLinkedCredentials({"fbconnect"});
-    SocialTestServer::Fault slow;
-    slow.replyDelaySeconds = 5;
-    s.server.setFault("/users_credentials", slow);
+    SocialTestServer::Fault held;
+    held.hold = true;
+    s.server.setFault("/users_credentials", held);
     OFImportFriendsController* import = openImport(s);
     ASSERT_NE(import, nullptr);
     const size_t depth = s.depth();
     Ref<OFFriendImporter> importer(import->importer());
     s.driver().tap(s.driver().findByText("Facebook"));
+    ASSERT_TRUE(s.spinUntil([&] { return s.server.heldCount("/users_credentials") == 1; }));
     {
         // The pop hands the screen back autoreleased, as a run loop turn would drain it.
         NSAutoreleasePool turn;
@@ -128,6 +129,8 @@ TEST(ImportFriends, ScreenGoneBeforeTheAnswerPushesNothing) {
     s.driver().advance(0.6);
     // Popped and released: the importer was told.
     EXPECT_EQ(importer->controller(), nullptr);
+    s.server.releaseHeld("/users_credentials");
+    ASSERT_TRUE(s.server.waitForRequests("/users_credentials", 1));
     s.settle();
     EXPECT_EQ(s.depth(), depth - 1);
     EXPECT_TRUE(s.friends->importsAsked().empty());

@@ -209,21 +209,23 @@ TEST_F(GameFeedContentTest, AdRepliesThatFailRemoveEverySlot) {
 TEST_F(GameFeedContentTest, CancellingTheAdsLeavesTheFeedRequest) {
     configure();
     client.routes->setFeed(R"([{"type":"ad"},{"type":"post","name":"old"}])");
-    SocialTestServer::Fault slow;
-    slow.delaySeconds = 3;
-    client.server.setFault("/ads/1.json", slow);
+    // Both answers wait until the test lets them go: the old ads' never does.
+    SocialTestServer::Fault held;
+    held.hold = true;
+    client.server.setFault("/ads/1.json", held);
     content->refresh();
     ASSERT_TRUE(client.waitFor([&] { return content->currentADRequest() != nullptr; }));
 
     client.routes->setFeed(R"([{"type":"post","name":"new"}])");
-    SocialTestServer::Fault late;
-    late.replyDelaySeconds = 0.3;
-    client.server.setFault(std::string("/xp/games/") + GameFeedClient::kGameId + "/feed.json", late);
+    const std::string feedPath = std::string("/xp/games/") + GameFeedClient::kGameId + "/feed.json";
+    client.server.setFault(feedPath, held);
     content->refreshAlways();
     ASSERT_NE(content->currentRequest(), nullptr);
     content->cancelCurrentADRequest();
     EXPECT_EQ(content->currentADRequest(), nullptr);
     EXPECT_NE(content->currentRequest(), nullptr);
+    ASSERT_TRUE(client.waitFor([&] { return client.server.heldCount(feedPath) == 1; }));
+    client.server.releaseHeld(feedPath);
     ASSERT_TRUE(waitForItems("new "));
 }
 

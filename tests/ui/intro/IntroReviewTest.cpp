@@ -121,17 +121,19 @@ TEST(IntroReview, TheGamesRoadWithOneAccount) {
         const std::string suffix = std::string("-") + profile + ".png";
         IntroOverGame s(profile, {{"77", "Robin", 4100}});
         ASSERT_TRUE(s.client.picturesReady());
-        // The search held long enough for the picture of it working.
-        SocialTestServer::Fault slow;
-        slow.delaySeconds = 6;
-        slow.times = 1;
-        s.client.server.setFault("/users/for_device.xml", slow);
+        // The search held until the picture of it working is taken.
+        SocialTestServer::Fault held;
+        held.hold = true;
+        held.times = 1;
+        s.client.server.setFault("/users/for_device.xml", held);
         ASSERT_TRUE(s.acceptFromScores()) << s.client.driver().dump();
         auto* boot = dynamic_cast<OFDoBootstrapController*>(s.client.top());
         ASSERT_NE(boot, nullptr) << s.client.driver().dump();
         EXPECT_TRUE(introReviewShown(boot->activityIndicator()));
         EXPECT_EQ(UITestDriver::textOf(boot->titleLabel()), "Looking up your account");
         EXPECT_TRUE(s.shoot("intro-do-bootstrap" + suffix));
+        ASSERT_TRUE(s.client.spinUntil([&] { return s.client.server.heldCount("/users/for_device.xml") == 1; }));
+        s.client.server.releaseHeld("/users/for_device.xml");
 
         auto* account = s.waitFor<OFExistingAccountController>();
         ASSERT_NE(account, nullptr) << s.client.driver().dump();
@@ -238,10 +240,10 @@ TEST(IntroReview, NewAccountWithItsAlertAndTheNameOverlay) {
         UIAlertView::visibleAlerts()[0]->dismissWithClickedButtonIndex(0, false);
         s.client.driver().advance(0.5);
 
-        SocialTestServer::Fault slow;
-        slow.delaySeconds = 6;
-        slow.times = 1;
-        s.client.server.setFault("/users/update_name.xml", slow);
+        SocialTestServer::Fault held;
+        held.hold = true;
+        held.times = 1;
+        s.client.server.setFault("/users/update_name.xml", held);
         s.client.driver().tap(field);
         field->setText("");
         s.client.driver().typeText("Wren");
@@ -250,6 +252,8 @@ TEST(IntroReview, NewAccountWithItsAlertAndTheNameOverlay) {
         ASSERT_NE(account->loadingView(), nullptr) << s.client.driver().dump();
         EXPECT_NE(s.client.driver().findByText(OFNewAccountController::kSubmittingNameText), nullptr);
         EXPECT_TRUE(s.shoot("intro-new-account-name-overlay" + suffix));
+        ASSERT_TRUE(s.client.spinUntil([&] { return s.client.server.heldCount("/users/update_name.xml") == 1; }));
+        s.client.server.releaseHeld("/users/update_name.xml");
         ASSERT_TRUE(s.client.spinUntil([&] { return VuzoVedev::lastLoggedInUserName() == "Wren"; }));
     }
 }

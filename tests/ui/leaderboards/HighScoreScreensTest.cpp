@@ -434,19 +434,21 @@ TEST_F(HighScoreScreens, AScopePickedWhileALoadRunsIsWhatTheListEndsShowing) {
     show(screen);
     ASSERT_TRUE(waitUntil([&] { return screen->sections() != nullptr && !screen->loadingInProcess(); }));
     settle();
-    // Today's pair answers late, so that "This week" is picked while it runs.
-    SocialTestServer::Fault slow;
-    slow.replyDelaySeconds = 0.5;
-    slow.times = 2;
-    server_->setFault(kScreensScores, slow);
+    // Today's pair is held until the test lets it go, so that "This week" is picked while it runs.
+    SocialTestServer::Fault held;
+    held.hold = true;
+    held.times = 2;
+    server_->setFault(kScreensScores, held);
     server_->clearLog();
     pickTab(screen, "Today");
     ASSERT_TRUE(screen->loadingInProcess());
     // The loading overlay covers the tabs on this stack; the bar is told of
     // the choice as a tap would tell it.
     header(screen)->tabBar()->showTabNamed("This week");
+    ASSERT_TRUE(waitUntil([&] { return server_->heldCount(kScreensScores) == 2; }));
+    server_->releaseHeld(kScreensScores);
     waitUntil([&] { return pageRequests().size() == 4 && !screen->loadingInProcess(); });
-    waitUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(waitUntil([&] { return !provider_->hasWorkInHand(); }));
     settle();
     // Nothing was asked while Today's pair ran; the week's pair followed it.
     std::vector<std::string> intervals;
@@ -460,9 +462,9 @@ TEST_F(HighScoreScreens, AScopePickedWhileALoadRunsIsWhatTheListEndsShowing) {
 TEST_F(HighScoreScreens, RepliesForAPoppedScreenDoNotReachIt) {
     NSAutoreleasePool pool;
     server_->addScore({"77", kBoard, 700, "700 m"});
-    SocialTestServer::Fault slow;
-    slow.replyDelaySeconds = 0.3;
-    server_->setFault(kScreensScores, slow);
+    SocialTestServer::Fault held;
+    held.hold = true;
+    server_->setFault(kScreensScores, held);
     Ref<OFHighScoreController> screen = highScores();
     show(NSCreate<UIViewController>());
     nav_->pushViewController(screen.get(), false);
@@ -470,11 +472,14 @@ TEST_F(HighScoreScreens, RepliesForAPoppedScreenDoNotReachIt) {
     ASSERT_TRUE(screen->loadingInProcess());
     nav_->popViewControllerAnimated(false);
     settle();
+    ASSERT_TRUE(waitUntil([&] { return server_->heldCount(kScreensScores) == 2; }));
+    server_->releaseHeld(kScreensScores);
     ASSERT_TRUE(waitUntil([&] {
         const auto r = pageRequests();
         return r.size() == 2 && r[0].status == 200 && r[1].status == 200;
     }));
-    waitUntil([] { return false; }, 0.3);
+    // Handed on to the client, which drops them.
+    ASSERT_TRUE(waitUntil([&] { return !provider_->hasWorkInHand(); }));
     EXPECT_EQ(screen->sections(), nullptr);
     EXPECT_FALSE(screen->globalResources());
 }

@@ -179,7 +179,9 @@ TEST(Profile, AFailedFollowChangesNothing) {
     s.server.setFault("/users/2/following.xml", fault);
     s.driver().tap(page->toggleFriendButton());
     ASSERT_TRUE(s.spinUntil([&] { return s.requests("DELETE", "/users/2/following.xml") == 1; }));
-    s.spinUntil([] { return false; }, 0.3);
+    // Until the refusal was handed on: the log has it as soon as it is sent.
+    ASSERT_TRUE(s.spinUntil([&] { return !s.provider->hasWorkInHand(); }));
+    s.driver().advance(0.3);
     EXPECT_TRUE(kit->followedByLocalUser());
     EXPECT_EQ(VuzoVedev::pendingFriendsCount(), 2);
     EXPECT_EQ(UITestDriver::textOf(page->toggleFriendButton()), "Remove Friend");

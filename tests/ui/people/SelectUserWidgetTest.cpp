@@ -141,10 +141,11 @@ TEST(SelectUserWidget, RemovingAUserAsksWithTheNameTwiceAndSendsAtOnce) {
     EXPECT_EQ(UITestDriver::visibleRows(w.screen->table()).size(), 3u);
     EXPECT_EQ(w.s.requests("GET", "/users/remove_from_device.xml"), 0u);
 
-    // Slow the server's answer: the row goes at once, not after it.
-    SocialTestServer::Fault slow;
-    slow.replyDelaySeconds = 2;
-    w.s.server.setFault("/users/remove_from_device.xml", slow);
+    // Hold the server's answer: the row goes at once, not after it.
+    const char* remove = "/users/remove_from_device.xml";
+    SocialTestServer::Fault held;
+    held.hold = true;
+    w.s.server.setFault(remove, held);
     w.s.driver().drag(CGPointMake(centre.x + 120, centre.y), CGPointMake(centre.x - 120, centre.y), 0.2, 8);
     w.s.driver().advance(0.4);
     ASSERT_TRUE(kit->showingDeleteConfirmation());
@@ -153,7 +154,9 @@ TEST(SelectUserWidget, RemovingAUserAsksWithTheNameTwiceAndSendsAtOnce) {
     ASSERT_TRUE(w.s.driver().answerActionSheet("Remove"));
     w.s.driver().advance(0.4);
     EXPECT_EQ(rowNames(w.screen->table()), (std::vector<std::string>{"Robin", "Mira"}));
-    ASSERT_TRUE(w.s.server.waitForRequests("/users/remove_from_device.xml", 1));
+    ASSERT_TRUE(w.s.spinUntil([&] { return w.s.server.heldCount(remove) == 1; }));
+    w.s.server.releaseHeld(remove);
+    ASSERT_TRUE(w.s.server.waitForRequests(remove, 1));
     const auto sent = w.s.server.requestsTo("/users/remove_from_device.xml");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].method, "GET");

@@ -144,7 +144,7 @@ TEST_F(WebApprovalTest, APageThatNeverComesGivesWayToTheNativeScreen) {
     NSAutoreleasePool pool;
     WebApproval w;
     SocialTestServer::Fault stall;
-    stall.delaySeconds = 60;
+    stall.hold = true;  // never let go: the page never comes
     w.server.setFault(w.path(), stall);
     w.start();
     ASSERT_TRUE(w.turnUntil([&] { return w.screen->webView()->isLoading(); }));
@@ -175,7 +175,7 @@ TEST_F(WebApprovalTest, ADashboardOpenedWhileThePageLoadsShowsItAtOnce) {
     NSAutoreleasePool pool;
     WebApproval w;
     SocialTestServer::Fault stall;
-    stall.delaySeconds = 60;
+    stall.hold = true;  // never let go: the page never comes
     w.server.setFault(w.path(), stall);
     w.start();
     ASSERT_TRUE(w.turnUntil([&] { return w.screen->webView()->isLoading(); }));

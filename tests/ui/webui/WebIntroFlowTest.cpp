@@ -262,9 +262,10 @@ TEST_F(WebIntroFlow, AServerThatDoesNotAnswerOrRefusesGivesTheOfflineIndex) {
         f.client.driver().advance(OFWebNavIntroFlowController::kServerTimeout + 1);
         EXPECT_TRUE(f.showing("testing.html"));
         RefusingPort port;
-        SocialTestServer::Fault slow;
-        slow.delaySeconds = 10;
-        f.client.server.setFault("/intro/page", slow);
+        // Held for good: the page never answers, however slow the machine.
+        SocialTestServer::Fault never;
+        never.hold = true;
+        f.client.server.setFault("/intro/page", never);
         const std::string address = refused ? port.url() : f.client.server.url() + "intro/page";
         f.web()->loadRequest(NSURLRequest::requestWithURL(address));
         const int starts = f.flow->starts;

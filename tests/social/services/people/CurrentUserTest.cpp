@@ -93,11 +93,15 @@ TEST_F(CurrentUserTest, SocialActionsReachTheServerAndTheDelegate) {
 TEST_F(CurrentUserTest, ClearingTheDelegateSilencesAndCancels) {
     OFUser* bob = NSCreate<OFUser>();
     bob->setResourceId("2");
-    SocialTestServer::Fault slow;
-    slow.delaySeconds = 0.5;
-    server_.setFault("/users/2/following.xml", slow);
+    // The answer waits until the delegate is gone.
+    SocialTestServer::Fault held;
+    held.hold = true;
+    server_.setFault("/users/2/following.xml", held);
     OFCurrentUser::sendFriendRequest(bob);
+    ASSERT_TRUE(spinUntil([&] { return server_.heldCount("/users/2/following.xml") == 1; }));
     OFCurrentUser::setDelegate(nullptr);
+    server_.releaseHeld("/users/2/following.xml");
+    ASSERT_TRUE(server_.waitForRequests("/users/2/following.xml", 1));
     spinFor(1.0);
     EXPECT_TRUE(delegate.events.empty());
 }

@@ -128,18 +128,23 @@ TEST_F(ScorePages, FriendsOnlyAndAFailedPageReachTheDelegate) {
 }
 
 TEST_F(ScorePages, ANewPageCancelsTheRequestForThePreviousOne) {
-    SocialTestServer::Fault slow;
-    slow.delaySeconds = 0.3;
-    server_->setFault(kPagesScores, slow);
     Ref<OFScoreEnumerator> pages = NSMakeAutoreleased<OFScoreEnumerator>(
         [](OFScoreEnumerator* e) { return e->initWithLeaderboardId("834956", 10, 0); });
     ASSERT_TRUE(events(1));
+    // The second page's answer waits until the third was asked for.
+    SocialTestServer::Fault held;
+    held.hold = true;
+    server_->setFault(kPagesScores, held);
     EXPECT_TRUE(pages->nextPage());
     Ref<OFRequestHandle> second = pages->activeRequest();
     ASSERT_TRUE(second);
+    ASSERT_TRUE(waitFor([&] { return server_->heldCount(kPagesScores) == 1; }));
     EXPECT_TRUE(pages->nextPage());
     EXPECT_NE(pages->activeRequest(), second.get());
+    ASSERT_TRUE(waitFor([&] { return server_->heldCount(kPagesScores) == 2; }));
+    server_->releaseHeld(kPagesScores);
     ASSERT_TRUE(events(2));
+    ASSERT_TRUE(server_->waitForRequests(kPagesScores, 3));
     idle(0.8);
     EXPECT_EQ(listener_.events.size(), 2u) << "the cancelled page never arrives";
     EXPECT_EQ(pages->currentPage(), 3);

@@ -125,13 +125,17 @@ TEST_F(CloudStorageGameSideTest, TooLargeIsRefusedBeforeTheKeyAndAnEmptyListIsAF
 }
 
 TEST_F(CloudStorageGameSideTest, ClearingTheDelegateCancelsAndSilences) {
-    SocialTestServer::Fault slow;
-    slow.delaySeconds = 0.5;
-    server_.setFault("/cloud_stores", slow);
-    OFRequestHandle* handle = OFCloudStorage::upload(storageGameSideBytesOf("late"), "late");
+    // The answer waits until the delegate is gone.
+    SocialTestServer::Fault held;
+    held.hold = true;
+    server_.setFault("/cloud_stores", held);
+    Ref<OFRequestHandle> handle(OFCloudStorage::upload(storageGameSideBytesOf("late"), "late"));
     ASSERT_TRUE(handle);
+    ASSERT_TRUE(spinUntil([&] { return server_.heldCount("/cloud_stores") == 1; }));
     OFCloudStorage::setDelegate(nullptr);
     EXPECT_EQ(handle->request(), nullptr);
+    server_.releaseHeld("/cloud_stores");
+    ASSERT_TRUE(server_.waitForRequests("/cloud_stores", 1));
     spinFor(1.0);
     EXPECT_TRUE(delegate.events.empty());
 }
