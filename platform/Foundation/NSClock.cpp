@@ -75,14 +75,15 @@ void NSClock::setMonotonicSource(std::function<double()> s) {
     monotonicSourceSet.store(monotonicSource() != nullptr, std::memory_order_release);
 }
 
-NSManualClock::NSManualClock(double start) : now_(start) {
-    NSClock::setSource([this] { return now_.load(); });
+NSManualClock::NSManualClock(double start) : now_(std::make_shared<std::atomic<double>>(start)) {
+    NSClock::setSource([now = now_] { return now->load(); });
 }
 
 NSManualClock::~NSManualClock() { NSClock::setSource(nullptr); }
 
-NSManualMonotonicClock::NSManualMonotonicClock(double start) : now_(start) {
-    NSClock::setMonotonicSource([this] { return now_.load(); });
+NSManualMonotonicClock::NSManualMonotonicClock(double start)
+    : now_(std::make_shared<std::atomic<double>>(start)) {
+    NSClock::setMonotonicSource([now = now_] { return now->load(); });
 }
 
 NSManualMonotonicClock::~NSManualMonotonicClock() { NSClock::setMonotonicSource(nullptr); }

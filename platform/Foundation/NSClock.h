@@ -3,6 +3,7 @@
 // that timers, delayed performs and animations read; tests replace either.
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class NSClock {
 public:
@@ -27,13 +28,15 @@ public:
     NSManualClock(const NSManualClock&) = delete;
     NSManualClock& operator=(const NSManualClock&) = delete;
 
-    void set(double t) { now_.store(t); }
-    void advance(double dt) { now_.fetch_add(dt); }
-    double now() const { return now_.load(); }
+    void set(double t) { now_->store(t); }
+    void advance(double dt) { now_->fetch_add(dt); }
+    double now() const { return now_->load(); }
 
 private:
-    // The test moves it while run loops on other threads read it.
-    std::atomic<double> now_;
+    // The test moves it while run loops on other threads read it. Shared with
+    // the installed source, so that a thread that took the source just before
+    // the clock went reads a time that is still there.
+    std::shared_ptr<std::atomic<double>> now_;
 };
 
 // A manual monotonic clock for tests: timers, delayed performs and animations
@@ -46,11 +49,13 @@ public:
     NSManualMonotonicClock(const NSManualMonotonicClock&) = delete;
     NSManualMonotonicClock& operator=(const NSManualMonotonicClock&) = delete;
 
-    void set(double t) { now_.store(t); }
-    void advance(double dt) { now_.fetch_add(dt); }
-    double now() const { return now_.load(); }
+    void set(double t) { now_->store(t); }
+    void advance(double dt) { now_->fetch_add(dt); }
+    double now() const { return now_->load(); }
 
 private:
-    // The test moves it while run loops on other threads read it.
-    std::atomic<double> now_;
+    // The test moves it while run loops on other threads read it. Shared with
+    // the installed source, so that a thread that took the source just before
+    // the clock went reads a time that is still there.
+    std::shared_ptr<std::atomic<double>> now_;
 };

@@ -101,6 +101,31 @@ TEST(NSClock, ManualClocksMoveWhileOtherThreadsReadThem) {
     EXPECT_EQ(NSClock::monotonic(), 1020);
 }
 
+// A test's clocks go while request threads still read them: a reader that
+// took the source just before a clock went must not read freed memory
+// (AddressSanitizer and ThreadSanitizer check this one).
+TEST(NSClock, ManualClocksGoWhileOtherThreadsReadThem) {
+    std::atomic<bool> done{false};
+    std::atomic<long> reads{0};
+    std::thread reader([&] {
+        while (!done.load()) {
+            NSClock::now();
+            NSClock::monotonic();
+            reads.fetch_add(1);
+        }
+    });
+    for (int i = 0; i < 3000; ++i) {
+        NSManualClock wall(10 + i);
+        NSManualMonotonicClock monotonic(20 + i);
+        // Each clock lives until the reader has read at least once more.
+        const long seen = reads.load();
+        while (reads.load() == seen) std::this_thread::yield();
+    }
+    done = true;
+    reader.join();
+    EXPECT_GE(reads.load(), 3000);
+}
+
 TEST(NSBundle, ResourceLookupAndHomeFolders) {
     ScratchDir dir;
     std::filesystem::create_directories(dir.file("res/fonts"));
