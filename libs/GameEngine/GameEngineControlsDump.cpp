@@ -8,6 +8,17 @@
 #include <cstdlib>
 #include <memory>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BIRD_CONTROLS_DUMP_HEAP 1
+#endif
+#elif defined(__SANITIZE_ADDRESS__)
+#define BIRD_CONTROLS_DUMP_HEAP 1
+#endif
+#ifdef BIRD_CONTROLS_DUMP_HEAP
+#include <sanitizer/allocator_interface.h>
+#endif
+
 #include "CCDirector.h"
 #include "CCScene.h"
 #include "Foundation/NSStringFormat.h"
@@ -156,6 +167,14 @@ void GameEngineControlsDump::installFromEnvironment() {
         // waited for) is never seen here: the next one seen is dumped, else
         // the player would wait for a frame that the game has passed.
         if (state->lastDump >= 0 && frame < state->lastDump + n) return;
+#ifdef BIRD_CONTROLS_DUMP_HEAP
+        // The live heap beside the controls, every 10 s of play: under the
+        // sanitizer the resident size holds the allocator's peak and its own
+        // record of every allocation's stack, so a long run's memory check
+        // judges what the game keeps by this.
+        if (state->lastDump < 0 || frame / 600 != state->lastDump / 600)
+            std::fprintf(stderr, "memory %ld live-heap-kB %zu\n", frame, __sanitizer_get_current_allocated_bytes() / 1024);
+#endif
         state->lastDump = frame;
         const std::string text = line(frame, state->clock.takeLongest(), current());
         std::fprintf(stdout, "%s\n", text.c_str());

@@ -314,30 +314,59 @@ void CGContext::fillRect(CGRect rect) {
 
 // --- images ---------------------------------------------------------------------------
 
-void CGContext::sample(const CGImage* image, double u, double v, CGRect source, bool wrap, uint8_t out[4]) const {
-    if (!std::isfinite(u) || !std::isfinite(v)) {
+namespace {
+// Where one coordinate samples a part of an image along its axis: the two
+// texels a bilinear sample reads (wrapped or clamped into the part) and the
+// second's weight, or the nearest texel alone without interpolation.
+struct CGBitmapSampleTap {
+    long lo = 0, hi = 0;
+    float weight = 0;
+    bool finite = true;
+};
+
+CGBitmapSampleTap cgBitmapSampleTap(double u, long s0, long sn, bool wrap, bool nearest) {
+    CGBitmapSampleTap t;
+    if (!std::isfinite(u)) {
+        t.finite = false;
+        return t;
+    }
+    auto place = [&](long i) { return wrap ? ((i - s0) % sn + sn) % sn + s0 : std::clamp(i, s0, s0 + sn - 1); };
+    if (wrap) {
+        // Keep the numbers small far from the origin.
+        u = std::fmod(u - s0, static_cast<double>(sn)) + s0;
+    } else {
+        // Beyond the part every sample is its edge anyway.
+        u = std::clamp(u, static_cast<double>(s0) - 1, static_cast<double>(s0 + sn) + 1);
+    }
+    if (nearest) {
+        t.lo = t.hi = place(static_cast<long>(std::floor(u)));
+        return t;
+    }
+    const double f = u - 0.5;
+    const double f0 = std::floor(f);
+    t.weight = static_cast<float>(f - f0);
+    t.lo = place(static_cast<long>(f0));
+    t.hi = place(static_cast<long>(f0) + 1);
+    return t;
+}
+
+// The sample at taps x and y; `fill` colours a mask image.
+void cgBitmapSampleAt(const CGImage* image, const CGBitmapSampleTap& x, const CGBitmapSampleTap& y, bool nearest,
+                      const uint8_t fill[4], uint8_t out[4]) {
+    if (!x.finite || !y.finite) {
         out[0] = out[1] = out[2] = out[3] = 0;
         return;
     }
-    const long iw = static_cast<long>(image->width());
-    const long sx0 = static_cast<long>(source.origin.x), sy0 = static_cast<long>(source.origin.y);
-    const long sw = static_cast<long>(source.size.width), sh = static_cast<long>(source.size.height);
+    const size_t iw = image->width();
     const CGImageAlphaInfo info = image->alphaInfo();
     const bool mask = image->colorSpace() == nullptr;
     const bool straight = info == kCGImageAlphaLast || info == kCGImageAlphaFirst;
     const uint8_t* pixels = image->pixels();
-    // Texel (i, j) of the part, premultiplied, as floats.
+    // Texel (i, j), premultiplied, as floats.
     auto texel = [&](long i, long j, float t[4]) {
-        if (wrap) {
-            i = ((i - sx0) % sw + sw) % sw + sx0;
-            j = ((j - sy0) % sh + sh) % sh + sy0;
-        } else {
-            i = std::clamp(i, sx0, sx0 + sw - 1);
-            j = std::clamp(j, sy0, sy0 + sh - 1);
-        }
-        const uint8_t* p = pixels + (static_cast<size_t>(j) * static_cast<size_t>(iw) + static_cast<size_t>(i)) * 4;
+        const uint8_t* p = pixels + (static_cast<size_t>(j) * iw + static_cast<size_t>(i)) * 4;
         if (mask) {
-            for (int c = 0; c < 4; ++c) t[c] = static_cast<float>(premultiply(state_.fill[c], p[3]));
+            for (int c = 0; c < 4; ++c) t[c] = static_cast<float>(premultiply(fill[c], p[3]));
         } else if (straight) {
             for (int c = 0; c < 3; ++c) t[c] = static_cast<float>(premultiply(p[c], p[3]));
             t[3] = p[3];
@@ -345,35 +374,37 @@ void CGContext::sample(const CGImage* image, double u, double v, CGRect source, 
             for (int c = 0; c < 4; ++c) t[c] = p[c];
         }
     };
-    if (wrap) {
-        // Keep the numbers small far from the origin.
-        u = std::fmod(u - sx0, static_cast<double>(sw)) + sx0;
-        v = std::fmod(v - sy0, static_cast<double>(sh)) + sy0;
-    } else {
-        // Beyond the part every sample is its edge anyway.
-        u = std::clamp(u, static_cast<double>(sx0) - 1, static_cast<double>(sx0 + sw) + 1);
-        v = std::clamp(v, static_cast<double>(sy0) - 1, static_cast<double>(sy0 + sh) + 1);
-    }
     float t[4];
-    if (state_.interpolation == kCGInterpolationNone) {
-        texel(static_cast<long>(std::floor(u)), static_cast<long>(std::floor(v)), t);
+    if (nearest) {
+        texel(x.lo, y.lo, t);
         for (int c = 0; c < 4; ++c) out[c] = static_cast<uint8_t>(t[c]);
         return;
     }
-    const double fx = u - 0.5, fy = v - 0.5;
-    const double x0 = std::floor(fx), y0 = std::floor(fy);
-    const float ax = static_cast<float>(fx - x0), ay = static_cast<float>(fy - y0);
-    const long i0 = static_cast<long>(x0), j0 = static_cast<long>(y0);
+    const float ax = x.weight, ay = y.weight;
     float acc[4] = {0, 0, 0, 0};
     const float weights[4] = {(1 - ax) * (1 - ay), ax * (1 - ay), (1 - ax) * ay, ax * ay};
     for (int k = 0; k < 4; ++k) {
         if (weights[k] == 0) continue;
-        texel(i0 + (k & 1), j0 + (k >> 1), t);
+        texel((k & 1) ? x.hi : x.lo, (k >> 1) ? y.hi : y.lo, t);
         for (int c = 0; c < 4; ++c) acc[c] += t[c] * weights[k];
     }
     for (int c = 0; c < 4; ++c) out[c] = static_cast<uint8_t>(std::clamp(acc[c] + 0.5f, 0.0f, 255.0f));
     // Rounding must not leave a colour above its alpha.
     for (int c = 0; c < 3; ++c) out[c] = std::min(out[c], out[3]);
+}
+}  // namespace
+
+void CGContext::sample(const CGImage* image, double u, double v, CGRect source, bool wrap, uint8_t out[4]) const {
+    const long sx0 = static_cast<long>(source.origin.x), sy0 = static_cast<long>(source.origin.y);
+    const long sw = static_cast<long>(source.size.width), sh = static_cast<long>(source.size.height);
+    // Both or neither: a sample at no place is nothing.
+    if (!std::isfinite(u) || !std::isfinite(v)) {
+        out[0] = out[1] = out[2] = out[3] = 0;
+        return;
+    }
+    const bool nearest = state_.interpolation == kCGInterpolationNone;
+    cgBitmapSampleAt(image, cgBitmapSampleTap(u, sx0, sw, wrap, nearest), cgBitmapSampleTap(v, sy0, sh, wrap, nearest),
+                     nearest, state_.fill, out);
 }
 
 void CGContext::drawImagePart(CGRect rect, const CGImage* image, CGRect source) {
@@ -391,6 +422,59 @@ void CGContext::drawImagePart(CGRect rect, const CGImage* image, CGRect source) 
     const double top = static_cast<double>(rect.origin.y) + rect.size.height;
     const double su = source.size.width / static_cast<double>(rect.size.width);
     const double sv = source.size.height / static_cast<double>(rect.size.height);
+    // An axis-aligned CTM: a pixel column's user x, and a row's user y, are
+    // the same all along it, so what depends on them is found once each.
+    if (state_.ctm.b == 0 && state_.ctm.c == 0 && ctmInvertible()) {
+        const bool nearest = state_.interpolation == kCGInterpolationNone;
+        // The pixels forEachPixelIn visits, with each column's and row's taps found once.
+        const CGRect device = CGRectApplyAffineTransform(rect, state_.ctm);
+        const double minX = CGRectGetMinX(device), maxX = CGRectGetMaxX(device);
+        const double minY = CGRectGetMinY(device), maxY = CGRectGetMaxY(device);
+        if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) || !std::isfinite(maxY)) return;
+        const CGAffineTransform inverse = CGAffineTransformInvert(state_.ctm);
+        const double w = static_cast<double>(width_), h = static_cast<double>(height_);
+        const long x0 = static_cast<long>(std::clamp(std::floor(minX), 0.0, w));
+        const long x1 = static_cast<long>(std::clamp(std::ceil(maxX), 0.0, w));
+        const long y0 = static_cast<long>(std::clamp(std::floor(minY), 0.0, h));
+        const long y1 = static_cast<long>(std::clamp(std::ceil(maxY), 0.0, h));
+        if (x1 <= x0 || y1 <= y0) return;
+        const float rx0 = CGRectGetMinX(rect), rx1 = CGRectGetMaxX(rect);
+        const float ry0 = CGRectGetMinY(rect), ry1 = CGRectGetMaxY(rect);
+        const long sx0 = static_cast<long>(source.origin.x), sy0 = static_cast<long>(source.origin.y);
+        const long sw = static_cast<long>(source.size.width), sh = static_cast<long>(source.size.height);
+        std::vector<CGBitmapSampleTap> columns(static_cast<size_t>(x1 - x0)), rows(static_cast<size_t>(y1 - y0));
+        std::vector<uint8_t> columnIn(columns.size()), rowIn(rows.size());
+        for (long dx = x0; dx < x1; ++dx) {
+            const float ux = CGPointApplyAffineTransform(
+                CGPointMake(static_cast<float>(dx) + 0.5f, static_cast<float>(y0) + 0.5f), inverse).x;
+            const size_t i = static_cast<size_t>(dx - x0);
+            columnIn[i] = !(ux < rx0 || ux >= rx1);
+            columns[i] = cgBitmapSampleTap(source.origin.x + (static_cast<double>(ux) - rect.origin.x) * su, sx0, sw,
+                                           false, nearest);
+        }
+        for (long dy = y0; dy < y1; ++dy) {
+            const float uy = CGPointApplyAffineTransform(
+                CGPointMake(static_cast<float>(x0) + 0.5f, static_cast<float>(dy) + 0.5f), inverse).y;
+            const size_t j = static_cast<size_t>(dy - y0);
+            rowIn[j] = !(uy < ry0 || uy >= ry1);
+            rows[j] = cgBitmapSampleTap(source.origin.y + (top - uy) * sv, sy0, sh, false, nearest);
+        }
+        drawWithShadow([&] {
+            for (long dy = y0; dy < y1; ++dy) {
+                const size_t j = static_cast<size_t>(dy - y0);
+                if (!rowIn[j]) continue;
+                const long row = static_cast<long>(height_) - 1 - dy;
+                for (long dx = x0; dx < x1; ++dx) {
+                    const size_t i = static_cast<size_t>(dx - x0);
+                    if (!columnIn[i]) continue;
+                    uint8_t s[4];
+                    cgBitmapSampleAt(image, columns[i], rows[j], nearest, state_.fill, s);
+                    paint(dx, row, s, 255);
+                }
+            }
+        });
+        return;
+    }
     drawWithShadow([&] {
         forEachPixelIn(rect, [&](size_t x, size_t y, float ux, float uy) {
             const double u = source.origin.x + (static_cast<double>(ux) - rect.origin.x) * su;
@@ -418,6 +502,36 @@ void CGContext::drawTiledImage(CGRect rect, const CGImage* image) {
     const CGAffineTransform inverse = CGAffineTransformInvert(state_.ctm);
     const CGRect whole = CGRectMake(0, 0, static_cast<float>(iw), static_cast<float>(ih));
     const long x0 = state_.clipX0, x1 = state_.clipX1, y0 = state_.clipY0, y1 = state_.clipY1;
+    if (state_.ctm.b == 0 && state_.ctm.c == 0 && x1 > x0 && y1 > y0) {
+        const bool nearest = state_.interpolation == kCGInterpolationNone;
+        // Each column's and row's taps found once, as the sample below would find them.
+        const long w = static_cast<long>(iw), h = static_cast<long>(ih);
+        std::vector<CGBitmapSampleTap> columns(static_cast<size_t>(x1 - x0)), rows(static_cast<size_t>(y1 - y0));
+        const float firstRowY = static_cast<float>(static_cast<long>(height_) - y0) - 0.5f;
+        for (long x = x0; x < x1; ++x) {
+            const CGPoint u =
+                CGPointApplyAffineTransform(CGPointMake(static_cast<float>(x) + 0.5f, firstRowY), inverse);
+            columns[static_cast<size_t>(x - x0)] =
+                cgBitmapSampleTap((static_cast<double>(u.x) - rect.origin.x) * su, 0, w, true, nearest);
+        }
+        for (long row = y0; row < y1; ++row) {
+            const CGPoint u = CGPointApplyAffineTransform(
+                CGPointMake(static_cast<float>(x0) + 0.5f, static_cast<float>(static_cast<long>(height_) - row) - 0.5f),
+                inverse);
+            rows[static_cast<size_t>(row - y0)] = cgBitmapSampleTap((top - u.y) * sv, 0, h, true, nearest);
+        }
+        drawWithShadow([&] {
+            for (long row = y0; row < y1; ++row) {
+                const CGBitmapSampleTap& v = rows[static_cast<size_t>(row - y0)];
+                for (long x = x0; x < x1; ++x) {
+                    uint8_t s[4];
+                    cgBitmapSampleAt(image, columns[static_cast<size_t>(x - x0)], v, nearest, state_.fill, s);
+                    paint(x, row, s, 255);
+                }
+            }
+        });
+        return;
+    }
     drawWithShadow([&] {
         for (long row = y0; row < y1; ++row) {
             for (long x = x0; x < x1; ++x) {

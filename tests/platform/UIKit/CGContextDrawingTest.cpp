@@ -2,7 +2,9 @@
 // images, pattern colours and shadows, probed pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <functional>
 #include <limits>
 
@@ -290,6 +292,54 @@ TEST(CGContextImages, TilesFollowTheFlippedTransformOverTheClip) {
     }
     EXPECT_EQ(canvas.alphaAt(7, 100), 0) << "outside the clip";
     EXPECT_EQ(canvas.alphaAt(100, 192), 0);
+}
+
+// A panel's background (a pattern tiled over it, a stretched frame image)
+// drawn upright, as the views draw, and through a quarter turn, which takes
+// the general way: the same pixels, turned, and upright clearly less CPU
+// (a half to three quarters here), as a column's and a row's sample places
+// are found once there.
+TEST(CGContextImages, UprightDrawingIsTheTurnedDrawingsPixelsForLessCPU) {
+    constexpr int kW = 640, kH = 420;
+    Ref<CGImage> tile = drawing::patternedImage(24, 24);
+    Ref<CGImage> frame = drawing::patternedImage(40, 40);
+    struct Case {
+        const char* name;
+        std::function<void(CGContextRef)> draw;  // in a kW x kH user space, y up
+    };
+    const Case cases[] = {
+        {"tiled pattern", [&](CGContextRef c) { CGContextDrawTiledImage(c, CGRectMake(0, 0, 24, 24), tile.get()); }},
+        {"stretched part", [&](CGContextRef c) {
+             c->drawImagePart(CGRectMake(3, 5, kW - 7, kH - 9), frame.get(), CGRectMake(10, 10, 20, 20));
+         }},
+    };
+    auto cpuMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        drawing::Canvas upright(kW, kH), turned(kH, kW);
+        // A quarter turn: user (x, y) lands on device (kH - y, x), exactly.
+        CGContextConcatCTM(turned.context(), CGAffineTransformMake(0, 1, -1, 0, kH, 0));
+        double uprightMs = 1e9, turnedMs = 1e9;
+        for (int round = 0; round < 5; ++round) {
+            double t0 = cpuMs();
+            k.draw(upright.context());
+            uprightMs = std::min(uprightMs, cpuMs() - t0);
+            t0 = cpuMs();
+            k.draw(turned.context());
+            turnedMs = std::min(turnedMs, cpuMs() - t0);
+        }
+        int differ = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (!(upright.at(x, y) == turned.at(y, kW - 1 - x))) ++differ;
+        EXPECT_EQ(differ, 0);
+        EXPECT_FALSE(upright.blank());
+        EXPECT_LE(uprightMs, turnedMs * 0.8) << "upright " << uprightMs << " ms, turned " << turnedMs << " ms";
+    }
 }
 
 TEST(CGContextColors, PatternColoursAndShadows) {

@@ -290,7 +290,10 @@ TEST(Login, AScoreTheBootstrapReportsHeldIsNotSentAgainAfterALostAnswer) {
     SocialTestServer::BootstrapPlan plan;
     plan.fields = {{"client_application_id", "4242"}};
     c.server.setBootstrapPlan(plan);
+    // The server stores the score, but its answer is lost after a status
+    // that does not say so (a 2xx one would settle the score at once).
     SocialTestServer::Fault lost;
+    lost.status = 500;
     lost.dropAfterHeaders = true;
     lost.times = 1;
     for (const char* path : {"/client_applications/@me/high_scores.xml", "/client_applications/%40me/high_scores.xml"})

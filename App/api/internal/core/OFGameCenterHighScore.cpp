@@ -1,11 +1,15 @@
 #include "OFGameCenterHighScore.h"
 
 #include "Foundation/NSDate.h"
+#include "Network/NSHTTPURLResponse.h"
 #include "OFHighScoreBatchEntry.h"
 #include "OFHighScoreService.h"
 #include "OFLogging.h"
 #include "OFNotification.h"
 #include "OFNotificationData.h"
+#include "OFOAuthAPIRequestLoader.h"
+#include "OFOAuthURLResponse.h"
+#include "VuzoVedev.h"
 #include "VuzoVedevGameCenter.h"
 
 NS_IMPLEMENT_CLASS(OFGameCenterHighScore, NSObject,
@@ -94,6 +98,13 @@ void OFGameCenterHighScore::vuzoVedevFailure(NSObject* reply) {
         return;
     }
     mVuzoVedevStatus = kFailed;
+    // A 2xx status line means the server stored the batch, even when the
+    // body after it was cut or unreadable: left pending, the next login
+    // would post every score in it a second time.
+    auto* loader = dynamic_cast<OFOAuthAPIRequestLoader*>(reply);
+    NSHTTPURLResponse* response = loader ? loader->oauthResponse()->urlResponse() : nullptr;
+    if (response && response->statusCode() >= 200 && response->statusCode() <= 299)
+        OFHighScoreService::settlePostedHighScores(mScores.get(), VuzoVedev::lastLoggedInUserId());
     completionTest(reply, true);
 }
 

@@ -20,6 +20,7 @@
 #include "OFInvocation.h"
 #include "OFLeaderboardService.h"
 #include "OFLeaderboard_Sync.h"
+#include "OFLogging.h"
 #include "OFOfflineService.h"
 #include "OFOfflineStore.h"
 #include "OFPaginatedSeries.h"
@@ -38,6 +39,9 @@ constexpr const char* kSettleOthers =
 constexpr const char* kSettleHeld =
     "UPDATE high_scores SET server_sync_at = :server_sync_at WHERE user_id = :user_id AND leaderboard_id = "
     ":leaderboard_id AND score = :score AND server_sync_at IS NULL AND blob IS NULL";
+constexpr const char* kSettlePosted =
+    "UPDATE high_scores SET server_sync_at = :server_sync_at WHERE user_id = :user_id AND leaderboard_id = "
+    ":leaderboard_id AND score = :score AND server_sync_at IS NULL";
 constexpr const char* kSettledRow =
     "SELECT COUNT(*) AS n FROM high_scores WHERE user_id = :user_id AND leaderboard_id = :leaderboard_id AND score = "
     ":score AND server_sync_at IS NOT NULL";
@@ -268,6 +272,34 @@ bool OFHighScoreService::settleHeldHighScore(int64_t score, const std::string& l
         q->reset();
         return settled;
     });
+}
+
+int OFHighScoreService::settlePostedHighScores(NSArray* entries, const std::string& userId) {
+    if (!entries || userId.empty()) return 0;
+    const std::string now = nowText();
+    int settled = 0;
+    for (unsigned i = 0; i < entries->count(); ++i) {
+        auto* e = dynamic_cast<OFHighScoreBatchEntry*>(entries->objectAtIndex(i));
+        if (!e || e->leaderboardId.empty()) continue;
+        settled += OFOfflineStore::guarded("settlePostedHighScores", 0, [&] {
+            sqlite3* db = OFOfflineStore::connectionForThread();
+            OFSqlQuery* q = OFOfflineStore::statement(db, kSettlePosted);
+            q->bind("server_sync_at", now);
+            q->bind("user_id", userId);
+            q->bind("leaderboard_id", e->leaderboardId);
+            q->bind("score", scoreText(e->score));
+            q->execute();
+            const int changed = q->lastStepResult() == 0 ? sqlite3_changes(db) : 0;
+            q->reset();
+            return changed;
+        });
+        // Its upload address was in the reply that was lost.
+        if (getPendingBlob(e->leaderboardId, e->score)) {
+            OFLog(kOFLogRankDiagnostic, "Failed to upload blob for high score");
+            removePendingBlob(e->leaderboardId);
+        }
+    }
+    return settled;
 }
 
 bool OFHighScoreService::isHighScoreSettled(int64_t score, const std::string& leaderboardId,

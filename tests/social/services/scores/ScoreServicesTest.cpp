@@ -162,6 +162,53 @@ TEST_F(ScoreServices, WithTheServerDownScoresAndUnlocksStayPendingAndGoLater) {
     EXPECT_EQ(server_->achievements()[0].achievementId, "974032");
 }
 
+// The route runs and stores the score in each case; only the reply goes
+// wrong. A 2xx status line says the server took the post whatever follows,
+// so the next login must not post it again; any other status leaves it
+// pending, to go again, so that nothing is lost.
+TEST_F(ScoreServices, APostWhoseReplyIsSpoiledGoesAgainOnlyWhenItsStatusWasNotTaken) {
+    struct Case {
+        const char* name;
+        int status;
+        bool cut, malformed;
+        bool settled;
+    };
+    const Case cases[] = {
+        {"200, body cut", 200, true, false, true},
+        {"201, body cut", 201, true, false, true},
+        {"200, body unreadable", 200, false, true, true},
+        {"500, body cut", 500, true, false, false},
+    };
+    int64_t score = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server_->clearFaults();
+        server_->clearLog();
+        SocialTestServer::Fault spoiled;
+        spoiled.status = c.status;
+        spoiled.dropAfterHeaders = c.cut;
+        spoiled.malformedXml = c.malformed;
+        server_->setFault(kServicesScores, spoiled);
+        score += 10;
+        OFHighScoreService::setHighScore(score, {}, "834956", true, nullptr, nullptr);
+        ASSERT_TRUE(waitFor([&] { return requests(kServicesScores) == 1; }));
+        ASSERT_TRUE(waitFor([&] { return !rows("834956", "7").empty() && rows("834956", "7")[0].score == score; }));
+        if (c.settled) {
+            EXPECT_TRUE(waitFor([&] { return !rows("834956", "7")[0].pending; })) << "taken, yet still pending";
+        } else {
+            idle(0.3);
+            EXPECT_TRUE(rows("834956", "7")[0].pending);
+        }
+
+        // The next login sends what is pending, and only that.
+        server_->clearFaults();
+        OFOfflineService::sharedInstance()->sendPendingData("7");
+        ASSERT_TRUE(waitFor([&] { return !rows("834956", "7")[0].pending; }));
+        idle(0.3);
+        EXPECT_EQ(requests(kServicesScores), c.settled ? 1u : 2u);
+    }
+}
+
 TEST_F(ScoreServices, AnUnlockIsSentOnceAndClampedProgressFollowsTheStoredValue) {
     OFHighScoreService::sharedInstance();
     OFAchievementService::updateAchievement("974032", 150, true, outcome_->onSuccess(), outcome_->onFailure());

@@ -114,6 +114,11 @@ class OFHighScoreService : public OFService {
     // Answers whether a row was settled.
     static bool settleHeldHighScore(int64_t score, const std::string& leaderboardId, const std::string& userId,
                                     NSDate* serverDate);
+    // A batch the server took although its reply could not be read (a 2xx
+    // status line, then a cut or unreadable body): its pending rows are
+    // settled, as a successful reply would have settled them, so that the
+    // next login does not post them a second time. Answers how many rows.
+    static int settlePostedHighScores(NSArray* entries, const std::string& userId);
     // Whether the player's row of that value is settled (the server has it).
     static bool isHighScoreSettled(int64_t score, const std::string& leaderboardId, const std::string& userId);
 
