@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <string>
 
 #include "IntroFlowFixture.h"
@@ -24,10 +26,13 @@
 #include "OFUserRivorApprovalController.h"
 #include "UIKit/UIActivityIndicatorView.h"
 #include "UIKit/UIButton.h"
+#include "UIKit/UIImageView.h"
 #include "UIKit/UILabel.h"
 #include "VuzoVedev+LoginScreens.h"
 
 namespace {
+
+void introReviewExpectContentCentred(UIViewController* screen);
 
 // The client as the game starts it, with the screens' library's approval
 // screen installed as the game installs it; the hooks put back afterwards.
@@ -46,6 +51,7 @@ struct IntroOverGame {
         VuzoVedev::launchDashboardWithHighscorePage("741567");
         client.driver().advance(0.7);
         if (!dynamic_cast<OFUserRivorApprovalController*>(client.top())) return false;
+        if (VuzoVedev::isLargeScreen()) introReviewExpectContentCentred(client.top());
         UIView* use = button("Use VuzoVedev");
         if (!use) return false;
         client.driver().tap(use);
@@ -110,6 +116,40 @@ void introReviewExpectPanelWholeToItsBottom(const UprightFrame& picture) {
     }
 }
 
+// The large screen's intro screen, by the frames of what it shows (texts,
+// controls, pictures, the spinner) in the panel the screen fills: the
+// content stands in the middle, the space above it and the space below it
+// within a tenth of the panel's height of each other, so that neither the
+// top nor the bottom of the taller panel is left empty.
+void introReviewExpectContentCentred(UIViewController* screen) {
+    ASSERT_NE(screen, nullptr);
+    UIView* panel = screen->view();
+    const float H = panel->bounds().size.height;
+    float top = H, bottom = 0;
+    std::function<void(UIView*)> visit = [&](UIView* v) {
+        for (UIView* sub : v->subviews()) {
+            if (!introReviewShown(sub)) continue;
+            auto* label = dynamic_cast<UILabel*>(sub);
+            const bool shows = (label && !label->text().empty()) || dynamic_cast<UIControl*>(sub) ||
+                               dynamic_cast<UIImageView*>(sub) || dynamic_cast<UIActivityIndicatorView*>(sub) ||
+                               dynamic_cast<OFSelectUserWidget*>(sub);
+            if (label && !shows) continue;
+            if (!shows) {
+                visit(sub);
+                continue;
+            }
+            const CGRect r = sub->convertRectToView(sub->bounds(), panel);
+            top = std::min(top, r.origin.y);
+            bottom = std::max(bottom, r.origin.y + r.size.height);
+        }
+    };
+    visit(panel);
+    ASSERT_LT(top, bottom) << screen->className() << " shows nothing";
+    const float above = top, below = H - bottom;
+    EXPECT_LE(std::abs(above - below), H / 10) << screen->className() << ": " << above << " points above the content, "
+                                              << below << " below it, in " << H;
+}
+
 }  // namespace
 
 // One account on the device: "DoBootstrap" while it looks, "ExistingAccount"
@@ -132,6 +172,7 @@ TEST(IntroReview, TheGamesRoadWithOneAccount) {
         EXPECT_TRUE(introReviewShown(boot->activityIndicator()));
         EXPECT_EQ(UITestDriver::textOf(boot->titleLabel()), "Looking up your account");
         EXPECT_TRUE(s.shoot("intro-do-bootstrap" + suffix));
+        if (std::string(profile) == "ipad") introReviewExpectContentCentred(s.client.top());
         ASSERT_TRUE(s.client.spinUntil([&] { return s.client.server.heldCount("/users/for_device.xml") == 1; }));
         s.client.server.releaseHeld("/users/for_device.xml");
 
@@ -142,6 +183,7 @@ TEST(IntroReview, TheGamesRoadWithOneAccount) {
         EXPECT_EQ(UITestDriver::textOf(account->usernameLabel()), "Robin");
         EXPECT_EQ(UITestDriver::textOf(account->scoreLabel()), "4100");
         EXPECT_TRUE(s.shoot("intro-existing-account" + suffix));
+        if (std::string(profile) == "ipad") introReviewExpectContentCentred(s.client.top());
 
         UIButton* ok = s.button("OK");
         ASSERT_NE(ok, nullptr);
@@ -150,6 +192,7 @@ TEST(IntroReview, TheGamesRoadWithOneAccount) {
         auto* links = dynamic_cast<OFLinkSocialNetworksController*>(s.client.top());
         ASSERT_NE(links, nullptr) << s.client.driver().dump();
         EXPECT_TRUE(s.shoot("intro-link-social-networks" + suffix));
+        if (std::string(profile) == "ipad") introReviewExpectContentCentred(s.client.top());
         if (std::string(profile) == "ipad") introReviewExpectPanelWholeToItsBottom(s.client.picture());
 
         UIButton* next = s.button("Continue");
@@ -190,6 +233,7 @@ TEST(IntroReview, DoBootstrapInError) {
         EXPECT_EQ(UITestDriver::textOf(boot->titleLabel()), "Error");
         EXPECT_TRUE(introReviewShown(boot->messageLabel()));
         EXPECT_TRUE(s.shoot(std::string("intro-do-bootstrap-error-") + profile + ".png"));
+        if (std::string(profile) == "ipad") introReviewExpectContentCentred(s.client.top());
     }
 }
 
@@ -206,6 +250,7 @@ TEST(IntroReview, ExistingAccountMultiple) {
         s.client.spinUntil([] { return false; }, 0.5);  // the rows' pictures
         EXPECT_NE(s.client.driver().findByText("Kit"), nullptr) << s.client.driver().dump();
         EXPECT_TRUE(s.shoot(std::string("intro-existing-account-multiple-") + profile + ".png"));
+        if (std::string(profile) == "ipad") introReviewExpectContentCentred(s.client.top());
     }
 }
 
@@ -221,6 +266,7 @@ TEST(IntroReview, NewAccountWithItsAlertAndTheNameOverlay) {
         auto* account = s.waitFor<OFNewAccountController>();
         ASSERT_NE(account, nullptr) << s.client.driver().dump();
         EXPECT_TRUE(s.shoot("intro-new-account" + suffix));
+        if (std::string(profile) == "ipad") introReviewExpectContentCentred(s.client.top());
         if (std::string(profile) == "ipad") introReviewExpectPanelWholeToItsBottom(s.client.picture());
         // The grey and the green button of a pair stand level.
         EXPECT_EQ(account->useDefaultNameButton()->frame().size.height, account->acceptNameButton()->frame().size.height);
