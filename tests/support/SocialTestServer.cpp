@@ -767,6 +767,21 @@ void SocialTestServer::setAchievement(const Achievement& a) {
     s.bind(1, a.userId).bind(2, a.achievementId).bind(3, a.percentComplete).step();
 }
 
+void SocialTestServer::postAchievement(const Achievement& a, int gamerscore) {
+    std::lock_guard<std::mutex> guard(lock_);
+    double before = 0;
+    {
+        Statement q(db_, "SELECT percent FROM achievements WHERE user_id = ? AND achievement_id = ?");
+        q.bind(1, a.userId).bind(2, a.achievementId);
+        if (q.step()) before = sqlite3_column_double(q.stmt, 0);
+    }
+    Statement s(db_, "INSERT OR REPLACE INTO achievements (user_id, achievement_id, percent) VALUES (?, ?, ?)");
+    s.bind(1, a.userId).bind(2, a.achievementId).bind(3, a.percentComplete).step();
+    if (before >= 100 || a.percentComplete < 100 || gamerscore <= 0) return;
+    Statement credit(db_, "UPDATE users SET gamer_score = gamer_score + ? WHERE id = ?");
+    credit.bind(1, static_cast<int64_t>(gamerscore)).bind(2, a.userId).step();
+}
+
 std::vector<SocialTestServer::Achievement> SocialTestServer::achievements() const {
     std::lock_guard<std::mutex> guard(lock_);
     Statement s(db_, "SELECT user_id, achievement_id, percent FROM achievements ORDER BY rowid");

@@ -197,6 +197,10 @@ public:
     void addScore(const Score& score);
     std::vector<Score> scores() const;
     void setAchievement(const Achievement& achievement);
+    // Progress as a player's client posts it: the first time the achievement
+    // is complete, `gamerscore` joins the player's gamer score, which the
+    // bootstrap and the player's pages give from then on.
+    void postAchievement(const Achievement& achievement, int gamerscore);
     std::vector<Achievement> achievements() const;
 
     // --- leaderboards, achievement definitions and the blob storage -----------------

@@ -406,6 +406,7 @@ void installScoreRoutes(SocialTestServer& server) {
     };
     auto postUnlocks = [&server](const Request& request, const std::string& userId) {
         if (userId.empty()) return Reply{401, "<error>no player</error>"};
+        const std::vector<SocialTestServer::AchievementDefinition> defs = server.achievementDefinitions();
         std::vector<std::string> elements;
         for (auto& e : entries(request, "achievement_list", "achievement_definition_id")) {
             const std::string id = e["achievement_definition_id"];
@@ -413,9 +414,14 @@ void installScoreRoutes(SocialTestServer& server) {
             // Progress outside 0..100 or an id that is no number is not taken.
             const bool valid = !id.empty() && id.find_first_not_of("0123456789") == std::string::npos && percent >= 0 &&
                                percent <= 100;
-            if (valid) server.setAchievement({userId, id, percent});
+            // Only a defined achievement adds to the player's points; the
+            // reply names 10 for one this server does not define.
+            const auto def = std::find_if(defs.begin(), defs.end(), [&](const auto& d) { return d.id == id; });
+            const int points = def == defs.end() ? 0 : def->gamerscore;
+            if (valid) server.postAchievement({userId, id, percent}, points);
             elements.push_back("<unlocked_achievement><achievement_definition>" + SocialTestServer::element("id", id) +
-                               SocialTestServer::element("gamerscore", "10") + "</achievement_definition>" +
+                               SocialTestServer::element("gamerscore", std::to_string(def == defs.end() ? 10 : points)) +
+                               "</achievement_definition>" +
                                SocialTestServer::element("percent_complete", e["percent_complete"]) +
                                SocialTestServer::element("result", valid ? "ok" : "invalid") +
                                "</unlocked_achievement>");

@@ -13,6 +13,8 @@
 #include <string>
 
 #include "IntroFlowFixture.h"
+#include "OFAchievementService.h"
+#include "OFBootstrapService.h"
 #include "OFDashboardScreensUI.h"
 #include "OFDoBootstrapController.h"
 #include "OFExistingAccountController.h"
@@ -20,8 +22,11 @@
 #include "OFLeaderboardController.h"
 #include "OFLinkSocialNetworksController.h"
 #include "OFNewAccountController.h"
+#include "OFPlayerBannerCell.h"
 #include "OFRootController.h"
 #include "OFSelectUserWidget.h"
+#include "OFTabBar.h"
+#include "OFTabBarItem.h"
 #include "OFTabbedDashboardController.h"
 #include "OFUserRivorApprovalController.h"
 #include "UIKit/UIActivityIndicatorView.h"
@@ -215,6 +220,62 @@ TEST(IntroReview, TheGamesRoadWithOneAccount) {
             << s.client.driver().dump();
         EXPECT_EQ(VuzoVedev::activeIntroNavigationController(), nullptr) << "no second approval";
     }
+}
+
+// The points a run's unlock earned stay the player's: after the unlock went
+// to the server, the next start's login (a bootstrap for the same player)
+// hands the local player back with them, and the "Me" tab's banner shows
+// them; the server kept the points before the unlock, so the banner read
+// the old count once the game started again.
+TEST(IntroReview, ARunsUnlockStaysInTheMeBannersPointsAfterTheNextLogin) {
+    IntroOverGame s("iphone", {{"77", "Robin", 4100}});
+    s.client.server.defineAchievement({"974032", "First flight", "A first run", 10});
+    ASSERT_TRUE(s.acceptFromScores()) << s.client.driver().dump();
+    ASSERT_NE(s.waitFor<OFExistingAccountController>(), nullptr) << s.client.driver().dump();
+    for (const char* title : {"OK", "Continue"}) {
+        UIButton* next = s.button(title);
+        ASSERT_NE(next, nullptr) << title << "\n" << s.client.driver().dump();
+        s.client.driver().tap(next);
+        s.client.driver().advance(1.4);
+    }
+    ASSERT_EQ(VuzoVedev::activeIntroNavigationController(), nullptr);
+    if (VuzoVedev::isShowingFullScreen()) {
+        VuzoVedev::dismissDashboard();
+        s.client.driver().advance(0.7);
+    }
+
+    // The run's unlock, as the game sends it.
+    OFAchievementService::updateAchievement("974032", 100, false);
+    ASSERT_TRUE(s.client.spinUntil([&] {
+        for (const auto& a : s.client.server.achievements())
+            if (a.userId == "77" && a.achievementId == "974032" && a.percentComplete == 100) return true;
+        return false;
+    }));
+    s.client.driver().advance(0.5);
+    // The next start logs the same player in.
+    Ref<IntroCompletionProbe> loggedIn = NSCreate<IntroCompletionProbe>(), failed = NSCreate<IntroCompletionProbe>();
+    OFBootstrapService::doBootstrapWithNewAccount(false, "77", loggedIn->invocation(), failed->invocation());
+    ASSERT_TRUE(s.client.spinUntil([&] { return loggedIn->runs + failed->runs > 0; }));
+    ASSERT_EQ(loggedIn->runs, 1);
+    ASSERT_NE(VuzoVedev::localUser(), nullptr);
+    EXPECT_EQ(VuzoVedev::localUser()->gamerScore(), 4110);
+
+    VuzoVedev::launchDashboardWithHighscorePage("741567");
+    s.client.driver().advance(0.7);
+    auto* root = dynamic_cast<OFRootController*>(VuzoVedev::getRootController());
+    auto* dash = root ? dynamic_cast<OFTabbedDashboardController*>(root->contentController()) : nullptr;
+    ASSERT_TRUE(dash && dash->tabBar()) << s.client.driver().dump();
+    OFTabBarItem* me = nullptr;
+    for (const Ref<OFTabBarItem>& item : dash->tabBar()->items())
+        if (item->viewControllerName() == "MyRivor") me = item.get();
+    ASSERT_NE(me, nullptr);
+    s.client.driver().tap(me);
+    s.client.driver().advance(0.7);
+    auto* banner = dynamic_cast<OFPlayerBannerCell*>(s.client.driver().find([](UIView* v) {
+        return dynamic_cast<OFPlayerBannerCell*>(v) && UITestDriver::isShown(v);
+    }));
+    ASSERT_NE(banner, nullptr) << s.client.driver().dump();
+    EXPECT_EQ(UITestDriver::textOf(banner->rivorPtsLabel()), "4110");
 }
 
 // "DoBootstrap" when the search fails: "Error", the failure text with the
