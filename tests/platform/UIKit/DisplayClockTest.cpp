@@ -250,7 +250,8 @@ TEST(DisplayClock, TheSpinCoversAllButTheRarestLateWakeUps) {
 TEST(DisplayClock, TheLinkStaysOnTheGridAfterALateFrame) {
     Ref<Stamps> stamps = Ref<Stamps>::adopt(new Stamps());
     stamps->lateFrame = 4;
-    runLinkInRealTime(stamps, stamps->fired, 16, 0.4);
+    // Ends at the 16th frame; the time only bounds a machine too busy to run the loop.
+    runLinkInRealTime(stamps, stamps->fired, 16, 10);
     ASSERT_GE(stamps->fired.size(), 10u);
 
     CADisplayClock& clock = CADisplayClock::shared();
