@@ -636,10 +636,17 @@ TEST(OFHTTPRequestProxy, TunnelChallengeForHTTPS) {
 TEST(OFHTTPRequestTLS, SelfSignedCertificateFailsUnlessValidationIsOff) {
     HTTPTestServer secure(true);
     secure.handle("/s", [](auto&, auto& c) { c.respond(200, "over tls"); });
+    // Handshakes under the sanitizers on a loaded machine can pass the
+    // support's 5 s time-out; what is judged here is how each one ends.
+    auto request = [](const std::string& u, NSObject* delegate = nullptr) {
+        OFHTTPRequest* r = httptest::request(u, delegate);
+        r->setTimeOutSeconds(60);
+        return r;
+    };
     OFHTTPRequest* checked = request(secure.url("/s"));
     checked->startSynchronous();
     ASSERT_TRUE(checked->error());
-    EXPECT_EQ(checked->error()->code(), 1);
+    EXPECT_EQ(checked->error()->code(), 1) << checked->error()->localizedDescription();
     EXPECT_NE(checked->error()->localizedDescription().find("SSL problem"), std::string::npos);
     OFHTTPRequest* trusting = request(secure.url("/s"));
     trusting->setValidatesSecureCertificate(false);
