@@ -51,6 +51,25 @@ bool finiteRect(CGRect r) {
            std::isfinite(r.size.height);
 }
 
+
+// The device pixels a user rectangle covers under `ctm`, clamped to the
+// bitmap: [x0, x1) x [y0, y1) counted from the top row. False when the
+// rectangle lands nowhere finite.
+struct CGBitmapPixelBox {
+    long x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+};
+bool cgBitmapPixelBox(CGRect rect, CGAffineTransform ctm, size_t width, size_t height, CGBitmapPixelBox& box) {
+    const CGRect device = CGRectApplyAffineTransform(rect, ctm);
+    const double minX = CGRectGetMinX(device), maxX = CGRectGetMaxX(device);
+    const double minY = CGRectGetMinY(device), maxY = CGRectGetMaxY(device);
+    if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) || !std::isfinite(maxY)) return false;
+    const double w = static_cast<double>(width), h = static_cast<double>(height);
+    box.x0 = static_cast<long>(std::clamp(std::floor(minX), 0.0, w));
+    box.x1 = static_cast<long>(std::clamp(std::ceil(maxX), 0.0, w));
+    box.y0 = static_cast<long>(std::clamp(std::floor(minY), 0.0, h));
+    box.y1 = static_cast<long>(std::clamp(std::ceil(maxY), 0.0, h));
+    return true;
+}
 }  // namespace
 
 bool CGContext::initWithBuffer(uint8_t* data, size_t width, size_t height, size_t bytesPerRow, Layout layout,
@@ -78,16 +97,11 @@ template <class F>
 void CGContext::forEachPixelIn(CGRect rect, F&& f) {
     if (!ctmInvertible() || !finiteRect(rect)) return;
     rect = CGRectStandardize(rect);
-    const CGRect device = CGRectApplyAffineTransform(rect, state_.ctm);
-    const double minX = CGRectGetMinX(device), maxX = CGRectGetMaxX(device);
-    const double minY = CGRectGetMinY(device), maxY = CGRectGetMaxY(device);
-    if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) || !std::isfinite(maxY)) return;
+    CGBitmapPixelBox box;
+    if (!cgBitmapPixelBox(rect, state_.ctm, width_, height_, box)) return;
     const CGAffineTransform inverse = CGAffineTransformInvert(state_.ctm);
-    const double w = static_cast<double>(width_), h = static_cast<double>(height_);
-    const size_t x0 = static_cast<size_t>(std::clamp(std::floor(minX), 0.0, w));
-    const size_t x1 = static_cast<size_t>(std::clamp(std::ceil(maxX), 0.0, w));
-    const size_t y0 = static_cast<size_t>(std::clamp(std::floor(minY), 0.0, h));
-    const size_t y1 = static_cast<size_t>(std::clamp(std::ceil(maxY), 0.0, h));
+    const size_t x0 = static_cast<size_t>(box.x0), x1 = static_cast<size_t>(box.x1);
+    const size_t y0 = static_cast<size_t>(box.y0), y1 = static_cast<size_t>(box.y1);
     const float rx0 = CGRectGetMinX(rect), rx1 = CGRectGetMaxX(rect);
     const float ry0 = CGRectGetMinY(rect), ry1 = CGRectGetMaxY(rect);
     for (size_t dy = y0; dy < y1; ++dy) {
@@ -427,16 +441,10 @@ void CGContext::drawImagePart(CGRect rect, const CGImage* image, CGRect source) 
     if (state_.ctm.b == 0 && state_.ctm.c == 0 && ctmInvertible()) {
         const bool nearest = state_.interpolation == kCGInterpolationNone;
         // The pixels forEachPixelIn visits, with each column's and row's taps found once.
-        const CGRect device = CGRectApplyAffineTransform(rect, state_.ctm);
-        const double minX = CGRectGetMinX(device), maxX = CGRectGetMaxX(device);
-        const double minY = CGRectGetMinY(device), maxY = CGRectGetMaxY(device);
-        if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) || !std::isfinite(maxY)) return;
+        CGBitmapPixelBox box;
+        if (!cgBitmapPixelBox(rect, state_.ctm, width_, height_, box)) return;
         const CGAffineTransform inverse = CGAffineTransformInvert(state_.ctm);
-        const double w = static_cast<double>(width_), h = static_cast<double>(height_);
-        const long x0 = static_cast<long>(std::clamp(std::floor(minX), 0.0, w));
-        const long x1 = static_cast<long>(std::clamp(std::ceil(maxX), 0.0, w));
-        const long y0 = static_cast<long>(std::clamp(std::floor(minY), 0.0, h));
-        const long y1 = static_cast<long>(std::clamp(std::ceil(maxY), 0.0, h));
+        const long x0 = box.x0, x1 = box.x1, y0 = box.y0, y1 = box.y1;
         if (x1 <= x0 || y1 <= y0) return;
         const float rx0 = CGRectGetMinX(rect), rx1 = CGRectGetMaxX(rect);
         const float ry0 = CGRectGetMinY(rect), ry1 = CGRectGetMaxY(rect);
